@@ -1,0 +1,90 @@
+# Shared build settings and helpers for every target of the project.
+
+option(ZP_BUILD_TESTS "Build the unit tests" ON)
+option(ZP_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+
+find_program(ZP_CCACHE ccache)
+if(ZP_CCACHE)
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${ZP_CCACHE})
+endif()
+
+set(ZP_WARNINGS -Wall -Wextra)
+if(ZP_SANITIZE)
+  set(ZP_SAN_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_compile_options(${ZP_SAN_FLAGS})
+  add_link_options(${ZP_SAN_FLAGS})
+endif()
+
+# Every test runs with a timeout and with the sanitizers set to fail the run.
+set(ZP_TEST_TIMEOUT 120)
+set(ZP_TEST_ENV
+  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=1"
+  "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+  "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp:print_suppressions=0"
+  "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config"
+  "LC_ALL=C.UTF-8")
+
+# Adds every direct sub-folder of DIR that has a CMakeLists.txt, except main/.
+function(zp_add_subdirectories dir)
+  if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
+    return()
+  endif()
+  file(GLOB children LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*)
+  list(SORT children)
+  foreach(child ${children})
+    get_filename_component(leaf ${child} NAME)
+    if(IS_DIRECTORY ${child} AND EXISTS ${child}/CMakeLists.txt AND NOT leaf STREQUAL "main" AND NOT leaf STREQUAL "tests")
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
+
+# zp_add_library(NAME SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
+# A static library whose headers are found from the folder that holds it.
+function(zp_add_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${ZP_WARNINGS})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  if(ZP_BUILD_TESTS AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests/CMakeLists.txt)
+    add_subdirectory(tests)
+  endif()
+endfunction()
+
+# zp_add_gtest(NAME SOURCES ... LIBS ... [GUI] [GL])
+# GUI and GL tests get a main that creates the QApplication first.
+# GUI tests use the offscreen platform; GL tests need the X server that the
+# test command starts (xvfb-run) and Mesa's software renderer.
+function(zp_add_gtest name)
+  cmake_parse_arguments(ARG "GUI;GL" "TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${ZP_WARNINGS})
+  if(ARG_GUI OR ARG_GL)
+    set(main_lib zp_gtest_qt_main)
+  else()
+    set(main_lib GTest::gtest_main)
+  endif()
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${main_lib} GTest::gtest GTest::gmock Threads::Threads)
+  set(env ${ZP_TEST_ENV} ${ARG_ENV})
+  if(ARG_GL)
+    list(APPEND env "LIBGL_ALWAYS_SOFTWARE=1" "QT_QPA_PLATFORM=xcb")
+  else()
+    list(APPEND env "QT_QPA_PLATFORM=offscreen")
+  endif()
+  set(timeout ${ZP_TEST_TIMEOUT})
+  if(ARG_TIMEOUT)
+    set(timeout ${ARG_TIMEOUT})
+  endif()
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout} ENVIRONMENT "${env}")
+endfunction()
+
+# zp_add_tool(NAME SOURCES ... LIBS ...): a developer driver under tools/, not installed.
+function(zp_add_tool name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${ZP_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+endfunction()

@@ -1,0 +1,176 @@
+#include "errors.h"
+#include "reporter.h"
+#include "shellservices.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace Zp5d {
+namespace {
+
+// Stands in for the application shell.
+class FakeShell : public CShellServices {
+public:
+    bool interactive() const override { return isInteractive; }
+    QWidget* mainWindow() const override { return window; }
+    QWidget* splashScreen() const override { return splash; }
+
+    bool isInteractive = true;
+    QWidget* window = nullptr;
+    QWidget* splash = nullptr;
+};
+
+class ShellScope {
+public:
+    explicit ShellScope(CShellServices* s) : m_previous(CShellServices::setInstance(s)) {}
+    ~ShellScope() { CShellServices::setInstance(m_previous); }
+
+private:
+    CShellServices* m_previous;
+};
+
+std::string consoleReport(const QKor::Error::Status& s)
+{
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    reportError(s);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "");
+    return testing::internal::GetCapturedStderr();
+}
+
+TEST(ConsoleReporter, ExactBytesByKind)
+{
+    ShellScope scope(nullptr); // no shell yet: console form
+    EXPECT_EQ(consoleReport(Errors::cannotReadFile("a.str")),
+              "Zephrane: Can Not Read File\n\tUnable to read the file\n\"a.str\".\n\n");
+    EXPECT_EQ(consoleReport(Errors::emptyScene()),
+              "Zephrane: Empty Scene\n\tThe Scene doesn't contain any Structures\n");
+    EXPECT_EQ(consoleReport(Errors::customNotice("Note", "Done.")), "Zephrane: Note\n\tDone.\n");
+    EXPECT_EQ(consoleReport(Errors::success()), "");
+    EXPECT_EQ(consoleReport(QKor::Error::Status()), "");
+    EXPECT_EQ(consoleReport(QKor::Error::Status(-1, "Zephrane", 0, "t", "x")), "");
+}
+
+TEST(ConsoleReporter, NonLatin1BecomesQuestionMark)
+{
+    FakeShell shell;
+    shell.isInteractive = false; // options exist but the run is not interactive
+    ShellScope scope(&shell);
+    EXPECT_EQ(consoleReport(Errors::customError(QString::fromUtf8("Cost \xE2\x82\xAC"), QString::fromUtf8("caf\xC3\xA9"))),
+              "Zephrane: Cost ?\n\tcaf\xE9\n");
+}
+
+struct SeenBox {
+    bool found = false;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString title;
+    QString text;
+    QWidget* parent = nullptr;
+    bool okIsDefault = false;
+    bool splashVisibleDuringBox = true;
+};
+
+QMessageBox* findOpenBox()
+{
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+        return box;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+            return box;
+    return nullptr;
+}
+
+// Reports the status and, from a timer inside the box's event loop, inspects and closes it.
+SeenBox reportAndInspect(const QKor::Error::Status& status, QWidget* splash)
+{
+    SeenBox seen;
+    QTimer poll;
+    int tries = 0;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QMessageBox* box = findOpenBox();
+        if (!box) {
+            if (++tries > 500) // never hang the run: give up after ~5 s
+                poll.stop();
+            return;
+        }
+        poll.stop();
+        seen.found = true;
+        seen.icon = box->icon();
+        seen.title = box->windowTitle();
+        seen.text = box->text();
+        seen.parent = box->parentWidget();
+        QAbstractButton* ok = box->button(QMessageBox::Ok);
+        seen.okIsDefault = ok && static_cast<QAbstractButton*>(box->defaultButton()) == ok && box->buttons().size() == 1;
+        seen.splashVisibleDuringBox = splash && splash->isVisible();
+        box->done(QMessageBox::Ok);
+    });
+    poll.start(10);
+    reportError(status);
+    return seen;
+}
+
+TEST(InteractiveReporter, ShowsModalBoxOfTheRightForm)
+{
+    QWidget window;
+    window.show();
+    QWidget splash;
+    splash.show();
+    FakeShell shell;
+    shell.window = &window;
+    shell.splash = &splash;
+    ShellScope scope(&shell);
+
+    struct Case { QKor::Error::Status status; QMessageBox::Icon icon; };
+    const Case cases[] = {
+        {Errors::cannotReadFile("a.str"), QMessageBox::Critical},
+        {Errors::emptyScene(), QMessageBox::Warning},
+        {Errors::customNotice(QString::fromUtf8("N\xE2\x82\xAC"), "Done."), QMessageBox::Information},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status.title());
+        const SeenBox seen = reportAndInspect(c.status, &splash);
+        ASSERT_TRUE(seen.found);
+        EXPECT_EQ(seen.icon, c.icon);
+        EXPECT_EQ(seen.title, QString::fromUtf8(c.status.title())); // shown unchanged, no '?'
+        EXPECT_EQ(seen.text, QString::fromUtf8(c.status.text()));
+        EXPECT_EQ(seen.parent, &window);
+        EXPECT_TRUE(seen.okIsDefault);
+        EXPECT_FALSE(seen.splashVisibleDuringBox);
+        EXPECT_TRUE(splash.isVisible());
+    }
+}
+
+TEST(InteractiveReporter, NothingForSuccessOrNoRecord)
+{
+    FakeShell shell;
+    ShellScope scope(&shell);
+    for (const QKor::Error::Status& s : {Errors::success(), QKor::Error::Status()}) {
+        bool boxSeen = false;
+        QTimer::singleShot(0, [&] { boxSeen = QApplication::activeModalWidget() != nullptr; });
+        testing::internal::CaptureStderr();
+        reportError(s);
+        QApplication::processEvents();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_FALSE(boxSeen);
+    }
+}
+
+TEST(InteractiveReporter, WithoutMainWindowTheBoxHasNoParent)
+{
+    FakeShell shell;
+    ShellScope scope(&shell);
+    const SeenBox seen = reportAndInspect(Errors::emptyView(), nullptr);
+    ASSERT_TRUE(seen.found);
+    EXPECT_EQ(seen.parent, nullptr);
+}
+
+} // namespace
+} // namespace Zp5d
