@@ -6,12 +6,15 @@
 //   plottool wavelength NM...         colours of light wavelengths
 //   plottool name ID...               structure parameter names (plottool names: all)
 //   plottool beam NAME                short name of a beam quantity
+//   plottool font WIDTH HEIGHT [PT]   plot fonts for a drawing area (source PT points)
 //   plottool demo
 
 #include <junknames.h>
 #include <palettes.h>
+#include <scaledfonts.h>
 #include <ticks.h>
 
+#include <QGuiApplication>
 #include <QString>
 
 #include <cerrno>
@@ -38,6 +41,7 @@ int usage()
                  "       plottool name ID...\n"
                  "       plottool names\n"
                  "       plottool beam NAME\n"
+                 "       plottool font WIDTH HEIGHT [PT]\n"
                  "       plottool demo\n");
     return 2;
 }
@@ -99,7 +103,34 @@ void wavelength(float nm)
     std::printf("  %7.1f nm  %s  (%.4f, %.4f, %.4f)\n", nm, qPrintable(c.name()), c.redF(), c.greenF(), c.blueF());
 }
 
-int demo()
+// Fonts need the application object; the tool draws nothing, so it does not
+// need a display either.
+void fonts(int argc, char** argv, int width, int height, double points)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QFont source = factoryPlotFont();
+    if (points > 0)
+        source.setPointSizeF(points);
+    setPlotFontSource([source] { return source; });
+    struct Routine {
+        const char* name;
+        QFont (*scaled)(int, int);
+    };
+    const Routine routines[] = {
+        {"scaledFont0006", scaledFont0006}, {"scaledFont0012", scaledFont0012}, {"scaledFont0015", scaledFont0015},
+        {"scaledFont0017", scaledFont0017}, {"scaledFont0020", scaledFont0020}, {"scaledFont0024", scaledFont0024},
+    };
+    std::printf("source \"%s\" %g pt, drawing area %d x %d:\n", qPrintable(source.family()), source.pointSizeF(),
+                width, height);
+    for (const Routine& r : routines)
+        std::printf("  %-15s %.9g pt\n", r.name, r.scaled(width, height).pointSizeF());
+    std::printf("  %-15s %.9g pt\n", "fixedFont80", fixedFont80().pointSizeF());
+    setPlotFontSource(nullptr);
+}
+
+int demo(int argc, char** argv)
 {
     std::printf("Tick values and labels:\n");
     ticks(0.13, 0.87, 5);
@@ -119,6 +150,8 @@ int demo()
     std::printf("Beam names:\n");
     for (const char* name : {"Light intensity (Beam #3)", "X(Beam #3)"})
         std::printf("  \"%s\" -> \"%s\"\n", name, qPrintable(beamDisplayName(QString::fromUtf8(name))));
+    std::printf("Scaled fonts:\n");
+    fonts(argc, argv, 1000, 800, 10);
     return 0;
 }
 
@@ -190,7 +223,16 @@ int main(int argc, char** argv)
         std::printf("%s\n", qPrintable(beamDisplayName(QString::fromLocal8Bit(argv[2]))));
         return 0;
     }
+    if (command == "font" && (argc == 4 || argc == 5)) {
+        long width, height;
+        double points = 0;
+        if (!toLong(argv[2], INT_MIN, INT_MAX, width) || !toLong(argv[3], INT_MIN, INT_MAX, height)
+            || (argc == 5 && !toDouble(argv[4], points)))
+            return 1;
+        fonts(argc, argv, static_cast<int>(width), static_cast<int>(height), points);
+        return 0;
+    }
     if (command == "demo" && argc == 2)
-        return demo();
+        return demo(argc, argv);
     return usage();
 }
