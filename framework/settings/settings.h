@@ -4,6 +4,7 @@
 //   item.h       TItem and its variant conversions
 //   drawing.h    C1D2DDraw, C1D2DPlot
 //   scene3d.h    CAxis, CCamera, CCoordinateSystem, CCutplane
+//   viewprefs.h  CModelView, CProbe, CProperties, CRuler
 //   store.h      createAll, resetAll, loadAll, saveAll, buildPreferenceTree, importSections
 
 #include "drawing.h"
@@ -11,3 +12,4 @@
 #include "publisher.h"
 #include "scene3d.h"
 #include "store.h"
+#include "viewprefs.h"

@@ -2,8 +2,11 @@
 
 #include "drawing.h"
 #include "scene3d.h"
+#include "viewprefs.h"
 
 #include <QTreeWidget>
+
+#include <algorithm>
 
 namespace Zp5d {
 namespace Settings {
@@ -28,12 +31,17 @@ void forEachSection(F&& f)
     f(CCamera::instance());
     f(CCoordinateSystem::instance());
     f(CCutplane::instance());
+    f(CModelView::instance());
+    f(CProbe::instance());
+    f(*CProperties::instance());
+    f(CRuler::instance());
 }
 
 } // namespace
 
 void createAll()
 {
+    CProperties::create();
     forEachSection([](auto& section) { section.init(); });
 }
 
@@ -68,14 +76,22 @@ void importSections(ImportMap& values)
 
 std::vector<SSectionRef> allSections()
 {
-    return {
+    std::vector<SSectionRef> sections = {
         {"C1D2DDraw", &C1D2DDraw::instance()},
         {"C1D2DPlot", &C1D2DPlot::instance()},
         {"CAxis", &CAxis::instance()},
         {"CCamera", &CCamera::instance()},
         {"CCoordinateSystem", &CCoordinateSystem::instance()},
         {"CCutplane", &CCutplane::instance()},
+        {"CModelView", &CModelView::instance()},
+        {"CProbe", &CProbe::instance()},
+        {"CProperties", CProperties::instance()},
+        {"CRuler", &CRuler::instance()},
     };
+    // CProperties exists only after createAll().
+    sections.erase(std::remove_if(sections.begin(), sections.end(), [](const SSectionRef& s) { return !s.publisher; }),
+                   sections.end());
+    return sections;
 }
 
 } // namespace Settings

@@ -16,7 +16,7 @@ namespace {
 using Log = std::vector<std::string>;
 
 // Keys written by saveAll right after createAll (no shortcuts registered).
-const int kFactoryKeyCount = 13 + 9 + 2 + 3 + 2 + 3;
+const int kFactoryKeyCount = 13 + 9 + 2 + 3 + 2 + 3 + 3 + 4 + 19 + 2;
 
 QString readFile(const QString& path)
 {
@@ -191,6 +191,7 @@ TEST_F(StoreOps, PreferenceTreeListsSectionsUnderAll)
 
     const std::vector<std::pair<QString, int>> expected = {
         {"1D/2D Drawing", 13}, {"1D/2D Plots", 9}, {"Axis", 2}, {"Camera", 3}, {"Coordinate System", 2}, {"Cutplane", 3},
+        {"Model View", 3}, {"Probe", 4}, {"Properties", 19}, {"Ruler", 2},
     };
     ASSERT_GE(all->childCount(), int(expected.size()));
     for (size_t i = 0; i < expected.size(); ++i) {
