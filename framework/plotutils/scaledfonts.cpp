@@ -1,21 +1,22 @@
 #include "scaledfonts.h"
 
+#include <viewprefs.h>
+
 #include <algorithm>
 
 namespace Zp5d {
 
 namespace {
 
-PlotFontSource& plotFontSource()
-{
-    static PlotFontSource source;
-    return source;
-}
-
 QFont sourceFont()
 {
-    const PlotFontSource& source = plotFontSource();
-    return source ? source() : factoryPlotFont();
+    if (Settings::CProperties* properties = Settings::CProperties::instance())
+        return properties->font().value();
+    // Nothing draws before the preferences exist; should anything try, it gets
+    // the application font at the factory size rather than a null dereference.
+    QFont font;
+    font.setPointSize(10);
+    return font;
 }
 
 // The factors are single-precision constants (0.0012f is 0.0012000000569969416):
@@ -38,23 +39,6 @@ QFont scaledBySide(int width, int height, float factor)
 }
 
 } // namespace
-
-void setPlotFontSource(PlotFontSource source)
-{
-    plotFontSource() = std::move(source);
-}
-
-QFont factoryPlotFont()
-{
-    QFont font;
-    // Deprecated in Qt 5.15 and without effect there, but part of the stored value.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    font.setStyleStrategy(QFont::OpenGLCompatible);
-#pragma GCC diagnostic pop
-    font.setPointSize(10);
-    return font;
-}
 
 QFont scaledFont0006(int width, int height) { return scaledBySide(width, height, 0.0006f); }
 QFont scaledFont0012(int width, int height) { return scaledBySide(width, height, 0.0012f); }

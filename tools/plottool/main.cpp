@@ -6,13 +6,16 @@
 //   plottool wavelength NM...         colours of light wavelengths
 //   plottool name ID...               structure parameter names (plottool names: all)
 //   plottool beam NAME                short name of a beam quantity
-//   plottool font WIDTH HEIGHT [PT]   plot fonts for a drawing area (source PT points)
+//   plottool font WIDTH HEIGHT [PT]   plot fonts for a drawing area, from the factory
+//                                     plot font preference (or PT points)
 //   plottool demo
 
 #include <junknames.h>
 #include <palettes.h>
 #include <scaledfonts.h>
+#include <store.h>
 #include <ticks.h>
+#include <viewprefs.h>
 
 #include <QGuiApplication>
 #include <QString>
@@ -110,10 +113,15 @@ void fonts(int argc, char** argv, int width, int height, double points)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    QFont source = factoryPlotFont();
-    if (points > 0)
-        source.setPointSizeF(points);
-    setPlotFontSource([source] { return source; });
+    // The preferences at their factory values; the store is not read.
+    Settings::createAll();
+    Settings::TItem<QFont>& item = Settings::CProperties::instance()->font();
+    if (points > 0) {
+        QFont font = item.value();
+        font.setPointSizeF(points);
+        item.setValue(font);
+    }
+    const QFont source = item.value();
     struct Routine {
         const char* name;
         QFont (*scaled)(int, int);
@@ -127,7 +135,6 @@ void fonts(int argc, char** argv, int width, int height, double points)
     for (const Routine& r : routines)
         std::printf("  %-15s %.9g pt\n", r.name, r.scaled(width, height).pointSizeF());
     std::printf("  %-15s %.9g pt\n", "fixedFont80", fixedFont80().pointSizeF());
-    setPlotFontSource(nullptr);
 }
 
 int demo(int argc, char** argv)

@@ -1,23 +1,26 @@
 #include <scaledfonts.h>
+#include <viewprefs.h>
 
 #include <gtest/gtest.h>
 
 using namespace Zp5d;
+using Zp5d::Settings::CProperties;
 
 namespace {
 
-// Serves a font of the test's choosing as the plot font preference.
+// The properties section at its factory values, its font set by each test.
 class ScaledFont : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        source = QFont(QStringLiteral("Sans"));
-        source.setPointSize(10);
-        setPlotFontSource([this] { return source; });
+        CProperties::create()->init();
+        QFont font(QStringLiteral("Sans"));
+        font.setPointSize(10);
+        setSource(font);
     }
-    void TearDown() override { setPlotFontSource(nullptr); }
 
-    QFont source;
+    void setSource(const QFont& font) { CProperties::instance()->font().setValue(font); }
+    QFont source() const { return CProperties::instance()->font().value(); }
 };
 
 // The size each routine must produce: double product, single-precision factor, float result.
@@ -64,40 +67,46 @@ TEST_F(ScaledFont, NeverBelowFivePoints)
     EXPECT_EQ(scaledFont0024(0, 0).pointSizeF(), 5.0);
     EXPECT_EQ(scaledFont0006(-50, 400).pointSizeF(), 5.0);
 
-    source = QFont();
-    source.setPixelSize(20); // point size -1
+    QFont pixels;
+    pixels.setPixelSize(20); // point size -1
+    setSource(pixels);
     EXPECT_EQ(scaledFont0024(4000, 4000).pointSizeF(), 5.0);
     EXPECT_EQ(fixedFont80().pointSizeF(), 5.0);
 }
 
 TEST_F(ScaledFont, FixedFont80)
 {
-    source.setPointSize(12);
+    QFont font = source();
+    font.setPointSize(12);
+    setSource(font);
     EXPECT_EQ(fixedFont80().pointSizeF(), static_cast<double>(static_cast<float>(12 * static_cast<double>(0.8f))));
-    source.setPointSize(6); // 4.8 raised to 5
+    font.setPointSize(6); // 4.8 raised to 5
+    setSource(font);
     EXPECT_EQ(fixedFont80().pointSizeF(), 5.0);
 }
 
-TEST_F(ScaledFont, CopyOfTheCurrentSourceWithAntialiasing)
+TEST_F(ScaledFont, CopyOfTheCurrentPreferenceWithAntialiasing)
 {
-    source.setBold(true);
-    source.setStyleStrategy(QFont::PreferBitmap);
-    const QFont font = scaledFont0020(1000, 1000);
-    EXPECT_TRUE(font.bold());
-    EXPECT_EQ(font.family(), source.family());
-    EXPECT_EQ(font.styleStrategy(), QFont::PreferAntialias);
-    EXPECT_EQ(source.pointSize(), 10); // the preference is not changed
+    QFont font = source();
+    font.setBold(true);
+    font.setStyleStrategy(QFont::PreferBitmap);
+    setSource(font);
+    const QFont scaled = scaledFont0020(1000, 1000);
+    EXPECT_TRUE(scaled.bold());
+    EXPECT_EQ(scaled.family(), font.family());
+    EXPECT_EQ(scaled.styleStrategy(), QFont::PreferAntialias);
+    EXPECT_EQ(source(), font); // the preference is not changed
 
-    source.setPointSize(20); // the current value counts, not the one at first use
+    font.setPointSize(20); // the current value counts, not the one at first use
+    setSource(font);
     EXPECT_EQ(scaledFont0020(1000, 1000).pointSizeF(), expectedSize(20, 1000, 0.0020f));
 }
 
-TEST(ScaledFontFactory, WithoutSourceTheFactoryFontIsUsed)
+TEST_F(ScaledFont, FactoryPreferenceScalesFromTenPoints)
 {
-    setPlotFontSource(nullptr);
-    const QFont factory = factoryPlotFont();
-    EXPECT_EQ(factory.pointSize(), 10);
-    EXPECT_EQ(factory.styleStrategy(), QFont::StyleStrategy(0x0200)); // OpenGLCompatible, deprecated
+    CProperties::instance()->font().reset();
+    const QFont factory = CProperties::instance()->font().factoryDefault();
     EXPECT_EQ(scaledFont0012(1000, 800).pointSizeF(), expectedSize(10, 800, 0.0012f));
     EXPECT_EQ(scaledFont0012(1000, 800).family(), factory.family());
+    EXPECT_EQ(scaledFont0012(1000, 800).styleStrategy(), QFont::PreferAntialias);
 }
