@@ -1,0 +1,74 @@
+#include <junknames.h>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+using namespace Zp5d;
+
+TEST(JunkNames, NamesById)
+{
+    struct Case {
+        int id;
+        const char* name;
+    };
+    const Case cases[] = {
+        {-1, "None"},
+        {0, "(unknown junkparam 0)"},
+        {99, "(unknown junkparam 99)"},
+        {-2, "(unknown junkparam -2)"},
+        {INT_MIN, "(unknown junkparam -2147483648)"},
+        {1, "Dimensions"},
+        {31, "Mesh style"},
+        {32, "(unknown junkparam 32)"},
+        {44, "Extracted oxide thickness"},
+        {65, "ffldmob 2"},
+        {94, "Orvell2/Flaric reference potential (eV)"},
+        {103, "Provex4 oxidation type"},
+        {305, "Percentage Cu in Al/Si/Cu"},
+        {618, "Multi-level line table ID"},
+        {719, "Sparse regular mesh irregular"},
+        {800, "Last process step"},
+        {906, "KDB_JUNK_WPICM_FLP_STARTINDEX"},
+        {907, "(unknown junkparam 907)"},
+        {910, "KDB_JUNK_WAMR_CURRENT_LEVEL"},
+        {950, "KDB_JUNK_WAMR_IS_OXIDATION_IN"},
+        {969, "KDB_JUNK_WAMR_SAFE_CFL"},
+        {970, "(unknown junkparam 970)"},
+        {1200, "Layout source X1"},
+        {1204, "No layout source"},
+        {1205, "(unknown junkparam 1205)"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(junkParameterName(c.id), QString::fromLatin1(c.name)) << c.id;
+}
+
+TEST(JunkNames, ExactlyTheTableIdsAreKnown)
+{
+    int known = 0;
+    for (int id = -1; id <= 2000; ++id)
+        if (!junkParameterName(id).startsWith(QStringLiteral("(unknown junkparam ")))
+            ++known;
+    EXPECT_EQ(known, 203);
+}
+
+TEST(JunkNames, BeamDisplayName)
+{
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"Light intensity (Beam #3)", "Light intensity, beam 3"},
+        {"Light intensity\t(Beam #12)", "Light intensity, beam 12"},
+        {"A  (Beam #1)", "A , beam 1"},            // greedy: only the last blank goes
+        {"X(Beam #3)", "X(Beam #3)"},
+        {"X (Beam #3) y", "X (Beam #3) y"},
+        {"X (Beam #)", "X (Beam #)"},
+        {"X (beam #3)", "X (beam #3)"},
+        {"%2 (Beam #4)", "%2, beam 4"},            // the name is not a format
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(beamDisplayName(QString::fromLatin1(c.in)), QString::fromLatin1(c.out)) << c.in;
+}

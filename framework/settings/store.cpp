@@ -1,0 +1,98 @@
+#include "store.h"
+
+#include "drawing.h"
+#include "scene3d.h"
+#include "viewprefs.h"
+
+#include <QTreeWidget>
+
+#include <algorithm>
+
+namespace Zp5d {
+namespace Settings {
+
+const char kOrganisationName[] = "korvane";
+const char kApplicationName[] = "zephrane5d";
+
+CNativeStore::CNativeStore()
+    : QSettings(QSettings::NativeFormat, QSettings::UserScope, kOrganisationName, kApplicationName)
+{
+}
+
+namespace {
+
+// Calls f on every section in the fixed section order.
+template <class F>
+void forEachSection(F&& f)
+{
+    f(C1D2DDraw::instance());
+    f(C1D2DPlot::instance());
+    f(CAxis::instance());
+    f(CCamera::instance());
+    f(CCoordinateSystem::instance());
+    f(CCutplane::instance());
+    f(CModelView::instance());
+    f(CProbe::instance());
+    f(*CProperties::instance());
+    f(CRuler::instance());
+}
+
+} // namespace
+
+void createAll()
+{
+    CProperties::create();
+    forEachSection([](auto& section) { section.init(); });
+}
+
+void resetAll()
+{
+    forEachSection([](auto& section) { section.reset(); });
+}
+
+void loadAll()
+{
+    CNativeStore store;
+    forEachSection([&](auto& section) { section.load(store); });
+}
+
+void saveAll()
+{
+    CNativeStore store;
+    forEachSection([&](auto& section) { section.save(store); });
+}
+
+void buildPreferenceTree(QTreeWidget* tree)
+{
+    auto* all = new QTreeWidgetItem(tree, QStringList(trPreferences(QT_TRANSLATE_NOOP("Preferences", "All"))));
+    all->setCheckState(0, Qt::Checked);
+    forEachSection([&](auto& section) { section.tree(all); });
+}
+
+void importSections(ImportMap& values)
+{
+    forEachSection([&](auto& section) { section.import(values); });
+}
+
+std::vector<SSectionRef> allSections()
+{
+    std::vector<SSectionRef> sections = {
+        {"C1D2DDraw", &C1D2DDraw::instance()},
+        {"C1D2DPlot", &C1D2DPlot::instance()},
+        {"CAxis", &CAxis::instance()},
+        {"CCamera", &CCamera::instance()},
+        {"CCoordinateSystem", &CCoordinateSystem::instance()},
+        {"CCutplane", &CCutplane::instance()},
+        {"CModelView", &CModelView::instance()},
+        {"CProbe", &CProbe::instance()},
+        {"CProperties", CProperties::instance()},
+        {"CRuler", &CRuler::instance()},
+    };
+    // CProperties exists only after createAll().
+    sections.erase(std::remove_if(sections.begin(), sections.end(), [](const SSectionRef& s) { return !s.publisher; }),
+                   sections.end());
+    return sections;
+}
+
+} // namespace Settings
+} // namespace Zp5d

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <publisher.h>
+#include <store.h>
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Zp5d {
+namespace Settings {
+namespace TestSupport {
+
+// Records which section notified, in order.
+class CRecorder : public CSubscriber {
+public:
+    CRecorder();
+    ~CRecorder() override;
+    void update(CPublisher* publisher) override;
+    std::vector<std::string> log;
+
+private:
+    std::vector<SSectionRef> m_sections;
+};
+
+// Points the native store at a fresh temporary folder for one test and
+// gives every section its factory state.
+class TempStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    QString storeFile() const;
+    QTemporaryDir m_dir;
+};
+
+} // namespace TestSupport
+} // namespace Settings
+} // namespace Zp5d
