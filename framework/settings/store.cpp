@@ -1,6 +1,7 @@
 #include "store.h"
 
 #include "drawing.h"
+#include "mainwindow.h"
 #include "scene3d.h"
 #include "viewprefs.h"
 
@@ -31,6 +32,7 @@ void forEachSection(F&& f)
     f(CCamera::instance());
     f(CCoordinateSystem::instance());
     f(CCutplane::instance());
+    f(CMainWindow::instance());
     f(CModelView::instance());
     f(CProbe::instance());
     f(*CProperties::instance());
@@ -83,6 +85,10 @@ std::vector<SSectionRef> allSections()
         {"CCamera", &CCamera::instance()},
         {"CCoordinateSystem", &CCoordinateSystem::instance()},
         {"CCutplane", &CCutplane::instance()},
+        {"CRecentFiles", &CMainWindow::instance().recentFiles()},
+        {"CShortcuts", &CMainWindow::instance().shortcuts()},
+        {"CToolbars", &CMainWindow::instance().toolbars()},
+        {"CMainWindow", &CMainWindow::instance()},
         {"CModelView", &CModelView::instance()},
         {"CProbe", &CProbe::instance()},
         {"CProperties", CProperties::instance()},

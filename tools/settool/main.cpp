@@ -5,6 +5,7 @@
 //   settool show [GROUP]         the store file, or one [GROUP] of it
 //   settool tree                 the preferences tree with keys and current values
 //   settool import KEY=VALUE...  load the store, import, list who was notified
+//   settool recent PATH...       add files to the recent-files list and save it
 //   settool demo                 all of the above in a temporary store
 
 #include <settings.h>
@@ -143,6 +144,18 @@ int import(const QStringList& assignments)
     return 0;
 }
 
+int recent(const QStringList& paths)
+{
+    createAll();
+    loadAll();
+    CRecentFiles& mru = CMainWindow::instance().recentFiles();
+    for (const QString& path : paths)
+        mru.addFile(path);
+    saveAll();
+    print(QString("recent files: %1\n").arg(mru.recentFiles().value().join(" | ")));
+    return 0;
+}
+
 int demo()
 {
     QTemporaryDir dir;
@@ -153,6 +166,8 @@ int demo()
     show("Camera");
     print("== settool import /TwodDraw/EdgeWidth=3 /Camera/Fovy=30 /Axis/Visibility=true /No/Such=1\n");
     import({"/TwodDraw/EdgeWidth=3", "/Camera/Fovy=30", "/Axis/Visibility=true", "/No/Such=1"});
+    print("== settool recent a/1.str a/2.plt a/3.str a/1.str b/4.str b/5.str\n");
+    recent({"a/1.str", "a/2.plt", "a/3.str", "a/1.str", "b/4.str", "b/5.str"});
     print("== preferences tree, sections only\n");
     return tree(true);
 }
@@ -160,7 +175,7 @@ int demo()
 int usage()
 {
     std::fprintf(stderr,
-                 "usage: settool save | show [GROUP] | tree | import KEY=VALUE... | demo\n"
+                 "usage: settool save | show [GROUP] | tree | import KEY=VALUE... | recent PATH... | demo\n"
                  "  works on $XDG_CONFIG_HOME/korvane/zephrane5d.conf (demo: a temporary store)\n");
     return 2;
 }
@@ -185,6 +200,8 @@ int main(int argc, char** argv)
         return tree(false);
     if (command == "import" && args.size() >= 2)
         return import(args.mid(1));
+    if (command == "recent" && args.size() >= 2)
+        return recent(args.mid(1));
     if (command == "demo" && args.size() == 1)
         return demo();
     return usage();

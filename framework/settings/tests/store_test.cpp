@@ -16,7 +16,7 @@ namespace {
 using Log = std::vector<std::string>;
 
 // Keys written by saveAll right after createAll (no shortcuts registered).
-const int kFactoryKeyCount = 13 + 9 + 2 + 3 + 2 + 3 + 3 + 4 + 19 + 2;
+const int kFactoryKeyCount = 13 + 9 + 2 + 3 + 2 + 3 + (1 + 13 + 3) + 3 + 4 + 19 + 2;
 
 QString readFile(const QString& path)
 {
@@ -191,7 +191,7 @@ TEST_F(StoreOps, PreferenceTreeListsSectionsUnderAll)
 
     const std::vector<std::pair<QString, int>> expected = {
         {"1D/2D Drawing", 13}, {"1D/2D Plots", 9}, {"Axis", 2}, {"Camera", 3}, {"Coordinate System", 2}, {"Cutplane", 3},
-        {"Model View", 3}, {"Probe", 4}, {"Properties", 19}, {"Ruler", 2},
+        {"Main Window", 6}, {"Model View", 3}, {"Probe", 4}, {"Properties", 19}, {"Ruler", 2},
     };
     ASSERT_GE(all->childCount(), int(expected.size()));
     for (size_t i = 0; i < expected.size(); ++i) {
@@ -201,8 +201,11 @@ TEST_F(StoreOps, PreferenceTreeListsSectionsUnderAll)
         EXPECT_EQ(section->checkState(0), Qt::Checked);
         EXPECT_FALSE(section->data(0, kKeyRole).isValid());
         for (int j = 0; j < section->childCount(); ++j) {
-            EXPECT_EQ(section->child(j)->checkState(0), Qt::Checked);
-            EXPECT_FALSE(section->child(j)->data(0, kKeyRole).toString().isEmpty());
+            QTreeWidgetItem* node = section->child(j);
+            EXPECT_EQ(node->checkState(0), Qt::Checked);
+            // Item nodes are labelled with their path; member-section nodes
+            // of the main window carry no key.
+            EXPECT_EQ(node->data(0, kKeyRole).toString().isEmpty(), !node->text(0).startsWith('/'));
         }
     }
 

@@ -35,7 +35,11 @@ protected:
     void SetUp() override;
     void TearDown() override;
     QString storeFile() const;
+    // A fresh parse of the store file as written so far (the toolkit keeps
+    // what it wrote in memory, so a copy under another name is read).
+    std::unique_ptr<QSettings> reparsedStore();
     QTemporaryDir m_dir;
+    int m_copies = 0;
 };
 
 } // namespace TestSupport
