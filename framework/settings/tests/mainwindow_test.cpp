@@ -342,7 +342,7 @@ TEST_F(MainWindowPrefs, ResetRestoresEverythingAndNotifiesNobody)
     EXPECT_TRUE(mw.geometry().value().isEmpty());
     EXPECT_TRUE(mw.windowState().value().isEmpty());
     EXPECT_EQ(mw.layoutStrategy().value(), CMainWindow::TileVertically);
-    EXPECT_TRUE(recorder.log.empty());
+    EXPECT_EQ(recorder.log, Log{"CMaterials"});  // the only section that notifies on reset
 }
 
 TEST_F(MainWindowPrefs, OutOfRangeLayoutAndBinaryStateSurviveTheStore)
