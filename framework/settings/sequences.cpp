@@ -17,12 +17,8 @@ const SColorRow kColorTable[] = {
 };
 static_assert(sizeof(kColorTable) / sizeof(kColorTable[0]) == CSequenceColors::kCount, "thirty colours");
 
-// Key and display names of the first entries are the same ordinals.
-const char* const kOrdinals[] = {
-    QT_TRANSLATE_NOOP("Preferences", "First"),  QT_TRANSLATE_NOOP("Preferences", "Second"),
-    QT_TRANSLATE_NOOP("Preferences", "Third"),  QT_TRANSLATE_NOOP("Preferences", "Fourth"),
-    QT_TRANSLATE_NOOP("Preferences", "Fifth"),  QT_TRANSLATE_NOOP("Preferences", "Sixth"),
-};
+// Lines and marks use the same ordinals as the first colours.
+const char* ordinal(int index) { return kColorTable[index].ordinal; }
 
 int wrap(int n, int count) { return ((n % count) + count) % count; }
 
@@ -64,7 +60,7 @@ QString CSequenceLines::pageName() { return trPreferences(kLinesPage); }
 void CSequenceLines::init()
 {
     for (int i = 0; i < kCount; ++i)
-        initItem(m_items[size_t(i)], "SequenceLines", kLinesPage, kOrdinals[i], Solid);
+        initItem(m_items[size_t(i)], "SequenceLines", kLinesPage, ordinal(i), Solid);
 }
 
 int CSequenceLines::lineFor(int n) const { return m_items[size_t(wrap(n, kCount))].value(); }
@@ -91,7 +87,7 @@ QString CSequenceMarks::pageName() { return trPreferences(kMarksPage); }
 void CSequenceMarks::init()
 {
     for (int i = 0; i < kCount; ++i)
-        initItem(m_marks[size_t(i)], "SequenceMarks", kMarksPage, kOrdinals[i], Cross + i);
+        initItem(m_marks[size_t(i)], "SequenceMarks", kMarksPage, ordinal(i), Cross + i);
     initItem(m_size, "SequenceMarks", kMarksPage, QT_TRANSLATE_NOOP("Preferences", "Size"), 1);
     initItem(m_width, "SequenceMarks", kMarksPage, QT_TRANSLATE_NOOP("Preferences", "Width"), 0);
 }

@@ -43,7 +43,7 @@ def sequence_colors(text):
             key, name, r, g, b = m.groups()
             if key != name:
                 sys.exit('key and display name differ: %s %s' % (key, name))
-            out.append('{"%s", %s, %s, %s},' % (name, r, g, b))
+            out.append('{QT_TRANSLATE_NOOP("Preferences", "%s"), %s, %s, %s},' % (name, r, g, b))
             count += 1
     if count != 30:
         sys.exit('expected 30 sequence colours, found %d' % count)
