@@ -1,7 +1,13 @@
 #include "store.h"
 
 #include "drawing.h"
+#include "general.h"
+#include "lights.h"
+#include "mainwindow.h"
+#include "materials.h"
 #include "scene3d.h"
+#include "sequences.h"
+#include "tools.h"
 #include "viewprefs.h"
 
 #include <QTreeWidget>
@@ -31,10 +37,20 @@ void forEachSection(F&& f)
     f(CCamera::instance());
     f(CCoordinateSystem::instance());
     f(CCutplane::instance());
+    f(CGeneral::instance());
+    f(CLegend::instance());
+    f(CLight0::instance());
+    f(CLight1::instance());
+    f(CMainWindow::instance());
+    f(CMaterials::instance());
     f(CModelView::instance());
     f(CProbe::instance());
     f(*CProperties::instance());
     f(CRuler::instance());
+    f(CSequenceColors::instance());
+    f(CSequenceLines::instance());
+    f(CSequenceMarks::instance());
+    f(CTools::instance());
 }
 
 } // namespace
@@ -83,10 +99,23 @@ std::vector<SSectionRef> allSections()
         {"CCamera", &CCamera::instance()},
         {"CCoordinateSystem", &CCoordinateSystem::instance()},
         {"CCutplane", &CCutplane::instance()},
+        {"CGeneral", &CGeneral::instance()},
+        {"CLegend", &CLegend::instance()},
+        {"CLight0", &CLight0::instance()},
+        {"CLight1", &CLight1::instance()},
+        {"CRecentFiles", &CMainWindow::instance().recentFiles()},
+        {"CShortcuts", &CMainWindow::instance().shortcuts()},
+        {"CToolbars", &CMainWindow::instance().toolbars()},
+        {"CMainWindow", &CMainWindow::instance()},
+        {"CMaterials", &CMaterials::instance()},
         {"CModelView", &CModelView::instance()},
         {"CProbe", &CProbe::instance()},
         {"CProperties", CProperties::instance()},
         {"CRuler", &CRuler::instance()},
+        {"CSequenceColors", &CSequenceColors::instance()},
+        {"CSequenceLines", &CSequenceLines::instance()},
+        {"CSequenceMarks", &CSequenceMarks::instance()},
+        {"CTools", &CTools::instance()},
     };
     // CProperties exists only after createAll().
     sections.erase(std::remove_if(sections.begin(), sections.end(), [](const SSectionRef& s) { return !s.publisher; }),

@@ -5,6 +5,9 @@
 //   settool show [GROUP]         the store file, or one [GROUP] of it
 //   settool tree                 the preferences tree with keys and current values
 //   settool import KEY=VALUE...  load the store, import, list who was notified
+//   settool recent PATH...       add files to the recent-files list and save it
+//   settool material NAME...     look materials up (unknown ones are added) and save
+//   settool workdir [DIR]        the run's working directory by the remember rule
 //   settool demo                 all of the above in a temporary store
 
 #include <settings.h>
@@ -143,6 +146,49 @@ int import(const QStringList& assignments)
     return 0;
 }
 
+int recent(const QStringList& paths)
+{
+    createAll();
+    loadAll();
+    CRecentFiles& mru = CMainWindow::instance().recentFiles();
+    for (const QString& path : paths)
+        mru.addFile(path);
+    saveAll();
+    print(QString("recent files: %1\n").arg(mru.recentFiles().value().join(" | ")));
+    return 0;
+}
+
+int material(const QStringList& names)
+{
+    createAll();
+    loadAll();
+    Recorder recorder;
+    for (const QString& name : names) {
+        const CMaterialEntry& entry = CMaterials::instance().findOrAddMaterial(name);
+        print(QString("%1: entry %2, colour %3, on key %4, user %5\n")
+                  .arg(name, entry.indexText(), entry.color().value().name().toUpper())
+                  .arg(entry.onkey().value() ? "yes" : "no", entry.user().value() ? "yes" : "no"));
+    }
+    print(QString("notified: %1\n").arg(recorder.log.isEmpty() ? "nobody" : recorder.log.join(", ")));
+    saveAll();
+    return 0;
+}
+
+int workdir(const QString& dir)
+{
+    createAll();
+    loadAll();
+    CGeneral& general = CGeneral::instance();
+    print(QString("remember: %1, stored: '%2'\n")
+              .arg(general.rememberWorkingDirectory().value() ? "on" : "off", general.workingDirectoryItem().value()));
+    if (!dir.isEmpty()) {
+        general.setWorkingDirectory(dir);
+        saveAll();
+    }
+    print(QString("run's working directory: '%1'\n").arg(general.workingDirectory()));
+    return 0;
+}
+
 int demo()
 {
     QTemporaryDir dir;
@@ -153,6 +199,22 @@ int demo()
     show("Camera");
     print("== settool import /TwodDraw/EdgeWidth=3 /Camera/Fovy=30 /Axis/Visibility=true /No/Such=1\n");
     import({"/TwodDraw/EdgeWidth=3", "/Camera/Fovy=30", "/Axis/Visibility=true", "/No/Such=1"});
+    print("== settool recent a/1.str a/2.plt a/3.str a/1.str b/4.str b/5.str\n");
+    recent({"a/1.str", "a/2.plt", "a/3.str", "a/1.str", "b/4.str", "b/5.str"});
+    print("== settool material Air Gas Foo gas Foo\n");
+    material({"Air", "Gas", "Foo", "gas", "Foo"});
+    print("== settool import /Miscellaneous/RememberWorkingDirectory=true; settool workdir /data/run1; settool workdir\n");
+    import({"/Miscellaneous/RememberWorkingDirectory=true"});
+    saveAll();
+    workdir("/data/run1");
+    workdir(QString());
+    print("== light directions and the style of curve 31\n");
+    const QVector3D d0 = CLight0::instance().direction(), d1 = CLight1::instance().direction();
+    print(QString("Light 0 (%1, %2, %3), Light 1 (%4, %5, %6)\n")
+              .arg(d0.x(), 0, 'f', 3).arg(d0.y(), 0, 'f', 3).arg(d0.z(), 0, 'f', 3)
+              .arg(d1.x(), 0, 'f', 3).arg(d1.y(), 0, 'f', 3).arg(d1.z(), 0, 'f', 3));
+    const SSequenceStyle style = sequenceStyle(31);
+    print(QString("curve 31: colour %1, line %2, mark %3\n").arg(style.color.name().toUpper()).arg(style.line).arg(style.mark));
     print("== preferences tree, sections only\n");
     return tree(true);
 }
@@ -160,7 +222,8 @@ int demo()
 int usage()
 {
     std::fprintf(stderr,
-                 "usage: settool save | show [GROUP] | tree | import KEY=VALUE... | demo\n"
+                 "usage: settool save | show [GROUP] | tree | import KEY=VALUE... | recent PATH... | material NAME...\n"
+                 "               | workdir [DIR] | demo\n"
                  "  works on $XDG_CONFIG_HOME/korvane/zephrane5d.conf (demo: a temporary store)\n");
     return 2;
 }
@@ -185,6 +248,12 @@ int main(int argc, char** argv)
         return tree(false);
     if (command == "import" && args.size() >= 2)
         return import(args.mid(1));
+    if (command == "recent" && args.size() >= 2)
+        return recent(args.mid(1));
+    if (command == "material" && args.size() >= 2)
+        return material(args.mid(1));
+    if (command == "workdir" && args.size() <= 2)
+        return workdir(args.value(1));
     if (command == "demo" && args.size() == 1)
         return demo();
     return usage();

@@ -223,6 +223,17 @@ TEST(ItemConversion, FailedConversionGivesTheEmptyValue)
     EXPECT_EQ(i.value(), 0);
 }
 
+TEST(ItemConversion, FloatComesBackFromTheFileAsAFloat)
+{
+    IniFile ini;
+    TItem<float> f;
+    f.init("/Camera/Fovy", "", 25.0f);
+    f.save(ini.settings());
+    auto reread = ini.reparsed();
+    EXPECT_EQ(reread->value("/Camera/Fovy").userType(), int(QMetaType::Float));
+    EXPECT_EQ(reread->value("Camera/Fovy").toFloat(), 25.0f);
+}
+
 TEST(ItemConversion, NaNAlwaysCountsAsAChange)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();

@@ -16,7 +16,8 @@ namespace {
 using Log = std::vector<std::string>;
 
 // Keys written by saveAll right after createAll (no shortcuts registered).
-const int kFactoryKeyCount = 13 + 9 + 2 + 3 + 2 + 3 + 3 + 4 + 19 + 2;
+const int kFactoryKeyCount = 13 + 9 + 2 + 3 + 2 + 3 + 9 + 11 + 5 + 5 + (1 + 13 + 3) + 134 * 4 + 3 + 4 + 19 + 2 + 30 + 5
+    + 8 + 4;
 
 QString readFile(const QString& path)
 {
@@ -99,7 +100,7 @@ TEST_F(StoreOps, LoadAllOnAnEmptyStoreKeepsDefaultsAndNotifiesNobody)
     EXPECT_EQ(CCutplane::instance().color().value(), QColor(114, 114, 114));
 }
 
-TEST_F(StoreOps, SavedValuesComeBackAndResetNotifiesNobody)
+TEST_F(StoreOps, SavedValuesComeBackAndOnlyMaterialsNotifyOnReset)
 {
     TestSupport::CRecorder recorder;
     C1D2DDraw::instance().markFreq().setValue(2);
@@ -114,13 +115,15 @@ TEST_F(StoreOps, SavedValuesComeBackAndResetNotifiesNobody)
     EXPECT_EQ(CCamera::instance().fovy().value(), 25.0f);
     EXPECT_FALSE(CCutplane::instance().interactiveDrag().value());
 
+    EXPECT_EQ(recorder.log, Log{"CMaterials"});
+
     loadAll();
     EXPECT_EQ(C1D2DDraw::instance().markFreq().value(), 2);
     EXPECT_EQ(CCamera::instance().fovy().value(), 40.5f);
     EXPECT_EQ(CCamera::instance().projection().value(), CCamera::Orthogonal);
     EXPECT_EQ(CCutplane::instance().color().value(), QColor(1, 2, 3));
     EXPECT_TRUE(CCutplane::instance().interactiveDrag().value());
-    EXPECT_TRUE(recorder.log.empty());
+    EXPECT_EQ(recorder.log, Log{"CMaterials"});
 }
 
 TEST_F(StoreOps, ImportNotifiesEachTouchedSectionOnceInSectionOrder)
@@ -191,9 +194,11 @@ TEST_F(StoreOps, PreferenceTreeListsSectionsUnderAll)
 
     const std::vector<std::pair<QString, int>> expected = {
         {"1D/2D Drawing", 13}, {"1D/2D Plots", 9}, {"Axis", 2}, {"Camera", 3}, {"Coordinate System", 2}, {"Cutplane", 3},
-        {"Model View", 3}, {"Probe", 4}, {"Properties", 19}, {"Ruler", 2},
+        {"General", 9}, {"Legend", 11}, {"Light 0", 5}, {"Light 1", 5}, {"Main Window", 6}, {"Materials", 134},
+        {"Model View", 3}, {"Probe", 4}, {"Properties", 19}, {"Ruler", 2}, {"Sequence Colors", 30},
+        {"Sequence Lines", 5}, {"Sequence Marks", 8}, {"Tools", 4},
     };
-    ASSERT_GE(all->childCount(), int(expected.size()));
+    ASSERT_EQ(all->childCount(), int(expected.size()));
     for (size_t i = 0; i < expected.size(); ++i) {
         QTreeWidgetItem* section = all->child(int(i));
         EXPECT_EQ(section->text(0), expected[i].first);
@@ -201,8 +206,11 @@ TEST_F(StoreOps, PreferenceTreeListsSectionsUnderAll)
         EXPECT_EQ(section->checkState(0), Qt::Checked);
         EXPECT_FALSE(section->data(0, kKeyRole).isValid());
         for (int j = 0; j < section->childCount(); ++j) {
-            EXPECT_EQ(section->child(j)->checkState(0), Qt::Checked);
-            EXPECT_FALSE(section->child(j)->data(0, kKeyRole).toString().isEmpty());
+            QTreeWidgetItem* node = section->child(j);
+            EXPECT_EQ(node->checkState(0), Qt::Checked);
+            // Item nodes are labelled with their path; member-section nodes
+            // of the main window and material index nodes carry no key.
+            EXPECT_EQ(node->data(0, kKeyRole).toString().isEmpty(), !node->text(0).startsWith('/'));
         }
     }
 

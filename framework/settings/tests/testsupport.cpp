@@ -1,5 +1,6 @@
 #include "testsupport.h"
 
+#include <QFile>
 #include <QStandardPaths>
 
 namespace Zp5d {
@@ -41,6 +42,14 @@ void TempStoreTest::TearDown()
 QString TempStoreTest::storeFile() const
 {
     return m_dir.path() + "/korvane/zephrane5d.conf";
+}
+
+std::unique_ptr<QSettings> TempStoreTest::reparsedStore()
+{
+    CNativeStore().sync();
+    const QString copy = QString("%1/copy%2.conf").arg(m_dir.path()).arg(++m_copies);
+    EXPECT_TRUE(QFile::copy(storeFile(), copy));
+    return std::make_unique<QSettings>(copy, QSettings::IniFormat);
 }
 
 } // namespace TestSupport

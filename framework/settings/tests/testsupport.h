@@ -8,9 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
+
+// Readable failure messages for texts.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace Zp5d {
 namespace Settings {
@@ -35,7 +39,11 @@ protected:
     void SetUp() override;
     void TearDown() override;
     QString storeFile() const;
+    // A fresh parse of the store file as written so far (the toolkit keeps
+    // what it wrote in memory, so a copy under another name is read).
+    std::unique_ptr<QSettings> reparsedStore();
     QTemporaryDir m_dir;
+    int m_copies = 0;
 };
 
 } // namespace TestSupport

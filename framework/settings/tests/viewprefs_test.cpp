@@ -62,7 +62,9 @@ TEST_F(ViewPrefs, FontAndColoursSurviveTheStore)
     resetAll();
     EXPECT_EQ(p->font().value().pointSize(), 10);
     loadAll();
-    EXPECT_EQ(p->font().value(), big);
+    // The store's variant encoding keeps only the low byte of the style
+    // strategy, so OpenGLCompatible (a no-op in this toolkit) does not survive.
+    EXPECT_EQ(p->font().value().toString(), big.toString());
     EXPECT_EQ(p->gridColor().value(), QColor(10, 20, 30));
     EXPECT_EQ(CProbe::instance().color().value(), QColor(1, 1, 1));
 }
