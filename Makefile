@@ -3,6 +3,7 @@ SHELL := /bin/bash
 ROOT := $(CURDIR)
 JOBS ?= $(shell nproc)
 TEST_DIR := build/asan
+TSAN_DIR := build/tsan
 RUN_DIR := build/release
 
 # A fresh clone in another folder reuses the compiler cache.
@@ -12,7 +13,7 @@ export CCACHE_SLOPPINESS := time_macros,include_file_mtime,include_file_ctime
 
 CMAKE_COMMON := -G Ninja -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 
-.PHONY: all deps test run build-test build-run clean
+.PHONY: all deps test run build-test build-tsan build-run clean
 
 all: build-run
 
@@ -29,12 +30,21 @@ build-test: deps $(TEST_DIR)/build.ninja
 	@cmake $(TEST_DIR) >/dev/null
 	@ninja -C $(TEST_DIR) -j $(JOBS)
 
+$(TSAN_DIR)/build.ninja: CMakeLists.txt | deps
+	@cmake -S . -B $(TSAN_DIR) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DZP_TSAN=ON -DZP_BUILD_TESTS=ON >/dev/null
+
+# Only the tests marked THREADS are built and run under ThreadSanitizer.
+build-tsan: deps $(TSAN_DIR)/build.ninja
+	@cmake $(TSAN_DIR) >/dev/null
+	@ninja -C $(TSAN_DIR) -j $(JOBS) threads_tests
+
 build-run: deps $(RUN_DIR)/build.ninja
 	@cmake $(RUN_DIR) >/dev/null
 	@ninja -C $(RUN_DIR) -j $(JOBS)
 
 # Every test under one virtual X server: GL tests draw with Mesa's software renderer.
-test: build-test
+test: build-test build-tsan
+	@cd $(TSAN_DIR) && ctest --output-on-failure --timeout 300 -j $(JOBS) -L threads
 	@cd $(TEST_DIR) && xvfb-run -a -s "-screen 0 1280x1024x24" \
 	  ctest --output-on-failure --timeout 300 -j $(JOBS)
 

@@ -2,6 +2,7 @@
 
 option(ZP_BUILD_TESTS "Build the unit tests" ON)
 option(ZP_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(ZP_TSAN "Build with ThreadSanitizer (only the tests marked THREADS are meant to run)" OFF)
 
 find_program(ZP_CCACHE ccache)
 if(ZP_CCACHE)
@@ -9,7 +10,14 @@ if(ZP_CCACHE)
 endif()
 
 set(ZP_WARNINGS -Wall -Wextra)
-if(ZP_SANITIZE)
+if(ZP_SANITIZE AND ZP_TSAN)
+  message(FATAL_ERROR "ZP_SANITIZE and ZP_TSAN exclude each other")
+endif()
+if(ZP_TSAN)
+  set(ZP_SAN_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
+  add_compile_options(${ZP_SAN_FLAGS})
+  add_link_options(${ZP_SAN_FLAGS})
+elseif(ZP_SANITIZE)
   set(ZP_SAN_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_compile_options(${ZP_SAN_FLAGS})
   add_link_options(${ZP_SAN_FLAGS})
@@ -20,6 +28,7 @@ set(ZP_TEST_TIMEOUT 120)
 set(ZP_TEST_ENV
   "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=1"
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+  "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1"
   "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp:print_suppressions=0"
   "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config"
   "LC_ALL=C.UTF-8")
@@ -52,12 +61,13 @@ function(zp_add_library name)
   endif()
 endfunction()
 
-# zp_add_gtest(NAME SOURCES ... LIBS ... [GUI] [GL])
+# zp_add_gtest(NAME SOURCES ... LIBS ... [GUI] [GL] [THREADS])
 # GUI and GL tests get a main that creates the QApplication first.
 # GUI tests use the offscreen platform; GL tests need the X server that the
-# test command starts (xvfb-run) and Mesa's software renderer.
+# test command starts (xvfb-run) and Mesa's software renderer. THREADS tests
+# also run in a ThreadSanitizer build (label "threads", target threads_tests).
 function(zp_add_gtest name)
-  cmake_parse_arguments(ARG "GUI;GL" "TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;GL;THREADS" "TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${ZP_WARNINGS})
   if(ARG_GUI OR ARG_GL)
@@ -78,6 +88,10 @@ function(zp_add_gtest name)
   endif()
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout} ENVIRONMENT "${env}")
+  if(ARG_THREADS)
+    set_tests_properties(${name} PROPERTIES LABELS threads)
+    set_property(GLOBAL APPEND PROPERTY ZP_THREAD_TESTS ${name})
+  endif()
 endfunction()
 
 # zp_add_tool(NAME SOURCES ... LIBS ...): a developer driver under tools/, not installed.
@@ -87,4 +101,13 @@ function(zp_add_tool name)
   target_compile_options(${name} PRIVATE ${ZP_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+endfunction()
+
+# The tests marked THREADS, for the ThreadSanitizer build.
+function(zp_add_thread_tests_target)
+  get_property(tests GLOBAL PROPERTY ZP_THREAD_TESTS)
+  add_custom_target(threads_tests)
+  if(tests)
+    add_dependencies(threads_tests ${tests})
+  endif()
 endfunction()
