@@ -19,7 +19,7 @@
 #include <dw_textconv.h>
 #include <dw_time.h>
 #include <dw_timeparse.h>
-#include <dw_utility_version.h>
+#include <dw_startup.h>
 #include <dw_version.h>
 
 #include <cmath>
