@@ -1,5 +1,6 @@
 #include "dw_exit.h"
 
+#include "dw_message.h"
 #include "dw_thread.h"
 #include "dw_time.h"
 #include "dw_time_layer.h"
@@ -7,8 +8,6 @@
 
 #include <atomic>
 #include <cstdlib>
-
-void DW_messageString(int level, const char* text);
 
 namespace {
 

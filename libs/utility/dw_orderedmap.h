@@ -33,8 +33,18 @@ DW_FindResult DW_hintedFind(uint32_t n, uint32_t& hint, CompareAt compareAt)
     uint32_t high = n - 1;
     const uint32_t h = hint;
     if (h < n - 1) {
-        if (compareAt(h) < 0) {
-            if (compareAt(h + 1) < 0) {
+        // An equal key at h or h + 1 ends the search at once (the answer the
+        // full search would give), so repeated look-ups cost one comparison.
+        const int atHint = compareAt(h);
+        if (atHint == 0)
+            return {h, false};
+        if (atHint < 0) {
+            const int behind = compareAt(h + 1);
+            if (behind == 0) {
+                hint = h + 1;
+                return {h + 1, false};
+            }
+            if (behind < 0) {
                 low = h + 2;
                 if (low > n - 1) {
                     hint = n;

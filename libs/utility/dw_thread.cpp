@@ -358,6 +358,17 @@ void DW_ThreadRecord::setState(DW_ThreadRecord* r, int64_t result, int32_t state
     }
 }
 
+void DW_threadListLock()
+{
+    DW_threadsInit();
+    g_listLock->lock();
+}
+
+void DW_threadListUnlock()
+{
+    g_listLock->unlock();
+}
+
 int32_t DW_threadState(const DW_ThreadHandle* h)
 {
     ListLock hold;

@@ -92,6 +92,20 @@ void DW_launchThread(DW_ThreadHandle* target, DW_ThreadFunction function, void* 
 // it reads as 65536..1073741824 and exceeds S, else S.
 uint64_t DW_threadStackSize(uint64_t requested);
 
+// The thread-list lock (recursive), for observers that read several fields
+// of records and handles at one moment. A thread launched while it is held
+// starts its work only after it is released.
+void DW_threadListLock();
+void DW_threadListUnlock();
+
+class DW_ThreadListGuard {
+public:
+    DW_ThreadListGuard() { DW_threadListLock(); }
+    ~DW_ThreadListGuard() { DW_threadListUnlock(); }
+    DW_ThreadListGuard(const DW_ThreadListGuard&) = delete;
+    DW_ThreadListGuard& operator=(const DW_ThreadListGuard&) = delete;
+};
+
 // State and result read under the thread-list lock, for observers on other threads.
 int32_t DW_threadState(const DW_ThreadHandle* h);
 int64_t DW_threadResult(const DW_ThreadHandle* h);

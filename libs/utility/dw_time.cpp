@@ -1,5 +1,6 @@
 #include "dw_time.h"
 
+#include "dw_message.h"
 #include "dw_thread.h"
 #include "dw_time_layer.h"
 
@@ -419,9 +420,7 @@ void DW_writeDateStamp(DW_Time time, std::ostream& out, int32_t local)
     double year = 0;
     int32_t month = 0, day = 0;
     DW_timeBreakDown(time, &year, &month, &day, local, nullptr, nullptr, nullptr, nullptr, nullptr);
-    char text[64];
-    snprintf(text, sizeof text, "%04g/%02d/%02d", year, month, day);
-    out << text;
+    out << DW_formatString("%04g/%02d/%02d", year, month, day).text();
 }
 
 void DW_writeTimeStamp(DW_Time time, std::ostream& out, int32_t local)
@@ -429,9 +428,7 @@ void DW_writeTimeStamp(DW_Time time, std::ostream& out, int32_t local)
     int32_t hour = 0, minute = 0;
     double seconds = 0;
     DW_timeBreakDown(time, nullptr, nullptr, nullptr, local, &hour, &minute, &seconds, nullptr, nullptr);
-    char text[64];
-    snprintf(text, sizeof text, "%02d:%02d:%02d", hour, minute, int(seconds));
-    out << text;
+    out << DW_formatString("%02d:%02d:%02d", hour, minute, int(seconds)).text();
 }
 
 DW_SysTimesAdjuster::DW_SysTimesAdjuster()

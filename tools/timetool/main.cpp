@@ -31,14 +31,6 @@
 #include <string>
 #include <vector>
 
-// Until the message facility is part of the library, messages take its
-// default route: errors (level 16 and above) to standard error.
-void DW_messageString(int level, const char* text)
-{
-    if (level >= 16 && level <= 128 && text)
-        std::fprintf(stderr, "%s\n", text);
-}
-
 namespace {
 
 int usage()

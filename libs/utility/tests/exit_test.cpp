@@ -13,9 +13,6 @@
 #include <pthread.h>
 #include <unistd.h>
 
-// The message facility's entry: shows what reaches it on standard error.
-void DW_messageString(int level, const char* text) { std::fprintf(stderr, "message %d: %s\n", level, text); }
-
 namespace {
 
 // A sink of our own: level and text on standard error.
@@ -33,8 +30,8 @@ protected:
 
 TEST_F(ExitTest, ExitShowsTheMessageAndEndsWithTheCode)
 {
-    EXPECT_EXIT(DW_exit(1, "Unknow double format."), ::testing::ExitedWithCode(1),
-                "message 16: Unknow double format\\.");
+    // Through the message facility: level 16 reaches standard error by default.
+    EXPECT_EXIT(DW_exit(1, "Unknow double format."), ::testing::ExitedWithCode(1), "^Unknow double format\\.\n$");
     EXPECT_EXIT(
         {
             DW_exitSetReporter(&showingSink);

@@ -10,10 +10,6 @@
 #include <utility>
 #include <vector>
 
-// The number parser reports through the message facility; record it here.
-std::vector<std::pair<int, std::string>> g_messages;
-void DW_messageString(int level, const char* text) { g_messages.emplace_back(level, text); }
-
 namespace {
 
 DW_Time gmt(double y, int32_t m, int32_t d, int32_t h = 0, int32_t n = 0, double s = 0)
