@@ -3,6 +3,7 @@
 #include "dw_charclass.h"
 #include "dw_number.h"
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <strings.h>
@@ -114,13 +115,26 @@ struct Parsed {
     DW_Time zoneOffset = 0;
 };
 
+// Whole part of an hour or minute read as a floating value, kept inside the
+// 32-bit range the composition takes (a text may hold any number there).
+int32_t wholePart(double v)
+{
+    if (!(v == v))
+        return 0;
+    if (v >= 2147483647.0)
+        return INT32_MAX;
+    if (v <= -2147483648.0)
+        return INT32_MIN;
+    return int32_t(v);
+}
+
 void compose(DW_Time* result, const Parsed& p, int32_t local, std::ostream* warnings)
 {
     const double year = p.year == 0 ? defaultYear(p.month) : p.year;
     if (p.hasTime) {
         const int32_t kind = p.hasZone ? DW_ZONE_GMT : local;
         const double seconds = p.hasZone ? p.seconds - p.zoneOffset : p.seconds;
-        DW_timeCompose(result, year, p.month, p.day, kind, int32_t(p.hour), int32_t(p.minute), seconds,
+        DW_timeCompose(result, year, p.month, p.day, kind, wholePart(p.hour), wholePart(p.minute), seconds,
                        warnings);
     } else {
         *result = 0;

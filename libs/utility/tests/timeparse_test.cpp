@@ -136,8 +136,11 @@ TEST(ParseTime, DatesInGmt)
     EXPECT_EQ(t, gmt(2021, 3, 1, 10));
     EXPECT_EQ(warnings.str(), "Day greater than day in month (will move date to a following month).\n");
 
-    // Far-out years are refused rather than overflowing the calendar.
+    // Far-out years are refused rather than overflowing the calendar; far-out
+    // hours and minutes stay finite.
     EXPECT_EQ(parse("Jan 5 99999999999 10:00"), 0);
+    EXPECT_TRUE(std::isfinite(parse("Jan 5 2009 1e20:1e30")));
+    EXPECT_TRUE(std::isfinite(parse("Jan 5 2009 -1e20:-1e30")));
 }
 
 TEST(ParseZone, Forms)
