@@ -23,8 +23,8 @@ struct ExitFacility {
     DW_ExitRecord* pending = nullptr; // a copy of the request being carried out
 };
 
-std::atomic<ExitFacility*> g_facility{nullptr};
-bool g_settingUp = false; // under DW_globalLock: a nested set-up call does nothing
+std::atomic<ExitFacility*> g_facility{nullptr};  // published once the watchdog is launched
+std::atomic<ExitFacility*> g_facilityMade{nullptr}; // from the start of the set-up (watchdog, nested calls)
 std::atomic<DW_ExitReporter> g_reporter{&DW_messageString};
 
 ExitFacility* facility()
@@ -33,6 +33,8 @@ ExitFacility* facility()
     if (!f) {
         DW_exitInit();
         f = g_facility.load(std::memory_order_acquire);
+        if (!f)
+            f = g_facilityMade.load(std::memory_order_acquire); // a call from inside the set-up
     }
     return f;
 }
@@ -81,13 +83,13 @@ void DW_exitInit()
     if (g_facility.load(std::memory_order_acquire))
         return;
     DW_GlobalLockGuard guard;
-    if (g_facility.load(std::memory_order_acquire) || g_settingUp)
+    if (g_facility.load(std::memory_order_acquire) || g_facilityMade.load(std::memory_order_acquire))
         return;
-    g_settingUp = true;
     auto* f = new ExitFacility; // lives until the process ends
-    g_facility.store(f, std::memory_order_release);
+    g_facilityMade.store(f, std::memory_order_release);
     DW_startThread(&f->watchdog, &DW_exitWatchdog, nullptr, kWatchdogStack);
-    g_settingUp = false;
+    // Other threads see the facility only with its watchdog record filled in.
+    g_facility.store(f, std::memory_order_release);
 }
 
 void DW_ExitRecord::exit(DW_ExitRecord* record)
@@ -121,7 +123,7 @@ void DW_exitProcess(int32_t code) { DW_platform::exitProcess(code); }
 
 int64_t DW_exitWatchdog(void*)
 {
-    ExitFacility* f = g_facility.load(std::memory_order_acquire);
+    ExitFacility* f = g_facilityMade.load(std::memory_order_acquire);
     f->wake.wait();
     DW_sleepFor(0.01);
     // Taken for good: only the request recorded by now is carried out, and

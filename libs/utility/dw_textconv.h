@@ -3,7 +3,6 @@
 // files into plain ASCII for display and comparison.
 
 #include <cstdint>
-#include <string>
 
 // Converts a zero-terminated UTF-16 text (a leading FEFF or byte-swapped FFFE
 // sets the unit order) and returns the UTF-8 bytes the whole text needs,

@@ -168,6 +168,19 @@ TEST_F(ExitTest, TheWatchdogRunsFromTheFirstUseWithItsStack)
     EXPECT_EQ(DW_threadState(watchdog), DW_ThreadRunning);
 }
 
+TEST_F(ExitTest, TheEnvironmentMayRaiseTheWatchdogStack)
+{
+    EXPECT_EXIT(
+        {
+            setenv("DW_THREAD_MIN_STACK_SIZE", "256k", 1);
+            DW_exitInit();
+            const uint64_t size = DW_exitWatchdogRecord()->stackSize;
+            std::fprintf(stderr, "stack %llu\n", static_cast<unsigned long long>(size));
+            _exit(size == 262144 ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "stack 262144");
+}
+
 TEST_F(ExitTest, WithoutAWatchdogTheRequesterEndsTheProcess)
 {
     EXPECT_EXIT(
