@@ -1,6 +1,5 @@
 #include "dw_timeparse.h"
 
-#include "dw_charclass.h"
 #include "dw_number.h"
 
 #include <climits>
@@ -8,7 +7,14 @@
 #include <cstring>
 #include <strings.h>
 
+// The library's byte classes (white space, digits, letters).
+extern const uint32_t DW_charClassTable[256];
+
 namespace {
+
+inline bool isWhite(unsigned char c) { return (DW_charClassTable[c] & 0x21804820u) != 0; }
+inline bool isDigit(unsigned char c) { return (DW_charClassTable[c] & 0x00000080u) != 0; }
+inline bool isLetter(unsigned char c) { return (DW_charClassTable[c] & 0x06003000u) != 0; }
 
 const char* const kWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
@@ -48,12 +54,12 @@ inline unsigned char at(const char* p, size_t i = 0) { return static_cast<unsign
 
 const char* skipWhite(const char* p)
 {
-    while (DW_isWhite(at(p)))
+    while (isWhite(at(p)))
         ++p;
     return p;
 }
 
-bool endOrWhite(unsigned char c) { return c == 0 || DW_isWhite(c); }
+bool endOrWhite(unsigned char c) { return c == 0 || isWhite(c); }
 
 // Number readers: text the parser cannot read counts as 0.
 const char* readDouble(const char* p, double* value, int radix = -10)
@@ -83,7 +89,7 @@ int threeLetterIndex(const char* p, const char* const* names, int count)
 bool isLetters(const char* p, size_t n)
 {
     for (size_t i = 0; i < n; ++i)
-        if (!DW_isLetter(at(p, i)))
+        if (!isLetter(at(p, i)))
             return false;
     return true;
 }
@@ -147,7 +153,7 @@ void parseMonthNameDate(DW_Time* result, const char* p, int32_t local, std::ostr
 {
     int32_t keptDay = 0;
     if (threeLetterIndex(p, kWeekdays, 7) >= 0) {
-        if (DW_isWhite(at(p, 3))) {
+        if (isWhite(at(p, 3))) {
             p = skipWhite(p + 4);
         } else if (at(p, 3) == ',') {
             int32_t day = 0;
@@ -159,7 +165,7 @@ void parseMonthNameDate(DW_Time* result, const char* p, int32_t local, std::ostr
         }
     }
     const int month = threeLetterIndex(p, kMonths, 12);
-    if (month < 0 || !isLetters(p, 3) || !DW_isWhite(at(p, 3)))
+    if (month < 0 || !isLetters(p, 3) || !isWhite(at(p, 3)))
         return;
 
     Parsed parsed;
@@ -258,16 +264,16 @@ void parseSlashDate(DW_Time* result, double year, const char* p, int32_t local, 
 // "5:Jan:2009": noon of that day. Returns false when the text is not of this form.
 bool parseDayMonthYear(DW_Time* result, double day, const char* p, int32_t local, std::ostream* warnings)
 {
-    if (day < 1 || day > 31 || !DW_isDigit(at(p, -1)))
+    if (day < 1 || day > 31 || !isDigit(at(p, -1)))
         return false;
     const char* letters = p + 1;
     size_t n = 0;
-    while (DW_isLetter(at(letters, n)))
+    while (isLetter(at(letters, n)))
         ++n;
     if (n < 3 || n > 9 || letters[n] != ':')
         return false;
     const char* yearText = letters + n + 1;
-    if (!DW_isDigit(at(yearText)) && *yearText != '-')
+    if (!isDigit(at(yearText)) && *yearText != '-')
         return false;
     int32_t year = 0;
     readInt(yearText, &year, 10);
@@ -288,7 +294,7 @@ const char* parseNumericOffset(const char* p, int sign, DW_Time* offset)
 {
     int32_t seconds = 0;
     const char* end;
-    if (DW_isDigit(at(p)) && !DW_isDigit(at(p, 1))) {
+    if (isDigit(at(p)) && !isDigit(at(p, 1))) {
         if (!endOrWhite(at(p, 1)))
             return p; // a single hour digit must stand alone: offset 0
         seconds = (at(p) - '0') * 3600;
@@ -298,10 +304,10 @@ const char* parseNumericOffset(const char* p, int sign, DW_Time* offset)
         end = p + 2;
         const bool colon = *end == ':';
         const char* m = colon ? end + 1 : end;
-        if (DW_isDigit(at(m)) && DW_isDigit(at(m, 1))) {
+        if (isDigit(at(m)) && isDigit(at(m, 1))) {
             seconds += ((at(m) - '0') * 10 + (at(m, 1) - '0')) * 60;
             end = m + 2;
-            if (colon && *end == ':' && DW_isDigit(at(end, 1)) && DW_isDigit(at(end, 2))) {
+            if (colon && *end == ':' && isDigit(at(end, 1)) && isDigit(at(end, 2))) {
                 seconds += (at(end, 1) - '0') * 10 + (at(end, 2) - '0');
                 end += 3;
             }
@@ -309,12 +315,12 @@ const char* parseNumericOffset(const char* p, int sign, DW_Time* offset)
     }
     *offset = sign * seconds;
     // "+0100 (CE)": a short zone comment behind the offset.
-    if (end[0] == ' ' && end[1] == '(' && DW_isLetter(at(end, 2)) && DW_isLetter(at(end, 3)) && end[4] == ')')
+    if (end[0] == ' ' && end[1] == '(' && isLetter(at(end, 2)) && isLetter(at(end, 3)) && end[4] == ')')
         end += 5;
     return end;
 }
 
-bool signAndDigit(const char* p) { return (*p == '+' || *p == '-') && DW_isDigit(at(p, 1)); }
+bool signAndDigit(const char* p) { return (*p == '+' || *p == '-') && isDigit(at(p, 1)); }
 
 } // namespace
 
@@ -328,9 +334,9 @@ void DW_parseZone(DW_Time* offset, const char* text, const char** end)
             return name.length() && strncmp(text, name.text(), name.length()) == 0
                 && endOrWhite(at(text, name.length()));
         };
-        if (strncmp(text, "GMT", 3) == 0 && !DW_isLetter(at(text, 3))) {
+        if (strncmp(text, "GMT", 3) == 0 && !isLetter(at(text, 3))) {
             const char* p = text + 3;
-            if (DW_isWhite(at(p)))
+            if (isWhite(at(p)))
                 ++p;
             if (signAndDigit(p))
                 stop = parseNumericOffset(p + 1, *p == '-' ? -1 : 1, &value);
@@ -367,7 +373,7 @@ void DW_parseTime(DW_Time* result, const char* text, int32_t local, std::ostream
         return;
     }
     const char* p = skipWhite(text);
-    if (DW_isLetter(at(p))) {
+    if (isLetter(at(p))) {
         parseMonthNameDate(result, p, local, warnings);
         return;
     }
