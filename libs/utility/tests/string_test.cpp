@@ -107,6 +107,25 @@ TEST(StringToken, AppendingOwnTextAppendsItOnce)
     EXPECT_EQ(bytes(edit).substr(60), bytes(edit).substr(0, 60));
 }
 
+TEST(StringToken, ChangesFromTheTokensOwnBytes)
+{
+    DW_String inlineText = DW_String::fromCString("abc");
+    inlineText.append(inlineText.text(), 2);
+    EXPECT_EQ(bytes(inlineText), "abcab");
+
+    DW_String edit = editable("hello world");
+    edit.replace(0, 5, edit.text() + 6, 5); // same length: in place
+    EXPECT_EQ(bytes(edit), "world world");
+    edit.replace(5, 0, edit.text(), 11);    // growing past the capacity
+    EXPECT_EQ(bytes(edit), "worldworld world world");
+    edit.replaceString(0, 0, edit);
+    EXPECT_EQ(bytes(edit), "worldworld world worldworldworld world world");
+    edit.replace(0, 40, "x", 1);            // shrinking
+    EXPECT_EQ(bytes(edit), "xorld");
+    edit.append(edit.text() + 1, 4);
+    EXPECT_EQ(bytes(edit), "xorldorld");
+}
+
 TEST(StringHandle, Substring)
 {
     struct Case {
