@@ -6,10 +6,15 @@
 #include <cstring>
 #include <limits>
 
-// The message facility's entry point. Declared weak so that the parsers also
-// link into programs that leave the facility out; there the long texts are
-// not shown (their levels, 1 and 8, reach no console under the defaults).
-void DW_messageString(int32_t level, const char* text) __attribute__((weak));
+// The long failure texts go to the message facility. It is built beside the
+// parsers but may be absent from a trimmed copy of the library; the parsers
+// then keep only their short texts.
+#if __has_include("dw_message.h")
+#include "dw_message.h"
+#define DW_NUMBER_MESSAGES 1
+#else
+#define DW_NUMBER_MESSAGES 0
+#endif
 
 namespace {
 
@@ -78,12 +83,22 @@ const char kOverflow[] = "Variable overflow.";
 const char kNoNumber[] = "ERROR: String does not start with a number.";
 const char kNoRational[] = "Could not parse rational number.";
 
+void report(int32_t level, const char* text)
+{
+#if DW_NUMBER_MESSAGES
+    DW_messageString(level, text);
+#else
+    (void)level;
+    (void)text;
+#endif
+}
+
 void fail(const char** message, const char* shortText, int32_t level, const char* longText)
 {
     if (message)
         *message = shortText;
-    else if (longText && DW_messageString)
-        DW_messageString(level, longText);
+    else if (longText)
+        report(level, longText);
 }
 
 inline bool is(unsigned char c, uint32_t mask)
