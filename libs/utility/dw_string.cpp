@@ -2,6 +2,15 @@
 
 #include "dw_lazylock.h"
 
+// File names are UTF-8; the platform layer's DW_fopen opens them where the
+// library is built with it.
+#if __has_include(<dw_files.h>)
+#include <dw_files.h>
+#define DW_STRING_UTF8_FILES 1
+#else
+#define DW_STRING_UTF8_FILES 0
+#endif
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdlib>
@@ -634,9 +643,13 @@ void DW_String::appendStdString(const std::string& s)
 FILE* DW_String::openFile(const char* mode) const
 {
     const char* name = text();
+#if DW_STRING_UTF8_FILES
+    return DW_fopen(name, mode);
+#else
     if (!name || !mode)
         return nullptr;
-    return std::fopen(name, mode);
+    return std::fopen(name, mode); // the host takes UTF-8 names as they are
+#endif
 }
 
 void DW_String::append(const char* bytes, uint32_t length)

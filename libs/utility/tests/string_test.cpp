@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <typeinfo>
 #include <string>
@@ -290,6 +294,27 @@ TEST(StringHandle, AppendStdStringAndMarkedAppendsKeepTheText)
     s.appendMarkedCharacter('d', 'q');
     s.appendMarkedString(DW_String::fromCString("ef"), 'q');
     EXPECT_EQ(bytes(s), "abcdef");
+}
+
+TEST(StringHandle, OpenFile)
+{
+    char name[] = "/tmp/dwstringXXXXXX";
+    const int fd = mkstemp(name);
+    ASSERT_NE(fd, -1);
+    close(fd);
+    const DW_String handle = DW_String::fromCString(name);
+    FILE* f = handle.openFile("w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("written", f);
+    std::fclose(f);
+    f = handle.openFile("r");
+    ASSERT_NE(f, nullptr);
+    char line[16] = {};
+    EXPECT_NE(std::fgets(line, sizeof line, f), nullptr);
+    std::fclose(f);
+    EXPECT_STREQ(line, "written");
+    std::remove(name);
+    EXPECT_EQ(DW_String().openFile("r"), nullptr);
 }
 
 TEST(PermanentToken, NeverCountedOrChanged)
