@@ -1,37 +1,119 @@
 #include "dw_number.h"
 
-#include "dw_charclass.h"
+#include "dw_message.h"
+#include "dw_string.h"
 
 #include <cmath>
-#include <cstdint>
+#include <cstring>
+#include <limits>
 
-void DW_messageString(int level, const char* text);
 
 namespace {
+
+constexpr uint32_t classOf(int c)
+{
+    if (c == '&') return 0x00000001u;
+    if (c == '@') return 0x00000002u;
+    if (c == 0x08 || c == 0x7F) return 0x00000004u;
+    if (c == ':') return 0x00000008u;
+    if (c == 0x0D) return 0x00000020u;
+    if (c == '$') return 0x00000040u;
+    if (c >= '0' && c <= '9') return 0x00000080u;
+    if (c == '.') return 0x00000100u;
+    if (c == '=') return 0x00000200u;
+    if (c == '!' || c == '(' || c == ')' || c == '*' || c == ',') return 0x00000400u;
+    if (c == 0x0C) return 0x00000800u;
+    if (c >= 'g' && c <= 'z') return 0x00001000u;
+    if (c >= 'a' && c <= 'f') return 0x00002000u;
+    if (c == 0x0A) return 0x00004000u;
+    if (c == '-') return 0x00008000u;
+    if (c >= 0x80) return 0x00010000u;
+    if (c == '\'' || c == '[' || c == ']' || c == '^' || c == '`' || c == '{' || c == '|' || c == '}' || c == '~')
+        return 0x00020000u;
+    if (c == '%') return 0x00040000u;
+    if (c == '+') return 0x00080000u;
+    if (c == '?') return 0x00100000u;
+    if (c == ';') return 0x00200000u;
+    if (c == '/') return 0x00400000u;
+    if (c == ' ') return 0x00800000u;
+    if (c == 0x09) return 0x01000000u;
+    if (c >= 'G' && c <= 'Z') return 0x02000000u;
+    if (c >= 'A' && c <= 'F') return 0x04000000u;
+    if (c == '_') return 0x08000000u;
+    if (c == '#' || c == '<' || c == '>') return 0x10000000u;
+    if (c == 0x0B) return 0x20000000u;
+    if (c == '\\') return 0x40000000u;
+    if (c == '"') return 0x80000000u;
+    return 0x00000010u; // the other control bytes
+}
+
+struct ClassTable {
+    uint32_t entries[256];
+};
+
+constexpr ClassTable makeTable()
+{
+    ClassTable t{};
+    for (int c = 0; c < 256; ++c)
+        t.entries[c] = classOf(c);
+    return t;
+}
+
+constexpr ClassTable kTable = makeTable();
+
+// 2, 3, 5, 7, 9, 11, then every prime from 13 to 523.
+constexpr double kDivisors[100] = {
+    2,   3,   5,   7,   9,   11,  13,  17,  19,  23,  29,  31,  37,  41,  43,  47,  53,  59,  61,  67,
+    71,  73,  79,  83,  89,  97,  101, 103, 107, 109, 113, 127, 131, 137, 139, 149, 151, 157, 163, 167,
+    173, 179, 181, 191, 193, 197, 199, 211, 223, 227, 229, 233, 239, 241, 251, 257, 263, 269, 271, 277,
+    281, 283, 293, 307, 311, 313, 317, 331, 337, 347, 349, 353, 359, 367, 373, 379, 383, 389, 397, 401,
+    409, 419, 421, 431, 433, 439, 443, 449, 457, 461, 463, 467, 479, 487, 491, 499, 503, 509, 521, 523};
 
 const char kNullString[] = "Null string supplied.";
 const char kNullDestination[] = "Null destination supplied.";
 const char kOverflow[] = "Variable overflow.";
-const char kNotANumber[] = "ERROR: String does not start with a number.";
+const char kNoNumber[] = "ERROR: String does not start with a number.";
 const char kNoRational[] = "Could not parse rational number.";
 
-// A failure goes to the caller's message pointer when there is one, else
-// (when it has a long form) to the message facility.
-void fail(const char** message, const char* shortText, int level, const char* longText)
+void report(int32_t level, const char* text)
+{
+    DW_messageString(level, text);
+}
+
+void fail(const char** message, const char* shortText, int32_t level, const char* longText)
 {
     if (message)
         *message = shortText;
     else if (longText)
-        DW_messageString(level, longText);
+        report(level, longText);
 }
 
-int digitValue(unsigned char c)
+inline bool is(unsigned char c, uint32_t mask)
 {
-    if (DW_isDigit(c))
+    return (kTable.entries[c] & mask) != 0;
+}
+
+// Digit value for the radix parsers: decimal digits as themselves, letters of
+// either case from 10 (a) to 35 (z); anything else is no digit.
+inline int digitValue(unsigned char c)
+{
+    if (c >= '0' && c <= '9')
         return c - '0';
-    if (DW_isLetter(c))
+    if (is(c, DW_ClassLetter))
         return (c | 0x20) - 87;
     return 99;
+}
+
+inline bool isDigitOf(unsigned char c, int radix)
+{
+    return is(c, DW_ClassAlphanumeric) && digitValue(c) < radix;
+}
+
+const unsigned char* skipWhite(const unsigned char* p)
+{
+    while (is(*p, DW_ClassWhiteSpace))
+        ++p;
+    return p;
 }
 
 int prefixRadix(unsigned char c)
@@ -46,232 +128,130 @@ int prefixRadix(unsigned char c)
     }
 }
 
-struct Prefix {
-    const unsigned char* p;
-    bool negative = false;
-    bool seen = false;
-    int radix = 10;
-};
-
-// Sign, white space and radix prefix, shared by the floating and integer forms.
-Prefix readPrefix(const unsigned char* p, int radix)
+// Sign, prefix and radix selection shared by the floating-point and integer
+// forms. Returns the position of the first digit.
+const unsigned char* selectRadix(const unsigned char* p, int radixArgument, bool* negative, int* radix, bool* seen)
 {
-    Prefix r{p};
-    while (DW_isWhite(*p))
-        ++p;
+    p = skipWhite(p);
+    *negative = false;
     if (*p == '-' || *p == '+') {
-        r.negative = *p == '-';
-        ++p;
-        while (DW_isWhite(*p))
-            ++p;
+        *negative = *p == '-';
+        p = skipWhite(p + 1);
     }
-    if (radix > 0) {
-        r.radix = radix;
-        if (p[0] == '0' && DW_isLetter(p[1])) {
-            r.seen = true;
-            if (prefixRadix(p[1]) == radix)
+    *seen = false;
+    if (radixArgument > 0) {
+        *radix = radixArgument;
+        if (p[0] == '0' && is(p[1], DW_ClassLetter)) {
+            if (prefixRadix(p[1]) == radixArgument)
                 p += 2;
+            *seen = true;
         }
     } else if (*p == '0') {
-        r.radix = radix == 0 ? 8 : -radix;
+        *radix = radixArgument == 0 ? 8 : -radixArgument;
         while (*p == '0')
             ++p;
-        if (int prefixed = prefixRadix(*p); prefixed && DW_isLetter(*p)) {
-            r.radix = prefixed;
-            ++p;
+        if (const int r = prefixRadix(*p)) {
+            if (is(*p, DW_ClassLetter)) {
+                *radix = r;
+                ++p;
+            }
         }
-        r.seen = true;
+        *seen = true;
     } else {
-        r.radix = radix == 0 ? 10 : -radix;
+        *radix = radixArgument == 0 ? 10 : -radixArgument;
     }
-    r.p = p;
-    return r;
+    return p;
 }
 
-bool isDigitOf(unsigned char c, int radix) { return DW_isAlnum(c) && digitValue(c) < radix; }
-
-bool isExponentLetter(unsigned char c) { return c == 'd' || c == 'D' || c == 'e' || c == 'E'; }
-
-// Scales v by radix^e one step at a time, as the format defines it, but stops
-// once the value can no longer change (zero) or has overflowed, so a huge
-// exponent cannot stall the reader.
-bool scale(double& v, int64_t e, double radix)
+// Scales by the radix once per unit, as repeated single steps would; a value
+// that has reached 0 or infinity stays there, so those steps are skipped.
+double scale(double v, int radix, int64_t exponent)
 {
-    for (; e < 0 && v != 0.0 && std::isfinite(v); ++e)
-        v /= radix;
-    for (; e > 0 && v != 0.0; --e) {
-        v *= radix;
-        if (!std::isfinite(v))
-            return false;
-    }
-    return true;
-}
-
-// Powers of ten for the rational form: by 1e8 while eight or more remain,
-// then by ten; stops early once the value is zero or infinite.
-double timesTenTo(double v, int64_t e)
-{
-    while (e >= 8 && v != 0.0 && std::isfinite(v)) {
-        v *= 1e8;
-        e -= 8;
-    }
-    while (e > 0 && v != 0.0 && std::isfinite(v)) {
-        v *= 10.0;
-        --e;
-    }
-    while (e <= -8 && v != 0.0 && std::isfinite(v)) {
-        v /= 1e8;
-        e += 8;
-    }
-    while (e < 0 && v != 0.0 && std::isfinite(v)) {
-        v /= 10.0;
-        ++e;
+    if (exponent < 0) {
+        for (int64_t i = exponent; i < 0 && v != 0 && std::isfinite(v); ++i)
+            v /= radix;
+    } else {
+        for (int64_t i = 0; i < exponent && v != 0 && std::isfinite(v); ++i)
+            v *= radix;
     }
     return v;
 }
 
-// Exponents past this are far beyond any finite double; clamping keeps the
-// accumulators defined for any text.
-const int64_t kExponentClamp = 1000000000;
-
-int64_t clampExponent(int64_t e)
+// value × 10^exponent, eight powers at a time while at least eight remain.
+double powerOfTen(double value, int64_t exponent)
 {
-    return e > kExponentClamp ? kExponentClamp : (e < -kExponentClamp ? -kExponentClamp : e);
+    if (exponent > 0) {
+        for (; exponent >= 8 && value != 0 && std::isfinite(value); exponent -= 8)
+            value *= 1e8;
+        for (; exponent > 0 && value != 0 && std::isfinite(value); --exponent)
+            value *= 10;
+    } else {
+        for (; exponent <= -8 && value != 0 && std::isfinite(value); exponent += 8)
+            value /= 1e8;
+        for (; exponent < 0 && value != 0 && std::isfinite(value); ++exponent)
+            value /= 10;
+    }
+    return value;
 }
 
-// Decimal mantissa of the rational form. Digits beyond what a signed 64-bit
-// integer holds are dropped and counted in the exponent instead of wrapping.
-struct Mantissa {
-    int64_t m = 0;
-    int64_t x = 0;
-    bool any = false;
-
-    void integerDigit(int d)
-    {
-        any = true;
-        if (m > (INT64_MAX - d) / 10)
-            ++x;
-        else
-            m = m * 10 + d;
-    }
-    void fractionDigit(int d)
-    {
-        any = true;
-        if (m <= (INT64_MAX - d) / 10) {
-            m = m * 10 + d;
-            --x;
-        }
-    }
-};
-
-const unsigned char* readExponent(const unsigned char* p, int64_t& exponent)
+bool isWhole(double x)
 {
-    bool negative = false;
-    while (*p == '+' || *p == '-') {
-        if (*p == '-')
-            negative = !negative;
-        ++p;
-    }
-    int64_t e = 0;
-    while (DW_isDigit(*p)) {
-        if (e < kExponentClamp)
-            e = e * 10 + (*p - '0');
-        ++p;
-    }
-    exponent = clampExponent(exponent + (negative ? -e : e));
-    return p;
+    return x == std::floor(x);
 }
 
-const unsigned char* readDecimal(const unsigned char* p, Mantissa& mantissa)
-{
-    while (DW_isDigit(*p))
-        mantissa.integerDigit(*p++ - '0');
-    if (*p == '.' && DW_isDigit(p[1])) {
-        ++p;
-        while (DW_isDigit(*p))
-            mantissa.fractionDigit(*p++ - '0');
-    }
-    if (isExponentLetter(*p))
-        p = readExponent(p + 1, mantissa.x);
-    return p;
-}
-
-// The 100 divisors tried when reducing a fraction: 2, 3, 5, 7, 9, 11 and the
-// primes from 13 to 523.
-const double kDivisors[100] = {
-    2, 3, 5, 7, 9, 11, 13, 17, 19, 23, 29, 31, 37, 41, 43, 47, 53, 59, 61, 67,
-    71, 73, 79, 83, 89, 97, 101, 103, 107, 109, 113, 127, 131, 137, 139, 149, 151, 157, 163, 167,
-    173, 179, 181, 191, 193, 197, 199, 211, 223, 227, 229, 233, 239, 241, 251, 257, 263, 269, 271, 277,
-    281, 283, 293, 307, 311, 313, 317, 331, 337, 347, 349, 353, 359, 367, 373, 379, 383, 389, 397, 401,
-    409, 419, 421, 431, 433, 439, 443, 449, 457, 461, 463, 467, 479, 487, 491, 499, 503, 509, 521, 523,
-};
-
-bool whole(double v) { return std::floor(v) == v; }
-
-void divideOut(double& n, double& d, const double& bound)
+// Divides both by the table's divisors while both stay whole, stopping at the
+// first divisor whose square exceeds the bound (the current smaller value).
+void reduceBy(double& n, double& d, bool numeratorBounds)
 {
     for (double divisor : kDivisors) {
-        if (divisor * divisor > bound)
+        if (divisor * divisor > (numeratorBounds ? n : d))
             break;
-        while (whole(n / divisor) && whole(d / divisor)) {
+        while (isWhole(n / divisor) && isWhole(d / divisor)) {
             n /= divisor;
             d /= divisor;
         }
     }
 }
 
+// Decimal digits into a signed 64-bit mantissa; false when it would overflow.
+bool accumulate(int64_t& m, unsigned char c)
+{
+    const int64_t digit = c - '0';
+    if (m > (std::numeric_limits<int64_t>::max() - digit) / 10)
+        return false;
+    m = m * 10 + digit;
+    return true;
+}
+
+// An exponent text: a run of signs then decimal digits (into a 32-bit value).
+bool readExponent(const unsigned char*& p, int64_t& exponent)
+{
+    bool negative = false;
+    while (*p == '+' || *p == '-')
+        negative ^= *p++ == '-';
+    int64_t e = 0;
+    while (*p >= '0' && *p <= '9') {
+        e = e * 10 + (*p++ - '0');
+        if (e > std::numeric_limits<int32_t>::max())
+            return false;
+    }
+    exponent = negative ? -e : e;
+    return true;
+}
+
 } // namespace
 
-DW_Rational DW_Rational::fromDouble(double x)
-{
-    DW_Rational r;
-    r.numerator = x;
-    r.denominator = 1.0;
-    if (x != 0.0 && x > -1.0 && x < 1.0)
-        r.reduce();
-    return r;
-}
+const uint32_t DW_charClassTable[256] = {
+#define DW_ROW(r) kTable.entries[r], kTable.entries[r + 1], kTable.entries[r + 2], kTable.entries[r + 3], \
+    kTable.entries[r + 4], kTable.entries[r + 5], kTable.entries[r + 6], kTable.entries[r + 7]
+    DW_ROW(0),   DW_ROW(8),   DW_ROW(16),  DW_ROW(24),  DW_ROW(32),  DW_ROW(40),  DW_ROW(48),  DW_ROW(56),
+    DW_ROW(64),  DW_ROW(72),  DW_ROW(80),  DW_ROW(88),  DW_ROW(96),  DW_ROW(104), DW_ROW(112), DW_ROW(120),
+    DW_ROW(128), DW_ROW(136), DW_ROW(144), DW_ROW(152), DW_ROW(160), DW_ROW(168), DW_ROW(176), DW_ROW(184),
+    DW_ROW(192), DW_ROW(200), DW_ROW(208), DW_ROW(216), DW_ROW(224), DW_ROW(232), DW_ROW(240), DW_ROW(248),
+#undef DW_ROW
+};
 
-void DW_Rational::reduce()
-{
-    double n = numerator;
-    double d = denominator;
-    const bool negative = (n < 0) != (d < 0);
-    n = std::fabs(n);
-    d = std::fabs(d);
-    if (n == 0.0) {
-        numerator = 0.0;
-        denominator = 1.0;
-        return;
-    }
-    if (n < 1.0) {
-        while (n < 1.0) {
-            n *= 2.0;
-            d *= 2.0;
-        }
-        n = std::floor(n * 1e15 + 0.5);
-        d = d * 1e15;
-    }
-    if (n <= d) {
-        if (whole(d / n)) {
-            d = d / n;
-            n = 1.0;
-        } else {
-            divideOut(n, d, n);
-        }
-    } else {
-        if (whole(n / d)) {
-            n = n / d;
-            d = 1.0;
-        } else {
-            divideOut(n, d, d);
-        }
-    }
-    numerator = negative ? -n : n;
-    denominator = d;
-}
-
-const char* DW_parseNumber(const char* text, double* destination, int radix, const char** message)
+const char* DW_parseNumber(const char* text, double* destination, int radixArgument, const char** message)
 {
     if (!text) {
         fail(message, kNullString, 8, "DW_parseNumber():  Null string supplied.");
@@ -279,16 +259,19 @@ const char* DW_parseNumber(const char* text, double* destination, int radix, con
     }
     if (!destination)
         fail(message, kNullDestination, 8, "DW_parseNumber():  Null destination supplied.");
-
-    Prefix prefix = readPrefix(reinterpret_cast<const unsigned char*>(text), radix);
-    const unsigned char* p = prefix.p;
-    const int r = prefix.radix;
-    bool seen = prefix.seen;
-    double v = 0.0;
-    int64_t e = 0;
-
-    while (isDigitOf(*p, r)) {
-        v = v * r + digitValue(*p++);
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    bool negative;
+    bool seen;
+    int radix;
+    p = selectRadix(p, radixArgument, &negative, &radix, &seen);
+    if (radix < 2 || radix > 36) {
+        fail(message, kNoNumber, 0, nullptr);
+        return text;
+    }
+    double v = 0;
+    int64_t exponent = 0;
+    while (isDigitOf(*p, radix)) {
+        v = v * radix + digitValue(*p++);
         seen = true;
         if (!std::isfinite(v)) {
             fail(message, kOverflow, 1, "DW_parseNumber():  Variable overflow.");
@@ -297,46 +280,47 @@ const char* DW_parseNumber(const char* text, double* destination, int radix, con
     }
     if (*p == '.') {
         ++p;
-        // Fraction digits that no longer fit are dropped rather than
-        // accumulated to infinity: a long fraction must not read as inf.
-        while (isDigitOf(*p, r)) {
-            const double next = v * r + digitValue(*p++);
+        // Fraction digits that no longer fit are dropped instead of
+        // accumulated to infinity: a long fraction must not read as overflow.
+        while (isDigitOf(*p, radix)) {
+            const double next = v * radix + digitValue(*p++);
             if (std::isfinite(next)) {
                 v = next;
-                e = clampExponent(e - 1);
+                --exponent;
             }
             seen = true;
         }
     }
     if (!seen) {
-        fail(message, kNotANumber, 0, nullptr);
+        fail(message, kNoNumber, 0, nullptr);
         return text;
     }
-    if (isExponentLetter(*p)) {
+    if (*p == 'd' || *p == 'D' || *p == 'e' || *p == 'E') {
         ++p;
         bool negativeExponent = false;
         if (*p == '+' || *p == '-')
             negativeExponent = *p++ == '-';
-        int64_t x = 0;
-        while (DW_isDigit(*p)) {
-            x = x * 10 + (*p++ - '0');
-            if (x > INT32_MAX) {
+        int64_t e = 0;
+        while (*p >= '0' && *p <= '9') {
+            e = e * 10 + (*p++ - '0');
+            if (e > std::numeric_limits<int32_t>::max()) {
                 fail(message, kOverflow, 1, "DW_parseNumber():  Variable overflow.");
                 return text;
             }
         }
-        e = clampExponent(e + (negativeExponent ? -x : x));
+        exponent += negativeExponent ? -e : e;
     }
-    if (!scale(v, e, r)) {
+    v = scale(v, radix, exponent);
+    if (!std::isfinite(v)) {
         fail(message, kOverflow, 1, "DW_parseNumber():  Variable overflow.");
         return text;
     }
     if (destination)
-        *destination = prefix.negative ? -v : v;
+        *destination = negative ? -v : v;
     return reinterpret_cast<const char*>(p);
 }
 
-const char* DW_parseNumber(const char* text, int* destination, int radix, const char** message)
+const char* DW_parseNumber(const char* text, int32_t* destination, int radixArgument, const char** message)
 {
     if (!text) {
         fail(message, kNullString, 8, "DW_parseNumber():  Null string supplied.");
@@ -344,22 +328,27 @@ const char* DW_parseNumber(const char* text, int* destination, int radix, const 
     }
     if (!destination)
         fail(message, kNullDestination, 8, "DW_parseNumber():  Null destination supplied.");
-
-    Prefix prefix = readPrefix(reinterpret_cast<const unsigned char*>(text), radix);
-    const unsigned char* p = prefix.p;
-    const int r = prefix.radix;
-    bool seen = prefix.seen;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    bool negative;
+    bool seen;
+    int radix;
+    p = selectRadix(p, radixArgument, &negative, &radix, &seen);
+    if (radix < 2 || radix > 36) {
+        if (destination)
+            *destination = 0;
+        return text;
+    }
     int64_t a = 0;
-    while (isDigitOf(*p, r)) {
-        a = a * r + digitValue(*p++);
+    while (isDigitOf(*p, radix)) {
+        a = a * radix + digitValue(*p++);
         seen = true;
-        if (a > INT32_MAX) {
+        if (a > std::numeric_limits<int32_t>::max()) {
             fail(message, kOverflow, 1, "DW_parseNumber():  Variable overflow.");
             return text;
         }
     }
     if (destination)
-        *destination = static_cast<int>(prefix.negative ? -a : a);
+        *destination = int32_t(negative ? -a : a);
     return seen ? reinterpret_cast<const char*>(p) : text;
 }
 
@@ -369,36 +358,70 @@ const char* DW_parseNumber(const char* text, DW_Rational* destination, int, cons
         fail(message, kNullString, 8, "DW_parseNumber(DW_Rational):  Null string supplied.");
         return nullptr;
     }
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-    while (DW_isWhite(*p))
-        ++p;
-    bool negative = false;
-    while (*p == '+' || *p == '-') {
-        if (*p == '-')
-            negative = !negative;
-        ++p;
-    }
-    Mantissa top;
-    p = readDecimal(p, top);
-    if (!top.any) {
+    const auto noRational = [&] {
         fail(message, kNoRational, 8, "DW_parseNumber(DW_Rational):  Could not parse rational number.");
         return text;
+    };
+    const unsigned char* p = skipWhite(reinterpret_cast<const unsigned char*>(text));
+    bool negative1 = false;
+    while (*p == '+' || *p == '-')
+        negative1 ^= *p++ == '-';
+    // Mantissas and exponents beyond their integer types are rejected rather
+    // than left to wrap.
+    int64_t m1 = 0;
+    int64_t x1 = 0;
+    bool seen = false;
+    while (*p >= '0' && *p <= '9') {
+        if (!accumulate(m1, *p++))
+            return noRational();
+        seen = true;
     }
-    Mantissa bottom;
-    bool negativeBottom = false;
+    if (*p == '.') {
+        ++p;
+        while (*p >= '0' && *p <= '9') {
+            if (!accumulate(m1, *p++))
+                return noRational();
+            --x1;
+            seen = true;
+        }
+    }
+    if (!seen)
+        return noRational();
+    if (*p == 'D' || *p == 'E' || *p == 'd' || *p == 'e') {
+        ++p;
+        int64_t e;
+        if (!readExponent(p, e))
+            return noRational();
+        x1 += e;
+    }
+    bool negative2 = false;
+    int64_t m2 = 1;
+    int64_t x2 = 0;
     if (*p == '/') {
         ++p;
-        while (*p == '+' || *p == '-') {
-            if (*p == '-')
-                negativeBottom = !negativeBottom;
-            ++p;
+        while (*p == '+' || *p == '-')
+            negative2 ^= *p++ == '-';
+        m2 = 0;
+        while (*p >= '0' && *p <= '9') {
+            if (!accumulate(m2, *p++))
+                return noRational();
         }
-        p = readDecimal(p, bottom);
-    } else {
-        bottom.m = 1;
+        if (*p == '.') {
+            ++p;
+            while (*p >= '0' && *p <= '9') {
+                if (!accumulate(m2, *p++))
+                    return noRational();
+                --x2;
+            }
+        }
+        if (*p == 'D' || *p == 'E' || *p == 'd' || *p == 'e') {
+            ++p;
+            int64_t e;
+            if (!readExponent(p, e))
+                return noRational();
+            x2 += e;
+        }
     }
-
-    int64_t m1 = top.m, x1 = top.x, m2 = bottom.m, x2 = bottom.x;
     while (m1 >= 10 && m1 % 10 == 0) {
         m1 /= 10;
         ++x1;
@@ -415,9 +438,9 @@ const char* DW_parseNumber(const char* text, DW_Rational* destination, int, cons
         x1 -= x2;
         x2 = 0;
     }
-    const int64_t low = x1 < x2 ? x1 : x2;
-    x1 -= low;
-    x2 -= low;
+    const int64_t smaller = x1 < x2 ? x1 : x2;
+    x1 -= smaller;
+    x2 -= smaller;
     if (x1 >= 301 && x1 <= 499) {
         x2 = 300 - x1;
         x1 = 300;
@@ -427,12 +450,62 @@ const char* DW_parseNumber(const char* text, DW_Rational* destination, int, cons
     }
     if (m2 == 0)
         m2 = 1;
-
-    if (!destination) {
+    const double numerator = powerOfTen(double(negative1 ? -m1 : m1), x1);
+    const double denominator = powerOfTen(double(negative2 ? -m2 : m2), x2);
+    if (destination) {
+        destination->numerator = numerator;
+        destination->denominator = denominator;
+    } else {
         fail(message, kNullDestination, 1, "DW_parseNumber(DW_Rational):  Null destination supplied. (OK)");
-        return reinterpret_cast<const char*>(p);
     }
-    destination->numerator = timesTenTo(static_cast<double>(negative ? -m1 : m1), x1);
-    destination->denominator = timesTenTo(static_cast<double>(negativeBottom ? -m2 : m2), x2);
     return reinterpret_cast<const char*>(p);
+}
+
+DW_Rational DW_Rational::fromDouble(double x)
+{
+    DW_Rational r;
+    r.numerator = x;
+    r.denominator = 1;
+    if (x != 0 && x > -1 && x < 1)
+        r.reduce();
+    return r;
+}
+
+void DW_Rational::reduce()
+{
+    double n = numerator;
+    double d = denominator;
+    const bool negative = (n < 0) != (d < 0);
+    n = std::fabs(n);
+    d = std::fabs(d);
+    if (n == 0) {
+        numerator = 0;
+        denominator = 1;
+        return;
+    }
+    if (n < 1) {
+        while (n < 1) {
+            n *= 2;
+            d *= 2;
+        }
+        n = std::floor(n * 1e15 + 0.5);
+        d = d * 1e15;
+    }
+    if (n <= d) {
+        if (isWhole(d / n)) {
+            d = d / n;
+            n = 1;
+        } else {
+            reduceBy(n, d, true);
+        }
+    } else {
+        if (isWhole(n / d)) {
+            n = n / d;
+            d = 1;
+        } else {
+            reduceBy(n, d, false);
+        }
+    }
+    numerator = negative ? -n : n;
+    denominator = d;
 }

@@ -2,6 +2,9 @@
 
 #include "dw_lazylock.h"
 
+// File names are UTF-8; the platform layer's DW_fopen opens them.
+#include <dw_files.h>
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdlib>
@@ -634,9 +637,7 @@ void DW_String::appendStdString(const std::string& s)
 FILE* DW_String::openFile(const char* mode) const
 {
     const char* name = text();
-    if (!name || !mode)
-        return nullptr;
-    return std::fopen(name, mode);
+    return DW_fopen(name, mode);
 }
 
 void DW_String::append(const char* bytes, uint32_t length)

@@ -279,6 +279,14 @@ public:
     // Lets an editable token settle into a compact one.
     void settle();
 
+    // Case conversion (only A-Z and a-z change). assignLowerCase copies length
+    // bytes (DW_npos: up to the terminating zero) from text + offset, lower-cased,
+    // into a new token of its own. toLowerCase/toUpperCase share this handle's
+    // token when nothing would change, else hold a converted copy.
+    void assignLowerCase(const char* text, uint32_t offset, uint32_t length);
+    DW_String toLowerCase() const;
+    DW_String toUpperCase() const;
+
 private:
     DW_StringToken* m_token = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "dw_string.h"
 
 #include "dw_lazylock.h"
+#include "dw_number.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -33,12 +34,18 @@ bool byteOrder()
     return policy == 1;
 }
 
-// Byte classes of the natural order (bytes 0x80-0xFF count as letters).
-inline bool isBlank(unsigned char c) { return c <= 0x20 || c == 0x7F; }
-inline bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
-inline bool isLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 0x80; }
-inline bool isAlnum(unsigned char c) { return isDigit(c) || isLetter(c); }
-inline unsigned char fold(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
+// Byte classes of the natural order, by DW_charClassTable: unlike the
+// parsers' classes, every control byte is blank and bytes 0x80-0xFF are letters.
+constexpr uint32_t kBlank = 0x21804834u;
+constexpr uint32_t kDigit = 0x00000080u;
+constexpr uint32_t kLetter = 0x06013000u;
+constexpr uint32_t kUpper = 0x06000000u;
+constexpr uint32_t kAlphanumeric = 0x06013080u;
+inline bool isBlank(unsigned char c) { return DW_charIs(c, kBlank); }
+inline bool isDigit(unsigned char c) { return DW_charIs(c, kDigit); }
+inline bool isLetter(unsigned char c) { return DW_charIs(c, kLetter); }
+inline bool isAlnum(unsigned char c) { return DW_charIs(c, kAlphanumeric); }
+inline unsigned char fold(unsigned char c) { return DW_charIs(c, kUpper) ? c + ('a' - 'A') : c; }
 
 int naturalCompare(const unsigned char* a, uint32_t la, const unsigned char* b, uint32_t lb)
 {

@@ -1,5 +1,6 @@
 #include "dw_thread.h"
 
+#include "dw_number.h"
 #include "dw_orderedmap.h"
 
 #include <dw_thread_layer.h>
@@ -60,31 +61,16 @@ void freeStartBlock(DW_ThreadStartBlock* block)
     delete block;
 }
 
-// A stack size text: a decimal number, optionally with a fraction, and a
-// scale letter (K/k, M/m, G/g) directly behind it.
+// A stack size text: a decimal number and an optional scale letter (K/k,
+// M/m, G/g) directly behind it.
 bool readStackSize(const char* text, double* value)
 {
-    const char* p = text;
-    while (*p == ' ' || *p == '\t')
-        ++p;
+    const char* message = nullptr; // unreadable sizes are ignored quietly
     double v = 0;
-    bool digits = false;
-    while (*p >= '0' && *p <= '9') {
-        v = v * 10 + (*p++ - '0');
-        digits = true;
-    }
-    if (*p == '.') {
-        ++p;
-        double scale = 0.1;
-        while (*p >= '0' && *p <= '9') {
-            v += (*p++ - '0') * scale;
-            scale /= 10;
-            digits = true;
-        }
-    }
-    if (!digits)
+    const char* end = DW_parseNumber(text, &v, 10, &message);
+    if (!end || end == text)
         return false;
-    switch (*p) {
+    switch (*end) {
     case 'K': case 'k': v *= 1024.0; break;
     case 'M': case 'm': v *= 1048576.0; break;
     case 'G': case 'g': v *= 1073741824.0; break;

@@ -3,9 +3,11 @@
 //   dwtool threads N                         thread numbers of main and N started threads
 //   dwtool thread-stack SIZE                 stack size a thread asking for SIZE gets
 //   dwtool sort WORD...                      words in the library's text order
+//   dwtool parse float|int|rational TEXT [RADIX]   what DW_parseNumber reads
 //   dwtool demo
 
 #include <dw_maps.h>
+#include <dw_number.h>
 #include <dw_ptrarray.h>
 #include <dw_string.h>
 #include <dw_thread.h>
@@ -29,6 +31,7 @@ int usage()
                  "       dwtool threads N\n"
                  "       dwtool thread-stack SIZE\n"
                  "       dwtool sort WORD...\n"
+                 "       dwtool parse float|int|rational [--] TEXT [RADIX]\n"
                  "       dwtool demo\n");
     return 2;
 }
@@ -135,6 +138,52 @@ int sortWords(int argc, char** argv)
     return 0;
 }
 
+// Prints the value and how many bytes were read, or the failure text.
+int parse(int argc, char** argv)
+{
+    if (argc < 2)
+        return usage();
+    const std::string form = argv[0];
+    int at = 1;
+    if (!std::strcmp(argv[at], "--"))
+        ++at;
+    if (at >= argc || argc - at > 2)
+        return usage();
+    const char* text = argv[at];
+    int radix = 10;
+    if (argc - at == 2) {
+        char* end = nullptr;
+        radix = int(std::strtol(argv[at + 1], &end, 10));
+        if (end == argv[at + 1] || *end)
+            return usage();
+    }
+    const char* message = nullptr;
+    const char* end = nullptr;
+    if (form == "float") {
+        double v = 0;
+        end = DW_parseNumber(text, &v, radix, &message);
+        if (end != text)
+            std::printf("%.17g end=%d\n", v, int(end - text));
+    } else if (form == "int") {
+        int32_t v = 0;
+        end = DW_parseNumber(text, &v, radix, &message);
+        if (!message)
+            std::printf("%d end=%d\n", v, int(end - text));
+    } else if (form == "rational") {
+        DW_Rational v;
+        end = DW_parseNumber(text, &v, radix, &message);
+        if (end != text)
+            std::printf("%.17g/%.17g end=%d\n", v.numerator, v.denominator, int(end - text));
+    } else {
+        return usage();
+    }
+    if (message) {
+        std::printf("fail: %s\n", message);
+        return 1;
+    }
+    return 0;
+}
+
 int demo()
 {
     std::printf("Text order (natural unless DW_MISC_USE_OLD_STRCMP is set):\n ");
@@ -169,6 +218,15 @@ int demo()
     for (uint32_t i = 0; i < ids.count(); ++i)
         std::printf("%u ", ids[i]);
 
+    std::printf("\nNumbers: ");
+    for (const char* text : {"0x1F", "0.5", "1.5e3", "0d5"}) {
+        double v = 0;
+        DW_parseNumber(text, &v, -10);
+        std::printf("%s=%g ", text, v);
+    }
+    DW_Rational r;
+    DW_parseNumber("-1.5e2/-3", &r, 0);
+    std::printf("-1.5e2/-3=%g/%g", r.numerator, r.denominator);
     std::printf("\nThreads: main=%d", DW_currentThreadNumber());
     for (int i = 0; i < 2; ++i) {
         DW_ThreadRecord* r = DW_startThread(nullptr, [](void*) -> int64_t { return 6 * 7; }, nullptr, 0);
@@ -195,6 +253,8 @@ int main(int argc, char** argv)
         return threadStack(argc - 2, argv + 2);
     if (command == "sort")
         return sortWords(argc - 2, argv + 2);
+    if (command == "parse")
+        return parse(argc - 2, argv + 2);
     if (command == "demo")
         return demo();
     return usage();

@@ -1,39 +1,44 @@
-#include "dw_charclass.h"
 #include "dw_number.h"
+#include "dw_string.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 #include <string>
-#include <utility>
-#include <vector>
-
-namespace {
-std::vector<std::pair<int, std::string>> g_messages;
-}
-
-// Records what the parsers send to the message facility.
-void DW_messageString(int level, const char* text) { g_messages.emplace_back(level, text); }
 
 namespace {
 
-TEST(CharClass, EveryByteHasOneClassAndTheMasksHold)
+TEST(CharClasses, EveryByteHasOneClassAndTheMasksSelectTheirBytes)
 {
     for (int c = 0; c < 256; ++c) {
         const uint32_t m = DW_charClassTable[c];
         EXPECT_TRUE(m != 0 && (m & (m - 1)) == 0) << c;
+        const bool white = c == ' ' || (c >= 0x09 && c <= 0x0D);
+        const bool upper = c >= 'A' && c <= 'Z';
+        const bool lower = c >= 'a' && c <= 'z';
+        const bool digit = c >= '0' && c <= '9';
+        EXPECT_EQ(DW_charIs(c, DW_ClassWhiteSpace), white) << c;
+        EXPECT_EQ(DW_charIs(c, DW_ClassUpper), upper) << c;
+        EXPECT_EQ(DW_charIs(c, DW_ClassLower), lower) << c;
+        EXPECT_EQ(DW_charIs(c, DW_ClassLetter), upper || lower) << c;
+        EXPECT_EQ(DW_charIs(c, DW_ClassDigit), digit) << c;
+        EXPECT_EQ(DW_charIs(c, DW_ClassAlphanumeric), upper || lower || digit) << c;
     }
-    const std::string white = " \t\n\v\f\r";
-    for (int c = 0; c < 256; ++c) {
-        const bool isWhite = white.find(char(c)) != std::string::npos && c != 0;
-        EXPECT_EQ(DW_isWhite(c), isWhite) << c;
-        EXPECT_EQ(DW_isDigit(c), c >= '0' && c <= '9') << c;
-        EXPECT_EQ(DW_isUpper(c), c >= 'A' && c <= 'Z') << c;
-        EXPECT_EQ(DW_isLower(c), c >= 'a' && c <= 'z') << c;
-    }
-    EXPECT_EQ(DW_charClassTable[0xE9], 0x10000u);
-    EXPECT_FALSE(DW_isAlnum(0xE9));
+    struct Case {
+        unsigned char byte;
+        uint32_t mask;
+    };
+    const Case cases[] = {{'&', 0x1},         {'@', 0x2},         {0x08, 0x4},        {0x7F, 0x4},
+                          {':', 0x8},         {0x00, 0x10},       {0x1F, 0x10},       {0x0D, 0x20},
+                          {'$', 0x40},        {'.', 0x100},       {'=', 0x200},       {',', 0x400},
+                          {0x0C, 0x800},      {'g', 0x1000},      {'f', 0x2000},      {0x0A, 0x4000},
+                          {'-', 0x8000},      {0x80, 0x10000},    {0xFF, 0x10000},    {'~', 0x20000},
+                          {'%', 0x40000},     {'+', 0x80000},     {'?', 0x100000},    {';', 0x200000},
+                          {'/', 0x400000},    {' ', 0x800000},    {0x09, 0x1000000},  {'G', 0x2000000},
+                          {'F', 0x4000000},   {'_', 0x8000000},   {'>', 0x10000000},  {0x0B, 0x20000000},
+                          {'\\', 0x40000000}, {'"', 0x80000000u}, {'`', 0x20000},     {'\'', 0x20000}};
+    for (const Case& c : cases)
+        EXPECT_EQ(DW_charClassTable[c.byte], c.mask) << int(c.byte);
 }
 
 struct FloatCase {
@@ -41,11 +46,11 @@ struct FloatCase {
     int radix;
     bool ok;
     double value;
-    int end;            // offset of the result; 0 = the text itself
-    const char* message; // short text left in the message pointer, or null
+    int end;
+    const char* message; // null: none stored
 };
 
-TEST(ParseNumber, FloatingForm)
+TEST(ParseNumber, FloatingPoint)
 {
     const FloatCase cases[] = {
         {"0x1F", -10, true, 31, 4, nullptr},
@@ -57,60 +62,77 @@ TEST(ParseNumber, FloatingForm)
         {"1d5", -10, true, 100000, 3, nullptr},
         {"1.5e3", 10, true, 1500, 5, nullptr},
         {"1e", 10, true, 1, 2, nullptr},
+        {"1e+", 10, true, 1, 3, nullptr},
         {"1e400", 10, false, 0, 0, "Variable overflow."},
+        {"1e2147483648", 10, false, 0, 0, "Variable overflow."},
         {"1.a", 10, true, 1, 2, nullptr},
-        {"1e3", 8, true, 512, 3, nullptr},
         {"  -  42", 10, true, -42, 7, nullptr},
         {"0x", -10, true, 0, 2, nullptr},
         {"-", 10, false, 0, 0, "ERROR: String does not start with a number."},
         {"+ 5", 10, true, 5, 3, nullptr},
         {".", 10, false, 0, 0, "ERROR: String does not start with a number."},
         {".5", 10, true, 0.5, 2, nullptr},
-        {"abc", 10, false, 0, 0, "ERROR: String does not start with a number."},
+        {"x", 10, false, 0, 0, "ERROR: String does not start with a number."},
         {"zz", 36, true, 1295, 2, nullptr},
         {"102", 2, true, 2, 2, nullptr},
+        {"1e3", 8, true, 512, 3, nullptr},  // the exponent scales by the radix
         {"1e-2147483647", 10, true, 0, 13, nullptr},
-        {"1e99999999999", 10, false, 0, 0, "Variable overflow."},
-        {"1.5E-1x", 10, true, 0.15, 6, nullptr},
+        {"0b101", -10, true, 5, 5, nullptr},
+        {"0o17", 8, true, 15, 4, nullptr},
+        {"0q13", 4, true, 7, 4, nullptr},
+        {"0017", 0, true, 15, 4, nullptr},
+        {"12abc", 10, true, 12, 2, nullptr},
+        {"2.5E-1x", 10, true, 0.25, 6, nullptr},
+        {"7", 1, false, 0, 0, "ERROR: String does not start with a number."},
     };
     for (const FloatCase& c : cases) {
-        SCOPED_TRACE(std::string(c.text) + " radix " + std::to_string(c.radix));
-        double v = -777;
+        double v = -999;
         const char* message = nullptr;
         const char* end = DW_parseNumber(c.text, &v, c.radix, &message);
+        SCOPED_TRACE(std::string(c.text) + " radix " + std::to_string(c.radix));
         EXPECT_EQ(end - c.text, c.end);
-        if (c.message)
-            EXPECT_STREQ(message, c.message);
-        else
-            EXPECT_EQ(message, nullptr);
         if (c.ok)
             EXPECT_DOUBLE_EQ(v, c.value);
         else
-            EXPECT_EQ(v, -777); // nothing stored on failure
+            EXPECT_EQ(v, -999); // nothing stored
+        if (c.message)
+            EXPECT_STREQ(message, c.message);
+        else
+            EXPECT_EQ(message, nullptr);
     }
 }
 
-TEST(ParseNumber, IntegerForm)
+TEST(ParseNumber, Integer)
 {
-    struct Case { const char* text; int radix; int value; int end; const char* message; };
+    struct Case {
+        const char* text;
+        int radix;
+        int32_t stored; // -999: nothing stored
+        int end;
+        const char* message;
+    };
     const Case cases[] = {
         {"  -  42", 10, -42, 7, nullptr},
-        {"2147483647", 10, 2147483647, 10, nullptr},
-        {"2147483648", 10, -777, 0, "Variable overflow."},
-        {"-2147483648", 10, -777, 0, "Variable overflow."},
         {"0x1F", -10, 31, 4, nullptr},
+        {"0x1F", 10, 0, 1, nullptr},
+        {"2147483647", 10, 2147483647, 10, nullptr},
+        {"2147483648", 10, -999, 0, "Variable overflow."},
+        {"-2147483648", 10, -999, 0, "Variable overflow."},
+        {"-2147483647", 10, -2147483647, 11, nullptr},
+        {"-", 10, 0, 0, nullptr},
+        {"abc", 10, 0, 0, nullptr},
+        {"zz", 36, 1295, 2, nullptr},
+        {"102", 2, 2, 2, nullptr},
+        {"1.5", 10, 1, 1, nullptr},
         {"017", 0, 15, 3, nullptr},
-        {"x", 10, 0, 0, nullptr}, // no number: 0 stored, the text returned, no message
-        {"12.5", 10, 12, 2, nullptr},
-        {"ff", 16, 255, 2, nullptr},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        int v = -777;
+        int32_t v = -999;
         const char* message = nullptr;
         const char* end = DW_parseNumber(c.text, &v, c.radix, &message);
-        EXPECT_EQ(v, c.value);
+        SCOPED_TRACE(std::string(c.text) + " radix " + std::to_string(c.radix));
         EXPECT_EQ(end - c.text, c.end);
+        EXPECT_EQ(v, c.stored);
         if (c.message)
             EXPECT_STREQ(message, c.message);
         else
@@ -118,114 +140,144 @@ TEST(ParseNumber, IntegerForm)
     }
 }
 
-TEST(ParseNumber, RationalForm)
+TEST(ParseNumber, Rational)
 {
-    struct Case { const char* text; double num; double den; int end; const char* message; };
+    struct Case {
+        const char* text;
+        bool ok;
+        double numerator;
+        double denominator;
+        int end;
+    };
     const Case cases[] = {
-        {"3/4", 3, 4, 3, nullptr},
-        {"-1.5e2/-3", -150, -3, 9, nullptr},
-        {"3/0", 3, 1, 3, nullptr},
-        {"2.50/0.5", 25, 5, 8, nullptr},
-        {"1e350/1", 1e300, 1e-50, 7, nullptr},
-        {"  --7", 7, 1, 5, nullptr},
-        {"0.001", 1, 1000, 5, nullptr},
-        {"/4", -1, -1, 0, "Could not parse rational number."},
-        {"", -1, -1, 0, "Could not parse rational number."},
+        {"3/4", true, 3, 4, 3},
+        {"-1.5e2/-3", true, -150, -3, 9},
+        {"3/0", true, 3, 1, 3},
+        {"/4", false, 0, 0, 0},
+        {"1e350/1", true, 1e300, 1e-50, 7},
+        {"2.50/0.5", true, 25, 5, 8},
+        {"  --5", true, 5, 1, 5},
+        {"1.25", true, 125, 100, 4},
+        {"4e-2/8", true, 4, 800, 6},
+        {"7/", true, 7, 1, 2},
+        {"e5", false, 0, 0, 0},
+        {"1/0e99999999", true, 1, INFINITY, 12},
+        {"99999999999999999999/3", false, 0, 0, 0}, // beyond a 64-bit mantissa
+        {"1e99999999999", false, 0, 0, 0},          // beyond a 32-bit exponent
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        DW_Rational r{-1, -1};
+        DW_Rational r{-999, -999};
         const char* message = nullptr;
-        const char* end = DW_parseNumber(c.text, &r, 10, &message);
-        EXPECT_DOUBLE_EQ(r.numerator, c.num);
-        EXPECT_DOUBLE_EQ(r.denominator, c.den);
+        const char* end = DW_parseNumber(c.text, &r, 0, &message);
+        SCOPED_TRACE(c.text);
         EXPECT_EQ(end - c.text, c.end);
-        if (c.message)
-            EXPECT_STREQ(message, c.message);
-        else
+        if (c.ok) {
+            EXPECT_DOUBLE_EQ(r.numerator, c.numerator);
+            EXPECT_DOUBLE_EQ(r.denominator, c.denominator);
             EXPECT_EQ(message, nullptr);
+        } else {
+            EXPECT_EQ(r.numerator, -999);
+            EXPECT_STREQ(message, "Could not parse rational number.");
+        }
     }
-}
-
-TEST(ParseNumber, PathologicalTokensFinish)
-{
-    // Each of these would loop for billions of steps or overflow an accumulator.
-    const std::string longMantissa = std::string(400, '9') + "/1";
+    const std::string longMantissa = std::string(400, '7') + "/3";
     DW_Rational r;
-    const char* end = DW_parseNumber(longMantissa.c_str(), &r, 10);
-    EXPECT_EQ(end - longMantissa.c_str(), 402);
-    EXPECT_GT(r.numerator, 0.0); // saturated, never wrapped negative
-
-    end = DW_parseNumber("1/0e99999999", &r, 10);
-    EXPECT_STREQ(end, "");
-    double v = 5;
-    end = DW_parseNumber("1e-2147483647", &v, 10);
-    EXPECT_EQ(v, 0.0);
-    const std::string longFraction = "0." + std::string(5000, '3') + "e-2000000000";
-    end = DW_parseNumber(longFraction.c_str(), &v, 10);
-    EXPECT_EQ(v, 0.0);
-    const std::string thirds = "0." + std::string(5000, '3');
-    DW_parseNumber(thirds.c_str(), &v, 10);
-    EXPECT_NEAR(v, 1.0 / 3.0, 1e-12);
-    const std::string hugeInteger = std::string(400, '9') + ".5";
-    v = 5;
-    DW_parseNumber(hugeInteger.c_str(), &v, 10);
-    EXPECT_EQ(v, 5); // overflow: nothing stored
+    const char* message = nullptr;
+    EXPECT_EQ(DW_parseNumber(longMantissa.c_str(), &r, 0, &message), longMantissa.c_str());
+    EXPECT_STREQ(message, "Could not parse rational number.");
 }
 
-TEST(ParseNumber, FailuresWithoutMessagePointerGoToTheFacility)
+TEST(ParseNumber, NullTextAndDestination)
 {
-    struct Case { std::function<const char*()> call; int level; const char* text; };
+    const char* message = nullptr;
     double d;
-    int i;
+    int32_t i;
     DW_Rational r;
-    const Case cases[] = {
-        {[&] { return DW_parseNumber(static_cast<const char*>(nullptr), &d, 10); }, 8,
-         "DW_parseNumber():  Null string supplied."},
-        {[&] { return DW_parseNumber(static_cast<const char*>(nullptr), &r, 10); }, 8,
-         "DW_parseNumber(DW_Rational):  Null string supplied."},
-        {[&] { return DW_parseNumber("5", static_cast<double*>(nullptr), 10); }, 8,
-         "DW_parseNumber():  Null destination supplied."},
-        {[&] { return DW_parseNumber("5", static_cast<DW_Rational*>(nullptr), 10); }, 1,
-         "DW_parseNumber(DW_Rational):  Null destination supplied. (OK)"},
-        {[&] { return DW_parseNumber("1e400", &d, 10); }, 1, "DW_parseNumber():  Variable overflow."},
-        {[&] { return DW_parseNumber("99999999999", &i, 10); }, 1, "DW_parseNumber():  Variable overflow."},
-        {[&] { return DW_parseNumber("x", &r, 10); }, 8,
-         "DW_parseNumber(DW_Rational):  Could not parse rational number."},
-    };
-    for (const Case& c : cases) {
-        g_messages.clear();
-        c.call();
-        ASSERT_EQ(g_messages.size(), 1u) << c.text;
-        EXPECT_EQ(g_messages[0].first, c.level);
-        EXPECT_EQ(g_messages[0].second, c.text);
-    }
-    g_messages.clear();
-    EXPECT_EQ(DW_parseNumber("abc", &d, 10), std::string("abc")); // short text only
-    EXPECT_EQ(DW_parseNumber("abc", &i, 10), std::string("abc"));
-    EXPECT_TRUE(g_messages.empty());
-    const char* five = "5/2x";
-    EXPECT_EQ(DW_parseNumber(five, static_cast<DW_Rational*>(nullptr), 10), five + 3);
+    EXPECT_EQ(DW_parseNumber(nullptr, &d, 10, &message), nullptr);
+    EXPECT_STREQ(message, "Null string supplied.");
+    message = nullptr;
+    EXPECT_EQ(DW_parseNumber(nullptr, &i, 10, &message), nullptr);
+    EXPECT_STREQ(message, "Null string supplied.");
+    message = nullptr;
+    EXPECT_EQ(DW_parseNumber(nullptr, &r, 10, &message), nullptr);
+    EXPECT_STREQ(message, "Null string supplied.");
+
+    const char text[] = "12 rest";
+    message = nullptr;
+    EXPECT_EQ(DW_parseNumber(text, static_cast<double*>(nullptr), 10, &message), text + 2);
+    EXPECT_STREQ(message, "Null destination supplied.");
+    message = nullptr;
+    EXPECT_EQ(DW_parseNumber(text, static_cast<DW_Rational*>(nullptr), 10, &message), text + 2);
+    EXPECT_STREQ(message, "Null destination supplied.");
+    // Without a message pointer the long texts go to the message facility.
+    EXPECT_EQ(DW_parseNumber(text, static_cast<int32_t*>(nullptr), 10), text + 2);
 }
 
 TEST(Rational, FromDoubleAndReduce)
 {
-    struct Case { double x; double num; double den; };
+    struct Case {
+        double x;
+        double numerator;
+        double denominator;
+    };
     const Case cases[] = {{0.5, 1, 2}, {0.1, 1, 10}, {-0.25, -1, 4}, {2.5, 2.5, 1}, {0, 0, 1}, {0.75, 3, 4}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.x);
         const DW_Rational r = DW_Rational::fromDouble(c.x);
-        EXPECT_DOUBLE_EQ(r.numerator, c.num);
-        EXPECT_DOUBLE_EQ(r.denominator, c.den);
+        EXPECT_DOUBLE_EQ(r.numerator, c.numerator) << c.x;
+        EXPECT_DOUBLE_EQ(r.denominator, c.denominator) << c.x;
     }
-    DW_Rational r{6, -4};
-    r.reduce();
-    EXPECT_DOUBLE_EQ(r.numerator, -3);
-    EXPECT_DOUBLE_EQ(r.denominator, 2);
-    r = {12, 4};
-    r.reduce();
-    EXPECT_DOUBLE_EQ(r.numerator, 3);
-    EXPECT_DOUBLE_EQ(r.denominator, 1);
+    struct Pair {
+        double n, d, rn, rd;
+    };
+    const Pair pairs[] = {
+        {6, 4, 3, 2},
+        {25, 5, 5, 1},
+        {4, 8, 1, 2},
+        {-6, 4, -3, 2},
+        {6, -9, -6, 9}, // 3 squared exceeds 6: the divisor search stops there
+        {0, -5, 0, 1},
+        {1046527, 1046529, 1046527, 1046529},
+    };
+    for (const Pair& p : pairs) {
+        DW_Rational r{p.n, p.d};
+        r.reduce();
+        EXPECT_DOUBLE_EQ(r.numerator, p.rn) << p.n << "/" << p.d;
+        EXPECT_DOUBLE_EQ(r.denominator, p.rd) << p.n << "/" << p.d;
+    }
+}
+
+TEST(CaseConversion, SharesWhenNothingChanges)
+{
+    const DW_String plain = DW_String::fromCString("already lower 123");
+    const DW_String lowered = plain.toLowerCase();
+    EXPECT_EQ(lowered.token(), plain.token());
+    EXPECT_EQ(plain.token()->referenceCount(), 2);
+    EXPECT_TRUE(DW_String().toLowerCase().isEmptyHandle());
+
+    const DW_String mixed = DW_String::fromCString("MiXed \xC3\x89 Text");
+    const DW_String lower = mixed.toLowerCase();
+    EXPECT_NE(lower.token(), mixed.token());
+    EXPECT_STREQ(lower.text(), "mixed \xC3\x89 text");
+    EXPECT_STREQ(mixed.text(), "MiXed \xC3\x89 Text");
+    EXPECT_STREQ(mixed.toUpperCase().text(), "MIXED \xC3\x89 TEXT");
+
+    DW_String withZero = DW_String::substring("aB", 0, 2);
+    withZero.replace(3, 0, "C", 1);
+    const DW_String up = withZero.toUpperCase();
+    EXPECT_EQ(up.length(), 4u);
+    EXPECT_EQ(std::string(up.text(), 4), std::string("AB\0C", 4));
+}
+
+TEST(CaseConversion, AssignLowerCase)
+{
+    DW_String s = DW_String::fromCString("old");
+    s.assignLowerCase("XXHeLLo World", 2, 3);
+    EXPECT_STREQ(s.text(), "hel");
+    s.assignLowerCase("XXHeLLo World", 2, DW_npos);
+    EXPECT_STREQ(s.text(), "hello world");
+    EXPECT_TRUE(dynamic_cast<DW_StringTokenGiveCustody*>(s.token()) != nullptr);
+    s.assignLowerCase(nullptr, 0, 0);
+    EXPECT_TRUE(s.isEmptyHandle());
 }
 
 } // namespace

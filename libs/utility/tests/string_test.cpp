@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <typeinfo>
 #include <string>
@@ -105,6 +109,25 @@ TEST(StringToken, AppendingOwnTextAppendsItOnce)
     edit.appendString(edit);
     EXPECT_EQ(edit.length(), 120u);
     EXPECT_EQ(bytes(edit).substr(60), bytes(edit).substr(0, 60));
+}
+
+TEST(StringToken, ChangesFromTheTokensOwnBytes)
+{
+    DW_String inlineText = DW_String::fromCString("abc");
+    inlineText.append(inlineText.text(), 2);
+    EXPECT_EQ(bytes(inlineText), "abcab");
+
+    DW_String edit = editable("hello world");
+    edit.replace(0, 5, edit.text() + 6, 5); // same length: in place
+    EXPECT_EQ(bytes(edit), "world world");
+    edit.replace(5, 0, edit.text(), 11);    // growing past the capacity
+    EXPECT_EQ(bytes(edit), "worldworld world world");
+    edit.replaceString(0, 0, edit);
+    EXPECT_EQ(bytes(edit), "worldworld world worldworldworld world world");
+    edit.replace(0, 40, "x", 1);            // shrinking
+    EXPECT_EQ(bytes(edit), "xorld");
+    edit.append(edit.text() + 1, 4);
+    EXPECT_EQ(bytes(edit), "xorldorld");
 }
 
 TEST(StringHandle, Substring)
@@ -271,6 +294,27 @@ TEST(StringHandle, AppendStdStringAndMarkedAppendsKeepTheText)
     s.appendMarkedCharacter('d', 'q');
     s.appendMarkedString(DW_String::fromCString("ef"), 'q');
     EXPECT_EQ(bytes(s), "abcdef");
+}
+
+TEST(StringHandle, OpenFile)
+{
+    char name[] = "/tmp/dwstringXXXXXX";
+    const int fd = mkstemp(name);
+    ASSERT_NE(fd, -1);
+    close(fd);
+    const DW_String handle = DW_String::fromCString(name);
+    FILE* f = handle.openFile("w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("written", f);
+    std::fclose(f);
+    f = handle.openFile("r");
+    ASSERT_NE(f, nullptr);
+    char line[16] = {};
+    EXPECT_NE(std::fgets(line, sizeof line, f), nullptr);
+    std::fclose(f);
+    EXPECT_STREQ(line, "written");
+    std::remove(name);
+    EXPECT_EQ(DW_String().openFile("r"), nullptr);
 }
 
 TEST(PermanentToken, NeverCountedOrChanged)

@@ -173,6 +173,7 @@ TEST(Threads, StackSizeFromTheEnvironment)
         {nullptr, nullptr, 0, 0},          {nullptr, "1M", 0, 1048576},      {"1M", nullptr, 0, 0},
         {"1.5m", nullptr, 65500, 1572864}, {"64K", nullptr, 65536, 65536},   {"1g", nullptr, 100, 1073741824},
         {"junk", nullptr, 65500, 65500},   {"300000", nullptr, 1000, 300000}, {nullptr, "60000", 0, 0},
+        {"1e6", nullptr, 65500, 1000000},  {"0x100000", nullptr, 65500, 65500}, {" 128K", nullptr, 65500, 131072},
     };
     for (const EnvCase& c : cases) {
         if (c.minimum)
