@@ -6,6 +6,8 @@
 //   dwtool parse float|int|rational TEXT [RADIX]   what DW_parseNumber reads
 //   dwtool demo
 
+#include "subtools.h"
+
 #include <dw_maps.h>
 #include <dw_number.h>
 #include <dw_ptrarray.h>
@@ -32,6 +34,10 @@ int usage()
                  "       dwtool thread-stack SIZE\n"
                  "       dwtool sort WORD...\n"
                  "       dwtool parse float|int|rational [--] TEXT [RADIX]\n"
+                 "       dwtool message LEVEL TEXT | levels | format TEXT N | marked ...\n"
+                 "       dwtool time T [local] | compose Y M D h m s [gmt|local|west13|east13]\n"
+                 "       dwtool zone | zone-name OFFSET | stamp [T] | parse-time TEXT [gmt] | parse-zone TEXT\n"
+                 "       dwtool to-ascii TEXT | utf16 HEX... | versions | exit CODE MSG | sleep SECONDS\n"
                  "       dwtool demo\n");
     return 2;
 }
@@ -255,7 +261,16 @@ int main(int argc, char** argv)
         return sortWords(argc - 2, argv + 2);
     if (command == "parse")
         return parse(argc - 2, argv + 2);
-    if (command == "demo")
-        return demo();
+    if (command == "demo") {
+        const int rc = demo();
+        char* demoArgs[] = {argv[0], argv[1], nullptr};
+        return rc | messageCommand(2, demoArgs) | timeCommand(2, demoArgs);
+    }
+    // Messages, marked texts, time and exit have drivers of their own files.
+    for (auto command : {&messageCommand, &timeCommand}) {
+        const int rc = command(argc, argv);
+        if (rc != kUnknownCommand)
+            return rc;
+    }
     return usage();
 }

@@ -1,11 +1,12 @@
-// msgtool: the utility library's message facility and marked-text strings
+// dwtool: the utility library's message facility and marked-text strings
 // from the shell.
-//   msgtool message LEVEL TEXT     routes TEXT at LEVEL by the configuration
-//   msgtool levels                 where each level goes under the configuration
-//   msgtool format TEXT INT        DW_formatString("%s %d", TEXT, INT)
-//   msgtool marked PIECE...        appends TEXT (unmarked) or TEXT=M (marked M)
-//   msgtool demo
+//   dwtool message LEVEL TEXT     routes TEXT at LEVEL by the configuration
+//   dwtool levels                 where each level goes under the configuration
+//   dwtool format TEXT INT        DW_formatString("%s %d", TEXT, INT)
+//   dwtool marked PIECE...        appends TEXT (unmarked) or TEXT=M (marked M)
+//   dwtool demo
 
+#include "subtools.h"
 #include <dw_message.h>
 #include <dw_string.h>
 
@@ -15,17 +16,6 @@
 #include <string>
 
 namespace {
-
-int usage()
-{
-    std::fprintf(stderr,
-                 "usage: msgtool message LEVEL TEXT\n"
-                 "       msgtool levels\n"
-                 "       msgtool format TEXT INT\n"
-                 "       msgtool marked PIECE...   (PIECE: TEXT or TEXT=MARK)\n"
-                 "       msgtool demo\n");
-    return 2;
-}
 
 void printLevels()
 {
@@ -91,10 +81,10 @@ int demo()
 
 } // namespace
 
-int main(int argc, char** argv)
+int messageCommand(int argc, char** argv)
 {
     if (argc < 2)
-        return usage();
+        return kUnknownCommand;
     const std::string cmd = argv[1];
     if (cmd == "message" && argc == 4) {
         DW_messageString(std::atoi(argv[2]), argv[3]);
@@ -117,5 +107,5 @@ int main(int argc, char** argv)
     }
     if (cmd == "demo")
         return demo();
-    return usage();
+    return kUnknownCommand;
 }

@@ -1,19 +1,20 @@
-// timetool: time values, time texts, text conversions, the version registry
+// dwtool: time values, time texts, text conversions, the version registry
 // and the exit watchdog from the shell.
-//   timetool time T [local]                 breakdown: YYYY-MM-DD hh:mm:ss wd=N [dst=N]
-//   timetool compose Y M D h m s [gmt|local|west13|east13]   value (warnings on stderr)
-//   timetool zone                           standard and daylight names and offsets
-//   timetool zone-name OFFSET               GMT+5:30 and friends
-//   timetool stamp [T]                      local date and time stamps (now by default)
-//   timetool parse-time TEXT [gmt]          value of a time text (local zone unless gmt)
-//   timetool parse-zone TEXT                offset and bytes read
-//   timetool to-ascii TEXT                  ASCII form of a UTF-8 text
-//   timetool utf16 HEX...                   UTF-8 of UTF-16 units (hex), and its length
-//   timetool versions                       version records, newest first
-//   timetool exit CODE MESSAGE              ends the process through the watchdog
-//   timetool sleep SECONDS                  sleeps, prints the monotonic time it took
-//   timetool demo
+//   dwtool time T [local]                 breakdown: YYYY-MM-DD hh:mm:ss wd=N [dst=N]
+//   dwtool compose Y M D h m s [gmt|local|west13|east13]   value (warnings on stderr)
+//   dwtool zone                           standard and daylight names and offsets
+//   dwtool zone-name OFFSET               GMT+5:30 and friends
+//   dwtool stamp [T]                      local date and time stamps (now by default)
+//   dwtool parse-time TEXT [gmt]          value of a time text (local zone unless gmt)
+//   dwtool parse-zone TEXT                offset and bytes read
+//   dwtool to-ascii TEXT                  ASCII form of a UTF-8 text
+//   dwtool utf16 HEX...                   UTF-8 of UTF-16 units (hex), and its length
+//   dwtool versions                       version records, newest first
+//   dwtool exit CODE MESSAGE              ends the process through the watchdog
+//   dwtool sleep SECONDS                  sleeps, prints the monotonic time it took
+//   dwtool demo
 
+#include "subtools.h"
 #include <dw_exit.h>
 #include <dw_string.h>
 #include <dw_textconv.h>
@@ -36,19 +37,19 @@ namespace {
 int usage()
 {
     std::fprintf(stderr,
-                 "usage: timetool time T [local]\n"
-                 "       timetool compose Y M D h m s [gmt|local|west13|east13]\n"
-                 "       timetool zone\n"
-                 "       timetool zone-name OFFSET\n"
-                 "       timetool stamp [T]\n"
-                 "       timetool parse-time TEXT [gmt]\n"
-                 "       timetool parse-zone TEXT\n"
-                 "       timetool to-ascii TEXT\n"
-                 "       timetool utf16 HEX...\n"
-                 "       timetool versions\n"
-                 "       timetool exit CODE MESSAGE\n"
-                 "       timetool sleep SECONDS\n"
-                 "       timetool demo\n");
+                 "usage: dwtool time T [local]\n"
+                 "       dwtool compose Y M D h m s [gmt|local|west13|east13]\n"
+                 "       dwtool zone\n"
+                 "       dwtool zone-name OFFSET\n"
+                 "       dwtool stamp [T]\n"
+                 "       dwtool parse-time TEXT [gmt]\n"
+                 "       dwtool parse-zone TEXT\n"
+                 "       dwtool to-ascii TEXT\n"
+                 "       dwtool utf16 HEX...\n"
+                 "       dwtool versions\n"
+                 "       dwtool exit CODE MESSAGE\n"
+                 "       dwtool sleep SECONDS\n"
+                 "       dwtool demo\n");
     return 2;
 }
 
@@ -143,10 +144,10 @@ int demo()
 
 } // namespace
 
-int main(int argc, char** argv)
+int timeCommand(int argc, char** argv)
 {
     if (argc < 2)
-        return usage();
+        return kUnknownCommand;
     const std::string command = argv[1];
     if (command == "demo")
         return demo();
@@ -215,5 +216,5 @@ int main(int argc, char** argv)
         std::printf("%.3f\n", DW_monotonicNow() - before);
         return 0;
     }
-    return usage();
+    return kUnknownCommand;
 }
