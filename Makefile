@@ -44,9 +44,9 @@ build-run: deps $(RUN_DIR)/build.ninja
 
 # Every test under one virtual X server: GL tests draw with Mesa's software renderer.
 test: build-test build-tsan
-	@cd $(TSAN_DIR) && ctest --output-on-failure --timeout 300 -j $(JOBS) -L threads
+	@cd $(TSAN_DIR) && ctest --output-on-failure --no-label-summary --timeout 300 -j $(JOBS) -L threads
 	@cd $(TEST_DIR) && xvfb-run -a -s "-screen 0 1280x1024x24" \
-	  ctest --output-on-failure --timeout 300 -j $(JOBS)
+	  ctest --output-on-failure --no-label-summary --timeout 300 -j $(JOBS)
 
 run: build-run
 	@bash scripts/run.sh $(RUN_DIR)
