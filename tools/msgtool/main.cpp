@@ -1,12 +1,15 @@
-// msgtool: the utility library's message facility and marked-text strings
-// from the shell.
+// msgtool: the utility library's message facility, number parsers and
+// marked-text strings from the shell.
 //   msgtool message LEVEL TEXT     routes TEXT at LEVEL by the configuration
 //   msgtool levels                 where each level goes under the configuration
 //   msgtool format TEXT INT        DW_formatString("%s %d", TEXT, INT)
 //   msgtool marked PIECE...        appends TEXT (unmarked) or TEXT=M (marked M)
+//   msgtool parse float|int|rational [--] TEXT [RADIX]
+//                                  DW_parseNumber: the value and the end offset
 //   msgtool demo
 
 #include <dw_message.h>
+#include <dw_number.h>
 #include <dw_string.h>
 
 #include <cstdio>
@@ -23,6 +26,7 @@ int usage()
                  "       msgtool levels\n"
                  "       msgtool format TEXT INT\n"
                  "       msgtool marked PIECE...   (PIECE: TEXT or TEXT=MARK)\n"
+                 "       msgtool parse float|int|rational [--] TEXT [RADIX]\n"
                  "       msgtool demo\n");
     return 2;
 }
@@ -70,6 +74,35 @@ void printMarked(const DW_String& s)
     std::printf("\n");
 }
 
+// Prints "VALUE end=OFFSET", or "fail: MESSAGE" when the parser reported one.
+int parse(const std::string& form, const char* text, int radix)
+{
+    const char* message = nullptr;
+    const char* end = nullptr;
+    char value[128] = "";
+    if (form == "float") {
+        double v = 0;
+        end = DW_parseNumber(text, &v, radix, &message);
+        std::snprintf(value, sizeof value, "%.15g", v);
+    } else if (form == "int") {
+        int v = 0;
+        end = DW_parseNumber(text, &v, radix, &message);
+        std::snprintf(value, sizeof value, "%d", v);
+    } else if (form == "rational") {
+        DW_Rational v;
+        end = DW_parseNumber(text, &v, radix, &message);
+        std::snprintf(value, sizeof value, "%.15g/%.15g", v.numerator, v.denominator);
+    } else {
+        return usage();
+    }
+    if (message) {
+        std::printf("fail: %s\n", message);
+        return 1;
+    }
+    std::printf("%s end=%ld\n", value, long(end - text));
+    return 0;
+}
+
 int demo()
 {
     std::printf("where messages go under the fixed configuration:\n");
@@ -86,6 +119,8 @@ int demo()
     const DW_String s = buildMarked(3, pieces);
     printMarked(s);
     std::printf("first b at %u\n", s.token()->findMark('b'));
+    std::printf("DW_parseNumber of \"0x1F\" with radix -10: ");
+    parse("float", "0x1F", -10);
     return 0;
 }
 
@@ -114,6 +149,14 @@ int main(int argc, char** argv)
         const DW_String s = buildMarked(argc - 2, argv + 2);
         printMarked(s);
         return 0;
+    }
+    if (cmd == "parse" && argc >= 4) {
+        int i = 3;
+        if (std::strcmp(argv[i], "--") == 0)
+            ++i;
+        if (i >= argc || argc > i + 2)
+            return usage();
+        return parse(argv[2], argv[i], i + 1 < argc ? std::atoi(argv[i + 1]) : 10);
     }
     if (cmd == "demo")
         return demo();
