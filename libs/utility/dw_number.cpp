@@ -210,6 +210,9 @@ bool whole(double v) { return std::floor(v) == v; }
 
 void divideOut(double& n, double& d, const double& bound)
 {
+    // Infinity divides by anything and stays whole: nothing to take out.
+    if (!std::isfinite(n) || !std::isfinite(d))
+        return;
     for (double divisor : kDivisors) {
         if (divisor * divisor > bound)
             break;
