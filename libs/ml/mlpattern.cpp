@@ -6,8 +6,8 @@ namespace MLPattern {
 
 namespace {
 
-// Operation codes of the compiled program. STAR and RNGE are added to the
-// code of the single-character item that they repeat.
+// Operation codes of the compiled program. STAR, RNGE and ORNG are added to
+// the code of the single-character item that they repeat.
 enum : unsigned char {
     CBRA = 2,
     CCHR = 4,
@@ -20,6 +20,7 @@ enum : unsigned char {
     CBACK = 36,
     NCCL = 40, // negated set of 128 entries: bytes from 0x80 on are members
     STAR = 1,
+    ORNG = 2, // \{m,\}: the upper bound is open (a count of 255 stays a count)
     RNGE = 3,
 };
 
@@ -63,7 +64,7 @@ public:
                         return false;
                     continue;
                 }
-                if ((prog.code[lastep] & 3) == RNGE)
+                if (prog.code[lastep] & ORNG)
                     return false; // a counted item cannot be starred as well
                 prog.code[lastep] |= STAR; // a second * changes nothing
                 continue;
@@ -216,13 +217,14 @@ private:
         if (op != CCHR && op != CDOT && op != CCL && op != NCCL && op != CXCL)
             return false;
         int low = 0, high = 0;
+        bool open = false;
         unsigned char stop = 0;
         if (!number(low, stop))
             return false;
         if (stop == ',') {
             if (*in == '\\') {
                 ++in;
-                high = 255; // open upper bound
+                open = true;
                 stop = '\\';
             } else if (!number(high, stop) || high < low) {
                 return false;
@@ -232,7 +234,7 @@ private:
         }
         if (stop != '\\' || *in++ != '}')
             return false;
-        prog.code[lastep] |= RNGE;
+        prog.code[lastep] |= open ? ORNG : RNGE;
         return emit((unsigned char)low) && emit((unsigned char)high);
     }
 
@@ -285,9 +287,10 @@ public:
             case CKET:
                 groupEnd[*ep++] = lp;
                 continue;
-            case CCHR | RNGE: {
+            case CCHR | RNGE:
+            case CCHR | ORNG: {
                 const unsigned char c = *ep++;
-                range(ep, low, size);
+                range(op, ep, low, size);
                 while (low--)
                     if (*lp++ != c)
                         return false;
@@ -298,7 +301,8 @@ public:
                 return backtrack(lp, curlp, ep);
             }
             case CDOT | RNGE:
-                range(ep, low, size);
+            case CDOT | ORNG:
+                range(op, ep, low, size);
                 while (low--)
                     if (*lp++ == 0)
                         return false;
@@ -309,9 +313,12 @@ public:
                 return backtrack(lp, curlp, ep);
             case CCL | RNGE:
             case NCCL | RNGE:
-            case CXCL | RNGE: {
+            case CXCL | RNGE:
+            case CCL | ORNG:
+            case NCCL | ORNG:
+            case CXCL | ORNG: {
                 const int n = setBytes(op);
-                range(ep + n, low, size);
+                range(op, ep + n, low, size);
                 while (low--) {
                     if (*lp == 0 || !inSet(ep, op, *lp++))
                         return false;
@@ -378,10 +385,10 @@ public:
     const unsigned char* groupEnd[MaxGroups] = {};
 
 private:
-    static void range(const unsigned char* ep, int& low, int& size)
+    static void range(unsigned char op, const unsigned char* ep, int& low, int& size)
     {
         low = ep[0];
-        size = ep[1] == 255 ? OpenRangeLimit : ep[1] - low;
+        size = (op & 3) == ORNG ? OpenRangeLimit : ep[1] - low;
     }
 
     // Greedy repetition took [curlp, lp); give back one character at a time.

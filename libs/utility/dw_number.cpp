@@ -203,6 +203,9 @@ bool isWhole(double x)
 // first divisor whose square exceeds the bound (the current smaller value).
 void reduceBy(double& n, double& d, bool numeratorBounds)
 {
+    // Infinity divides by anything and stays whole: nothing to take out.
+    if (!std::isfinite(n) || !std::isfinite(d))
+        return;
     for (double divisor : kDivisors) {
         if (divisor * divisor > (numeratorBounds ? n : d))
             break;

@@ -368,7 +368,9 @@ DW_StringToken* DW_StringTokenQuoted::reserve(uint32_t keep, uint32_t capacity)
 
 DW_StringToken* DW_StringTokenQuoted::replace(uint32_t position, uint32_t count, const char* bytes, uint32_t length)
 {
-    if (!bytes && length)
+    // No new bytes (or none given) leaves the token as it is: this kind does
+    // not remove through replace.
+    if (!bytes || length == 0)
         return this;
     const std::string copy(bytes ? bytes : "", length);
     return replaceInPlace(position, count, copy, nullptr);
@@ -394,8 +396,8 @@ DW_StringToken* DW_StringTokenQuoted::replaceInPlace(uint32_t position, uint32_t
     const Source* source = static_cast<const Source*>(markedSource);
     const uint32_t n = uint32_t(bytes.size());
     const uint32_t own = length();
-    if (n == 0 && (m_inner.isEmptyHandle() || own == 0))
-        return this; // nothing to insert and nothing to remove
+    if (n == 0)
+        return this; // an empty or null source changes nothing
     DW_StringTokenQuoted* t = writable(copyCapacity(own, n));
     uint32_t L = own;
     if (t->m_inner.isEmptyHandle()) {

@@ -92,6 +92,19 @@ TEST(MLStringMatch, OpenUpperBoundAllowsTwentyThousandMore)
     EXPECT_FALSE(MLString(tooMany.c_str()).match("^a\\{1,\\}$"));
 }
 
+TEST(MLStringMatch, CountOf255IsACount)
+{
+    // 255 is a count like any other, not the open bound.
+    const std::string a255(255, 'a'), a256(256, 'a');
+    EXPECT_TRUE(MLString(a255.c_str()).match("a\\{255\\}"));
+    EXPECT_FALSE(MLString(a256.c_str()).match("a\\{255\\}"));
+    EXPECT_TRUE(MLString(a255.c_str()).match("[a-c]\\{0,255\\}"));
+    EXPECT_FALSE(MLString(a256.c_str()).match("[a-c]\\{0,255\\}"));
+    EXPECT_FALSE(MLString((a256 + "b").c_str()).match(".\\{2,255\\}b"));
+    EXPECT_TRUE(MLString(a256.c_str()).match("a\\{255,\\}"));
+    EXPECT_FALSE(MLString(a256.c_str()).match("a\\{255,\\}*"));
+}
+
 TEST(MLStringMatch, PatternLengthLimit)
 {
     // 255 characters is the longest pattern; 255 dots compile to exactly 256 bytes.

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -249,6 +250,16 @@ TEST(NumberEdges, FromDoubleAndReduce)
     r.reduce();
     EXPECT_DOUBLE_EQ(r.numerator, 3);
     EXPECT_DOUBLE_EQ(r.denominator, 1);
+
+    // Infinite parts end the reduction instead of dividing forever.
+    const double inf = std::numeric_limits<double>::infinity();
+    r = {inf, inf};
+    r.reduce();
+    EXPECT_EQ(r.numerator, inf);
+    EXPECT_EQ(r.denominator, inf);
+    r = {-inf, 3};
+    r.reduce();
+    EXPECT_EQ(r.numerator, -inf);
 }
 
 } // namespace

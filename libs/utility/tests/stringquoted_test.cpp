@@ -146,10 +146,14 @@ TEST(MarkedText, ReplaceKeepsMarksBesideTheText)
     EXPECT_EQ(textOf(a), "hXYo");
     EXPECT_EQ(marksOf(a), "q__q");
 
-    // Deleting (no new bytes) removes text and marks alike.
+    // No new bytes changes nothing: neither text nor marks are removed.
     a.replace(1, 2, "", 0);
-    EXPECT_EQ(textOf(a), "ho");
-    EXPECT_EQ(marksOf(a), "qq");
+    a.replace(1, 2, nullptr, 3);
+    a.replaceCString(0, 2, nullptr);
+    a.replaceString(1, 2, DW_String());
+    a.replaceString(1, 2, DW_String::fromCString(""));
+    EXPECT_EQ(textOf(a), "hXYo");
+    EXPECT_EQ(marksOf(a), "q__q");
 
     // Beyond the end the position is clamped, for the text and the marks.
     DW_String b = marked("ab", 'q');
