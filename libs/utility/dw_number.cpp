@@ -139,6 +139,8 @@ const unsigned char* selectRadix(const unsigned char* p, int radixArgument, bool
         p = skipWhite(p + 1);
     }
     *seen = false;
+    // Beyond -36 no radix is meant; negating INT_MIN would be undefined.
+    const int detected = radixArgument < -36 ? 0 : -radixArgument;
     if (radixArgument > 0) {
         *radix = radixArgument;
         if (p[0] == '0' && is(p[1], DW_ClassLetter)) {
@@ -147,7 +149,7 @@ const unsigned char* selectRadix(const unsigned char* p, int radixArgument, bool
             *seen = true;
         }
     } else if (*p == '0') {
-        *radix = radixArgument == 0 ? 8 : -radixArgument;
+        *radix = radixArgument == 0 ? 8 : detected;
         while (*p == '0')
             ++p;
         if (const int r = prefixRadix(*p)) {
@@ -158,7 +160,7 @@ const unsigned char* selectRadix(const unsigned char* p, int radixArgument, bool
         }
         *seen = true;
     } else {
-        *radix = radixArgument == 0 ? 10 : -radixArgument;
+        *radix = radixArgument == 0 ? 10 : detected;
     }
     return p;
 }

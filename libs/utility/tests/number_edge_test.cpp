@@ -87,6 +87,9 @@ TEST(NumberEdges, FloatingForm)
         {"1e-2147483647", 10, true, 0, 13, nullptr},
         {"1e99999999999", 10, false, 0, 0, "Variable overflow."},
         {"1.5E-1x", 10, true, 0.15, 6, nullptr},
+        {"12", -2147483647 - 1, false, 0, 0, "ERROR: String does not start with a number."},
+        {"0x1F", -2147483647 - 1, true, 31, 4, nullptr},
+        {"12", 37, false, 0, 0, "ERROR: String does not start with a number."},
     };
     for (const FloatCase& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " radix " + std::to_string(c.radix));
