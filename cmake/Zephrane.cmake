@@ -111,3 +111,34 @@ function(zp_add_thread_tests_target)
     add_dependencies(threads_tests ${tests})
   endif()
 endfunction()
+
+# zp_version_record(TARGET NAME SYMBOL)
+# Every in-house library enters one version record before main runs. The
+# registration is an object file that is linked into every program using the
+# library (a static archive would drop it, since nothing calls into it); it
+# also offers DW_<SYMBOL>Version(), the version text of the record.
+function(zp_version_record target name symbol)
+  set(ZP_VR_NAME ${name})
+  set(ZP_VR_SYMBOL ${symbol})
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_version_record.cpp)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/version_record.cpp.in ${out} @ONLY)
+  add_library(${target}_version_record OBJECT ${out})
+  set_target_properties(${target}_version_record PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+  target_link_libraries(${target}_version_record PRIVATE version)
+  target_sources(${target} INTERFACE $<TARGET_OBJECTS:${target}_version_record>)
+  target_link_libraries(${target} INTERFACE version)
+endfunction()
+
+# zp_startup_objects(TARGET SOURCES ... [DEPS ...])
+# Sources whose static objects must exist in every program that uses the
+# library, even when nothing refers to them by name. They see the library's
+# own headers and those of DEPS (not the library itself: that would be a cycle).
+function(zp_startup_objects target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${target}_startup OBJECT ${ARG_SOURCES})
+  set_target_properties(${target}_startup PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+  target_compile_options(${target}_startup PRIVATE ${ZP_WARNINGS})
+  target_include_directories(${target}_startup PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${target}_startup PRIVATE ${ARG_DEPS})
+  target_sources(${target} INTERFACE $<TARGET_OBJECTS:${target}_startup>)
+endfunction()
