@@ -1,0 +1,84 @@
+// Linux side of the UTF-8 file front. The Linux file system takes the UTF-8
+// bytes of a name as they are, so the wide route opens the original bytes
+// with the narrow calls; only the runtime's open flags need translating.
+
+#include "dw_files.h"
+#include "dw_platform_layer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <string>
+
+namespace {
+
+int hostFlags(int flags)
+{
+    int host = 0;
+    switch (flags & 0x3) {
+    case DW_O_WRONLY: host = O_WRONLY; break;
+    case DW_O_RDWR: host = O_RDWR; break;
+    default: host = O_RDONLY; break;
+    }
+    if (flags & DW_O_APPEND)
+        host |= O_APPEND;
+    if (flags & DW_O_CREAT)
+        host |= O_CREAT;
+    if (flags & DW_O_TRUNC)
+        host |= O_TRUNC;
+    if (flags & DW_O_EXCL)
+        host |= O_EXCL;
+    // Text and binary modes make no difference here.
+    return host | O_CLOEXEC;
+}
+
+mode_t hostPermission(int permission)
+{
+    mode_t mode = 0;
+    if (permission & DW_S_IREAD)
+        mode |= S_IRUSR | S_IRGRP | S_IROTH;
+    if (permission & DW_S_IWRITE)
+        mode |= S_IWUSR | S_IWGRP | S_IWOTH; // narrowed by the umask
+    return mode;
+}
+
+} // namespace
+
+namespace DW_platform {
+
+int openNarrow(const char* path, int flags, int permission)
+{
+    if (!path)
+        return -1;
+    if (flags & DW_O_CREAT)
+        return ::open(path, hostFlags(flags), hostPermission(permission));
+    return ::open(path, hostFlags(flags));
+}
+
+FILE* fopenNarrow(const char* path, const char* mode) { return std::fopen(path, mode); }
+
+bool openBufNarrow(std::filebuf& buf, const char* path, std::ios_base::openmode mode)
+{
+    return buf.open(path, mode) != nullptr;
+}
+
+int openWide(const char16_t*, const char* utf8Path, int flags, int permission)
+{
+    return openNarrow(utf8Path, flags, permission);
+}
+
+FILE* fopenWide(const char16_t*, const char* utf8Path, const char16_t* wideMode)
+{
+    // The mode was widened byte by byte; narrow it back the same way.
+    std::string mode;
+    for (const char16_t* m = wideMode; *m; ++m)
+        mode.push_back(static_cast<char>(*m));
+    return std::fopen(utf8Path, mode.c_str());
+}
+
+bool openBufWide(std::filebuf& buf, const char16_t*, const char* utf8Path, std::ios_base::openmode mode)
+{
+    return buf.open(utf8Path, mode) != nullptr;
+}
+
+} // namespace DW_platform
