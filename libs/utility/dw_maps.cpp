@@ -1,0 +1,30 @@
+#include "dw_maps.h"
+
+#include <cstdlib>
+#include <cstring>
+
+void DW_IdPairMap::setCount(uint32_t n, const DW_IdPairCell* fill)
+{
+    if (n == count)
+        return;
+    DW_IdPairCell** slots = nullptr;
+    if (n) {
+        slots = static_cast<DW_IdPairCell**>(std::malloc(sizeof(DW_IdPairCell*) * size_t(n)));
+        if (!slots)
+            DW_outOfMemory("DW_IdPairMap");
+    }
+    for (uint32_t i = count; i > n; --i)
+        delete cells[i - 1];
+    const uint32_t keep = n < count ? n : count;
+    if (keep)
+        std::memcpy(slots, cells, sizeof(DW_IdPairCell*) * keep);
+    for (uint32_t i = keep; i < n; ++i)
+        slots[i] = fill ? new DW_IdPairCell(*fill) : new DW_IdPairCell();
+    std::free(cells);
+    cells = slots;
+    count = n;
+    // The capacity is the owner's, but it must never promise slots that the
+    // new storage lacks.
+    if (capacity > n)
+        capacity = n;
+}
