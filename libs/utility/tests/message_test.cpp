@@ -1,0 +1,244 @@
+#include "dw_message.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <regex>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Records what reaches each sink instead of the host's log and streams.
+struct Recorder {
+    struct Event {
+        std::string sink; // "open", "close", "event", "stderr", "stdout"
+        int priority;
+        std::string text;
+    };
+    static std::vector<Event> events;
+    static bool failOpen;
+
+    static bool open(const char* name, int* error)
+    {
+        events.push_back({"open", 0, name});
+        *error = failOpen ? 13 : 0;
+        return !failOpen;
+    }
+    static void close() { events.push_back({"close", 0, ""}); }
+    static void report(int priority, const char* text) { events.push_back({"event", priority, text}); }
+    static void write(FILE* stream, const char* text)
+    {
+        events.push_back({stream == stderr ? "stderr" : "stdout", 0, text});
+    }
+    static const DW_MessageSinks sinks;
+
+    // The sinks a message reached, in order, without source registration.
+    static std::string reached()
+    {
+        std::string r;
+        for (const Event& e : events)
+            if (e.sink != "open" && e.sink != "close")
+                r += (r.empty() ? "" : "+") + e.sink;
+        return r;
+    }
+};
+std::vector<Recorder::Event> Recorder::events;
+bool Recorder::failOpen = false;
+const DW_MessageSinks Recorder::sinks = {&Recorder::open, &Recorder::close, &Recorder::report, &Recorder::write};
+
+class Messages : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        previous = DW_setMessageSinks(&Recorder::sinks);
+        Recorder::events.clear();
+        Recorder::failOpen = false;
+    }
+    void TearDown() override { DW_setMessageSinks(previous); }
+    const DW_MessageSinks* previous = nullptr;
+};
+
+TEST(MessageLevels, PriorityBands)
+{
+    const struct { int level; int priority; } cases[] = {
+        {1000, 0}, {128, 0}, {127, 1}, {64, 1}, {63, 2}, {32, 2}, {31, 3}, {16, 3},
+        {15, 4}, {8, 4}, {7, 5}, {4, 5}, {3, 6}, {2, 6}, {1, 7}, {0, 7}, {-5, 7}};
+    for (const auto& c : cases)
+        EXPECT_EQ(DW_messagePriority(c.level), c.priority) << c.level;
+}
+
+TEST_F(Messages, DefaultRouting)
+{
+    const struct { int level; const char* reached; int priority; } cases[] = {
+        {0, "", 0}, {1, "", 0}, {2, "", 0}, {3, "", 0}, {4, "event", 5}, {8, "event", 4},
+        {16, "event+stderr", 3}, {64, "event+stderr", 1}, {128, "event+stderr", 0}, {200, "", 0}};
+    for (const auto& c : cases) {
+        Recorder::events.clear();
+        DW_message(c.level, "level %d", c.level);
+        EXPECT_EQ(Recorder::reached(), c.reached) << c.level;
+        EXPECT_EQ(DW_messageEnabled(c.level), c.level >= 4) << c.level;
+        for (const auto& e : Recorder::events) {
+            if (e.sink == "event") {
+                EXPECT_EQ(e.priority, c.priority) << c.level;
+            }
+            if (e.sink == "event" || e.sink == "stderr") {
+                EXPECT_EQ(e.text, "level " + std::to_string(c.level));
+            }
+        }
+    }
+}
+
+TEST_F(Messages, FormattingLimits)
+{
+    const std::string big(20000, 'x');
+    DW_message(16, "%s", big.c_str());
+    ASSERT_EQ(Recorder::events.size() >= 2, true);
+    EXPECT_EQ(Recorder::events.back().text.size(), 20000u);
+
+    Recorder::events.clear();
+    DW_message(16, "%s%s", big.c_str(), "");
+    EXPECT_EQ(Recorder::events.back().text.size(), 10239u);
+
+    // Texts are never read as formats by the sinks.
+    Recorder::events.clear();
+    DW_messageString(16, "%n%s");
+    DW_message(16, "%s", "%n%s");
+    for (const auto& e : Recorder::events) {
+        if (e.sink != "open") {
+            EXPECT_EQ(e.text, "%n%s");
+        }
+    }
+    Recorder::events.clear();
+    const char* volatile none = nullptr;
+    DW_message(16, "%s", none); // nothing to write
+    EXPECT_EQ(Recorder::reached(), "");
+    DW_messageString(16, nullptr);
+}
+
+TEST_F(Messages, EventSourceFollowsNameAndSerial)
+{
+    DW_MessageConfig config;
+    DW_writeMessage(config, 8, "one");
+    DW_writeMessage(config, 8, "two");
+    config.name.assignCString("viewer");
+    DW_writeMessage(config, 8, "three");
+    config.serial = 4;
+    DW_writeMessage(config, 8, "four");
+    std::vector<std::string> seen;
+    for (const auto& e : Recorder::events)
+        seen.push_back(e.sink + ":" + e.text);
+    // The process-wide configuration may have registered its source already.
+    ASSERT_GE(seen.size(), 7u);
+    const std::vector<std::string> tail(seen.end() - 7, seen.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"event:two", "close:", "open:viewer", "event:three", "close:",
+                                              "open:viewer", "event:four"}));
+
+    // A failed registration is reported once; events are dropped until the
+    // name or serial changes.
+    Recorder::events.clear();
+    Recorder::failOpen = true;
+    config.serial = 5;
+    testing::internal::CaptureStderr();
+    DW_writeMessage(config, 8, "lost");
+    DW_writeMessage(config, 8, "lost too");
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "Can not open event log for viewer.  errno=13\n");
+    EXPECT_EQ(Recorder::reached(), "");
+    Recorder::failOpen = false;
+    config.serial = 6;
+    DW_writeMessage(config, 8, "back");
+    EXPECT_EQ(Recorder::reached(), "event");
+}
+
+TEST_F(Messages, WindowOverrideAndOtherSinks)
+{
+    DW_MessageConfig config;
+    config.windowOverride = true;
+    config.standardOutput = {1, 3, true}; // below the threshold, but ignoring it
+    config.standardError = {16, 128, false};
+    EXPECT_TRUE(config.enabled(2));
+    EXPECT_FALSE(config.enabled(200));
+    config.spare = {200, 300, false};
+    EXPECT_TRUE(config.enabled(200)); // the spare window counts, though it feeds nothing
+    DW_writeMessage(config, 2, "to stdout");
+    DW_writeMessage(config, 200, "nowhere");
+    EXPECT_EQ(Recorder::reached(), "stdout");
+
+    // The log-file window counts only with a file name or a descriptor.
+    DW_MessageConfig logOnly;
+    logOnly.windowOverride = true;
+    logOnly.eventLog = logOnly.standardError = logOnly.spare = {0, 0, false};
+    logOnly.logFileWindow = {1, 128, true};
+    EXPECT_FALSE(logOnly.enabled(1));
+    logOnly.descriptors.push_back(-1);
+    EXPECT_TRUE(logOnly.enabled(1));
+
+    DW_MessageConfig off;
+    off.threshold = 0;
+    EXPECT_FALSE(off.enabled(16));
+}
+
+TEST_F(Messages, LogFileAndDescriptorLines)
+{
+    char dir[] = "/tmp/dwmsgXXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string path = std::string(dir) + "/l\xC3\xB6g.txt";
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+
+    DW_MessageConfig config;
+    config.eventLog = config.standardError = {0, 0, false};
+    config.logFileWindow = {1, 128, false};
+    config.logFileName.assignCString(path.c_str());
+    config.descriptors.push_back(fds[1]);
+    DW_writeMessage(config, 8, "first");
+    config.name.assignCString("viewer");
+    DW_writeMessage(config, 16, "second");
+    DW_writeMessage(config, 2, "below threshold");
+    ASSERT_NE(config.logFile, nullptr);
+    std::fclose(config.logFile);
+    close(fds[1]);
+
+    char buf[1024] = {};
+    const ssize_t n = read(fds[0], buf, sizeof buf - 1);
+    close(fds[0]);
+    ASSERT_GT(n, 0);
+    const std::string pid = std::to_string(getpid());
+    const std::regex lines("\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d \\(null\\)\\[" + pid +
+                           "\\]: first\n\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d viewer\\[" + pid + "\\]: second\n");
+    EXPECT_TRUE(std::regex_match(std::string(buf, size_t(n)), lines)) << buf;
+
+    FILE* f = std::fopen(path.c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    char fileBuf[1024] = {};
+    const size_t m = std::fread(fileBuf, 1, sizeof fileBuf - 1, f);
+    std::fclose(f);
+    EXPECT_EQ(std::string(fileBuf, m), std::string(buf, size_t(n)));
+    unlink(path.c_str());
+    rmdir(dir);
+}
+
+TEST(FormatString, RingKeepsTheLastHundredTexts)
+{
+    DW_String first = DW_formatString("result %d", 1);
+    EXPECT_EQ(std::string(first.text()), "result 1");
+    EXPECT_EQ(first.token()->referenceCount(), 2); // this handle and the ring
+    // A temporary's text stays valid while the ring holds it.
+    const char* kept = DW_formatString("kept %s", "text").text();
+    for (int i = 0; i < 98; ++i)
+        DW_formatString("filler %d", i);
+    EXPECT_STREQ(kept, "kept text");
+    EXPECT_EQ(first.token()->referenceCount(), 2);
+    DW_formatString("the 101st");
+    EXPECT_EQ(first.token()->referenceCount(), 1);
+
+    const std::string big(20000, 'y');
+    EXPECT_EQ(DW_formatString("%s", big.c_str()).length(), 20000u);
+    EXPECT_EQ(DW_formatString("%s.", big.c_str()).length(), 10239u);
+}
+
+} // namespace
