@@ -248,8 +248,6 @@ private:
 // One search: the group positions belong to it, so searches do not share state.
 class Matcher {
 public:
-    Matcher(const Program& program) : code(program.code) {}
-
     const unsigned char* matchEnd = nullptr;
 
     bool advance(const unsigned char* lp, const unsigned char* ep)
@@ -397,8 +395,6 @@ private:
             --lp;
         }
     }
-
-    const unsigned char* code;
 };
 
 } // namespace
@@ -416,7 +412,7 @@ bool search(const Program& program, const char* text, const char** begin, const 
 {
     if (!text)
         return false;
-    Matcher m(program);
+    Matcher m;
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
     const unsigned char* ep = program.code;
     auto found = [&](const unsigned char* start) {

@@ -230,6 +230,11 @@ public:
     static DW_StringToken* intern(const char* text);
     // The shared permanent token of the empty text.
     static DW_StringToken* emptyToken();
+    // UTF-8 of a zero-terminated UTF-16 text (null: the empty handle).
+    static DW_String fromUtf16(const char16_t* text);
+    // The text in plain ASCII (sub- and superscripts, ohm signs, ...); a text
+    // that is ASCII already shares this handle's token.
+    DW_String toAscii() const;
     // A handle taking over a token reference (the token's count is not raised).
     static DW_String adopt(DW_StringToken* token)
     {

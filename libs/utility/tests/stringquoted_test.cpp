@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -320,6 +321,31 @@ TEST(MarkedText, RandomOperationsKeepTheInvariant)
             EXPECT_EQ(m, snap.second.second);
         }
     }
+}
+
+// Holders on several threads copy, change and drop handles of one shared
+// token: counts change under the kind's lock, so the token is freed once and
+// the shared text never changes.
+TEST(MarkedText, HoldersOnSeveralThreads)
+{
+    DW_String shared = marked("shared", 'q');
+    DW_String extra(shared); // count 2 from here on
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&shared, t] {
+            for (int i = 0; i < 2000; ++i) {
+                DW_String mine(shared);
+                if (i % 3 == 0)
+                    mine.appendMarkedCharacter(char('a' + t), 'r');
+                DW_String again(mine);
+            }
+        });
+    }
+    for (std::thread& th : threads)
+        th.join();
+    EXPECT_EQ(textOf(shared), "shared");
+    EXPECT_EQ(marksOf(shared), "qqqqqq");
+    EXPECT_EQ(shared.token()->referenceCount(), 2);
 }
 
 } // namespace

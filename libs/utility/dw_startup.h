@@ -1,0 +1,14 @@
+#pragma once
+// Objects the utility library makes during static initialisation, before the
+// entry point runs: its entry in the component version registry and the
+// permanent "Microns" handle (the default axis title of table variables).
+
+#include "dw_string.h"
+
+struct DW_VersionRecord;
+
+extern DW_VersionRecord* DW_utilityVersionRecord;
+// The version text of the utility library's record.
+const char* DW_utilityVersion();
+
+extern const DW_String DW_microns;
