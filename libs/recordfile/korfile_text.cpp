@@ -6,6 +6,7 @@
 #include <cstring>
 #include <locale.h>
 #include <string>
+#include <strings.h>
 
 int KorFile_formatGeneral(char* out, std::size_t room, double x, int precision)
 {
@@ -56,6 +57,16 @@ const char* KorFile_scanDecimal(const char* text, double* value)
     std::string s;
     if (*p == '+' || *p == '-')
         s += *p++;
+    // Infinities and NaN as strtod reads them, so that the text written for
+    // a non-finite double reads back as that value.
+    for (const char* word : {"infinity", "inf", "nan"}) {
+        const std::size_t n = std::strlen(word);
+        if (strncasecmp_l(p, word, n, cLocale()) == 0) {
+            s += word;
+            *value = strtod_l(s.c_str(), nullptr, cLocale());
+            return p + n;
+        }
+    }
     bool digits = false;
     while (isDigit(*p)) {
         s += *p++;

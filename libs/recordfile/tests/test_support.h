@@ -3,11 +3,15 @@
 // texts in memory.
 
 #include <korfile_ascii_input.h>
+#include <korfile_ascii_output.h>
+#include <korfile_stream.h>
 
 #include <dw_message.h>
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -37,6 +41,32 @@ private:
     static void write(FILE*, const char*) {}
     static constexpr DW_MessageSinks kSinks = {&open, &close, &report, &write};
     const DW_MessageSinks* m_previous;
+};
+
+// A stream over its own copy of some bytes.
+struct MemoryIstream : KorFileIstream {
+    explicit MemoryIstream(std::string data) : KorFileIstream(nullptr), bytes(std::move(data))
+    {
+        createReader(new KorFileInputBuffer(bytes.data(), int64_t(bytes.size())));
+    }
+    std::string bytes;
+};
+
+inline std::unique_ptr<KorFileIstream> openBytes(const std::string& bytes)
+{
+    return std::make_unique<MemoryIstream>(bytes);
+}
+
+// An ASCII writer into a string.
+struct MemoryWriter {
+    std::ostringstream text;
+    KorFileAsciiOutput out{new KorFileOstreamBuffer(&text, 256)};
+    // Closes and returns everything written.
+    std::string finish()
+    {
+        out.finish();
+        return text.str();
+    }
 };
 
 // One record as "keyword|item|item...#comment" with item texts from asString.
