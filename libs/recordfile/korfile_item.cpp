@@ -212,8 +212,7 @@ DW_String KorFileItem::asString()
 {
     if (m_text.length() > 0)
         return m_text;
-    char buffer[96];
-    int n = 0;
+    char buffer[96] = "";
     switch (m_type) {
     case KorFileItemType::Char:
     case KorFileItemType::UChar:
@@ -231,20 +230,19 @@ DW_String KorFileItem::asString()
     if (isZero())
         return DW_String::fromCString("0");
     switch (m_type) {
-    case KorFileItemType::Int16: n = formatInteger(buffer, sizeof buffer, m_value.i16); break;
-    case KorFileItemType::Int32: n = formatInteger(buffer, sizeof buffer, m_value.i32); break;
-    case KorFileItemType::Int64: n = formatInteger(buffer, sizeof buffer, m_value.i64); break;
-    case KorFileItemType::UInt16: n = formatInteger(buffer, sizeof buffer, m_value.u16); break;
-    case KorFileItemType::UInt32: n = formatInteger(buffer, sizeof buffer, m_value.u32); break;
-    case KorFileItemType::UInt64: n = formatInteger(buffer, sizeof buffer, m_value.u64); break;
-    case KorFileItemType::Float32: n = KorFile_formatGeneral(buffer, sizeof buffer, m_value.f32, 6); break;
-    case KorFileItemType::Float64: n = KorFile_formatFloat64(buffer, sizeof buffer, m_value.f64); break;
+    case KorFileItemType::Int16: formatInteger(buffer, sizeof buffer, m_value.i16); break;
+    case KorFileItemType::Int32: formatInteger(buffer, sizeof buffer, m_value.i32); break;
+    case KorFileItemType::Int64: formatInteger(buffer, sizeof buffer, m_value.i64); break;
+    case KorFileItemType::UInt16: formatInteger(buffer, sizeof buffer, m_value.u16); break;
+    case KorFileItemType::UInt32: formatInteger(buffer, sizeof buffer, m_value.u32); break;
+    case KorFileItemType::UInt64: formatInteger(buffer, sizeof buffer, m_value.u64); break;
+    case KorFileItemType::Float32: KorFile_formatGeneral(buffer, sizeof buffer, m_value.f32, 6); break;
+    case KorFileItemType::Float64: KorFile_formatFloat64(buffer, sizeof buffer, m_value.f64); break;
     case KorFileItemType::Rational:
-        n = KorFile_formatRational(buffer, sizeof buffer, m_value.rational[0], m_value.rational[1]);
+        KorFile_formatRational(buffer, sizeof buffer, m_value.rational[0], m_value.rational[1]);
         break;
     default: break;
     }
-    (void)n;
     m_text = DW_String::fromCString(buffer);
     return m_text;
 }

@@ -38,7 +38,6 @@ int commandItem(const char* type, const char* value)
     KorFileItem item;
     KorFileItem parsed;
     KorFileAsciiInput::parseToken(&parsed, value);
-    const char* end = nullptr;
     if (!std::strcmp(type, "Char"))
         item.setChar(value[0]);
     else if (!std::strcmp(type, "UChar"))
@@ -65,7 +64,6 @@ int commandItem(const char* type, const char* value)
         item.setString(value);
     else
         return usage();
-    (void)end;
     const DW_String text = item.asString();
     std::printf("asString=%s asInt64=%lld\n", text.text() ? text.text() : "", (long long)item.asInt64());
     return 0;
