@@ -1,0 +1,8 @@
+// libFuzzer entry for the compressed decoder (built with Clang only).
+#include "fuzz_read.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    korFileFuzzRead("korvane.file compressed\n", data, size);
+    return 0;
+}
