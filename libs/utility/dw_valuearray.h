@@ -45,6 +45,9 @@ public:
     void resize(uint32_t newCount, uint32_t* capacitySlot, uint32_t step, const T* fill, bool shrinkToFit)
     {
         if (shrinkToFit && capacitySlot && *capacitySlot > newCount) {
+            // The whole storage counts first, so a new count above the old one
+            // keeps what the storage held there (fill elements, zeros).
+            count = *capacitySlot;
             reallocate(newCount);
             *capacitySlot = newCount;
             return;

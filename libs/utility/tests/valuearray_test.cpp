@@ -157,3 +157,25 @@ TEST(ValueArrayDeath, WrappedSizesStopTheProcess)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ByteArray, ShrinkToFitAboveTheCountKeepsTheStoredElements)
+{
+    // The shrink-to-fit branch takes the whole capacity as the count before it
+    // reallocates, so elements between the count and the new count keep what
+    // the storage held (here the fill element) instead of fresh garbage.
+    DW_ByteArray a;
+    uint32_t capacity = 0;
+    const char fill = '.';
+    a.resize(20, &capacity, 0, &fill, false);
+    ASSERT_EQ(capacity, 21u);
+    std::memcpy(a.data, "abcdefghijklmnopqrst", 20);
+    a.resize(2, &capacity, 0, &fill, false); // elements 2..19 receive the fill
+    a.resize(10, &capacity, 0, &fill, true);
+    EXPECT_EQ(capacity, 10u);
+    ASSERT_EQ(a.count, 10u);
+    EXPECT_EQ(std::string(a.data, a.count), "ab........");
+}
+
+} // namespace
