@@ -315,4 +315,3 @@ int DW_compareBytes(const char* a, uint32_t la, const char* b, uint32_t lb);
 
 // Counts malformed input seen by the readers (never read back by the library).
 void DW_countError();
-uint32_t DW_errorCount();
