@@ -15,7 +15,10 @@ namespace DW_platform {
 void zoneNames(char16_t* standardName, char16_t* daylightName, size_t units);
 
 // Wall clock: seconds since 1970-01-01 00:00:00 GMT, with the fraction.
+// Tests replace the source to fix "now"; null restores the system's.
+using WallClockSource = double (*)();
 double wallClockSeconds();
+WallClockSource setWallClockSource(WallClockSource source);
 
 // Milliseconds since an arbitrary start, as a 32-bit count that wraps.
 // Tests replace the source to drive the wrap; null restores the system's.

@@ -1,6 +1,7 @@
 #include "dw_message.h"
 
 #include "dw_thread.h"
+#include "dw_time.h"
 
 #include <dw_eventlog.h>
 #include <dw_files.h>
@@ -8,8 +9,8 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstring>
-#include <ctime>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 
@@ -93,14 +94,14 @@ const char* formatText(char* buffer, const char* format, va_list args)
 
 void writeLogLine(DW_MessageConfig& config, const char* text)
 {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char head[160];
-    std::snprintf(head, sizeof head, "%04g/%02d/%02d %02d:%02d:%02d %s[%ld]: ", double(local.tm_year + 1900),
-                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
-                  config.name.length() ? config.name.text() : "(null)", long(getpid()));
-    std::string line(head);
+    // The library's own clock and calendar, in the local zone.
+    const DW_Time now = DW_timeNow();
+    std::ostringstream head;
+    DW_writeDateStamp(now, head, 1);
+    head << ' ';
+    DW_writeTimeStamp(now, head, 1);
+    head << ' ' << (config.name.length() ? config.name.text() : "(null)") << '[' << long(getpid()) << "]: ";
+    std::string line = head.str();
     line += text;
     line += '\n';
     if (config.logFile) {
@@ -181,6 +182,13 @@ void DW_writeMessage(DW_MessageConfig& config, int32_t level, const char* text)
     if (!text)
         return;
     const DW_MessageSinks* sinks = g_sinks.load();
+    // The stamps of a log line need the zone description and the formatting
+    // ring, made under the library lock: make them before the message mutex
+    // is taken, so the two locks are never taken in the other order.
+    if (config.logFileWindow.accepts(level, config.threshold)) {
+        DW_zoneDescription();
+        formatRing();
+    }
     std::lock_guard<std::mutex> hold(messageMutex());
 
     if (config.eventLog.accepts(level, config.threshold)) {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <ostream>
 #include <strings.h>
+#include <utility>
 
 namespace {
 
@@ -337,11 +338,13 @@ namespace {
 
 // Local minus GMT at 00:00 GMT of a day early in the month (the 3rd), read
 // from the day, hour and minute the C runtime gives for that instant.
-DW_Time offsetAt(int64_t secondsSince1970)
+DW_Time offsetAt(int64_t secondsSince1970, bool* daylight)
 {
     std::tm tm{};
+    *daylight = false;
     if (!DW_platform::localTime(secondsSince1970, &tm))
         return 0;
+    *daylight = tm.tm_isdst > 0;
     return double(tm.tm_mday - 3) * DW_SECONDS_PER_DAY + tm.tm_hour * 3600.0 + tm.tm_min * 60.0;
 }
 
@@ -356,8 +359,14 @@ DW_ZoneDescription* makeZoneDescription()
         zone->standardName = DW_String::fromUtf16(standardName);
     zone->daylightName = daylightName[0] ? DW_String::fromUtf16(daylightName) : zone->standardName;
 
-    zone->standardOffset = offsetAt(946857600);  // 2000-01-03 00:00:00 GMT
-    zone->daylightOffset = offsetAt(962582400);  // 2000-07-03 00:00:00 GMT
+    bool januaryDaylight = false, julyDaylight = false;
+    zone->standardOffset = offsetAt(946857600, &januaryDaylight); // 2000-01-03 00:00:00 GMT
+    zone->daylightOffset = offsetAt(962582400, &julyDaylight);    // 2000-07-03 00:00:00 GMT
+    // Where daylight saving falls in January (southern zones, or a winter
+    // time kept as the daylight one), the samples belong the other way round:
+    // each name goes with the offset of its own season.
+    if (januaryDaylight && !julyDaylight)
+        std::swap(zone->standardOffset, zone->daylightOffset);
 
     // A zone called GMT that is not at GMT would mislead in log lines.
     const auto isGmt = [](const DW_String& name) { return name.text() && strcasecmp(name.text(), "GMT") == 0; };

@@ -45,6 +45,7 @@ int32_t systemTicks()
 }
 
 std::atomic<TickSource> g_tickSource{nullptr};
+std::atomic<WallClockSource> g_wallClockSource{nullptr};
 
 } // namespace
 
@@ -58,6 +59,8 @@ void zoneNames(char16_t* standardName, char16_t* daylightName, size_t units)
 
 double wallClockSeconds()
 {
+    if (const WallClockSource source = g_wallClockSource.load())
+        return source();
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
@@ -70,6 +73,8 @@ int32_t tickCount()
 }
 
 TickSource setTickSource(TickSource source) { return g_tickSource.exchange(source); }
+
+WallClockSource setWallClockSource(WallClockSource source) { return g_wallClockSource.exchange(source); }
 
 void sleepMilliseconds(uint32_t milliseconds)
 {

@@ -1,4 +1,5 @@
 #include "dw_message.h"
+#include "dw_time_layer.h"
 
 #include <gtest/gtest.h>
 
@@ -220,6 +221,38 @@ TEST_F(Messages, LogFileAndDescriptorLines)
     EXPECT_EQ(std::string(fileBuf, m), std::string(buf, size_t(n)));
     unlink(path.c_str());
     rmdir(dir);
+}
+
+// "Now" as the wall clock gives it, fixed by the test (seconds since 1970).
+double g_wallClock = 0;
+double fixedWallClock() { return g_wallClock; }
+
+// The date and time in front of a log line are the library's local stamps of
+// the current time (TZ is fixed to a central European rule for this binary).
+TEST_F(Messages, LogLinesCarryTheLocalStampsOfNow)
+{
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    DW_MessageConfig config;
+    config.eventLog = config.standardError = {0, 0, false};
+    config.logFileWindow = {1, 128, false};
+    config.name.assignCString("viewer");
+    config.descriptors.push_back(fds[1]);
+
+    const auto previous = DW_platform::setWallClockSource(&fixedWallClock);
+    g_wallClock = 1941921005.7; // 2031-07-15 22:30:05.7 GMT: past midnight in summer time
+    DW_writeMessage(config, 8, "summer");
+    g_wallClock = 4165515000.0; // 2101-12-31 23:30:00 GMT: past 2038, into the next year locally
+    DW_writeMessage(config, 8, "far");
+    DW_platform::setWallClockSource(previous);
+    close(fds[1]);
+
+    char buf[1024] = {};
+    const ssize_t n = read(fds[0], buf, sizeof buf - 1);
+    close(fds[0]);
+    const std::string pid = std::to_string(getpid());
+    EXPECT_EQ(std::string(buf, size_t(n > 0 ? n : 0)),
+              "2031/07/16 00:30:05 viewer[" + pid + "]: summer\n2102/01/01 00:30:00 viewer[" + pid + "]: far\n");
 }
 
 TEST(FormatString, RingKeepsTheLastHundredTexts)

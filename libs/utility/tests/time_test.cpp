@@ -1,5 +1,6 @@
 #include "child_process.h"
 #include "dw_time.h"
+#include "dw_timeparse.h"
 
 #include <gtest/gtest.h>
 
@@ -307,6 +308,11 @@ void expectChildPasses(const char* test, const char* tz)
 TEST(LocalZone, CentralEurope) { expectChildPasses("CentralEurope", "CET-1CEST,M3.5.0,M10.5.0/3"); }
 TEST(LocalZone, India) { expectChildPasses("India", "IST-5:30"); }
 TEST(LocalZone, MisleadingGmtName) { expectChildPasses("MisleadingGmtName", "GMT-1"); }
+TEST(LocalZone, DaylightSavingInJanuary)
+{
+    expectChildPasses("SouthernSummer", "AEST-10AEDT,M10.1.0,M4.1.0/3");
+    expectChildPasses("WinterAsDaylight", "IST-1GMT0,M10.5.0,M3.5.0/1");
+}
 
 TEST(LocalZoneChild, CentralEurope)
 {
@@ -410,6 +416,41 @@ TEST(LocalZoneChild, MisleadingGmtName)
     EXPECT_STREQ(zone.daylightName.text(), "GMT+1");
     EXPECT_EQ(zone.standardOffset, 3600);
     EXPECT_EQ(zone.standardNameLength, 5u);
+}
+
+// Summer time from October to April: each name keeps the offset of its own
+// season, so a text naming the standard zone reads with the standard offset.
+TEST(LocalZoneChild, SouthernSummer)
+{
+    if (!inTestChild())
+        GTEST_SKIP() << "runs in a child process";
+    const DW_ZoneDescription& zone = DW_zoneDescription();
+    EXPECT_STREQ(zone.standardName.text(), "AEST");
+    EXPECT_STREQ(zone.daylightName.text(), "AEDT");
+    EXPECT_EQ(zone.standardOffset, 36000);
+    EXPECT_EQ(zone.daylightOffset, 39600);
+    DW_Time offset = 0;
+    DW_parseZone(&offset, "AEST", nullptr);
+    EXPECT_EQ(offset, 36000);
+    DW_parseZone(&offset, "AEDT", nullptr);
+    EXPECT_EQ(offset, 39600);
+    EXPECT_EQ(compose(2021, 7, 15, 23, 30, 0, DW_ZONE_LOCAL), compose(2021, 7, 15, 13, 30));
+    EXPECT_EQ(compose(2021, 1, 15, 23, 30, 0, DW_ZONE_LOCAL), compose(2021, 1, 15, 12, 30));
+}
+
+// The standard time is the summer one (+1) and the "daylight" one the winter
+// time at GMT.
+TEST(LocalZoneChild, WinterAsDaylight)
+{
+    if (!inTestChild())
+        GTEST_SKIP() << "runs in a child process";
+    const DW_ZoneDescription& zone = DW_zoneDescription();
+    EXPECT_STREQ(zone.standardName.text(), "IST");
+    EXPECT_STREQ(zone.daylightName.text(), "GMT");
+    EXPECT_EQ(zone.standardOffset, 3600);
+    EXPECT_EQ(zone.daylightOffset, 0);
+    EXPECT_EQ(compose(2021, 7, 15, 23, 30, 0, DW_ZONE_LOCAL), compose(2021, 7, 15, 22, 30));
+    EXPECT_EQ(compose(2021, 1, 15, 23, 30, 0, DW_ZONE_LOCAL), compose(2021, 1, 15, 23, 30));
 }
 
 } // namespace
