@@ -11,7 +11,9 @@ const DW_VersionRecord* const g_registered =
                        __DATE__ " " __TIME__, nullptr, nullptr, DW_VERSION_LIBRARY, nullptr);
 } // namespace
 
-// In this unit so that whoever uses the handle also links the registration.
+// Made before main in every program that links the library (see the build).
 const DW_String DW_microns = DW_String::fromLiteral("Microns");
+const DW_String DW_emptyText = DW_String::fromLiteral("");
+const DW_String DW_errnoText = DW_String::fromLiteral("errno");
 
 const char* DW_utilityVersion() { return DW_versionRecordVersion(g_registered); }

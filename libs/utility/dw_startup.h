@@ -12,3 +12,6 @@ extern DW_VersionRecord* DW_utilityVersionRecord;
 const char* DW_utilityVersion();
 
 extern const DW_String DW_microns;
+// Permanent handles of the empty text and of "errno".
+extern const DW_String DW_emptyText;
+extern const DW_String DW_errnoText;

@@ -12,6 +12,9 @@ TEST(StartUp, UtilityRecordAndMicronsExistBeforeMain)
     EXPECT_STREQ(DW_microns.text(), "Microns");
     ASSERT_NE(DW_microns.token(), nullptr);
     EXPECT_TRUE(DW_microns.token()->isPermanent());
+    EXPECT_STREQ(DW_emptyText.text(), "");
+    EXPECT_STREQ(DW_errnoText.text(), "errno");
+    EXPECT_TRUE(DW_errnoText.token()->isPermanent());
 
     // Registered during static initialisation: the library's record, and the
     // registry's own record as the oldest.
