@@ -475,6 +475,9 @@ void KorFileOutput::writeBannerIfWanted()
 
 void KorFileOutput::writeBanner()
 {
+    // The banner may be placed by the closing record, which is itself not
+    // counted: keep the caller's inBanner.
+    const int32_t outer = inBanner;
     for (const char* line : KorFileBanner::kLines) {
         inBanner = 1;
         beginRecord("Copyright");
@@ -483,15 +486,17 @@ void KorFileOutput::writeBanner()
         addCodes("Copyright");
         addCodes(line);
     }
+    inBanner = outer;
 }
 
 void KorFileOutput::writeEofRecord()
 {
     inBanner = 1;
-    const int32_t checksum = computeChecksum();
+    // Begun first: after a lone "v" record this places the banner, which the
+    // checksum covers.
     beginRecord("EOF");
     if (!omitChecksum)
-        writeInt(checksum);
+        writeInt(computeChecksum());
     inBanner = 0;
 }
 
@@ -515,15 +520,12 @@ char KorFileOutput::placeRecord(const char* keyword)
         m_recordState = 3;
         writeBannerIfWanted();
         break;
-    case 3:
-        // The first record after the header comment keeps the producer state.
-        m_recordState = 2;
-        return '\n';
     default: break;
     }
     if (m_recordState == 3)
         m_recordState = 2;
-    else
-        producerState = isV ? 1 : 0;
+    // As in the reader, only the first item of a "v" record names the
+    // producer (never a banner line or an item of a later record).
+    producerState = isV ? 1 : 0;
     return '\n';
 }

@@ -417,6 +417,43 @@ TEST(KorFileContainer, RoundTripChecksumStatus)
     EXPECT_EQ(status(changed), KorFileKey::ChecksumMatch);
 }
 
+// Every file the writer makes reads back with a matching checksum, also when
+// the banner is written by the closing record or the "v" record is empty.
+TEST(KorFileContainer, OwnFilesMatchInEveryRecordOrder)
+{
+    const struct {
+        const char* name;
+        bool omitBanner;
+        std::vector<std::vector<std::string>> records; // keyword, then string items
+        const char* producer;
+    } cases[] = {
+        {"v only", false, {{"v", "demo"}}, "demo"},
+        {"v only, no banner", true, {{"v", "demo"}}, "demo"},
+        {"empty v only", false, {{"v"}}, nullptr},
+        {"empty v, then items", false, {{"v"}, {"k", "x", "y"}}, nullptr},
+        {"empty v, then items, no banner", true, {{"v"}, {"k", "x"}}, nullptr},
+        {"empty v twice, no banner", true, {{"v"}, {"v", "second"}, {"k", "x"}}, "second"},
+        {"v then comment record", false, {{"v", "p"}, {""}}, "p"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryWriter w;
+        w.out.omitBanner = c.omitBanner ? 1 : 0;
+        for (const auto& record : c.records) {
+            w.out.beginRecord(record[0].c_str());
+            for (size_t i = 1; i < record.size(); ++i)
+                w.out.writeString(record[i].c_str());
+        }
+        const std::string file = w.finish();
+        EXPECT_STREQ(w.out.producer.text(), c.producer);
+        auto s = openBytes(file);
+        allRecords(s->reader());
+        EXPECT_STREQ(s->reader()->producer.text(), c.producer);
+        EXPECT_EQ(s->reader()->checksumStatus(), KorFileKey::ChecksumMatch) << file;
+        EXPECT_EQ(s->reader()->phraseMask, c.omitBanner ? 15 : 0);
+    }
+}
+
 TEST(KorFileContainer, StatusWithoutClosingValue)
 {
     auto status = [](const std::string& file) {
