@@ -1,0 +1,35 @@
+#include "treeview.h"
+
+#include "delegate.h"
+#include "model.h"
+
+namespace Zp5d {
+namespace PropertyEditor {
+
+CTreeView::CTreeView(QWidget* parent) : QTreeView(parent)
+{
+    setModel(new CModel(this));
+    setItemDelegate(new CDelegate(this));
+}
+
+void CTreeView::resetModel()
+{
+    QAbstractItemModel* previous = model();
+    // Setting the new model first closes any open editor while the old model
+    // still exists.
+    setModel(new CModel(this));
+    delete previous;
+}
+
+CModel* CTreeView::propertyModel() const
+{
+    return qobject_cast<CModel*>(model());
+}
+
+CDelegate* CTreeView::propertyDelegate() const
+{
+    return qobject_cast<CDelegate*>(itemDelegate());
+}
+
+} // namespace PropertyEditor
+} // namespace Zp5d
