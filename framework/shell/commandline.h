@@ -1,0 +1,106 @@
+#pragma once
+// The parsed command line: one options record for the run and one request per
+// file to open. Parsed once at start-up; everything later only reads it.
+
+#include <status.h>
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace Zp5d {
+
+// One file to open and what to do with it once it is shown.
+struct CommandLineRequest {
+    QString file;
+    QString mainTitle;
+    QString subTitle;
+    QString cutFile;
+    QString setFile;
+    QString measuredFile;
+    QStringList overlays;
+    double start = 0.0;
+    double stop = 1.0;
+    double step = 0.0;
+    int plane = 1; // 0 XY, 1 XZ, 2 YZ
+    int cuboidLevel = 0;
+    int resolutionLevel = 0;
+    int resolutionStyle = 0;
+    bool projectVectors = true;
+    bool startGiven = false;
+    bool stopGiven = false;
+    bool stepGiven = false;
+    bool planeGiven = false;
+    bool projectVectorsGiven = false;
+};
+
+// What a parse of the words came to, before anything is shown or ended.
+struct CommandLineOutcome {
+    enum Kind { Valid, Help, Error };
+    Kind kind = Valid;
+    QKor::Error::Status error; // set for Error
+};
+
+class CommandLineOptions {
+public:
+    static CommandLineOptions* create();
+    static CommandLineOptions* instance();
+    static void destroy();
+
+    // Fills the record from argv. Returns only for a valid command line that
+    // asks for no help: help ends the process with 0 once its dialog closes, an
+    // error is reported and ends the process with 1.
+    void parse(int argc, char** argv);
+    // The same checks on words already converted (argv[0] excluded), without
+    // showing or ending anything. The record holds what was parsed up to an
+    // error or help.
+    CommandLineOutcome parseWords(const QStringList& words);
+
+    bool showSplash() const { return m_showSplash; }
+    bool ipcEnabled() const { return m_ipcEnabled; }
+    bool noExit() const { return m_noExit; }
+    bool hasImageFile() const { return !imageFile.isEmpty(); }
+    bool hasCutRequest() const;
+    // Width and height both at least 0.
+    bool hasValidGeometry() const { return width >= 0 && height >= 0; }
+    // Every field of the record and its requests, one per line, for drivers
+    // and logs.
+    QString describe() const;
+
+    int width = -1;
+    int height = -1;
+    QString parentReference;
+    QString imageFile;
+    // Owned by a process-wide pool: views may keep pointers to them for the
+    // rest of the run, so they outlive this record.
+    std::vector<CommandLineRequest*> requests;
+    bool interactive = true;
+    bool glInfo = false;
+    bool ccd = false;
+    bool production = false;
+
+    CommandLineOptions(const CommandLineOptions&) = delete;
+    CommandLineOptions& operator=(const CommandLineOptions&) = delete;
+
+private:
+    friend class CommandLineParser;
+    CommandLineOptions() = default;
+    ~CommandLineOptions() = default;
+
+    bool m_showSplash = true;
+    bool m_ipcEnabled = true;
+    bool m_noExit = false;
+};
+
+// Whether a word is one of the launcher's own, which the parser drops.
+bool isSkippedWord(const QString& word);
+
+// The 25 lines of the options list, built once per process.
+const QString& commandLineHelpText();
+// The same as rich text: escaped, line ends as <br>, blanks as &nbsp;, in <tt>.
+QString commandLineHelpHtml();
+// The "Options" dialog with the help text, run modally.
+void showCommandLineHelp();
+
+} // namespace Zp5d

@@ -1,0 +1,115 @@
+// cmdlinetool: parses a command line as the program does and prints the
+// options record and its requests, or the help or error that would end it.
+//   cmdlinetool parse [WORDS...]   checks only; nothing is shown or ended
+//   cmdlinetool run [WORDS...]     the real parse: dialogs, message boxes, exit codes
+//   cmdlinetool help               the options list
+//   cmdlinetool demo
+
+#include <appshellservices.h>
+#include <commandline.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstring>
+
+using Zp5d::CommandLineOptions;
+using Zp5d::CommandLineOutcome;
+
+namespace {
+
+void print(const QString& text) { std::fputs(text.toUtf8().constData(), stdout); }
+
+int parseAndPrint(const QStringList& words)
+{
+    CommandLineOptions* options = CommandLineOptions::create();
+    const CommandLineOutcome outcome = options->parseWords(words);
+    int code = 0;
+    switch (outcome.kind) {
+    case CommandLineOutcome::Valid:
+        print(options->describe());
+        break;
+    case CommandLineOutcome::Help:
+        print(QStringLiteral("help: the options dialog is shown, exit code 0\n"));
+        break;
+    case CommandLineOutcome::Error:
+        print(QStringLiteral("error, exit code 1: %1: %2\n")
+                  .arg(QString::fromUtf8(outcome.error.title()), QString::fromUtf8(outcome.error.text())));
+        code = 1;
+        break;
+    }
+    CommandLineOptions::destroy();
+    return code;
+}
+
+int demo()
+{
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return 2;
+    QDir::setCurrent(dir.path());
+    for (const char* name : {"device.str", "iv.plt", "iv2.plt", "view.set"}) {
+        QFile f(QString::fromLatin1(name));
+        if (!f.open(QIODevice::WriteOnly))
+            return 2;
+    }
+    const QStringList lines[] = {
+        {"-nosplash", "-db", "device.str", "-set", "view.set", "-mtitle", "Doping", "-geom", "800x600"},
+        {"device.str", "-cut", "cut.plt", "-plane", "yz", "-start=-1.5", "-stop", "2", "-project_vectors",
+         "false", "-png", "render"},
+        {"-overlay", "iv.plt", "iv2.plt", "-jpeg", "curves", "-noexit", "-KIPC_PARENT", "\"IOR:0001\""},
+        {"-geom", "800X600"},
+        {"device.str", "-cut"},
+        {"-cut", "c.plt", "device.str"},
+        {"-start", "-1.5"},
+        {"missing.str"},
+        {"-unknown"},
+    };
+    for (const QStringList& words : lines) {
+        print(QStringLiteral("$ zephrane5d %1\n").arg(words.join(QLatin1Char(' '))));
+        parseAndPrint(words);
+        print(QStringLiteral("\n"));
+    }
+    return 0;
+}
+
+int usage()
+{
+    std::fputs("usage: cmdlinetool parse [WORDS...] | run [WORDS...] | help | demo\n", stderr);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+        return usage();
+    QApplication app(argc, argv);
+    const QString command = QString::fromLatin1(argv[1]);
+    QStringList words;
+    for (int i = 2; i < argc; ++i)
+        words << QString::fromUtf8(argv[i]);
+    if (command == QLatin1String("parse"))
+        return parseAndPrint(words);
+    if (command == QLatin1String("run")) {
+        Zp5d::CAppShellServices services;
+        Zp5d::CShellServices::setInstance(&services);
+        CommandLineOptions* options = CommandLineOptions::create();
+        options->parse(argc - 1, argv + 1); // argv[1] stands for the program
+        print(options->describe());
+        CommandLineOptions::destroy();
+        Zp5d::CShellServices::setInstance(nullptr);
+        return 0;
+    }
+    if (command == QLatin1String("help")) {
+        print(Zp5d::commandLineHelpText() + QLatin1Char('\n'));
+        return 0;
+    }
+    if (command == QLatin1String("demo"))
+        return demo();
+    return usage();
+}
