@@ -3,15 +3,20 @@
 //   cmdlinetool parse [WORDS...]   checks only; nothing is shown or ended
 //   cmdlinetool run [WORDS...]     the real parse: dialogs, message boxes, exit codes
 //   cmdlinetool help               the options list
+//   cmdlinetool app [WORDS...]     the application object made from these words:
+//                                  language, translation file, font, names
 //   cmdlinetool demo
 
 #include <appshellservices.h>
+#include <application.h>
 #include <commandline.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFont>
 #include <QTemporaryDir>
+#include <QTranslator>
 
 #include <cstdio>
 #include <cstring>
@@ -73,12 +78,34 @@ int demo()
         parseAndPrint(words);
         print(QStringLiteral("\n"));
     }
+    print(QStringLiteral("language of a run (locale de_DE):\n"));
+    for (const QStringList& words : {QStringList{"-lang=jp"}, QStringList{"x-lang=ko"}, QStringList{"-lang=fr"},
+                                     QStringList{"-LANG=cn"}}) {
+        const QString language = Zp5d::selectLanguage(words, QStringLiteral("de_DE"));
+        print(QStringLiteral("  %1 -> %2\n")
+                  .arg(words.join(QLatin1Char(' ')), language.isEmpty() ? QStringLiteral("English") : language));
+    }
+    return 0;
+}
+
+int showApplication(int argc, char** argv)
+{
+    // argv[1] stands for the program, as the application object reads argv[0].
+    int appArgc = argc - 1;
+    Zp5d::CApplication app(appArgc, argv + 1);
+    print(QStringLiteral("organisation: %1  application: %2\n")
+              .arg(QCoreApplication::organizationName(), QCoreApplication::applicationName()));
+    print(QStringLiteral("font: %1 pt\n").arg(QApplication::font().pointSize()));
+    print(QStringLiteral("language: \"%1\"\n").arg(app.language()));
+    print(QStringLiteral("translation: %1\n")
+              .arg(app.translator() ? app.translator()->filePath() : QStringLiteral("none")));
+    print(QStringLiteral("library paths: %1\n").arg(QCoreApplication::libraryPaths().join(QLatin1Char(':'))));
     return 0;
 }
 
 int usage()
 {
-    std::fputs("usage: cmdlinetool parse [WORDS...] | run [WORDS...] | help | demo\n", stderr);
+    std::fputs("usage: cmdlinetool parse|run|app [WORDS...] | help | demo\n", stderr);
     return 2;
 }
 
@@ -88,6 +115,8 @@ int main(int argc, char** argv)
 {
     if (argc < 2)
         return usage();
+    if (std::strcmp(argv[1], "app") == 0)
+        return showApplication(argc, argv);
     QApplication app(argc, argv);
     const QString command = QString::fromLatin1(argv[1]);
     QStringList words;

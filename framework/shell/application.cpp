@@ -1,0 +1,172 @@
+#include "application.h"
+
+#include "busycursor.h"
+#include "errors.h"
+#include "reporter.h"
+#include "store.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QFont>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QTranslator>
+#include <QUrl>
+
+#include <cstdlib>
+
+namespace Zp5d {
+
+namespace {
+
+// Nothing reads it back; it only completes the application's identity.
+const char kOrganisationDomain[] = "korvane.com";
+
+// An environment variable as text, up to its first zero byte; empty when unset.
+QString environmentText(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? QString::fromUtf8(value) : QString();
+}
+
+QString baseName(const QString& path) { return QFileInfo(path).baseName(); }
+
+} // namespace
+
+std::optional<QString> normaliseLanguageCode(const QString& name)
+{
+    if (name.compare(QLatin1String("c"), Qt::CaseInsensitive) == 0)
+        return QString(QLatin1String(""));
+    const QString two = name.left(2).toLower();
+    if (two == QLatin1String("us") || two == QLatin1String("uk") || two == QLatin1String("en"))
+        return QStringLiteral("en");
+    if (two == QLatin1String("jp") || two == QLatin1String("ja"))
+        return QStringLiteral("ja");
+    if (two == QLatin1String("ko") || two == QLatin1String("kr"))
+        return QStringLiteral("kr");
+    if (two == QLatin1String("zh") || two == QLatin1String("cn"))
+        return QStringLiteral("cn");
+    if (two == QLatin1String("rc"))
+        return QStringLiteral("rc");
+    return std::nullopt;
+}
+
+QString selectLanguage(const QStringList& words, const QString& systemLocaleName)
+{
+    static const QRegularExpression langOption(QStringLiteral("-lang=(\\w*)"));
+    std::optional<QString> code;
+    for (const QString& word : words) {
+        const QRegularExpressionMatch match = langOption.match(word);
+        if (match.hasMatch()) {
+            code = normaliseLanguageCode(match.captured(1));
+            break;
+        }
+    }
+    if (!code)
+        code = normaliseLanguageCode(systemLocaleName);
+    if (!code || *code == QLatin1String("en"))
+        return QString();
+    return *code;
+}
+
+QString localizedFileName(const QString& path, const QString& language)
+{
+    if (language.isEmpty())
+        return path;
+    const QFileInfo info(path);
+    const QString stem = info.path() + QLatin1Char('/') + info.baseName();
+    static const QRegularExpression languageSuffix(QStringLiteral("_\\w\\w$"));
+    if (languageSuffix.match(stem).hasMatch())
+        return path;
+    const QString suffix = info.completeSuffix();
+    return stem + QLatin1Char('_') + language + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
+}
+
+QString documentPath(const QString& applicationDir, const QString& name, const QString& language)
+{
+    QString path = QStringLiteral("%1/../docs/%2").arg(applicationDir, name);
+    if (!QFileInfo::exists(path))
+        path = QStringLiteral("%1/docs/%2").arg(applicationDir, name);
+    const QString localized = localizedFileName(path, language);
+    if (QFileInfo::exists(localized))
+        path = localized;
+    return path;
+}
+
+CApplication::CApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    QFont font = QApplication::font();
+    font.setPointSize(9);
+    QApplication::setFont(font);
+
+    setOrganizationName(QString::fromLatin1(Settings::kOrganisationName));
+    setApplicationName(QString::fromLatin1(Settings::kApplicationName));
+    setOrganizationDomain(QString::fromLatin1(kOrganisationDomain));
+
+    auto* translator = new QTranslator(this);
+    const QString firstDir = environmentText("K_VERSION_DIR") + QLatin1String("/translations");
+    QString fileName = argc > 0 ? baseName(QString::fromUtf8(argv[0])) : QString();
+
+    QStringList words;
+    for (int i = 1; i < argc; ++i)
+        words << QString::fromUtf8(argv[i]);
+    m_language = selectLanguage(words, QLocale::system().name());
+
+    bool loaded = false;
+    if (!m_language.isEmpty()) {
+        fileName += QLatin1Char('_') + m_language;
+        if (QDir(firstDir).exists())
+            loaded = translator->load(fileName, firstDir);
+        if (!loaded)
+            loaded = translator->load(fileName, applicationDirPath() + QLatin1String("/translations"));
+    }
+    if (loaded) {
+        installTranslator(translator);
+        m_translator = translator;
+    } else {
+        delete translator;
+    }
+
+    addLibraryPath(environmentText("K_MACHINE_DIR"));
+}
+
+bool CApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        return false;
+    }
+}
+
+void CApplication::customEvent(QEvent* event)
+{
+    switch (int(event->type())) {
+    case IpcSetupFailedEvent:
+        reportError(Errors::interProcessCommunicationsError());
+        break;
+    case RemoteRequestEvent:
+        if (m_requests && !m_requests->isClosing())
+            m_requests->processOldestRequest();
+        break;
+    default:
+        break;
+    }
+}
+
+void CApplication::openDocument(const QString& name)
+{
+    const QString path = documentPath(applicationDirPath(), name, m_language);
+    if (!QFileInfo::exists(path)) {
+        reportError(Errors::fileNotFound(QDir::toNativeSeparators(path)));
+        return;
+    }
+    BusyCursor busy;
+    // A file URL: a bare path read as a URL would take '#' or '?' in a folder
+    // name for a fragment or query.
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QDir::fromNativeSeparators(path))))
+        reportError(Errors::unableToOpenViewer(QDir::toNativeSeparators(path)));
+}
+
+} // namespace Zp5d
