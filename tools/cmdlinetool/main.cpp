@@ -117,28 +117,30 @@ int main(int argc, char** argv)
         return usage();
     if (std::strcmp(argv[1], "app") == 0)
         return showApplication(argc, argv);
-    QApplication app(argc, argv);
     const QString command = QString::fromLatin1(argv[1]);
     QStringList words;
     for (int i = 2; i < argc; ++i)
         words << QString::fromUtf8(argv[i]);
-    if (command == QLatin1String("parse"))
-        return parseAndPrint(words);
-    if (command == QLatin1String("run")) {
-        Zp5d::CAppShellServices services;
-        Zp5d::CShellServices::setInstance(&services);
-        CommandLineOptions* options = CommandLineOptions::create();
-        options->parse(argc - 1, argv + 1); // argv[1] stands for the program
-        print(options->describe());
-        CommandLineOptions::destroy();
-        Zp5d::CShellServices::setInstance(nullptr);
-        return 0;
+    if (command != QLatin1String("run")) {
+        // Checks and texts need no display.
+        QCoreApplication app(argc, argv);
+        if (command == QLatin1String("parse"))
+            return parseAndPrint(words);
+        if (command == QLatin1String("help")) {
+            print(Zp5d::commandLineHelpText() + QLatin1Char('\n'));
+            return 0;
+        }
+        if (command == QLatin1String("demo"))
+            return demo();
+        return usage();
     }
-    if (command == QLatin1String("help")) {
-        print(Zp5d::commandLineHelpText() + QLatin1Char('\n'));
-        return 0;
-    }
-    if (command == QLatin1String("demo"))
-        return demo();
-    return usage();
+    QApplication app(argc, argv);
+    Zp5d::CAppShellServices services;
+    Zp5d::CShellServices::setInstance(&services);
+    CommandLineOptions* options = CommandLineOptions::create();
+    options->parse(argc - 1, argv + 1); // argv[1] stands for the program
+    print(options->describe());
+    CommandLineOptions::destroy();
+    Zp5d::CShellServices::setInstance(nullptr);
+    return 0;
 }
