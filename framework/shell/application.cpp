@@ -21,7 +21,7 @@ namespace Zp5d {
 namespace {
 
 // Nothing reads it back; it only completes the application's identity.
-const char kOrganisationDomain[] = "korvane.com";
+const char kOrganisationDomain[] = "korvane.example";
 
 // An environment variable as text, up to its first zero byte; empty when unset.
 QString environmentText(const char* name)
