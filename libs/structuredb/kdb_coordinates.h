@@ -78,6 +78,8 @@ public:
     virtual KDBCoordinate* newCoordinate(int32_t index);
 
     int32_t pointCount() const { return points.count(); }
+    // Points per prism layer: the 2D point count once extruded, else all points.
+    int32_t layerStride() const { return zPlanePointCount ? zPlanePointCount : points.count(); }
     // The node set of the point's list (the point's own list when standalone).
     KDBNodes* nodeSet() { return this; }
     // The point in the slot, or the default point for an empty or invalid slot.
