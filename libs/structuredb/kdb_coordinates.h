@@ -100,6 +100,7 @@ public:
     // The structure's dimension, computed once: the number of axes of the
     // simulation area whose maximum exceeds its minimum.
     int32_t dimension();
+    void setCachedDimension(int32_t d) { cachedDimension = d; }
 
     KDBArray<KDBCoordinate*> points;
     KDBArray<KDBCoordinate*> sortedPoints;
