@@ -94,6 +94,15 @@ public:
     void validatePoints(bool verbose);
     void pointMoved(KDBCoordinate* point);
     void dropSearchIndex();
+
+    // Regular grids described by parameters, and the extrusion of a 2D mesh
+    // along the z-planes.
+    int32_t generateGridFromParameters();
+    void generateGridLines(int32_t nx, double xmin, double xmax, int32_t ny, double ymin, double ymax, int32_t nz,
+                           double zmin, double zmax);
+    int32_t buildGridPoints();
+    int32_t updateGridPoints();
+    int32_t GenerateCoordinatesForAllZPlanes();
     // Point order: z, then y, then x.
     static bool before(const KDBCoordinate* a, const KDBCoordinate* b);
 

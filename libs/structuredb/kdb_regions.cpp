@@ -8,6 +8,7 @@
 #include <cstring>
 #include <iostream>
 #include <ostream>
+#include <vector>
 
 namespace {
 
@@ -491,4 +492,53 @@ void KDBRegions::collapseToOneDimension()
     // nothing would be rebuilt in their place.
     sortEdges();
     setCachedDimension(1);
+}
+
+void KDBRegions::compactRegions()
+{
+    const int32_t n = regionList.count();
+    KDBIndexMap map(n, -1);
+    bool changed = false;
+    int32_t kept = 0;
+    std::vector<KDBRegion*> removed;
+    for (int32_t i = 0; i < n; ++i) {
+        KDBRegion* r = regionList[i];
+        regionList[i] = nullptr;
+        if (!r)
+            continue;
+        if (r->flags & KDBObjectFlags::Defined) {
+            if (r->index != kept)
+                changed = true;
+            map.set(i, kept);
+            r->index = kept;
+            r->id = kept;
+            regionList[kept++] = r;
+        } else {
+            changed = true;
+            if (!r->isRetired())
+                removed.push_back(r);
+        }
+    }
+    regionList.truncate(kept);
+    if (kept != n)
+        changed = true;
+    if (!removed.empty()) {
+        // Edges and nodes hold region pointers: none may point at a deleted region.
+        auto gone = [&](const KDBRegion* r) { return std::find(removed.begin(), removed.end(), r) != removed.end(); };
+        for (int32_t i = 0; i < edgeCount(); ++i)
+            if (KDBEdge* e = edge(i); e && gone(e->region))
+                e->region = nullptr;
+        for (int32_t i = 0; i < nodeCount(); ++i)
+            if (KDBNode* nd = nodes[i]; nd && gone(nd->region))
+                nd->region = defaultRegion;
+        for (KDBRegion* r : removed) {
+            r->owner = nullptr;
+            delete r;
+        }
+    }
+    if (!changed)
+        return;
+    KDBTriangles::remapRegions(map);
+    KDBPrisms::remapRegions(map);
+    KDBTetrahedra::remapRegions(map);
 }

@@ -112,6 +112,9 @@ public:
     int32_t electrodeCount() const { return electrodeNames.count(); }
     void collectElectrodes();
     KDBBox boundingBox() const;
+    // Keeps the defined regions, renumbered; element references follow.
+    void compactRegions();
+    KDBRegion* triangleRegion(const KDBTriangle* triangle) const { return region(triangle->region); }
     void orientElements();
     void collapseToOneDimension();
     static double roundToGrid(double v, double gridNumerator, double gridDenominator);

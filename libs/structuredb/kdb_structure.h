@@ -51,6 +51,13 @@ public:
     int32_t addRecordR(const KDBRecordR& record);
     bool hasContentsWord(const char* word) const;
 
+    // Derived information after reading or editing: element corner nodes and
+    // point kinds; removal of unused points and nodes; dense renumbering.
+    void rebuildTopology(bool withValues);
+    void GarbageCollate();
+    void compactStructure();
+    void markUsed(KDBCoordinate* point, KDBRegion* region, bool withSurface);
+
     // Whether a creator name is one of the one-dimensional tools (setCreator).
     static bool isOneDimensionalCreator(const DW_String& name);
 

@@ -1,10 +1,12 @@
 // kdbtool: the structure database from the shell.
-//   kdbtool demo      builds a small 2D structure and shows its lists
-//   kdbtool version   the structure library's version record
+//   kdbtool demo          builds small structures and shows their lists
+//   kdbtool grid NX NY    a regular triangulated grid with its point kinds
+//   kdbtool version       the structure library's version record
 
 #include <kdb_structure.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <memory>
@@ -15,6 +17,7 @@ int usage()
 {
     std::fprintf(stderr,
                  "usage: kdbtool demo\n"
+                 "       kdbtool grid NX NY\n"
                  "       kdbtool version\n");
     return 2;
 }
@@ -63,14 +66,62 @@ int commandDemo()
     return 0;
 }
 
+int commandGrid(int nx, int ny)
+{
+    if (nx < 2 || ny < 2 || nx > 50 || ny > 50) {
+        std::fprintf(stderr, "kdbtool: grid sizes are 2 to 50\n");
+        return 2;
+    }
+    std::unique_ptr<KDBStructure> s(new KDBStructure());
+    s->setParameter(701, nx);
+    s->setParameter(702, ny);
+    s->setValue(703, 0.0);
+    s->setValue(704, nx - 1);
+    s->setValue(705, 0.0);
+    s->setValue(706, ny - 1);
+    const int32_t n = s->generateGridFromParameters();
+    s->compactPoints(); // as the reader does at the end: the area follows the grid lines
+    // Every grid cell belongs to region 0; outer sides become boundary markers.
+    s->newRegion(-1, 1);
+    for (int32_t i = 0; i < s->triangleCount(); ++i) {
+        KDBTriangle* t = s->triangleList[i];
+        t->region = 0;
+        for (int32_t k = 0; k < 3; ++k)
+            if (t->neighbours[k] == -1)
+                s->classifyBoundaryEdge(t, k);
+    }
+    s->rebuildTopology(false);
+    s->rebuildBorders();
+    std::cout << n << " grid points, " << s->triangleCount() << " triangles, " << s->edgeCount()
+              << " border edges, dimension " << s->dimension() << "\n";
+    for (int32_t i = 0; i < s->triangleCount(); ++i) {
+        std::cout << "  triangle ";
+        s->triangleList[i]->print(std::cout, true);
+        std::cout << "\n";
+    }
+    std::cout << "point kinds (1 real face, 2 boundary, 4 surface, 8 back face), top row first:\n";
+    for (int32_t y = ny - 1; y >= 0; --y) {
+        std::cout << " ";
+        for (int32_t x = 0; x < nx; ++x)
+            std::cout << " " << std::hex << s->coordinate(y * nx + x)->pointKind << std::dec;
+        std::cout << "\n";
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc < 2)
         return usage();
-    if (!std::strcmp(argv[1], "demo"))
-        return commandDemo();
+    if (!std::strcmp(argv[1], "demo")) {
+        const int rc = commandDemo();
+        std::cout << "\n";
+        return rc ? rc : commandGrid(3, 3);
+    }
+    if (!std::strcmp(argv[1], "grid") && argc == 4)
+        return commandGrid(std::atoi(argv[2]), std::atoi(argv[3]));
     if (!std::strcmp(argv[1], "version")) {
         std::cout << KDBStructure::libraryVersion() << "\n";
         return 0;
