@@ -35,8 +35,23 @@ public:
     void removeNode(KDBNode* node);
     void countNode(const KDBNode* node, int delta);
     void insertNode(int32_t position, KDBNode* node);
+    // Inserts at the node's place in node order (a duplicate is reported and kept).
+    void addNode(KDBNode* node);
+    void resortNode(KDBNode* node);
+    // The last Normal node of the region, or the node set's default node.
+    KDBNode* nodeInRegion(const KDBRegion* region);
     // The point's Normal node in the region, created when missing.
     KDBNode* regionNode(KDBRegion* region, const double* values);
+    KDBNode* regionLayerNode(KDBRegion* region, int32_t zPlane, const double* values);
+    KDBNode* surfaceNode(KDBRegion* region);
+    KDBNode* addDummyNode(int32_t material, int32_t ilavFlags, const double* values);
+    KDBNode* addMaterialNode(int32_t material, const double* values);
+    KDBNode* addRegionNode(KDBRegion* region, const double* values);
+    KDBNode* addRegionNode(KDBRegion* region, int32_t ilavFlags, const double* values);
+    // The node of na's region, given values interpolated from the corners
+    // of a triangle (or the ends of a segment) when it has none yet.
+    KDBNode* interpolatedNode(const KDBNode* na, const KDBNode* nb, const KDBNode* nc);
+    KDBNode* interpolatedNode(const KDBNode* na, const KDBNode* nb);
     void validate(bool verbose);
 
     int32_t index;
@@ -63,10 +78,22 @@ public:
     virtual KDBCoordinate* newCoordinate(int32_t index);
 
     int32_t pointCount() const { return points.count(); }
+    // The node set of the point's list (the point's own list when standalone).
+    KDBNodes* nodeSet() { return this; }
     // The point in the slot, or the default point for an empty or invalid slot.
     KDBCoordinate* coordinate(int32_t index);
     int32_t addPoint(KDBCoordinate* point);
+    // Position search: true when a point at p's position (within the
+    // tolerance numerator / denominator) exists; position is where it is or
+    // where p belongs.
+    bool findPoint(const KDBCoordinate* p, double toleranceNum, double toleranceDen, int32_t* position);
+    void sortPoints(bool prepareOnly);
+    void compactPoints();
     void validatePoints(bool verbose);
+    void pointMoved(KDBCoordinate* point);
+    void dropSearchIndex();
+    // Point order: z, then y, then x.
+    static bool before(const KDBCoordinate* a, const KDBCoordinate* b);
 
     // The structure's dimension, computed once: the number of axes of the
     // simulation area whose maximum exceeds its minimum.
@@ -89,4 +116,9 @@ public:
     KDBArray<double> gridLines[3];
     int32_t zPlanePointCount = 0;
     KDBCoordinate defaultPoint;
+
+private:
+    KDBCoordinate* searchEntry(int32_t i) const;
+    bool searchesArray() const { return inOrder != 0; }
+    int32_t searchHint = 0;
 };

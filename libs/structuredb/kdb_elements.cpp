@@ -93,3 +93,19 @@ KDBPrisms::~KDBPrisms()
     }
     prismList.clear();
 }
+
+void KDBTriangles::remapPoints(const KDBIndexMap& map)
+{
+    for (int32_t i = 0; i < triangleList.count(); ++i)
+        if (KDBTriangle* t = triangleList[i])
+            for (int32_t& v : t->points)
+                v = map(v);
+}
+
+void KDBTetrahedra::remapCorners(const KDBIndexMap& map)
+{
+    for (int32_t i = 0; i < items.count(); ++i)
+        if (KDBTetrahedron* t = items[i])
+            for (int32_t& c : t->corners)
+                c = map.entries.contains(c) ? map.entries[c] : -1;
+}

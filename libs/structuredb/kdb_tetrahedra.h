@@ -32,6 +32,8 @@ public:
     ~KDBTetrahedra() override;
 
     int32_t tetrahedronCount() const { return items.count(); }
+    // Every corner through the map; an index beyond the map becomes -1.
+    void remapCorners(const KDBIndexMap& map);
 
     KDBArray<KDBTetrahedron*> items;
     int32_t oriented = 0;

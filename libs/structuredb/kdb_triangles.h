@@ -32,6 +32,8 @@ public:
     ~KDBTriangles() override;
 
     int32_t triangleCount() const { return triangleList.count(); }
+    // Every point index of every triangle (retired ones included) through the map.
+    void remapPoints(const KDBIndexMap& map);
 
     KDBArray<KDBTriangle*> triangleList;
     uint8_t oriented = 0;
