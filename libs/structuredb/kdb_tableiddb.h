@@ -47,9 +47,6 @@ public:
     DW_String axisTitle(int32_t axis);
     bool axisFlag(int32_t axis);
 
-    // Set when the file's quantity ids already use the current numbering.
-    int32_t idsAreCurrent = 0;
-
 private:
     DW_String electrodeDisplayName(int32_t index) const;
     DW_String electrodeLabel(int32_t electrode, const char* label) const;
