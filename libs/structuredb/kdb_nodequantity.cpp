@@ -91,6 +91,20 @@ int32_t aliasOr(const KDBTableVariable* v, int32_t id)
     return alias != 0 ? alias : id;
 }
 
+// Interpolation of node values treats log-scale quantities as concentrations;
+// without a structure at hand only the built-in rules answer.
+bool builtinConcentration(int32_t id)
+{
+    if (id == -2 || id == -3)
+        return true;
+    if (const TrapFamily* f = trapFamily(id))
+        return f->log != 0;
+    const NodeQuantityRow* row = namedRow(id);
+    return row && row->log != 0;
+}
+
+const bool concentrationHookInstalled = (KDBNodes::isConcentration = &builtinConcentration, true);
+
 } // namespace
 
 DW_String KDBNodeQuantities::quantityName(const KDBNodes& nodes, int32_t id, const KDBTableVariable* given)
