@@ -78,6 +78,8 @@ public:
     virtual KDBCoordinate* newCoordinate(int32_t index);
 
     int32_t pointCount() const { return points.count(); }
+    // Points per prism layer: the 2D point count once extruded, else all points.
+    int32_t layerStride() const { return zPlanePointCount ? zPlanePointCount : points.count(); }
     // The node set of the point's list (the point's own list when standalone).
     KDBNodes* nodeSet() { return this; }
     // The point in the slot, or the default point for an empty or invalid slot.
@@ -98,6 +100,7 @@ public:
     // The structure's dimension, computed once: the number of axes of the
     // simulation area whose maximum exceeds its minimum.
     int32_t dimension();
+    void setCachedDimension(int32_t d) { cachedDimension = d; }
 
     KDBArray<KDBCoordinate*> points;
     KDBArray<KDBCoordinate*> sortedPoints;

@@ -38,8 +38,10 @@ KDBTriangles::KDBTriangles(int32_t capacity, int32_t isDefault)
 KDBTriangles::~KDBTriangles()
 {
     for (int32_t i = 0; i < triangleList.count(); ++i) {
+        // Retired triangles (split or collapsed) belong to nobody else: only
+        // the built-in ones are not freed here.
         KDBTriangle* t = triangleList[i];
-        if (t && !t->isRetired())
+        if (t && !t->isPlaceholder())
             delete t;
     }
     triangleList.clear();
@@ -69,7 +71,7 @@ KDBTetrahedra::~KDBTetrahedra()
 {
     for (int32_t i = 0; i < items.count(); ++i) {
         KDBTetrahedron* t = items[i];
-        if (t && !t->isRetired())
+        if (t && !t->isPlaceholder())
             delete t;
     }
     items.clear();
@@ -77,29 +79,25 @@ KDBTetrahedra::~KDBTetrahedra()
         defaultList = nullptr;
 }
 
-KDBPrism::KDBPrism(int32_t i, int32_t t, int32_t r, int32_t lo, int32_t hi, KDBPrisms* list)
+KDBPrism::KDBPrism(int32_t t, int32_t r, int32_t lo, int32_t hi, int32_t i, KDBPrisms* list)
     : index(i), triangle(t), region(r), lowerPlane(lo), upperPlane(hi), owner(list)
 {
 }
 
-KDBPrisms::KDBPrisms(int32_t capacity) : prismList(capacity) { prisms = this; }
+KDBPrisms::KDBPrisms(int32_t capacity) : prismList(capacity), defaultPrism(-1, -1, -1, -1, -2, this)
+{
+    placeholder(defaultPrism);
+    prisms = this;
+}
 
 KDBPrisms::~KDBPrisms()
 {
     for (int32_t i = 0; i < prismList.count(); ++i) {
         KDBPrism* p = prismList[i];
-        if (p && !p->isRetired())
+        if (p && !p->isPlaceholder())
             delete p;
     }
     prismList.clear();
-}
-
-void KDBTriangles::remapPoints(const KDBIndexMap& map)
-{
-    for (int32_t i = 0; i < triangleList.count(); ++i)
-        if (KDBTriangle* t = triangleList[i])
-            for (int32_t& v : t->points)
-                v = map(v);
 }
 
 void KDBTetrahedra::remapCorners(const KDBIndexMap& map)

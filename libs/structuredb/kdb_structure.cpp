@@ -160,6 +160,8 @@ int32_t KDBStructure::addRecordR(const KDBRecordR& record) { return recordsR.app
 void KDBStructure::validate(bool verbose)
 {
     validatePoints(verbose);
+    notifyTriangles(verbose ? 1 : 0);
+    validateTetrahedra();
     for (int32_t i = 0; i < regionCount(); ++i)
         if (KDBRegion* r = regionList[i]; r && !r->isRetired())
             r->validate(verbose);

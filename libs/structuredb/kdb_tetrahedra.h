@@ -18,6 +18,12 @@ public:
     KDBTetrahedron(const KDBTetrahedron&) = delete;
     KDBTetrahedron& operator=(const KDBTetrahedron&) = delete;
     ~KDBTetrahedron() override = default;
+    virtual void print(std::ostream& out, bool close) const;
+
+    int32_t GetIndex() const;
+    // Six times the signed volume; positive for a right-handed corner order.
+    double volume() const;
+    void validate() const;
 
     int32_t region;
     int32_t corners[4];
@@ -31,7 +37,16 @@ public:
     explicit KDBTetrahedra(int32_t capacity = 0, int32_t isDefault = 0);
     ~KDBTetrahedra() override;
 
+    virtual void checkCollapsed();
+
+    // A new tetrahedron appended to the list (the default list when none is given).
+    static KDBTetrahedron* createTetrahedron(KDBTetrahedra* list, int32_t c0, int32_t c1, int32_t c2, int32_t c3,
+                                             int32_t region);
     int32_t tetrahedronCount() const { return items.count(); }
+    KDBTetrahedron* tetrahedron(int32_t index) const;
+    void orientTetrahedra();
+    void remapRegions(const KDBIndexMap& map);
+    void validateTetrahedra();
     // Every corner through the map; an index beyond the map becomes -1.
     void remapCorners(const KDBIndexMap& map);
 
