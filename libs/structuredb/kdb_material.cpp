@@ -66,6 +66,29 @@ DW_String cachedGenericName(int32_t material)
     return cell->name;
 }
 
+// Regions in region order; placeholders only where asked for.
+template <typename Visit>
+const KDBRegion* firstRegion(const KDBStructure& s, int32_t material, bool placeholders, Visit accept)
+{
+    for (int32_t i = 0; i < s.regionList.count(); ++i) {
+        const KDBRegion* r = s.regionList[i];
+        if (!r || r->material != material || (!placeholders && r->isPlaceholder()))
+            continue;
+        if (accept(*r))
+            return r;
+    }
+    return nullptr;
+}
+
+DW_String regionLookup(KDBRegions* set, int32_t material)
+{
+    const KDBStructure* s = dynamic_cast<const KDBStructure*>(set);
+    return s ? KDBMaterialVocabulary::materialName(*s, material) : DW_String();
+}
+
+// A region without a name attribute of its own asks the vocabulary.
+const bool regionLookupInstalled = (KDBRegions::materialNameLookup = &regionLookup, true);
+
 } // namespace
 
 int32_t KDBMaterialVocabulary::materialNameColumn(const KDBStructure& structure)
@@ -87,6 +110,11 @@ DW_String KDBMaterialVocabulary::materialName(const KDBStructure& s, int32_t mat
         if (material > 9999 && !v->name().isEmptyHandle())
             return v->name();
     }
+    const KDBRegion* named = firstRegion(s, material, false, [](const KDBRegion& r) {
+        return r.hasAttribute(KDBMaterialNameKey) && KDB_itemText(*r.attribute(KDBMaterialNameKey)).length() > 0;
+    });
+    if (named)
+        return KDB_itemText(*named->attribute(KDBMaterialNameKey));
     if (material == -1)
         return DW_String::fromLiteral("None");
     if (const MaterialRow* row = namedBuiltin(material))
@@ -106,6 +134,10 @@ int32_t KDBMaterialVocabulary::materialClass(const KDBStructure& s, int32_t mate
         if (const KorFileItem* item = itemAt(recordOf(s, material), classColumn))
             return truncated(item);
     }
+    const KDBRegion* classed =
+        firstRegion(s, material, true, [](const KDBRegion& r) { return r.hasAttribute(KDBMaterialClassKey); });
+    if (classed)
+        return truncated(classed->attribute(KDBMaterialClassKey));
     if (const MaterialRow* row = namedBuiltin(material))
         return row->materialClass;
     return 0;
@@ -126,6 +158,13 @@ int32_t KDBMaterialVocabulary::materialColour(const KDBStructure& s, int32_t mat
                 *fromData = 1;
             return truncated(item);
         }
+    }
+    const KDBRegion* coloured =
+        firstRegion(s, material, false, [](const KDBRegion& r) { return r.hasAttribute(KDBMaterialColourKey); });
+    if (coloured) {
+        if (fromData)
+            *fromData = 1;
+        return truncated(coloured->attribute(KDBMaterialColourKey));
     }
     if (fromData)
         *fromData = 0;

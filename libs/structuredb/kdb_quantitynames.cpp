@@ -345,16 +345,9 @@ struct AliasDepth {
 
 } // namespace
 
-DW_String KDBTableIdDB::electrodeDisplayName(int32_t index) const
-{
-    if (electrodeNames.contains(index) && electrodeNames[index] && electrodeNames[index][0])
-        return DW_String::fromCString(electrodeNames[index]);
-    return format("#%02d", index + 1);
-}
-
 DW_String KDBTableIdDB::electrodeLabel(int32_t electrode, const char* label) const
 {
-    const std::string name = upperFirst(electrodeDisplayName(electrode));
+    const std::string name = upperFirst(electrodeName(electrode));
     if (!name.empty() && name[0] == '#')
         return format("%s %s", label, name.c_str());
     return format("%s %s", name.c_str(), label);
@@ -362,7 +355,7 @@ DW_String KDBTableIdDB::electrodeLabel(int32_t electrode, const char* label) con
 
 DW_String KDBTableIdDB::layerLabel(int32_t layer, const char* label) const
 {
-    const std::string name = upperFirst(electrodeDisplayName(layer));
+    const std::string name = upperFirst(electrodeName(layer));
     if (!name.empty() && name[0] == '#')
         return format("Layer %s %s", name.c_str(), label);
     return format("%s Layer %s", name.c_str(), label);
@@ -370,8 +363,8 @@ DW_String KDBTableIdDB::layerLabel(int32_t layer, const char* label) const
 
 DW_String KDBTableIdDB::electrodePairName(const char* prefix, int32_t a, int32_t b) const
 {
-    const std::string first = upperFirst(electrodeDisplayName(a));
-    const std::string second = upperFirst(electrodeDisplayName(b));
+    const std::string first = upperFirst(electrodeName(a));
+    const std::string second = upperFirst(electrodeName(b));
     return format("%s %s>%s", prefix, first.c_str(), second.c_str());
 }
 

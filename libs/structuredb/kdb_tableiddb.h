@@ -48,7 +48,6 @@ public:
     bool axisFlag(int32_t axis);
 
 private:
-    DW_String electrodeDisplayName(int32_t index) const;
     DW_String electrodeLabel(int32_t electrode, const char* label) const;
     DW_String layerLabel(int32_t layer, const char* label) const;
     DW_String variableQuantityName(int32_t id, const KDBTableVariable* variable) const;

@@ -2,6 +2,8 @@
 //   kdbtool demo      builds a small 2D structure and shows its lists
 //   kdbtool version   the structure library's version record
 
+#include "vocab_commands.h"
+
 #include <kdb_structure.h>
 
 #include <cstdio>
@@ -15,7 +17,8 @@ int usage()
 {
     std::fprintf(stderr,
                  "usage: kdbtool demo\n"
-                 "       kdbtool version\n");
+                 "       kdbtool version\n"
+                 "       kdbtool quantity|node-quantity|material ID...\n");
     return 2;
 }
 
@@ -69,8 +72,12 @@ int main(int argc, char** argv)
 {
     if (argc < 2)
         return usage();
-    if (!std::strcmp(argv[1], "demo"))
-        return commandDemo();
+    if (!std::strcmp(argv[1], "demo")) {
+        const int rc = commandDemo();
+        return rc ? rc : kdbVocabDemo();
+    }
+    if (const int rc = kdbVocabCommand(argc, argv); rc >= 0)
+        return rc;
     if (!std::strcmp(argv[1], "version")) {
         std::cout << KDBStructure::libraryVersion() << "\n";
         return 0;

@@ -122,3 +122,26 @@ TEST(MaterialVocabulary, SetMaterialName)
     EXPECT_EQ(MV::materialColour(s, 7, &fromData), 5);
     EXPECT_EQ(fromData, 1);
 }
+
+TEST(MaterialVocabulary, RegionAttributes)
+{
+    KDBVocabFixture f;
+    KDBStructure& s = *f.s;
+    KDBRegion* first = s.newRegion(-1, 3);
+    KDBRegion* second = s.newRegion(-1, 3);
+    EXPECT_EQ(kdbText(first->materialName()), "Silicon"); // the vocabulary answers for a region
+    second->setNameAttribute(DW_String::fromCString("Epi"));
+    second->setIntegerAttribute(19, 33);
+    second->setIntegerAttribute(51, 1);
+    EXPECT_EQ(name(s, 3), "Epi");
+    int32_t fromData = 0;
+    EXPECT_EQ(MV::materialColour(s, 3, &fromData), 33);
+    EXPECT_EQ(fromData, 1);
+    EXPECT_EQ(MV::materialClass(s, 3), 1);
+    EXPECT_EQ(kdbText(first->materialName()), "Epi");
+
+    // Material records come before regions.
+    s.materialFormat.append(20);
+    addRecord(s, 3, {KorFileItem("Record name")});
+    EXPECT_EQ(name(s, 3), "Record name");
+}
