@@ -3,6 +3,8 @@
 //   kdbtool grid NX NY    a regular triangulated grid with its point kinds
 //   kdbtool version       the structure library's version record
 
+#include "vocab_commands.h"
+
 #include <kdb_structure.h>
 
 #include <cstdio>
@@ -18,7 +20,8 @@ int usage()
     std::fprintf(stderr,
                  "usage: kdbtool demo\n"
                  "       kdbtool grid NX NY\n"
-                 "       kdbtool version\n");
+                 "       kdbtool version\n"
+                 "       kdbtool quantity|node-quantity|material ID...\n");
     return 2;
 }
 
@@ -118,10 +121,13 @@ int main(int argc, char** argv)
     if (!std::strcmp(argv[1], "demo")) {
         const int rc = commandDemo();
         std::cout << "\n";
-        return rc ? rc : commandGrid(3, 3);
+        const int grid = rc ? rc : commandGrid(3, 3);
+        return grid ? grid : kdbVocabDemo();
     }
     if (!std::strcmp(argv[1], "grid") && argc == 4)
         return commandGrid(std::atoi(argv[2]), std::atoi(argv[3]));
+    if (const int rc = kdbVocabCommand(argc, argv); rc >= 0)
+        return rc;
     if (!std::strcmp(argv[1], "version")) {
         std::cout << KDBStructure::libraryVersion() << "\n";
         return 0;

@@ -220,6 +220,7 @@ bool concentrationColumn(int32_t id) { return id == 1; }
 
 TEST_F(Nodes, InterpolationOnASegmentAndATriangle)
 {
+    bool (*const installed)(int32_t) = KDBNodes::isConcentration;
     KDBNodes::isConcentration = concentrationColumn;
     const int32_t ids[] = {1, 2};
     s->addValueColumns(2, ids, nullptr, nullptr, nullptr);
@@ -252,7 +253,7 @@ TEST_F(Nodes, InterpolationOnASegmentAndATriangle)
     KDBCoordinate* outside = new KDBCoordinate(-1, 3, 3, 0, s.get());
     KDBNode* to = outside->interpolatedNode(na, nb, nc); // clamped onto the edge b-c
     EXPECT_DOUBLE_EQ(to->values[1], 3.0);
-    KDBNodes::isConcentration = nullptr;
+    KDBNodes::isConcentration = installed;
 }
 
 } // namespace
