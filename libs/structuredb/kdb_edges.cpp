@@ -145,6 +145,7 @@ void KDBEdges::setEdgeCapacity(int32_t n)
 
 void KDBEdges::markBorderEdges()
 {
+    bool outside = false;
     for (int32_t i = 0; i < edgeCount(); ++i)
         if (KDBEdge* e = slot(i); e && !e->isPlaceholder())
             e->flags &= ~KDBEdge::OnBorder;
@@ -155,10 +156,13 @@ void KDBEdges::markBorderEdges()
                 continue;
             for (int32_t k = 0; k < region->border.count(); ++k) {
                 const int32_t idx = region->border[k];
-                if (idx < 0) // never an index into the list
+                // An entry naming no edge (a bad index from a file) marks
+                // nothing; the list is not grown to reach it, and the
+                // compaction removes the entry.
+                if (idx < 0 || idx >= edgeCount()) {
+                    outside = true;
                     continue;
-                if (idx >= edgeCount())
-                    setCount(idx + 1);
+                }
                 if (KDBEdge* e = slot(idx))
                     e->flags |= KDBEdge::OnBorder;
             }
@@ -167,14 +171,16 @@ void KDBEdges::markBorderEdges()
     for (int32_t i = 0; i < edgeCount(); ++i)
         if (KDBEdge* e = slot(i); e && !e->isPlaceholder() && !(e->flags & KDBEdge::OnBorder))
             e->flags &= ~KDBObjectFlags::Defined;
-    compactEdges();
+    compactEdges(outside);
 }
 
-void KDBEdges::compactEdges()
+void KDBEdges::compactEdges() { compactEdges(false); }
+
+void KDBEdges::compactEdges(bool renumberBorders)
 {
     const int32_t n = edgeCount();
     KDBIndexMap map(n, -1);
-    bool changed = false;
+    bool changed = renumberBorders;
     int32_t kept = 0;
     for (int32_t i = 0; i < n; ++i) {
         KDBEdge* e = slot(i);

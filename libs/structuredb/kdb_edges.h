@@ -71,4 +71,5 @@ private:
     KDBEdge*& slot(int32_t i) const { return reinterpret_cast<KDBEdge**>(edgeList.data)[i]; }
     void setCount(int32_t n);
     void destroyAt(int32_t i);
+    void compactEdges(bool renumberBorders);
 };

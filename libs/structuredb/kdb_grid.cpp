@@ -16,7 +16,7 @@ int32_t countFrom(double v)
 {
     if (!(v > 0))
         return 0;
-    return v >= double(kLargestGrid) ? int32_t(kLargestGrid) : int32_t(v);
+    return KDBTruncate(v);
 }
 
 } // namespace
@@ -56,7 +56,7 @@ int32_t KDBCoordinates::generateGridFromParameters()
         case 711: axis = 2; break;
         case 712: axis = 2; isMax = true; break;
         case 713:
-            if (int64_t(v) == 1)
+            if (KDBTruncate(v) == 1)
                 return 0;
             continue;
         default: continue;
@@ -245,6 +245,8 @@ int32_t KDBCoordinates::GenerateCoordinatesForAllZPlanes()
     if (zPlanePointCount)
         return 1;
     const int32_t count = points.count();
+    if (int64_t(count) * planes > 0x7fffffff)
+        return -1; // more points than an index can name
     zPlanePointCount = count;
     points.reserveAtLeast(int32_t(int64_t(count) * planes));
     const uint8_t wasFixed = fixed;

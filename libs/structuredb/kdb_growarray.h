@@ -7,6 +7,20 @@
 #include <cstdint>
 #include <type_traits>
 
+// A value read from a file as a 32-bit integer, truncated toward zero;
+// values beyond the range saturate and NaN reads as 0 (a plain conversion
+// would be undefined for them).
+inline int32_t KDBTruncate(double v)
+{
+    if (!(v == v))
+        return 0;
+    if (v >= 2147483647.0)
+        return 2147483647;
+    if (v <= -2147483648.0)
+        return -2147483647 - 1;
+    return int32_t(v);
+}
+
 struct KDBGrowArray {
     int32_t elementSize = 0;
     int32_t capacity = 0;

@@ -67,7 +67,7 @@ int32_t KDBNode::zPlane() const
 {
     if (!values || !owner || owner->zColumn < 0 || owner->zColumn >= owner->columnCount())
         return -1;
-    return int32_t(values[owner->zColumn]);
+    return KDBTruncate(values[owner->zColumn]);
 }
 
 int32_t KDBNode::valueCount() const { return owner ? owner->columnCount() : 0; }

@@ -87,7 +87,7 @@ bool KDBStructure::hasContentsWord(const char* word) const
 
 int32_t KDBStructure::coordinateDimension()
 {
-    int32_t d = int32_t(value(1));
+    int32_t d = KDBTruncate(value(1));
     if (dimension() > d)
         d = dimension();
     if (d > 2)
@@ -105,7 +105,7 @@ int32_t KDBStructure::coordinateType() const
 {
     double type = 0.0;
     if (find(21, &type) && type != 0.0)
-        return int32_t(type);
+        return KDBTruncate(type);
     if (creator.length() == 0)
         return 2;
     const DW_String lower = creator.toLowerCase();
@@ -135,7 +135,7 @@ void KDBStructure::setCreator(const DW_String& name)
 
 void KDBStructure::setParameter(int32_t id, double v)
 {
-    const int32_t n = v > 2147483647.0 ? 2147483647 : v < 0 ? 0 : int32_t(v);
+    const int32_t n = v < 0 ? 0 : KDBTruncate(v);
     switch (id) {
     case 3: nodes.reserveAtLeast(n); return;
     case 4:

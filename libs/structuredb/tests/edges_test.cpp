@@ -89,9 +89,11 @@ TEST_F(EdgeSet, BorderEntryBeyondTheListIsDroppedSafely)
     KDBRegion* r = s->newRegion(-1, 1);
     r->addBorderElement(0);
     r->addBorderElement(1000);
+    r->addBorderElement(2000000000); // the list is not grown to reach it
     testing::internal::CaptureStderr();
     s->markBorderEdges();
-    testing::internal::GetCapturedStderr();
+    const std::string warning = "Warning: Region #1 has border with no edge. (border removed) \n";
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), warning + warning);
     EXPECT_EQ(s->edgeCount(), 1);
     EXPECT_EQ(border(r), (std::vector<int>{0}));
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -90,6 +91,15 @@ TEST_F(Filled, SetSizeAndReserve)
     arr.a.reserve(4);
     EXPECT_EQ(arr.capacity(), 4);
     EXPECT_EQ(arr.count(), 1);
+}
+
+TEST(KDBTruncate, FileValuesBecomeIntegersSafely)
+{
+    EXPECT_EQ(KDBTruncate(2.9), 2);
+    EXPECT_EQ(KDBTruncate(-2.9), -2);
+    EXPECT_EQ(KDBTruncate(1e300), 2147483647);
+    EXPECT_EQ(KDBTruncate(-1e300), -2147483647 - 1);
+    EXPECT_EQ(KDBTruncate(std::nan("")), 0);
 }
 
 TEST(KDBIndexMap, OutsideGivesTheFallback)
