@@ -1,6 +1,8 @@
 // Objects of the structure library made before main in every program that
 // links it: the default structure (quantity names when no structure is at
 // hand) and the owner lists of triangles and tetrahedra made without a list.
+#include "kdb_material.h"
+#include "kdb_nodequantity.h"
 #include "kdb_structure.h"
 
 #include <cstdlib>
@@ -20,3 +22,11 @@ DW_String verboseSetting()
 const DW_String g_verbose = verboseSetting();
 
 } // namespace
+
+// The vocabularies install the material-name and concentration lookups of
+// regions and nodes when their objects are linked; these references (visible,
+// so never optimised away) make sure they are, in every program that links
+// the library.
+DW_String (*KDB_materialNamesLink)(const KDBStructure&, int32_t) = &KDBMaterialVocabulary::materialName;
+DW_String (*KDB_nodeQuantityNamesLink)(const KDBNodes&, int32_t, const KDBTableVariable*) =
+    &KDBNodeQuantities::quantityName;

@@ -82,6 +82,8 @@ TEST_F(Regions, Attributes)
     EXPECT_STREQ(r->nameAttribute().text(), "Silicon");
     EXPECT_STREQ(r->materialName().text(), "Silicon");
     EXPECT_EQ(r->attributeKeys.count(), 4);
+    // Without a name of its own a region asks the material vocabulary.
+    EXPECT_STREQ(s->newRegion(-1, 3)->materialName().text(), "Silicon");
 }
 
 TEST_F(Regions, ElectrodeNames)
