@@ -1,0 +1,136 @@
+#pragma once
+// KDBCoordinate: one mesh point with its nodes; KDBCoordinates: the shared
+// point list of a structure, with its search index, z-planes and grid lines.
+
+#include "kdb_flags.h"
+#include "kdb_growarray.h"
+#include "kdb_junk.h"
+#include "kdb_nodes.h"
+#include "kdb_simarea.h"
+
+#include <cstdint>
+#include <iosfwd>
+
+class KDBCoordinates;
+class KDBEdges;
+class KDBPrisms;
+class KDBRegion;
+class KDBRegions;
+class KDBTetrahedra;
+class KDBTriangles;
+
+class KDBCoordinate : public KDBObjectFlags {
+public:
+    KDBCoordinate(int32_t index, double x, double y, double z, KDBCoordinates* list);
+    KDBCoordinate(int32_t index, KDBCoordinates* list);
+    KDBCoordinate(const KDBCoordinate&) = delete;
+    KDBCoordinate& operator=(const KDBCoordinate&) = delete;
+    ~KDBCoordinate() override;
+    virtual void Collapsed(KDBCoordinate* other);
+    virtual void print(std::ostream& out, bool close) const;
+
+    int32_t nodeCount() const { return nodes.count(); }
+    KDBNode* nodeAt(int32_t i) const { return nodes[i]; }
+    // Takes every entry of this node out of the list, lowering its type's count.
+    void removeNode(KDBNode* node);
+    void countNode(const KDBNode* node, int delta);
+    void insertNode(int32_t position, KDBNode* node);
+    // Inserts at the node's place in node order (a duplicate is reported and kept).
+    void addNode(KDBNode* node);
+    void resortNode(KDBNode* node);
+    // The last Normal node of the region, or the node set's default node.
+    KDBNode* nodeInRegion(const KDBRegion* region);
+    // The point's Normal node in the region, created when missing.
+    KDBNode* regionNode(KDBRegion* region, const double* values);
+    KDBNode* regionLayerNode(KDBRegion* region, int32_t zPlane, const double* values);
+    KDBNode* surfaceNode(KDBRegion* region);
+    KDBNode* addDummyNode(int32_t material, int32_t ilavFlags, const double* values);
+    KDBNode* addMaterialNode(int32_t material, const double* values);
+    KDBNode* addRegionNode(KDBRegion* region, const double* values);
+    KDBNode* addRegionNode(KDBRegion* region, int32_t ilavFlags, const double* values);
+    // The node of na's region, given values interpolated from the corners
+    // of a triangle (or the ends of a segment) when it has none yet.
+    KDBNode* interpolatedNode(const KDBNode* na, const KDBNode* nb, const KDBNode* nc);
+    KDBNode* interpolatedNode(const KDBNode* na, const KDBNode* nb);
+    void validate(bool verbose);
+
+    int32_t index;
+    double x = 0.0;
+    double y = 0.0;
+    double z = 0.0;
+    KDBArray<KDBNode*> nodes;
+    int16_t regionNodeCount = 0;
+    int16_t materialNodeCount = 0;
+    int16_t virtualNodeCount = 0;
+    int16_t dummyNodeCount = 0;
+    KDBCoordinates* owner;
+    uint32_t pointKind = 0;
+};
+
+class KDBCoordinates : public virtual KDBJunk, public virtual KDBNodes, public virtual KDBSimulationArea {
+public:
+    explicit KDBCoordinates(int32_t capacity = 1000);
+    ~KDBCoordinates() override;
+
+    virtual KDBCoordinate* coordinateFallback(int32_t index);
+    virtual KDBCoordinate* coordinateFallback2(int32_t index);
+    virtual KDBCoordinate* newCoordinate(int32_t index, double x, double y, double z);
+    virtual KDBCoordinate* newCoordinate(int32_t index);
+
+    int32_t pointCount() const { return points.count(); }
+    // Points per prism layer: the 2D point count once extruded, else all points.
+    int32_t layerStride() const { return zPlanePointCount ? zPlanePointCount : points.count(); }
+    // The node set of the point's list (the point's own list when standalone).
+    KDBNodes* nodeSet() { return this; }
+    // The point in the slot, or the default point for an empty or invalid slot.
+    KDBCoordinate* coordinate(int32_t index);
+    int32_t addPoint(KDBCoordinate* point);
+    // Position search: true when a point at p's position (within the
+    // tolerance numerator / denominator) exists; position is where it is or
+    // where p belongs.
+    bool findPoint(const KDBCoordinate* p, double toleranceNum, double toleranceDen, int32_t* position);
+    void sortPoints(bool prepareOnly);
+    void compactPoints();
+    void validatePoints(bool verbose);
+    void pointMoved(KDBCoordinate* point);
+    void dropSearchIndex();
+
+    // Regular grids described by parameters, and the extrusion of a 2D mesh
+    // along the z-planes.
+    int32_t generateGridFromParameters();
+    void generateGridLines(int32_t nx, double xmin, double xmax, int32_t ny, double ymin, double ymax, int32_t nz,
+                           double zmin, double zmax);
+    int32_t buildGridPoints();
+    int32_t updateGridPoints();
+    int32_t GenerateCoordinatesForAllZPlanes();
+    // Point order: z, then y, then x.
+    static bool before(const KDBCoordinate* a, const KDBCoordinate* b);
+
+    // The structure's dimension, computed once: the number of axes of the
+    // simulation area whose maximum exceeds its minimum.
+    int32_t dimension();
+    void setCachedDimension(int32_t d) { cachedDimension = d; }
+
+    KDBArray<KDBCoordinate*> points;
+    KDBArray<KDBCoordinate*> sortedPoints;
+    int32_t inOrder = 1;
+    int32_t indexDropped = 0;
+    KDBRegions* regions = nullptr;
+    KDBEdges* edges = nullptr;
+    KDBTriangles* triangles = nullptr;
+    KDBPrisms* prisms = nullptr;
+    KDBTetrahedra* tetrahedra = nullptr;
+    KDBArray<double> zPlanes;
+    int32_t cachedDimension = 0;
+    int32_t gridGenerated = 0;
+    int32_t gridCount = 0;
+    int32_t gridPointsBuilt = 0;
+    KDBArray<double> gridLines[3];
+    int32_t zPlanePointCount = 0;
+    KDBCoordinate defaultPoint;
+
+private:
+    KDBCoordinate* searchEntry(int32_t i) const;
+    bool searchesArray() const { return inOrder != 0; }
+    int32_t searchHint = 0;
+};

@@ -1,0 +1,109 @@
+// Construction and destruction of the element lists: triangles, prisms and
+// tetrahedra with their built-in placeholder elements.
+#include "kdb_prisms.h"
+#include "kdb_tetrahedra.h"
+#include "kdb_triangles.h"
+
+namespace {
+
+template <typename T>
+void placeholder(T& element)
+{
+    element.flags = KDBObjectFlags::Placeholder;
+}
+
+} // namespace
+
+KDBTriangles* KDBTriangles::defaultList = nullptr;
+KDBTetrahedra* KDBTetrahedra::defaultList = nullptr;
+
+KDBTriangle::KDBTriangle(int32_t p0, int32_t p1, int32_t p2, int32_t r, KDBTriangles* list)
+    : region(r), points{p0, p1, p2}, owner(list ? list : KDBTriangles::defaultList)
+{
+}
+
+KDBTriangles::KDBTriangles(int32_t capacity, int32_t isDefault)
+    : triangleList(capacity), defaultTriangle(-1, -1, -1, -2, this), outsideTriangle(-1, -1, -1, -1025, this),
+      backSideTriangle(-1, -1, -1, -1024, this), ambientTriangle(-1, -1, -1, -1023, this)
+{
+    placeholder(defaultTriangle);
+    placeholder(outsideTriangle);
+    placeholder(backSideTriangle);
+    placeholder(ambientTriangle);
+    triangles = this;
+    if (isDefault && !defaultList)
+        defaultList = this;
+}
+
+KDBTriangles::~KDBTriangles()
+{
+    for (int32_t i = 0; i < triangleList.count(); ++i) {
+        // Retired triangles (split or collapsed) belong to nobody else: only
+        // the built-in ones are not freed here.
+        KDBTriangle* t = triangleList[i];
+        if (t && !t->isPlaceholder())
+            delete t;
+    }
+    triangleList.clear();
+    if (defaultList == this)
+        defaultList = nullptr;
+}
+
+KDBTetrahedron::KDBTetrahedron(int32_t c0, int32_t c1, int32_t c2, int32_t c3, int32_t r, KDBTetrahedra* list)
+    : region(r), corners{c0, c1, c2, c3}, owner(list ? list : KDBTetrahedra::defaultList)
+{
+}
+
+KDBTetrahedra::KDBTetrahedra(int32_t capacity, int32_t isDefault)
+    : items(capacity), defaultTetrahedron(-1, -1, -1, -1, -2, this), outsideTetrahedron(-1, -1, -1, -1, -1025, this),
+      ambientTetrahedron(-1, -1, -1, -1, -1023, this), backSideTetrahedron(-1, -1, -1, -1, -1024, this)
+{
+    placeholder(defaultTetrahedron);
+    placeholder(outsideTetrahedron);
+    placeholder(ambientTetrahedron);
+    placeholder(backSideTetrahedron);
+    tetrahedra = this;
+    if (isDefault && !defaultList)
+        defaultList = this;
+}
+
+KDBTetrahedra::~KDBTetrahedra()
+{
+    for (int32_t i = 0; i < items.count(); ++i) {
+        KDBTetrahedron* t = items[i];
+        if (t && !t->isPlaceholder())
+            delete t;
+    }
+    items.clear();
+    if (defaultList == this)
+        defaultList = nullptr;
+}
+
+KDBPrism::KDBPrism(int32_t t, int32_t r, int32_t lo, int32_t hi, int32_t i, KDBPrisms* list)
+    : index(i), triangle(t), region(r), lowerPlane(lo), upperPlane(hi), owner(list)
+{
+}
+
+KDBPrisms::KDBPrisms(int32_t capacity) : prismList(capacity), defaultPrism(-1, -1, -1, -1, -2, this)
+{
+    placeholder(defaultPrism);
+    prisms = this;
+}
+
+KDBPrisms::~KDBPrisms()
+{
+    for (int32_t i = 0; i < prismList.count(); ++i) {
+        KDBPrism* p = prismList[i];
+        if (p && !p->isPlaceholder())
+            delete p;
+    }
+    prismList.clear();
+}
+
+void KDBTetrahedra::remapCorners(const KDBIndexMap& map)
+{
+    for (int32_t i = 0; i < items.count(); ++i)
+        if (KDBTetrahedron* t = items[i])
+            for (int32_t& c : t->corners)
+                c = map.entries.contains(c) ? map.entries[c] : -1;
+}

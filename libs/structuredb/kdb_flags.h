@@ -1,0 +1,30 @@
+#pragma once
+// KDBObjectFlags: the flags word that every structure element carries.
+
+#include <cstdint>
+
+class KDBObjectFlags {
+public:
+    enum : uint32_t {
+        Defined = 1,     // set at construction; compaction drops elements without it
+        Marked = 2,      // attached / in use (meaning depends on the element kind)
+        OwnsValues = 4,  // a node owns its value array
+        Retired = 8,     // replaced, collapsed, removed or built in; never deleted by a list
+        BuiltIn = 16,    // only the built-in placeholder elements
+        KeepVisible = 32 // a retired element that iterations still visit
+    };
+    // Built-in placeholder elements carry bits 0 to 4.
+    static constexpr uint32_t Placeholder = 0x1f;
+
+    KDBObjectFlags() = default;
+    explicit KDBObjectFlags(uint32_t f) : flags(f) {}
+    virtual ~KDBObjectFlags() = default;
+
+    bool isDefined() const { return flags & Defined; }
+    bool isRetired() const { return flags & Retired; }
+    bool isPlaceholder() const { return flags & BuiltIn; }
+    // Iterations skip retired elements unless bit 5 keeps them visible.
+    bool isSkipped() const { return (flags & Retired) && !(flags & KeepVisible); }
+
+    uint32_t flags = Defined;
+};

@@ -1,0 +1,303 @@
+// Regular (tensor-product) grids given by parameters, and the extrusion of a
+// two-dimensional mesh along the z-planes.
+#include "kdb_coordinates.h"
+
+#include "kdb_triangles.h"
+
+#include <iostream>
+
+namespace {
+
+constexpr int32_t kZPlaneQuantity = 600;
+// A grid larger than this many points cannot be indexed (indices are 32-bit).
+constexpr int64_t kLargestGrid = 0x7fffffff;
+
+int32_t countFrom(double v)
+{
+    if (!(v > 0))
+        return 0;
+    return KDBTruncate(v);
+}
+
+} // namespace
+
+int32_t KDBCoordinates::generateGridFromParameters()
+{
+    double lo[3], hi[3];
+    bool loSet[3], hiSet[3];
+    for (int a = 0; a < 3; ++a) {
+        const bool present = min[a] <= max[a];
+        lo[a] = present ? min[a] : 0.0;
+        hi[a] = present ? max[a] : 0.0;
+        loSet[a] = hiSet[a] = present;
+    }
+    int32_t count[3] = {0, 0, 0};
+    bool firstForm = false;
+    for (int32_t i = parameterCount(); i > 0; --i) {
+        const int32_t id = parameterId(i - 1);
+        const double v = parameterValue(i - 1);
+        int axis = -1;
+        bool isMax = false;
+        switch (id) {
+        case 608:
+        case 609:
+        case 610:
+            count[id - 608] = countFrom(v);
+            if (count[id - 608] != 0)
+                firstForm = true;
+            continue;
+        case 701: count[0] = countFrom(v); removeAt(i - 1); continue;
+        case 702: count[1] = countFrom(v); removeAt(i - 1); continue;
+        case 710: count[2] = countFrom(v); removeAt(i - 1); continue;
+        case 703: axis = 0; break;
+        case 704: axis = 0; isMax = true; break;
+        case 705: axis = 1; break;
+        case 706: axis = 1; isMax = true; break;
+        case 711: axis = 2; break;
+        case 712: axis = 2; isMax = true; break;
+        case 713:
+            if (KDBTruncate(v) == 1)
+                return 0;
+            continue;
+        default: continue;
+        }
+        if (isMax) {
+            hi[axis] = max[axis] = v;
+            hiSet[axis] = true;
+            if (!loSet[axis]) {
+                lo[axis] = min[axis] = v;
+                loSet[axis] = true;
+            }
+        } else {
+            lo[axis] = min[axis] = v;
+            loSet[axis] = true;
+            if (!hiSet[axis]) {
+                hi[axis] = max[axis] = v;
+                hiSet[axis] = true;
+            }
+        }
+        updateRealFaces();
+        removeAt(i - 1);
+    }
+    if (count[0] + int64_t(count[1]) + count[2] == 0)
+        return 0;
+    for (int a = 0; a < 3; ++a)
+        if (count[a] == 0)
+            count[a] = 1;
+    if (firstForm && count[2] > 1)
+        for (int a = 0; a < 3; ++a) {
+            if (!loSet[a])
+                lo[a] = 0.0;
+            if (!hiSet[a])
+                hi[a] = count[a] - 1;
+        }
+    const int64_t total = int64_t(count[0]) * count[1] * count[2];
+    if (total > kLargestGrid) {
+        // Counts from a file that no point index could reach.
+        std::cerr << "ERROR: Mesh generation." << std::endl;
+        return 0;
+    }
+    generateGridLines(count[0], lo[0], hi[0], count[1], lo[1], hi[1], count[2], lo[2], hi[2]);
+    buildGridPoints();
+    return int32_t(total);
+}
+
+void KDBCoordinates::generateGridLines(int32_t nx, double xmin, double xmax, int32_t ny, double ymin, double ymax,
+                                       int32_t nz, double zmin, double zmax)
+{
+    const int32_t n[3] = {nx, ny, nz};
+    const double lo[3] = {xmin, ymin, zmin};
+    const double hi[3] = {xmax, ymax, zmax};
+    for (int a = 0; a < 3; ++a) {
+        KDBArray<double>& lines = gridLines[a];
+        lines.clear();
+        if (n[a] >= 2) {
+            lines.append(lo[a]);
+            const double d = n[a] - 1;
+            for (int32_t j = 1; j <= n[a] - 2; ++j)
+                lines.append(j / d * hi[a] + (n[a] - 1 - j) / d * lo[a]);
+            lines.append(hi[a]);
+        } else {
+            lines.append(lo[a]);
+        }
+        if (n[a] >= 2 && lines.count() != n[a]) {
+            std::cerr << "ERROR: Mesh generation." << std::endl;
+            for (int32_t j = 0; j < lines.count(); ++j) {
+                std::cerr << a << "  " << j << "=" << lines[j];
+                if (j > 0)
+                    std::cerr << "  " << lines[j] - lines[j - 1];
+                std::cerr << std::endl;
+            }
+        }
+    }
+    gridGenerated = 1;
+    gridCount = gridLines[0].count() * gridLines[1].count() * gridLines[2].count();
+}
+
+int32_t KDBCoordinates::buildGridPoints()
+{
+    if (gridCount == 0)
+        return -1;
+    if (gridPointsBuilt)
+        return 1;
+    const uint8_t wasFixed = fixed;
+    fixed = 1;
+    const int32_t nx = gridLines[0].count(), ny = gridLines[1].count(), nz = gridLines[2].count();
+    points.reserveAtLeast(nx * ny * nz);
+    int32_t index = 0;
+    for (int32_t iz = 0; iz < nz; ++iz)
+        for (int32_t iy = 0; iy < ny; ++iy)
+            for (int32_t ix = 0; ix < nx; ++ix, ++index) {
+                KDBCoordinate* p = points.contains(index) ? points[index] : nullptr;
+                if (!p)
+                    p = newCoordinate(index);
+                p->x = gridLines[0][ix];
+                p->y = gridLines[1][iy];
+                p->z = gridLines[2][iz];
+                p->flags |= KDBObjectFlags::Defined;
+                if (p->owner)
+                    p->owner->pointMoved(p);
+            }
+
+    if (triangles && nx > 1 && ny > 1 && nz == 1) {
+        const KDBArray<double>& xs = gridLines[0];
+        const double t = (xs[0] + xs[nx - 1]) / 2;
+        int32_t k = 1;
+        while (k < nx - 1 && xs[k] < t)
+            ++k;
+        int32_t flip;
+        if (k == nx - 1)
+            flip = k - 1;
+        else
+            flip = t >= (xs[k - 1] + xs[k]) / 2 ? k : k - 1;
+        const int32_t cells = nx - 1;
+        const int32_t base = triangles->triangleCount();
+        auto first = [&](int32_t c, int32_t r) { return base + 2 * (r * cells + c); };
+        for (int32_t r = 0; r < ny - 1; ++r)
+            for (int32_t c = 0; c < cells; ++c) {
+                KDBCoordinate* ll = points[r * nx + c];
+                KDBCoordinate* lr = points[r * nx + c + 1];
+                KDBCoordinate* ul = points[(r + 1) * nx + c];
+                KDBCoordinate* ur = points[(r + 1) * nx + c + 1];
+                const int32_t self = first(c, r);
+                // Neighbouring cells: the triangle of each that shares the edge.
+                const int32_t left = c > 0 ? first(c - 1, r) + 1 : -1;
+                const int32_t right = c < cells - 1 ? first(c + 1, r) : -1;
+                auto belowOf = [&](int32_t cc) { return cc + 1 <= flip ? first(cc, r - 1) + 1 : first(cc, r - 1); };
+                auto aboveOf = [&](int32_t cc) { return cc + 1 <= flip ? first(cc, r + 1) : first(cc, r + 1) + 1; };
+                const int32_t below = r > 0 ? belowOf(c) : -1;
+                const int32_t above = r < ny - 2 ? aboveOf(c) : -1;
+                if (c + 1 <= flip) {
+                    KDBTriangle* a = triangles->addTriangle(ll, lr, ul, nullptr);
+                    KDBTriangle* b = triangles->addTriangle(lr, ur, ul, nullptr);
+                    a->neighbours[0] = self + 1;
+                    a->neighbours[1] = left;
+                    a->neighbours[2] = below;
+                    b->neighbours[0] = above;
+                    b->neighbours[1] = self;
+                    b->neighbours[2] = right;
+                } else {
+                    KDBTriangle* a = triangles->addTriangle(ll, ur, ul, nullptr);
+                    KDBTriangle* b = triangles->addTriangle(ll, lr, ur, nullptr);
+                    a->neighbours[0] = above;
+                    a->neighbours[1] = left;
+                    a->neighbours[2] = self + 1;
+                    b->neighbours[0] = right;
+                    b->neighbours[1] = self;
+                    b->neighbours[2] = below;
+                }
+            }
+    }
+    gridPointsBuilt = 1;
+    fixed = wasFixed;
+    return 0;
+}
+
+int32_t KDBCoordinates::updateGridPoints()
+{
+    if (gridCount == 0)
+        return -1;
+    if (!gridPointsBuilt) {
+        buildGridPoints();
+        return 0;
+    }
+    const int32_t nx = gridLines[0].count(), ny = gridLines[1].count(), nz = gridLines[2].count();
+    int32_t index = 0;
+    for (int32_t iz = 0; iz < nz; ++iz)
+        for (int32_t iy = 0; iy < ny; ++iy)
+            for (int32_t ix = 0; ix < nx; ++ix, ++index) {
+                KDBCoordinate* p = points.contains(index) ? points[index] : nullptr;
+                if (!p)
+                    continue;
+                p->x = gridLines[0][ix];
+                p->y = gridLines[1][iy];
+                p->z = gridLines[2][iz];
+                pointMoved(p);
+            }
+    return 0;
+}
+
+int32_t KDBCoordinates::GenerateCoordinatesForAllZPlanes()
+{
+    const int32_t planes = zPlanes.count();
+    if (planes == 0)
+        return -1;
+    if (zPlanePointCount)
+        return 1;
+    const int32_t count = points.count();
+    if (int64_t(count) * planes > 0x7fffffff)
+        return -1; // more points than an index can name
+    zPlanePointCount = count;
+    points.reserveAtLeast(int32_t(int64_t(count) * planes));
+    const uint8_t wasFixed = fixed;
+    if (!fixed) {
+        extendZRange(zPlanes[0]);
+        extendZRange(zPlanes[planes - 1]);
+        fixed = 1;
+    }
+    const bool layered = zColumn >= 0;
+    for (int32_t k = 0; k < count; ++k) {
+        KDBCoordinate* p = points[k];
+        if (!p)
+            continue;
+        p->z = zPlanes[0];
+        p->flags |= KDBObjectFlags::Defined;
+        pointMoved(p);
+    }
+    for (int32_t i = 1; i < planes; ++i) {
+        for (int32_t k = 0; k < count; ++k) {
+            KDBCoordinate* base = points[k];
+            if (!base)
+                continue;
+            const int32_t index = i * count + k;
+            KDBCoordinate* q = points.contains(index) ? points[index] : nullptr;
+            if (!q)
+                q = newCoordinate(index);
+            q->x = base->x;
+            q->y = base->y;
+            q->z = zPlanes[i];
+            q->flags |= KDBObjectFlags::Defined;
+            pointMoved(q);
+            if (!layered)
+                continue;
+            for (int32_t n = base->nodeCount(); n > 0; --n) {
+                if (n > base->nodeCount())
+                    continue;
+                KDBNode* node = base->nodeAt(n - 1);
+                if (!node->hasRealValues())
+                    node->ensureValues();
+                const int32_t z = node->zPlane();
+                if (z == i) {
+                    base->removeNode(node);
+                    node->point = q;
+                    q->addNode(node);
+                } else if (z == -1) {
+                    base->removeNode(node);
+                }
+            }
+        }
+    }
+    removeValueColumn(kZPlaneQuantity);
+    fixed = wasFixed;
+    return 0;
+}

@@ -1,0 +1,81 @@
+#include "kdb_junk.h"
+
+namespace {
+constexpr int32_t kImpurityIdVersion = 18;
+}
+
+KDBJunk::KDBJunk() : ids(10), values(10) {}
+
+int32_t KDBJunk::position(int32_t id) const
+{
+    for (int32_t i = 0; i < ids.count(); ++i)
+        if (ids[i] == id)
+            return i;
+    return -1;
+}
+
+int32_t KDBJunk::parameterId(int32_t index) const { return index >= 0 && index < ids.count() ? ids[index] : -1; }
+
+double KDBJunk::parameterValue(int32_t index) const
+{
+    return index >= 0 && index < values.count() ? values[index] : 0.0;
+}
+
+double KDBJunk::value(int32_t id) const
+{
+    if (id == kImpurityIdVersion)
+        return 1.0;
+    const int32_t i = position(id);
+    return i < 0 ? 0.0 : values[i];
+}
+
+bool KDBJunk::find(int32_t id, double* out) const
+{
+    const int32_t i = position(id);
+    if (i < 0)
+        return false;
+    if (out)
+        *out = values[i];
+    return true;
+}
+
+bool KDBJunk::contains(int32_t id) const { return position(id) >= 0; }
+
+void KDBJunk::setValue(int32_t id, double v)
+{
+    const int32_t i = position(id);
+    if (i >= 0) {
+        values[i] = v;
+        return;
+    }
+    ids.append(id);
+    values.append(v);
+}
+
+int32_t KDBJunk::indexOf(int32_t id)
+{
+    if (id == kImpurityIdVersion)
+        return -1;
+    const int32_t i = position(id);
+    if (i >= 0)
+        return i;
+    ids.append(id);
+    return values.append(0.0);
+}
+
+double KDBJunk::removeAt(int32_t index)
+{
+    // Out-of-range indices are answered with 0.0 rather than read past the end.
+    if (index < 0 || index >= ids.count())
+        return 0.0;
+    const double v = values[index];
+    ids.removeAt(index);
+    values.removeAt(index);
+    return v;
+}
+
+double KDBJunk::remove(int32_t id)
+{
+    const int32_t i = position(id);
+    return i < 0 ? 0.0 : removeAt(i);
+}

@@ -1,0 +1,36 @@
+#include "kdb_lists.h"
+
+#include <cstdio>
+
+KDBProbe::KDBProbe(int32_t i, const DW_String& n) : index(i), name(n)
+{
+    if (name.length() == 0) {
+        char buf[24];
+        std::snprintf(buf, sizeof buf, "#%d", i + 1);
+        name = DW_String::fromCString(buf);
+    }
+}
+
+KDBProbes::~KDBProbes()
+{
+    for (int32_t i = 0; i < probes.count(); ++i)
+        delete probes[i];
+}
+
+KDBCircuitElements::~KDBCircuitElements()
+{
+    for (int32_t i = 0; i < elements.count(); ++i)
+        delete[] elements[i];
+}
+
+KDBImpurities::~KDBImpurities()
+{
+    for (int32_t i = 0; i < items.count(); ++i)
+        delete items[i];
+}
+
+KDBMaterials::~KDBMaterials()
+{
+    for (int32_t i = 0; i < items.count(); ++i)
+        delete items[i];
+}

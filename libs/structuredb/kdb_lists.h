@@ -1,0 +1,74 @@
+#pragma once
+// The small lists a structure file can carry besides the mesh: probes,
+// circuit element texts, extracts, and user-defined impurity and material
+// lists. Each list owns what it holds.
+
+#include "kdb_growarray.h"
+
+#include <dw_string.h>
+#include <korfile_item.h>
+
+#include <cstdint>
+
+class KDBProbe {
+public:
+    KDBProbe(int32_t index, const DW_String& name);
+    virtual ~KDBProbe() = default;
+
+    int32_t index;
+    DW_String name;
+};
+
+class KDBProbes {
+public:
+    KDBProbes() : probes(10) {}
+    KDBProbes(const KDBProbes&) = delete;
+    KDBProbes& operator=(const KDBProbes&) = delete;
+    virtual ~KDBProbes();
+
+    KDBArray<KDBProbe*> probes;
+};
+
+class KDBCircuitElements {
+public:
+    KDBCircuitElements() : elements(10) {}
+    KDBCircuitElements(const KDBCircuitElements&) = delete;
+    KDBCircuitElements& operator=(const KDBCircuitElements&) = delete;
+    virtual ~KDBCircuitElements();
+
+    KDBArray<char*> elements;
+};
+
+// The structure deletes an extract's value items before the extract itself.
+class KDBExtract {
+public:
+    KDBExtract() : ids(10), values(10) {}
+    KDBExtract(const KDBExtract&) = delete;
+    KDBExtract& operator=(const KDBExtract&) = delete;
+    virtual ~KDBExtract() = default;
+
+    KDBArray<int32_t> ids;
+    KDBArray<KorFileItem*> values;
+};
+
+class KDBImpurities {
+public:
+    KDBImpurities() : items(10) {}
+    KDBImpurities(const KDBImpurities&) = delete;
+    KDBImpurities& operator=(const KDBImpurities&) = delete;
+    virtual ~KDBImpurities();
+
+    int32_t id = 0;
+    KDBArray<KorFileItem*> items;
+};
+
+class KDBMaterials {
+public:
+    KDBMaterials() : items(10) {}
+    KDBMaterials(const KDBMaterials&) = delete;
+    KDBMaterials& operator=(const KDBMaterials&) = delete;
+    virtual ~KDBMaterials();
+
+    int32_t id = 0;
+    KDBArray<KorFileItem*> items;
+};

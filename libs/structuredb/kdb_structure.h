@@ -1,0 +1,87 @@
+#pragma once
+// KDBStructure: one simulated device structure in memory. Each kind of content
+// lives in its own mixin; the mixins share the point list, the node set and
+// the region set through virtual bases, so a complete structure holds exactly
+// one of each.
+
+#include "kdb_multilevel.h"
+#include "kdb_records.h"
+
+#include <dw_maps.h>
+#include <dw_string.h>
+
+#include <cstdint>
+#include <iosfwd>
+#include <vector>
+
+class KorFileIstream;
+
+class KDBStructure : public virtual KDBJunk,
+                     public virtual KDBSimulationArea,
+                     public virtual KDBRegions,
+                     public virtual KDBProbes,
+                     public virtual KDBCircuitElements,
+                     public virtual KDBDataTables,
+                     public virtual KDBMultilevelBoxResolutions,
+                     public virtual KDBMultilevelLines {
+public:
+    // isDefault: the process-wide structure that answers quantity names when
+    // no structure is at hand (a start-up object).
+    explicit KDBStructure(int32_t isDefault = 0);
+    ~KDBStructure() override;
+
+    // Fills the structure from an open record-file input (the structure file reader).
+    virtual void read(KorFileIstream* input);
+    virtual void validate(bool verbose);
+
+    void readFile(const char* path);
+    void readStream(std::istream& stream);
+    void readDescriptor(int fd);
+    // The structure file writer.
+    void writeFile(const char* path);
+
+    // Full text of the structure library's version record.
+    static const char* libraryVersion();
+    int32_t dimension() { return KDBCoordinates::dimension(); }
+    void setDimension(int32_t d);
+    int32_t coordinateDimension();
+    int32_t coordinateType() const;
+    void setCreator(const DW_String& name);
+    void setParameter(int32_t id, double value);
+    int32_t addRecordR(const KDBRecordR& record);
+    bool hasContentsWord(const char* word) const;
+
+    // Derived information after reading or editing: element corner nodes and
+    // point kinds; removal of unused points and nodes; dense renumbering.
+    void rebuildTopology(bool withValues);
+    void GarbageCollate();
+    void compactStructure();
+    void markUsed(KDBCoordinate* point, KDBRegion* region, bool withSurface);
+
+    // Whether a creator name is one of the one-dimensional tools (setCreator).
+    static bool isOneDimensionalCreator(const DW_String& name);
+
+    DW_String creator;
+    DW_String aText;
+    DW_String qText;
+    DW_StringMap contents;
+    int32_t mFirst = 0;
+    double mSecond = 0.0;
+    int32_t mThird = 0;
+    KDBArray<char*> keptComments;
+    KDBArray<double> lValues;
+    KDBArray<int32_t> lIds;
+    KDBArray<KDBRecordB> recordsB;
+    KDBArray<char*> textsA;
+    std::vector<KDBRecordL> recordsL;
+    KDBArray<KDBRecordO*> recordsO;
+    KDBArray<KDBRecordR> recordsR;
+    KDBArray<KDBExtract*> extracts;
+    KDBArray<int32_t> materialFormat;
+    KDBArray<KDBMaterials*> materials;
+    int32_t checksumStatus = 4;
+    int32_t isDefaultStructure;
+
+    // The start-up objects of the library.
+    static KDBStructure* defaultStructure;
+};
