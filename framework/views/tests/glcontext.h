@@ -6,9 +6,30 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstring>
+
 #include <memory>
 
 namespace ZpTest {
+
+// The software driver is unloaded when the display closes, before the leak
+// check runs; its own allocations then show up as leaks from an unknown
+// module that the suppressions cannot name. Keeping the loaded driver in
+// memory lets them match. Call with a context current.
+inline void pinGLDriver()
+{
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            const char* name = info->dlpi_name;
+            if (name && std::strstr(name, "_dri.so"))
+                dlopen(name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
 
 class GLTest : public ::testing::Test {
 protected:
@@ -19,6 +40,7 @@ protected:
         context = std::make_unique<QOpenGLContext>();
         ASSERT_TRUE(context->create());
         ASSERT_TRUE(context->makeCurrent(surface.get()));
+        pinGLDriver();
     }
     void TearDown() override
     {
