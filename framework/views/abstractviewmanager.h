@@ -35,6 +35,8 @@ public:
     // True: the next mouse release does not change the selection.
     virtual void suppressSelectionOnRelease(bool suppress) = 0;
 
+    // Makes the manager's OpenGL context current (views set up GL objects outside painting).
+    virtual void makeGLContextCurrent() = 0;
     // Schedules a repaint of the manager's widget.
     virtual void updateView(CView* view) = 0;
     // The widget that shows the views (for mapping screen points).

@@ -38,6 +38,7 @@ public:
     bool openStructure(KDBStructure*, const CommandLineRequest*) override { return false; }
     void suppressSelectionOnRelease(bool) override {}
     void updateView(Zp5d::CView*) override { ++updates; }
+    void makeGLContextCurrent() override {}
     QWidget* widget() override { return &host; }
     QListWidget* thumbnailList() override { return &thumbs; }
 
