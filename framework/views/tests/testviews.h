@@ -6,7 +6,10 @@
 
 #include <QColor>
 #include <QImage>
+#include <QKeyEvent>
 #include <QListWidget>
+#include <QMouseEvent>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include <algorithm>
@@ -70,8 +73,28 @@ public:
     bool overlayFiles(const QStringList&) override { return false; }
     std::pair<QStringList, int> quantities() override { return {QStringList(), -1}; }
     void fileInfoPages(std::vector<QWidget*>&) override {}
-    void invalidate() override { this->setDirty(true); }
+    void invalidate() override
+    {
+        ++invalidations;
+        this->setDirty(true);
+    }
+    void mousePressEvent(QMouseEvent* e) override { record("press", e->localPos()); }
+    void mouseReleaseEvent(QMouseEvent* e) override { record("release", e->localPos()); }
+    void mouseDoubleClickEvent(QMouseEvent* e) override { record("double", e->localPos()); }
+    void mouseMoveEvent(QMouseEvent* e) override { record("move", e->localPos()); }
+    void wheelEvent(QWheelEvent* e) override { record("wheel", e->position()); }
+    void keyPressEvent(QKeyEvent*) override { events << QStringLiteral("key"); }
+    void enterEvent(QEvent*) override { events << QStringLiteral("enter"); }
+    void leaveEvent(QEvent*) override { events << QStringLiteral("leave"); }
+    void record(const char* what, const QPointF& at)
+    {
+        events << QString::fromLatin1(what);
+        lastPos = at;
+    }
     int renders = 0;
+    int invalidations = 0;
+    QStringList events;
+    QPointF lastPos;
 };
 
 class View3D : public TView<Zp5d::CView3D> {
