@@ -4,6 +4,7 @@
 #include "shaderlibrary.h"
 #include "thumbsdockwidget.h"
 #include "viewmanager.h"
+#include "viewmanagerhost.h"
 #include "viewsettings.h"
 #include "welcomeview.h"
 
@@ -178,6 +179,42 @@ TEST_F(ViewManagerGL, GLInfoListsTheDriverAndWhatItOffers)
     EXPECT_EQ(extensions, sorted);
     EXPECT_TRUE(info[5].second.contains(QLatin1String("Shaders")));
     EXPECT_TRUE(info[5].second.startsWith(QLatin1String("BlendColor")));
+}
+
+} // namespace
+
+namespace {
+
+struct GLInfoHost : CViewManagerHost {
+    void setStatusWidgets(const QList<QWidget*>&) override {}
+    void updateActions() override {}
+    void clearObjectBrowser() override {}
+    bool openStructure(KDBStructure*, const CommandLineRequest*) override { return false; }
+    QDialog* createFileInfoDialog(QWidget*, const std::vector<QWidget*>&, int) override { return nullptr; }
+    bool glInfoRequested() const override { return true; }
+};
+
+// -glinfo ends the run with code 0 as soon as the widget has a context,
+// before any shader is compiled.
+TEST(ViewManagerGLInfo, EndsTheRunWithCodeZero)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            GLInfoHost host;
+            QMainWindow window;
+            auto* manager = new CViewManager(&window, &host);
+            window.setCentralWidget(manager);
+            window.resize(200, 100);
+            window.show();
+            if (!QTest::qWaitForWindowExposed(&window, 5000))
+                std::exit(4);
+            manager->grabFramebuffer();
+            std::fprintf(stderr, "not reached\n");
+            std::exit(3);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(ShaderLibrary::instance(), nullptr);
 }
 
 } // namespace
