@@ -1,0 +1,92 @@
+#include "glcontext.h"
+#include "testviews.h"
+
+#include <QOpenGLBuffer>
+#include <QOpenGLShaderProgram>
+#include <QOpenGLVertexArrayObject>
+
+#include <array>
+#include <vector>
+
+using namespace ZpTest;
+
+namespace {
+
+class ViewGL : public GLTest {
+protected:
+    void SetUp() override
+    {
+        GLTest::SetUp();
+        ASSERT_TRUE(manager.initializeOpenGLFunctions());
+        program.addShaderFromSourceCode(QOpenGLShader::Vertex,
+                                        "attribute vec2 a_position; attribute vec2 a_texcoord; varying vec2 t;"
+                                        "void main() { t = a_texcoord; gl_Position = vec4(a_position, 0.0, 1.0); }");
+        program.addShaderFromSourceCode(QOpenGLShader::Fragment, "varying vec2 t; void main() { gl_FragColor = vec4(t, 0.0, 1.0); }");
+        ASSERT_TRUE(program.link());
+        position = program.attributeLocation("a_position");
+        texcoord = program.attributeLocation("a_texcoord");
+    }
+
+    std::array<float, 16> contents(QOpenGLBuffer* buffer)
+    {
+        std::array<float, 16> data{};
+        buffer->bind();
+        manager.glGetBufferSubData(GL_ARRAY_BUFFER, 0, 64, data.data());
+        buffer->release();
+        return data;
+    }
+
+    FakeManager manager;
+    QOpenGLShaderProgram program;
+    int position = -1;
+    int texcoord = -1;
+};
+
+TEST_F(ViewGL, QuadsCoverTheViewAndItsThumbnail)
+{
+    View3D view(&manager, 400, 200);
+    view.setupQuad(&program, position, texcoord);
+    ASSERT_TRUE(view.frame()->quadBuffer->isCreated());
+    EXPECT_EQ(contents(view.frame()->quadBuffer),
+              (std::array<float, 16>{0, 0, 0, 1, 0, 200, 0, 0, 400, 0, 1, 1, 400, 200, 1, 0}));
+    view.setupThumbnailQuad(&program, position, texcoord);
+    EXPECT_EQ(contents(view.frame()->thumbnailBuffer),
+              (std::array<float, 16>{0, 0, 0, 1, 0, 64, 0, 0, 128, 0, 1, 1, 128, 64, 1, 0}));
+
+    // Rebuilding replaces the GL objects.
+    view.resize(10, 20);
+    view.setupQuad(&program, position, texcoord);
+    EXPECT_EQ(contents(view.frame()->quadBuffer)[13], 20.0f);
+    EXPECT_TRUE(view.frame()->quadArray->isCreated());
+}
+
+TEST_F(ViewGL, TwoDViewMakesItsTextureMirroredAtFirstThumbnail)
+{
+    View2D view(&manager, 4, 4, Qt::red, Qt::blue);
+    EXPECT_EQ(view.textureId(), 0u);
+    view.setupThumbnailQuad(&program, position, texcoord);
+    EXPECT_EQ(view.renders, 1); // the never-drawn view was rendered first
+    ASSERT_NE(view.textureId(), 0u);
+
+    // Texture row 0 (v = 0, the bottom of the quad) holds the picture's bottom row.
+    std::vector<unsigned char> pixels(4 * 4 * 4);
+    manager.glBindTexture(GL_TEXTURE_2D, view.textureId());
+    manager.glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    manager.glBindTexture(GL_TEXTURE_2D, 0);
+    EXPECT_EQ(pixels[0], 0);   // blue
+    EXPECT_EQ(pixels[2], 255);
+    const std::size_t topRow = 3 * 4 * 4;
+    EXPECT_EQ(pixels[topRow], 255); // red
+    EXPECT_EQ(pixels[topRow + 2], 0);
+
+    // A later thumbnail keeps the texture; a full quad set-up remakes it.
+    const GLuint texture = view.textureId();
+    view.setDirty(true);
+    view.setupThumbnailQuad(&program, position, texcoord);
+    EXPECT_EQ(view.renders, 1);
+    EXPECT_EQ(view.textureId(), texture);
+    view.setupQuad(&program, position, texcoord);
+    EXPECT_NE(view.textureId(), 0u);
+}
+
+} // namespace

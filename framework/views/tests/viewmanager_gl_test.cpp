@@ -1,0 +1,220 @@
+#include "glcontext.h"
+#include "testviews.h"
+
+#include "shaderlibrary.h"
+#include "thumbsdockwidget.h"
+#include "viewmanager.h"
+#include "viewmanagerhost.h"
+#include "viewsettings.h"
+#include "welcomeview.h"
+
+#include <settings.h>
+
+#include <QApplication>
+#include <QListWidgetItem>
+#include <QMainWindow>
+#include <QMouseEvent>
+#include <QTest>
+
+#include <memory>
+
+using namespace Zp5d;
+using ZpTest::View2D;
+
+namespace {
+
+const QColor kBackground(10, 20, 30);
+
+bool near(const QColor& a, const QColor& b, int tolerance = 3)
+{
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
+        && std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+// A shown main window whose central widget is the view manager, 400 by 200.
+class ViewManagerGL : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Settings::createAll();
+        Settings::CProperties::instance()->backgroundColor().setValue(kBackground);
+        setViewArrangement(3);
+        manager = new CViewManager(&window);
+        window.setCentralWidget(manager);
+        window.resize(400, 200);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 5000));
+        manager->grabFramebuffer(); // runs initializeGL
+        ASSERT_NE(ShaderLibrary::instance(), nullptr);
+        manager->makeGLContextCurrent();
+        ZpTest::pinGLDriver();
+    }
+    void TearDown() override
+    {
+        for (View2D* view : views) {
+            manager->removeView(view);
+            manager->makeGLContextCurrent();
+            delete view;
+        }
+        delete window.takeCentralWidget();
+        EXPECT_EQ(ShaderLibrary::instance(), nullptr);
+    }
+
+    View2D* open(QColor top, QColor bottom)
+    {
+        manager->makeGLContextCurrent();
+        auto* view = new View2D(manager, 0, 0, top, bottom);
+        views.push_back(view);
+        manager->addView(view);
+        return view;
+    }
+    void ctrlRelease(QPoint at)
+    {
+        QMouseEvent event(QEvent::MouseButtonRelease, at, manager->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                          Qt::ControlModifier);
+        QApplication::sendEvent(manager, &event);
+    }
+
+    QMainWindow window;
+    CViewManager* manager = nullptr;
+    std::vector<View2D*> views;
+};
+
+TEST_F(ViewManagerGL, StartsWithTheWelcomeViewAlone)
+{
+    EXPECT_TRUE(manager->isWelcomeOnly());
+    EXPECT_EQ(manager->currentView(), nullptr);
+    const QImage frame = manager->grabFramebuffer();
+    const int w = frame.width();
+    const int h = frame.height();
+    ASSERT_GT(w, 100);
+    // One view alone: the bevel, but neither focus frame nor corner triangle.
+    EXPECT_TRUE(near(frame.pixelColor(0, h / 2), QColor(204, 204, 204)));
+    EXPECT_TRUE(near(frame.pixelColor(w - 1, h / 2), QColor(77, 77, 77)));
+    EXPECT_TRUE(near(frame.pixelColor(3, h / 2), kBackground));
+    EXPECT_TRUE(near(frame.pixelColor(w - 8, 4), kBackground));
+    int word = 0;
+    for (int x = 0; x < w; ++x)
+        word += !near(frame.pixelColor(x, h / 2), kBackground) && x > 2 && x < w - 2;
+    EXPECT_GT(word, 5);
+}
+
+TEST_F(ViewManagerGL, TilesViewsWithTheirFramesAndSelectionMarks)
+{
+    View2D* a = open(Qt::red, Qt::blue);
+    View2D* b = open(Qt::green, Qt::yellow);
+    EXPECT_EQ(manager->welcomeView(), nullptr);
+    QImage frame = manager->grabFramebuffer();
+    const int w = frame.width();
+    const int h = frame.height();
+    ASSERT_EQ(a->width() + b->width(), w);
+    const int half = a->width();
+
+    // Contents, top half above bottom half, each in its own column.
+    EXPECT_TRUE(near(frame.pixelColor(half / 2, h / 4), Qt::red));
+    EXPECT_TRUE(near(frame.pixelColor(half / 2, 3 * h / 4), Qt::blue));
+    EXPECT_TRUE(near(frame.pixelColor(half + half / 2, h / 4), Qt::green));
+    EXPECT_TRUE(near(frame.pixelColor(half + half / 2, 3 * h / 4), Qt::yellow));
+    // Bevel of each view; the current one (b) has the blue focus frame.
+    EXPECT_TRUE(near(frame.pixelColor(half, h / 2), QColor(204, 204, 204)));
+    EXPECT_TRUE(near(frame.pixelColor(half - 1, h / 2), QColor(77, 77, 77)));
+    EXPECT_TRUE(near(frame.pixelColor(half + 3, h / 2), QColor(0, 166, 217)));
+    EXPECT_TRUE(near(frame.pixelColor(3, h / 4), Qt::red));
+    // Only one view selected: no corner triangle anywhere.
+    EXPECT_TRUE(near(frame.pixelColor(half - 8, 6), Qt::red));
+    EXPECT_TRUE(near(frame.pixelColor(w - 8, 6), QColor(0, 255, 0)));
+
+    // Ctrl-click selects a besides b: both get the orange corner.
+    ctrlRelease(QPoint(10, 10));
+    frame = manager->grabFramebuffer();
+    EXPECT_TRUE(near(frame.pixelColor(half - 8, 6), QColor(255, 102, 41)));
+    EXPECT_TRUE(near(frame.pixelColor(w - 12, 8), QColor(204, 153, 41)));
+    EXPECT_TRUE(near(frame.pixelColor(half - 40, 6), Qt::red)); // outside the triangle
+}
+
+TEST_F(ViewManagerGL, ThumbStackDrawsEveryThumbnailCentred)
+{
+    View2D* a = open(Qt::red, Qt::blue);
+    View2D* b = open(Qt::green, Qt::yellow);
+    manager->setArrangement(1);
+    EXPECT_EQ(a->width(), manager->width());
+    for (View2D* view : {a, b}) {
+        const QImage icon = view->thumbnailItem()->icon().pixmap(128, 128).toImage();
+        ASSERT_EQ(icon.size(), QSize(128, 128));
+        // The picture keeps the view's aspect and is centred on the background.
+        QRect box;
+        for (int y = 0; y < 128; ++y)
+            for (int x = 0; x < 128; ++x)
+                if (!near(icon.pixelColor(x, y), kBackground))
+                    box |= QRect(x, y, 1, 1);
+        const QSize expected = CViewManager::thumbnailSize(view->width(), view->height());
+        EXPECT_NE(expected, QSize(128, 128));
+        EXPECT_NEAR(box.width(), expected.width(), 1);
+        EXPECT_NEAR(box.height(), expected.height(), 1);
+        EXPECT_NEAR(box.left() + box.right(), 127, 1);
+        EXPECT_NEAR(box.top() + box.bottom(), 127, 1);
+        const int mid = box.center().x();
+        EXPECT_TRUE(near(icon.pixelColor(mid, box.top() + box.height() / 4), view->top, 12));
+        EXPECT_TRUE(near(icon.pixelColor(mid, box.top() + 3 * box.height() / 4), view->bottom, 12));
+    }
+    // Painting the stack shows the current view over the whole widget.
+    const QImage frame = manager->grabFramebuffer();
+    EXPECT_TRUE(near(frame.pixelColor(frame.width() / 2, frame.height() / 4), Qt::green));
+    manager->previousView();
+    EXPECT_TRUE(near(manager->grabFramebuffer().pixelColor(frame.width() / 2, frame.height() / 4), Qt::red));
+}
+
+TEST_F(ViewManagerGL, GLInfoListsTheDriverAndWhatItOffers)
+{
+    const auto info = CViewManager::collectGLInfo();
+    ASSERT_EQ(info.size(), 7u);
+    const char* names[] = {"GL_VENDOR", "GL_RENDERER", "GL_VERSION", "GL_SHADING_LANGUAGE_VERSION",
+                           "GL_EXTENSIONS", "Features", "Texture Features"};
+    for (std::size_t i = 0; i < info.size(); ++i)
+        EXPECT_EQ(info[i].first, QLatin1String(names[i]));
+    EXPECT_FALSE(info[0].second.isEmpty());
+    const QStringList extensions = info[4].second.split(QLatin1Char(' '));
+    QStringList sorted = extensions;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(extensions, sorted);
+    EXPECT_TRUE(info[5].second.contains(QLatin1String("Shaders")));
+    EXPECT_TRUE(info[5].second.startsWith(QLatin1String("BlendColor")));
+}
+
+} // namespace
+
+namespace {
+
+struct GLInfoHost : CViewManagerHost {
+    void setStatusWidgets(const QList<QWidget*>&) override {}
+    void updateActions() override {}
+    void clearObjectBrowser() override {}
+    bool openStructure(KDBStructure*, const CommandLineRequest*) override { return false; }
+    QDialog* createFileInfoDialog(QWidget*, const std::vector<QWidget*>&, int) override { return nullptr; }
+    bool glInfoRequested() const override { return true; }
+};
+
+// -glinfo ends the run with code 0 as soon as the widget has a context,
+// before any shader is compiled.
+TEST(ViewManagerGLInfo, EndsTheRunWithCodeZero)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            GLInfoHost host;
+            QMainWindow window;
+            auto* manager = new CViewManager(&window, &host);
+            window.setCentralWidget(manager);
+            window.resize(200, 100);
+            window.show();
+            if (!QTest::qWaitForWindowExposed(&window, 5000))
+                std::exit(4);
+            manager->grabFramebuffer();
+            std::fprintf(stderr, "not reached\n");
+            std::exit(3);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(ShaderLibrary::instance(), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,211 @@
+#include "view.h"
+
+#include "abstractviewmanager.h"
+
+#include <journal.h>
+
+#include <QListWidget>
+#include <QListWidgetItem>
+#include <QOpenGLBuffer>
+#include <QOpenGLShaderProgram>
+#include <QOpenGLTexture>
+#include <QOpenGLVertexArrayObject>
+#include <QWidget>
+
+namespace Zp5d {
+
+namespace {
+
+constexpr int kThumbnailSize = 128;
+
+// Ids are never reused: the inter-process interface names plots by them.
+int g_lastViewId = 0;
+
+const QList<QWidget*>& noStatusWidgets()
+{
+    static const QList<QWidget*> none;
+    return none;
+}
+
+// A triangle strip of (x, y, u, v) in view pixels, y down, so the top of the
+// quad samples the texture at v = 1.
+void buildQuad(QOpenGLBuffer* buffer, QOpenGLVertexArrayObject* array, float w, float h,
+               QOpenGLShaderProgram* program, int positionLocation, int texcoordLocation)
+{
+    if (buffer->isCreated())
+        buffer->destroy();
+    if (array->isCreated())
+        array->destroy();
+    const float vertices[16] = {0, 0, 0, 1, 0, h, 0, 0, w, 0, 1, 1, w, h, 1, 0};
+    array->create();
+    array->bind();
+    buffer->create();
+    buffer->bind();
+    buffer->setUsagePattern(QOpenGLBuffer::StaticDraw);
+    buffer->allocate(vertices, int(sizeof(vertices)));
+    program->enableAttributeArray(positionLocation);
+    program->setAttributeBuffer(positionLocation, GL_FLOAT, 0, 2, 16);
+    program->enableAttributeArray(texcoordLocation);
+    program->setAttributeBuffer(texcoordLocation, GL_FLOAT, 8, 2, 16);
+    buffer->release();
+    array->release();
+}
+
+} // namespace
+
+ViewFrame::ViewFrame(int viewType)
+    : quadBuffer(new QOpenGLBuffer(QOpenGLBuffer::VertexBuffer)),
+      thumbnailBuffer(new QOpenGLBuffer(QOpenGLBuffer::VertexBuffer)),
+      quadArray(new QOpenGLVertexArrayObject),
+      thumbnailArray(new QOpenGLVertexArrayObject),
+      type(viewType)
+{
+}
+
+ViewFrame::~ViewFrame()
+{
+    for (QOpenGLBuffer* buffer : {quadBuffer, thumbnailBuffer}) {
+        if (buffer->isCreated())
+            buffer->destroy();
+    }
+    for (QOpenGLVertexArrayObject* array : {quadArray, thumbnailArray}) {
+        if (array->isCreated())
+            array->destroy();
+    }
+    delete quadBuffer;
+    delete thumbnailBuffer;
+    delete quadArray;
+    delete thumbnailArray;
+}
+
+CView::CView(CAbstractViewManager* manager, int width, int height, int type)
+    : m_frame(new ViewFrame(type)),
+      m_manager(manager),
+      m_journal(new Journal::CJournal),
+      m_thumbnailItem(new QListWidgetItem),
+      m_width(width),
+      m_height(height),
+      m_id(++g_lastViewId)
+{
+    m_thumbnailItem->setData(Qt::SizeHintRole, QSize(kThumbnailSize, kThumbnailSize));
+    if (QListWidget* list = manager ? manager->thumbnailList() : nullptr)
+        list->addItem(m_thumbnailItem);
+}
+
+CView::~CView()
+{
+    delete m_thumbnailItem; // takes it out of the dock's list
+    delete m_journal;
+    delete m_frame;
+}
+
+void CView::mousePressEvent(QMouseEvent*) {}
+void CView::mouseReleaseEvent(QMouseEvent*) {}
+void CView::mouseDoubleClickEvent(QMouseEvent*) {}
+void CView::mouseMoveEvent(QMouseEvent*) {}
+void CView::wheelEvent(QWheelEvent*) {}
+void CView::keyPressEvent(QKeyEvent*) {}
+void CView::keyReleaseEvent(QKeyEvent*) {}
+void CView::enterEvent(QEvent*) {}
+void CView::leaveEvent(QEvent*) {}
+void CView::afterUndo() {}
+void CView::afterRedo() {}
+
+bool CView::isSelected()
+{
+    if (m_frame->selected)
+        return true;
+    if (!m_manager)
+        return false;
+    std::vector<CView*> all;
+    m_manager->views(all, 0);
+    return all.size() == 1 && all.front() == this;
+}
+
+void CView::setSelected(bool selected) { m_frame->selected = selected; }
+
+const QList<QWidget*>& CView::statusWidgets() { return noStatusWidgets(); }
+
+void CView::resize(int width, int height)
+{
+    m_width = width;
+    m_height = height;
+}
+
+void CView::setPosition(int x, int y)
+{
+    m_frame->x = x;
+    m_frame->y = y;
+}
+
+void CView::requestUpdate()
+{
+    if (m_manager)
+        m_manager->updateView(this);
+}
+
+QPoint CView::mapFromGlobal(const QPoint& global) const
+{
+    QPoint local = global;
+    if (m_manager && m_manager->widget())
+        local = m_manager->widget()->mapFromGlobal(global);
+    return local - QPoint(m_frame->x, m_frame->y);
+}
+
+QSizeF CView::thumbnailQuadSize(int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return QSizeF(kThumbnailSize, kThumbnailSize);
+    const float a = float(width) / float(height);
+    const float w = a < 1.0f ? kThumbnailSize * a : float(kThumbnailSize);
+    const float h = a > 1.0f ? kThumbnailSize / a : float(kThumbnailSize);
+    return QSizeF(w, h);
+}
+
+void CView::setupQuad(QOpenGLShaderProgram* program, int positionLocation, int texcoordLocation)
+{
+    buildQuad(m_frame->quadBuffer, m_frame->quadArray, float(m_width), float(m_height), program, positionLocation,
+              texcoordLocation);
+}
+
+void CView::setupThumbnailQuad(QOpenGLShaderProgram* program, int positionLocation, int texcoordLocation)
+{
+    const QSizeF size = thumbnailQuadSize(m_width, m_height);
+    buildQuad(m_frame->thumbnailBuffer, m_frame->thumbnailArray, float(size.width()), float(size.height()), program,
+              positionLocation, texcoordLocation);
+}
+
+CView2D::CView2D(CAbstractViewManager* manager, int width, int height) : CView(manager, width, height, ViewType2D) {}
+
+CView2D::~CView2D() { delete m_texture; }
+
+void CView2D::makeTexture()
+{
+    delete m_texture;
+    m_texture = new QOpenGLTexture(paintImage().mirrored(), QOpenGLTexture::DontGenerateMipMaps);
+    m_texture->setMinMagFilters(QOpenGLTexture::Nearest, QOpenGLTexture::Nearest);
+}
+
+void CView2D::setupQuad(QOpenGLShaderProgram* program, int positionLocation, int texcoordLocation)
+{
+    makeTexture();
+    CView::setupQuad(program, positionLocation, texcoordLocation);
+}
+
+void CView2D::setupThumbnailQuad(QOpenGLShaderProgram* program, int positionLocation, int texcoordLocation)
+{
+    if (!m_texture) {
+        if (isDirty())
+            render();
+        makeTexture();
+    }
+    CView::setupThumbnailQuad(program, positionLocation, texcoordLocation);
+}
+
+GLuint CView2D::textureId() { return m_texture ? m_texture->textureId() : 0; }
+
+CView3D::CView3D(CAbstractViewManager* manager, int width, int height) : CView(manager, width, height, ViewType3D) {}
+
+CView3D::~CView3D() = default;
+
+} // namespace Zp5d

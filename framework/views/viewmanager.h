@@ -1,0 +1,124 @@
+#pragma once
+// The main window's central widget: one OpenGL widget that holds every open
+// view, lays them out by the arrangement preference, keeps the current view
+// and the selection, routes input to views in their own pixels and
+// composites their textures. While nothing is open the welcome view is its
+// only view, and no view is current.
+
+#include "abstractviewmanager.h"
+
+#include <QOpenGLWidget>
+#include <QPair>
+#include <QRect>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class QListWidgetItem;
+class QMainWindow;
+class QOpenGLFramebufferObject;
+class QOpenGLShaderProgram;
+
+namespace Zp5d {
+
+class CThumbsDockWidget;
+class CViewManagerHost;
+
+class CViewManager : public CAbstractViewManager, public QOpenGLWidget {
+public:
+    // The dock goes into the parent's right dock area; host may be null.
+    explicit CViewManager(QMainWindow* parent, CViewManagerHost* host = nullptr);
+    ~CViewManager() override;
+
+    // CAbstractViewManager
+    void addView(CView* view) override;
+    void removeView(CView* view) override;
+    void views(std::vector<CView*>& out, int type) override;
+    void selectedViews(std::vector<CView*>& out, int type) override;
+    void setCurrentViewChangedCallback(std::function<void()> callback) override;
+    QDialog* createFileInfoDialog(const std::vector<QWidget*>& pages, int page) override;
+    bool openStructure(KDBStructure* structure, const CommandLineRequest* request) override;
+    void suppressSelectionOnRelease(bool suppress) override;
+    void makeGLContextCurrent() override;
+    void updateView(CView* view) override;
+    QWidget* widget() override { return this; }
+    QListWidget* thumbnailList() override;
+
+    const std::vector<CView*>& views() const { return m_views; }
+    CView* currentView(int type = 0) const;
+    CView* hoverView() const { return m_hoverView; }
+    CView* welcomeView() const { return m_welcomeView; }
+    bool isWelcomeOnly() const;
+    CThumbsDockWidget* thumbsDock() const { return m_thumbs; }
+
+    void selectView(CView* view);
+    void selectAll();
+    void setArrangement(int value);
+    void nextView();
+    void previousView();
+    void invalidateViews();
+    CView* viewAt(const QPoint& point) const;
+    void setCurrentView(CView* view);
+    void layoutViews();
+
+    // The rectangles of n views in a W by H widget, in list order.
+    static std::vector<QRect> layoutRects(int arrangement, int count, int width, int height);
+    // The grid (columns, rows) that composeViewImages uses for n views.
+    static QPair<int, int> composeGrid(int arrangement, int count);
+    // Name and value of each item that -glinfo prints.
+    static std::vector<QPair<QString, QString>> collectGLInfo();
+    // The size of a thumbnail of a view with this aspect, inside 128 by 128.
+    static QSize thumbnailSize(int width, int height);
+
+protected:
+    void initializeGL() override;
+    void resizeGL(int width, int height) override;
+    void paintGL() override;
+
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void enterEvent(QEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    void onThumbnailChanged(QListWidgetItem* item, QListWidgetItem* previous);
+    void flagDirty(CView* view);
+    int countFrameSelected() const;
+    void setViewUniforms(QOpenGLShaderProgram* program, CView* view, int width, int height, int frameSelected);
+    void drawView(QOpenGLShaderProgram* program, CView* view, int frameSelected);
+    void makeThumbnail(QOpenGLShaderProgram* program, CView* view, int width, int height, int frameSelected);
+    void setUpFrame();
+
+    std::vector<CView*> m_views;
+    QMainWindow* m_mainWindow;
+    CViewManagerHost* m_host;
+    CView* m_welcomeView = nullptr;
+    CView* m_currentView = nullptr;
+    CView* m_hoverView = nullptr;
+    CThumbsDockWidget* m_thumbs;
+    QOpenGLFramebufferObject* m_thumbnailTarget = nullptr;
+    QOpenGLFramebufferObject* m_thumbnailCanvas = nullptr;
+    std::function<void()> m_currentViewChanged;
+    int m_aPosition = -1;
+    int m_aTexcoord = -1;
+    int m_uTexture = -1;
+    int m_uProjMatrix = -1;
+    int m_uVw = -1;
+    int m_uVh = -1;
+    int m_uSel = -1;
+    int m_uFocus = -1;
+    int m_releaseMode = 0;
+    bool m_initializing = false;
+};
+
+// All views in one image of width by height, in the grid of the arrangement
+// preference; null when the list is empty or any view fails to draw.
+QImage composeViewImages(const std::vector<CView*>& views, int width, int height);
+
+} // namespace Zp5d

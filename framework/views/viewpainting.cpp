@@ -1,0 +1,348 @@
+// The view manager's OpenGL side: start-up checks, painting the views with
+// their frames, the thumbnails of the Thumb Stack arrangement and the
+// composite image of several views.
+
+#include "viewmanager.h"
+
+#include "framebuffers.h"
+#include "shaderlibrary.h"
+#include "thumbsdockwidget.h"
+#include "view.h"
+#include "viewmanagerhost.h"
+#include "viewsettings.h"
+#include "welcomeview.h"
+
+#include <QListWidgetItem>
+#include <QMatrix4x4>
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QOpenGLShaderProgram>
+#include <QOpenGLTexture>
+#include <QOpenGLVertexArrayObject>
+#include <QPainter>
+#include <QPixmap>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace Zp5d {
+
+namespace {
+
+constexpr int kThumbnail = 128;
+
+QString glString(GLenum name)
+{
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    const GLubyte* text = context ? context->functions()->glGetString(name) : nullptr;
+    return text ? QString::fromLatin1(reinterpret_cast<const char*>(text)) : QString();
+}
+
+QOpenGLShaderProgram* viewManagerProgram()
+{
+    ShaderLibrary* library = ShaderLibrary::instance();
+    return library ? library->viewManagerProgram() : nullptr;
+}
+
+} // namespace
+
+CViewManager::~CViewManager()
+{
+    makeCurrent();
+    ShaderLibrary::destroy();
+    delete m_welcomeView;
+    delete m_thumbnailTarget;
+    delete m_thumbnailCanvas;
+    doneCurrent();
+}
+
+std::vector<QPair<QString, QString>> CViewManager::collectGLInfo()
+{
+    std::vector<QPair<QString, QString>> info = {
+        {QStringLiteral("GL_VENDOR"), glString(GL_VENDOR)},
+        {QStringLiteral("GL_RENDERER"), glString(GL_RENDERER)},
+        {QStringLiteral("GL_VERSION"), glString(GL_VERSION)},
+        {QStringLiteral("GL_SHADING_LANGUAGE_VERSION"), glString(GL_SHADING_LANGUAGE_VERSION)},
+    };
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    if (!context || !context->isValid())
+        return info;
+
+    QStringList extensions;
+    for (const QByteArray& name : context->extensions()) {
+        if (name.size() > 2)
+            extensions << QString::fromLatin1(name);
+    }
+    std::sort(extensions.begin(), extensions.end()); // case-sensitive
+    info.emplace_back(QStringLiteral("GL_EXTENSIONS"), extensions.join(QLatin1Char(' ')));
+
+    const QOpenGLFunctions::OpenGLFeatures features = context->functions()->openGLFeatures();
+    const std::pair<QOpenGLFunctions::OpenGLFeature, const char*> featureNames[] = {
+        {QOpenGLFunctions::BlendColor, "BlendColor"},
+        {QOpenGLFunctions::BlendEquation, "BlendEquation"},
+        {QOpenGLFunctions::BlendEquationSeparate, "BlendEquationSeparate"},
+        {QOpenGLFunctions::BlendFuncSeparate, "BlendFuncSeparate"},
+        {QOpenGLFunctions::BlendSubtract, "BlendSubtract"},
+        {QOpenGLFunctions::Buffers, "Buffers"},
+        {QOpenGLFunctions::CompressedTextures, "CompressedTextures"},
+        {QOpenGLFunctions::FixedFunctionPipeline, "FixedFunctionPipeline"},
+        {QOpenGLFunctions::Framebuffers, "Framebuffers"},
+        {QOpenGLFunctions::MultipleRenderTargets, "MultipleRenderTargets"},
+        {QOpenGLFunctions::Multisample, "Multisample"},
+        {QOpenGLFunctions::Multitexture, "Multitexture"},
+        {QOpenGLFunctions::NPOTTextureRepeat, "NPOTTextureRepeat"},
+        {QOpenGLFunctions::NPOTTextures, "NPOTTextures"},
+        {QOpenGLFunctions::Shaders, "Shaders"},
+        {QOpenGLFunctions::StencilSeparate, "StencilSeparate"},
+        {QOpenGLFunctions::TextureRGFormats, "TextureRGFormats"},
+    };
+    QStringList present;
+    for (const auto& [flag, name] : featureNames) {
+        if (features & flag)
+            present << QLatin1String(name);
+    }
+    info.emplace_back(QStringLiteral("Features"), present.join(QLatin1Char(' ')));
+
+    const std::pair<QOpenGLTexture::Feature, const char*> textureNames[] = {
+        {QOpenGLTexture::AnisotropicFiltering, "AnisotropicFiltering"},
+        {QOpenGLTexture::ImmutableMultisampleStorage, "ImmutableMultisampleStorage"},
+        {QOpenGLTexture::ImmutableStorage, "ImmutableStorage"},
+        {QOpenGLTexture::NPOTTextureRepeat, "NPOTTextureRepeat"},
+        {QOpenGLTexture::NPOTTextures, "NPOTTextures"},
+        {QOpenGLTexture::StencilTexturing, "StencilTexturing"},
+        {QOpenGLTexture::Swizzle, "Swizzle"},
+        {QOpenGLTexture::Texture1D, "Texture1D"},
+        {QOpenGLTexture::Texture3D, "Texture3D"},
+        {QOpenGLTexture::TextureArrays, "TextureArrays"},
+        {QOpenGLTexture::TextureBuffer, "TextureBuffer"},
+        {QOpenGLTexture::TextureComparisonOperators, "TextureComparisonOperators"},
+        {QOpenGLTexture::TextureCubeMapArrays, "TextureCubeMapArrays"},
+        {QOpenGLTexture::TextureMipMapLevel, "TextureMipMapLevel"},
+        {QOpenGLTexture::TextureMultisample, "TextureMultisample"},
+        {QOpenGLTexture::TextureRectangle, "TextureRectangle"},
+    };
+    present.clear();
+    for (const auto& [feature, name] : textureNames) {
+        if (QOpenGLTexture::hasFeature(feature))
+            present << QLatin1String(name);
+    }
+    info.emplace_back(QStringLiteral("Texture Features"), present.join(QLatin1Char(' ')));
+    return info;
+}
+
+void CViewManager::initializeGL()
+{
+    if (!initializeOpenGLFunctions()) {
+        std::fprintf(stderr, "FATAL: Graphics driver does not support OpenGL2.0\n");
+        std::exit(1);
+    }
+    if (m_host && m_host->glInfoRequested()) {
+        for (const auto& [name, value] : collectGLInfo())
+            std::printf("%s=\"%s\"\n", name.toLocal8Bit().constData(), value.toLocal8Bit().constData());
+        std::fflush(stdout);
+        std::exit(0);
+    }
+    ShaderLibrary* library = ShaderLibrary::instance();
+    if (!library)
+        library = ShaderLibrary::build(this);
+    if (!library->isComplete())
+        std::exit(1); // the library has said why
+    QOpenGLShaderProgram* program = library->viewManagerProgram();
+    if (!program)
+        return;
+    m_aPosition = program->attributeLocation("a_position");
+    m_aTexcoord = program->attributeLocation("a_texcoord");
+    m_uTexture = program->uniformLocation("u_texture");
+    m_uProjMatrix = program->uniformLocation("u_proj_matrix");
+    m_uVw = program->uniformLocation("u_vw");
+    m_uVh = program->uniformLocation("u_vh");
+    m_uSel = program->uniformLocation("u_sel");
+    m_uFocus = program->uniformLocation("u_focus");
+
+    m_thumbnailTarget = NewFramebufferRgb8NoDepth(kThumbnail, kThumbnail);
+    m_thumbnailCanvas = NewFramebufferMultisample8(kThumbnail, kThumbnail);
+
+    m_initializing = true;
+    m_welcomeView = new CWelcomeView(this, 0, 0);
+    m_initializing = false;
+    setCurrentView(nullptr);
+    update();
+    setMouseTracking(true);
+}
+
+void CViewManager::resizeGL(int, int) { layoutViews(); }
+
+int CViewManager::countFrameSelected() const
+{
+    return int(std::count_if(m_views.begin(), m_views.end(), [](const CView* v) { return v->frame()->selected; }));
+}
+
+void CViewManager::setViewUniforms(QOpenGLShaderProgram* program, CView* view, int w, int h, int frameSelected)
+{
+    QMatrix4x4 projection;
+    projection.ortho(0.0f, float(w), float(h), 0.0f, -1.0f, 1.0f);
+    program->setUniformValue(m_uTexture, 0);
+    program->setUniformValue(m_uProjMatrix, projection);
+    program->setUniformValue(m_uVw, float(w));
+    program->setUniformValue(m_uVh, float(h));
+    program->setUniformValue(m_uSel, frameSelected > 1 && view->frame()->selected ? 1.0f : 0.0f);
+    program->setUniformValue(m_uFocus, m_views.size() > 1 && view == m_currentView ? 1.0f : 0.0f);
+}
+
+void CViewManager::setUpFrame()
+{
+    glViewport(0, 0, width(), height());
+    clearColor(viewBackgroundColor());
+    glClear(GL_COLOR_BUFFER_BIT);
+    glPolygonMode(GL_FRONT, GL_FILL);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_POLYGON_STIPPLE);
+}
+
+void CViewManager::drawView(QOpenGLShaderProgram* program, CView* view, int frameSelected)
+{
+    glViewport(view->x(), height() - view->y() - view->height(), view->width(), view->height());
+    program->bind();
+    setViewUniforms(program, view, view->width(), view->height(), frameSelected);
+    view->frame()->quadArray->bind();
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, view->textureId());
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    view->frame()->quadArray->release();
+}
+
+QSize CViewManager::thumbnailSize(int width, int height)
+{
+    const float a = height > 0 ? float(width) / float(height) : 1.0f;
+    const int th = a > 1.0f ? int(kThumbnail / a + 0.5f) : kThumbnail;
+    const int tw = a < 1.0f ? int(kThumbnail * a + 0.5f) : kThumbnail;
+    return QSize(tw, th);
+}
+
+void CViewManager::makeThumbnail(QOpenGLShaderProgram* program, CView* view, int w, int h, int frameSelected)
+{
+    view->setupThumbnailQuad(program, m_aPosition, m_aTexcoord);
+    const QSize size = thumbnailSize(w, h);
+    const int tw = size.width();
+    const int th = size.height();
+    m_thumbnailCanvas->bind();
+    program->bind();
+    setViewUniforms(program, view, tw, th, frameSelected);
+    view->frame()->thumbnailArray->bind();
+    glViewport((kThumbnail - tw) / 2, (kThumbnail - th) / 2, tw, th);
+    clearColor(viewBackgroundColor());
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBindTexture(GL_TEXTURE_2D, view->textureId());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    view->frame()->thumbnailArray->release();
+    m_thumbnailCanvas->release();
+    QOpenGLFramebufferObject::blitFramebuffer(m_thumbnailTarget, m_thumbnailCanvas, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    const QImage picture = m_thumbnailTarget->toImage();
+    view->thumbnailItem()->setIcon(QIcon(QPixmap::fromImage(picture)));
+}
+
+void CViewManager::paintGL()
+{
+    QOpenGLShaderProgram* program = viewManagerProgram();
+    if (!program || m_views.empty())
+        return;
+    const int frameSelected = countFrameSelected();
+    const int arrangement = viewArrangement();
+    if (arrangement == 0 || arrangement == 1) {
+        CView* view = m_currentView ? m_currentView : m_views.front();
+        if (view->isDirty()) {
+            view->render();
+            view->setupQuad(program, m_aPosition, m_aTexcoord);
+        }
+        context()->functions()->glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
+        setUpFrame();
+        drawView(program, view, frameSelected);
+        if (arrangement == 1) {
+            for (CView* other : m_views)
+                makeThumbnail(program, other, view->width(), view->height(), frameSelected);
+        }
+    } else {
+        for (CView* view : m_views) {
+            if (view->isDirty()) {
+                view->render();
+                view->setupQuad(program, m_aPosition, m_aTexcoord);
+            }
+        }
+        context()->functions()->glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
+        setUpFrame();
+        program->bind();
+        for (CView* view : m_views)
+            drawView(program, view, frameSelected);
+    }
+    program->release();
+}
+
+void CViewManager::setArrangement(int value)
+{
+    setViewArrangement(value);
+    layoutViews();
+    QOpenGLShaderProgram* program = viewManagerProgram();
+    if (value == 1 && program && m_thumbnailCanvas && context()) {
+        makeCurrent();
+        const int frameSelected = countFrameSelected();
+        for (CView* view : m_views) {
+            if (view->isDirty()) {
+                view->render();
+                view->setupQuad(program, m_aPosition, m_aTexcoord);
+            }
+            program->bind();
+            program->setUniformValue(m_uTexture, 0);
+            glActiveTexture(GL_TEXTURE0);
+            makeThumbnail(program, view, view->width(), view->height(), frameSelected);
+        }
+        program->release();
+        doneCurrent();
+    }
+    update();
+}
+
+QPair<int, int> CViewManager::composeGrid(int arrangement, int count)
+{
+    if (arrangement < 0 || arrangement > 3 || count <= 0)
+        return {1, 1};
+    if (arrangement == 2) {
+        const int columns = int(std::floor(std::sqrt(float(count))));
+        return {columns, int(std::ceil(float(count) / float(columns)))};
+    }
+    const int rows = int(std::floor(std::sqrt(float(count))));
+    return {int(std::ceil(float(count) / float(rows))), rows};
+}
+
+QImage composeViewImages(const std::vector<CView*>& views, int width, int height)
+{
+    if (views.empty())
+        return QImage();
+    const QPair<int, int> grid = CViewManager::composeGrid(viewArrangement(), int(views.size()));
+    const int columns = grid.first;
+    const int cw = width / columns;
+    const int ch = height / grid.second;
+    std::vector<QImage> images;
+    for (CView* view : views) {
+        images.push_back(view->renderImage(cw, ch));
+        if (images.back().isNull())
+            return QImage();
+    }
+    QImage result(width, height, QImage::Format_ARGB32);
+    result.fill(Qt::white);
+    QPainter painter(&result);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    for (std::size_t i = 0; i < images.size(); ++i)
+        painter.drawImage(cw * (int(i) % columns), ch * (int(i) / columns), images[i]);
+    return result;
+}
+
+} // namespace Zp5d
