@@ -2,6 +2,10 @@
 # Runs the program on the bundled sample; until the application shell exists
 # it shows the libraries working through their developer drivers.
 set -euo pipefail
+# Without a display, run under a virtual X server so OpenGL work can be shown.
+if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+fi
 dir=${1:-build/release}
 root=$(cd "$(dirname "$0")/.." && pwd)
 exe="$dir/framework/main/zephrane5d"
