@@ -12,6 +12,7 @@ PACKAGES=(
   xvfb xauth
   ncompress
   fonts-dejavu-core
+  python3
 )
 
 missing=()
