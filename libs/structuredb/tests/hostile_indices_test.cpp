@@ -1,0 +1,142 @@
+// Element, region, neighbour and border indices come from files: every
+// structure-wide operation must cope with indices that name nothing.
+#include <kdb_structure.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace {
+
+struct Hostile : ::testing::Test {
+    std::unique_ptr<KDBStructure> s{new KDBStructure()};
+    std::ostringstream err;
+    std::streambuf* saved = nullptr;
+    void SetUp() override { saved = std::cerr.rdbuf(err.rdbuf()); }
+    void TearDown() override { std::cerr.rdbuf(saved); }
+
+    void points2D()
+    {
+        new KDBCoordinate(-1, 0, 0, 0, s.get());
+        new KDBCoordinate(-1, 1, 0, 0, s.get());
+        new KDBCoordinate(-1, 0, 1, 0, s.get());
+        new KDBCoordinate(-1, 1, 1, 0, s.get());
+    }
+};
+
+TEST_F(Hostile, TrianglesWithBadIndicesSurviveEveryOperation)
+{
+    points2D();
+    s->newRegion(-1, 3);
+    s->newRegion(3, 4); // slots 1 and 2 stay empty
+    s->addTriangleByIndex(0, 1, 2, 0)->neighbours[0] = 7;
+    s->addTriangleByIndex(1, 3, 99, 2)->neighbours[1] = -1023; // empty region slot, missing point
+    s->addTriangleByIndex(-5, 1, 2, 40)->neighbours[2] = 1;     // region beyond the list
+    s->addTriangleByIndex(0, 2, 3, -1);
+    s->region(0)->addBorderElement(55);
+    s->region(3)->addBorderElement(-3);
+    s->setEdge(-1, 0, 77, 0);
+
+    s->validate(true);
+    s->rebuildTopology(true);
+    s->rebuildBorders();
+    s->GarbageCollate();
+    s->compactStructure();
+    s->rebuildTopology(false);
+    SUCCEED();
+}
+
+TEST_F(Hostile, TetrahedraWithBadIndicesSurviveEveryOperation)
+{
+    points2D();
+    new KDBCoordinate(-1, 0, 0, 1, s.get());
+    s->newRegion(-1, 3);
+    s->newRegion(2, 3); // slot 1 stays empty
+    KDBTetrahedron* a = KDBTetrahedra::createTetrahedron(s.get(), 0, 1, 2, 4, 0);
+    KDBTetrahedron* b = KDBTetrahedra::createTetrahedron(s.get(), 1, 2, 3, 400, 1);
+    KDBTetrahedron* c = KDBTetrahedra::createTetrahedron(s.get(), -9, 2, 3, 4, 50);
+    a->neighbours[0] = 1;
+    a->neighbours[1] = 12;
+    a->neighbours[2] = -1023;
+    b->neighbours[3] = 0;
+    c->neighbours[0] = -1024;
+
+    s->validate(true);
+    s->orientTetrahedra();
+    s->checkCollapsed();
+    s->rebuildTopology(true);
+    s->rebuildBorders();
+    s->GarbageCollate();
+    s->compactStructure();
+    SUCCEED();
+}
+
+TEST_F(Hostile, PrismsWithBadIndicesSurviveEveryOperation)
+{
+    points2D();
+    s->newRegion(-1, 3);
+    s->addTriangleByIndex(0, 1, 2, 0);
+    double z[] = {0.0, 1.0};
+    for (double v : z)
+        s->zPlanes.append(v);
+    s->setPrism(0, 0, 0, 0, 1);
+    s->setPrism(1, 9, 0, 0, 1);   // triangle beyond the list
+    s->setPrism(2, 0, 30, 5, -4); // region and planes beyond their lists
+    s->setPrism(4, -1, 0, 0, 1);
+
+    s->orient();
+    s->rebuildTopology(true);
+    s->GenerateCoordinatesForAllZPlanes();
+    s->rebuildTopology(true);
+    s->GarbageCollate();
+    s->compactStructure();
+    SUCCEED();
+}
+
+} // namespace
+
+namespace {
+
+// A point record that repeats an index replaces the earlier point; the search
+// index must not keep the deleted one.
+TEST_F(Hostile, RepeatedPointIndexAfterTheOrderBroke)
+{
+    new KDBCoordinate(-1, 0, 0, 0, s.get());
+    new KDBCoordinate(-1, 2, 0, 0, s.get());
+    new KDBCoordinate(-1, 1, 0, 0, s.get()); // out of order: the index takes over
+    ASSERT_EQ(s->inOrder, 0);
+    new KDBCoordinate(1, 3, 0, 0, s.get()); // replaces point 1 at (2,0,0)
+    new KDBCoordinate(-1, 2, 0, 0, s.get()); // searched against the index
+    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(s->pointCount(), 4);
+    s->sortPoints(false);
+    ASSERT_EQ(s->pointCount(), 4);
+    EXPECT_EQ(s->coordinate(3)->x, 3.0);
+}
+
+} // namespace
+
+namespace {
+
+// A region record that repeats an index replaces the earlier region; nodes and
+// edges that referred to it must not keep the deleted one.
+TEST_F(Hostile, RepeatedRegionIndexKeepsNodesAndEdgesValid)
+{
+    points2D();
+    KDBRegion* first = s->newRegion(0, 3);
+    s->coordinate(0)->regionNode(first, nullptr);
+    const int32_t e = s->setEdge(-1, 0, 1, 0);
+    s->edge(e)->region = first;
+    KDBRegion* second = s->newRegion(0, 4);
+    ASSERT_EQ(s->region(0), second);
+    EXPECT_EQ(s->coordinate(0)->nodeAt(0)->region, second);
+    EXPECT_EQ(s->coordinate(0)->nodeAt(0)->effectiveMaterial(), 4);
+    EXPECT_EQ(s->edge(e)->region, second);
+    s->validate(true);
+    s->propagateRegionsToPoints();
+    s->rebuildTopology(true);
+}
+
+} // namespace
