@@ -38,6 +38,8 @@ TEST_F(Hostile, TrianglesWithBadIndicesSurviveEveryOperation)
     s->region(0)->addBorderElement(55);
     s->region(3)->addBorderElement(-3);
     s->setEdge(-1, 0, 77, 0);
+    EXPECT_EQ(s->setEdge(-5, 0, 1, 0), -5); // names no slot: nothing is made that nobody would own
+    EXPECT_EQ(s->edgeCount(), 1);
 
     s->validate(true);
     s->rebuildTopology(true);
@@ -85,6 +87,10 @@ TEST_F(Hostile, PrismsWithBadIndicesSurviveEveryOperation)
     s->setPrism(1, 9, 0, 0, 1);   // triangle beyond the list
     s->setPrism(2, 0, 30, 5, -4); // region and planes beyond their lists
     s->setPrism(4, -1, 0, 0, 1);
+    s->setPrism(5, 0, 0, -2000000000, 2000000000); // planes whose corner indices overflow
+    EXPECT_EQ(s->prism(5)->cornerPoint(0), -1);
+    EXPECT_EQ(s->prism(5)->cornerPoint(4), -1);
+    EXPECT_EQ(s->prism(0)->cornerPoint(4), 1 + 4);
 
     s->orient();
     s->rebuildTopology(true);
