@@ -345,7 +345,7 @@ DW_String KDBRegions::electrodeName(int32_t electrode) const
         electrodeNames[electrode][0])
         return DW_String::fromCString(electrodeNames[electrode]);
     char buf[24];
-    std::snprintf(buf, sizeof buf, "#%02d", electrode + 1);
+    std::snprintf(buf, sizeof buf, "#%02lld", static_cast<long long>(electrode) + 1);
     return DW_String::fromCString(buf);
 }
 

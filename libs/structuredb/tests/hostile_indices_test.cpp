@@ -1,5 +1,6 @@
 // Element, region, neighbour and border indices come from files: every
 // structure-wide operation must cope with indices that name nothing.
+#include <kdb_listaccess.h>
 #include <kdb_structure.h>
 
 #include <gtest/gtest.h>
@@ -143,6 +144,18 @@ TEST_F(Hostile, RepeatedRegionIndexKeepsNodesAndEdgesValid)
     s->validate(true);
     s->propagateRegionsToPoints();
     s->rebuildTopology(true);
+}
+
+} // namespace
+
+namespace {
+
+// Probe and electrode numbers from files are shown 1-based even at the integer limit.
+TEST_F(Hostile, OneBasedNamesAtTheIntegerLimit)
+{
+    EXPECT_EQ(std::string(KDBListAccess::probe(*s, 2147483647)->name.text()), "#2147483648");
+    EXPECT_EQ(std::string(s->electrodeName(2147483647).text()), "#2147483648");
+    EXPECT_EQ(std::string(s->electrodeName(2).text()), "#03");
 }
 
 } // namespace
