@@ -159,3 +159,23 @@ TEST_F(Hostile, OneBasedNamesAtTheIntegerLimit)
 }
 
 } // namespace
+
+namespace {
+
+// A corrupt count parameter sizes the lists ahead by a bounded amount only;
+// the lists still grow past it as elements arrive.
+TEST_F(Hostile, CountParametersReserveBoundedRoom)
+{
+    for (int32_t id : {3, 4, 9, 10, 15, 16})
+        s->setParameter(id, 2.1e9);
+    const int32_t bound = 1 << 22;
+    EXPECT_LE(s->points.capacity(), bound);
+    EXPECT_LE(s->nodes.capacity(), bound);
+    EXPECT_LE(s->regionList.capacity(), bound);
+    EXPECT_LE(s->items.capacity(), bound);
+    EXPECT_LE(s->prismList.capacity(), bound);
+    EXPECT_LE(s->edgeList.capacity, uint32_t(bound));
+    EXPECT_GE(s->points.capacity(), 100000);
+}
+
+} // namespace
