@@ -117,6 +117,8 @@ void KDBPrisms::registerCornerNodes()
         if (!p || p->isRetired())
             continue;
         KDBRegion* r = regionSet->region(p->region);
+        if (!r || r->isRetired())
+            continue; // no region to give the corners a node in
         const KDBTriangle* t = triangle(p->triangle);
         for (int32_t k = 0; k < 6; ++k) {
             const int32_t index = layered ? t->points[k % 3] : p->cornerPoint(k);

@@ -179,3 +179,29 @@ TEST_F(Hostile, CountParametersReserveBoundedRoom)
 }
 
 } // namespace
+
+namespace {
+
+// A prism whose region index names an empty slot or no region gives its
+// corners no node (a node without a region would be a stray dummy node).
+TEST_F(Hostile, PrismsOfMissingRegionsMakeNoNodes)
+{
+    points2D();
+    s->newRegion(0, 3);
+    s->newRegion(2, 3); // slot 1 stays empty
+    s->addTriangleByIndex(0, 1, 2, 1);
+    s->zPlanes.append(0.0);
+    s->zPlanes.append(1.0);
+    s->setPrism(0, 0, 1, 0, 1);
+    s->setPrism(1, 0, 7, 0, 1);
+    s->GenerateCoordinatesForAllZPlanes();
+    s->registerCornerNodes();
+    s->registerCornerNodes();
+    EXPECT_EQ(s->nodeCount(), 0);
+    s->setPrism(0, 0, 2, 0, 1);
+    s->registerCornerNodes();
+    EXPECT_EQ(s->nodeCount(), 6);
+    EXPECT_EQ(s->coordinate(4 + 1)->nodeCount(), 1);
+}
+
+} // namespace
