@@ -48,6 +48,16 @@ TEST_F(Hostile, TrianglesWithBadIndicesSurviveEveryOperation)
     s->GarbageCollate();
     s->compactStructure();
     s->rebuildTopology(false);
+    s->region(0)->addBorderElement(1000);
+    s->region(0)->addBorderElement(-7);
+    s->boundingBox();
+    s->snapToBoundingBox(1.0, 10.0);
+    s->RoundMesh(1.0, 10.0);
+    s->setValue(1, 1.0);
+    s->collapseToOneDimension();
+    s->sortEdges();
+    s->markBorderEdges();
+    s->validate(true);
     SUCCEED();
 }
 
@@ -73,6 +83,11 @@ TEST_F(Hostile, TetrahedraWithBadIndicesSurviveEveryOperation)
     s->rebuildBorders();
     s->GarbageCollate();
     s->compactStructure();
+    s->region(0)->addBorderElement(1000);
+    s->region(0)->addBorderElement(-7);
+    s->boundingBox();
+    s->snapToBoundingBox(1.0, 10.0);
+    s->validate(true);
     SUCCEED();
 }
 
