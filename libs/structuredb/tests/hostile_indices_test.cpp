@@ -220,3 +220,28 @@ TEST_F(Hostile, PrismsOfMissingRegionsMakeNoNodes)
 }
 
 } // namespace
+
+namespace {
+
+// Value arrays always hold one value per column: replacing the column list
+// keeps the values a node has and never lets a later read run past them.
+TEST_F(Hostile, ReplacingTheColumnListKeepsValueArraysInStep)
+{
+    points2D();
+    KDBRegion* r = s->newRegion(0, 3);
+    const int32_t one[] = {2};
+    s->addValueColumns(1, one, nullptr, nullptr, nullptr);
+    const double v[] = {7.0};
+    KDBNode* n = s->coordinate(0)->regionNode(r, v);
+    const int32_t three[] = {2, 5, 600};
+    s->setValueColumns(3, three);
+    EXPECT_EQ(n->values[0], 7.0);
+    EXPECT_EQ(n->values[2], 0.0);
+    EXPECT_EQ(n->zPlane(), 0);
+    s->setValueColumns(1, one);
+    EXPECT_EQ(n->values[0], 7.0);
+    s->setValueColumns(0, nullptr);
+    EXPECT_EQ(n->zPlane(), -1);
+}
+
+} // namespace
