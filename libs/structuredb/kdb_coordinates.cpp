@@ -543,6 +543,10 @@ int32_t KDBCoordinates::addPoint(KDBCoordinate* p)
     if (i < points.count()) {
         KDBCoordinate* old = points[i];
         if (old && old != p && !old->isRetired()) {
+            // The search index must not keep the point that goes.
+            for (int32_t k = sortedPoints.count(); k > 0; --k)
+                if (sortedPoints[k - 1] == old)
+                    sortedPoints.removeAt(k - 1);
             old->owner = nullptr;
             delete old;
         }

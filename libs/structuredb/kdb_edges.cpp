@@ -112,8 +112,8 @@ int32_t KDBEdges::setEdge(int32_t index, int32_t a, int32_t b, int32_t kind)
     if (index == -1)
         index = edgeCount();
     if (index < -1) {
-        // A placeholder is never listed; hand back the index as asked.
-        newEdge(index, a, b, kind);
+        // Such an edge would be a placeholder that is never listed and that
+        // nobody could free: none is made; the index is handed back as asked.
         return index;
     }
     if (index >= edgeCount())

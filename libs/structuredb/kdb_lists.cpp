@@ -6,7 +6,7 @@ KDBProbe::KDBProbe(int32_t i, const DW_String& n) : index(i), name(n)
 {
     if (name.length() == 0) {
         char buf[24];
-        std::snprintf(buf, sizeof buf, "#%d", i + 1);
+        std::snprintf(buf, sizeof buf, "#%lld", static_cast<long long>(i) + 1);
         name = DW_String::fromCString(buf);
     }
 }

@@ -200,7 +200,8 @@ void KDBMultilevelBoxResolutions::build()
 
     bool reported = false;
     for (int32_t row = t->rowCount() - 1; row >= 0; --row) {
-        const int32_t d = levelColumn >= 0 ? truncated(t->value(levelColumn, row)) - 1 : row;
+        // Numbers from the file: one below the smallest integer must not wrap.
+        const int64_t d = levelColumn >= 0 ? int64_t(truncated(t->value(levelColumn, row))) - 1 : row;
         if (d < 0 || d > maxLevel) {
             if (!reported)
                 std::fprintf(stderr, "Maximimum level of 1000000 exceeded. (%lld)\n", static_cast<long long>(d) + 1);
@@ -217,10 +218,10 @@ void KDBMultilevelBoxResolutions::build()
         if (resolutionColumns[2] >= 0)
             level.dz = t->value(resolutionColumns[2], row);
 
-        const int32_t b = truncated(t->value(boxColumn, row)) - 1;
+        const int64_t b = int64_t(truncated(t->value(boxColumn, row))) - 1;
         if (b < 0 || b > maxBoxTable || b >= tableCount())
             continue;
-        const KDBDataTable* boxes = table(b);
+        const KDBDataTable* boxes = table(int32_t(b));
         const int32_t lowColumns[3] = {boxes->columnOf(69), boxes->columnOf(307), boxes->columnOf(306)};
         const int32_t highColumns[3] = {boxes->columnOf(489), boxes->columnOf(490), boxes->columnOf(491)};
         for (int32_t r = boxes->rowCount() - 1; r >= 0; --r) {

@@ -226,6 +226,21 @@ int32_t KDBNodes::addValueColumns(int32_t count, const int32_t* ids, int32_t* ma
 
 void KDBNodes::setValueColumns(int32_t count, const int32_t* ids)
 {
+    // Every value array holds one value per column, and readers rely on it:
+    // arrays follow the new count, keeping their values, new ones zero.
+    const int32_t oldCount = columns.count();
+    const int32_t newCount = count > 0 ? count : 0;
+    if (newCount != oldCount)
+        for (int32_t k = 0; k < nodes.count(); ++k) {
+            KDBNode* n = nodes[k];
+            if (!n || !n->values)
+                continue;
+            double* fresh = newCount ? new double[size_t(newCount)]() : nullptr;
+            if (fresh)
+                std::memcpy(fresh, n->values, sizeof(double) * size_t(std::min(oldCount, newCount)));
+            delete[] n->values;
+            n->values = fresh;
+        }
     columns.clear();
     zColumn = -1;
     for (int32_t i = 0; i < count; ++i) {

@@ -3,6 +3,7 @@
 #include "kdb_regions.h"
 
 #include <algorithm>
+#include <climits>
 #include <ostream>
 
 double KDBPrism::volume() const
@@ -21,7 +22,9 @@ int32_t KDBPrism::cornerPoint(int32_t k) const
         return -1;
     const KDBTriangle* t = owner->triangle(triangle);
     const int32_t plane = k < 3 ? lowerPlane : upperPlane;
-    return t->points[k % 3] + plane * owner->layerStride();
+    // Planes come from files: a corner beyond the index range names no point.
+    const int64_t corner = int64_t(t->points[k % 3]) + int64_t(plane) * owner->layerStride();
+    return corner < INT32_MIN || corner > INT32_MAX ? -1 : int32_t(corner);
 }
 
 void KDBPrism::print(std::ostream& out, bool close) const
@@ -114,6 +117,8 @@ void KDBPrisms::registerCornerNodes()
         if (!p || p->isRetired())
             continue;
         KDBRegion* r = regionSet->region(p->region);
+        if (!r || r->isRetired())
+            continue; // no region to give the corners a node in
         const KDBTriangle* t = triangle(p->triangle);
         for (int32_t k = 0; k < 6; ++k) {
             const int32_t index = layered ? t->points[k % 3] : p->cornerPoint(k);

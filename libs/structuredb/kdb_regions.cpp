@@ -116,6 +116,13 @@ void KDBRegions::insertRegion(KDBRegion* r)
     if (r->index < regionList.count()) {
         KDBRegion* old = regionList[r->index];
         if (old && old != r && !old->isPlaceholder()) {
+            // Edges and nodes of the old region now belong to the one at its index.
+            for (int32_t i = 0; i < edgeCount(); ++i)
+                if (KDBEdge* e = edge(i); e && e->region == old)
+                    e->region = r;
+            for (int32_t i = 0; i < nodeCount(); ++i)
+                if (KDBNode* nd = nodes[i]; nd && nd->region == old)
+                    nd->region = r;
             old->owner = nullptr;
             delete old;
         }
@@ -338,7 +345,7 @@ DW_String KDBRegions::electrodeName(int32_t electrode) const
         electrodeNames[electrode][0])
         return DW_String::fromCString(electrodeNames[electrode]);
     char buf[24];
-    std::snprintf(buf, sizeof buf, "#%02d", electrode + 1);
+    std::snprintf(buf, sizeof buf, "#%02lld", static_cast<long long>(electrode) + 1);
     return DW_String::fromCString(buf);
 }
 

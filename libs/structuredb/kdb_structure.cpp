@@ -4,6 +4,7 @@
 
 #include <dw_version.h>
 
+#include <algorithm>
 #include <cstring>
 #include <iostream>
 #include <memory>
@@ -19,6 +20,10 @@ namespace {
 const char* const kOneDimensionalCreators[] = {"zp1dproc", "zp1dflow", "zp1dimpl", "zpregress", "zpstats"};
 // Simulators whose structures use the device coordinate system (type 2).
 const char* const kDeviceCoordinateCreators[] = {"zpdevice", "zpprocess", "zpmesh"};
+
+// Counts in a file only size the lists ahead; a corrupt count must not claim
+// gigabytes before a single element is read. Lists still grow past this.
+constexpr int32_t kLargestReservation = 1 << 22;
 
 } // namespace
 
@@ -135,7 +140,7 @@ void KDBStructure::setCreator(const DW_String& name)
 
 void KDBStructure::setParameter(int32_t id, double v)
 {
-    const int32_t n = v < 0 ? 0 : KDBTruncate(v);
+    const int32_t n = v < 0 ? 0 : std::min(KDBTruncate(v), kLargestReservation);
     switch (id) {
     case 3: nodes.reserveAtLeast(n); return;
     case 4:

@@ -238,3 +238,18 @@ TEST(MultilevelLines, SegmentsByLevel)
     EXPECT_TRUE(same(s.lineSegment(2, 1), {0, 0, 0, 0, 0, 0}));
     EXPECT_TRUE(same(s.lineSegment(9, 0), {0, 0, 0, 0, 0, 0}));
 }
+
+TEST(Multilevel, LevelAndBoxNumbersAtTheIntegerLimits)
+{
+    KDBVocabFixture f;
+    KDBStructure& s = *f.s;
+    s.setValue(617, 1);
+    levelTable(s, {486}, {{-3e9, 2, 0.5}, {1, -3e9, 0.5}, {2, 3e9, 0.5}});
+    boxTable(s, {{0, 0, 0, 1, 1, 1}});
+    testing::internal::CaptureStderr();
+    s.build();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Maximimum level of 1000000 exceeded. (-2147483648)\n");
+    ASSERT_EQ(s.levelCount(), 2);
+    EXPECT_TRUE(s.level(0)->boxes.empty());
+    EXPECT_TRUE(s.level(1)->boxes.empty());
+}
