@@ -4,6 +4,7 @@
 
 #include <dw_version.h>
 
+#include <algorithm>
 #include <cstring>
 #include <iostream>
 #include <memory>
@@ -140,7 +141,10 @@ void KDBStructure::setCreator(const DW_String& name)
 
 void KDBStructure::setParameter(int32_t id, double v)
 {
-    const int32_t n = v < 0 ? 0 : KDBTruncate(v);
+    // Counts only reserve space ahead: a file's count beyond any real mesh
+    // must not make one parameter allocate gigabytes.
+    constexpr int32_t kLargestReservation = 1 << 22;
+    const int32_t n = v < 0 ? 0 : std::min(KDBTruncate(v), kLargestReservation);
     switch (id) {
     case 3: nodes.reserveAtLeast(n); return;
     case 4:

@@ -19,6 +19,10 @@ namespace {
 // Indices and counts from a file above this are refused: a corrupt or hostile
 // file must not make the lists allocate gigabytes for one record.
 constexpr int32_t kMaxFileIndex = KDBStructure::maxFileIndex;
+// Items one record may announce, and columns of a node or data table row
+// (every later row of the table allocates that many values).
+constexpr int32_t kMaxRecordCount = 1 << 20;
+constexpr int32_t kMaxColumns = 10000;
 
 // Creator prefixes of the 3D simulators whose surface is the z-minimum face.
 const char* const kThreeDSurfaceCreators[] = {"zpdevic ", "zpflow", "zp3d"};
@@ -56,7 +60,7 @@ private:
     KorFileItem* v() { return new KorFileItem(*item()); }
     // Text items joined with one blank until an empty or missing item, cut at 255.
     std::string words();
-    bool countOk(int32_t n, const char* what);
+    bool countOk(int32_t n, const char* what, int32_t limit = kMaxRecordCount);
 
     void record(const char* keyword);
     void nodeRecord();
@@ -114,9 +118,9 @@ std::string Reader::words()
     return out;
 }
 
-bool Reader::countOk(int32_t n, const char* what)
+bool Reader::countOk(int32_t n, const char* what, int32_t limit)
 {
-    if (n <= kMaxFileIndex)
+    if (n <= limit)
         return true;
     std::cerr << "Warning: Bad " << what << " count " << n << " detected\n";
     return false;
@@ -218,7 +222,7 @@ void Reader::record(const char* keyword)
             std::cerr << "Warning: Node do not all contain the same information.\n"
                       << "This file may give strange results." << std::endl;
         int32_t n = i();
-        if (!countOk(n, "column"))
+        if (!countOk(n, "column", kMaxColumns))
             n = 0;
         columnIds.clear();
         for (int32_t k = 0; k < n; ++k)
@@ -431,7 +435,7 @@ void Reader::record(const char* keyword)
         return;
     case 'p': {
         const int32_t n = i();
-        if (n < 0 || !countOk(n, "column")) {
+        if (n < 0 || !countOk(n, "column", kMaxColumns)) {
             currentTable = nullptr;
             return;
         }

@@ -177,7 +177,9 @@ void Writer::planAxes()
     for (const Axis& x : axis)
         if (x.lines)
             product = (product ? product : 1) * x.lines;
-    gridPoints = int32_t(std::min<int64_t>(product, s.pointCount()));
+    // Only points the grid really built are left to the axis description:
+    // an axis table without grid points must not swallow the mesh points.
+    gridPoints = int32_t(std::min<int64_t>(std::min<int64_t>(product, s.gridCount), s.pointCount()));
 }
 
 void Writer::orderPoints()

@@ -251,6 +251,7 @@ TEST(StructureFileReader, CorruptAndTruncatedRecordsDoNotCrash)
         "s 3 601 1 600\nn 0 1\nn 0 1 1 2 3 4 5 6\n",
         "j 3 701 703 704\nk 3 0 2\nj 1 605\nk 7\n", // axis table number beyond the tables
         "L 1 2 2000000000\nO\nR\nB\n",
+        "j 6 3 4 9 10 15 16\nk 2e9 2e9 2e9 2e9 2e9 2e9\nc 1 0 0 0\n", // capacities no mesh could need
     };
     for (const char* body : bodies) {
         SCOPED_TRACE(body);
@@ -322,6 +323,20 @@ TEST(TableMesh, UnitSquareCell)
     EXPECT_FALSE(s.contains(713));
     EXPECT_EQ(s.coordinate(4)->x, 0.5);
     EXPECT_DOUBLE_EQ(valueAt(s, 4), 3.0);
+}
+
+TEST(TableMesh, CellsShareSidesAndCorners)
+{
+    // Two cells side by side on a 3 x 2 node table share the side x = 1.
+    Read r = readText("j 2 713 1\nk 1 2\np 3 69 307 1\n"
+                      "d 0 0 0\nd 1 0 0\nd 2 0 0\nd 0 1 0\nd 1 1 0\nd 2 1 0\n"
+                      "p 4 1 1 1 1\nd 0 1 3 4\nd 1 2 4 5\n");
+    ASSERT_TRUE(r.ok) << r.err;
+    EXPECT_EQ(r.s->pointCount(), 8);
+    EXPECT_EQ(r.s->triangleCount(), 8);
+    EXPECT_EQ(r.s->edgeCount(), 7);
+    ASSERT_EQ(r.s->regionCount(), 2);
+    EXPECT_EQ(r.s->regionList[1]->border.count(), 4);
 }
 
 TEST(TableMesh, OtherAlgorithmsAndSingleTable)
