@@ -626,6 +626,10 @@ void Reader::nodeRecord()
         std::cerr << "Warning: Bad point index " << int64_t(p) + 1 << " detected\n";
         return;
     }
+    if (region > kMaxFileIndex) {
+        std::cerr << "Warning: Bad region index " << int64_t(region) + 1 << " detected\n";
+        region = -2;
+    }
     KDBCoordinate* point = s.points.contains(p) ? s.points[p] : nullptr;
     if (!point)
         point = new KDBCoordinate(p, &s);

@@ -119,8 +119,21 @@ int commandGrid(int nx, int ny)
 
 } // namespace
 
+// An unreadable path would read as an empty file.
+bool readable(const char* path)
+{
+    if (std::FILE* f = std::fopen(path, "rb")) {
+        std::fclose(f);
+        return true;
+    }
+    std::fprintf(stderr, "kdbtool: %s: cannot be opened\n", path);
+    return false;
+}
+
 int commandRead(const char* path)
 {
+    if (!readable(path))
+        return 1;
     std::unique_ptr<KDBStructure> s(new KDBStructure());
     if (!s->readFile(path)) {
         std::fprintf(stderr, "kdbtool: %s: not a readable structure file\n", path);
@@ -161,6 +174,8 @@ int commandRead(const char* path)
 
 int commandWrite(const char* in, const char* out)
 {
+    if (!readable(in))
+        return 1;
     std::unique_ptr<KDBStructure> s(new KDBStructure());
     if (!s->readFile(in)) {
         std::fprintf(stderr, "kdbtool: %s: not a readable structure file\n", in);

@@ -251,6 +251,7 @@ TEST(StructureFileReader, CorruptAndTruncatedRecordsDoNotCrash)
         "s 3 601 1 600\nn 0 1\nn 0 1 1 2 3 4 5 6\n",
         "j 3 701 703 704\nk 3 0 2\nj 1 605\nk 7\n", // axis table number beyond the tables
         "L 1 2 2000000000\nO\nR\nB\n",
+        "j 1 19\nk 1\nn 0 2000000000\ns 1 513\nn 1 0 2000000000\n", // regions no file could hold
         "j 6 3 4 9 10 15 16\nk 2e9 2e9 2e9 2e9 2e9 2e9\nc 1 0 0 0\n", // capacities no mesh could need
     };
     for (const char* body : bodies) {
@@ -374,6 +375,11 @@ TEST(StructureFileWriter, RoundTripTwoDimensions)
     EXPECT_NE(text.find("contents=KDB,Coord2D"), std::string::npos);
     // Every quantity used is described.
     EXPECT_NE(text.find("\nQ 1 "), std::string::npos);
+    // A structure with a valid checksum is written with one that reads back valid.
+    back.s->checksumStatus = 4;
+    Read checked = writeAndRead(*back.s, "diode4.str");
+    EXPECT_EQ(checked.s->checksumStatus, 4);
+    EXPECT_EQ(checked.s->triangleCount(), 2);
 }
 
 TEST(StructureFileWriter, RoundTripThreeDimensions)
@@ -398,6 +404,22 @@ TEST(StructureFileWriter, RoundTripThreeDimensions)
     EXPECT_EQ(s.items[0]->neighbours[3], -1); // a -1 neighbour: none written
 }
 
+TEST(StructureFileWriter, ElementNeighbours)
+{
+    // Tetrahedron neighbours are written only when none is -1; triangle
+    // neighbours when any is set, with the placeholders' file codes.
+    Read r = readText("c 1 0 0 0\nc 2 1 0 0\nc 3 0 1 0\nc 4 0 0 1\n"
+                      "T 1 1 1 2 3 4 4 1 5 6\nT 2 1 1 2 3 4 4 0 5 6\n"
+                      "t 1 1 1 2 3 -1022 0 0\nt 2 1 1 2 3\n");
+    ASSERT_TRUE(r.ok) << r.err;
+    std::string text;
+    writeAndRead(*r.s, "neighbours.str", &text);
+    EXPECT_NE(text.find("\nT 1 1 1 2 3 4 4 1 5 6\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nT 2 1 1 2 3 4\n"), std::string::npos);
+    EXPECT_NE(text.find("\nt 1 1 1 2 3 -1022 0 0\n"), std::string::npos);
+    EXPECT_NE(text.find("\nt 2 1 1 2 3\n"), std::string::npos);
+}
+
 TEST(StructureFileWriter, EmptyStructureAndChecksumForms)
 {
     KDBStructure empty;
@@ -406,6 +428,7 @@ TEST(StructureFileWriter, EmptyStructureAndChecksumForms)
     EXPECT_TRUE(back.ok);
     EXPECT_NE(text.find("contents=KDB\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("\nc "), std::string::npos);
+    EXPECT_EQ(back.s->checksumStatus, 4);
 
     Read nobanner = readText("v x\n"); // no banner, no checksum: status 1
     EXPECT_EQ(nobanner.s->checksumStatus, 1);
