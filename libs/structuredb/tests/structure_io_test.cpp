@@ -404,6 +404,15 @@ TEST(StructureFileWriter, RoundTripThreeDimensions)
     EXPECT_EQ(s.items[0]->neighbours[3], -1); // a -1 neighbour: none written
 }
 
+TEST(StructureFileWriter, KeptCommentsSurviveARoundTrip)
+{
+    Read r = readText("# made by zp libKDB 1.0\n# other comment\n");
+    ASSERT_EQ(r.s->keptComments.count(), 1);
+    Read back = writeAndRead(*r.s, "comments.str");
+    ASSERT_EQ(back.s->keptComments.count(), 1);
+    EXPECT_STREQ(back.s->keptComments[0], "made by zp libKDB 1.0");
+}
+
 TEST(StructureFileWriter, ElementNeighbours)
 {
     // Tetrahedron neighbours are written only when none is -1; triangle
