@@ -85,6 +85,8 @@ public:
     // The point in the slot, or the default point for an empty or invalid slot.
     KDBCoordinate* coordinate(int32_t index);
     int32_t addPoint(KDBCoordinate* point);
+    // The last defined point exactly at (x, y, z), else a new one appended there.
+    KDBCoordinate* findOrAddPoint(double x, double y, double z);
     // Position search: true when a point at p's position (within the
     // tolerance numerator / denominator) exists; position is where it is or
     // where p belongs.

@@ -53,6 +53,8 @@ public:
     KDBEdge* edge(int32_t index) const;
     int32_t setEdge(int32_t index, int32_t firstPoint, int32_t secondPoint, int32_t kind);
     int32_t appendEdge(int32_t firstPoint, int32_t secondPoint, int32_t kind);
+    // The last defined edge joining p and q (either way round), else a new one of kind 0.
+    int32_t edgeBetween(int32_t p, int32_t q);
     void markBorderEdges();
     void compactEdges();
     void sortEdges();

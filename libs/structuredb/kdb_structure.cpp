@@ -29,7 +29,7 @@ constexpr int32_t kLargestReservation = 1 << 22;
 
 KDBStructure::KDBStructure(int32_t isDefault)
     : KDBCoordinates(1000), KDBRegions(10), keptComments(10), recordsB(1000), textsA(100), recordsO(10),
-      recordsR(10), extracts(10), materialFormat(10), materials(10), isDefaultStructure(isDefault)
+      recordsR(10), extracts(10), materialFormat(10), materials(10), electrodeValues(10), impurityCodes(10), impurities(10), isDefaultStructure(isDefault)
 {
     recordsL.reserve(10);
     if (isDefault && !defaultStructure)
@@ -54,26 +54,31 @@ KDBStructure::~KDBStructure()
     }
     for (int32_t i = 0; i < materials.count(); ++i)
         delete materials[i];
+    for (int32_t i = 0; i < impurities.count(); ++i)
+        delete impurities[i];
     if (defaultStructure == this)
         defaultStructure = nullptr;
 }
 
-void KDBStructure::readFile(const char* path)
+bool KDBStructure::readFile(const char* path)
 {
     std::unique_ptr<KorFileIfstream> stream(new KorFileIfstream(path));
     read(stream.get());
+    return !formatError;
 }
 
-void KDBStructure::readStream(std::istream& in)
+bool KDBStructure::readStream(std::istream& in)
 {
     std::unique_ptr<KorFileIstream> stream(new KorFileIstream(&in));
     read(stream.get());
+    return !formatError;
 }
 
-void KDBStructure::readDescriptor(int fd)
+bool KDBStructure::readDescriptor(int fd)
 {
     std::unique_ptr<KorFileIfstream> stream(new KorFileIfstream(fd));
     read(stream.get());
+    return !formatError;
 }
 
 const char* KDBStructure::libraryVersion() { return DW_versionRecordText(DW_structuredbVersionRecord); }

@@ -15,6 +15,7 @@
 #include <vector>
 
 class KorFileIstream;
+class KorFileOutput;
 
 class KDBStructure : public virtual KDBJunk,
                      public virtual KDBSimulationArea,
@@ -30,15 +31,25 @@ public:
     explicit KDBStructure(int32_t isDefault = 0);
     ~KDBStructure() override;
 
-    // Fills the structure from an open record-file input (the structure file reader).
+    // Fills the structure from an open record-file input (the structure file
+    // reader). A format error is written to standard error and sets
+    // formatError; the structure must then not be used.
     virtual void read(KorFileIstream* input);
     virtual void validate(bool verbose);
 
-    void readFile(const char* path);
-    void readStream(std::istream& stream);
-    void readDescriptor(int fd);
-    // The structure file writer.
-    void writeFile(const char* path);
+    // True when the file was read without a format error.
+    bool readFile(const char* path);
+    bool readStream(std::istream& stream);
+    bool readDescriptor(int fd);
+    // The structure file writer (ASCII record file); false when output was lost.
+    bool writeFile(const char* path);
+    void write(KorFileOutput* output);
+
+    // A mesh given by a node table and an element table (parameter 713 = 1).
+    void convertTableMesh();
+    void splitQuadrilateral(int32_t a, int32_t b, int32_t c, int32_t d, KDBRegion* cellRegion);
+    // Multilevel line segments from the data table named by parameter 618.
+    void loadLinesFromTable();
 
     // Full text of the structure library's version record.
     static const char* libraryVersion();
@@ -80,6 +91,19 @@ public:
     KDBArray<int32_t> materialFormat;
     KDBArray<KDBMaterials*> materials;
     int32_t checksumStatus = 4;
+    bool formatError = false;
+    // Electrode values, one per electrode name.
+    KDBArray<double> electrodeValues;
+    // User-defined impurities of older files: value codes and entries.
+    KDBArray<int32_t> impurityCodes;
+    KDBArray<KDBImpurities*> impurities;
+    // Grid lines evenly spaced between the bounding-box limits.
+    bool uniformGrid = false;
+    int32_t gridCounters[2] = {0, 0};
+
+    // Indices and counts from a file above this are refused (a corrupt file
+    // must not make one record allocate gigabytes).
+    static constexpr int32_t maxFileIndex = 50000000;
     int32_t isDefaultStructure;
 
     // The start-up objects of the library.

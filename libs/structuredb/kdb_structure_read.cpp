@@ -1,11 +1,947 @@
-// The structure file reader fills a structure from an open record-file input.
-// It is not part of this build yet; reading reports that and leaves the
-// structure empty.
+// The structure file reader: consumes the records of one structure file from
+// a record input of any encoding, builds the structure's objects and, after
+// the last record, repairs and completes the structure.
+#include "kdb_nodequantity.h"
+#include "kdb_quantityids.h"
 #include "kdb_structure.h"
 
-#include <iostream>
+#include <korfile_stream.h>
 
-void KDBStructure::read(KorFileIstream*)
+#include <algorithm>
+#include <cstring>
+#include <iostream>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Indices and counts from a file above this are refused: a corrupt or hostile
+// file must not make the lists allocate gigabytes for one record.
+constexpr int32_t kMaxFileIndex = KDBStructure::maxFileIndex;
+// Items one record may announce, and columns of a node or data table row
+// (every later row of the table allocates that many values).
+constexpr int32_t kMaxRecordCount = 1 << 20;
+constexpr int32_t kMaxColumns = 10000;
+
+// Creator prefixes of the 3D simulators whose surface is the z-minimum face.
+const char* const kThreeDSurfaceCreators[] = {"zpdevic ", "zpflow", "zp3d"};
+
+int32_t asInt(KorFileItem* item)
 {
-    std::cerr << "KDBStructure::read: the structure file reader is not available\n";
+    // A 64-bit integer used as a 32-bit one: the low 32 bits, as the file format has it.
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(item->asInt64())));
+}
+
+char* copyText(const char* text, size_t limit = std::string::npos)
+{
+    const size_t n = std::min(std::strlen(text ? text : ""), limit);
+    char* c = new char[n + 1];
+    if (n)
+        std::memcpy(c, text, n);
+    c[n] = 0;
+    return c;
+}
+
+struct FormatError {
+    std::string message;
+};
+
+class Reader {
+public:
+    Reader(KDBStructure& s, KorFileInput* in) : s(s), in(in) {}
+    void run();
+
+private:
+    KorFileItem* item() { return in->nextItem(); }
+    int32_t i() { return asInt(item()); }
+    double r() { return item()->asDouble(); }
+    DW_String t() { return item()->asString(); }
+    KorFileItem* v() { return new KorFileItem(*item()); }
+    // Text items joined with one blank until an empty or missing item, cut at 255.
+    std::string words();
+    bool countOk(int32_t n, const char* what, int32_t limit = kMaxRecordCount);
+
+    void record(const char* keyword);
+    void nodeRecord();
+    void quantityRecord();
+    void extractValues();
+    void afterLastRecord();
+    void axisLines();
+    void oneDimensionalEdges();
+    int32_t nodeMaterial(KDBNode* n);
+    KDBRegion* regionFor(int32_t material);
+
+    KDBStructure& s;
+    KorFileInput* in;
+
+    std::vector<int32_t> pendingIds;
+    std::vector<int32_t> columnIds;
+    std::vector<int32_t> columnMap;
+    std::vector<double> buffer;
+    int32_t nodeForm = 0;
+    KDBRegion* currentRegion = nullptr;
+    int32_t currentElectrode = -1;
+    KDBDataTable* currentTable = nullptr;
+    int32_t extractState = 0;
+    int32_t announced = 0;
+    int32_t offset = 0;
+    bool pointsInOrder = true;
+    bool edgesInOrder = true;
+    bool prismsInOrder = true;
+    bool regionsInOrder = true;
+    bool nodesWithoutRegion = false;
+    bool quantitiesSeen = false;
+    int32_t olderCount = 0;
+    int32_t legacyCount = 0;
+    int32_t lastMaterial = -1;
+};
+
+std::string Reader::words()
+{
+    std::string out;
+    for (;;) {
+        KorFileItem* it = item();
+        if (it->type() == KorFileItemType::None)
+            break;
+        DW_String w = it->asString();
+        if (!w.text() || !*w.text())
+            break;
+        if (!out.empty())
+            out += ' ';
+        out += w.text();
+        if (out.size() >= 255)
+            break;
+    }
+    if (out.size() > 255)
+        out.resize(255);
+    return out;
+}
+
+bool Reader::countOk(int32_t n, const char* what, int32_t limit)
+{
+    if (n <= limit)
+        return true;
+    std::cerr << "Warning: Bad " << what << " count " << n << " detected\n";
+    return false;
+}
+
+void Reader::run()
+{
+    s.contents.clear();
+    for (const std::string& w : in->contentsWords()) {
+        const size_t eq = w.find('=');
+        const std::string key = eq == std::string::npos ? w : w.substr(0, eq);
+        DW_StringMapCell* cell = s.contents.findOrInsert(DW_String::fromCString(key.c_str()));
+        cell->value = eq == std::string::npos ? DW_String() : DW_String::fromCString(w.substr(eq + 1).c_str());
+    }
+    s.idsAreCurrent = 0;
+
+    while (const char* keyword = in->nextRecord())
+        record(keyword);
+    afterLastRecord();
+}
+
+void Reader::record(const char* keyword)
+{
+    const size_t length = std::strlen(keyword);
+    if (length != 1) {
+        if (keyword[0] == '#') {
+            const char* text = keyword + 1;
+            if (*text == ' ')
+                ++text;
+            if (std::strstr(keyword, " libKDB "))
+                s.keptComments.append(copyText(text));
+            return;
+        }
+        if (length == 0) {
+            // Comment lines of the ASCII encoding: the writer puts the kept
+            // comments there, so they are kept here too.
+            const char* comment = in->recordComment();
+            if (comment && std::strstr(comment, " libKDB "))
+                s.keptComments.append(copyText(comment[0] == ' ' ? comment + 1 : comment));
+            return;
+        }
+        std::cerr << "Warning: Unrecognized field '" << keyword << "' ignored.\n";
+        return;
+    }
+    switch (keyword[0]) {
+    case '#': {
+        DW_String text = t();
+        if (text.text() && *text.text() && std::strstr(text.text(), " libKDB "))
+            s.keptComments.append(copyText(text.text()));
+        return;
+    }
+    case 'A': ++legacyCount; return;
+    case 'a': s.aText = t(); return;
+    case 'q': s.qText = t(); return;
+    case 'v':
+    case 'V': s.setCreator(t()); return;
+    case 'j': {
+        pendingIds.clear();
+        const int32_t n = i();
+        if (!countOk(n, "parameter"))
+            return;
+        for (int32_t k = 0; k < n; ++k)
+            pendingIds.push_back(i());
+        return;
+    }
+    case 'k': {
+        for (int32_t id : pendingIds)
+            s.setParameter(id, r());
+        announced += s.generateGridFromParameters();
+        double form = 0.0;
+        nodeForm = s.find(19, &form) ? KDBTruncate(s.remove(19)) : 0;
+        return;
+    }
+    case 'm':
+    case 'M':
+        s.mFirst = i();
+        s.mSecond = r();
+        s.mThird = i();
+        return;
+    case 'c': {
+        const int32_t index = i();
+        if (index - 1 < announced) {
+            offset = announced;
+            s.fixed = 0;
+        }
+        const int64_t p = int64_t(index) - 1 + offset;
+        if (p < 0 || p > kMaxFileIndex) {
+            std::cerr << "Warning: Bad point index " << p + 1 << " detected\n";
+            return;
+        }
+        if (p != s.pointCount())
+            pointsInOrder = false;
+        const double x = r(), y = r(), z = r();
+        new KDBCoordinate(int32_t(p), x, y, z, &s);
+        return;
+    }
+    case 's': {
+        if (s.nodeCount() != 0)
+            std::cerr << "Warning: Node do not all contain the same information.\n"
+                      << "This file may give strange results." << std::endl;
+        int32_t n = i();
+        if (!countOk(n, "column", kMaxColumns))
+            n = 0;
+        columnIds.clear();
+        for (int32_t k = 0; k < n; ++k)
+            columnIds.push_back(i());
+        columnMap.assign(columnIds.size(), -1);
+        if (n < 1)
+            s.setValueColumns(0, nullptr);
+        else
+            s.addValueColumns(n, columnIds.data(), columnMap.data(), nullptr, nullptr);
+        s.rebuildDefaultRow();
+        buffer.assign(size_t(s.columnCount()), 0.0);
+        s.columnsChanged = 1;
+        return;
+    }
+    case 'n': nodeRecord(); return;
+    case 'e': {
+        const int32_t d = i() - 1;
+        if (d < 0 || d > kMaxFileIndex) {
+            std::cerr << "Warning: Bad edge index " << int64_t(d) + 1 << " detected\n";
+            return;
+        }
+        if (d != s.edgeCount())
+            edgesInOrder = false;
+        const int32_t a = i(), b = i(), kind = i();
+        s.setEdge(d, offset + a - 1, offset + b - 1, kind);
+        return;
+    }
+    case 't': {
+        const int32_t index = i();
+        if (index - 1 < 0) {
+            std::cerr << "Warning: Bad triangle index " << index << " detected\n";
+            return;
+        }
+        if (index - 1 != s.triangleCount())
+            throw FormatError{"Trianles are not sorted in increasing order\n"};
+        int32_t v[7];
+        for (int32_t& x : v)
+            x = i();
+        KDBTriangle* tr = s.addTriangleByIndex(v[1] - 1, v[2] - 1, v[3] - 1, v[0] - 1);
+        for (int k = 0; k < 3; ++k) {
+            const int32_t nb = v[4 + k];
+            tr->neighbours[k] = nb == -1022 ? -1023 : nb == -1024 ? -1025 : nb - 1;
+        }
+        return;
+    }
+    case 'T': {
+        const int32_t index = i();
+        if (index - 1 < 0) {
+            std::cerr << "Warning: Bad tetrahedron index " << index << " detected\n";
+            return;
+        }
+        if (index - 1 != s.tetrahedronCount())
+            throw FormatError{"Tetrahedra are not sorted in increasing order\n"};
+        int32_t v[9];
+        for (int32_t& x : v)
+            x = i();
+        KDBTetrahedron* te = KDBTetrahedra::createTetrahedron(&s, v[1] - 1, v[2] - 1, v[3] - 1, v[4] - 1, v[0] - 1);
+        for (int k = 0; k < 4; ++k) {
+            const int32_t nb = v[5 + k];
+            te->neighbours[k] = nb == -1022 ? -1023 : nb == -1024 ? -1025 : nb - 1;
+        }
+        return;
+    }
+    case 'P': {
+        const int32_t d = i() - 1;
+        if (d < 0 || d > kMaxFileIndex) {
+            std::cerr << "Warning: Bad prism index " << int64_t(d) + 1 << " detected\n";
+            return;
+        }
+        if (d != s.prismCount())
+            prismsInOrder = false;
+        const int32_t a = i(), b = i(), c = i(), e = i();
+        s.setPrism(d, a - 1, b - 1, c - 1, e - 1);
+        return;
+    }
+    case 'Z': {
+        const int32_t index = i();
+        if (index - 1 < 0) {
+            std::cerr << "Warning: Bad zplane index " << index << " detected\n";
+            return;
+        }
+        if (index - 1 != s.zPlanes.count())
+            throw FormatError{"Zplanes are not sorted\n"};
+        const double z = r();
+        s.zPlanes.append(z);
+        if (!s.fixed)
+            s.extendZRange(z);
+        return;
+    }
+    case 'r': {
+        const int32_t b = i() - 1;
+        if (b < 0 || b > kMaxFileIndex) {
+            std::cerr << "Warning: Bad region index " << int64_t(b) + 1 << " detected\n";
+            return;
+        }
+        if (b != s.regionCount())
+            regionsInOrder = false;
+        const int32_t material = i();
+        currentRegion = s.regionById(b, material);
+        // A region first met in a node record has no material yet; its own record gives it.
+        if (currentRegion && !currentRegion->isPlaceholder() && currentRegion->material == -1)
+            currentRegion->material = material;
+        return;
+    }
+    case 'x':
+    case 'w':
+    case 'b': {
+        if (!currentRegion || currentRegion->isPlaceholder()) {
+            std::cerr << "Warning: No current region found\n";
+            return;
+        }
+        KDBRegion* g = currentRegion;
+        if (keyword[0] == 'x') {
+            const int32_t n = i();
+            if (!countOk(n, "attribute"))
+                return;
+            for (int32_t k = 0; k < g->attributeValues.count(); ++k)
+                delete g->attributeValues[k];
+            g->attributeValues.clear();
+            g->attributeKeys.clear();
+            for (int32_t k = 0; k < n; ++k) {
+                g->attributeKeys.append(i());
+                g->attributeValues.append(new KorFileItem);
+            }
+        } else if (keyword[0] == 'w') {
+            for (int32_t k = 0; k < g->attributeKeys.count(); ++k) {
+                delete g->attributeValues[k];
+                g->attributeValues[k] = v();
+            }
+        } else {
+            g->addBorderElement(i() - 1);
+        }
+        return;
+    }
+    case 'f': {
+        const int32_t n = i();
+        if (!countOk(n, "electrode"))
+            return;
+        for (int32_t k = 0; k < n; ++k) {
+            DW_String name = t();
+            s.electrodeNames.append(copyText(name.text()));
+            s.electrodeValues.append(0.0);
+        }
+        return;
+    }
+    case 'g': {
+        const int32_t index = i();
+        if (index >= 1 && index <= s.electrodeNames.count())
+            currentElectrode = index - 1;
+        else
+            std::cerr << "Warning: Bad electrode index " << index << " detected\n";
+        return;
+    }
+    case 'h': {
+        if (currentElectrode < 0)
+            return;
+        if (s.electrodePoints.count() <= currentElectrode)
+            s.electrodePoints.growFilled(currentElectrode + 1, nullptr);
+        if (!s.electrodePoints[currentElectrode])
+            s.electrodePoints[currentElectrode] = new KDBArray<int32_t>(100);
+        s.electrodePoints[currentElectrode]->append(i() - 1);
+        return;
+    }
+    case 'o': {
+        const int32_t d = i() - 1;
+        if (d < 0 || d > kMaxFileIndex) {
+            std::cerr << "Warning: Bad probe index " << int64_t(d) + 1 << " detected\n";
+            return;
+        }
+        const std::string text = words();
+        if (s.probes.count() <= d)
+            s.probes.growFilled(d + 1, nullptr);
+        if (!s.probes[d])
+            s.probes[d] = new KDBProbe(d, DW_String::fromCString(text.c_str()));
+        else
+            s.probes[d]->name = DW_String::fromCString(text.c_str());
+        return;
+    }
+    case 'X': {
+        const int32_t index = i();
+        if (index - 1 < 0) {
+            std::cerr << "Warning: Bad circuit element index " << index << " detected\n";
+            return;
+        }
+        if (index - 1 != s.elements.count())
+            throw FormatError{"Circuit elements are not sorted in increasing order\n"};
+        s.elements.append(copyText(words().c_str()));
+        return;
+    }
+    case 'y':
+        if (extractState == 1) {
+            extractValues();
+            return;
+        }
+        {
+            const int32_t n = i();
+            if (!countOk(n, "extract"))
+                return;
+            auto* e = new KDBExtract;
+            s.extracts.append(e);
+            for (int32_t k = 0; k < n; ++k)
+                e->ids.append(i());
+            if (extractState == 0)
+                extractState = 1;
+        }
+        return;
+    case 'z':
+        extractState = 2;
+        extractValues();
+        return;
+    case 'p': {
+        const int32_t n = i();
+        if (n < 0 || !countOk(n, "column", kMaxColumns)) {
+            currentTable = nullptr;
+            return;
+        }
+        currentTable = s.addTable(n);
+        for (int32_t k = 0; k < n; ++k)
+            currentTable->columnIds[k] = upgradeQuantityId(s.idsAreCurrent, i());
+        return;
+    }
+    case 'd': {
+        if (!currentTable) {
+            std::cerr << "Warning: No current bias set found\n";
+            return;
+        }
+        double* row = currentTable->addRow();
+        for (int32_t k = 0; k < currentTable->columnCount; ++k)
+            row[k] = r();
+        return;
+    }
+    case 'Q': quantityRecord(); return;
+    case 'H':
+    case 'I':
+    case 'J': {
+        if (keyword[0] == 'H') {
+            olderCount = i();
+            if (!countOk(olderCount, "variable"))
+                olderCount = 0;
+        }
+        for (int32_t k = 0; k < olderCount; ++k) {
+            KorFileItem* it = item();
+            if (quantitiesSeen)
+                continue;
+            KDBTableVariable var(10000 + k);
+            if (keyword[0] == 'H')
+                var.setName(it->asString());
+            else if (keyword[0] == 'I')
+                var.setValue(*it);
+            else
+                var.setUnits(it->asString());
+            s.addVariable(var);
+        }
+        return;
+    }
+    case 'D': {
+        if (s.impurityCodes.count() != 0)
+            throw FormatError{"We allow only one entry for user defined impurities\n"};
+        const int32_t n = i();
+        if (!countOk(n, "impurity code"))
+            return;
+        for (int32_t k = 0; k < n; ++k)
+            s.impurityCodes.append(i());
+        return;
+    }
+    case 'E': {
+        if (s.impurityCodes.count() == 0) {
+            std::cerr << "Warning: No user defined impurities specified\n";
+            return;
+        }
+        auto* imp = new KDBImpurities;
+        imp->id = i();
+        s.impurities.append(imp);
+        KDBTableVariable var(imp->id);
+        bool described = false;
+        for (int32_t k = 0; k < s.impurityCodes.count(); ++k) {
+            KorFileItem* value = v();
+            imp->items.append(value);
+            const int32_t code = s.impurityCodes[k];
+            if (code >= 1 && code <= 3) {
+                var.putAttribute(21 + code, *value);
+                described = true;
+            }
+        }
+        if (described)
+            s.addVariable(var);
+        return;
+    }
+    case 'F': {
+        if (s.materialFormat.count() != 0)
+            throw FormatError{"We allow only one entry for user defined materials\n"};
+        const int32_t n = i();
+        if (!countOk(n, "material code"))
+            return;
+        for (int32_t k = 0; k < n; ++k)
+            s.materialFormat.append(i());
+        return;
+    }
+    case 'G': {
+        if (s.materialFormat.count() == 0) {
+            std::cerr << "Warning: No user defined materials format specified\n";
+            return;
+        }
+        auto* m = new KDBMaterials;
+        m->id = i();
+        s.materials.append(m);
+        for (int32_t k = 0; k < s.materialFormat.count(); ++k)
+            m->items.append(v());
+        return;
+    }
+    case 'l': {
+        s.lValues.append(r());
+        s.lIds.append(i());
+        return;
+    }
+    case 'B': {
+        KDBRecordB b;
+        b.b[0] = r();
+        b.b[1] = r();
+        b.b[3] = r();
+        b.i0 = i();
+        b.i1 = i();
+        b.b[2] = r();
+        s.recordsB.append(b);
+        return;
+    }
+    case 'L': {
+        KDBRecordL l;
+        l.id = i();
+        l.value = r();
+        const int32_t n = i();
+        if (n < 0 || !countOk(n, "polyline point"))
+            return;
+        for (int32_t k = 0; k < n; ++k) {
+            const double x = r(), y = r();
+            l.points.insert(l.points.end(), {x, y, 0.0});
+        }
+        s.recordsL.push_back(std::move(l));
+        return;
+    }
+    case 'O': {
+        auto* o = new KDBRecordO;
+        o->index = i() - 1;
+        for (double& x : o->r)
+            x = r();
+        for (int32_t& x : o->i)
+            x = i();
+        for (double& x : o->s)
+            x = r();
+        for (DW_String& x : o->texts)
+            x = t();
+        s.recordsO.append(o);
+        return;
+    }
+    case 'R': {
+        KDBRecordR ray;
+        ray.index = i() - 1;
+        ray.i1 = i();
+        ray.i2 = i();
+        // File order of the eleven reals against the fields d0 ... d10.
+        static const int kField[11] = {0, 1, 2, 3, 5, 6, 9, 8, 10, 4, 7};
+        for (int k = 0; k < 11; ++k)
+            ray.d[kField[k]] = r();
+        s.addRecordR(ray);
+        return;
+    }
+    default: std::cerr << "Unrecognized field '" << keyword << "' ignored.\n"; return;
+    }
+}
+
+void Reader::nodeRecord()
+{
+    const int32_t p = i();
+    int32_t region = -1;
+    if (nodeForm == 0) {
+        lastMaterial = i();
+        region = -1;
+    } else {
+        region = i() - 1;
+    }
+    std::fill(buffer.begin(), buffer.end(), 0.0);
+    int32_t nodeFlag = 0;
+    for (size_t k = 0; k < columnIds.size(); ++k) {
+        const int32_t id = columnIds[k];
+        const int32_t column = columnMap[k];
+        if (column >= 0 && size_t(column) < buffer.size()) {
+            buffer[size_t(column)] = r();
+        } else if (id == 513) {
+            if (region == -1) {
+                region = i() - 1;
+                if (region == -1 && lastMaterial == 0)
+                    region = KDBRegions::Ambient;
+            }
+        } else if (id == 601) {
+            nodeFlag = i();
+        } else {
+            item();
+        }
+    }
+    if (p < 0 || p > kMaxFileIndex) {
+        std::cerr << "Warning: Bad point index " << int64_t(p) + 1 << " detected\n";
+        return;
+    }
+    if (region > kMaxFileIndex) {
+        std::cerr << "Warning: Bad region index " << int64_t(region) + 1 << " detected\n";
+        region = -2;
+    }
+    KDBCoordinate* point = s.points.contains(p) ? s.points[p] : nullptr;
+    if (!point)
+        point = new KDBCoordinate(p, &s);
+    const double* values = buffer.empty() ? nullptr : buffer.data();
+    KDBNode* node = nullptr;
+    if (region == -1 || region == -2) {
+        node = point->addMaterialNode(lastMaterial, values);
+        if (region == -1)
+            nodesWithoutRegion = true;
+    } else {
+        KDBRegion* g = s.regionById(region, lastMaterial);
+        if (g && !g->isRetired() && g != s.defaultRegion)
+            node = point->addRegionNode(g, values);
+        else
+            node = point->addMaterialNode(lastMaterial, values);
+    }
+    if (node && nodeFlag != 0)
+        node->setIlavFlags(nodeFlag);
+}
+
+void Reader::extractValues()
+{
+    if (s.extracts.count() == 0) {
+        std::cerr << "Warning: No current extract found\n";
+        return;
+    }
+    KDBExtract* e = s.extracts[s.extracts.count() - 1];
+    if (e->values.count() != 0) {
+        std::cerr << "Warning: Found more than one set of extract values\n";
+        return;
+    }
+    for (int32_t k = 0; k < e->ids.count(); ++k)
+        e->values.append(v());
+}
+
+void Reader::quantityRecord()
+{
+    quantitiesSeen = true;
+    const int32_t written = i();
+    const int32_t current = upgradeQuantityId(s.idsAreCurrent, written);
+    KDBTableVariable a(current);
+    KDBTableVariable b(written);
+    const bool two = current != written;
+    KDBTableVariable& target = two ? b : a;
+    for (int32_t key = i(); key != 0; key = i()) {
+        switch (key) {
+        case 1: a.setName(t()); break;
+        case 2: target.setValue(*item()); break;
+        case 3: a.setUnits(t()); break;
+        case 4: a.setLogScale(uint32_t(i())); break;
+        case 5:
+        case 6:
+        case 7:
+        case 8:
+        case 11:
+        case 12:
+            a.putAttribute(key, *item());
+            if (two)
+                target.putAttribute(key, *item());
+            break;
+        case 13:
+        case 14:
+        case 15: a.putAttribute(key, *item()); break;
+        default: target.putAttribute(key, *item()); break;
+        }
+    }
+    s.addVariable(a);
+    if (two)
+        s.addVariable(b);
+}
+
+int32_t Reader::nodeMaterial(KDBNode* n)
+{
+    if (n->type & (KDBNode::Material | KDBNode::Surface))
+        return n->material;
+    return n->region ? n->region->material : n->material;
+}
+
+KDBRegion* Reader::regionFor(int32_t material)
+{
+    if (s.regionCount() == 0)
+        return s.newRegion(-1, material);
+    return s.regionForMaterial(material);
+}
+
+void Reader::oneDimensionalEdges()
+{
+    const int32_t m = s.pointCount();
+    KDBCoordinate* last = s.coordinate(m - 1);
+    if (m < 1 || last->nodeCount() == 0)
+        return;
+    KDBNode* first = last->nodeAt(0);
+    if (first->type == KDBNode::Normal) {
+        std::cerr << "KDB Warning: 1D file is inconsistent.\nIt contains region nodes but no borders." << std::endl;
+        return;
+    }
+    int32_t material = nodeMaterial(first);
+    if (material == 0 && last->nodeCount() > 1)
+        material = nodeMaterial(last->nodeAt(1));
+    KDBRegion* current = regionFor(material);
+    for (int32_t k = m - 1; k >= 1; --k) {
+        const int32_t e = s.setEdge(k - 1, k - 1, k, 0);
+        if (KDBEdge* edge = s.edge(e))
+            edge->region = current;
+        current->addBorderElement(e);
+        KDBCoordinate* p = s.coordinate(k - 1);
+        for (int32_t j = p->nodeCount(); j > 0; --j) {
+            const int32_t mat = nodeMaterial(p->nodeAt(j - 1));
+            if (mat != current->material) {
+                current = regionFor(mat);
+                break;
+            }
+        }
+    }
+}
+
+void Reader::axisLines()
+{
+    int32_t tableOf[3];
+    for (int a = 0; a < 3; ++a)
+        tableOf[a] = KDBTruncate(s.remove(605 + a));
+    const int32_t uniform[3] = {KDBTruncate(s.remove(701)), KDBTruncate(s.remove(702)), KDBTruncate(s.remove(710))};
+    bool uniformFlag = uniform[0] || uniform[1] || uniform[2];
+    s.uniformGrid = uniformFlag;
+    s.gridCounters[0] = s.gridCounters[1] = 0;
+    if (!uniformFlag && !tableOf[0] && !tableOf[1] && !tableOf[2])
+        return;
+    std::set<int32_t> toDelete;
+    static const char kAxisName[3] = {'X', 'Y', 'Z'};
+    for (int a = 0; a < 3; ++a) {
+        const int32_t t = tableOf[a];
+        KDBArray<double>& lines = s.gridLines[a];
+        if (t == 0) {
+            const int32_t n = uniform[a];
+            if (n > 1 && n <= kMaxFileIndex) {
+                const double lo = s.min[a], hi = s.max[a];
+                for (int32_t k = 0; k < n; ++k)
+                    lines.append((double(n - 1 - k) * lo + double(k) * hi) / double(n - 1));
+            }
+            continue;
+        }
+        s.uniformGrid = false;
+        s.remove(608 + a);
+        if (t < 1 || t > s.tableCount()) {
+            // A table number beyond the file's tables names no lines.
+            std::cerr << "Warning: Bad table number " << t << " for the " << kAxisName[a] << " axis\n";
+            continue;
+        }
+        toDelete.insert(t - 1);
+        KDBDataTable* table = s.table(t - 1);
+        int32_t column = table->columnOf(s.axisQuantity(a));
+        if (column < 0)
+            column = table->columnOf(a == 0 ? 69 : 307);
+        if (column < 0) {
+            if (table->columnCount == 0)
+                throw FormatError{std::string("ERROR: Structure file format error.\n       Con not determine column for ") +
+                                  kAxisName[a] + ".  Table=" + std::to_string(t) +
+                                  " TableID=" + std::to_string(t - 1) + "\n"};
+            if (a == 0)
+                column = 0;
+            else if (a == 1)
+                column = (t == tableOf[0] && table->columnCount > 1) ? 1 : 0;
+            else
+                column = std::min((t == tableOf[0] ? 1 : 0) + (t == tableOf[1] ? 1 : 0), table->columnCount - 1);
+        }
+        lines.clear();
+        for (int32_t row = 0; row < table->rowCount(); ++row)
+            lines.append(table->value(column, row));
+    }
+    for (auto it = toDelete.rbegin(); it != toDelete.rend(); ++it)
+        s.removeTable(*it);
+    int64_t count = 1;
+    for (int a = 0; a < 3; ++a)
+        count *= s.gridLines[a].count();
+    s.gridCount = count > kMaxFileIndex ? 0 : int32_t(count);
+    s.updateGridPoints();
+}
+
+void Reader::afterLastRecord()
+{
+    s.collectElectrodes();
+    s.checksumStatus = in->checksumStatus();
+    if (legacyCount)
+        std::cerr << "Warning: 'A' lines used by divinor are no longer supported.\n"
+                  << "         " << legacyCount << " 'A' lines ignored.\n";
+
+    // Surface and back faces.
+    auto opposite = [](uint32_t f) { return ((f * 8) & 63) | ((f / 8) & 7); };
+    uint32_t surface = 2, back = 16;
+    double sv = 0, bv = 0;
+    const bool hasSurface = s.find(32, &sv), hasBack = s.find(33, &bv);
+    if (hasSurface || hasBack) {
+        surface = hasSurface ? uint32_t(KDBTruncate(sv)) & 63 : opposite(uint32_t(KDBTruncate(bv)) & 63);
+        back = hasBack ? uint32_t(KDBTruncate(bv)) & 63 : opposite(surface);
+    } else if (s.dimension() == 1) {
+        surface = 1;
+        back = 8;
+    } else if (s.dimension() == 3) {
+        const char* c = s.creator.text();
+        if (!c || !*c) {
+            if (!c) {
+                surface = 32;
+                back = 4;
+            }
+        } else {
+            for (const char* prefix : kThreeDSurfaceCreators)
+                if (std::strncmp(c, prefix, std::strlen(prefix)) == 0) {
+                    surface = 4;
+                    back = 32;
+                }
+        }
+    }
+    s.surfaceFace = surface;
+    s.backFace = back;
+
+    axisLines();
+
+    double savedMin[3], savedMax[3];
+    std::copy(s.min, s.min + 3, savedMin);
+    std::copy(s.max, s.max + 3, savedMax);
+
+    s.convertTableMesh();
+    s.build();
+    s.loadLinesFromTable();
+
+    if (s.dimension() == 1) {
+        s.sortPoints(false);
+        if (s.edgeCount() == 0 && s.nodeCount() != 0) {
+            oneDimensionalEdges();
+        } else if (s.edgeCount() != 0) {
+            for (int32_t g = 0; g < s.regionCount(); ++g) {
+                KDBRegion* region = s.regionList[g];
+                if (!region || region->isRetired())
+                    continue;
+                for (int32_t k = 0; k < region->border.count(); ++k) {
+                    const int32_t e = region->border[k];
+                    if (e < 0 || e > kMaxFileIndex)
+                        continue;
+                    if (!s.edge(e))
+                        s.setEdge(e, -1, -1, 0);
+                    if (KDBEdge* edge = s.edge(e))
+                        edge->region = region;
+                }
+            }
+        }
+    }
+    if (nodesWithoutRegion) {
+        s.rebuildTopology(false);
+        s.compactNodes();
+    }
+    if (s.dimension() == 1)
+        s.renumberByPoints();
+
+    for (int32_t g = s.regionCount(); g > 0; --g) {
+        KDBRegion* region = s.regionList[g - 1];
+        if (!region || region->isRetired())
+            continue;
+        for (int32_t k = region->border.count(); k > 0; --k)
+            if (region->border[k - 1] == -1) {
+                region->removeBorderElementAt(k - 1);
+                std::cerr << "Warning: Region #" << g << " has border with no edge. (border removed) " << std::endl;
+            }
+    }
+
+    if (!pointsInOrder)
+        s.compactPoints();
+    if (!edgesInOrder)
+        s.compactEdges();
+    if (!prismsInOrder)
+        s.compact();
+    if (!regionsInOrder)
+        s.compactRegions();
+
+    if (s.dimension() == 2 && s.coordinateDimension() == 1)
+        s.collapseToOneDimension();
+
+    for (int32_t k = s.triangleCount(); k > 0; --k) {
+        KDBTriangle* tr = s.triangleList[k - 1];
+        if (!tr)
+            continue;
+        for (int32_t side = 2; side >= 0; --side)
+            if (tr->neighbours[side] == KDBRegions::Outside) {
+                s.classifyBoundaryEdge(tr, side);
+                if (tr->neighbours[side] == KDBRegions::Ambient)
+                    tr->neighbours[side] = KDBRegions::Outside;
+            }
+    }
+
+    s.fixed = 0;
+    for (int a = 0; a < 3; ++a) {
+        if (savedMin[a] < s.min[a])
+            s.min[a] = savedMin[a];
+        if (savedMax[a] > s.max[a])
+            s.max[a] = savedMax[a];
+    }
+    s.updateRealFaces();
+}
+
+} // namespace
+
+void KDBStructure::read(KorFileIstream* input)
+{
+    formatError = false;
+    KorFileInput* in = input ? input->reader() : nullptr;
+    if (!in)
+        return;
+    Reader reader(*this, in);
+    try {
+        reader.run();
+    } catch (const FormatError& e) {
+        std::cerr << e.message << std::flush;
+        formatError = true;
+    }
+    idsAreCurrent = 0;
 }

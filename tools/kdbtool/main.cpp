@@ -2,9 +2,12 @@
 //   kdbtool demo          builds small structures and shows their lists
 //   kdbtool grid NX NY    a regular triangulated grid with its point kinds
 //   kdbtool version       the structure library's version record
+//   kdbtool read FILE     reads a structure file and prints a summary
+//   kdbtool write IN OUT  reads a structure file and writes it again
 
 #include "vocab_commands.h"
 
+#include <kdb_nodequantity.h>
 #include <kdb_structure.h>
 
 #include <cstdio>
@@ -21,6 +24,8 @@ int usage()
                  "usage: kdbtool demo\n"
                  "       kdbtool grid NX NY\n"
                  "       kdbtool version\n"
+                 "       kdbtool read FILE\n"
+                 "       kdbtool write IN OUT\n"
                  "       kdbtool quantity|node-quantity|material ID...\n");
     return 2;
 }
@@ -114,6 +119,76 @@ int commandGrid(int nx, int ny)
 
 } // namespace
 
+// An unreadable path would read as an empty file.
+bool readable(const char* path)
+{
+    if (std::FILE* f = std::fopen(path, "rb")) {
+        std::fclose(f);
+        return true;
+    }
+    std::fprintf(stderr, "kdbtool: %s: cannot be opened\n", path);
+    return false;
+}
+
+int commandRead(const char* path)
+{
+    if (!readable(path))
+        return 1;
+    std::unique_ptr<KDBStructure> s(new KDBStructure());
+    if (!s->readFile(path)) {
+        std::fprintf(stderr, "kdbtool: %s: not a readable structure file\n", path);
+        return 1;
+    }
+    int32_t regions = 0;
+    for (int32_t i = 0; i < s->regionCount(); ++i)
+        if (s->regionList[i] && !s->regionList[i]->isRetired())
+            ++regions;
+    std::cout << "file: " << path << "\n";
+    std::cout << "creator: " << (s->creator.text() ? s->creator.text() : "(none)") << "\n";
+    std::cout << "dimension: " << s->dimension() << "\n";
+    std::cout << "points: " << s->pointCount() << "\n";
+    std::cout << "nodes: " << s->nodeCount() << "\n";
+    std::cout << "edges: " << s->edgeCount() << "\n";
+    std::cout << "triangles: " << s->triangleCount() << "\n";
+    std::cout << "tetrahedra: " << s->tetrahedronCount() << "\n";
+    std::cout << "prisms: " << s->prismCount() << "\n";
+    std::cout << "regions: " << regions << "\n";
+    for (int32_t i = 0; i < s->regionCount(); ++i)
+        if (KDBRegion* r = s->regionList[i]; r && !r->isRetired())
+            std::cout << "  region " << i + 1 << ": material " << r->material << ", " << r->border.count()
+                      << " border elements\n";
+    std::cout << "electrodes: " << s->electrodeCount() << "\n";
+    for (int32_t i = 0; i < s->electrodeCount(); ++i)
+        std::cout << "  " << s->electrodeName(i).text() << "\n";
+    std::cout << "data tables: " << s->tableCount() << "\n";
+    std::cout << "node quantities: " << s->KDBNodes::columnCount() << "\n";
+    for (int32_t c = 0; c < s->KDBNodes::columnCount(); ++c) {
+        const DW_String name = KDBNodeQuantities::quantityName(*s, s->columns[c]);
+        const DW_String units = KDBNodeQuantities::quantityUnits(*s, s->columns[c]);
+        std::cout << "  " << s->columns[c] << " " << (name.text() ? name.text() : "") << " ["
+                  << (units.text() ? units.text() : "") << "]\n";
+    }
+    std::cout << "checksum status: " << s->checksumStatus << "\n";
+    return 0;
+}
+
+int commandWrite(const char* in, const char* out)
+{
+    if (!readable(in))
+        return 1;
+    std::unique_ptr<KDBStructure> s(new KDBStructure());
+    if (!s->readFile(in)) {
+        std::fprintf(stderr, "kdbtool: %s: not a readable structure file\n", in);
+        return 1;
+    }
+    if (!s->writeFile(out)) {
+        std::fprintf(stderr, "kdbtool: %s: could not be written\n", out);
+        return 1;
+    }
+    std::cout << "wrote " << out << "\n";
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     if (argc < 2)
@@ -124,6 +199,10 @@ int main(int argc, char** argv)
         const int grid = rc ? rc : commandGrid(3, 3);
         return grid ? grid : kdbVocabDemo();
     }
+    if (!std::strcmp(argv[1], "read") && argc == 3)
+        return commandRead(argv[2]);
+    if (!std::strcmp(argv[1], "write") && argc == 4)
+        return commandWrite(argv[2], argv[3]);
     if (!std::strcmp(argv[1], "grid") && argc == 4)
         return commandGrid(std::atoi(argv[2]), std::atoi(argv[3]));
     if (const int rc = kdbVocabCommand(argc, argv); rc >= 0)

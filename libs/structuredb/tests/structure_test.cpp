@@ -78,7 +78,10 @@ TEST(StructureLifetime, StartupObjectsExist)
     KDBTriangle t(0, 1, 2, 0, nullptr);
     EXPECT_EQ(t.owner, KDBTriangles::defaultList);
     const std::string version = KDBStructure::libraryVersion();
-    EXPECT_EQ(version.rfind("structuredb ", 0), 0u) << version;
+    // The reader keeps comment lines that carry " libKDB ": the writer's
+    // version line must be one of them.
+    EXPECT_EQ(version.rfind("Zephrane libKDB ", 0), 0u) << version;
+    EXPECT_NE(version.find(" libKDB "), std::string::npos);
 }
 
 TEST_F(Structure, CreatorKindDecidesTheSurfaceFace)

@@ -1,0 +1,479 @@
+// Structure files: reading records into a structure, the post-read repairs,
+// table-described meshes, format errors and corrupt input, and writing back.
+#include <kdb_quantityids.h>
+#include <kdb_structure.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace {
+
+const char* const kHeader = "korvane.file ASCII contents=KDB\n";
+
+struct Read {
+    std::unique_ptr<KDBStructure> s{new KDBStructure()};
+    bool ok = false;
+    std::string err;
+};
+
+Read readText(const std::string& body, const char* header = kHeader)
+{
+    Read r;
+    std::istringstream in(std::string(header) + body);
+    testing::internal::CaptureStderr();
+    r.ok = r.s->readStream(in);
+    r.err = testing::internal::GetCapturedStderr();
+    return r;
+}
+
+std::string tempPath(const char* name) { return testing::TempDir() + "/sdbio_" + name; }
+
+std::string fileText(const std::string& path)
+{
+    std::ifstream f(path);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+Read writeAndRead(KDBStructure& s, const char* name, std::string* text = nullptr)
+{
+    const std::string path = tempPath(name);
+    EXPECT_TRUE(s.writeFile(path.c_str()));
+    if (text)
+        *text = fileText(path);
+    Read r;
+    testing::internal::CaptureStderr();
+    r.ok = r.s->readFile(path.c_str());
+    r.err = testing::internal::GetCapturedStderr();
+    std::remove(path.c_str());
+    return r;
+}
+
+// Two triangles of a unit square in one region, two electrodes, one node column.
+const char* const kDiode2D = "v zptest\n"
+                             "j 1 19\nk 0\n"
+                             "c 1 0 0 0\nc 2 1 0 0\nc 3 0 1 0\nc 4 1 1 0\n"
+                             "s 1 1\n"
+                             "n 0 1 1e15\nn 1 1 2e15\nn 2 1 3e15\nn 3 1 4e15\n"
+                             "e 1 1 2 0\ne 2 2 4 0\ne 3 4 3 0\ne 4 3 1 0\n"
+                             "t 1 1 1 2 3 2 -1024 -1024\n"
+                             "t 2 1 2 4 3 -1024 1 -1024\n"
+                             "r 1 1\nb 1\nb 2\nb 3\nb 4\n"
+                             "f 2 anode cathode\ng 1\nh 1\nh 2\n";
+
+double valueAt(KDBStructure& s, int32_t point)
+{
+    KDBCoordinate* p = s.coordinate(point);
+    for (int32_t k = 0; k < p->nodeCount(); ++k)
+        if (p->nodeAt(k)->values)
+            return p->nodeAt(k)->values[0];
+    return -1.0;
+}
+
+TEST(StructureFileIds, UpgradeAndDowngrade)
+{
+    EXPECT_EQ(upgradeQuantityId(0, 40), 40);
+    EXPECT_EQ(upgradeQuantityId(0, 125), 2001004);
+    EXPECT_EQ(upgradeQuantityId(0, 299), 3008008);
+    EXPECT_EQ(upgradeQuantityId(1, 125), 125);
+    EXPECT_EQ(downgradeQuantityId(0, 1227005), 96);
+    EXPECT_EQ(downgradeQuantityId(0, 1229003), 4013);
+    EXPECT_EQ(downgradeQuantityId(0, 2008009), 2008009);
+}
+
+TEST(StructureFileReader, TwoDimensionalMesh)
+{
+    Read r = readText(kDiode2D);
+    ASSERT_TRUE(r.ok) << r.err;
+    KDBStructure& s = *r.s;
+    EXPECT_EQ(s.dimension(), 2);
+    EXPECT_STREQ(s.creator.text(), "zptest");
+    EXPECT_EQ(s.pointCount(), 4);
+    EXPECT_EQ(s.triangleCount(), 2);
+    EXPECT_EQ(s.edgeCount(), 4);
+    EXPECT_EQ(s.regionCount(), 1);
+    EXPECT_EQ(s.regionList[0]->material, 1);
+    EXPECT_EQ(s.regionList[0]->border.count(), 4);
+    ASSERT_EQ(s.electrodeCount(), 2);
+    EXPECT_STREQ(s.electrodeName(1).text(), "cathode");
+    ASSERT_TRUE(s.electrodePoints.count() >= 1 && s.electrodePoints[0]);
+    EXPECT_EQ(s.electrodePoints[0]->count(), 2);
+    EXPECT_EQ((*s.electrodePoints[0])[1], 1);
+    ASSERT_EQ(s.KDBNodes::columnCount(), 1);
+    EXPECT_DOUBLE_EQ(valueAt(s, 3), 4e15);
+    // Neighbours: 1-based in the file; -1024 is a boundary side classified
+    // after reading (surface face 2 / back face 16 in two dimensions).
+    EXPECT_EQ(s.triangleList[0]->neighbours[0], 1);
+    EXPECT_EQ(s.triangleList[1]->neighbours[1], 0);
+    EXPECT_EQ(s.surfaceFace, 2u);
+    EXPECT_EQ(s.backFace, 16u);
+    // Side 0 of the second triangle (y = 1) lies on the back face; side 2 (x = 1) on another face.
+    EXPECT_EQ(s.triangleList[1]->neighbours[0], KDBRegions::BackSide);
+    EXPECT_EQ(s.triangleList[1]->neighbours[2], KDBRegions::Outside);
+    EXPECT_EQ(s.triangleList[0]->neighbours[1], KDBRegions::Outside);
+}
+
+TEST(StructureFileReader, RecordDetails)
+{
+    Read r = readText("v\nm 5\n# keep libKDB comment\n#  libKDB  direct\nt 1 1 1 2 3\n"
+                      "o 2 probe one\nX 1 r1 1 2\ny 2 7 8\nz 1.5 2.5\n"
+                      "p 2 125 40\nd 1 2\nd 3 4\n"
+                      "R 1 2 3 1 2 3 4 5 6 7 8 9 10 11\nB 1 2 3 4 5 6\nl 2.5 7\n");
+    ASSERT_TRUE(r.ok) << r.err;
+    KDBStructure& s = *r.s;
+    EXPECT_EQ(s.creator.length(), 0u);
+    EXPECT_EQ(s.mFirst, 5);
+    EXPECT_EQ(s.mSecond, 0.0);
+    EXPECT_EQ(s.mThird, 0);
+    // ASCII comment lines marked with the library name are kept (the writer puts them there).
+    ASSERT_EQ(s.keptComments.count(), 2);
+    EXPECT_STREQ(s.keptComments[0], "keep libKDB comment");
+    EXPECT_STREQ(s.keptComments[1], " libKDB  direct");
+    ASSERT_EQ(s.triangleCount(), 1);
+    for (int32_t nb : s.triangleList[0]->neighbours)
+        EXPECT_EQ(nb, -1);
+    ASSERT_EQ(s.probes.count(), 2);
+    EXPECT_EQ(s.probes[0], nullptr);
+    EXPECT_STREQ(s.probes[1]->name.text(), "probe one");
+    ASSERT_EQ(s.elements.count(), 1);
+    EXPECT_STREQ(s.elements[0], "r1 1 2");
+    ASSERT_EQ(s.extracts.count(), 1);
+    EXPECT_EQ(s.extracts[0]->values.count(), 2);
+    ASSERT_EQ(s.tableCount(), 1);
+    EXPECT_EQ(s.table(0)->columnIds[0], 2001004);
+    EXPECT_EQ(s.table(0)->columnIds[1], 40);
+    EXPECT_EQ(s.table(0)->rowCount(), 2);
+    ASSERT_EQ(s.recordsR.count(), 1);
+    EXPECT_EQ(s.recordsR[0].index, 0);
+    EXPECT_EQ(s.recordsR[0].d[4], 10.0); // the tenth real is the first end point's z
+    EXPECT_EQ(s.recordsR[0].d[7], 11.0);
+    ASSERT_EQ(s.recordsB.count(), 1);
+    EXPECT_EQ(s.recordsB[0].b[3], 3.0);
+    EXPECT_EQ(s.recordsB[0].b[2], 6.0);
+    EXPECT_EQ(s.lIds[0], 7);
+}
+
+TEST(StructureFileReader, RegionRecordAfterItsNodes)
+{
+    // Region-form nodes create their region before its "r" record names the material.
+    Read r = readText("j 1 19\nk 1\nc 1 0 0 0\nn 0 1\nr 1 5\n");
+    ASSERT_TRUE(r.ok) << r.err;
+    ASSERT_EQ(r.s->regionCount(), 1);
+    EXPECT_EQ(r.s->regionList[0]->material, 5);
+}
+
+TEST(StructureFileReader, QuantityDescriptions)
+{
+    Read r = readText("Q 25 1 \"Hole density\" 3 ---\nQ 1004005 1 Other 5 9\nH 2 a b\n");
+    ASSERT_TRUE(r.ok) << r.err;
+    const KDBTableVariable* v = r.s->variable(1004005);
+    ASSERT_NE(v, nullptr);
+    EXPECT_STREQ(v->name().text(), "Other");
+    EXPECT_EQ(v->units().length(), 0u);
+    EXPECT_EQ(r.s->variable(25), nullptr);
+    EXPECT_EQ(r.s->variable(10000), nullptr); // older form ignored after a "Q"
+}
+
+TEST(StructureFileReader, WarningsKeepReading)
+{
+    const struct {
+        const char* body;
+        const char* message;
+    } cases[] = {
+        {"xy 1\n", "Warning: Unrecognized field 'xy' ignored.\n"},
+        {"K 1\n", "Unrecognized field 'K' ignored.\n"},
+        {"c 0 1 2 3\n", "Warning: Bad point index 0 detected\n"},
+        {"z 1\n", "Warning: No current extract found\n"},
+        {"d 1 2\n", "Warning: No current bias set found\n"},
+        {"A x\nA y\nA z\n", "         3 'A' lines ignored.\n"},
+        {"b 1\n", "Warning: No current region found\n"},
+        {"g 3\n", "Warning: Bad electrode index 3 detected\n"},
+        {"r 1 1\nb 0\n", "Warning: Region #1 has border with no edge. (border removed) \n"},
+        {"E 5 1\n", "Warning: No user defined impurities specified\n"},
+        {"G 5 1\n", "Warning: No user defined materials format specified\n"},
+        {"y 1 4\nz 1\nz 2\n", "Warning: Found more than one set of extract values\n"},
+        {"c 2000000000 0 0 0\n", "Warning: Bad point index 2000000000 detected\n"},
+        {"e 2000000000 1 2 0\n", "Warning: Bad edge index 2000000000 detected\n"},
+        {"p 2000000000 1\n", "Warning: Bad column count 2000000000 detected\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        Read r = readText(std::string(c.body) + "c 1 5 6 7\n");
+        EXPECT_TRUE(r.ok);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(r.s->coordinate(0)->x, 5.0); // the record after the faulty one was read
+    }
+}
+
+TEST(StructureFileReader, FormatErrorsStopTheRead)
+{
+    const struct {
+        const char* body;
+        const char* message;
+    } cases[] = {
+        {"t 1 1 1 2 3\nt 3 1 1 2 3\n", "Trianles are not sorted in increasing order\n"},
+        {"T 2 1 1 2 3 4\n", "Tetrahedra are not sorted in increasing order\n"},
+        {"Z 1 0\nZ 1 1\n", "Zplanes are not sorted\n"},
+        {"X 2 a\n", "Circuit elements are not sorted in increasing order\n"},
+        {"D 1 1\nD 1 2\n", "We allow only one entry for user defined impurities\n"},
+        {"F 1 1\nF 1 2\n", "We allow only one entry for user defined materials\n"},
+        {"j 1 605\nk 1\np 0\n",
+         "ERROR: Structure file format error.\n       Con not determine column for X.  Table=1 TableID=0\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        Read r = readText(std::string(c.body) + "v after\n");
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.s->formatError);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+    // Nothing after the error is read.
+    Read r = readText("t 2 1 1 2 3\nv after\n");
+    EXPECT_EQ(r.s->creator.length(), 0u);
+}
+
+TEST(StructureFileReader, CorruptAndTruncatedRecordsDoNotCrash)
+{
+    const char* const bodies[] = {
+        "t 1\nt 2 1 9 9 9 5 5 5\n",              // truncated triangle and corners beyond the points
+        "c 1 0 0 0\ns 2 1 513\nn -5 1 2 3\nn 7 1\n", // node on a negative and a missing point
+        "r 0 1\nr -3 1\nx 2000000000 1\n",       // bad region indices
+        "h 1\nw 1\nk 1 2 3\nx 1 20\n",           // records without their preceding ones
+        "P 1 9 9 9 9\nP 5 1 1 1 1\n",            // prisms out of order
+        "T 1 1 1 2 3 4 9 9 9 9\n",                // tetrahedron without points
+        "e 3 1 2 0\nr 1 1\nb 9\nb 1\n",           // edges and borders out of range
+        "s 3 601 1 600\nn 0 1\nn 0 1 1 2 3 4 5 6\n",
+        "j 3 701 703 704\nk 3 0 2\nj 1 605\nk 7\n", // axis table number beyond the tables
+        "L 1 2 2000000000\nO\nR\nB\n",
+        "j 1 19\nk 1\nn 0 2000000000\ns 1 513\nn 1 0 2000000000\n", // regions no file could hold
+        "j 6 3 4 9 10 15 16\nk 2e9 2e9 2e9 2e9 2e9 2e9\nc 1 0 0 0\n", // capacities no mesh could need
+    };
+    for (const char* body : bodies) {
+        SCOPED_TRACE(body);
+        Read r = readText(body);
+        std::string text;
+        Read again = writeAndRead(*r.s, "corrupt.str", &text);
+        EXPECT_FALSE(again.s->formatError) << text << again.err;
+    }
+}
+
+TEST(StructureFileReader, BlocksRenumberPoints)
+{
+    Read r = readText("c 1 0 0 0\nc 2 1 0 0\n");
+    EXPECT_EQ(r.s->pointCount(), 2);
+    Read g = readText("j 6 701 702 703 704 705 706\nk 2 2 0 1 0 1\nc 1 0.5 0.25 0\nc 2 0.5 0.75 0\n");
+    ASSERT_TRUE(g.ok) << g.err;
+    EXPECT_EQ(g.s->pointCount(), 6);
+    EXPECT_EQ(g.s->coordinate(4)->y, 0.25);
+    EXPECT_EQ(g.s->coordinate(5)->y, 0.75);
+}
+
+TEST(StructureFileReader, FacesFromParametersAndCreator)
+{
+    Read a = readText("j 1 32\nk 4\n");
+    EXPECT_EQ(a.s->surfaceFace, 4u);
+    EXPECT_EQ(a.s->backFace, 32u);
+    Read b = readText("c 1 0 0 0\nc 2 1 1 1\n");
+    EXPECT_EQ(b.s->dimension(), 3);
+    EXPECT_EQ(b.s->surfaceFace, 32u); // no creator
+    Read c = readText("v other\nc 1 0 0 0\nc 2 1 1 1\n");
+    EXPECT_EQ(c.s->surfaceFace, 2u);
+}
+
+TEST(StructureFileReader, UniformAndTableAxes)
+{
+    Read u = readText("j 3 701 703 704\nk 3 0 2\n");
+    ASSERT_EQ(u.s->gridLines[0].count(), 3);
+    EXPECT_EQ(u.s->gridLines[0][1], 1.0);
+    Read t = readText("j 1 605\nk 2\np 1 40\nd 1\np 1 41\nd 0\nd 0.5\nd 2\n");
+    ASSERT_TRUE(t.ok) << t.err;
+    ASSERT_EQ(t.s->gridLines[0].count(), 3);
+    EXPECT_EQ(t.s->gridLines[0][1], 0.5);
+    EXPECT_EQ(t.s->tableCount(), 1);
+}
+
+TEST(StructureFileReader, OneDimensionalEdgesFromNodes)
+{
+    Read r = readText("j 1 1\nk 1\nc 1 0 0 0\nc 2 1 0 0\nc 3 2 0 0\ns 1 1\nn 0 1 1\nn 1 1 2\nn 2 1 3\n");
+    ASSERT_TRUE(r.ok) << r.err;
+    ASSERT_EQ(r.s->edgeCount(), 2);
+    EXPECT_EQ(r.s->edge(0)->firstPoint, 0);
+    EXPECT_EQ(r.s->edge(0)->secondPoint, 1);
+    EXPECT_EQ(r.s->edge(1)->secondPoint, 2);
+    ASSERT_GE(r.s->regionCount(), 1);
+    EXPECT_EQ(r.s->regionList[0]->border.count(), 2);
+}
+
+TEST(TableMesh, UnitSquareCell)
+{
+    // Node table: x, y, one value; element table: corners (0, 1, 2, 3).
+    Read r = readText("j 2 713 1\nk 1 2\np 3 69 307 1\nd 0 0 1\nd 1 0 2\nd 0 1 3\nd 1 1 6\np 4 1 1 1 1\nd 0 1 2 3\n");
+    ASSERT_TRUE(r.ok) << r.err;
+    KDBStructure& s = *r.s;
+    EXPECT_EQ(s.pointCount(), 5);
+    EXPECT_EQ(s.triangleCount(), 4);
+    EXPECT_EQ(s.regionCount(), 1);
+    EXPECT_EQ(s.regionList[0]->border.count(), 4);
+    EXPECT_EQ(s.tableCount(), 0);
+    EXPECT_FALSE(s.contains(713));
+    EXPECT_EQ(s.coordinate(4)->x, 0.5);
+    EXPECT_DOUBLE_EQ(valueAt(s, 4), 3.0);
+}
+
+TEST(TableMesh, CellsShareSidesAndCorners)
+{
+    // Two cells side by side on a 3 x 2 node table share the side x = 1.
+    Read r = readText("j 2 713 1\nk 1 2\np 3 69 307 1\n"
+                      "d 0 0 0\nd 1 0 0\nd 2 0 0\nd 0 1 0\nd 1 1 0\nd 2 1 0\n"
+                      "p 4 1 1 1 1\nd 0 1 3 4\nd 1 2 4 5\n");
+    ASSERT_TRUE(r.ok) << r.err;
+    EXPECT_EQ(r.s->pointCount(), 8);
+    EXPECT_EQ(r.s->triangleCount(), 8);
+    EXPECT_EQ(r.s->edgeCount(), 7);
+    ASSERT_EQ(r.s->regionCount(), 2);
+    EXPECT_EQ(r.s->regionList[1]->border.count(), 4);
+}
+
+TEST(TableMesh, OtherAlgorithmsAndSingleTable)
+{
+    Read w = readText("j 1 713\nk 2\np 1 1\nd 1\np 1 1\nd 1\n");
+    EXPECT_NE(w.err.find("KDB WARNING: unrecognised file type, mesh algorithm = 2\n"), std::string::npos);
+    EXPECT_EQ(w.s->tableCount(), 2);
+    Read one = readText("j 1 713\nk 1\np 1 1\nd 1\n");
+    EXPECT_EQ(one.s->tableCount(), 1);
+    EXPECT_TRUE(one.s->contains(713));
+    // A corner beyond the node table is refused, not built on the default point.
+    Read bad = readText("j 2 713 1\nk 1 2\np 3 69 307 1\nd 0 0 1\np 4 1 1 1 1\nd 0 5 9 -1\n");
+    EXPECT_NE(bad.err.find("Bad cell 1"), std::string::npos);
+    EXPECT_EQ(bad.s->triangleCount(), 0);
+}
+
+TEST(StructureFileWriter, RoundTripTwoDimensions)
+{
+    Read r = readText(kDiode2D);
+    ASSERT_TRUE(r.ok);
+    std::string text;
+    Read back = writeAndRead(*r.s, "diode.str", &text);
+    ASSERT_TRUE(back.ok) << back.err;
+    KDBStructure& s = *back.s;
+    EXPECT_STREQ(s.creator.text(), "zptest");
+    EXPECT_EQ(s.pointCount(), 4);
+    EXPECT_EQ(s.triangleCount(), 2);
+    EXPECT_EQ(s.edgeCount(), 4);
+    EXPECT_EQ(s.regionCount(), 1);
+    EXPECT_EQ(s.electrodeCount(), 2);
+    EXPECT_EQ(s.nodeCount(), r.s->nodeCount());
+    for (int32_t p = 0; p < 4; ++p)
+        EXPECT_DOUBLE_EQ(valueAt(s, p), valueAt(*r.s, p));
+    EXPECT_EQ(s.triangleList[1]->neighbours[0], KDBRegions::BackSide);
+    EXPECT_NE(text.find("contents=KDB,Coord2D"), std::string::npos);
+    // Every quantity used is described.
+    EXPECT_NE(text.find("\nQ 1 "), std::string::npos);
+    // A structure with a valid checksum is written with one that reads back valid.
+    back.s->checksumStatus = 4;
+    Read checked = writeAndRead(*back.s, "diode4.str");
+    EXPECT_EQ(checked.s->checksumStatus, 4);
+    EXPECT_EQ(checked.s->triangleCount(), 2);
+}
+
+TEST(StructureFileWriter, RoundTripThreeDimensions)
+{
+    Read r = readText("v zp3d\n"
+                      "c 1 0 0 0\nc 2 1 0 0\nc 3 0 1 0\nc 4 0 0 1\nc 5 1 1 1\n"
+                      "T 1 1 1 2 3 4 0 0 0 2\nT 2 2 2 3 4 5\n"
+                      "Z 1 0\nZ 2 1\nP 1 1 1 1 2\n"
+                      "r 1 1\nr 2 3\nx 1 20\nw Oxide\n");
+    ASSERT_TRUE(r.ok) << r.err;
+    EXPECT_EQ(r.s->dimension(), 3);
+    EXPECT_EQ(r.s->surfaceFace, 4u);
+    Read back = writeAndRead(*r.s, "tet.str");
+    ASSERT_TRUE(back.ok) << back.err;
+    KDBStructure& s = *back.s;
+    EXPECT_EQ(s.tetrahedronCount(), 2);
+    EXPECT_EQ(s.prismCount(), 1);
+    EXPECT_EQ(s.zPlanes.count(), 2);
+    ASSERT_EQ(s.regionCount(), 2);
+    EXPECT_STREQ(s.regionList[1]->attribute(20)->text().text(), "Oxide");
+    EXPECT_EQ(s.items[0]->corners[3], 3);
+    EXPECT_EQ(s.items[0]->neighbours[3], -1); // a -1 neighbour: none written
+}
+
+TEST(StructureFileWriter, KeptCommentsSurviveARoundTrip)
+{
+    Read r = readText("# made by zp libKDB 1.0\n# other comment\n");
+    ASSERT_EQ(r.s->keptComments.count(), 1);
+    Read back = writeAndRead(*r.s, "comments.str");
+    // The file's own line, then the line this library wrote about itself.
+    ASSERT_EQ(back.s->keptComments.count(), 2);
+    EXPECT_STREQ(back.s->keptComments[0], "made by zp libKDB 1.0");
+    EXPECT_STREQ(back.s->keptComments[1], KDBStructure::libraryVersion());
+}
+
+TEST(StructureFileWriter, ElementNeighbours)
+{
+    // Tetrahedron neighbours are written only when none is -1; triangle
+    // neighbours when any is set, with the placeholders' file codes.
+    Read r = readText("c 1 0 0 0\nc 2 1 0 0\nc 3 0 1 0\nc 4 0 0 1\n"
+                      "T 1 1 1 2 3 4 4 1 5 6\nT 2 1 1 2 3 4 4 0 5 6\n"
+                      "t 1 1 1 2 3 -1022 0 0\nt 2 1 1 2 3\n");
+    ASSERT_TRUE(r.ok) << r.err;
+    std::string text;
+    writeAndRead(*r.s, "neighbours.str", &text);
+    EXPECT_NE(text.find("\nT 1 1 1 2 3 4 4 1 5 6\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nT 2 1 1 2 3 4\n"), std::string::npos);
+    EXPECT_NE(text.find("\nt 1 1 1 2 3 -1022 0 0\n"), std::string::npos);
+    EXPECT_NE(text.find("\nt 2 1 1 2 3\n"), std::string::npos);
+}
+
+TEST(StructureFileWriter, EmptyStructureAndChecksumForms)
+{
+    KDBStructure empty;
+    std::string text;
+    Read back = writeAndRead(empty, "empty.str", &text);
+    EXPECT_TRUE(back.ok);
+    EXPECT_NE(text.find("contents=KDB\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("\nc "), std::string::npos);
+    EXPECT_EQ(back.s->checksumStatus, 4);
+
+    Read nobanner = readText("v x\n"); // no banner, no checksum: status 1
+    EXPECT_EQ(nobanner.s->checksumStatus, 1);
+    std::string plain;
+    writeAndRead(*nobanner.s, "plain.str", &plain);
+    nobanner.s->checksumStatus = 3;
+    std::string banner;
+    Read withBanner = writeAndRead(*nobanner.s, "banner.str", &banner);
+    EXPECT_GT(banner.size(), plain.size()) << banner;
+    EXPECT_EQ(withBanner.s->checksumStatus, 3);
+}
+
+TEST(StructureFileWriter, AxesPointOrderAndSmallRecords)
+{
+    Read u = readText("j 3 701 703 704\nk 3 0 2\nm 4\n");
+    std::string text;
+    writeAndRead(*u.s, "uniform.str", &text);
+    EXPECT_NE(text.find(" 701"), std::string::npos) << text;
+    EXPECT_EQ(text.find(" 605"), std::string::npos);
+    EXPECT_NE(text.find("\nm 4\n"), std::string::npos);
+
+    Read t = readText("j 1 605\nk 1\np 1 41\nd 0\nd 0.5\nd 2\n");
+    ASSERT_EQ(t.s->gridLines[0].count(), 3);
+    std::string tableText;
+    Read back = writeAndRead(*t.s, "table.str", &tableText);
+    EXPECT_NE(tableText.find(" 605"), std::string::npos) << tableText;
+    EXPECT_NE(tableText.find(" 608"), std::string::npos);
+    ASSERT_EQ(back.s->gridLines[0].count(), 3);
+    EXPECT_EQ(back.s->gridLines[0][1], 0.5);
+
+    Read p = readText("c 1 1 0 0\nc 2 0 0 0\nc 3 0 1 0\n");
+    std::string order;
+    writeAndRead(*p.s, "order.str", &order);
+    EXPECT_NE(order.find("c 1 0 0 0\nc 2 1 0 0\nc 3 0 1 0\n"), std::string::npos) << order;
+}
+
+} // namespace
