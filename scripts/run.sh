@@ -13,6 +13,12 @@ if [ -x "$exe" ]; then
   exec "$exe" "$root/samples/"*.str
 fi
 echo "zephrane5d: the application shell is not built yet; showing the libraries instead."
+if [ -x "$dir/bin/kdbtool" ]; then
+  for f in "$root"/samples/*.str; do
+    echo "--- the bundled sample $(basename "$f"), read by the structure database"
+    "$dir/bin/kdbtool" read "$f"
+  done
+fi
 for t in "$dir"/bin/*; do
   [ -x "$t" ] || continue
   echo "--- $(basename "$t") demo"
