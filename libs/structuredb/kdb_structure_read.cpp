@@ -33,6 +33,11 @@ int32_t asInt(KorFileItem* item)
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(item->asInt64())));
 }
 
+// A 1-based index from a file made 0-based. The subtraction wraps as 32-bit
+// arithmetic does: the lowest integer must not overflow, and what it yields
+// (the highest) is refused by the range checks like any other huge index.
+int32_t less1(int32_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v) - 1u); }
+
 char* copyText(const char* text, size_t limit = std::string::npos)
 {
     const size_t n = std::min(std::strlen(text ? text : ""), limit);
@@ -58,6 +63,14 @@ private:
     double r() { return item()->asDouble(); }
     DW_String t() { return item()->asString(); }
     KorFileItem* v() { return new KorFileItem(*item()); }
+    // The next item, or null when the record has run out. Lists whose length a
+    // record announces stop there: missing items would only read as empty
+    // ones, and a corrupt count must not pad a short record to millions.
+    KorFileItem* present()
+    {
+        KorFileItem* it = item();
+        return it->type() == KorFileItemType::None ? nullptr : it;
+    }
     // Text items joined with one blank until an empty or missing item, cut at 255.
     std::string words();
     bool countOk(int32_t n, const char* what, int32_t limit = kMaxRecordCount);
@@ -84,8 +97,8 @@ private:
     int32_t currentElectrode = -1;
     KDBDataTable* currentTable = nullptr;
     int32_t extractState = 0;
-    int32_t announced = 0;
-    int32_t offset = 0;
+    int64_t announced = 0;
+    int64_t offset = 0;
     bool pointsInOrder = true;
     bool edgesInOrder = true;
     bool prismsInOrder = true;
@@ -154,7 +167,7 @@ void Reader::record(const char* keyword)
                 s.keptComments.append(copyText(text));
             return;
         }
-        if (length == 0) {
+        if (length == 0 && item()->type() == KorFileItemType::None) {
             // Comment lines of the ASCII encoding: the writer puts the kept
             // comments there, so they are kept here too.
             const char* comment = in->recordComment();
@@ -183,7 +196,10 @@ void Reader::record(const char* keyword)
         if (!countOk(n, "parameter"))
             return;
         for (int32_t k = 0; k < n; ++k)
-            pendingIds.push_back(i());
+            if (KorFileItem* it = present())
+                pendingIds.push_back(asInt(it));
+            else
+                break;
         return;
     }
     case 'k': {
@@ -202,7 +218,7 @@ void Reader::record(const char* keyword)
         return;
     case 'c': {
         const int32_t index = i();
-        if (index - 1 < announced) {
+        if (int64_t(index) - 1 < announced) {
             offset = announced;
             s.fixed = 0;
         }
@@ -239,7 +255,7 @@ void Reader::record(const char* keyword)
     }
     case 'n': nodeRecord(); return;
     case 'e': {
-        const int32_t d = i() - 1;
+        const int32_t d = less1(i());
         if (d < 0 || d > kMaxFileIndex) {
             std::cerr << "Warning: Bad edge index " << int64_t(d) + 1 << " detected\n";
             return;
@@ -247,12 +263,12 @@ void Reader::record(const char* keyword)
         if (d != s.edgeCount())
             edgesInOrder = false;
         const int32_t a = i(), b = i(), kind = i();
-        s.setEdge(d, offset + a - 1, offset + b - 1, kind);
+        s.setEdge(d, less1(int32_t(uint32_t(offset) + uint32_t(a))), less1(int32_t(uint32_t(offset) + uint32_t(b))), kind);
         return;
     }
     case 't': {
         const int32_t index = i();
-        if (index - 1 < 0) {
+        if (index < 1) {
             std::cerr << "Warning: Bad triangle index " << index << " detected\n";
             return;
         }
@@ -261,16 +277,16 @@ void Reader::record(const char* keyword)
         int32_t v[7];
         for (int32_t& x : v)
             x = i();
-        KDBTriangle* tr = s.addTriangleByIndex(v[1] - 1, v[2] - 1, v[3] - 1, v[0] - 1);
+        KDBTriangle* tr = s.addTriangleByIndex(less1(v[1]), less1(v[2]), less1(v[3]), less1(v[0]));
         for (int k = 0; k < 3; ++k) {
             const int32_t nb = v[4 + k];
-            tr->neighbours[k] = nb == -1022 ? -1023 : nb == -1024 ? -1025 : nb - 1;
+            tr->neighbours[k] = nb == -1022 ? -1023 : nb == -1024 ? -1025 : less1(nb);
         }
         return;
     }
     case 'T': {
         const int32_t index = i();
-        if (index - 1 < 0) {
+        if (index < 1) {
             std::cerr << "Warning: Bad tetrahedron index " << index << " detected\n";
             return;
         }
@@ -279,15 +295,15 @@ void Reader::record(const char* keyword)
         int32_t v[9];
         for (int32_t& x : v)
             x = i();
-        KDBTetrahedron* te = KDBTetrahedra::createTetrahedron(&s, v[1] - 1, v[2] - 1, v[3] - 1, v[4] - 1, v[0] - 1);
+        KDBTetrahedron* te = KDBTetrahedra::createTetrahedron(&s, less1(v[1]), less1(v[2]), less1(v[3]), less1(v[4]), less1(v[0]));
         for (int k = 0; k < 4; ++k) {
             const int32_t nb = v[5 + k];
-            te->neighbours[k] = nb == -1022 ? -1023 : nb == -1024 ? -1025 : nb - 1;
+            te->neighbours[k] = nb == -1022 ? -1023 : nb == -1024 ? -1025 : less1(nb);
         }
         return;
     }
     case 'P': {
-        const int32_t d = i() - 1;
+        const int32_t d = less1(i());
         if (d < 0 || d > kMaxFileIndex) {
             std::cerr << "Warning: Bad prism index " << int64_t(d) + 1 << " detected\n";
             return;
@@ -295,12 +311,12 @@ void Reader::record(const char* keyword)
         if (d != s.prismCount())
             prismsInOrder = false;
         const int32_t a = i(), b = i(), c = i(), e = i();
-        s.setPrism(d, a - 1, b - 1, c - 1, e - 1);
+        s.setPrism(d, less1(a), less1(b), less1(c), less1(e));
         return;
     }
     case 'Z': {
         const int32_t index = i();
-        if (index - 1 < 0) {
+        if (index < 1) {
             std::cerr << "Warning: Bad zplane index " << index << " detected\n";
             return;
         }
@@ -313,7 +329,7 @@ void Reader::record(const char* keyword)
         return;
     }
     case 'r': {
-        const int32_t b = i() - 1;
+        const int32_t b = less1(i());
         if (b < 0 || b > kMaxFileIndex) {
             std::cerr << "Warning: Bad region index " << int64_t(b) + 1 << " detected\n";
             return;
@@ -344,7 +360,10 @@ void Reader::record(const char* keyword)
             g->attributeValues.clear();
             g->attributeKeys.clear();
             for (int32_t k = 0; k < n; ++k) {
-                g->attributeKeys.append(i());
+                KorFileItem* it = present();
+                if (!it)
+                    break;
+                g->attributeKeys.append(asInt(it));
                 g->attributeValues.append(new KorFileItem);
             }
         } else if (keyword[0] == 'w') {
@@ -353,7 +372,7 @@ void Reader::record(const char* keyword)
                 g->attributeValues[k] = v();
             }
         } else {
-            g->addBorderElement(i() - 1);
+            g->addBorderElement(less1(i()));
         }
         return;
     }
@@ -362,7 +381,10 @@ void Reader::record(const char* keyword)
         if (!countOk(n, "electrode"))
             return;
         for (int32_t k = 0; k < n; ++k) {
-            DW_String name = t();
+            KorFileItem* it = present();
+            if (!it)
+                break;
+            DW_String name = it->asString();
             s.electrodeNames.append(copyText(name.text()));
             s.electrodeValues.append(0.0);
         }
@@ -383,11 +405,11 @@ void Reader::record(const char* keyword)
             s.electrodePoints.growFilled(currentElectrode + 1, nullptr);
         if (!s.electrodePoints[currentElectrode])
             s.electrodePoints[currentElectrode] = new KDBArray<int32_t>(100);
-        s.electrodePoints[currentElectrode]->append(i() - 1);
+        s.electrodePoints[currentElectrode]->append(less1(i()));
         return;
     }
     case 'o': {
-        const int32_t d = i() - 1;
+        const int32_t d = less1(i());
         if (d < 0 || d > kMaxFileIndex) {
             std::cerr << "Warning: Bad probe index " << int64_t(d) + 1 << " detected\n";
             return;
@@ -403,7 +425,7 @@ void Reader::record(const char* keyword)
     }
     case 'X': {
         const int32_t index = i();
-        if (index - 1 < 0) {
+        if (index < 1) {
             std::cerr << "Warning: Bad circuit element index " << index << " detected\n";
             return;
         }
@@ -424,7 +446,10 @@ void Reader::record(const char* keyword)
             auto* e = new KDBExtract;
             s.extracts.append(e);
             for (int32_t k = 0; k < n; ++k)
-                e->ids.append(i());
+                if (KorFileItem* it = present())
+                    e->ids.append(asInt(it));
+                else
+                    break;
             if (extractState == 0)
                 extractState = 1;
         }
@@ -464,7 +489,9 @@ void Reader::record(const char* keyword)
                 olderCount = 0;
         }
         for (int32_t k = 0; k < olderCount; ++k) {
-            KorFileItem* it = item();
+            KorFileItem* it = present();
+            if (!it)
+                break;
             if (quantitiesSeen)
                 continue;
             KDBTableVariable var(10000 + k);
@@ -485,7 +512,10 @@ void Reader::record(const char* keyword)
         if (!countOk(n, "impurity code"))
             return;
         for (int32_t k = 0; k < n; ++k)
-            s.impurityCodes.append(i());
+            if (KorFileItem* it = present())
+                s.impurityCodes.append(asInt(it));
+            else
+                break;
         return;
     }
     case 'E': {
@@ -499,7 +529,10 @@ void Reader::record(const char* keyword)
         KDBTableVariable var(imp->id);
         bool described = false;
         for (int32_t k = 0; k < s.impurityCodes.count(); ++k) {
-            KorFileItem* value = v();
+            KorFileItem* it = present();
+            if (!it)
+                break;
+            KorFileItem* value = new KorFileItem(*it);
             imp->items.append(value);
             const int32_t code = s.impurityCodes[k];
             if (code >= 1 && code <= 3) {
@@ -518,7 +551,10 @@ void Reader::record(const char* keyword)
         if (!countOk(n, "material code"))
             return;
         for (int32_t k = 0; k < n; ++k)
-            s.materialFormat.append(i());
+            if (KorFileItem* it = present())
+                s.materialFormat.append(asInt(it));
+            else
+                break;
         return;
     }
     case 'G': {
@@ -530,7 +566,10 @@ void Reader::record(const char* keyword)
         m->id = i();
         s.materials.append(m);
         for (int32_t k = 0; k < s.materialFormat.count(); ++k)
-            m->items.append(v());
+            if (KorFileItem* it = present())
+                m->items.append(new KorFileItem(*it));
+            else
+                break;
         return;
     }
     case 'l': {
@@ -557,7 +596,10 @@ void Reader::record(const char* keyword)
         if (n < 0 || !countOk(n, "polyline point"))
             return;
         for (int32_t k = 0; k < n; ++k) {
-            const double x = r(), y = r();
+            KorFileItem* it = present();
+            if (!it)
+                break;
+            const double x = it->asDouble(), y = r();
             l.points.insert(l.points.end(), {x, y, 0.0});
         }
         s.recordsL.push_back(std::move(l));
@@ -565,7 +607,7 @@ void Reader::record(const char* keyword)
     }
     case 'O': {
         auto* o = new KDBRecordO;
-        o->index = i() - 1;
+        o->index = less1(i());
         for (double& x : o->r)
             x = r();
         for (int32_t& x : o->i)
@@ -579,7 +621,7 @@ void Reader::record(const char* keyword)
     }
     case 'R': {
         KDBRecordR ray;
-        ray.index = i() - 1;
+        ray.index = less1(i());
         ray.i1 = i();
         ray.i2 = i();
         // File order of the eleven reals against the fields d0 ... d10.
@@ -601,7 +643,7 @@ void Reader::nodeRecord()
         lastMaterial = i();
         region = -1;
     } else {
-        region = i() - 1;
+        region = less1(i());
     }
     std::fill(buffer.begin(), buffer.end(), 0.0);
     int32_t nodeFlag = 0;
@@ -612,7 +654,7 @@ void Reader::nodeRecord()
             buffer[size_t(column)] = r();
         } else if (id == 513) {
             if (region == -1) {
-                region = i() - 1;
+                region = less1(i());
                 if (region == -1 && lastMaterial == 0)
                     region = KDBRegions::Ambient;
             }
@@ -622,6 +664,9 @@ void Reader::nodeRecord()
             item();
         }
     }
+    // The z-plane index column is 1-based in the file.
+    if (s.zColumn >= 0 && size_t(s.zColumn) < buffer.size())
+        buffer[size_t(s.zColumn)] -= 1.0;
     if (p < 0 || p > kMaxFileIndex) {
         std::cerr << "Warning: Bad point index " << int64_t(p) + 1 << " detected\n";
         return;

@@ -487,7 +487,7 @@ void Writer::records()
                     out->writeInt(n->ilavFlags);
                 if (const double* values = valuesOf(n))
                     for (int32_t c = 0; c < s.columnCount(); ++c)
-                        out->writeDouble(values[c]);
+                        out->writeDouble(c == s.zColumn ? values[c] + 1.0 : values[c]); // z-plane index 1-based
             }
         }
     }

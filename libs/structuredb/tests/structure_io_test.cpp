@@ -187,6 +187,7 @@ TEST(StructureFileReader, WarningsKeepReading)
         const char* message;
     } cases[] = {
         {"xy 1\n", "Warning: Unrecognized field 'xy' ignored.\n"},
+        {"\"\" 1 2\n", "Warning: Unrecognized field '' ignored.\n"},
         {"K 1\n", "Unrecognized field 'K' ignored.\n"},
         {"c 0 1 2 3\n", "Warning: Bad point index 0 detected\n"},
         {"z 1\n", "Warning: No current extract found\n"},
@@ -253,6 +254,12 @@ TEST(StructureFileReader, CorruptAndTruncatedRecordsDoNotCrash)
         "L 1 2 2000000000\nO\nR\nB\n",
         "j 1 19\nk 1\nn 0 2000000000\ns 1 513\nn 1 0 2000000000\n", // regions no file could hold
         "j 6 3 4 9 10 15 16\nk 2e9 2e9 2e9 2e9 2e9 2e9\nc 1 0 0 0\n", // capacities no mesh could need
+        // 1-based indices at the lowest integer: making them 0-based must not overflow
+        "c -2147483648 0 0 0\ne -2147483648 1 2 0\ne 1 -2147483648 2 0\nP -2147483648 1 1 1 1\n"
+        "P 1 -2147483648 1 1 1\nr -2147483648 1\nr 1 1\nb -2147483648\nf 1 a\ng 1\nh -2147483648\n"
+        "o -2147483648 x\nO -2147483648\nR -2147483648\nt -2147483648 1 1 2 3\n"
+        "t 1 -2147483648 -2147483648 2 3 -2147483648\nT 1 -2147483648 1 2 3 4 -2147483648 1 1 1\n"
+        "j 1 19\nk 1\nn 0 -2147483648\ns 1 513\nn 1 0 -2147483648\n",
     };
     for (const char* body : bodies) {
         SCOPED_TRACE(body);
@@ -261,6 +268,46 @@ TEST(StructureFileReader, CorruptAndTruncatedRecordsDoNotCrash)
         Read again = writeAndRead(*r.s, "corrupt.str", &text);
         EXPECT_FALSE(again.s->formatError) << text << again.err;
     }
+}
+
+TEST(StructureFileReader, ZPlaneIndexColumnIsOneBasedInTheFile)
+{
+    // Column 600 holds the node's z-plane: 1-based in the file, 0-based in memory.
+    Read r = readText("Z 1 0\nZ 2 1\nc 1 0 0 0\ns 2 1 600\nn 0 1 5 2\n");
+    ASSERT_TRUE(r.ok) << r.err;
+    ASSERT_EQ(r.s->zColumn, 1);
+    KDBNode* n = r.s->coordinate(0)->nodeAt(0);
+    ASSERT_NE(n->values, nullptr);
+    EXPECT_EQ(n->values[0], 5.0);
+    EXPECT_EQ(n->zPlane(), 1);
+    std::string text;
+    Read back = writeAndRead(*r.s, "zplane.str", &text);
+    EXPECT_NE(text.find("\nn 0 1 5 2\n"), std::string::npos) << text;
+    EXPECT_EQ(back.s->coordinate(0)->nodeAt(0)->zPlane(), 1);
+}
+
+TEST(StructureFileReader, AnnouncedCountsStopAtTheEndOfTheRecord)
+{
+    // A corrupt count must not pad a short record with millions of empty items.
+    Read r = readText("j 1000000 11\nk 7\nr 1 1\nx 1000000 20\ny 1000000 7\nf 1000000 a\n"
+                      "L 1 2 1000000 0.5 0.25\nD 1000000 1\nE 9 n\nF 1000000 1\nG 5 v\nH 1000000 a\n");
+    ASSERT_TRUE(r.ok) << r.err;
+    KDBStructure& s = *r.s;
+    EXPECT_EQ(s.regionList[0]->attributeKeys.count(), 1);
+    ASSERT_EQ(s.extracts.count(), 1);
+    EXPECT_EQ(s.extracts[0]->ids.count(), 1);
+    EXPECT_EQ(s.electrodeNames.count(), 1);
+    ASSERT_EQ(s.recordsL.size(), 1u);
+    EXPECT_EQ(s.recordsL[0].points.size(), 3u);
+    EXPECT_EQ(s.impurityCodes.count(), 1);
+    ASSERT_EQ(s.impurities.count(), 1);
+    EXPECT_EQ(s.impurities[0]->items.count(), 1);
+    EXPECT_EQ(s.materialFormat.count(), 1);
+    ASSERT_EQ(s.materials.count(), 1);
+    EXPECT_EQ(s.materials[0]->items.count(), 1);
+    EXPECT_NE(s.variable(10000), nullptr);
+    EXPECT_EQ(s.variable(10001), nullptr);
+    EXPECT_EQ(s.value(11), 7.0);
 }
 
 TEST(StructureFileReader, BlocksRenumberPoints)
