@@ -205,6 +205,22 @@ void Reader::record(const char* keyword)
     case 'k': {
         for (int32_t id : pendingIds)
             s.setParameter(id, r());
+        {
+            // Line counts whose grid no point index of a file could reach are
+            // refused before any line or point is built for them.
+            int64_t total = 1;
+            for (int32_t id : {701, 702, 710}) {
+                double count = 0.0;
+                if (s.find(id, &count) && count > 1.0)
+                    total = count > double(kMaxFileIndex) ? int64_t(kMaxFileIndex) + 1 : total * KDBTruncate(count);
+                total = std::min<int64_t>(total, int64_t(kMaxFileIndex) + 1);
+            }
+            if (total > kMaxFileIndex) {
+                std::cerr << "Warning: Bad grid size detected\n";
+                for (int32_t id : {701, 702, 710})
+                    s.remove(id);
+            }
+        }
         announced += s.generateGridFromParameters();
         double form = 0.0;
         nodeForm = s.find(19, &form) ? KDBTruncate(s.remove(19)) : 0;

@@ -202,6 +202,8 @@ TEST(StructureFileReader, WarningsKeepReading)
         {"c 2000000000 0 0 0\n", "Warning: Bad point index 2000000000 detected\n"},
         {"e 2000000000 1 2 0\n", "Warning: Bad edge index 2000000000 detected\n"},
         {"p 2000000000 1\n", "Warning: Bad column count 2000000000 detected\n"},
+        {"j 3 701 702 710\nk 999999999 2 2\n", "Warning: Bad grid size detected\n"},
+        {"j 3 701 702 710\nk 10000 10000 1\n", "Warning: Bad grid size detected\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body);
