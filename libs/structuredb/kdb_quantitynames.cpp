@@ -343,6 +343,22 @@ struct AliasDepth {
     static bool allowed() { return depth() < 8; }
 };
 
+// The text that v's alias (attribute 25) gives through lookup, under the
+// recursion guard; empty when v names no other id or the chain is too deep.
+template <typename Lookup>
+DW_String aliasText(int32_t id, const KDBTableVariable* v, Lookup lookup)
+{
+    if (!v->hasAttribute(KDBAttrAliasId) || !AliasDepth::allowed())
+        return DW_String();
+    const int32_t alias = static_cast<int32_t>(v->integerAttribute(KDBAttrAliasId));
+    if (alias == id)
+        return DW_String();
+    AliasDepth guard;
+    DW_String out;
+    lookup(alias, out);
+    return out;
+}
+
 } // namespace
 
 DW_String KDBTableIdDB::electrodeLabel(int32_t electrode, const char* label) const
@@ -398,16 +414,10 @@ DW_String KDBTableIdDB::variableQuantityName(int32_t id) const
 DW_String KDBTableIdDB::variableQuantityName(int32_t id, const KDBTableVariable* v) const
 {
     if (v) {
-        if (v->hasAttribute(KDBAttrAliasId) && AliasDepth::allowed()) {
-            const int32_t alias = static_cast<int32_t>(v->integerAttribute(KDBAttrAliasId));
-            if (alias != id) {
-                AliasDepth guard;
-                DW_String out;
-                quantityNameCached(*this, out, alias, nullptr);
-                if (out.length())
-                    return out;
-            }
-        }
+        const DW_String aliased =
+            aliasText(id, v, [this](int32_t alias, DW_String& out) { quantityNameCached(*this, out, alias, nullptr); });
+        if (aliased.length())
+            return aliased;
         if (v->hasAttribute(KDBAttrMaterialIndex)) {
             const int32_t material = static_cast<int32_t>(v->integerAttribute(KDBAttrMaterialIndex));
             const KDBStructure* structure = dynamic_cast<const KDBStructure*>(this);
@@ -538,16 +548,10 @@ DW_String KDBTableIdDB::composeQuantityName(int32_t id, const KDBTableVariable* 
 DW_String KDBTableIdDB::fallbackQuantityUnits(int32_t id, const KDBTableVariable* v) const
 {
     if (v) {
-        if (v->hasAttribute(KDBAttrAliasId) && AliasDepth::allowed()) {
-            const int32_t alias = static_cast<int32_t>(v->integerAttribute(KDBAttrAliasId));
-            if (alias != id) {
-                AliasDepth guard;
-                DW_String out;
-                quantityUnitsCached(*this, out, alias, nullptr);
-                if (out.length())
-                    return out;
-            }
-        }
+        const DW_String aliased =
+            aliasText(id, v, [this](int32_t alias, DW_String& out) { quantityUnitsCached(*this, out, alias, nullptr); });
+        if (aliased.length())
+            return aliased;
         for (int32_t key : {KDBAttrTableUnits, KDBAttrNodeUnits}) {
             DW_String text = v->textAttribute(key);
             if (text.length())
