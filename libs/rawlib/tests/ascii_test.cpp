@@ -143,6 +143,18 @@ TEST_F(AsciiFile, EmptyPlotIsReportedAndNothingWritten)
     raw_freePlots(holder);
 }
 
+TEST_F(AsciiFile, PlotWhoseVectorsHoldNoDataKeepsAWellFormedHeader)
+{
+    RawPlot* plot = makePlot({raw_newVector("time", 1, VF_REAL, 0)});
+    plot->temperature = 27;
+    plot->sweepMode = -1;
+    const std::string out = path("novalues.raw");
+    ASSERT_TRUE(raw_writeFile(out.c_str(), plot, false));
+    EXPECT_EQ(readFile(out), headerUpToVariables("t", 0) + pointsLine(0) + sourceAndVersion() + "Variables:" + kEnd +
+                                 "Values:" + kEnd);
+    raw_freePlots(plot);
+}
+
 TEST_F(AsciiFile, AppendingAddsAPlotWithItsOwnCountAndLeavesTheFirstIntact)
 {
     const std::string out = path("append.raw");
