@@ -12,7 +12,8 @@ namespace RawLayouts {
 // Every header and ASCII line ends with these four characters.
 extern const char* const kLineEnd;
 
-// Numbers the binary writers gather before each write.
+// Numbers the binary writers gather before each write: few system writes
+// for long vectors while the buffer stays at 16 KB.
 enum : int { kBufferNumbers = 2048 };
 // What they fall back to when that buffer cannot be had: one complex pair.
 enum : int { kFallbackNumbers = 2 };

@@ -291,7 +291,8 @@ dvec* raw_sortVectors(dvec* first)
 {
     if (!first || !first->next)
         return first;
-    // The list collected into the ML library's array, ordered and relinked.
+    // The list collected into the ML library's array, ordered and relinked;
+    // it grows by 64 pointers at a time, enough for most plots in one step.
     MLDynArray<dvec*> list(64 * int(sizeof(dvec*)));
     for (dvec* v = first; v; v = v->next)
         *list.append() = v;

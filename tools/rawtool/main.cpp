@@ -1,10 +1,10 @@
 // rawtool: the raw waveform library from the shell.
-//   rawtool write [options] --vectors SPEC FILE   builds a plot and writes it
+//   rawtool write [options] --vectors LIST FILE   builds a plot and writes it
 //   rawtool sort [--scale NAME] NAME...           natural name order
 //   rawtool offset FILE                           byte offset of the values
 //   rawtool formats | types                       the library's tables
 //   rawtool demo                                  a small plot in two layouts
-// SPEC lists vectors as name[@type]:value,value;... (the first is the scale
+// LIST gives vectors as name[@type]:value,value;... (the first is the scale
 // unless --scale names another; a value re/im makes the vector complex).
 
 #include <raw_message.h>
@@ -83,14 +83,14 @@ int parseType(const std::string& text)
 }
 
 // One vector of the --vectors text, or null with a message.
-dvec* parseVector(const std::string& spec)
+dvec* parseVector(const std::string& item)
 {
-    const size_t colon = spec.rfind(':');
+    const size_t colon = item.rfind(':');
     if (colon == std::string::npos) {
-        std::fprintf(stderr, "rawtool: vector '%s' has no ':'\n", spec.c_str());
+        std::fprintf(stderr, "rawtool: vector '%s' has no ':'\n", item.c_str());
         return nullptr;
     }
-    std::string name = spec.substr(0, colon);
+    std::string name = item.substr(0, colon);
     int type = -1;
     const size_t at = name.rfind('@');
     if (at != std::string::npos) {
@@ -99,7 +99,9 @@ dvec* parseVector(const std::string& spec)
     }
     if (type < 0)
         type = guessType(name);
-    const std::vector<std::string> values = colon + 1 < spec.size() ? split(spec.substr(colon + 1), ',') : std::vector<std::string>();
+    std::vector<std::string> values;
+    if (colon + 1 < item.size())
+        values = split(item.substr(colon + 1), ',');
     bool complex = false;
     for (const std::string& v : values)
         complex = complex || v.find('/') != std::string::npos;
@@ -196,10 +198,10 @@ int writePlot(int argc, char** argv)
         return 1;
     plot->temperature = temperature;
     plot->sweepMode = sweepMode;
-    for (const std::string& spec : split(vectors, ';')) {
-        if (spec.empty())
+    for (const std::string& item : split(vectors, ';')) {
+        if (item.empty())
             continue;
-        dvec* v = parseVector(spec);
+        dvec* v = parseVector(item);
         if (!v) {
             raw_freePlots(plot);
             return 2;
