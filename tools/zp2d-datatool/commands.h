@@ -12,6 +12,8 @@ using Args = std::vector<std::string>;
 int commandError(const Args& args);
 int commandTables(const Args& args);
 int commandVocabulary(const std::string& table, const Args& args);
+int commandTech(const Args& args);
+int commandRsm(bool generic, const Args& args);
 
 // Shared helpers of the command files.
 QString qs(const std::string& text);

@@ -4,6 +4,8 @@
 //   zp2d-datatool error CATEGORY MESSAGE LINE
 //   zp2d-datatool tables
 //   zp2d-datatool electricals|impurities|materials STEP...
+//   zp2d-datatool tech STEP...
+//   zp2d-datatool rsm-poly|rsm-generic OPTION VALUE...
 //   zp2d-datatool demo
 
 #include "commands.h"
@@ -25,6 +27,14 @@ int usage()
                  "                                            --lookup-name NAME | --lookup-id ID | dump)\n"
                  "       zp2d-datatool materials STEP...     (add ID NAME CLASS | --lookup-name NAME |\n"
                  "                                            --lookup-id ID | dump)\n"
+                 "       zp2d-datatool tech 'addInput NAME LOW HIGH' 'setInputNominal NAME X' 'dump [NAME]' ...\n"
+                 "                         (also setInputRange, setInputRValue, setInputDistribution NAME KIND MEAN SDEV,\n"
+                 "                          getInputDistribution, addOutput, removeOutput, setExperimentalResult,\n"
+                 "                          setOutputFailed, setOutputTarget, setSpcLimits NAME L1..L5 E1..E5)\n"
+                 "       zp2d-datatool rsm-poly --inputs NAME:LOW:HIGH:TRANSFORM,... [--out LOW:HIGH] [--const C]\n"
+                 "                         [--terms 0|1|3] [--linear|--quadratic|--cubic V,...] [--interaction I:J:V,...]\n"
+                 "                         [--interaction2 I:J:V,...] [--eval NAME=V,...] [--range I:A:B]\n"
+                 "       zp2d-datatool rsm-generic --inputs NAME,... --expr TEXT [--coef NAME=V,...] --eval V,...\n"
                  "       zp2d-datatool demo\n");
     return 2;
 }
@@ -35,6 +45,11 @@ int commandDemo()
     commandTables({});
     out(QStringLiteral("--- electricals add 1000001 \"Gate Voltage\" V --lookup-name \"GATE VOLTAGE\""));
     commandVocabulary("electricals", {"add", "1000001", "Gate Voltage", "V", "--lookup-name", "GATE VOLTAGE"});
+    out(QStringLiteral("--- tech 'addInput L 1 2' 'addInput L 0.5 1.8' 'setInputNominal L -4' 'dump L'"));
+    commandTech({"addInput L 1 2", "addInput L 0.5 1.8", "setInputNominal L -4", "dump L"});
+    out(QStringLiteral("--- rsm-poly --inputs L:1:2:0,W:1:3:0 --out 0:1 --const 0.5 --linear 0.2,0.1 --eval L=1.5,W=2"));
+    commandRsm(false, {"--inputs", "L:1:2:0,W:1:3:0", "--out", "0:1", "--const", "0.5", "--linear", "0.2,0.1", "--eval",
+                       "L=1.5,W=2"});
     out(QStringLiteral("--- error 2 \"Missing data?\" 5 (on standard error)"));
     std::fflush(stdout);
     return commandError({"2", "Missing data?", "5"});
@@ -56,6 +71,10 @@ int main(int argc, char** argv)
         return commandTables(args);
     if (command == "electricals" || command == "impurities" || command == "materials")
         return commandVocabulary(command, args);
+    if (command == "tech")
+        return commandTech(args);
+    if (command == "rsm-poly" || command == "rsm-generic")
+        return commandRsm(command == "rsm-generic", args);
     if (command == "demo")
         return commandDemo();
     return usage();
