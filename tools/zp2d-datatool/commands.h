@@ -14,6 +14,10 @@ int commandTables(const Args& args);
 int commandVocabulary(const std::string& table, const Args& args);
 int commandTech(const Args& args);
 int commandRsm(bool generic, const Args& args);
+int commandSlots(const Args& args);
+int commandRegmesh(const Args& args);
+// The key=value dump of a slot's data set.
+void dumpSlot(int index);
 
 // Shared helpers of the command files.
 QString qs(const std::string& text);

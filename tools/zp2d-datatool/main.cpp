@@ -6,6 +6,8 @@
 //   zp2d-datatool electricals|impurities|materials STEP...
 //   zp2d-datatool tech STEP...
 //   zp2d-datatool rsm-poly|rsm-generic OPTION VALUE...
+//   zp2d-datatool slots --fill N | --free I | --dump I | --count ...
+//   zp2d-datatool regmesh NX NY X0 X1 Y0 Y1 [--dump]
 //   zp2d-datatool demo
 
 #include "commands.h"
@@ -35,6 +37,8 @@ int usage()
                  "                         [--terms 0|1|3] [--linear|--quadratic|--cubic V,...] [--interaction I:J:V,...]\n"
                  "                         [--interaction2 I:J:V,...] [--eval NAME=V,...] [--range I:A:B]\n"
                  "       zp2d-datatool rsm-generic --inputs NAME,... --expr TEXT [--coef NAME=V,...] --eval V,...\n"
+                 "       zp2d-datatool slots --fill N | --free I | --dump I | --count ...\n"
+                 "       zp2d-datatool regmesh NX NY X0 X1 Y0 Y1 [--dump]\n"
                  "       zp2d-datatool demo\n");
     return 2;
 }
@@ -50,6 +54,8 @@ int commandDemo()
     out(QStringLiteral("--- rsm-poly --inputs L:1:2:0,W:1:3:0 --out 0:1 --const 0.5 --linear 0.2,0.1 --eval L=1.5,W=2"));
     commandRsm(false, {"--inputs", "L:1:2:0,W:1:3:0", "--out", "0:1", "--const", "0.5", "--linear", "0.2,0.1", "--eval",
                        "L=1.5,W=2"});
+    out(QStringLiteral("--- regmesh 3 2 0 2 0 1"));
+    commandRegmesh({"3", "2", "0", "2", "0", "1"});
     out(QStringLiteral("--- error 2 \"Missing data?\" 5 (on standard error)"));
     std::fflush(stdout);
     return commandError({"2", "Missing data?", "5"});
@@ -75,6 +81,10 @@ int main(int argc, char** argv)
         return commandTech(args);
     if (command == "rsm-poly" || command == "rsm-generic")
         return commandRsm(command == "rsm-generic", args);
+    if (command == "slots")
+        return commandSlots(args);
+    if (command == "regmesh")
+        return commandRegmesh(args);
     if (command == "demo")
         return commandDemo();
     return usage();

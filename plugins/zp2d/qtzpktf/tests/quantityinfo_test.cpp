@@ -241,6 +241,7 @@ bool standardQuantitiesRegisterOnce()
 
 TEST(ImpurityStandardQuantities, RowsInOrderAndLaterCallsChangeNothing)
 {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(std::exit(standardQuantitiesRegisterOnce() ? 0 : 1), testing::ExitedWithCode(0), "");
 }
 
