@@ -310,9 +310,11 @@ void CViewManager::setArrangement(int value)
     update();
 }
 
+// An arrangement outside 0 to 3 composes like Tile Vertically, as it is laid
+// out and painted: the exported image shows what the window shows.
 QPair<int, int> CViewManager::composeGrid(int arrangement, int count)
 {
-    if (arrangement < 0 || arrangement > 3 || count <= 0)
+    if (count <= 0)
         return {1, 1};
     if (arrangement == 2) {
         const int columns = int(std::floor(std::sqrt(float(count))));

@@ -63,8 +63,10 @@ TEST(ViewLayout, CompositeGridsAndThumbnailSizes)
     EXPECT_EQ(CViewManager::composeGrid(2, 3), qMakePair(1, 3));
     EXPECT_EQ(CViewManager::composeGrid(0, 3), qMakePair(3, 1));
     EXPECT_EQ(CViewManager::composeGrid(1, 5), qMakePair(3, 2));
-    EXPECT_EQ(CViewManager::composeGrid(4, 5), qMakePair(1, 1));
-    EXPECT_EQ(CViewManager::composeGrid(-1, 2), qMakePair(1, 1));
+    // A value outside 0 to 3 composes like Tile Vertically, as it lays out.
+    EXPECT_EQ(CViewManager::composeGrid(4, 5), qMakePair(3, 2));
+    EXPECT_EQ(CViewManager::composeGrid(-1, 2), qMakePair(2, 1));
+    EXPECT_EQ(CViewManager::composeGrid(7, 1), qMakePair(1, 1));
     EXPECT_EQ(CViewManager::thumbnailSize(300, 200), QSize(128, 85));
     EXPECT_EQ(CViewManager::thumbnailSize(200, 300), QSize(85, 128));
     EXPECT_EQ(CViewManager::thumbnailSize(300, 300), QSize(128, 128));
