@@ -5,6 +5,7 @@
 #include "viewmanager.h"
 
 #include "framebuffers.h"
+#include "glsupport.h"
 #include "shaderlibrary.h"
 #include "thumbsdockwidget.h"
 #include "view.h"
@@ -144,6 +145,8 @@ void CViewManager::initializeGL()
         std::fflush(stdout);
         std::exit(0);
     }
+    if (!checkGLFrameSupport(GLFrameSupport::query()))
+        std::exit(1);
     ShaderLibrary* library = ShaderLibrary::instance();
     if (!library)
         library = ShaderLibrary::build(this);
