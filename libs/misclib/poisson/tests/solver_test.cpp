@@ -178,7 +178,7 @@ TEST(PoissonSolve, MosThresholdVoltageMatchesTheTextbook)
         Sink sink;
         const std::string text = stackText({{6, 0.02, 0, 0}, {1, tox, 0, 0}, {3, 3.0, 0, Na}}, 0.01, 0.0002);
         constexpr int N = 120;
-        p1d_result* r = solve_1d_poisson(P1D_STRUCTURE_TEXT, text.c_str(), P1D_FERMI_DIRAC, 0, P1D_FIELD_MOBILITY, 0,
+        p1d_result* r = solve_1d_poisson(P1D_PRINT, &Sink::print, P1D_STRUCTURE_TEXT, text.c_str(), P1D_FERMI_DIRAC, 0, P1D_FIELD_MOBILITY, 0,
                                          P1D_GATE_FIRST, -2.0, P1D_GATE_LAST, 2.0, P1D_GATE_STEPS, N, P1D_END);
         ASSERT_NE(r, nullptr) << Sink::text;
         const double Vt = thermalVoltage(), ni = siliconNi300();
@@ -216,7 +216,7 @@ TEST(PoissonSolve, FixedChargeShiftsTheFlatBandVoltage)
     double shift[2] = {0, 0};
     for (int pass = 0; pass < 2; ++pass) {
         Sink sink;
-        p1d_result* r = solve_1d_poisson(P1D_STRUCTURE_TEXT, text.c_str(), P1D_FIXED_CHARGE, pass ? 1e11 : 0.0,
+        p1d_result* r = solve_1d_poisson(P1D_PRINT, &Sink::print, P1D_STRUCTURE_TEXT, text.c_str(), P1D_FIXED_CHARGE, pass ? 1e11 : 0.0,
                                          P1D_GATE_FIRST, -3.0, P1D_GATE_LAST, 1.0, P1D_GATE_STEPS, 80, P1D_END);
         ASSERT_NE(r, nullptr) << Sink::text;
         shift[pass] = r->threshold_voltage;
