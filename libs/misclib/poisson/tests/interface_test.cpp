@@ -119,6 +119,26 @@ TEST(PoissonEntryList, ErrorsEndTheCallNotTheProcessAndDoNotCarryOver)
     EXPECT_NE(Sink::text.find("T <= 0"), std::string::npos);
 }
 
+TEST(PoissonEntryList, MessageFunctionAttribute)
+{
+    Sink sink;
+    const char* broken = "c 1 0\nc 2 1\nn 0 22\nn 1 22\n";
+    EXPECT_EQ(solve_1d_poisson(P1D_PRINT, &Sink::print, P1D_STRUCTURE_TEXT, broken, P1D_END), nullptr);
+    EXPECT_NE(Sink::text.find(" Material 22 is not implemented yet"), std::string::npos);
+    // A null function keeps the one installed before.
+    Sink::text.clear();
+    EXPECT_EQ(solve_1d_poisson(P1D_PRINT, static_cast<p1d_print_function>(nullptr), P1D_STRUCTURE_TEXT, broken,
+                               P1D_END),
+              nullptr);
+    EXPECT_NE(Sink::text.find(" Material 22"), std::string::npos);
+    // Without the attribute the messages go to standard output.
+    Sink::text.clear();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(solve_1d_poisson(P1D_STRUCTURE_TEXT, broken, P1D_END), nullptr);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find(" Material 22"), std::string::npos);
+    EXPECT_EQ(Sink::text, "");
+}
+
 TEST(PoissonEntryList, ASecondCallReleasesTheFirstResult)
 {
     Sink sink;
