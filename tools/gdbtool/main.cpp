@@ -1,17 +1,31 @@
 // gdbtool: the 3D plug-in's geometry database from the shell.
-//   gdbtool --decode-units TEXT                   the units text with its "~" codes decoded
+//   gdbtool FILE [--resolution-style N]            builds the geometry of a structure file and
+//                                                  prints its counts, regions, materials and quantities
+//   gdbtool fixture NAME OUT [--gas] [--nan] [--cubes N]
+//                                                  writes a test structure (cube2, prism2, surfcube,
+//                                                  flat2d, tetcube) with the structure writer
+//   gdbtool --decode-units TEXT                    the units text with its "~" codes decoded
 //   gdbtool --is-concentration ID [--net-doping-option N]
-//                                                 whether a quantity id is a concentration
-//   gdbtool demo                                  the above on a few examples
+//                                                  whether a quantity id is a concentration
+//   gdbtool demo                                   the above on the cube2 fixture
 
+#include <gdb_fixtures.h>
 #include <gdb_structure.h>
 
+#include <kdb_structure.h>
+
+#include <commandline.h>
+#include <reporter.h>
 #include <settings.h>
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 using namespace Zp3d;
 
@@ -21,7 +35,9 @@ void print(const QString& text) { std::fputs(text.toUtf8().constData(), stdout);
 
 int usage()
 {
-    std::fprintf(stderr, "usage: gdbtool --decode-units TEXT\n"
+    std::fprintf(stderr, "usage: gdbtool FILE [--resolution-style N]\n"
+                         "       gdbtool fixture NAME OUT [--gas] [--nan] [--cubes N]\n"
+                         "       gdbtool --decode-units TEXT\n"
                          "       gdbtool --is-concentration ID [--net-doping-option N]\n"
                          "       gdbtool demo\n");
     return 2;
@@ -38,7 +54,7 @@ bool integerOption(const QStringList& args, const char* option, int* out)
 {
     const QString* text = optionValue(args, option);
     if (!text)
-        return true;
+        return !args.contains(QLatin1String(option));
     bool ok = false;
     *out = text->toInt(&ok);
     if (!ok)
@@ -46,11 +62,141 @@ bool integerOption(const QStringList& args, const char* option, int* out)
     return ok;
 }
 
+QString number(double v) { return QString::number(v, 'g', 6); }
+
+// A structure file read by the structure database; null (reported) when it cannot be.
+std::unique_ptr<KDBStructure> readStructure(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    if (std::FILE* f = std::fopen(name.constData(), "rb")) {
+        std::fclose(f);
+    } else {
+        std::fprintf(stderr, "gdbtool: %s: cannot be opened\n", name.constData());
+        return nullptr;
+    }
+    std::unique_ptr<KDBStructure> s(new KDBStructure());
+    if (!s->readFile(name.constData())) {
+        std::fprintf(stderr, "gdbtool: %s: not a readable structure file\n", name.constData());
+        return nullptr;
+    }
+    return s;
+}
+
+void printSummary(const GDBStructure& g)
+{
+    int tetrahedra = 0;
+    for (const GDBElement* e : g.elements)
+        tetrahedra += e->kind() == 0;
+    print(QString("file %1\n").arg(g.filePath));
+    print(QString("creator %1\n").arg(g.creator));
+    if (!g.title.isEmpty() || !g.subtitle.isEmpty())
+        print(QString("title %1 / %2\n").arg(g.title, g.subtitle));
+    print(QString("coordinate type %1\n").arg(g.coordinateType));
+    print(QString("nodes %1\n").arg(g.nodeCount));
+    print(QString("elements %1 (tetrahedra %2, prisms %3)\n")
+              .arg(g.elements.size())
+              .arg(tetrahedra)
+              .arg(int(g.elements.size()) - tetrahedra));
+    print(QString("regions %1\n").arg(g.regions.size()));
+    std::vector<int> elementsOf(g.regions.size(), 0);
+    for (const GDBElement* e : g.elements)
+        if (e->region() >= 0 && size_t(e->region()) < elementsOf.size())
+            ++elementsOf[size_t(e->region())];
+    for (const GDBRegion* r : g.regions) {
+        const GDBMaterial* m = g.materialByCode(r->materialCode);
+        print(QString("  %1 %2: material %3 %4, %5 elements%6\n")
+                  .arg(r->id)
+                  .arg(r->name.isEmpty() ? QString("(unnamed)") : r->name)
+                  .arg(r->materialCode)
+                  .arg(m ? m->name : QString("(null)"))
+                  .arg(elementsOf[size_t(r->id)])
+                  .arg(r->electrode ? QString(", electrode %1").arg(r->electrodeNumber) : QString()));
+    }
+    print(QString("materials %1\n").arg(g.materials.size()));
+    for (const GDBMaterial* m : g.materials) {
+        QStringList ids;
+        for (int32_t id : m->regionIds)
+            ids << QString::number(id);
+        print(QString("  %1 (code %2, %3): regions %4\n")
+                  .arg(m->name)
+                  .arg(m->materialCode)
+                  .arg(m->colour.name())
+                  .arg(ids.join(' ')));
+    }
+    print(QString("impurities %1\n").arg(g.impurities.size()));
+    for (const GDBImpurity* i : g.impurities)
+        print(QString("  %1 %2 %3 (index %4, id %5, %6%7)\n")
+                  .arg(i->name, number(i->minimum), number(i->maximum))
+                  .arg(i->index)
+                  .arg(i->quantityId)
+                  .arg(i->logarithmic ? "log" : "linear")
+                  .arg(i->units.isEmpty() ? QString() : ", " + i->units));
+    QStringList vectors;
+    for (const GDBVectorImpurity* v : g.vectorImpurities)
+        vectors << v->name;
+    print(QString("vector impurities: %1\n").arg(vectors.join(", ")));
+    for (const GDBJunkParameter& p : g.junkParameters)
+        print(QString("parameter %1 = %2\n").arg(p.id).arg(number(p.value)));
+    for (const GDBBiasText& b : g.biasTexts)
+        print(QString("bias %1 = %2\n").arg(b.name, b.value));
+    print(QString("ray segments %1, refinement boxes %2, refinement lines %3\n")
+              .arg(g.raySegments.size())
+              .arg(g.cuboids.size())
+              .arg(g.resolutionSegments.size()));
+}
+
+int commandFile(const QStringList& args)
+{
+    int style = 0;
+    if (!integerOption(args, "--resolution-style", &style))
+        return 2;
+    std::unique_ptr<KDBStructure> s = readStructure(args[0]);
+    if (!s)
+        return 1;
+    Zp5d::CommandLineRequest options;
+    options.file = args[0];
+    options.resolutionStyle = style;
+    GDBStructure* built = nullptr;
+    const QKor::Error::Status status = GDBStructure::createFromStructure(
+        args[0], *s, args.contains("--resolution-style") ? &options : nullptr, &built);
+    std::unique_ptr<GDBStructure> g(built);
+    if (!g) {
+        Zp5d::reportError(status);
+        return 1;
+    }
+    printSummary(*g);
+    return 0;
+}
+
+int commandFixture(const QStringList& args)
+{
+    if (args.size() < 3)
+        return usage();
+    Fixtures::Cube2Options options;
+    options.gas = args.contains("--gas");
+    options.nan = args.contains("--nan");
+    int cubes = 4;
+    if (!integerOption(args, "--cubes", &cubes))
+        return 2;
+    std::unique_ptr<KDBStructure> s = Fixtures::byName(args[1].toStdString(), options, cubes);
+    if (!s) {
+        std::fprintf(stderr, "gdbtool: unknown fixture %s\n", args[1].toUtf8().constData());
+        return 2;
+    }
+    const QByteArray out = QFile::encodeName(args[2]);
+    if (!s->writeFile(out.constData())) {
+        std::fprintf(stderr, "gdbtool: %s: could not be written\n", out.constData());
+        return 1;
+    }
+    print(QString("wrote %1\n").arg(args[2]));
+    return 0;
+}
+
 int commandIsConcentration(const QStringList& args)
 {
-    int id = 0, option = 1;
+    int option = 1;
     bool ok = false;
-    id = optionValue(args, "--is-concentration")->toInt(&ok);
+    const int id = optionValue(args, "--is-concentration")->toInt(&ok);
     if (!ok) {
         std::fprintf(stderr, "gdbtool: --is-concentration needs an integer\n");
         return 2;
@@ -64,6 +210,13 @@ int commandIsConcentration(const QStringList& args)
 
 int commandDemo()
 {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("cube2.str");
+    print("--- the cube2 fixture, written and read back\n");
+    if (const int rc = commandFixture({"fixture", "cube2", path}))
+        return rc;
+    if (const int rc = commandFile({path}))
+        return rc;
     for (const char* units : {"cm~!~@", "cm~(-3~)", "~mm", "~VC"})
         print(QString("decode-units %1 -> %2\n").arg(units, decodeUnitsEscapes(units)));
     for (int option : {0, 1}) {
@@ -90,11 +243,15 @@ int main(int argc, char** argv)
         return usage();
     if (args[0] == "demo")
         return commandDemo();
+    if (args[0] == "fixture")
+        return commandFixture(args);
     if (const QString* text = optionValue(args, "--decode-units")) {
         print(decodeUnitsEscapes(*text) + "\n");
         return 0;
     }
     if (optionValue(args, "--is-concentration"))
         return commandIsConcentration(args);
-    return usage();
+    if (args[0].startsWith('-'))
+        return usage();
+    return commandFile(args);
 }

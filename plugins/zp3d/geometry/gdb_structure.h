@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+class KDBDerivedDoping;
 class KDBStructure;
 class QTextDocument;
 
@@ -65,6 +66,11 @@ public:
     GDBFace* addTriangleFace(int32_t a, int32_t b, int32_t c, int32_t region, int32_t element);
     // Always made; a degenerate quad keeps a zero normal.
     GDBFace* addQuadFace(int32_t a, int32_t b, int32_t c, int32_t d, int32_t region, int32_t element);
+
+    // Vector quantities from X, Y, Z components chained by their partner ids.
+    void groupVectorImpurities();
+    // The sorted lists again, by name in natural order (case-sensitive).
+    void sortImpurityLists();
 
     // The build steps after the elements, in the order build() calls them.
     void collectRegionElements();
@@ -122,11 +128,9 @@ private:
     void readJunkParameters(KDBStructure& structure);
     void readBiasTexts(KDBStructure& structure);
     void buildRegionsAndMaterials(KDBStructure& structure);
-    void buildImpurities(KDBStructure& structure);
-    void groupVectorImpurities();
-    void sortImpurityLists();
+    void buildImpurities(KDBStructure& structure, KDBDerivedDoping& doping);
     void buildNodes(KDBStructure& structure);
-    void readNodeValues(KDBStructure& structure);
+    void readNodeValues(KDBStructure& structure, const KDBDerivedDoping& doping);
     void computeImpurityRange(GDBImpurity& impurity);
     void buildElements(KDBStructure& structure);
     void readRaySegments(KDBStructure& structure);
