@@ -1,6 +1,11 @@
 // gdbtool: the 3D plug-in's geometry database from the shell.
 //   gdbtool FILE [--resolution-style N]            builds the geometry of a structure file and
 //                                                  prints its counts, regions, materials and quantities
+//   gdbtool FILE --faces                           face and edge counts, per region too
+//   gdbtool FILE --info parameters|bias|regions|impurities|vectors
+//                                                  one information document as rows of cells
+//   gdbtool FILE --save-surface OUT                writes the geometry's surface as a structure file
+//   gdbtool --kdb-summary FILE                     a structure file's counts as the database reads it
 //   gdbtool fixture NAME OUT [--gas] [--nan] [--cubes N]
 //                                                  writes a test structure (cube2, prism2, surfcube,
 //                                                  flat2d, tetcube) with the structure writer
@@ -19,6 +24,9 @@
 #include <settings.h>
 
 #include <QFile>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
 #include <QGuiApplication>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -35,7 +43,8 @@ void print(const QString& text) { std::fputs(text.toUtf8().constData(), stdout);
 
 int usage()
 {
-    std::fprintf(stderr, "usage: gdbtool FILE [--resolution-style N]\n"
+    std::fprintf(stderr, "usage: gdbtool FILE [--resolution-style N] [--faces] [--info DOCUMENT] [--save-surface OUT]\n"
+                         "       gdbtool --kdb-summary FILE\n"
                          "       gdbtool fixture NAME OUT [--gas] [--nan] [--cubes N]\n"
                          "       gdbtool --decode-units TEXT\n"
                          "       gdbtool --is-concentration ID [--net-doping-option N]\n"
@@ -145,6 +154,72 @@ void printSummary(const GDBStructure& g)
               .arg(g.resolutionSegments.size()));
 }
 
+void printFaces(const GDBStructure& g)
+{
+    int quads = 0, feature = 0;
+    for (const GDBFace* f : g.faces)
+        quads += f->kind() == 1;
+    for (const GDBEdge* e : g.edges)
+        feature += e->feature;
+    print(QString("faces %1 (triangles %2, quads %3) edges %4 feature %5\n")
+              .arg(g.faces.size())
+              .arg(int(g.faces.size()) - quads)
+              .arg(quads)
+              .arg(g.edges.size())
+              .arg(feature));
+    for (const GDBRegion* r : g.regions)
+        print(QString("  region %1: faceIds %2 edgeIds %3 elementEdges %4\n")
+                  .arg(r->id)
+                  .arg(r->faceIds.size())
+                  .arg(r->edgeIds.size())
+                  .arg(r->elementEdges.size()));
+}
+
+// A document's table as rows of " | "-separated cells (a merged cell once).
+void printDocument(QTextDocument* document)
+{
+    QTextTable* table = nullptr;
+    for (QTextFrame* frame : document->rootFrame()->childFrames())
+        if ((table = qobject_cast<QTextTable*>(frame)))
+            break;
+    if (!table) {
+        print(document->toPlainText() + "\n");
+        return;
+    }
+    for (int r = 0; r < table->rows(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < table->columns(); ++c) {
+            const QTextTableCell cell = table->cellAt(r, c);
+            if (cell.column() != c)
+                continue;
+            QTextCursor cursor = cell.firstCursorPosition();
+            cursor.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+            cells << cursor.selectedText();
+        }
+        print(cells.join(" | ") + "\n");
+    }
+}
+
+int commandKdbSummary(const QString& path)
+{
+    std::unique_ptr<KDBStructure> s = readStructure(path);
+    if (!s)
+        return 1;
+    print(QString("triangles %1 tetrahedra %2 regions %3\n")
+              .arg(s->triangleCount())
+              .arg(s->tetrahedronCount())
+              .arg(s->regionCount()));
+    print(QString("points %1 nodes %2 prisms %3 quantities %4\n")
+              .arg(s->pointCount())
+              .arg(s->KDBNodes::nodeCount())
+              .arg(s->prismCount())
+              .arg(s->KDBNodes::columnCount()));
+    for (int32_t i = 0; i < s->regionCount(); ++i)
+        if (const KDBRegion* r = s->regionList[i])
+            print(QString("  region %1: %2 triangles\n").arg(i).arg(r->border.count()));
+    return 0;
+}
+
 int commandFile(const QStringList& args)
 {
     int style = 0;
@@ -164,7 +239,35 @@ int commandFile(const QStringList& args)
         Zp5d::reportError(status);
         return 1;
     }
-    printSummary(*g);
+    const QString* document = optionValue(args, "--info");
+    const QString* surface = optionValue(args, "--save-surface");
+    if (!args.contains("--faces") && !document && !surface) {
+        printSummary(*g);
+        return 0;
+    }
+    if (args.contains("--faces"))
+        printFaces(*g);
+    if (document) {
+        QTextDocument* d = *document == "parameters" ? g->parameterInfo()
+                           : *document == "bias"     ? g->biasInfo()
+                           : *document == "regions"  ? g->meshInfo()
+                           : *document == "impurities" ? g->impurityInfo()
+                           : *document == "vectors"  ? g->vectorImpurityInfo()
+                                                     : nullptr;
+        if (!d) {
+            std::fprintf(stderr, "gdbtool: --info takes parameters, bias, regions, impurities or vectors\n");
+            return 2;
+        }
+        printDocument(d);
+    }
+    if (surface) {
+        const QKor::Error::Status saved = g->saveStructure(*surface);
+        if (saved.isError()) {
+            Zp5d::reportError(saved);
+            return 1;
+        }
+        print(QString("saved the surface to %1\n").arg(*surface));
+    }
     return 0;
 }
 
@@ -217,6 +320,11 @@ int commandDemo()
         return rc;
     if (const int rc = commandFile({path}))
         return rc;
+    if (const int rc = commandFile({path, "--faces", "--info", "regions", "--save-surface", dir.filePath("surface.str")}))
+        return rc;
+    print("--- its surface, read back by the structure database\n");
+    if (const int rc = commandKdbSummary(dir.filePath("surface.str")))
+        return rc;
     for (const char* units : {"cm~!~@", "cm~(-3~)", "~mm", "~VC"})
         print(QString("decode-units %1 -> %2\n").arg(units, decodeUnitsEscapes(units)));
     for (int option : {0, 1}) {
@@ -249,6 +357,8 @@ int main(int argc, char** argv)
         print(decodeUnitsEscapes(*text) + "\n");
         return 0;
     }
+    if (const QString* path = optionValue(args, "--kdb-summary"))
+        return commandKdbSummary(*path);
     if (optionValue(args, "--is-concentration"))
         return commandIsConcentration(args);
     if (args[0].startsWith('-'))

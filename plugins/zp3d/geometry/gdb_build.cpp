@@ -218,6 +218,14 @@ QKor::Error::Status GDBStructure::build(KDBStructure& s, const QString& name, co
     readRaySegments(s);
     if (options)
         readRefinementBoxes(s, options->resolutionStyle);
+    collectRegionElements();
+    buildLooseFaces(s);
+    buildElementFaces();
+    collectRegionFaces();
+    buildEdges();
+    flagFeatureEdges();
+    collectEdgeLists();
+    collectElementEdges();
     return Zp5d::Errors::success();
 }
 
