@@ -46,79 +46,123 @@ QString text(const DW_String& s) { return s.text() ? QString::fromUtf8(s.text(),
 
 bool inRange(int64_t index, size_t size) { return index >= 0 && uint64_t(index) < size; }
 
-// One side of an element (a face of a tetrahedron, an edge of a triangle)
-// filed under its lowest node; code = element * 4 + side.
-struct Side {
-    int32_t second;
-    int32_t third;
-    int32_t code;
-};
-
-// Pairs the sides that have the same nodes: the sides are bucketed by their
-// lowest node (a counting sort) and each small bucket is sorted, so the work
-// is linear in the number of sides. The first two sides of a key are paired;
-// link(code, otherCode) is called for both directions.
-template <class Link>
-void pairSides(int32_t nodeCount, const std::vector<int32_t>& lowest, std::vector<Side>& sides, Link link)
-{
-    std::vector<int32_t> start(size_t(nodeCount) + 1, 0);
-    for (int32_t node : lowest)
-        ++start[size_t(node) + 1];
-    for (size_t i = 1; i < start.size(); ++i)
-        start[i] += start[i - 1];
-    std::vector<Side> bucketed(sides.size());
-    std::vector<int32_t> cursor(start.begin(), start.end() - 1);
-    for (size_t i = 0; i < sides.size(); ++i)
-        bucketed[size_t(cursor[size_t(lowest[i])]++)] = sides[i];
-    sides.clear();
-    sides.shrink_to_fit();
-    auto before = [](const Side& a, const Side& b) {
-        return a.second != b.second ? a.second < b.second : a.third != b.third ? a.third < b.third : a.code < b.code;
-    };
-    for (int32_t node = 0; node < nodeCount; ++node) {
-        const auto first = bucketed.begin() + start[size_t(node)], last = bucketed.begin() + start[size_t(node) + 1];
-        if (last - first < 2)
-            continue;
-        std::sort(first, last, before);
-        for (auto it = first; it + 1 < last;) {
-            auto run = it + 1;
-            while (run < last && run->second == it->second && run->third == it->third)
-                ++run;
-            if (run - it >= 2 && it->code / 4 != (it + 1)->code / 4) {
-                link(it->code, (it + 1)->code);
-                link((it + 1)->code, it->code);
+// The sides of elements (faces of tetrahedra, edges of triangles) still
+// waiting for the element on their other side, keyed by their sorted nodes.
+// Sides are matched as the elements are walked, and a matched side leaves the
+// table at once, so it holds only the open front of the mesh: linear in time,
+// small in memory. Open addressing with linear probing; deletion by backward
+// shift keeps every probe run unbroken.
+class OpenSides {
+public:
+    // The code (element * 4 + side) of the waiting side with these nodes,
+    // taken out of the table; -1 after filing this side to wait. A side that
+    // meets one of its own element's (a degenerate element) is not filed.
+    int32_t match(int32_t a, int32_t b, int32_t c, int32_t code)
+    {
+        if (used * 2 >= slots.size())
+            resize(slots.empty() ? kInitialSlots : slots.size() * 2);
+        for (size_t i = home(a, b, c);; i = (i + 1) & mask) {
+            Slot& slot = slots[i];
+            if (slot.code < 0) {
+                slot = {a, b, c, code};
+                ++used;
+                return -1;
             }
-            it = run;
+            if (slot.a == a && slot.b == b && slot.c == c) {
+                if (slot.code / 4 == code / 4)
+                    return -1;
+                const int32_t partner = slot.code;
+                erase(i);
+                return partner;
+            }
         }
     }
-}
+
+private:
+    // Slots to start with; the table doubles whenever it is half full.
+    static constexpr size_t kInitialSlots = 1024;
+
+    struct Slot {
+        int32_t a, b, c;
+        int32_t code = -1; // -1: empty
+    };
+
+    size_t home(int32_t a, int32_t b, int32_t c) const
+    {
+        uint64_t h = uint64_t(uint32_t(a)) * 0x9E3779B97F4A7C15ull;
+        h ^= uint64_t(uint32_t(b)) * 0xC2B2AE3D27D4EB4Full;
+        h ^= uint64_t(uint32_t(c)) * 0x165667B19E3779F9ull;
+        h ^= h >> 29;
+        return size_t(h) & mask;
+    }
+
+    void erase(size_t i)
+    {
+        for (size_t j = i;;) {
+            j = (j + 1) & mask;
+            if (slots[j].code < 0)
+                break;
+            const size_t k = home(slots[j].a, slots[j].b, slots[j].c);
+            // A slot whose home lies cyclically in (i, j] stays where it is.
+            const bool stays = i <= j ? (i < k && k <= j) : (i < k || k <= j);
+            if (stays)
+                continue;
+            slots[i] = slots[j];
+            i = j;
+        }
+        slots[i].code = -1;
+        --used;
+    }
+
+    void resize(size_t capacity)
+    {
+        std::vector<Slot> old;
+        old.swap(slots);
+        slots.assign(capacity, Slot());
+        mask = capacity - 1;
+        used = 0;
+        for (const Slot& slot : old)
+            if (slot.code >= 0)
+                for (size_t i = home(slot.a, slot.b, slot.c);; i = (i + 1) & mask)
+                    if (slots[i].code < 0) {
+                        slots[i] = slot;
+                        ++used;
+                        break;
+                    }
+    }
+
+    std::vector<Slot> slots;
+    size_t mask = 0;
+    size_t used = 0;
+};
 
 // Fills the neighbour entries a file left unknown (-1) by matching the
 // tetrahedra's faces; entries the file gave are kept.
-void linkTetrahedra(std::vector<GDBElement*>& elements, int32_t nodeCount, const std::vector<uint8_t>& unknownFaces)
+void linkTetrahedra(std::vector<GDBTetrahedron>& tetrahedra, const std::vector<uint8_t>& unknownFaces)
 {
     if (std::none_of(unknownFaces.begin(), unknownFaces.end(), [](uint8_t m) { return m != 0; }))
         return;
-    std::vector<int32_t> lowest;
-    std::vector<Side> sides;
-    lowest.reserve(unknownFaces.size() * 4);
-    sides.reserve(unknownFaces.size() * 4);
-    for (size_t e = 0; e < unknownFaces.size(); ++e) {
-        const auto* t = static_cast<const GDBTetrahedron*>(elements[e]);
+    OpenSides open;
+    for (size_t e = 0; e < tetrahedra.size(); ++e) {
+        const int32_t* nodes = tetrahedra[e].nodes;
         for (int f = 0; f < 4; ++f) {
-            int32_t n[3] = {t->nodes[kTetrahedronFaceNodes[f][0]], t->nodes[kTetrahedronFaceNodes[f][1]],
-                            t->nodes[kTetrahedronFaceNodes[f][2]]};
-            std::sort(n, n + 3);
-            lowest.push_back(n[0]);
-            sides.push_back({n[1], n[2], int32_t(e) * 4 + f});
+            int32_t a = nodes[kTetrahedronFaceNodes[f][0]], b = nodes[kTetrahedronFaceNodes[f][1]],
+                    c = nodes[kTetrahedronFaceNodes[f][2]];
+            if (a > b)
+                std::swap(a, b);
+            if (b > c)
+                std::swap(b, c);
+            if (a > b)
+                std::swap(a, b);
+            const int32_t other = open.match(a, b, c, int32_t(e) * 4 + f);
+            if (other < 0)
+                continue;
+            if (unknownFaces[e] & (1u << f))
+                tetrahedra[e].neighbours[f] = other / 4;
+            if (unknownFaces[size_t(other / 4)] & (1u << (other % 4)))
+                tetrahedra[size_t(other / 4)].neighbours[other % 4] = int32_t(e);
         }
     }
-    pairSides(nodeCount, lowest, sides, [&](int32_t code, int32_t other) {
-        const size_t e = size_t(code / 4);
-        const int f = code % 4;
-        if (unknownFaces[e] & (1u << f))
-            static_cast<GDBTetrahedron*>(elements[e])->neighbours[f] = other / 4;
-    });
 }
 
 // The base triangles' neighbours (neighbour k across the edge opposite
@@ -129,36 +173,40 @@ std::vector<std::array<int32_t, 3>> baseTriangleNeighbours(KDBStructure& s, int3
     const int32_t count = s.triangleCount();
     std::vector<std::array<int32_t, 3>> neighbours(size_t(count), {-1, -1, -1});
     std::vector<uint8_t> unknown(size_t(count), 0);
-    std::vector<int32_t> lowest;
-    std::vector<Side> sides;
+    std::vector<uint8_t> valid(size_t(count), 0);
     for (int32_t i = 0; i < count; ++i) {
         const KDBTriangle* t = s.triangleList[i];
         if (!t)
             continue;
-        bool valid = true;
+        bool inside = true;
         for (int k = 0; k < 3; ++k) {
             const int32_t nb = t->neighbours[k];
             if (nb == -1)
                 unknown[size_t(i)] |= uint8_t(1u << k);
             else if (nb >= 0 && nb < count && s.triangleList[nb] && !s.triangleList[nb]->isRetired())
                 neighbours[size_t(i)][size_t(k)] = nb;
-            valid = valid && t->points[k] >= 0 && t->points[k] < pointCount;
+            inside = inside && t->points[k] >= 0 && t->points[k] < pointCount;
         }
-        if (!valid || !unknown[size_t(i)])
+        valid[size_t(i)] = inside;
+    }
+    if (std::none_of(unknown.begin(), unknown.end(), [](uint8_t m) { return m != 0; }))
+        return neighbours;
+    OpenSides open;
+    for (int32_t i = 0; i < count; ++i) {
+        if (!valid[size_t(i)])
             continue;
+        const KDBTriangle* t = s.triangleList[i];
         for (int k = 0; k < 3; ++k) {
             const int32_t a = t->points[(k + 1) % 3], b = t->points[(k + 2) % 3];
-            lowest.push_back(std::min(a, b));
-            sides.push_back({std::max(a, b), 0, i * 4 + k});
+            const int32_t other = open.match(std::min(a, b), std::max(a, b), -1, i * 4 + k);
+            if (other < 0)
+                continue;
+            if (unknown[size_t(i)] & (1u << k))
+                neighbours[size_t(i)][size_t(k)] = other / 4;
+            if (unknown[size_t(other / 4)] & (1u << (other % 4)))
+                neighbours[size_t(other / 4)][size_t(other % 4)] = i;
         }
     }
-    if (!sides.empty())
-        pairSides(pointCount, lowest, sides, [&](int32_t code, int32_t other) {
-            const size_t i = size_t(code / 4);
-            const int k = code % 4;
-            if (unknown[i] & (1u << k))
-                neighbours[i][size_t(k)] = other / 4;
-        });
     return neighbours;
 }
 
@@ -431,8 +479,13 @@ void GDBStructure::buildElements(KDBStructure& s)
     int32_t skipped = 0;
 
     // Tetrahedra whose corners or region lie outside the structure are left
-    // out; the others are numbered in order and linked through this map.
+    // out; the others are numbered in order. One pass over the structure's
+    // tetrahedra keeps their neighbour indices as the file gives them, and a
+    // second over the new block renumbers them when any was left out.
     std::vector<int32_t> elementOf(size_t(tetrahedronCount), -1);
+    tetrahedronBlock.reserve(size_t(tetrahedronCount));
+    std::vector<uint8_t> unknownFaces;
+    unknownFaces.reserve(size_t(tetrahedronCount));
     for (int32_t i = 0; i < tetrahedronCount; ++i) {
         const KDBTetrahedron* t = s.items[i];
         if (!t)
@@ -444,26 +497,28 @@ void GDBStructure::buildElements(KDBStructure& s)
             ++skipped;
             continue;
         }
-        auto* element = new GDBTetrahedron(int32_t(elements.size()), t->region);
-        std::copy(t->corners, t->corners + 4, element->nodes);
-        elementOf[size_t(i)] = element->elementIdField;
-        elements.push_back(element);
-    }
-    std::vector<uint8_t> unknownFaces(elements.size(), 0);
-    for (int32_t i = 0; i < tetrahedronCount; ++i) {
-        if (elementOf[size_t(i)] < 0)
-            continue;
-        const KDBTetrahedron* t = s.items[i];
-        auto* element = static_cast<GDBTetrahedron*>(elements[size_t(elementOf[size_t(i)])]);
+        elementOf[size_t(i)] = int32_t(tetrahedronBlock.size());
+        tetrahedronBlock.emplace_back(int32_t(tetrahedronBlock.size()), t->region);
+        GDBTetrahedron& element = tetrahedronBlock.back();
+        std::copy(t->corners, t->corners + 4, element.nodes);
+        uint8_t unknown = 0;
         for (int k = 0; k < 4; ++k) {
             const int32_t nb = t->neighbours[k];
             if (nb == -1)
-                unknownFaces[size_t(element->elementIdField)] |= uint8_t(1u << k);
+                unknown |= uint8_t(1u << k);
             else if (nb >= 0 && nb < tetrahedronCount)
-                element->neighbours[k] = elementOf[size_t(nb)];
+                element.neighbours[k] = nb;
         }
+        unknownFaces.push_back(unknown);
     }
-    linkTetrahedra(elements, nodeCount, unknownFaces);
+    if (tetrahedronBlock.size() != size_t(tetrahedronCount))
+        for (GDBTetrahedron& element : tetrahedronBlock)
+            for (int32_t& nb : element.neighbours)
+                if (nb >= 0)
+                    nb = elementOf[size_t(nb)];
+    linkTetrahedra(tetrahedronBlock, unknownFaces);
+    for (GDBTetrahedron& element : tetrahedronBlock)
+        elements.push_back(&element);
 
     if (prismCount > 0) {
         const int64_t perLayer = s.layerStride();
@@ -476,6 +531,7 @@ void GDBStructure::buildElements(KDBStructure& s)
         };
         std::vector<int32_t> triangleOf;
         std::vector<Entry> filed;
+        prismBlock.reserve(size_t(prismCount));
         for (int32_t j = 0; j < prismCount; ++j) {
             const KDBPrism* p = s.prism(j);
             if (!p)
@@ -492,7 +548,8 @@ void GDBStructure::buildElements(KDBStructure& s)
                 ++skipped;
                 continue;
             }
-            auto* element = new GDBPrism(int32_t(elements.size()), p->region);
+            prismBlock.emplace_back(int32_t(elements.size()), p->region);
+            GDBPrism* element = &prismBlock.back();
             for (int k = 0; k < 6; ++k)
                 element->nodes[k] = int32_t(corner[k]);
             elements.push_back(element);

@@ -406,8 +406,10 @@ void GDBStructure::collectEdgeLists()
 void GDBStructure::collectElementEdges()
 {
     // Every element edge filed under its lower node (a counting sort over the
-    // nodes), then each node's small bucket sorted by (region, higher node):
-    // walking the nodes in order hands every region its pairs in ascending order.
+    // nodes). Within a node's bucket the repeats (an edge is shared by several
+    // elements) are dropped with a mark per higher node before the few left
+    // are sorted by (region, higher node): walking the nodes in order then
+    // hands every region its pairs in ascending order.
     struct Entry {
         int32_t region;
         int32_t high;
@@ -417,12 +419,15 @@ void GDBStructure::collectElementEdges()
         for (size_t r = 0; r < regions.size(); ++r)
             for (int32_t id : regions[r]->elementIds) {
                 const GDBElement* e = elements[size_t(id)];
+                // The node arrays directly: this runs over every element edge twice.
                 const bool tetrahedron = e->kind() == 0;
+                const int32_t* n = tetrahedron ? static_cast<const GDBTetrahedron*>(e)->nodes
+                                               : static_cast<const GDBPrism*>(e)->nodes;
                 const int count = tetrahedron ? 6 : 9;
                 for (int k = 0; k < count; ++k) {
                     const int* pair = tetrahedron ? kTetrahedronEdges[k] : kPrismEdges[k];
-                    const int32_t a = e->node(pair[0]), b = e->node(pair[1]);
-                    visit(std::min(a, b), Entry{int32_t(r), std::max(a, b)});
+                    const int32_t a = n[pair[0]], b = n[pair[1]];
+                    visit(a < b ? a : b, Entry{int32_t(r), a < b ? b : a});
                 }
             }
     };
@@ -436,12 +441,24 @@ void GDBStructure::collectElementEdges()
     }
     auto before = [](const Entry& a, const Entry& b) { return a.region != b.region ? a.region < b.region : a.high < b.high; };
     auto same = [](const Entry& a, const Entry& b) { return a.region == b.region && a.high == b.high; };
+    // markNode[h] and markRegion[h]: the bucket and region in which h was last kept.
+    std::vector<int32_t> markNode(nodes.size(), -1), markRegion(nodes.size(), -1);
     std::vector<size_t> counts(regions.size(), 0);
     std::vector<int32_t> end(nodes.size(), 0);
     for (size_t n = 0; n < nodes.size(); ++n) {
-        const auto first = entries.begin() + start[n], last = entries.begin() + start[n + 1];
-        std::sort(first, last, before);
-        const auto kept = std::unique(first, last, same);
+        auto kept = entries.begin() + start[n];
+        for (auto it = kept, last = entries.begin() + start[n + 1]; it != last; ++it) {
+            const size_t h = size_t(it->high);
+            if (markNode[h] == int32_t(n) && markRegion[h] == it->region)
+                continue;
+            markNode[h] = int32_t(n);
+            markRegion[h] = it->region;
+            *kept++ = *it;
+        }
+        // Edges of one higher node in two regions may still repeat: sort and drop those.
+        const auto first = entries.begin() + start[n];
+        std::sort(first, kept, before);
+        kept = std::unique(first, kept, same);
         end[n] = int32_t(kept - entries.begin());
         for (auto it = first; it != kept; ++it)
             ++counts[size_t(it->region)];

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace Zp3d {
 
@@ -53,7 +54,16 @@ GDBStructure::~GDBStructure()
     deleteAll(materials);
     deleteAll(edges);
     deleteAll(faces);
-    deleteAll(elements);
+    auto inBlock = [](const GDBElement* e, const auto& block) {
+        const std::less<const GDBElement*> before;
+        return !block.empty() && !before(e, &block.front()) && !before(&block.back(), e);
+    };
+    for (GDBElement* e : elements)
+        if (!inBlock(e, tetrahedronBlock) && !inBlock(e, prismBlock))
+            delete e;
+    elements.clear();
+    tetrahedronBlock.clear();
+    prismBlock.clear();
     deleteAll(raySegments);
     sortedImpurities.clear();
     deleteAll(impurities);

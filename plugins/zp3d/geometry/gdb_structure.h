@@ -124,6 +124,12 @@ public:
     std::vector<GDBBiasText> biasTexts;
 
 private:
+    // The build's elements live in these two blocks (elements holds pointers
+    // into them): a million small allocations would cost more than the rest of
+    // the build. Elements added one by one (a copy's) are owned one by one.
+    std::vector<GDBTetrahedron> tetrahedronBlock;
+    std::vector<GDBPrism> prismBlock;
+
     void readTexts(KDBStructure& structure, const QString& fileName);
     void readJunkParameters(KDBStructure& structure);
     void readBiasTexts(KDBStructure& structure);
