@@ -15,8 +15,11 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <random>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -478,23 +481,56 @@ TEST_F(Build, TetrahedraKeepTheirOrderAndNeighbours)
 
 TEST_F(Build, UnknownNeighboursAreLinkedBySharedFaces)
 {
-    auto given = Fixtures::tetcube(3, true);
-    auto unknown = Fixtures::tetcube(3, false);
+    // Ten cubes a side: the open faces outgrow the table's first size.
+    auto given = Fixtures::tetcube(10, true);
+    auto unknown = Fixtures::tetcube(10, false);
     for (int32_t i = 0; i < unknown->tetrahedronCount(); ++i)
         for (int k = 0; k < 4; ++k)
             ASSERT_EQ(unknown->items[i]->neighbours[k], -1);
     auto a = build(*given);
     auto b = build(*unknown);
-    ASSERT_EQ(a->elements.size(), 162u);
-    ASSERT_EQ(b->elements.size(), 162u);
+    ASSERT_EQ(a->elements.size(), 6000u);
+    ASSERT_EQ(b->elements.size(), 6000u);
     int inner = 0;
     for (size_t e = 0; e < a->elements.size(); ++e)
         for (int k = 0; k < 4; ++k) {
-            EXPECT_EQ(b->elements[e]->neighbour(k), a->elements[e]->neighbour(k)) << e << " " << k;
+            ASSERT_EQ(b->elements[e]->neighbour(k), a->elements[e]->neighbour(k)) << e << " " << k;
             inner += a->elements[e]->neighbour(k) >= 0;
         }
-    // 162 tetrahedra with 648 faces, of which 6 * 9 * 2 = 108 on the outside.
-    EXPECT_EQ(inner, 648 - 108);
+    // 6000 tetrahedra with 24000 faces, of which 6 * 100 * 2 on the outside.
+    EXPECT_EQ(inner, 24000 - 1200);
+    EXPECT_EQ(a->faces.size(), 1200u);
+    EXPECT_EQ(b->faces.size(), 1200u);
+
+    // In a shuffled order most faces wait long for their partner: the table of
+    // open faces grows and deletes from crowded runs. Every link must still be
+    // mutual and across the same three nodes.
+    auto shuffled = Fixtures::tetcube(10, false);
+    std::mt19937 random(7);
+    std::shuffle(shuffled->items.data(), shuffled->items.data() + shuffled->tetrahedronCount(), random);
+    auto c0 = build(*shuffled);
+    int mutual = 0;
+    for (const GDBElement* e : c0->elements)
+        for (int k = 0; k < 4; ++k) {
+            const int32_t nb = e->neighbour(k);
+            if (nb < 0)
+                continue;
+            std::set<int32_t> face;
+            for (int i : kTetrahedronFaceNodes[k])
+                face.insert(e->node(i));
+            const GDBElement* other = c0->elements[size_t(nb)];
+            int back = -1;
+            for (int j = 0; j < 4; ++j)
+                if (other->neighbour(j) == e->id())
+                    back = j;
+            ASSERT_GE(back, 0);
+            std::set<int32_t> otherFace;
+            for (int i : kTetrahedronFaceNodes[back])
+                otherFace.insert(other->node(i));
+            EXPECT_EQ(face, otherFace);
+            ++mutual;
+        }
+    EXPECT_EQ(mutual, 24000 - 1200);
 
     // A neighbour the file gives is kept, even when the faces say otherwise.
     auto mixed = Fixtures::tetcube(1, false);
