@@ -8,6 +8,7 @@
 //   zp2d-datatool rsm-poly|rsm-generic OPTION VALUE...
 //   zp2d-datatool slots --fill N | --free I | --dump I | --count ...
 //   zp2d-datatool regmesh NX NY X0 X1 Y0 Y1 [--dump]
+//   zp2d-datatool convert FILE [--reload] [--impurity-functions N]
 //   zp2d-datatool demo
 
 #include "commands.h"
@@ -39,6 +40,7 @@ int usage()
                  "       zp2d-datatool rsm-generic --inputs NAME,... --expr TEXT [--coef NAME=V,...] --eval V,...\n"
                  "       zp2d-datatool slots --fill N | --free I | --dump I | --count ...\n"
                  "       zp2d-datatool regmesh NX NY X0 X1 Y0 Y1 [--dump]\n"
+                 "       zp2d-datatool convert FILE [--reload] [--impurity-functions N]\n"
                  "       zp2d-datatool demo\n");
     return 2;
 }
@@ -85,6 +87,8 @@ int main(int argc, char** argv)
         return commandSlots(args);
     if (command == "regmesh")
         return commandRegmesh(args);
+    if (command == "convert")
+        return commandConvert(args);
     if (command == "demo")
         return commandDemo();
     return usage();

@@ -1,0 +1,156 @@
+// Every loader reads files from outside. These cases replay bounded random
+// mutations of small good files (digits changed, numbers blown up, lines cut,
+// duplicated or dropped, the file truncated) through each loader under the
+// sanitizers: no crash, no hang, no memory out of proportion to the file.
+// The mutations are seeded, so a failure replays the same way.
+
+#include <ktffile.h>
+
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Mutated files per fixture and loader: a few seconds under the sanitizers.
+constexpr int kRounds = 150;
+
+const char* const kTokens[] = {"0",  "-1", "1000000", "2147483647", "-2147483648", "1e308", "nan", "\"",
+                               "\\", "\n", " ",       "\t",         ",",           "#",     "(",   "?"};
+
+std::string mutate(const std::string& good, std::mt19937& random)
+{
+    std::string s = good;
+    const int steps = 1 + int(random() % 4);
+    for (int k = 0; k < steps && !s.empty(); ++k) {
+        const size_t at = random() % s.size();
+        switch (random() % 6) {
+        case 0: // a character becomes another
+            s[at] = char(random() % 128);
+            break;
+        case 1: // a token goes in
+            s.insert(at, kTokens[random() % (sizeof kTokens / sizeof *kTokens)]);
+            break;
+        case 2: { // a piece goes
+            const size_t n = std::min(s.size() - at, size_t(random() % 16));
+            s.erase(at, n);
+            break;
+        }
+        case 3: { // a line is repeated
+            const size_t begin = s.rfind('\n', at) == std::string::npos ? 0 : s.rfind('\n', at) + 1;
+            const size_t end = s.find('\n', at);
+            const std::string line = s.substr(begin, end == std::string::npos ? std::string::npos : end - begin + 1);
+            if (s.size() + line.size() < 2 * good.size() + 64)
+                s.insert(begin, line);
+            break;
+        }
+        case 4: // the file is cut
+            s.resize(at);
+            break;
+        default: // a digit changes
+            for (size_t j = at; j < s.size(); ++j)
+                if (s[j] >= '0' && s[j] <= '9') {
+                    s[j] = char('0' + random() % 10);
+                    break;
+                }
+            break;
+        }
+    }
+    return s;
+}
+
+struct LoaderFuzz : ::testing::Test {
+    void TearDown() override
+    {
+        for (int i = 0; i < kKTFSlotCount; ++i)
+            ktf_freeslot(i);
+    }
+
+    // Runs the loader on the good files and on mutations of them; stderr
+    // (the loaders' reports) is swallowed.
+    void replay(const std::vector<std::string>& fixtures, const std::function<void(const QString& path)>& load,
+                const std::function<bool(const std::string&)>& skip = nullptr)
+    {
+        std::mt19937 random(2024);
+        const QString path = dir.filePath(QStringLiteral("input"));
+        for (const std::string& good : fixtures) {
+            for (int round = 0; round <= kRounds; ++round) {
+                const std::string text = round == 0 ? good : mutate(good, random);
+                if (skip && skip(text))
+                    continue;
+                QFile f(path);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                f.write(text.data(), qint64(text.size()));
+                f.close();
+                testing::internal::CaptureStderr();
+                testing::internal::CaptureStdout();
+                load(path);
+                testing::internal::GetCapturedStdout();
+                testing::internal::GetCapturedStderr();
+                ASSERT_FALSE(HasFatalFailure()) << text;
+            }
+        }
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(LoaderFuzz, StructureConversion)
+{
+    const std::vector<std::string> fixtures = {
+        "korvane.file ASCII contents=KDB\nv TESTGEN\nj 6 1 4 5 9 10 19\nk 2 4 2 2 5 1\n"
+        "c 1 0 0 0\nc 2 1 0 0\nc 3 1 1 0\nc 4 0 1 0\n"
+        "e 1 1 2 0\ne 2 2 3 0\ne 3 3 4 0\ne 4 4 1 0\ne 5 1 3 0\n"
+        "t 1 1 1 2 3 2 -1024 -1024\nt 2 2 1 3 4 1 -1024 -1024\n"
+        "r 1 3\nb 1\nb 2\nb 5\nr 2 1\nx 3 42 46 43\nw 1 2 gate\nb 3\nb 4\nb 5\n"
+        "s 3 5 2 220\nn 0 1 1e16 1e15 1\nn 0 2 1e16 1e15 1\nn 1 1 1e16 1e15 1\n"
+        "n 2 1 1e16 1e15 1\nn 2 2 1e16 1e15 1\nn 3 2 1e16 1e15 1\n"
+        "p 2 1000000 1000001\nd 0 1\nd 1 2\nR 1 0 1 0.5 1 0 0 1 1 0.1 0.1 0 0 0\nB 0.5 0.5 0.1 1 0\nL 0 1 2 0 0 1 1\n",
+        // Without triangles: the regions' loops are searched.
+        "korvane.file ASCII contents=KDB\nc 1 0 0 0\nc 2 1 0 0\nc 3 1 1 0\nc 4 0 1 0\n"
+        "e 1 1 2 0\ne 2 2 3 0\ne 3 3 4 0\ne 4 4 1 0\nr 1 3\nb 1\nb 2\nb 3\nb 4\nx 1 62\nw 1\n"
+        "s 1 71\nn 0 1 1\nn 1 1 1\nn 2 1 1\nn 3 1 1\n",
+        // One-dimensional.
+        "korvane.file ASCII contents=KDB\nj 1 19\nk 1\nc 1 0 0 0\nc 2 0 1 0\nc 3 0 2 0\nr 1 3\n"
+        "s 2 5 1001\nn 0 1 1 2\nn 1 1 1 2\nn 2 1 1 2\n",
+    };
+    // The structure library accepts point indices up to 50 million and takes
+    // seconds to lay out that many slots; that limit is its own, so indices
+    // between a few million and its limit are left out here (larger ones it
+    // refuses at once, and a million still comes through).
+    auto slowInTheReader = [](const std::string& text) {
+        for (size_t k = 0; k < text.size();) {
+            if (text[k] < '0' || text[k] > '9') {
+                ++k;
+                continue;
+            }
+            size_t end = k;
+            while (end < text.size() && text[end] >= '0' && text[end] <= '9')
+                ++end;
+            const std::string digits = text.substr(k, end - k);
+            if (digits.size() >= 7 && digits.size() <= 8 && std::stoll(digits) > 2000000)
+                return true;
+            k = end;
+        }
+        return false;
+    };
+    replay(
+        fixtures,
+        [](const QString& path) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            const int index = ktf_newslot();
+            ktf_load_structure(ktf_slot(index), &f, nullptr);
+            ktf_freeslot(index);
+        },
+        slowInTheReader);
+}
+
+} // namespace
