@@ -9,6 +9,8 @@
 //   zp2d-datatool slots --fill N | --free I | --dump I | --count ...
 //   zp2d-datatool regmesh NX NY X0 X1 Y0 Y1 [--dump]
 //   zp2d-datatool convert FILE [--reload] [--impurity-functions N]
+//   zp2d-datatool load --type T FILE...
+//   zp2d-datatool spreadsheet FILE
 //   zp2d-datatool demo
 
 #include "commands.h"
@@ -41,6 +43,8 @@ int usage()
                  "       zp2d-datatool slots --fill N | --free I | --dump I | --count ...\n"
                  "       zp2d-datatool regmesh NX NY X0 X1 Y0 Y1 [--dump]\n"
                  "       zp2d-datatool convert FILE [--reload] [--impurity-functions N]\n"
+                 "       zp2d-datatool load --type 4|7|11 FILE...   (statistics, user data or CSV, HRX)\n"
+                 "       zp2d-datatool spreadsheet FILE\n"
                  "       zp2d-datatool demo\n");
     return 2;
 }
@@ -87,6 +91,10 @@ int main(int argc, char** argv)
         return commandSlots(args);
     if (command == "regmesh")
         return commandRegmesh(args);
+    if (command == "load")
+        return commandLoad(args);
+    if (command == "spreadsheet")
+        return commandSpreadsheet(args);
     if (command == "convert")
         return commandConvert(args);
     if (command == "demo")

@@ -174,3 +174,25 @@ int ktf_load_structure(KTFStructure* target, QFile* file, KDBStructure* structur
 // placeholder column per user impurity function), then the current totals.
 void ktf_adddopingquantities(KTFStructure* s);
 void ktf_addcurrenttotals(KTFStructure* s);
+
+// ---- text loaders
+// Each fills an empty data set from an open device and returns 0, or 2 for a
+// bad file (reported through ktf_error where the format has messages); a data
+// set that is not empty is a programming error and stops the program.
+// Counts a file gives are checked against what the file holds before they
+// size anything.
+
+// Statistics file ("STATFILE"); closes the device.
+int ktfstat_load(KTFStructure* s, QIODevice* device);
+// HRX table (names, input/output tags, rows); closes the device.
+int ktfhrx_load(KTFStructure* s, QIODevice* device);
+// User data: one bias set per block of title, counts, names and rows.
+int ktf_load_user(KTFStructure* s, QIODevice* device);
+// Comma-separated file: one bias set titled "Spreadsheet Data".
+int ktf_load_csv(KTFStructure* s, QIODevice* device);
+// The next significant line of a user data file, simplified, and its length;
+// 0 at the end.
+int ktf_userline(QIODevice* device, QString* line);
+// The counts of the user data block at the device's position; the device
+// returns there. Each pointer may be null.
+void ktf_userblocksize(QIODevice* device, int* rowCount, int* columnCount, int* nameCount, QString* comment);

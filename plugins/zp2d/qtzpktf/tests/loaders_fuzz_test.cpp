@@ -5,8 +5,10 @@
 // The mutations are seeded, so a failure replays the same way.
 
 #include <ktffile.h>
+#include <spreadsheet.h>
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -151,6 +153,57 @@ TEST_F(LoaderFuzz, StructureConversion)
             ktf_freeslot(index);
         },
         slowInTheReader);
+}
+
+// A loader that takes a slot and an open device, the way the opener calls it.
+std::function<void(const QString&)> slotLoader(int (*loader)(KTFStructure*, QIODevice*))
+{
+    return [loader](const QString& path) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const int index = ktf_newslot();
+        loader(ktf_slot(index), &f);
+        ktf_freeslot(index);
+    };
+}
+
+TEST_F(LoaderFuzz, StatisticsFiles)
+{
+    replay({"STATFILE 7\nC 5 0 R Drain current\nC 1 1 R Wafer id\nC 2 4 R Only values\n"
+            "1 1 0.5 1 2 0.75\\\n2 1 0.25\nlot A wafer 7\n1.5 \"a b\" 2\n",
+            "STATFILE -3 0\nC 1 0 R a\nC 2 0 X b\nC 3\n1 1 1\n2 2 2 3\n"},
+           slotLoader(ktfstat_load));
+}
+
+TEST_F(LoaderFuzz, HrxTables)
+{
+    replay({"L,W,Vt\ninput:D,input:D,output\n1,2,0.5\n\n1,3,0.6\n2, 2 ,  \n"}, slotLoader(ktfhrx_load));
+}
+
+TEST_F(LoaderFuzz, UserDataFiles)
+{
+    replay({"IdVg\n3 2 2 run\nGate Voltage\nDrain Current\n0.0 1e-12\n0.5 1e-9\n1.0 1e-6\n# Color 4\n"
+            "ZYDB Tagged Data\n0 0\n1 2 wafer 7\n3 4 lot\n",
+            "Block\n2 1\n1\n2\nSecond\n1 3 1\nFunction 1\n1 2 3\n"},
+           slotLoader(ktf_load_user));
+}
+
+TEST_F(LoaderFuzz, CsvFiles)
+{
+    replay({"Vg,Id,Ig\n0,1,2\n1,2,3\n2,x,4\n"}, slotLoader(ktf_load_csv));
+}
+
+TEST_F(LoaderFuzz, SpreadsheetConversion)
+{
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    replay({"#spreadsheet\n#columns,Vd\n3,0.1,0.5,1.0\nVg,Id\n0,1,2,3\n1,4,5,6\n",
+            "#spreadsheet\nVg,Id\n0,1\n1,2\n"},
+           [](const QString& path) {
+               QString error;
+               spreadsheetToCsv(path, &error);
+           });
+    QDir::setCurrent(previous);
 }
 
 } // namespace
