@@ -9,7 +9,7 @@
 //   zp2d-datatool slots --fill N | --free I | --dump I | --count ...
 //   zp2d-datatool regmesh NX NY X0 X1 Y0 Y1 [--dump]
 //   zp2d-datatool convert FILE [--reload] [--impurity-functions N]
-//   zp2d-datatool load --type T FILE...
+//   zp2d-datatool load --type T FILE... [--then-tech FILE] [--then-measured FILE] [--eval-nominal] [--dump-tech]
 //   zp2d-datatool spreadsheet FILE
 //   zp2d-datatool demo
 
@@ -43,7 +43,9 @@ int usage()
                  "       zp2d-datatool slots --fill N | --free I | --dump I | --count ...\n"
                  "       zp2d-datatool regmesh NX NY X0 X1 Y0 Y1 [--dump]\n"
                  "       zp2d-datatool convert FILE [--reload] [--impurity-functions N]\n"
-                 "       zp2d-datatool load --type 4|7|11 FILE...   (statistics, user data or CSV, HRX)\n"
+                 "       zp2d-datatool load --type 4|6|7|11 FILE... [--then-tech FILE] [--then-measured FILE]\n"
+                 "                         [--eval-nominal] [--dump-tech] [--find NAME]\n"
+                 "                         (statistics, response surface, user data or CSV, HRX)\n"
                  "       zp2d-datatool spreadsheet FILE\n"
                  "       zp2d-datatool demo\n");
     return 2;

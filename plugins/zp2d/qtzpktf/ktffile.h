@@ -196,3 +196,9 @@ int ktf_userline(QIODevice* device, QString* line);
 // The counts of the user data block at the device's position; the device
 // returns there. Each pointer may be null.
 void ktf_userblocksize(QIODevice* device, int* rowCount, int* columnCount, int* nameCount, QString* comment);
+// Response-surface file into the data set's model; registers its inputs and
+// output in the technology (a taken output name gets ".k"). Always 0.
+int ktfrsm_load(KTFStructure* s, QIODevice* device);
+// The slot of the response-surface data set whose output is `name`, -1 when
+// there is none.
+int ktf_findrsm(const QString& name);

@@ -5,6 +5,7 @@
 // The mutations are seeded, so a failure replays the same way.
 
 #include <ktffile.h>
+#include <ktftechnology.h>
 #include <spreadsheet.h>
 
 #include <QBuffer>
@@ -204,6 +205,45 @@ TEST_F(LoaderFuzz, SpreadsheetConversion)
                spreadsheetToCsv(path, &error);
            });
     QDir::setCurrent(previous);
+}
+
+TEST_F(LoaderFuzz, TechnologyAndMeasuredDataFiles)
+{
+    KTFTechnology technology;
+    technology.addInput(QStringLiteral("L"), 1, 2);
+    technology.addInput(QStringLiteral("Gate Length"), 0, 1);
+    technology.addOutput(QStringLiteral("Vt"));
+    replay({"TECFILE Process 2\nNOMINAL L 1.5\nNOMINAL \"Gate Length\" 0.1\nDISTRIBUTION L GAUSSIAN 1 0.1\n"
+            "DISTRIBUTION L EXPONENTIAL 2 3\nDISTRIBUTION L FLAT\nSPC Vt 1 ? 3\nMEASURED Vt 0.7\nINFO\nfree text\n"},
+           [&technology](const QString& path) {
+               QFile f(path);
+               ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+               technology.readFile(&f);
+           });
+    replay({"# measured\nL W \"Gate Length\"\n1 2 3(2.9,3.1)\n0.5(0.4) 1e1 x\n7\n   \n"},
+           [&technology](const QString& path) {
+               QFile f(path);
+               ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+               technology.readMeasuredData(&f);
+           });
+}
+
+TEST_F(LoaderFuzz, ResponseSurfaceFiles)
+{
+    KTFTechnology technology;
+    ktf_settechnology(&technology);
+    replay({"RSMFILE \"Vt model\"\nOUTPUT Vt 0 1\nINPUT L 1 2 1.5 4\nINPUT W 1 3\nDATAPOINT 7 1 2\nMEASURED 0.7\n"
+            "MODEL POLY\nCONSTANT 0.5\nLINEAR 0.2 0.1\nQUADRATIC 1 2\nCUBIC 3 4\nINTERACTIVE2 1 2\n"
+            "INTERACTIVE2 3 4\nINTERACTIVE 5\nINFO\nfree\n",
+            "RSMFILE g\nOUTPUT z 0 2\nINPUT L 0 1\nMODEL GENERIC L*k\nCOEFFICIENT k 2\nCOEFFICIENT \"a b\" 3\n"},
+           [](const QString& path) {
+               QFile f(path);
+               ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+               const int index = ktf_newslot();
+               ktfrsm_load(ktf_slot(index), &f);
+               ktf_freeslot(index);
+           });
+    ktf_settechnology(nullptr);
 }
 
 } // namespace
