@@ -240,6 +240,24 @@ TEST_F(Convert, OneDimensionalPointsPutTheVaryingCoordinateFirst)
         }
         EXPECT_TRUE(s.regions[0].pointIds.empty()); // no outlines in 1D
     }
+
+    // Node materials of a cross-section enter the material table, also one
+    // that no region has.
+    structures.push_back(structureFrom("j 1 19\nk 1\nc 1 0 0 0\nc 2 0 1 0\nc 3 0 2 0\nr 1 3\ns 1 5\n"
+                                       "n 0 1 1\nn 1 1 1\nn 2 1 1\n"));
+    KDBNode* own = structures.back()->node(1);
+    ASSERT_NE(own, nullptr);
+    own->type |= KDBNode::Material;
+    own->material = 179;
+    KTFStructure& nodes = slot();
+    testing::internal::CaptureStderr();
+    ktf_load_structure(&nodes, nullptr, structures.back().get());
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(nodes.dimension, 1);
+    MaterialInfo m;
+    m.id = 179;
+    m.resolve(ById);
+    EXPECT_EQ(m.id, 179);
 }
 
 TEST_F(Convert, ThreeDimensionalStructuresAreRefused)
