@@ -42,7 +42,8 @@ QString after(const QString& text, const char* keyword)
 
 QStringList values(const QString& text)
 {
-    return text.isEmpty() ? QStringList() : text.split(QRegularExpression(QStringLiteral("\\s")));
+    static const QRegularExpression whiteSpace(QStringLiteral("\\s"));
+    return text.isEmpty() ? QStringList() : text.split(whiteSpace);
 }
 
 QString withoutLineEnd(QString line)

@@ -25,6 +25,18 @@ constexpr int kTechnologyHeaderLength = 8;
 constexpr qint64 kMaxMeasuredEntriesPerByte = 2;
 constexpr qint64 kMinMeasuredEntries = 65536;
 
+const QRegularExpression& whiteSpace()
+{
+    static const QRegularExpression re(QStringLiteral("\\s"));
+    return re;
+}
+
+const QRegularExpression& whiteSpaceRuns()
+{
+    static const QRegularExpression re(QStringLiteral("\\s+"));
+    return re;
+}
+
 bool skipped(const QString& line)
 {
     if (line.isEmpty())
@@ -50,7 +62,7 @@ void nameAndRest(const QString& afterKeyword, QString* name, QString* rest)
         *rest = close < 0 ? QString() : text.mid(close + 1).simplified();
         return;
     }
-    const int space = text.indexOf(QRegularExpression(QStringLiteral("\\s")));
+    const int space = text.indexOf(whiteSpace());
     *name = space < 0 ? text : text.left(space);
     *rest = space < 0 ? QString() : text.mid(space + 1).simplified();
 }
@@ -105,7 +117,7 @@ QStringList ktf_tokenize(const QString& line)
         if (inside)
             tokens << piece;
         else
-            tokens << piece.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+            tokens << piece.split(whiteSpaceRuns(), Qt::SkipEmptyParts);
         inside = !inside;
     }
     return tokens;
