@@ -15,6 +15,12 @@ exe="$dir/framework/main/zephrane5d"
 samples=("$root"/samples/*.str)
 out="$dir/run-images"
 mkdir -p "$out"
+# The program only reports its installation root; the tree it runs from is one.
+export KORVANE=${KORVANE:-$root}
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  XDG_RUNTIME_DIR=$(mktemp -d)
+  export XDG_RUNTIME_DIR
+fi
 
 # One batch image of a sample; prints its path when it was written.
 batch_image() {
