@@ -163,6 +163,17 @@ TEST_F(SolidPlugin, StructuresOpenByDimensionThroughTheReader)
     EXPECT_EQ(image.pixelColor(600, 300), QColor(0, 255, 0));
 }
 
+TEST_F(SolidPlugin, NoExitImageTakesTheSizeOfTheVisibleViewArea)
+{
+    const RunResult r = driver({"run-solid", "-nokipc", "-nosplash", "-noexit", "-png", path("area"), red});
+    auto v = r.values();
+    EXPECT_EQ(v["rc"], "0") << r.err.toStdString();
+    const QImage image(path("area.png"));
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(QString("%1x%2").arg(image.width()).arg(image.height()), v["view-area"]);
+    EXPECT_NE(image.size(), QSize(800, 600));
+}
+
 TEST_F(SolidPlugin, NoExitWritesTheImageAndKeepsRunning)
 {
     QProcess process;

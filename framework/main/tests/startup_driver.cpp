@@ -5,9 +5,13 @@
 //
 //   startup_driver attributes WORDS...   the OpenGL attributes the controller sets
 //   startup_driver run WORDS...          a whole interactive run, closed after start-up
+//   startup_driver run-solid WORDS...    the same with the solid-colour test plug-in
 //   startup_driver shutdown [nosave]     the shut-down services with a stand-in server
 
 #include <appcontroller.h>
+#ifdef ZP5D_TEST_PLUGIN
+#include <solidplugin.h>
+#endif
 #include <commandline.h>
 #include <mainwin.h>
 #include <messagequeue.h>
@@ -147,9 +151,18 @@ int attributes(int& argc, char** argv)
     return 0;
 }
 
-int run(int& argc, char** argv)
+int run(int& argc, char** argv, bool solid)
 {
+#ifdef ZP5D_TEST_PLUGIN
+    if (solid)
+        ZpTest::registerSolidPlugins();
+    else
+        registerLoggingPlugins();
+#else
+    if (solid)
+        return 3;
     registerLoggingPlugins();
+#endif
     // Made here first so that the test can watch the application; the run
     // itself finds the controller and goes on with it.
     CAppController* controller = CAppController::create(argc, argv);
@@ -234,8 +247,8 @@ int main(int argc, char** argv)
     char** words = argv + 1;
     if (std::strcmp(mode, "attributes") == 0)
         return attributes(rest, words);
-    if (std::strcmp(mode, "run") == 0)
-        return run(rest, words);
+    if (std::strcmp(mode, "run") == 0 || std::strcmp(mode, "run-solid") == 0)
+        return run(rest, words, std::strcmp(mode, "run-solid") == 0);
     if (std::strcmp(mode, "shutdown") == 0)
         return shutdown(!(argc > 2 && std::strcmp(argv[2], "nosave") == 0));
     return 2;

@@ -500,6 +500,28 @@ TEST_F(Requests, PathWithoutAnImageEndingWritesNothingButDeletesTheViews)
     EXPECT_EQ(exitCodes, std::vector<int>{kBatchFailedExitCode});
 }
 
+TEST_F(Requests, DeferredStartupStartsTheServerOnlyWhenAsked)
+{
+    parse({"-nokipc", "-KIPC_PARENT", "\"IOR:0001\""});
+    EXPECT_EQ(CommandLineOptions::instance()->parentReference, "IOR:0001");
+    static char program[] = "zp5d_app_tests";
+    static char* words[] = {program, nullptr};
+    EXPECT_EQ(runDeferredStartup(1, words), nullptr);
+    parse({});
+    EXPECT_EQ(runDeferredStartup(1, words), nullptr);
+
+    // Asked for: the server thread starts; without a broker in this build it
+    // tells the application, which reports that remote control is off.
+    parse({"-KIPC_PARENT", "IOR:0001"});
+    std::unique_ptr<QThread> server(runDeferredStartup(1, words));
+    ASSERT_NE(server, nullptr);
+    ASSERT_TRUE(server->wait(10000));
+    testing::internal::CaptureStderr();
+    QCoreApplication::sendPostedEvents();
+    const std::string reported = testing::internal::GetCapturedStderr();
+    EXPECT_NE(reported.find("Inter-process Communications Error"), std::string::npos) << reported;
+}
+
 TEST_F(Requests, OverlayRequestOpensAndOverlays)
 {
     const QString x = writeFile("x.plt", "1");

@@ -72,6 +72,8 @@ int main(int argc, char** argv)
 
     CAppController* controller = CAppController::create(count, words);
     CommandLineOptions::create()->parse(count, words);
+    // Reports go to standard error, as in a batch run: no test waits on a box.
+    CommandLineOptions::instance()->interactive = false;
     controller->createConfiguration();
     MainWin* window = controller->createMainWindow();
     window->init();
