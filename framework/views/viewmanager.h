@@ -10,9 +10,7 @@
 #include <QOpenGLWidget>
 #include <QPair>
 #include <QRect>
-#include <QSet>
 #include <QString>
-#include <QStringList>
 
 #include <functional>
 #include <vector>
@@ -72,10 +70,6 @@ public:
     static std::vector<QPair<QString, QString>> collectGLInfo();
     // The size of a thumbnail of a view with this aspect, inside 128 by 128.
     static QSize thumbnailSize(int width, int height);
-    // What the frames and the welcome view need beyond OpenGL 2.0 and the
-    // given context lacks: vertex-array objects, framebuffer objects,
-    // multisample framebuffers, framebuffer blits (core from 3.0).
-    static QStringList missingGLCapabilities(int majorVersion, const QSet<QByteArray>& extensions);
 
     // Sets up the GL state in the current context, as the widget does when it
     // is first shown; for a batch run, whose widget is never shown.

@@ -133,43 +133,11 @@ std::vector<QPair<QString, QString>> CViewManager::collectGLInfo()
     return info;
 }
 
-QStringList CViewManager::missingGLCapabilities(int majorVersion, const QSet<QByteArray>& extensions)
-{
-    const bool core30 = majorVersion >= 3;
-    const auto any = [&](std::initializer_list<const char*> names) {
-        for (const char* name : names) {
-            if (extensions.contains(QByteArray(name)))
-                return true;
-        }
-        return false;
-    };
-    QStringList missing;
-    if (!core30 && !any({"GL_ARB_vertex_array_object", "GL_APPLE_vertex_array_object"}))
-        missing << QStringLiteral("vertex array objects");
-    if (!core30 && !any({"GL_ARB_framebuffer_object", "GL_EXT_framebuffer_object"}))
-        missing << QStringLiteral("framebuffer objects");
-    if (!core30 && !any({"GL_ARB_framebuffer_object", "GL_EXT_framebuffer_multisample"}))
-        missing << QStringLiteral("multisample framebuffers");
-    if (!core30 && !any({"GL_ARB_framebuffer_object", "GL_EXT_framebuffer_blit"}))
-        missing << QStringLiteral("framebuffer blits");
-    return missing;
-}
-
 void CViewManager::initializeGL()
 {
     if (!initializeOpenGLFunctions()) {
         std::fprintf(stderr, "FATAL: Graphics driver does not support OpenGL2.0\n");
         std::exit(1);
-    }
-    // A driver that offers 2.0 alone passes the check above but cannot draw
-    // the frames: say so instead of drawing nothing.
-    if (QOpenGLContext* current = QOpenGLContext::currentContext()) {
-        const QStringList missing = missingGLCapabilities(current->format().majorVersion(), current->extensions());
-        if (!missing.isEmpty()) {
-            for (const QString& capability : missing)
-                std::fprintf(stderr, "FATAL: Graphics driver does not support %s\n", qPrintable(capability));
-            std::exit(1);
-        }
     }
     if (m_host && m_host->glInfoRequested()) {
         for (const auto& [name, value] : collectGLInfo())

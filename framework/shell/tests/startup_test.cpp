@@ -5,7 +5,6 @@
 #include <commandlinerequests.h>
 #include <errors.h>
 #include <startup.h>
-#include <viewmanager.h>
 
 #include "printqstring.h"
 
@@ -155,28 +154,6 @@ TEST(SaveOnExit, OnUntilTheDialogClearsIt)
     EXPECT_FALSE(isSaveOnExitEnabled());
     setSaveOnExitEnabled(true);
     EXPECT_STREQ(ApplicationVersionString(), "5.0.22.R");
-}
-
-} // namespace
-} // namespace Zp5d
-
-namespace Zp5d {
-namespace {
-
-// OpenGL 2.0 alone passes the driver check but cannot draw the view frames:
-// what is missing is named, so that start-up can stop with a reason.
-TEST(GLCapabilities, TwoZeroNeedsTheExtensionsThreeZeroHasThem)
-{
-    EXPECT_TRUE(CViewManager::missingGLCapabilities(3, {}).isEmpty());
-    EXPECT_TRUE(CViewManager::missingGLCapabilities(4, {}).isEmpty());
-    EXPECT_EQ(CViewManager::missingGLCapabilities(2, {}),
-              QStringList({"vertex array objects", "framebuffer objects", "multisample framebuffers",
-                           "framebuffer blits"}));
-    EXPECT_TRUE(
-        CViewManager::missingGLCapabilities(2, {"GL_ARB_vertex_array_object", "GL_ARB_framebuffer_object"}).isEmpty());
-    EXPECT_EQ(CViewManager::missingGLCapabilities(
-                  2, {"GL_APPLE_vertex_array_object", "GL_EXT_framebuffer_object", "GL_EXT_framebuffer_blit"}),
-              QStringList{"multisample framebuffers"});
 }
 
 } // namespace
