@@ -1,0 +1,41 @@
+// The fuzz entry of the command language. Built with ZPCS_LIBFUZZER it is a
+// libFuzzer target; the replay test calls the same function.
+
+#include "zpcs_fuzz_target.h"
+
+#include <qtzpcs.h>
+#include <zpcs_scanner.h>
+
+#include <QString>
+
+#include <string>
+
+int zpcsFuzzOneInput(const uint8_t* data, size_t size)
+{
+    using namespace Zp2d;
+    const char* bytes = reinterpret_cast<const char*>(data);
+
+    ZpcsBuffer* buffer = zpcs_yy_scan_bytes(bytes, int(size));
+    ZpcsSemantic value;
+    while (zpcs_yylex(value) != ZPCS_END) {
+    }
+    zpcs_yy_delete_buffer(buffer);
+
+    const std::string text(bytes, size);
+    {
+        QtZpCs evaluator;
+        double result = 0.0;
+        zpcs_eval(kZpcsTagText, text.c_str(), kZpcsTagResult, &result, kZpcsTagEcho, 0);
+        zpcs_repaintTarget();
+    }
+    double formulaValue = 0.0;
+    zpcs_evalFormula(QString::fromLatin1(text.c_str()), &formulaValue);
+    return 0;
+}
+
+#ifdef ZPCS_LIBFUZZER
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    return zpcsFuzzOneInput(data, size);
+}
+#endif
