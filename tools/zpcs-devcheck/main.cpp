@@ -1,12 +1,19 @@
 // zpcs-devcheck: the 2D command language from the shell, for tests and
 // developers. Texts come from the arguments or from standard input.
 //   zpcs-devcheck --tokens [TEXT]   one line per token: code, name, value
-//   zpcs-devcheck --trace [TEXT]    one evaluation of the whole text; every
+//   zpcs-devcheck --trace [--view TYPE] [TEXT]
+//                                   one evaluation of the whole text; every
 //                                   reduced rule with its values, then the
-//                                   parser's result, the status and the value
+//                                   status and the value. With --view the
+//                                   statements act on a logging 2D view whose
+//                                   plot has the type (2 cross-section, 3 mesh,
+//                                   4 xy graph, 6 response surface, 7 HRX) and
+//                                   its calls are listed as "view: ..." lines
 //   zpcs-devcheck --eval [--no-newline]
 //                                   one evaluation per input line (with its
 //                                   line end unless --no-newline): "value status"
+
+#include "recordingview.h"
 
 #include <qtzpcs.h>
 #include <zpcs_parser.h>
@@ -14,6 +21,7 @@
 #include <zpcs_tokens.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -28,7 +36,7 @@ int usage()
 {
     std::fprintf(stderr,
                  "usage: zpcs-devcheck --tokens [TEXT]\n"
-                 "       zpcs-devcheck --trace [TEXT]\n"
+                 "       zpcs-devcheck --trace [--view TYPE] [TEXT]\n"
                  "       zpcs-devcheck --eval [--no-newline]   (lines from standard input)\n");
     return 2;
 }
@@ -93,18 +101,33 @@ int commandTokens(const std::string& text)
     return 0;
 }
 
-int commandTrace(const std::string& text)
+int commandTrace(const std::string& text, int viewType)
 {
+    ZpcsTest::RecordingView view;
+    ZpcsTest::RecordingHost host;
+    view.type = viewType;
+    view.echo = [](const std::string& line) { std::printf("view: %s\n", line.c_str()); };
+    host.echo = [](const std::string& line) { std::printf("plug-in: %s\n", line.c_str()); };
+    host.plots = {&view};
+    CommandHost* previous = viewType ? CommandHost::install(&host) : nullptr;
     zpcs_setTraceHook([](int rule, const std::vector<ZpcsArg>& values) {
         std::printf("rule %d", rule);
         for (const ZpcsArg& a : values)
             std::printf(" %s", valueText(a.kind, a.value).c_str());
         std::printf("\n");
     });
-    QtZpCs evaluator;
+    int status = 0;
     double result = 0.0;
-    const int status = zpcs_eval(kZpcsTagText, text.c_str(), kZpcsTagResult, &result, kZpcsTagEcho, 0);
+    {
+        QtZpCs evaluator;
+        if (viewType)
+            zpcs_targetView = &view;
+        status = zpcs_eval(kZpcsTagText, text.c_str(), kZpcsTagResult, &result, kZpcsTagEcho, 0);
+        zpcs_repaintTarget();
+    }
     zpcs_setTraceHook(nullptr);
+    if (viewType)
+        CommandHost::install(previous);
     std::printf("status %d value %.17g\n", status, result);
     return 0;
 }
@@ -132,9 +155,19 @@ int main(int argc, char** argv)
     if (argc < 2)
         return usage();
     const std::string command = argv[1];
-    if (command == "--tokens" || command == "--trace") {
+    if (command == "--tokens") {
         const std::string text = argc > 2 ? std::string(argv[2]) : readAll();
-        return command == "--tokens" ? commandTokens(text) : commandTrace(text);
+        return commandTokens(text);
+    }
+    if (command == "--trace") {
+        int next = 2;
+        int viewType = 0;
+        if (argc > 3 && std::strcmp(argv[2], "--view") == 0) {
+            viewType = std::atoi(argv[3]);
+            next = 4;
+        }
+        const std::string text = argc > next ? std::string(argv[next]) : readAll();
+        return commandTrace(text, viewType);
     }
     if (command == "--eval") {
         const bool newline = !(argc > 2 && std::strcmp(argv[2], "--no-newline") == 0);

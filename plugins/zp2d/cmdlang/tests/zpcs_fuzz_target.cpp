@@ -3,6 +3,8 @@
 
 #include "zpcs_fuzz_target.h"
 
+#include "recordingview.h"
+
 #include <qtzpcs.h>
 #include <zpcs_scanner.h>
 
@@ -21,9 +23,31 @@ int zpcsFuzzOneInput(const uint8_t* data, size_t size)
     }
     zpcs_yy_delete_buffer(buffer);
 
+    // The statements act on a view of each plot type in turn, with a second
+    // view to select.
+    static ZpcsTest::RecordingView view;
+    static ZpcsTest::RecordingView other;
+    static ZpcsTest::RecordingHost host;
+    static const bool installed = [] {
+        host.plots = {&view, &other};
+        CommandHost::install(&host);
+        return true;
+    }();
+    (void)installed;
+    const int types[] = {NoPlot, CrossSectionPlot, MeshPlot, XYGraphPlot, ResponseSurfacePlot, HrxTablePlot};
+    view.type = types[size % 6];
+    view.mode = int(size % 3);
+    other.type = types[(size / 6) % 6];
+    view.calls.clear();
+    view.displays.clear();
+    other.calls.clear();
+    other.displays.clear();
+    host.calls.clear();
+
     const std::string text(bytes, size);
     {
         QtZpCs evaluator;
+        zpcs_targetView = &view;
         double result = 0.0;
         zpcs_eval(kZpcsTagText, text.c_str(), kZpcsTagResult, &result, kZpcsTagEcho, 0);
         zpcs_repaintTarget();
