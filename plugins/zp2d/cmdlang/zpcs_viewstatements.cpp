@@ -6,6 +6,8 @@
 
 #include "zpcs_actions.h"
 
+#include "functionstore.h"
+
 #include <drawing.h>
 #include <general.h>
 
@@ -257,10 +259,23 @@ bool labelStatement(int rule, const ZpcsArgs& v)
     }
 }
 
+// function k def units: 1 and 2 are impurity functions 1 and 2, 3 and 4
+// graph functions 1 and 2.
+void defineFunction(int k, const QString& definition, const QString& units)
+{
+    if (definition.isEmpty() || k < 1 || k > 4)
+        return;
+    const int type = k <= 2 ? Impurity : Graph;
+    const int index = (k - 1) % 2;
+    FunctionStore store;
+    store.setFunction(type, index, {QStringLiteral("Function %1").arg(index + 1), definition, units});
+}
+
 bool globalStatement(int rule, const ZpcsArgs& v)
 {
     CommandHost& host = CommandHost::instance();
     switch (rule) {
+    case 188: defineFunction(intArg(v, 0), textArg(v, 1), textArg(v, 2)); return true;
     case 241: Zp5d::Settings::C1D2DDraw::instance().logAxisNbrs().setValue(intArg(v, 0)); return true;
     case 242: Zp5d::Settings::C1D2DDraw::instance().markFreq().setValue(intArg(v, 0)); return true;
     case 244: {
