@@ -125,8 +125,11 @@ QString FunctionStore::expandMacros(int type, int index)
         for (const UserMacro& m : userMacros) {
             if (m.name.size() != length)
                 continue;
+            // A definition that holds its own name (or none) puts the name
+            // back at every pass: it is still there after the last one.
+            const bool feedsItself = m.definition.isEmpty() || m.definition.contains(m.name);
             for (int replacements = 0; text.contains(m.name); ++replacements) {
-                if (replacements == kMaxMacroReplacements || text.size() > kMaxExpandedLength) {
+                if (feedsItself || replacements == kMaxMacroReplacements || text.size() > kMaxExpandedLength) {
                     inform(messageParent(), tr("Function Error"), tr("Infinite loop detected, aborting...!"));
                     return QString();
                 }

@@ -1,4 +1,4 @@
-// Legacy set files and formulas come from outside: random mutations of valid
+// Legacy set files, formulas and definitions files come from outside: random mutations of valid
 // lines (bytes flipped, tokens inserted, pieces cut, repeated and spliced)
 // must never crash, hang or overrun. A fixed seed keeps every run the same;
 // the sanitizers of the test build catch what a crash would not show.
@@ -18,6 +18,9 @@ namespace {
 // Enough rounds to reach every statement many times, small enough to finish
 // in a few seconds under the sanitizers.
 constexpr int kRounds = 20000;
+// Functions cost more per input (macros that feed themselves run hundreds of
+// passes, definitions go through a file): every twentieth input is one.
+constexpr int kFunctionEvery = 20;
 // Inputs stay short so that a round costs little; nesting and length limits
 // have their own cases in the parser tests.
 constexpr size_t kMaxInput = 2048;
@@ -88,7 +91,10 @@ TEST(FuzzReplay, RandomMutationsOfValidLines)
         zpcsFuzzOneInput(reinterpret_cast<const uint8_t*>(s.data()), s.size());
     for (int round = 0; round < kRounds; ++round) {
         const std::string input = mutate(pool[rng() % pool.size()], pool, rng);
-        zpcsFuzzOneInput(reinterpret_cast<const uint8_t*>(input.data()), input.size());
+        const auto* bytes = reinterpret_cast<const uint8_t*>(input.data());
+        zpcsFuzzOneInput(bytes, input.size());
+        if (round % kFunctionEvery == 0)
+            zpcsFuzzFunctions(bytes, input.size());
     }
 }
 

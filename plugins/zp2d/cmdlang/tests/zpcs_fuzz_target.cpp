@@ -5,10 +5,18 @@
 
 #include "recordingview.h"
 
+#include <functionstore.h>
 #include <qtzpcs.h>
 #include <zpcs_scanner.h>
 
+#include <ktffile.h>
+#include <quantityinfo.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <string>
 
@@ -57,9 +65,50 @@ int zpcsFuzzOneInput(const uint8_t* data, size_t size)
     return 0;
 }
 
+int zpcsFuzzFunctions(const uint8_t* data, size_t size)
+{
+    using namespace Zp2d;
+    const char* bytes = reinterpret_cast<const char*>(data);
+    const std::string text(bytes, size);
+    static int slot = -1;
+    if (slot < 0) {
+        ImpurityInfo::add(-9001, QStringLiteral("q"), QString(), false, -1);
+        ImpurityInfo::add(-9002, QStringLiteral("r s"), QString(), false, -1);
+        slot = ktf_newslot();
+        FunctionStore::setMessageSink([](QWidget*, const QString&, const QString&) {});
+        static QTemporaryDir home; // removed when the program ends
+        qputenv("HOME", home.path().toUtf8());
+    }
+    KTFStructure& s = *ktf_slots[slot];
+    s.quantityIds = {-9001, -9002};
+    s.points = {{0.0, 0.0}, {1.0, 0.0}};
+    s.nodeValues = {{{1, 0, {1.0, 2.0}}}, {{1, 0, {3.0, 0.0}}, {2, 1, {4.0, -1.0}}}};
+    const QString definition = QString::fromLatin1(text.c_str());
+    FunctionStore store;
+    FunctionStore::userMacros.clear();
+    if (text.size() > 4) {
+        FunctionStore::userMacros.push_back({definition.left(2), definition.mid(2, 5)});
+        FunctionStore::userMacros.push_back({definition.mid(1, 1), definition.right(3)});
+    }
+    FunctionStore::impurityFunctions = {{QStringLiteral("f"), definition, QString()}};
+    store.evalImpurityFunction(slot, 0, store.expandMacros(0, 0));
+    if (size % 2 == 0) {
+        const QString path = FunctionStore::definitionsFilePath();
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(bytes, qint64(size));
+            file.close();
+            store.loadDefinitions();
+        }
+    }
+    return 0;
+}
+
 #ifdef ZPCS_LIBFUZZER
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    return zpcsFuzzOneInput(data, size);
+    zpcsFuzzOneInput(data, size);
+    return zpcsFuzzFunctions(data, size);
 }
 #endif
