@@ -27,7 +27,7 @@ ZP3D = ["obj_region", "obj_contact", "obj_material", "obj_quantity", "obj_cutpla
         "quantity", "isosurfaces", "rays", "vectors", "display", "rotate", "pan",
         "zoom_box", "reset_view", "perspective", "orthographic", "lights", "fog",
         "clip", "bbox", "axes", "colorbar", "snapshot", "pick", "hide_all",
-        "show_all", "invert"]
+        "show_all", "invert", "obj_scene", "hidden"]
 ZP2D = (["key_" + k for k in ("tl", "tc", "tr", "ml", "mc", "mr", "bl", "bc", "br", "off")]
         + ["play" + k for k in ("f", "b")]
         + ["pause", "stop", "stepf", "stepb", "first", "last", "loop", "record",

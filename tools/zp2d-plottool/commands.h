@@ -1,0 +1,7 @@
+#pragma once
+// The commands of zp2d-plottool; each returns the process exit code.
+
+#include "options.h"
+
+int commandNewPlot(const ToolOptions& options);
+int commandDisplayDefaults(const ToolOptions& options);

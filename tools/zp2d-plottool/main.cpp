@@ -1,0 +1,54 @@
+// zp2d-plottool: the 2D plug-in's plot model from the shell, for tests and
+// developers. Every command prints stable key=value lines; reports that the
+// application shows in message boxes are printed as "BOX kind: title | text".
+//   zp2d-plottool newplot [--type T] [--dump] [--print legends,display]
+//   zp2d-plottool display-defaults
+// Common options: --size WxH, --set key=value (set-file keys or record paths
+// such as mesh.contours[0].steps, and title/subtitle/xlabel/ylabel/y2label/
+// footer_left/footer_right/flip_x/flip_y), --flags0 N, --flags1 N,
+// --pref Section/Key=value, --print what[,what].
+
+#include "commands.h"
+
+#include <fakes.h>
+#include <settings.h>
+
+#include <QApplication>
+
+#include <clocale>
+#include <cstring>
+
+namespace {
+
+int usage()
+{
+    err(QStringLiteral("usage: zp2d-plottool newplot [--type T] [--dump] [--print legends,display] [options]\n"
+                       "       zp2d-plottool display-defaults\n"
+                       "options: --size WxH --set key=value --flags0 N --flags1 N --pref Section/Key=value "
+                       "--print what[,what]"));
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+        return usage();
+    QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    // The user's stored preferences, as the program starts with them.
+    Zp2dTest::resetPreferences();
+    Zp5d::Settings::loadAll();
+    Zp2dTest::MessageRecorder boxes(true);
+
+    const QString command = QString::fromLocal8Bit(argv[1]);
+    ToolOptions options;
+    if (!parseOptions(argc, argv, 2, options))
+        return 2;
+    if (command == QLatin1String("newplot"))
+        return commandNewPlot(options);
+    if (command == QLatin1String("display-defaults"))
+        return commandDisplayDefaults(options);
+    return usage();
+}
