@@ -5,3 +5,5 @@
 
 int commandNewPlot(const ToolOptions& options);
 int commandDisplayDefaults(const ToolOptions& options);
+int commandLoadList(const ToolOptions& options);
+int commandCanOpen(const ToolOptions& options);

@@ -3,6 +3,9 @@
 // application shows in message boxes are printed as "BOX kind: title | text".
 //   zp2d-plottool newplot [--type T] [--dump] [--print legends,display]
 //   zp2d-plottool display-defaults
+//   zp2d-plottool loadlist LIST        (one view per "load" line; files are
+//                                        opened by the stand-in opener)
+//   zp2d-plottool canopen FILE...
 // Common options: --size WxH, --set key=value (set-file keys or record paths
 // such as mesh.contours[0].steps, and title/subtitle/xlabel/ylabel/y2label/
 // footer_left/footer_right/flip_x/flip_y), --flags0 N, --flags1 N,
@@ -24,6 +27,8 @@ int usage()
 {
     err(QStringLiteral("usage: zp2d-plottool newplot [--type T] [--dump] [--print legends,display] [options]\n"
                        "       zp2d-plottool display-defaults\n"
+                       "       zp2d-plottool loadlist LIST\n"
+                       "       zp2d-plottool canopen FILE...\n"
                        "options: --size WxH --set key=value --flags0 N --flags1 N --pref Section/Key=value "
                        "--print what[,what]"));
     return 2;
@@ -50,5 +55,9 @@ int main(int argc, char** argv)
         return commandNewPlot(options);
     if (command == QLatin1String("display-defaults"))
         return commandDisplayDefaults(options);
+    if (command == QLatin1String("loadlist"))
+        return commandLoadList(options);
+    if (command == QLatin1String("canopen"))
+        return commandCanOpen(options);
     return usage();
 }

@@ -86,6 +86,9 @@ public:
     void invalidate() override { setRerender(true); }
     QImage paintImage() override { return QImage(); }
 
+    // As the view does for the length of its destruction.
+    void markBeingDestroyed(bool on) { setBeingDestroyed(on); }
+
     QStringList calls;     // "load <file>", "openStructure", "overlay <files>"
     bool result = true;    // what load, openStructure and overlay answer without an opener
     QString zoomStatus;    // "Zoom X: %1 Y: %2"
