@@ -7,3 +7,5 @@ int commandNewPlot(const ToolOptions& options);
 int commandDisplayDefaults(const ToolOptions& options);
 int commandLoadList(const ToolOptions& options);
 int commandCanOpen(const ToolOptions& options);
+int commandOpen(const ToolOptions& options);
+int commandOverlayClose(const ToolOptions& options);

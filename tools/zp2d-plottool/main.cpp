@@ -6,6 +6,9 @@
 //   zp2d-plottool loadlist LIST        (one view per "load" line; files are
 //                                        opened by the stand-in opener)
 //   zp2d-plottool canopen FILE...
+//   zp2d-plottool open FILE [--print type,area,margins,titles,reversed,quantities,levels]
+//   zp2d-plottool overlay-close FILE FILE... (a file named twice shares its slot)
+// The axis number width is 0 in the margins until the axis drawing exists.
 // Common options: --size WxH, --set key=value (set-file keys or record paths
 // such as mesh.contours[0].steps, and title/subtitle/xlabel/ylabel/y2label/
 // footer_left/footer_right/flip_x/flip_y), --flags0 N, --flags1 N,
@@ -29,6 +32,8 @@ int usage()
                        "       zp2d-plottool display-defaults\n"
                        "       zp2d-plottool loadlist LIST\n"
                        "       zp2d-plottool canopen FILE...\n"
+                       "       zp2d-plottool open FILE [--print type,area,margins,titles,reversed,quantities,levels]\n"
+                       "       zp2d-plottool overlay-close FILE FILE...\n"
                        "options: --size WxH --set key=value --flags0 N --flags1 N --pref Section/Key=value "
                        "--print what[,what]"));
     return 2;
@@ -59,5 +64,9 @@ int main(int argc, char** argv)
         return commandLoadList(options);
     if (command == QLatin1String("canopen"))
         return commandCanOpen(options);
+    if (command == QLatin1String("open"))
+        return commandOpen(options);
+    if (command == QLatin1String("overlay-close"))
+        return commandOverlayClose(options);
     return usage();
 }

@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QPolygon>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <functional>
@@ -178,13 +179,48 @@ public:
     QString levelName(int level) const;
     // Removes level n; a plot keeps its last level (removeAllLevels does that).
     void deleteLevel(int n);
+    // Closing or reloading: detaches a cross-section from its mesh plot or
+    // orphans the sections of a mesh plot (without undo steps), frees the
+    // data slots no other plot uses, and drops every level.
+    void removeAllLevels();
     // Fills a fresh cross-section from cuts of a mesh plot's levels; true
     // when no level was added (the caller then discards the plot).
     bool addCutLevels(Plot& source, int count, const std::vector<std::vector<QPointF>>& lines);
+    // The region legend of a mesh plot: distinct names over all levels with
+    // their colours; returns the number of entries.
+    int regionLegendItems(QStringList& names, std::vector<QColor>& colours) const;
+    // Smallest and largest vector magnitude over the levels; unchanged
+    // without levels.
+    void vectorMagnitudeRange(int quantityX, int quantityY, double* minimum, double* maximum) const;
 
     // ---- queries
+    struct Area {
+        int left = 0;
+        int top = 0;
+        int right = 0; // inclusive
+        int bottom = 0;
+    };
+    Area plotArea() const;
+    int leftMargin() const;
+    int rightMargin() const;
+    int bottomMargin() const;
     int quantityCount() const;
     int quantityId(int i) const;
+    int xQuantity() const;
+    bool usesQuantity(int id) const;
+    int valueAxisScale() const;
+    int quantityScale(int i) const;
+    int zAxisScale(int i) const;
+    QString xName() const;
+    QString yName(int i) const;
+    QString zName() const;
+    // materials: the material ids the range is restricted to (the first
+    // materialCount of them); none or a count of 0 means every node.
+    double quantityMin(int id, const int* materials, int materialCount, bool raw) const;
+    double quantityMax(int id, const int* materials, int materialCount, bool raw) const;
+    // Axis 0 x, 1 left y, 2 right y.
+    QString axisTitle(int axis) const;
+    bool isAxisReversed(int axis) const;
 
     // ---- members
     int width = 0;
@@ -227,6 +263,9 @@ private:
     void applyZoom(XYPair offset, XYPair factors);
     void zoomStep(QPoint device, bool in);
     void forgetReferences();
+    double quantityExtreme(int id, const int* materials, int materialCount, bool raw, bool largest) const;
+    void detachFromSource();
+    void orphanSections();
 };
 
 // Called with the class name and the old and new values of every plot

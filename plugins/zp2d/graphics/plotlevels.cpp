@@ -6,12 +6,20 @@
 
 #include "plotservices.h"
 
+#include <journal.h>
 #include <ktffile.h>
+#include <prodmodedlg.h>
+#include <qtzpapp.h>
+#include <settings.h>
+#include <zp2dview.h>
 
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <memory>
+#include <set>
 
 namespace Zp2d {
 
@@ -21,6 +29,20 @@ namespace {
 QString fileNameOf(const QString& path)
 {
     return QFileInfo(path).fileName();
+}
+
+// Changes made to another plot on this plot's behalf are not the user's
+// actions: nothing is journalled while this lives.
+std::unique_ptr<Zp5d::Journal::CRecordingPause> pauseRecording(Plot* plot)
+{
+    if (!plot->view || !plot->view->journal())
+        return nullptr;
+    return std::make_unique<Zp5d::Journal::CRecordingPause>(plot->view->journal());
+}
+
+bool contains(const std::vector<Plot*>* plots, const Plot* plot)
+{
+    return plots && plot && std::find(plots->begin(), plots->end(), plot) != plots->end();
 }
 
 } // namespace
@@ -97,6 +119,153 @@ bool Plot::addCutLevels(Plot& source, int count, const std::vector<std::vector<Q
         added = true;
     }
     return !added;
+}
+
+// ---- closing
+
+void Plot::removeAllLevels()
+{
+    if (view) {
+        if (ProdModeDlg* production = view->prodModeDlg())
+            production->markAnalysesPending();
+    }
+    if (type == PlotTypeXSection)
+        detachFromSource();
+    else if (type == PlotTypeMesh)
+        orphanSections();
+
+    // Each slot of this plot once, unless a level of another plot shows it;
+    // a slot already freed is left alone.
+    std::set<int> ownSlots;
+    for (const PlotLevel& level : levels)
+        ownSlots.insert(level.slot);
+    for (int slot : ownSlots) {
+        bool shared = false;
+        if (plotList) {
+            for (const Plot* other : *plotList) {
+                if (!other || other == this)
+                    continue;
+                for (const PlotLevel& level : other->levels)
+                    shared = shared || level.slot == slot;
+            }
+        }
+        if (!shared && ktf_slot(slot))
+            ktf_freeslot(slot);
+    }
+    levels.clear();
+    levelCount = 0;
+}
+
+// A cross-section that goes away leaves the cutlines of its mesh plot. The
+// mesh plot is reached only while it is in the plot list.
+void Plot::detachFromSource()
+{
+    Plot* source = display.xsection.source;
+    if (!contains(plotList, source))
+        return;
+    Mesh2dDisplay& mesh = source->display.mesh;
+    int count = std::clamp(mesh.lines.cutlineCount, 0, kCutlineCount);
+    int k = 0;
+    while (k < count) {
+        if (mesh.cutlines[size_t(k)].plot != this) {
+            ++k;
+            continue;
+        }
+        // The last used cutline takes this place and is looked at again.
+        Cutline& last = mesh.cutlines[size_t(count - 1)];
+        Cutline& here = mesh.cutlines[size_t(k)];
+        if (&last != &here) {
+            here.plot = last.plot;
+            here.from = last.from;
+            here.to = last.to;
+            here.state = last.state;
+        }
+        last = Cutline();
+        --count;
+    }
+    for (int i = 0; i < count; ++i) {
+        Plot* section = mesh.cutlines[size_t(i)].plot;
+        if (!contains(plotList, section))
+            continue;
+        // What a fresh display set applied with the source index group (0x4) does.
+        const auto pause = pauseRecording(section);
+        section->display.xsection.sourceIndex = XSectionDisplay().sourceIndex;
+    }
+    mesh.lines.cutlineCount = count;
+    if (source->view)
+        source->view->requestRedraw();
+}
+
+// The cross-sections cut from a mesh plot that goes away lose their source.
+void Plot::orphanSections()
+{
+    if (!plotList)
+        return;
+    const QString name = levelCount <= 1 ? (levels.empty() ? QString() : fileNameOf(ktf_filename(levels.front().slot)))
+                                         : QStringLiteral("Overlay");
+    for (Plot* section : *plotList) {
+        if (!section || section == this || section->type != PlotTypeXSection || section->display.xsection.source != this)
+            continue;
+        const auto pause = pauseRecording(section);
+        // What a fresh display set applied with the source groups (0x6) does.
+        const XSectionDisplay fresh;
+        section->display.xsection.source = fresh.source;
+        section->display.xsection.sourceIndex = fresh.sourceIndex;
+        section->setTitle(QStringLiteral("Section from %1 (deleted)").arg(name));
+    }
+}
+
+// ---- legends of levels
+
+int Plot::regionLegendItems(QStringList& names, std::vector<QColor>& colours) const
+{
+    names.clear();
+    colours.clear();
+    const PlotServices& services = plotServices();
+    Zp5d::Settings::CSequenceColors& sequence = Zp5d::Settings::CSequenceColors::instance();
+    for (const PlotLevel& level : levels) {
+        KTFStructure* data = ktf_slot(level.slot);
+        if (!data)
+            continue;
+        for (KTFRegion& region : data->regions) {
+            QString text;
+            QColor colour;
+            if (services.describeRegion)
+                services.describeRegion(&region, display.mesh.regions.selector, &text, &colour);
+            if (names.contains(text))
+                continue;
+            names << text;
+            const int entry = int(colours.size()) % Zp5d::Settings::CSequenceColors::kCount;
+            colours.push_back(colour.isValid() ? colour : sequence.item(entry).value());
+        }
+    }
+    if (flags[1] & SpecialElectrodes) {
+        names << QStringLiteral("Electrodes");
+        colours.push_back(Zp5d::Settings::CProperties::instance()->electrodeColor().value());
+    }
+    return names.size();
+}
+
+void Plot::vectorMagnitudeRange(int quantityX, int quantityY, double* minimum, double* maximum) const
+{
+    bool any = false;
+    double low = 0.0;
+    double high = 0.0;
+    for (const PlotLevel& level : levels) {
+        const double lo = std::hypot(std::fabs(ktf_impuritymin(level.slot, quantityX, true)),
+                                     std::fabs(ktf_impuritymin(level.slot, quantityY, true)));
+        const double hi = std::hypot(std::fabs(ktf_impuritymax(level.slot, quantityX, true)),
+                                     std::fabs(ktf_impuritymax(level.slot, quantityY, true)));
+        low = any ? std::min(low, lo) : lo;
+        high = any ? std::max(high, hi) : hi;
+        any = true;
+    }
+    if (!any)
+        return;
+    if (minimum)
+        *minimum = low;
+    if (maximum)
+        *maximum = high;
 }
 
 } // namespace Zp2d
