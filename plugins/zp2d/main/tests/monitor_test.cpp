@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace {
 
 using namespace Zp2d;
@@ -165,12 +167,19 @@ struct Monitor : ::testing::Test {
 
     QString path(const char* name) { return dir.path() + QLatin1Char('/') + QLatin1String(name); }
 
+    // Each write gets a time of its own, whatever the file system's clock.
     void write(const QString& file, const QByteArray& text, int secondsFromNow)
     {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(text);
-        f.setFileTime(QDateTime::currentDateTime().addSecs(secondsFromNow), QFileDevice::FileModificationTime);
+        const QDateTime stamp = QDateTime::currentDateTime().addSecs(secondsFromNow);
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(text);
+            // Written out first: a flush on closing would stamp the time again.
+            ASSERT_TRUE(f.flush());
+            ASSERT_TRUE(f.setFileTime(stamp, QFileDevice::FileModificationTime));
+        }
+        ASSERT_LE(std::abs(QFileInfo(file).lastModified().secsTo(stamp)), 1);
     }
 
     // A loaded slot of the file, as a loader leaves it.
