@@ -112,7 +112,10 @@ public:
         : TView(manager, width, height), top(topColor), bottom(bottomColor)
     {
     }
-    QImage paintImage() override { return picture(std::max(width(), 1), std::max(height(), 1)); }
+    QImage paintImage() override
+    {
+        return nullPicture ? QImage() : picture(std::max(width(), 1), std::max(height(), 1));
+    }
     QImage renderImage(int w, int h) override { return failImage ? QImage() : picture(w, h); }
     QImage picture(int w, int h) const
     {
@@ -125,6 +128,7 @@ public:
     QColor top;
     QColor bottom;
     bool failImage = false;
+    bool nullPicture = false;
 };
 
 } // namespace ZpTest
