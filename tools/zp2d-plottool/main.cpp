@@ -3,6 +3,7 @@
 // application shows in message boxes are printed as "BOX kind: title | text".
 //   zp2d-plottool newplot [--type T] [--dump] [--print legends,display]
 //   zp2d-plottool display-defaults
+//   zp2d-plottool demo
 //   zp2d-plottool loadlist LIST        (one view per "load" line; files are
 //                                        opened by the stand-in opener)
 //   zp2d-plottool canopen FILE...
@@ -20,6 +21,9 @@
 #include <settings.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <clocale>
 #include <cstring>
@@ -30,6 +34,7 @@ int usage()
 {
     err(QStringLiteral("usage: zp2d-plottool newplot [--type T] [--dump] [--print legends,display] [options]\n"
                        "       zp2d-plottool display-defaults\n"
+                       "       zp2d-plottool demo\n"
                        "       zp2d-plottool loadlist LIST\n"
                        "       zp2d-plottool canopen FILE...\n"
                        "       zp2d-plottool open FILE [--print type,area,margins,titles,reversed,quantities,levels]\n"
@@ -37,6 +42,42 @@ int usage()
                        "options: --size WxH --set key=value --flags0 N --flags1 N --pref Section/Key=value "
                        "--print what[,what]"));
     return 2;
+}
+
+// Writes a small list file and two data files, then runs the commands on them.
+int commandDemo()
+{
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return 1;
+    auto write = [&](const char* name, const QByteArray& text) {
+        QFile f(dir.filePath(QLatin1String(name)));
+        if (f.open(QIODevice::WriteOnly))
+            f.write(text);
+    };
+    write("a.dat", "1 2\n3 4\n");
+    write("b c.dat", "1 2\n");
+    write("list.txt", "# demo\nLOAD a.dat\nload \"b c.dat\"\nplot x\n");
+    QDir::setCurrent(dir.path());
+    ToolOptions options;
+    out(QStringLiteral("--- newplot --type 3 --dump"));
+    options.type = 3;
+    options.dump = true;
+    commandNewPlot(options);
+    out(QStringLiteral("--- loadlist list.txt (its last line is not a load line)"));
+    options = ToolOptions();
+    options.positional = QStringList{QStringLiteral("list.txt")};
+    commandLoadList(options);
+    out(QStringLiteral("--- open a.dat --size 800x600 --print area,margins,reversed"));
+    options = ToolOptions();
+    options.positional = QStringList{QStringLiteral("a.dat")};
+    options.print = QStringList{QStringLiteral("area"), QStringLiteral("margins"), QStringLiteral("reversed")};
+    commandOpen(options);
+    out(QStringLiteral("--- overlay-close a.dat a.dat"));
+    options = ToolOptions();
+    options.positional = QStringList{QStringLiteral("a.dat"), QStringLiteral("a.dat")};
+    commandOverlayClose(options);
+    return 0;
 }
 
 } // namespace
@@ -56,6 +97,8 @@ int main(int argc, char** argv)
     ToolOptions options;
     if (!parseOptions(argc, argv, 2, options))
         return 2;
+    if (command == QLatin1String("demo"))
+        return commandDemo();
     if (command == QLatin1String("newplot"))
         return commandNewPlot(options);
     if (command == QLatin1String("display-defaults"))
