@@ -18,6 +18,7 @@
 
 #include <QBitmap>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPixmap>
 
@@ -319,7 +320,10 @@ Plot::Plot()
             plotList = &monitor->plots;
         }
     }
-    sceneIcons();
+    // Pictures need the GUI application; without one they are made when
+    // first asked for.
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        sceneIcons();
 }
 
 Plot::~Plot()
