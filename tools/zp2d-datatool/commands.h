@@ -16,6 +16,9 @@ int commandTech(const Args& args);
 int commandRsm(bool generic, const Args& args);
 int commandSlots(const Args& args);
 int commandRegmesh(const Args& args);
+int commandConvert(const Args& args);
+int commandLoad(const Args& args);
+int commandSpreadsheet(const Args& args);
 // The key=value dump of a slot's data set.
 void dumpSlot(int index);
 

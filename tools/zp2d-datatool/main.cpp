@@ -8,6 +8,9 @@
 //   zp2d-datatool rsm-poly|rsm-generic OPTION VALUE...
 //   zp2d-datatool slots --fill N | --free I | --dump I | --count ...
 //   zp2d-datatool regmesh NX NY X0 X1 Y0 Y1 [--dump]
+//   zp2d-datatool convert FILE [--reload] [--impurity-functions N]
+//   zp2d-datatool load --type T FILE... [--then-tech FILE] [--then-measured FILE] [--eval-nominal] [--dump-tech]
+//   zp2d-datatool spreadsheet FILE
 //   zp2d-datatool demo
 
 #include "commands.h"
@@ -39,6 +42,11 @@ int usage()
                  "       zp2d-datatool rsm-generic --inputs NAME,... --expr TEXT [--coef NAME=V,...] --eval V,...\n"
                  "       zp2d-datatool slots --fill N | --free I | --dump I | --count ...\n"
                  "       zp2d-datatool regmesh NX NY X0 X1 Y0 Y1 [--dump]\n"
+                 "       zp2d-datatool convert FILE [--reload] [--impurity-functions N]\n"
+                 "       zp2d-datatool load --type 4|6|7|11 FILE... [--then-tech FILE] [--then-measured FILE]\n"
+                 "                         [--eval-nominal] [--dump-tech] [--find NAME]\n"
+                 "                         (statistics, response surface, user data or CSV, HRX)\n"
+                 "       zp2d-datatool spreadsheet FILE\n"
                  "       zp2d-datatool demo\n");
     return 2;
 }
@@ -85,6 +93,12 @@ int main(int argc, char** argv)
         return commandSlots(args);
     if (command == "regmesh")
         return commandRegmesh(args);
+    if (command == "load")
+        return commandLoad(args);
+    if (command == "spreadsheet")
+        return commandSpreadsheet(args);
+    if (command == "convert")
+        return commandConvert(args);
     if (command == "demo")
         return commandDemo();
     return usage();

@@ -13,9 +13,12 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 class KDBStructure;
 class KDBTableIdDB;
+class QFile;
+class QIODevice;
 
 // ---- the slot table
 
@@ -143,3 +146,59 @@ double ktf_materialimpuritymax(int index, int id, bool magnitudes, int material)
 void ktf_triangleimpurity(int index, int id, const KTFTriangle& triangle, double out[3]);
 int ktf_impurityindex(int index, int id);
 void ktf_removequantity(int index, int id);
+
+// ---- services of the layers above, registered by the plug-in
+
+// The plot layer's material collector (fills materialIds and materialCount
+// from the regions, else from the node records) and the number of user
+// impurity functions in the user-function store. Without a registration the
+// conversion leaves materialIds empty and adds no user function columns.
+struct KTFConversionServices {
+    std::function<void(KTFStructure*)> collectMaterials;
+    std::function<int()> impurityFunctionCount;
+};
+void ktf_setconversionservices(const KTFConversionServices& services);
+const KTFConversionServices& ktf_conversionservices();
+
+// ---- structure conversion
+
+// Fills an empty data set from a structure file (file not null: a structure
+// is read from its descriptor and kept by the data set) or from a caller's
+// structure. -1 without a structure or for a 3D one (target unchanged),
+// otherwise the structure's checksum status. Indices the file gives that name
+// no point, edge or region are dropped here, with one report, so every later
+// query can trust the mesh.
+int ktf_load_structure(KTFStructure* target, QFile* file, KDBStructure* structure);
+
+// Derived node quantities of a converted structure: the doping sums (and one
+// placeholder column per user impurity function), then the current totals.
+void ktf_adddopingquantities(KTFStructure* s);
+void ktf_addcurrenttotals(KTFStructure* s);
+
+// ---- text loaders
+// Each fills an empty data set from an open device and returns 0, or 2 for a
+// bad file (reported through ktf_error where the format has messages); a data
+// set that is not empty is a programming error and stops the program.
+// Counts a file gives are checked against what the file holds before they
+// size anything.
+
+// Statistics file ("STATFILE"); closes the device.
+int ktfstat_load(KTFStructure* s, QIODevice* device);
+// HRX table (names, input/output tags, rows); closes the device.
+int ktfhrx_load(KTFStructure* s, QIODevice* device);
+// User data: one bias set per block of title, counts, names and rows.
+int ktf_load_user(KTFStructure* s, QIODevice* device);
+// Comma-separated file: one bias set titled "Spreadsheet Data".
+int ktf_load_csv(KTFStructure* s, QIODevice* device);
+// The next significant line of a user data file, simplified, and its length;
+// 0 at the end.
+int ktf_userline(QIODevice* device, QString* line);
+// The counts of the user data block at the device's position; the device
+// returns there. Each pointer may be null.
+void ktf_userblocksize(QIODevice* device, int* rowCount, int* columnCount, int* nameCount, QString* comment);
+// Response-surface file into the data set's model; registers its inputs and
+// output in the technology (a taken output name gets ".k"). Always 0.
+int ktfrsm_load(KTFStructure* s, QIODevice* device);
+// The slot of the response-surface data set whose output is `name`, -1 when
+// there is none.
+int ktf_findrsm(const QString& name);

@@ -9,6 +9,8 @@
 #include <kdb_structure.h>
 #include <kdb_tableiddb.h>
 
+#include <QHash>
+
 #include <algorithm>
 #include <vector>
 
@@ -22,6 +24,9 @@ struct RegisteredQuantity {
 
 struct QuantityRegistry {
     std::vector<RegisteredQuantity> entries;
+    // The id of the last entry of each name: files with thousands of columns
+    // register every column, and entries are only ever appended.
+    QHash<QString, int> lastIdByName;
     int nextId = kFirstUserQuantityId;
 };
 
@@ -68,11 +73,12 @@ bool within(double v, double a, double b)
 int ktf_registerquantity(int sourceId, const QString& name)
 {
     QuantityRegistry& r = registry();
-    for (auto it = r.entries.rbegin(); it != r.entries.rend(); ++it)
-        if (it->name == name)
-            return it->id;
+    const auto known = r.lastIdByName.constFind(name);
+    if (known != r.lastIdByName.constEnd())
+        return known.value();
     const int id = r.nextId++;
     r.entries.push_back({sourceId, id, name});
+    r.lastIdByName.insert(name, id);
     return id;
 }
 

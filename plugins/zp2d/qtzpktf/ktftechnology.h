@@ -6,8 +6,11 @@
 // read and change single values.
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
+
+class QIODevice;
 
 // The technology and model files size their tables for this many entries.
 constexpr int kMaxTechnologyInputs = 64;
@@ -103,7 +106,18 @@ public:
     void setExperimentalResult(const QString& name, double x);
     bool getSpcLimits(const QString& name, double limits[kSpcLimitCount], int enabled[kSpcLimitCount]) const;
     void setSpcLimits(const QString& name, const double limits[kSpcLimitCount], const int enabled[kSpcLimitCount]);
+
+    // A technology file ("TECFILE") from its start: the title, and values of
+    // names already registered. Problems are reported and reading goes on.
+    void readFile(QIODevice* device);
+    // Replaces the measured rows by a measured-data file's table; the number
+    // of experiments. The device is read twice.
+    int readMeasuredData(QIODevice* device);
 };
+
+// Splits a line at double quotes into quoted texts and the blank-separated
+// words between them.
+QStringList ktf_tokenize(const QString& line);
 
 // The 2D plug-in object creates the one technology and registers it here for
 // as long as it lives; the data layer and the models reach it through this.

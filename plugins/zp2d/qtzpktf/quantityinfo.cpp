@@ -211,16 +211,40 @@ void ImpurityInfo::addStandardQuantities()
 
 // ---- electricals
 
+namespace {
+
+// The upper-cased names beside the electricals, so that a lookup by name does
+// not upper-case every entry again (files with many columns look up every
+// column). Kept in step with every change of the table below.
+std::vector<QString>& electricalUpperNames()
+{
+    static std::vector<QString> names;
+    return names;
+}
+
+void refreshUpperNames()
+{
+    std::vector<QString>& upper = electricalUpperNames();
+    upper.clear();
+    for (const auto& e : electricals())
+        upper.push_back(e.name.toUpper());
+}
+
+} // namespace
+
 void ElectricalInfo::resolve(LookupMode mode)
 {
     const QString wanted = mode == ByName ? name.toUpper() : QString();
-    for (const auto& e : electricals()) {
+    const std::vector<ElectricalInfo>& table = electricals();
+    const std::vector<QString>& upper = electricalUpperNames();
+    for (size_t k = 0; k < table.size(); ++k) {
+        const ElectricalInfo& e = table[k];
         if (mode == ById && e.id == id) {
             name = e.name;
             units = e.units;
             return;
         }
-        if (mode == ByName && e.name.toUpper() == wanted) {
+        if (mode == ByName && upper[k] == wanted) {
             id = e.id;
             units = e.units;
             return;
@@ -247,16 +271,30 @@ void ElectricalInfo::add(int id, const QString& name, const QString& units)
         if (e.name == name)
             return;
     electricals().emplace_back(id, name, units);
+    electricalUpperNames().push_back(name.toUpper());
+}
+
+void ElectricalInfo::rename(int id, const QString& name)
+{
+    std::vector<ElectricalInfo>& table = electricals();
+    for (size_t k = 0; k < table.size(); ++k)
+        if (table[k].id == id) {
+            table[k].name = name;
+            electricalUpperNames()[k] = name.toUpper();
+            return;
+        }
 }
 
 void ElectricalInfo::remove(const QString& name)
 {
     removeFirstNamed(electricals(), name);
+    refreshUpperNames();
 }
 
 void ElectricalInfo::clear()
 {
     electricals().clear();
+    electricalUpperNames().clear();
 }
 
 void ElectricalInfo::replaceInNames(const QString& label, const QString& replacement)
@@ -266,4 +304,5 @@ void ElectricalInfo::replaceInNames(const QString& label, const QString& replace
     for (auto& e : electricals())
         if (e.name.contains(label, Qt::CaseSensitive))
             e.name.replace(label, replacement, Qt::CaseSensitive);
+    refreshUpperNames();
 }

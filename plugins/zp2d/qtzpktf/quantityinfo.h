@@ -72,6 +72,8 @@ struct ElectricalInfo {
     static ElectricalInfo at(int pos);
     // Appends unless an entry of the same name (case-sensitive) is present.
     static void add(int id, const QString& name, const QString& units);
+    // The first entry of the id takes the name; units stay.
+    static void rename(int id, const QString& name);
     static void remove(const QString& name);
     static void clear();
     // The electrode renaming rewrites names in place (see ktf_renameelectricals).
