@@ -55,8 +55,8 @@ int commandDemo()
         if (f.open(QIODevice::WriteOnly))
             f.write(text);
     };
-    write("a.dat", "1 2\n3 4\n");
-    write("b c.dat", "1 2\n");
+    write("a.dat", "IV curve\n3 2\n0 1\n1 2\n2 4\n");
+    write("b c.dat", "Second\n2 2\n0 5\n1 6\n");
     write("list.txt", "# demo\nLOAD a.dat\nload \"b c.dat\"\nplot x\n");
     QDir::setCurrent(dir.path());
     ToolOptions options;

@@ -12,6 +12,7 @@
 #include <zp2dview.h>
 
 #include <abstractviewmanager.h>
+#include <kdb_structure.h>
 
 #include <QApplication>
 #include <QFile>
@@ -33,11 +34,21 @@ int widthOfChoice(int choice)
 // Milliseconds per second of "/TwodPlot/MonitorTime".
 constexpr int kMillisecondsPerSecond = 1000;
 
-// The file kinds the monitor reads again when their file changes.
-bool isReloadedKind(int kind)
+// A structure file read without a format error, converted into the data
+// set, which then owns the structure. A file caught half-written does not
+// read cleanly and is refused.
+bool readStructure(KTFStructure* target, QFile& file)
 {
-    return kind == KTFLoadStructure || kind == KTFLoadStatistics || kind == KTFLoadResponseSurface
-           || kind == KTFLoadUserData || kind == KTFLoadHrx;
+    auto* structure = new KDBStructure();
+    if (!structure->readDescriptor(file.handle()) || ktf_load_structure(target, nullptr, structure) < 0) {
+        if (target->structure == structure)
+            target->structure = nullptr;
+        delete structure;
+        return false;
+    }
+    target->structure = nullptr;
+    target->adoptStructure(structure);
+    return true;
 }
 
 } // namespace
@@ -172,6 +183,28 @@ void QtZpApp::forgetPlot(Plot* plot)
 
 // ---- reloading changed files
 
+bool QtZpApp::readFileOfKind(int kind, KTFStructure* target, QFile& file)
+{
+    switch (kind) {
+    case KTFLoadStructure:
+        return readStructure(target, file);
+    case KTFLoadStatistics:
+        return ktfstat_load(target, &file) == 0;
+    case KTFLoadResponseSurface:
+        return ktfrsm_load(target, &file) == 0;
+    case KTFLoadUserData:
+        // Comma-separated files share the kind; they are read as they were
+        // opened, by their own loader.
+        if (file.fileName().endsWith(QLatin1String(".csv"), Qt::CaseInsensitive))
+            return ktf_load_csv(target, &file) == 0;
+        return ktf_load_user(target, &file) == 0;
+    case KTFLoadHrx:
+        return ktfhrx_load(target, &file) == 0;
+    default:
+        return false;
+    }
+}
+
 void QtZpApp::onTimer()
 {
     // A message box of a failed function opens a nested event loop in which
@@ -227,24 +260,26 @@ void QtZpApp::reloadSlot(int slot, const QDateTime& changed)
 
     // Read into a scratch data set: a file caught half-written, or one that
     // no longer reads, leaves the slot as it was.
-    const QString path = ktf_filename(slot);
-    const int kind = services.fileKind ? services.fileKind(path) : 0;
-    if (isReloadedKind(kind)) {
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly)) {
-            KTFStructure* old = ktf_slot(slot);
-            auto* fresh = new KTFStructure();
-            fresh->fileName = old->fileName;
-            fresh->loadType = old->loadType;
-            const int result = services.readFile ? services.readFile(kind, fresh, file) : 1;
-            if (result == 0) {
-                ktf_clear(old);
-                ktf_destroy(old);
-                ktf_slots[slot] = fresh;
-            } else {
-                ktf_clear(fresh);
-                ktf_destroy(fresh);
-            }
+    KTFStructure* old = ktf_slot(slot);
+    const QString path = old->fileName;
+    const int kind = services.fileKind ? services.fileKind(path) : old->loadType;
+    QFile file(path);
+    if (kind == KTFLoadResponseSurface && file.open(QIODevice::ReadOnly)) {
+        // A model registers its output in the technology under a name that
+        // must be free, so the old model goes first; its reader never fails.
+        ktf_clear(old);
+        readFileOfKind(kind, old, file);
+    } else if (kind != KTFLoadTechnology && file.open(QIODevice::ReadOnly)) {
+        auto* fresh = new KTFStructure();
+        fresh->fileName = old->fileName;
+        fresh->loadType = old->loadType;
+        if (readFileOfKind(kind, fresh, file)) {
+            ktf_clear(old);
+            ktf_destroy(old);
+            ktf_slots[slot] = fresh;
+        } else {
+            ktf_clear(fresh);
+            ktf_destroy(fresh);
         }
     }
 

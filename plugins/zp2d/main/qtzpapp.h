@@ -12,6 +12,8 @@
 #include <map>
 #include <vector>
 
+class KTFStructure;
+class QFile;
 class QTimer;
 
 namespace Zp2d {
@@ -57,6 +59,11 @@ public:
 
     // A plot that goes away leaves the plot list and both mixed-axis lists.
     void forgetPlot(Plot* plot);
+
+    // Reads an open file of a kind into an empty data set with the loader
+    // of that kind; true when the data set holds the file's data. Kinds that
+    // are not re-read give false.
+    static bool readFileOfKind(int kind, KTFStructure* target, QFile& file);
 
     std::vector<Plot*> plots;
     CoordShiftTable* shiftTable; // owned

@@ -65,11 +65,8 @@ struct PluginServices {
         openFile;
     // The kind of a data file from its first lines: 2 structure, 4
     // statistics, 6 response surface, 7 user data, 8 technology, 11 HRX.
-    // Unset: 0 (not re-read).
+    // Unset: the load type the slot was filled with.
     std::function<int(const QString& fileName)> fileKind;
-    // Reads an open file of a kind into an empty data set; 0 on success.
-    // Unset: 1 (the slot keeps its data).
-    std::function<int(int kind, KTFStructure* target, QFile& file)> readFile;
     // A user-functions store that has loaded the user's definitions. Unset:
     // no function is re-evaluated after a reload.
     std::function<std::unique_ptr<FunctionsStore>(QWidget* parent)> makeFunctionsStore;

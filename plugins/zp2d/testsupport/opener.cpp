@@ -10,24 +10,23 @@
 #include <QFile>
 #include <QTextStream>
 
+#include <algorithm>
+
 namespace Zp2dTest {
 
 namespace {
 
-// The plot type that shows a file kind, and the producer the loaders give it.
-struct KindInfo {
-    int plotType;
-    int packageId;
-};
-
-KindInfo infoOf(int kind)
+// The plot type that shows a data type, as the opener makes it.
+int plotTypeOf(int dataType)
 {
-    switch (kind) {
-    case KTFLoadStructure: return {Zp2d::PlotTypeMesh, -1};
-    case KTFLoadStatistics: return {Zp2d::PlotTypeStats, 96};
-    case KTFLoadResponseSurface: return {Zp2d::PlotTypeRsm, 95};
-    case KTFLoadHrx: return {Zp2d::PlotTypeHrx, 98};
-    default: return {Zp2d::PlotTypeXY, 97};
+    switch (dataType) {
+    case 1: case 3: case 6: case 8: case 9: return Zp2d::PlotTypeMesh;
+    case 2: case 5: return Zp2d::PlotTypeXY;
+    case 4: return Zp2d::PlotTypeXSection;
+    case 10: return Zp2d::PlotTypeStats;
+    case 12: return Zp2d::PlotTypeRsm;
+    case 13: return Zp2d::PlotTypeHrx;
+    default: return Zp2d::PlotTypeNone;
     }
 }
 
@@ -57,8 +56,6 @@ int standInFileKind(const QString& fileName)
 void installStandInOpener()
 {
     Zp2d::PluginServices& services = Zp2d::pluginServices();
-    if (!services.fileKind)
-        services.fileKind = standInFileKind;
     services.openFile = [](Zp2d::QtZpApp* monitor, std::vector<Zp2d::Plot*>*, const QString& fileName, int,
                            bool* failed, Zp2d::Plot*) -> Zp2d::Plot* {
         *failed = true;
@@ -71,24 +68,23 @@ void installStandInOpener()
         KTFStructure* data = ktf_slot(slot);
         if (!data)
             return nullptr;
+        QFile file(fileName);
+        if (!file.open(QIODevice::ReadOnly) || !Zp2d::QtZpApp::readFileOfKind(kind, data, file)) {
+            ktf_freeslot(slot);
+            Zp2d::reportError(Zp5d::Errors::cannotReadFile(fileName));
+            return nullptr;
+        }
         data->fileName = fileName;
         data->loadType = kind;
-        data->packageId = infoOf(kind).packageId;
-        data->loadState = 2;
-        const Zp2d::PluginServices& current = Zp2d::pluginServices();
-        if (current.readFile) {
-            QFile file(fileName);
-            if (!file.open(QIODevice::ReadOnly) || current.readFile(kind, data, file) != 0) {
-                ktf_freeslot(slot);
-                Zp2d::reportError(Zp5d::Errors::cannotReadFile(fileName));
-                return nullptr;
-            }
-        }
         if (monitor)
             monitor->watch(slot);
         auto* plot = new Zp2d::Plot();
-        plot->setType(infoOf(kind).plotType);
-        plot->addLevel(slot, QString());
+        const int type = plotTypeOf(ktf_getdatatype(data));
+        plot->setType(type);
+        // A table of XY data is one level each.
+        const int levels = type == Zp2d::PlotTypeXY ? std::max(int(data->tables.size()), 1) : 1;
+        for (int i = 0; i < levels; ++i)
+            plot->levels[size_t(plot->addLevel(slot, QString()))].biasSet = i;
         plot->setDefaultDisplay();
         *failed = false;
         return plot;

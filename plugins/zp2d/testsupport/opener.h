@@ -1,10 +1,10 @@
 #pragma once
 // A stand-in for the data layer's file opener, for the tests and the
 // developer tool while that opener is not built: it recognises a file's kind
-// from its first line, fills a new slot with the file's name, load type and
-// producer, reads the contents only through PluginServices::readFile when a
-// reader is installed, and makes a plot of the matching type with one level.
-// The slot is watched by the monitor, as the real opener does.
+// from its first line, reads the file into a new slot with the loader of
+// that kind (the monitor's), and makes a plot of the type that shows the
+// data, one level per table of XY data. The slot is watched by the monitor,
+// as the real opener does. No decompression, CSV rule or overlay check.
 
 #include <QString>
 
@@ -16,8 +16,7 @@ namespace Zp2dTest {
 // not a number), 7 anything else. 0 when the file cannot be read.
 int standInFileKind(const QString& fileName);
 
-// Installs the stand-in as PluginServices::openFile (and fileKind when that
-// is unset).
+// Installs the stand-in as PluginServices::openFile.
 void installStandInOpener();
 
 } // namespace Zp2dTest

@@ -32,8 +32,15 @@ using Zp2dTest::FakeView;
 using Zp2dTest::PluginFixture;
 using Zp2dTest::SlotBuilder;
 
-// The quantity id the fake reader stores a file's numbers under.
-constexpr int kColumnId = 1000;
+// A user data file of one column of values; `missing` rows are announced
+// but absent, which the loader refuses.
+QByteArray userData(std::initializer_list<double> values, int missing = 0)
+{
+    QByteArray text = "Curve\n" + QByteArray::number(int(values.size()) + missing) + " 1\n";
+    for (double v : values)
+        text += QByteArray::number(v) + "\n";
+    return text;
+}
 
 TEST(MonitorPreferences, NoTimerUnlessMonitoringIsOn)
 {
@@ -141,28 +148,24 @@ struct Monitor : ::testing::Test {
 
     void SetUp() override
     {
-        PluginServices& services = pluginServices();
-        services.fileKind = [](const QString& name) { return name.endsWith(QLatin1String(".tec")) ? 8 : 7; };
-        // The numbers of the file become one column; a file with "bad" in it
-        // fails half-way, after it has put something into the data set.
-        services.readFile = [this](int kind, KTFStructure* target, QFile& file) {
-            ++reads;
-            EXPECT_EQ(kind, 7);
-            const QString text = QString::fromUtf8(file.readAll());
-            std::vector<double> values;
-            for (const QString& word : text.split(QRegExp(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
-                values.push_back(word.toDouble());
-            auto set = std::make_unique<BiasSet>();
-            set->columnIds = {kColumnId};
-            set->columnCount = 1;
-            set->rowCount = int(values.size());
-            set->columns = {values};
-            target->tables.push_back(std::move(set));
-            return text.contains(QLatin1String("bad")) ? 2 : 0;
-        };
-        services.makeFunctionsStore = [this](QWidget*) {
+        pluginServices().makeFunctionsStore = [this](QWidget*) {
             return std::unique_ptr<FunctionsStore>(new Zp2dTest::FakeFunctionsStore(&functions));
         };
+        // Reads are counted through the file kind, which the monitor asks
+        // for every file it reads again.
+        pluginServices().fileKind = [this](const QString& name) {
+            ++reads;
+            return ktf_slot(slotOf(name)) ? ktf_slot(slotOf(name))->loadType : 0;
+        };
+    }
+
+    static int slotOf(const QString& name)
+    {
+        for (int i = 0; i < kKTFSlotCount; ++i) {
+            if (ktf_slots[i] && ktf_slots[i]->fileName == name)
+                return i;
+        }
+        return -1;
     }
 
     QString path(const char* name) { return dir.path() + QLatin1Char('/') + QLatin1String(name); }
@@ -182,15 +185,15 @@ struct Monitor : ::testing::Test {
         ASSERT_LE(std::abs(QFileInfo(file).lastModified().secsTo(stamp)), 1);
     }
 
-    // A loaded slot of the file, as a loader leaves it.
-    int load(const QString& file)
+    // A loaded slot of the file, as the opener leaves it.
+    int load(const QString& file, int kind = KTFLoadUserData)
     {
         SlotBuilder slot;
-        slot.file(file).loadType(KTFLoadUserData);
+        slot.data()->loadState = 0;
         QFile f(file);
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-        pluginServices().readFile(7, slot.data(), f);
-        --reads;
+        EXPECT_TRUE(QtZpApp::readFileOfKind(kind, slot.data(), f));
+        slot.file(file).loadType(kind);
         monitor().watch(slot.slot());
         return slot.slot();
     }
@@ -222,7 +225,7 @@ struct Monitor : ::testing::Test {
 TEST_F(Monitor, WatchingTwiceKeepsOneEntryAndRecordsTheTime)
 {
     const QString file = path("a.dat");
-    write(file, "1 2", -100);
+    write(file, userData({1, 2}), -100);
     const int slot = load(file);
     monitor().watch(slot);
     EXPECT_EQ(monitor().watched.size(), 1u);
@@ -237,7 +240,7 @@ TEST_F(Monitor, WatchingTwiceKeepsOneEntryAndRecordsTheTime)
 TEST_F(Monitor, AChangedFileIsReadAgainAndEveryViewRedraws)
 {
     const QString file = path("a.dat");
-    write(file, "1 2 3", -100);
+    write(file, userData({1, 2, 3}), -100);
     const int slot = load(file);
     FakeView* first = viewOf(slot, PlotTypeXY);
     FakeView* other = viewOf(SlotBuilder().slot(), PlotTypeMesh);
@@ -248,7 +251,7 @@ TEST_F(Monitor, AChangedFileIsReadAgainAndEveryViewRedraws)
     EXPECT_EQ(reads, 0); // unchanged
     EXPECT_FALSE(first->needsRerender());
 
-    write(file, "4 5", -50);
+    write(file, userData({4, 5}), -50);
     const int updates = fixture.manager.updates;
     monitor().onTimer();
     EXPECT_EQ(reads, 1);
@@ -269,27 +272,28 @@ TEST_F(Monitor, AChangedFileIsReadAgainAndEveryViewRedraws)
 TEST_F(Monitor, AVanishedFileKeepsTheDataAndIsLookedAtOnce)
 {
     const QString file = path("a.dat");
-    write(file, "1 2", -100);
+    write(file, userData({1, 2}), -100);
     const int slot = load(file);
     FakeView* view = viewOf(slot, PlotTypeXY);
     QFile::remove(file);
     monitor().onTimer();
-    EXPECT_EQ(reads, 0);
+    EXPECT_EQ(reads, 1); // one attempt, which finds no file
     EXPECT_EQ(values(slot), (std::vector<double>{1, 2}));
     EXPECT_TRUE(monitor().fileTimes[slot].isNull());
     EXPECT_TRUE(view->needsRerender());
     view->setRerender(false);
     monitor().onTimer();
+    EXPECT_EQ(reads, 1);
     EXPECT_FALSE(view->needsRerender());
 }
 
 TEST_F(Monitor, AFileThatNoLongerReadsLeavesTheSlotAsItWas)
 {
     const QString file = path("a.dat");
-    write(file, "1 2", -100);
+    write(file, userData({1, 2}), -100);
     const int slot = load(file);
     const KTFStructure* before = ktf_slot(slot);
-    write(file, "7 bad", -50);
+    write(file, userData({7}, 1), -50);
     monitor().onTimer();
     EXPECT_EQ(reads, 1);
     EXPECT_EQ(ktf_slot(slot), before);
@@ -300,23 +304,73 @@ TEST_F(Monitor, AFileThatNoLongerReadsLeavesTheSlotAsItWas)
 TEST_F(Monitor, FilesOfOtherKindsAreNotReadAgain)
 {
     const QString file = path("process.tec");
-    write(file, "1", -100);
-    const int slot = SlotBuilder().file(file).slot();
+    write(file, "TECHNOLOGY\n", -100);
+    const int slot = SlotBuilder().file(file).loadType(KTFLoadTechnology).slot();
+    ktf_slot(slot)->title = QStringLiteral("kept");
     monitor().watch(slot);
-    write(file, "2", -50);
+    write(file, "TECHNOLOGY changed\n", -50);
     FakeView* view = viewOf(slot, PlotTypeXY);
     monitor().onTimer();
-    EXPECT_EQ(reads, 0);
+    EXPECT_EQ(ktf_slot(slot)->title, QStringLiteral("kept"));
     EXPECT_TRUE(view->needsRerender());
+}
+
+TEST_F(Monitor, AStructureFileIsConvertedAgainUnlessItCannotBeShown)
+{
+    QFile sample(QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str"));
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    const QByteArray text = sample.readAll();
+    const QString file = path("diode.str");
+    write(file, text, -100);
+    const int slot = load(file, KTFLoadStructure);
+    const KTFStructure* first = ktf_slot(slot);
+    const int points = first->pointCount;
+    ASSERT_GT(points, 0);
+    ASSERT_NE(first->structure, nullptr);
+
+    write(file, text, -50);
+    monitor().onTimer();
+    const KTFStructure* second = ktf_slot(slot);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second->pointCount, points);
+    EXPECT_TRUE(second->ownsStructure);
+    EXPECT_EQ(second->fileName, file);
+
+    // Rewritten with a structure the 2D plug-in cannot show.
+    QFile cube(QStringLiteral(ZP_SAMPLES_DIR "/cube3d.str"));
+    ASSERT_TRUE(cube.open(QIODevice::ReadOnly));
+    write(file, cube.readAll(), -20);
+    monitor().onTimer();
+    EXPECT_EQ(ktf_slot(slot), second);
+    EXPECT_EQ(second->pointCount, points);
+}
+
+TEST_F(Monitor, ACommaSeparatedFileIsReadAgainByItsOwnLoader)
+{
+    const QString file = path("table.CSV");
+    write(file, "a,b\n1,2\n3,4\n", -100);
+    SlotBuilder slot;
+    slot.data()->loadState = 0;
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(QtZpApp::readFileOfKind(KTFLoadUserData, slot.data(), f));
+    }
+    slot.file(file).loadType(KTFLoadUserData);
+    monitor().watch(slot.slot());
+    write(file, "a,b\n5,6\n", -50);
+    monitor().onTimer();
+    ASSERT_EQ(ktf_slot(slot.slot())->tables.size(), 1u);
+    EXPECT_EQ(ktf_slot(slot.slot())->tables.front()->columns[1], (std::vector<double>{6}));
 }
 
 TEST_F(Monitor, AFreedSlotStaysWatchedButIsNeverRead)
 {
     const QString file = path("a.dat");
-    write(file, "1 2", -100);
+    write(file, userData({1, 2}), -100);
     const int slot = load(file);
     ktf_freeslot(slot);
-    write(file, "3", -50);
+    write(file, userData({3}), -50);
     monitor().onTimer();
     EXPECT_EQ(reads, 0);
     EXPECT_TRUE(monitor().isWatched(slot));
@@ -326,14 +380,14 @@ TEST_F(Monitor, AFreedSlotStaysWatchedButIsNeverRead)
 TEST_F(Monitor, GraphFunctionsOfTheSlotAreEvaluatedWithTheLastLevelsBiasSet)
 {
     const QString file = path("iv.dat");
-    write(file, "1", -100);
+    write(file, userData({1}), -100);
     const int slot = load(file);
     const int registered = ktf_registerquantity(5001, QStringLiteral("function column"));
     viewOf(slot, PlotTypeXY, {5002, 1000, registered});
     FakeView* second = viewOf(slot, PlotTypeXY, {5004});
     second->plot()->levels[0].biasSet = 5;
     viewOf(SlotBuilder().slot(), PlotTypeXY, {5003}); // another slot
-    write(file, "2", -50);
+    write(file, userData({2}), -50);
     monitor().onTimer();
     EXPECT_EQ(functions.stores, 1);
     EXPECT_EQ(functions.calls,
@@ -345,11 +399,11 @@ TEST_F(Monitor, GraphFunctionsOfTheSlotAreEvaluatedWithTheLastLevelsBiasSet)
 TEST_F(Monitor, FunctionNumbersOutsideTheStoreAreNeverAskedFor)
 {
     const QString file = path("iv.dat");
-    write(file, "1", -100);
+    write(file, userData({1}), -100);
     const int slot = load(file);
     functions.graphCount = 2;
     viewOf(slot, PlotTypeXY, {5001, 5002, 5003, 5199});
-    write(file, "2", -50);
+    write(file, userData({2}), -50);
     monitor().onTimer();
     EXPECT_EQ(functions.calls, (QStringList{QStringLiteral("expand 1 0"), QStringLiteral("graph %1 2 0 f0").arg(slot),
                                             QStringLiteral("expand 1 1"), QStringLiteral("graph %1 2 1 f1").arg(slot),
@@ -359,11 +413,11 @@ TEST_F(Monitor, FunctionNumbersOutsideTheStoreAreNeverAskedFor)
 TEST_F(Monitor, AFailingFunctionIsReportedAndTheOthersStillRun)
 {
     const QString file = path("iv.dat");
-    write(file, "1", -100);
+    write(file, userData({1}), -100);
     const int slot = load(file);
     functions.failWith = 3;
     viewOf(slot, PlotTypeXY, {5001, 5002});
-    write(file, "2", -50);
+    write(file, userData({2}), -50);
     monitor().onTimer();
     EXPECT_EQ(functions.calls.filter(QStringLiteral("report")),
               (QStringList{QStringLiteral("report 1 0 3"), QStringLiteral("report 1 1 3")}));
@@ -373,16 +427,16 @@ TEST_F(Monitor, AReportBoxDoesNotStartASecondReload)
 {
     const QString a = path("a.dat");
     const QString b = path("b.dat");
-    write(a, "1", -100);
-    write(b, "1", -100);
+    write(a, userData({1}), -100);
+    write(b, userData({1}), -100);
     const int slotA = load(a);
     const int slotB = load(b);
     functions.failWith = 1;
     viewOf(slotA, PlotTypeXY, {5001});
     // The box's event loop lets the timer fire again.
     functions.onReport = [this] { monitor().onTimer(); };
-    write(a, "2", -50);
-    write(b, "2", -50);
+    write(a, userData({2}), -50);
+    write(b, userData({2}), -50);
     monitor().onTimer();
     EXPECT_EQ(reads, 2); // one each, none nested
     EXPECT_EQ(values(slotB), (std::vector<double>{2}));
