@@ -1,6 +1,8 @@
 #include "display_mode.h"
 
 #include "gdb_structure.h"
+#include "object_struct.h"
+#include "scene_rules.h"
 #include "scene_services.h"
 #include "undoable.h"
 
@@ -336,6 +338,34 @@ int CDisplayMode::contouredImpurityId(const CDisplayMode& mode, const GDBStructu
         if (impurity->name == mode.dopingName())
             return impurity->index;
     return -1;
+}
+
+bool CDisplayMode::resetForStructure(CObjectStruct& structure)
+{
+    mS.contour = ContourSettings();
+
+    const BoundingBox shown = structure.boundingBox(BoxNotSuppressed);
+    mS.cutplane.position = shown.empty ? 0.0 : shown.center().y;
+
+    mS.vecImpMenuIndex = 0;
+
+    const GDBImpurity* impurity = nullptr;
+    if (const GDBStructure* g = structure.geometry()) {
+        const std::vector<GDBImpurity*>& menu = impurityMenu(*g);
+        const int i = mS.isosurfaceImpMenuIndex;
+        if (i >= 0 && size_t(i) < menu.size())
+            impurity = menu[size_t(i)];
+    }
+    mS.isosurfaceImpMenuIndex = 0;
+    mS.isosurfaceMin = impurity ? impurity->minimum : 0.0;
+    mS.isosurfaceMax = impurity ? impurity->maximum : 0.0;
+    if (impurity && impurity->logarithmic)
+        mS.isosurfaceValue = (signedLog10(mS.isosurfaceMin) + signedLog10(mS.isosurfaceMax)) / 2.0;
+    else
+        mS.isosurfaceValue = (mS.isosurfaceMin + mS.isosurfaceMax) / 2.0;
+
+    notifySubscribers();
+    return true;
 }
 
 bool CDisplayMode::assign(const CDisplayMode& other)

@@ -21,6 +21,7 @@ class CJournal;
 namespace Zp3d {
 
 class CDisplayMode;
+class CObjectStruct;
 class GDBStructure;
 
 // The scene as its display mode sees it.
@@ -182,6 +183,10 @@ public:
     // The impurity index of the contoured quantity; -1 without a structure,
     // with no impurities or when the name is absent.
     static int contouredImpurityId(const CDisplayMode& mode, const GDBStructure* geometry);
+    // Run once when a structure is loaded: the contour block, the cut-plane
+    // position, the vector menu index and the isosurface quantity, value and
+    // range are set for it directly (no steps); then the subscribers are told.
+    bool resetForStructure(CObjectStruct& structure);
 
     // Copies another display mode's settings (not the project-vectors flag);
     // the undoable ones through their setters. True when anything changed.
