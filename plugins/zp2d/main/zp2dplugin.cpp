@@ -132,8 +132,8 @@ Zp5d::CView* CZP2DPlugin::createView(Zp5d::CAbstractViewManager* manager, int wi
     return services.makeView(manager, width, height);
 }
 
-bool CZP2DPlugin::openStructure(KDBStructure* structure, Zp5d::CView* view, const CommandLineOptions* options,
-                                const CommandLineRequest* request)
+bool CZP2DPlugin::openStructure(KDBStructure* structure, Zp5d::CView* view, const Zp5d::CommandLineOptions* options,
+                                const Zp5d::CommandLineRequest* request)
 {
     auto* view2d = dynamic_cast<CView*>(view);
     if (!view2d)
@@ -145,7 +145,7 @@ bool CZP2DPlugin::openStructure(KDBStructure* structure, Zp5d::CView* view, cons
 }
 
 bool CZP2DPlugin::load(const QString& fileName, KDBStructure* structure, Zp5d::CView* view,
-                       const CommandLineOptions* options, const CommandLineRequest* request)
+                       const Zp5d::CommandLineOptions* options, const Zp5d::CommandLineRequest* request)
 {
     auto* view2d = dynamic_cast<CView*>(view);
     if (!view2d)
@@ -156,7 +156,7 @@ bool CZP2DPlugin::load(const QString& fileName, KDBStructure* structure, Zp5d::C
     return ok;
 }
 
-bool CZP2DPlugin::overlay(const QStringList& files, Zp5d::CView* view, const CommandLineRequest* request)
+bool CZP2DPlugin::overlay(const QStringList& files, Zp5d::CView* view, const Zp5d::CommandLineRequest* request)
 {
     auto* view2d = dynamic_cast<CView*>(view);
     return view2d && view2d->overlay(files, request);

@@ -91,11 +91,11 @@ public:
     // The first call also makes the tool manager. The view is not added to
     // the view manager here.
     Zp5d::CView* createView(Zp5d::CAbstractViewManager* manager, int width, int height) override;
-    bool openStructure(KDBStructure* structure, Zp5d::CView* view, const CommandLineOptions* options,
-                       const CommandLineRequest* request) override;
+    bool openStructure(KDBStructure* structure, Zp5d::CView* view, const Zp5d::CommandLineOptions* options,
+                       const Zp5d::CommandLineRequest* request) override;
     bool load(const QString& fileName, KDBStructure* structure, Zp5d::CView* view,
-              const CommandLineOptions* options, const CommandLineRequest* request) override;
-    bool overlay(const QStringList& files, Zp5d::CView* view, const CommandLineRequest* request) override;
+              const Zp5d::CommandLineOptions* options, const Zp5d::CommandLineRequest* request) override;
+    bool overlay(const QStringList& files, Zp5d::CView* view, const Zp5d::CommandLineRequest* request) override;
 
     // Whether the file can be overlaid: readable, and not a 3D structure file.
     bool canOpen(const QString& fileName);

@@ -82,7 +82,7 @@ FakeView::~FakeView()
     delete shown;
 }
 
-bool FakeView::load(const QString& fileName, KDBStructure*, const CommandLineOptions*, const CommandLineRequest*)
+bool FakeView::load(const QString& fileName, KDBStructure*, const Zp5d::CommandLineOptions*, const Zp5d::CommandLineRequest*)
 {
     calls << QStringLiteral("load %1").arg(fileName);
     const Zp2d::PluginServices& services = Zp2d::pluginServices();
@@ -99,13 +99,13 @@ bool FakeView::load(const QString& fileName, KDBStructure*, const CommandLineOpt
     return true;
 }
 
-bool FakeView::openStructure(KDBStructure*, const CommandLineOptions*, const CommandLineRequest*)
+bool FakeView::openStructure(KDBStructure*, const Zp5d::CommandLineOptions*, const Zp5d::CommandLineRequest*)
 {
     calls << QStringLiteral("openStructure");
     return result;
 }
 
-bool FakeView::overlay(const QStringList& files, const CommandLineRequest*)
+bool FakeView::overlay(const QStringList& files, const Zp5d::CommandLineRequest*)
 {
     calls << QStringLiteral("overlay %1").arg(files.join(QLatin1Char(',')));
     return result;

@@ -43,7 +43,7 @@ public:
     void selectedViews(std::vector<Zp5d::CView*>& out, int type) override;
     void setCurrentViewChangedCallback(std::function<void()>) override {}
     QDialog* createFileInfoDialog(const std::vector<QWidget*>&, int) override { return nullptr; }
-    bool openStructure(KDBStructure*, const CommandLineRequest*) override { return false; }
+    bool openStructure(KDBStructure*, const Zp5d::CommandLineRequest*) override { return false; }
     void suppressSelectionOnRelease(bool) override {}
     void makeGLContextCurrent() override {}
     void updateView(Zp5d::CView*) override { ++updates; }
@@ -62,15 +62,15 @@ public:
     FakeView(Zp5d::CAbstractViewManager* manager, int width, int height);
     ~FakeView() override;
 
-    bool load(const QString& fileName, KDBStructure* structure, const CommandLineOptions* options,
-              const CommandLineRequest* request) override;
-    bool openStructure(KDBStructure* structure, const CommandLineOptions* options,
-                       const CommandLineRequest* request) override;
-    bool overlay(const QStringList& files, const CommandLineRequest* request) override;
+    bool load(const QString& fileName, KDBStructure* structure, const Zp5d::CommandLineOptions* options,
+              const Zp5d::CommandLineRequest* request) override;
+    bool openStructure(KDBStructure* structure, const Zp5d::CommandLineOptions* options,
+                       const Zp5d::CommandLineRequest* request) override;
+    bool overlay(const QStringList& files, const Zp5d::CommandLineRequest* request) override;
     void updateZoomStatus() override;
     Zp2d::ProdModeDlg* prodModeDlg() const override { return prodMode; }
 
-    void applyRequest(const CommandLineRequest*) override {}
+    void applyRequest(const Zp5d::CommandLineRequest*) override {}
     void render() override {}
     bool isActionEnabled(int) override { return false; }
     bool isActionChecked(int) override { return false; }
@@ -79,7 +79,7 @@ public:
     QKor::Error::Status loadSetFile(const QString&) override { return QKor::Error::Status(); }
     void saveSetFile(const QString&) override {}
     QImage renderImage(int, int) override { return QImage(); }
-    bool exportCut(const QString&, const CommandLineRequest*) override { return false; }
+    bool exportCut(const QString&, const Zp5d::CommandLineRequest*) override { return false; }
     bool overlayFiles(const QStringList&) override { return false; }
     std::pair<QStringList, int> quantities() override { return {QStringList(), -1}; }
     void fileInfoPages(std::vector<QWidget*>&) override {}

@@ -21,12 +21,12 @@ public:
     CView(Zp5d::CAbstractViewManager* manager, int width, int height) : Zp5d::CView2D(manager, width, height) {}
 
     // structure: already read by the framework, or null to read the file.
-    virtual bool load(const QString& fileName, KDBStructure* structure, const CommandLineOptions* options,
-                      const CommandLineRequest* request) = 0;
-    virtual bool openStructure(KDBStructure* structure, const CommandLineOptions* options,
-                               const CommandLineRequest* request) = 0;
+    virtual bool load(const QString& fileName, KDBStructure* structure, const Zp5d::CommandLineOptions* options,
+                      const Zp5d::CommandLineRequest* request) = 0;
+    virtual bool openStructure(KDBStructure* structure, const Zp5d::CommandLineOptions* options,
+                               const Zp5d::CommandLineRequest* request) = 0;
     // Under a journal transaction labelled "File Overlay".
-    virtual bool overlay(const QStringList& files, const CommandLineRequest* request) = 0;
+    virtual bool overlay(const QStringList& files, const Zp5d::CommandLineRequest* request) = 0;
     // Rewrites the zoom status label from the plot's zoom factors.
     virtual void updateZoomStatus() = 0;
     // The view's production-mode dialog, when it has one.
