@@ -4,10 +4,12 @@
 //   kdbtool version       the structure library's version record
 //   kdbtool read FILE     reads a structure file and prints a summary
 //   kdbtool write IN OUT  reads a structure file and writes it again
+//   kdbtool cube N OUT    writes a tetrahedral cube of N x N x N hexahedra
 
 #include "vocab_commands.h"
 
 #include <kdb_nodequantity.h>
+#include <kdb_samplemesh.h>
 #include <kdb_structure.h>
 
 #include <cstdio>
@@ -26,6 +28,7 @@ int usage()
                  "       kdbtool version\n"
                  "       kdbtool read FILE\n"
                  "       kdbtool write IN OUT\n"
+                 "       kdbtool cube N OUT\n"
                  "       kdbtool quantity|node-quantity|material ID...\n");
     return 2;
 }
@@ -189,6 +192,23 @@ int commandWrite(const char* in, const char* out)
     return 0;
 }
 
+int commandCube(const char* count, const char* out)
+{
+    const int n = std::atoi(count);
+    if (n < 1 || n > KDBSampleMesh::maxCubeCells) {
+        std::fprintf(stderr, "kdbtool: cube sizes are 1 to %d\n", KDBSampleMesh::maxCubeCells);
+        return 2;
+    }
+    std::unique_ptr<KDBStructure> s = KDBSampleMesh::tetrahedralCube(n);
+    if (!s->writeFile(out)) {
+        std::fprintf(stderr, "kdbtool: %s: could not be written\n", out);
+        return 1;
+    }
+    std::cout << "wrote " << out << ": " << s->pointCount() << " points, " << s->nodeCount() << " nodes, "
+              << s->tetrahedronCount() << " tetrahedra\n";
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     if (argc < 2)
@@ -203,6 +223,8 @@ int main(int argc, char** argv)
         return commandRead(argv[2]);
     if (!std::strcmp(argv[1], "write") && argc == 4)
         return commandWrite(argv[2], argv[3]);
+    if (!std::strcmp(argv[1], "cube") && argc == 4)
+        return commandCube(argv[2], argv[3]);
     if (!std::strcmp(argv[1], "grid") && argc == 4)
         return commandGrid(std::atoi(argv[2]), std::atoi(argv[3]));
     if (const int rc = kdbVocabCommand(argc, argv); rc >= 0)
