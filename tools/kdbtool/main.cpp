@@ -5,7 +5,11 @@
 //   kdbtool read FILE     reads a structure file and prints a summary
 //   kdbtool write IN OUT  reads a structure file and writes it again
 //   kdbtool cube N OUT    writes a tetrahedral cube of N x N x N hexahedra
+//   kdbtool dump FILE     every point, node, element, region and value, diffable
+//   kdbtool roundtrip FILE  reads, writes, reads: "identical" or the first difference
+//   kdbtool info FILE     the summary with the reader's warnings and the checksum status
 
+#include "inspect_commands.h"
 #include "vocab_commands.h"
 
 #include <kdb_nodequantity.h>
@@ -29,6 +33,7 @@ int usage()
                  "       kdbtool read FILE\n"
                  "       kdbtool write IN OUT\n"
                  "       kdbtool cube N OUT\n"
+                 "       kdbtool dump|roundtrip|info FILE\n"
                  "       kdbtool quantity|node-quantity|material ID...\n");
     return 2;
 }
@@ -122,20 +127,9 @@ int commandGrid(int nx, int ny)
 
 } // namespace
 
-// An unreadable path would read as an empty file.
-bool readable(const char* path)
-{
-    if (std::FILE* f = std::fopen(path, "rb")) {
-        std::fclose(f);
-        return true;
-    }
-    std::fprintf(stderr, "kdbtool: %s: cannot be opened\n", path);
-    return false;
-}
-
 int commandRead(const char* path)
 {
-    if (!readable(path))
+    if (!kdbReadable(path))
         return 1;
     std::unique_ptr<KDBStructure> s(new KDBStructure());
     if (!s->readFile(path)) {
@@ -177,7 +171,7 @@ int commandRead(const char* path)
 
 int commandWrite(const char* in, const char* out)
 {
-    if (!readable(in))
+    if (!kdbReadable(in))
         return 1;
     std::unique_ptr<KDBStructure> s(new KDBStructure());
     if (!s->readFile(in)) {
@@ -223,6 +217,12 @@ int main(int argc, char** argv)
         return commandRead(argv[2]);
     if (!std::strcmp(argv[1], "write") && argc == 4)
         return commandWrite(argv[2], argv[3]);
+    if (!std::strcmp(argv[1], "dump") && argc == 3)
+        return kdbCommandDump(argv[2]);
+    if (!std::strcmp(argv[1], "roundtrip") && argc == 3)
+        return kdbCommandRoundTrip(argv[2]);
+    if (!std::strcmp(argv[1], "info") && argc == 3)
+        return kdbCommandInfo(argv[2]);
     if (!std::strcmp(argv[1], "cube") && argc == 4)
         return commandCube(argv[2], argv[3]);
     if (!std::strcmp(argv[1], "grid") && argc == 4)
