@@ -134,7 +134,9 @@ TEST(StructureRewrite, ElectrodesKeepTheirCoordinates)
 
     std::string text;
     std::unique_ptr<KDBStructure> back = rewrite(*s, &text);
+    ASSERT_GE(back->electrodePoints.count(), 2);
     ASSERT_TRUE(back->electrodePoints[0]);
+    ASSERT_EQ(back->electrodePoints[0]->count(), 2);
     for (int32_t k = 0; k < back->electrodePoints[0]->count(); ++k)
         EXPECT_EQ(back->coordinate((*back->electrodePoints[0])[k])->x, 0.0) << text;
     const std::string a = KDBDump::text(*s), b = KDBDump::text(*back);
