@@ -61,7 +61,7 @@ KorFileItem::KorFileItem(const DW_String& text)
 KorFileItem::KorFileItem(const KorFileItem& other)
 {
     copyValue(other);
-    if (other.m_text.length() > 0)
+    if (other.text().length() > 0)
         m_text = other.m_text;
 }
 
@@ -69,9 +69,23 @@ KorFileItem& KorFileItem::operator=(const KorFileItem& other)
 {
     if (this != &other) {
         copyValue(other);
-        m_text = other.m_text;
+        m_view = nullptr;
+        m_text = other.text();
     }
     return *this;
+}
+
+void KorFileItem::keepView() const
+{
+    if (!m_view)
+        return;
+    m_text = DW_String::fromCString(m_view);
+    m_view = nullptr;
+}
+
+uint32_t KorFileItem::textLength() const
+{
+    return m_view ? uint32_t(std::strlen(m_view)) : m_text.length();
 }
 
 void KorFileItem::copyValue(const KorFileItem& other)
@@ -82,7 +96,9 @@ void KorFileItem::copyValue(const KorFileItem& other)
 
 void KorFileItem::clear(KorFileItemType type)
 {
-    m_text = DW_String();
+    m_view = nullptr;
+    if (!m_text.isEmptyHandle())
+        m_text = DW_String();
     std::memset(m_value.bytes, 0, sizeof m_value.bytes);
     m_type = type;
 }
@@ -114,6 +130,12 @@ void KorFileItem::setString(const char* text)
     }
 }
 
+void KorFileItem::setStringView(const char* text)
+{
+    clear(KorFileItemType::String);
+    m_view = text;
+}
+
 void KorFileItem::setText(const DW_String& text)
 {
     clear(KorFileItemType::None);
@@ -137,7 +159,7 @@ int64_t KorFileItem::asInt64() const
     case KorFileItemType::Float32: return doubleToInt64(m_value.f32);
     case KorFileItemType::Float64: return doubleToInt64(m_value.f64);
     case KorFileItemType::String:
-        return m_text.text() ? std::strtoll(m_text.text(), nullptr, 10) : 0;
+        return text().text() ? std::strtoll(m_text.text(), nullptr, 10) : 0;
     case KorFileItemType::Rational: return doubleToInt64(m_value.rational[0] / m_value.rational[1]);
     default: return 0;
     }
@@ -153,7 +175,7 @@ uint64_t KorFileItem::asUInt64() const
     case KorFileItemType::Float32: return doubleToUInt64(m_value.f32);
     case KorFileItemType::Float64: return doubleToUInt64(m_value.f64);
     case KorFileItemType::String:
-        return m_text.text() ? std::strtoull(m_text.text(), nullptr, 10) : 0;
+        return text().text() ? std::strtoull(m_text.text(), nullptr, 10) : 0;
     case KorFileItemType::Rational: return doubleToUInt64(m_value.rational[0] / m_value.rational[1]);
     default: return static_cast<uint64_t>(asInt64());
     }
@@ -174,7 +196,7 @@ double KorFileItem::asDouble() const
     case KorFileItemType::Float64: return m_value.f64;
     case KorFileItemType::String: {
         double v = 0.0;
-        if (m_text.text())
+        if (text().text())
             KorFile_scanDecimal(m_text.text(), &v);
         return v;
     }
@@ -199,7 +221,7 @@ DW_Rational KorFileItem::asRational() const
     case KorFileItemType::String: {
         DW_Rational r;
         const char* message = nullptr;
-        if (m_text.text() && DW_parseNumber(m_text.text(), &r, 10, &message) == m_text.text())
+        if (text().text() && DW_parseNumber(m_text.text(), &r, 10, &message) == m_text.text())
             r = DW_Rational{};
         return message ? DW_Rational{} : r;
     }
@@ -210,7 +232,7 @@ DW_Rational KorFileItem::asRational() const
 
 DW_String KorFileItem::asString()
 {
-    if (m_text.length() > 0)
+    if (text().length() > 0)
         return m_text;
     char buffer[96] = "";
     switch (m_type) {
@@ -261,7 +283,7 @@ bool KorFileItem::isZero() const
     case KorFileItemType::UInt64: return m_value.u64 == 0;
     case KorFileItemType::Float32: return m_value.f32 == 0.0f;
     case KorFileItemType::Float64: return m_value.f64 == 0.0;
-    case KorFileItemType::String: return m_text.length() == 0;
+    case KorFileItemType::String: return textLength() == 0;
     case KorFileItemType::Rational: return m_value.rational[0] == 0.0;
     default: return false;
     }
@@ -285,8 +307,11 @@ bool KorFileItem::equals(const KorFileItem& other) const
     case KorFileItemType::UInt64: return a.u64 == b.u64;
     case KorFileItemType::Float32: return a.f32 == b.f32;
     case KorFileItemType::Float64: return a.f64 == b.f64;
-    case KorFileItemType::String:
-        return DW_compareText(m_text.text(), m_text.length(), other.m_text.text(), other.m_text.length()) == 0;
+    case KorFileItemType::String: {
+        const DW_String& mine = text();
+        const DW_String& theirs = other.text();
+        return DW_compareText(mine.text(), mine.length(), theirs.text(), theirs.length()) == 0;
+    }
     case KorFileItemType::Rational:
         return a.rational[0] * b.rational[1] == b.rational[0] * a.rational[1];
     default: return false;
@@ -338,6 +363,7 @@ KorFileLine::KorFileLine()
 KorFileLine::~KorFileLine()
 {
     reset(nullptr);
+    delete[] m_keywordBuffer;
     delete[] m_classes;
     delete[] m_items;
 }
@@ -347,16 +373,39 @@ void KorFileLine::reset(const char* keyword)
     for (int32_t i = 0; i < m_count; ++i)
         delete m_items[i];
     m_count = 0;
-    delete[] m_keyword;
     delete[] m_comment;
     m_comment = nullptr;
-    m_keyword = copyText(keyword);
+    setKeyword(keyword);
+}
+
+void KorFileLine::detachItems()
+{
+    m_count = 0;
+}
+
+void KorFileLine::setKeyword(const char* keyword)
+{
+    if (!keyword) {
+        m_keyword = nullptr;
+        return;
+    }
+    // The keyword's storage is kept from record to record: one allocation
+    // per record would cost more than the record's reading.
+    const std::size_t n = std::strlen(keyword) + 1;
+    if (n > m_keywordCapacity) {
+        const std::size_t capacity = n < 32 ? 32 : n;
+        delete[] m_keywordBuffer;
+        m_keywordBuffer = new char[capacity];
+        m_keywordCapacity = capacity;
+    }
+    std::memcpy(m_keywordBuffer, keyword, n);
+    m_keyword = m_keywordBuffer;
 }
 
 void KorFileLine::setComment(const char* comment)
 {
     if (!m_keyword)
-        m_keyword = copyText("");
+        setKeyword("");
     delete[] m_comment;
     m_comment = copyText(comment);
 }

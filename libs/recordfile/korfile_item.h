@@ -4,6 +4,7 @@
 #include <dw_number.h>
 #include <dw_string.h>
 
+#include <cstddef>
 #include <cstdint>
 
 enum class KorFileItemType : int32_t {
@@ -37,7 +38,12 @@ public:
 
     KorFileItemType type() const { return m_type; }
     // The cached text (may be the empty handle).
-    const DW_String& text() const { return m_text; }
+    const DW_String& text() const
+    {
+        if (m_view)
+            keepView();
+        return m_text;
+    }
 
     void setChar(char v);
     void setUChar(unsigned char v);
@@ -51,10 +57,29 @@ public:
     void setFloat64(double v);
     void setRational(const DW_Rational& v);
     void setString(const char* text);
+    // A String item whose text is referred to (see attachTextView).
+    void setStringView(const char* text);
     void setText(const DW_String& text);
     // Sets the cached text without changing type or value (a number read
     // from text keeps its written form).
-    void attachText(const DW_String& text) { m_text = text; }
+    void attachText(const DW_String& text)
+    {
+        m_view = nullptr;
+        m_text = text;
+    }
+    // The same with a text the item refers to until it is asked for (a
+    // reader's token, kept until its next record): no handle is made for
+    // texts nobody reads. The zero-terminated bytes must stay unchanged until
+    // the item is set again or keepView is called.
+    void attachTextView(const char* text)
+    {
+        if (!m_text.isEmptyHandle())
+            m_text = DW_String();
+        m_view = text;
+    }
+    // Turns a text view into the item's own handle.
+    void keepView() const;
+    bool hasTextView() const { return m_view != nullptr; }
 
     int64_t asInt64() const;
     uint64_t asUInt64() const;
@@ -77,6 +102,9 @@ private:
     void clear(KorFileItemType type);
     void copyValue(const KorFileItem& other);
 
+    // Length of the text, whether held or referred to.
+    uint32_t textLength() const;
+
     KorFileItemType m_type = KorFileItemType::None;
     union Value {
         char c;
@@ -92,7 +120,9 @@ private:
         double rational[2];
         unsigned char bytes[16];
     } m_value{};
-    DW_String m_text;
+    mutable DW_String m_text;
+    // A text referred to, not yet held (see attachTextView).
+    mutable const char* m_view = nullptr;
 };
 
 // The one None item that every reader returns at the end of a record; it
@@ -109,6 +139,9 @@ public:
 
     // Frees items, keyword and comment, then takes a copy of the keyword (or null).
     void reset(const char* keyword);
+    // Forgets the items without freeing them: for a reader that keeps its
+    // items for reuse and frees them itself.
+    void detachItems();
     // Gives the record the empty keyword when it has none; replaces the comment.
     void setComment(const char* comment);
     KorFileItem* addInt64(int64_t v);
@@ -132,8 +165,11 @@ public:
 
 private:
     void grow();
+    void setKeyword(const char* keyword);
 
-    char* m_keyword = nullptr;
+    char* m_keyword = nullptr; // null or m_keywordBuffer
+    char* m_keywordBuffer = nullptr;
+    std::size_t m_keywordCapacity = 0;
     char* m_comment = nullptr;
     int32_t m_count = 0;
     int32_t m_capacity = 0;
