@@ -7,6 +7,7 @@
 
 #include "encoders.h"
 
+#include <kdb_pool.h>
 #include <kdb_samplemesh.h>
 #include <kdb_structure.h>
 #include <korfile.h>
@@ -65,10 +66,11 @@ double fileMB(const std::string& path)
     return stat(path.c_str(), &st) == 0 ? double(st.st_size) / 1e6 : 0.0;
 }
 
+// The heap and the element pool's chunks.
 double heapInUseMB()
 {
     const struct mallinfo2 m = mallinfo2();
-    return double(m.uordblks + m.hblkhd) / 1e6;
+    return double(m.uordblks + m.hblkhd + KDBPool::mappedBytes()) / 1e6;
 }
 
 double residentMB()

@@ -1,12 +1,37 @@
 #include "kdb_growarray.h"
 
+#include "kdb_pool.h"
+
+#include <sys/mman.h>
+
 #include <dw_growth.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
+
+// The lists of a large structure hold millions of elements: their storage
+// may be backed by large pages, which the system then provides in a few
+// steps instead of one fault per small page.
+constexpr size_t kLargeArray = size_t(4) << 20;
+
+void adviseLargePages(void* p, size_t bytes)
+{
+#ifdef MADV_HUGEPAGE
+    if (bytes < kLargeArray)
+        return;
+    const uintptr_t start = (reinterpret_cast<uintptr_t>(p) + KDBPool::chunkBytes - 1) & ~(KDBPool::chunkBytes - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(KDBPool::chunkBytes - 1);
+    if (end > start)
+        madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+#else
+    (void)p;
+    (void)bytes;
+#endif
+}
 
 void* allocateElements(int64_t n, int32_t elementSize, void* old)
 {
@@ -18,6 +43,7 @@ void* allocateElements(int64_t n, int32_t elementSize, void* old)
     void* p = std::realloc(old, bytes);
     if (!p)
         DW_outOfMemory("KDBGrowArray");
+    adviseLargePages(p, bytes);
     return p;
 }
 
