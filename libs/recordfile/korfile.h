@@ -71,7 +71,14 @@ public:
 protected:
     void addCodes(const char* text);
     // One item passed to or from the caller: counted, producer capture.
-    void noteItem(const char* text);
+    void noteItem(const char* text)
+    {
+        if (!inBanner)
+            runningSum = int32_t(uint32_t(runningSum) + 1u);
+        if (producerState != 0)
+            captureProducer(text);
+    }
+    void captureProducer(const char* text);
 };
 
 class KorFileInput : public KorFileKey {

@@ -23,6 +23,8 @@ constexpr int64_t kSweepRoom = 512;
 constexpr int64_t kRefillBelow = 6;
 // Decimal numbers longer than this are read by the general parser.
 constexpr std::size_t kShortNumber = 64;
+// Integers of up to this many digits fit 63 bits whatever their sign.
+constexpr std::ptrdiff_t kQuickDigits = 18;
 
 bool isDigit(int c) { return c >= '0' && c <= '9'; }
 bool isOctal(int c) { return c >= '0' && c <= '7'; }
@@ -177,6 +179,78 @@ bool recogniseNumber(KorFileItem* item, const char* token)
         item->setInt32(int32_t(v));
     else
         item->setInt64(v);
+    return true;
+}
+
+// The common forms of a number token, read while it is checked: digits,
+// a minus sign and digits, digits with a fraction and an exponent. True when
+// the token is such a number and the item holds it; false leaves the token
+// to the full recognition (and changes nothing).
+bool quickNumber(KorFileItem* item, const char* token, std::size_t length)
+{
+    const char* p = token;
+    const char* end = token + length;
+    const bool negative = p < end && *p == '-';
+    if (negative)
+        ++p;
+    const char* digits = p;
+    uint64_t magnitude = 0;
+    while (p < end && isDigit(*p) && p - digits < kQuickDigits) {
+        magnitude = magnitude * 10 + uint64_t(*p - '0');
+        ++p;
+    }
+    if (p == end && p > digits) {
+        if (!negative) {
+            if (magnitude <= 65534)
+                item->setUInt16(uint16_t(magnitude));
+            else if (magnitude <= 4294967294ull)
+                item->setUInt32(uint32_t(magnitude));
+            else
+                item->setUInt64(magnitude);
+            return true;
+        }
+        const int64_t v = -int64_t(magnitude);
+        if (v >= -32767)
+            item->setInt16(int16_t(v));
+        else if (v >= -2147483647ll)
+            item->setInt32(int32_t(v));
+        else
+            item->setInt64(v);
+        return true;
+    }
+    // digits [. digits] [e|E [sign] digits], at least one digit before the
+    // exponent; from_chars reads it (and the minus sign) as strtod does.
+    while (p < end && isDigit(*p))
+        ++p;
+    const bool mantissa = p > digits;
+    bool fraction = false;
+    if (p < end && *p == '.') {
+        ++p;
+        const char* first = p;
+        while (p < end && isDigit(*p))
+            ++p;
+        fraction = p > first;
+    }
+    bool exponent = false;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        if (p < end && (*p == '+' || *p == '-'))
+            ++p;
+        const char* first = p;
+        while (p < end && isDigit(*p))
+            ++p;
+        exponent = p > first;
+    }
+    // A real needs fraction or exponent digits and a digit before the
+    // exponent; the rest ("5.", "1e", long integers) is the full recognition's.
+    if (p != end || !(fraction || exponent) || !(mantissa || fraction) ||
+        std::size_t(end - token) > kShortNumber)
+        return false;
+    double v = 0.0;
+    const std::from_chars_result r = std::from_chars(token, end, v, std::chars_format::general);
+    if (r.ec != std::errc() || r.ptr != end || !(std::fabs(v) <= DBL_MAX))
+        return false;
+    item->setFloat64(v);
     return true;
 }
 
@@ -444,7 +518,7 @@ void KorFileAsciiInput::startRecord()
 
 void KorFileAsciiInput::parseToken(KorFileItem* item, const char* token)
 {
-    if (recogniseNumber(item, token))
+    if (quickNumber(item, token, std::strlen(token)) || recogniseNumber(item, token))
         item->attachText(DW_String::fromCString(token));
     else
         item->setString(token);
@@ -518,7 +592,7 @@ KorFileItem* KorFileAsciiInput::nextItem()
         return KorFileItem_none();
     }
     KorFileItem* item = freshItem();
-    if (kind == PlainToken && recogniseNumber(item, text))
+    if (kind == PlainToken && (quickNumber(item, text, length) || recogniseNumber(item, text)))
         item->attachTextView(text);
     else
         item->setStringView(text);

@@ -94,25 +94,6 @@ void KorFileItem::copyValue(const KorFileItem& other)
     std::memcpy(m_value.bytes, other.m_value.bytes, sizeof m_value.bytes);
 }
 
-void KorFileItem::clear(KorFileItemType type)
-{
-    m_view = nullptr;
-    if (!m_text.isEmptyHandle())
-        m_text = DW_String();
-    std::memset(m_value.bytes, 0, sizeof m_value.bytes);
-    m_type = type;
-}
-
-void KorFileItem::setChar(char v) { clear(KorFileItemType::Char); m_value.c = v; }
-void KorFileItem::setUChar(unsigned char v) { clear(KorFileItemType::UChar); m_value.uc = v; }
-void KorFileItem::setInt16(int16_t v) { clear(KorFileItemType::Int16); m_value.i16 = v; }
-void KorFileItem::setUInt16(uint16_t v) { clear(KorFileItemType::UInt16); m_value.u16 = v; }
-void KorFileItem::setInt32(int32_t v) { clear(KorFileItemType::Int32); m_value.i32 = v; }
-void KorFileItem::setUInt32(uint32_t v) { clear(KorFileItemType::UInt32); m_value.u32 = v; }
-void KorFileItem::setInt64(int64_t v) { clear(KorFileItemType::Int64); m_value.i64 = v; }
-void KorFileItem::setUInt64(uint64_t v) { clear(KorFileItemType::UInt64); m_value.u64 = v; }
-void KorFileItem::setFloat32(float v) { clear(KorFileItemType::Float32); m_value.f32 = v; }
-void KorFileItem::setFloat64(double v) { clear(KorFileItemType::Float64); m_value.f64 = v; }
 
 void KorFileItem::setRational(const DW_Rational& v)
 {
@@ -145,7 +126,7 @@ void KorFileItem::setText(const DW_String& text)
     }
 }
 
-int64_t KorFileItem::asInt64() const
+int64_t KorFileItem::asInt64Other() const
 {
     switch (m_type) {
     case KorFileItemType::Char: return digitOf(m_value.c) < 0 ? 0 : digitOf(m_value.c);
@@ -165,7 +146,7 @@ int64_t KorFileItem::asInt64() const
     }
 }
 
-uint64_t KorFileItem::asUInt64() const
+uint64_t KorFileItem::asUInt64Other() const
 {
     switch (m_type) {
     case KorFileItemType::Int16:
@@ -181,7 +162,7 @@ uint64_t KorFileItem::asUInt64() const
     }
 }
 
-double KorFileItem::asDouble() const
+double KorFileItem::asDoubleOther() const
 {
     switch (m_type) {
     case KorFileItemType::Int16:
@@ -422,31 +403,6 @@ void KorFileLine::grow()
     m_classes = classes;
     m_items = items;
     m_capacity = capacity;
-}
-
-int32_t KorFileLine::classOf(KorFileItemType type)
-{
-    switch (type) {
-    case KorFileItemType::Int16:
-    case KorFileItemType::Int32:
-    case KorFileItemType::Int64: return 0;
-    case KorFileItemType::Float32:
-    case KorFileItemType::Float64: return 2;
-    case KorFileItemType::UInt16:
-    case KorFileItemType::UInt32:
-    case KorFileItemType::UInt64: return 3;
-    case KorFileItemType::Rational: return 5;
-    default: return 1;
-    }
-}
-
-KorFileItem* KorFileLine::addItem(KorFileItem* item)
-{
-    if (m_count == m_capacity)
-        grow();
-    m_classes[m_count] = classOf(item->type());
-    m_items[m_count++] = item;
-    return item;
 }
 
 KorFileItem* KorFileLine::addInt64(int64_t v)

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 enum class KorFileItemType : int32_t {
     None = 0,
@@ -45,16 +46,56 @@ public:
         return m_text;
     }
 
-    void setChar(char v);
-    void setUChar(unsigned char v);
-    void setInt16(int16_t v);
-    void setUInt16(uint16_t v);
-    void setInt32(int32_t v);
-    void setUInt32(uint32_t v);
-    void setInt64(int64_t v);
-    void setUInt64(uint64_t v);
-    void setFloat32(float v);
-    void setFloat64(double v);
+    void setChar(char v)
+    {
+        clear(KorFileItemType::Char);
+        m_value.c = v;
+    }
+    void setUChar(unsigned char v)
+    {
+        clear(KorFileItemType::UChar);
+        m_value.uc = v;
+    }
+    void setInt16(int16_t v)
+    {
+        clear(KorFileItemType::Int16);
+        m_value.i16 = v;
+    }
+    void setUInt16(uint16_t v)
+    {
+        clear(KorFileItemType::UInt16);
+        m_value.u16 = v;
+    }
+    void setInt32(int32_t v)
+    {
+        clear(KorFileItemType::Int32);
+        m_value.i32 = v;
+    }
+    void setUInt32(uint32_t v)
+    {
+        clear(KorFileItemType::UInt32);
+        m_value.u32 = v;
+    }
+    void setInt64(int64_t v)
+    {
+        clear(KorFileItemType::Int64);
+        m_value.i64 = v;
+    }
+    void setUInt64(uint64_t v)
+    {
+        clear(KorFileItemType::UInt64);
+        m_value.u64 = v;
+    }
+    void setFloat32(float v)
+    {
+        clear(KorFileItemType::Float32);
+        m_value.f32 = v;
+    }
+    void setFloat64(double v)
+    {
+        clear(KorFileItemType::Float64);
+        m_value.f64 = v;
+    }
     void setRational(const DW_Rational& v);
     void setString(const char* text);
     // A String item whose text is referred to (see attachTextView).
@@ -81,9 +122,39 @@ public:
     void keepView() const;
     bool hasTextView() const { return m_view != nullptr; }
 
-    int64_t asInt64() const;
-    uint64_t asUInt64() const;
-    double asDouble() const;
+    // The integer and real conversions, with the common types read inline
+    // (readers of large files ask for them millions of times).
+    int64_t asInt64() const
+    {
+        switch (m_type) {
+        case KorFileItemType::Int16: return m_value.i16;
+        case KorFileItemType::Int32: return m_value.i32;
+        case KorFileItemType::Int64: return m_value.i64;
+        case KorFileItemType::UInt16: return m_value.u16;
+        case KorFileItemType::UInt32: return m_value.u32;
+        default: return asInt64Other();
+        }
+    }
+    uint64_t asUInt64() const
+    {
+        switch (m_type) {
+        case KorFileItemType::UInt16: return m_value.u16;
+        case KorFileItemType::UInt32: return m_value.u32;
+        case KorFileItemType::UInt64: return m_value.u64;
+        default: return asUInt64Other();
+        }
+    }
+    double asDouble() const
+    {
+        switch (m_type) {
+        case KorFileItemType::Float64: return m_value.f64;
+        case KorFileItemType::UInt16: return m_value.u16;
+        case KorFileItemType::UInt32: return m_value.u32;
+        case KorFileItemType::Int16: return m_value.i16;
+        case KorFileItemType::Int32: return m_value.i32;
+        default: return asDoubleOther();
+        }
+    }
     DW_Rational asRational() const;
     // Formats and caches the text form; numeric zeros give "0" uncached.
     DW_String asString();
@@ -99,7 +170,17 @@ public:
     static uint64_t doubleToUInt64(double x);
 
 private:
-    void clear(KorFileItemType type);
+    int64_t asInt64Other() const;
+    uint64_t asUInt64Other() const;
+    double asDoubleOther() const;
+    void clear(KorFileItemType type)
+    {
+        m_view = nullptr;
+        if (!m_text.isEmptyHandle())
+            m_text = DW_String();
+        std::memset(m_value.bytes, 0, sizeof m_value.bytes);
+        m_type = type;
+    }
     void copyValue(const KorFileItem& other);
 
     // Length of the text, whether held or referred to.
@@ -151,12 +232,33 @@ public:
     KorFileItem* addString(const char* text);
     KorFileItem* addCopy(const KorFileItem& item);
     // Takes ownership.
-    KorFileItem* addItem(KorFileItem* item);
+    KorFileItem* addItem(KorFileItem* item)
+    {
+        if (m_count == m_capacity)
+            grow();
+        m_classes[m_count] = classOf(item->type());
+        m_items[m_count++] = item;
+        return item;
+    }
 
     // 0 signed, 2 float, 3 unsigned, 5 rational, 1 others; 4 one past the last
     // item (the comment position); beyond: a format error, 16.
     int32_t classCode(int32_t index) const;
-    static int32_t classOf(KorFileItemType type);
+    static int32_t classOf(KorFileItemType type)
+    {
+        switch (type) {
+        case KorFileItemType::Int16:
+        case KorFileItemType::Int32:
+        case KorFileItemType::Int64: return 0;
+        case KorFileItemType::Float32:
+        case KorFileItemType::Float64: return 2;
+        case KorFileItemType::UInt16:
+        case KorFileItemType::UInt32:
+        case KorFileItemType::UInt64: return 3;
+        case KorFileItemType::Rational: return 5;
+        default: return 1;
+        }
+    }
 
     const char* keyword() const { return m_keyword; }
     const char* comment() const { return m_comment; }
