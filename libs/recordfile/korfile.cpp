@@ -346,14 +346,10 @@ void KorFileInput::finishInput()
     m_ended = 1;
 }
 
-void KorFileInput::noteItemValue(KorFileItem* item)
+void KorFileInput::noteProducerValue(KorFileItem* item)
 {
-    if (producerState == 1) {
-        const DW_String text = item->asString();
-        noteItem(text.text() ? text.text() : "");
-    } else {
-        noteItem(nullptr);
-    }
+    const DW_String text = item->asString();
+    noteItem(text.text() ? text.text() : "");
 }
 
 bool KorFileInput::readBannerRecord(const char* keyword)

@@ -103,7 +103,14 @@ public:
     virtual void finishInput();
     // Counts an item handed to the caller and passes its text form to
     // producer capture (formatted only when the producer is wanted).
-    void noteItemValue(KorFileItem* item);
+    void noteItemValue(KorFileItem* item)
+    {
+        if (producerState == 1)
+            noteProducerValue(item);
+        else
+            noteItem(nullptr);
+    }
+    void noteProducerValue(KorFileItem* item);
 
     const std::vector<std::string>& contentsWords() const { return m_contentsWords; }
     int32_t format() const { return m_format; }

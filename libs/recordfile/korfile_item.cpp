@@ -344,6 +344,8 @@ KorFileLine::KorFileLine()
 KorFileLine::~KorFileLine()
 {
     reset(nullptr);
+    for (KorFileItem* item : m_spare)
+        delete item;
     delete[] m_keywordBuffer;
     delete[] m_classes;
     delete[] m_items;
@@ -351,8 +353,10 @@ KorFileLine::~KorFileLine()
 
 void KorFileLine::reset(const char* keyword)
 {
+    // The items are kept for the line's next records (a reader that decodes
+    // millions of records into lines allocates no item per record).
     for (int32_t i = 0; i < m_count; ++i)
-        delete m_items[i];
+        m_spare.push_back(m_items[i]);
     m_count = 0;
     delete[] m_comment;
     m_comment = nullptr;
@@ -379,7 +383,7 @@ void KorFileLine::setKeyword(const char* keyword)
         m_keywordBuffer = new char[capacity];
         m_keywordCapacity = capacity;
     }
-    std::memcpy(m_keywordBuffer, keyword, n);
+    std::memmove(m_keywordBuffer, keyword, n); // the keyword may be this line's own
     m_keyword = m_keywordBuffer;
 }
 
@@ -405,42 +409,55 @@ void KorFileLine::grow()
     m_capacity = capacity;
 }
 
+KorFileItem* KorFileLine::spareItem()
+{
+    if (m_spare.empty())
+        return new KorFileItem;
+    KorFileItem* item = m_spare.back();
+    m_spare.pop_back();
+    return item;
+}
+
 KorFileItem* KorFileLine::addInt64(int64_t v)
 {
-    auto* item = new KorFileItem;
+    KorFileItem* item = spareItem();
     item->setInt64(v);
     return addItem(item);
 }
 
 KorFileItem* KorFileLine::addUInt64(uint64_t v)
 {
-    auto* item = new KorFileItem;
+    KorFileItem* item = spareItem();
     item->setUInt64(v);
     return addItem(item);
 }
 
 KorFileItem* KorFileLine::addDouble(double v)
 {
-    auto* item = new KorFileItem;
+    KorFileItem* item = spareItem();
     item->setFloat64(v);
     return addItem(item);
 }
 
 KorFileItem* KorFileLine::addRational(const DW_Rational& v)
 {
-    auto* item = new KorFileItem;
+    KorFileItem* item = spareItem();
     item->setRational(v);
     return addItem(item);
 }
 
 KorFileItem* KorFileLine::addString(const char* text)
 {
-    return addItem(new KorFileItem(text ? text : ""));
+    KorFileItem* item = spareItem();
+    item->setString(text ? text : "");
+    return addItem(item);
 }
 
 KorFileItem* KorFileLine::addCopy(const KorFileItem& item)
 {
-    return addItem(new KorFileItem(item));
+    KorFileItem* copy = spareItem();
+    *copy = KorFileItem(item); // as a copy made anew (an empty text is not shared)
+    return addItem(copy);
 }
 
 int32_t KorFileLine::classCode(int32_t index) const

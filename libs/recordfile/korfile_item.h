@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 enum class KorFileItemType : int32_t {
     None = 0,
@@ -98,6 +99,8 @@ public:
     }
     void setRational(const DW_Rational& v);
     void setString(const char* text);
+    // Back to None (no type, value or text).
+    void reset() { clear(KorFileItemType::None); }
     // A String item whose text is referred to (see attachTextView).
     void setStringView(const char* text);
     void setText(const DW_String& text);
@@ -268,6 +271,8 @@ public:
 private:
     void grow();
     void setKeyword(const char* keyword);
+    // An item of an earlier record, or a new one.
+    KorFileItem* spareItem();
 
     char* m_keyword = nullptr; // null or m_keywordBuffer
     char* m_keywordBuffer = nullptr;
@@ -277,4 +282,5 @@ private:
     int32_t m_capacity = 0;
     int32_t* m_classes = nullptr;
     KorFileItem** m_items = nullptr;
+    std::vector<KorFileItem*> m_spare;
 };

@@ -1,9 +1,11 @@
-// The ASCII reader takes plain tokens from its window in one sweep and reads
-// numbers without the C library; both must give exactly what the byte-by-byte
-// tokeniser and strtod / strtoull / strtoll give: every record, item type,
-// kept text, value, comment, line number and checksum, on well-formed,
-// mutated and window-crossing input.
+// The readers' fast paths. The ASCII reader takes plain tokens from its
+// window in one sweep and reads numbers without the C library; both must give
+// exactly what the byte-by-byte tokeniser and strtod / strtoull / strtoll
+// give: every record, item type, kept text, value, comment, line number and
+// checksum, on well-formed, mutated and window-crossing input. The compressed
+// reader reuses a replaced template for its next record.
 
+#include "encoders.h"
 #include "test_support.h"
 
 #include <korfile_ascii_input.h>
@@ -169,6 +171,18 @@ TEST(KorFileAsciiPaths, NumbersReadAsTheCLibraryReadsThem)
             ASSERT_EQ(item.asUInt64(), std::strtoull(t.c_str(), nullptr, 10));
         }
     }
+}
+
+TEST(KorFileCompressedReuse, RecordCodedAgainstTheTemplateThatItsPredecessorReplaces)
+{
+    // Records 1 and 2 are "d"; record 3 names the "d" template by its index,
+    // the template that record 2 replaces as record 3 begins.
+    BitWriter w;
+    w.bits(0, 3).stringField("d").bit(false).bit(true).bits(1, 6).bits(2, 4).bit(false).doubleField(1.5);
+    w.bit(true).bit(false).doubleField(2.5);
+    w.bit(false).bit(false).bit(true).unsignedField(0).bit(true).bit(false).doubleField(3.5);
+    auto s = openBytes("korvane.file compressed\n" + w.bytes());
+    EXPECT_EQ(allRecords(s->reader()), (std::vector<std::string>{"d|1.5", "d|2.5", "d|3.5"}));
 }
 
 } // namespace
