@@ -39,7 +39,7 @@ constexpr int kDefaultNumberMegabytes = 64;
 
 struct Options {
     std::string dir = "bench-data";
-    int repeat = 3;
+    int repeat = 5;
     std::vector<int> cells = kDefaultCells;
     int numberMegabytes = kDefaultNumberMegabytes;
     bool keep = false;
@@ -47,7 +47,8 @@ struct Options {
 
 // What one child process measured.
 struct Result {
-    double seconds = 0.0;  // best of the repetitions
+    double seconds = 0.0;  // best of the repetitions (wall clock)
+    double cpu = 0.0;      // best processor time (user and system) of the repetitions
     double heapMB = 0.0;   // heap held by what was read, measured after the read
     double peakMB = 0.0;   // peak resident size of the child above its start
     long long items = 0;   // elements or items read, a check against dead code
@@ -58,6 +59,14 @@ double now()
 {
     using clock = std::chrono::steady_clock;
     return std::chrono::duration<double>(clock::now().time_since_epoch()).count();
+}
+
+// Processor time of this process so far (user and system).
+double cpuSeconds()
+{
+    struct rusage u;
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 double fileMB(const std::string& path)
@@ -122,14 +131,14 @@ Result readStructure(const std::string& path, int repeat)
     return inChild([&] {
         Result r;
         const double startMB = residentMB();
-        r.seconds = 1e30;
+        r.seconds = r.cpu = 1e30;
         for (int k = 0; k < repeat; ++k) {
             const double heapBefore = heapInUseMB();
-            const double t0 = now();
+            const double t0 = now(), c0 = cpuSeconds();
             KDBStructure* s = new KDBStructure();
             s->readFile(path.c_str());
-            const double t = now() - t0;
-            r.seconds = std::min(r.seconds, t);
+            r.seconds = std::min(r.seconds, now() - t0);
+            r.cpu = std::min(r.cpu, cpuSeconds() - c0);
             r.heapMB = heapInUseMB() - heapBefore;
             r.items = s->tetrahedronCount();
             delete s;
@@ -146,9 +155,9 @@ Result readRecords(const std::string& path, int repeat)
     return inChild([&] {
         Result r;
         const double startMB = residentMB();
-        r.seconds = 1e30;
+        r.seconds = r.cpu = 1e30;
         for (int k = 0; k < repeat; ++k) {
-            const double t0 = now();
+            const double t0 = now(), c0 = cpuSeconds();
             KorFileIfstream in(path.c_str());
             KorFileInput* reader = in.reader();
             long long items = 0;
@@ -160,6 +169,7 @@ Result readRecords(const std::string& path, int repeat)
                     ++items;
                 }
             r.seconds = std::min(r.seconds, now() - t0);
+            r.cpu = std::min(r.cpu, cpuSeconds() - c0);
             r.items = items + (sum == 0.123 ? 1 : 0);
         }
         struct rusage usage;
@@ -244,8 +254,8 @@ void printResult(const char* what, const std::string& path, const Result& r, con
         return;
     }
     const double mb = fileMB(path);
-    std::printf("%-26s %8.1f MB %8.3f s %8.1f MB/s  peak %7.1f MB  heap %7.1f MB  %8.3f s/M%s\n", what, mb,
-                r.seconds, mb / r.seconds, r.peakMB, r.heapMB, r.seconds / perUnit, unit);
+    std::printf("%-24s %6.1f MB %7.3f s %6.1f MB/s (cpu %6.3f s %6.1f MB/s) peak %6.1f MB heap %6.1f MB %6.3f s/M%s\n",
+                what, mb, r.seconds, mb / r.seconds, r.cpu, mb / r.cpu, r.peakMB, r.heapMB, r.seconds / perUnit, unit);
     std::fflush(stdout);
 }
 
@@ -285,8 +295,11 @@ int main(int argc, char** argv)
 {
     const Options o = parse(argc, argv);
     mkdir(o.dir.c_str(), 0755);
-    std::printf("cores: %ld, best of %d reads each, peak = resident size above the reading process's start\n",
-                sysconf(_SC_NPROCESSORS_ONLN), o.repeat);
+    double load[3] = {0, 0, 0};
+    getloadavg(load, 3);
+    std::printf("cores: %ld, load average %.1f; best of %d reads each (wall clock, and processor time);\n"
+                "peak = resident size above the reading process's start; heap = what the read structure holds\n",
+                sysconf(_SC_NPROCESSORS_ONLN), load[0], o.repeat);
 
     std::printf("\nASCII structure files (tetrahedral cubes, one node quantity):\n");
     for (int cells : o.cells) {
