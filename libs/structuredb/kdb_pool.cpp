@@ -29,8 +29,9 @@ ChunkHeader* chunkOf(void* block)
 std::atomic<int64_t> gMappedChunks{0};
 
 // A chunk aligned to its own size, so that a block finds its header by
-// masking its address; advised for large pages.
-ChunkHeader* mapChunk()
+// masking its address; advised for large pages when many blocks of its size
+// are wanted (a small structure must not cost a large page per size).
+ChunkHeader* mapChunk(bool largePages)
 {
     const std::size_t span = 2 * KDBPool::chunkBytes;
     void* p = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -44,7 +45,10 @@ ChunkHeader* mapChunk()
     if (end > aligned + KDBPool::chunkBytes)
         munmap(reinterpret_cast<void*>(aligned + KDBPool::chunkBytes), end - aligned - KDBPool::chunkBytes);
 #ifdef MADV_HUGEPAGE
-    madvise(reinterpret_cast<void*>(aligned), KDBPool::chunkBytes, MADV_HUGEPAGE);
+    if (largePages)
+        madvise(reinterpret_cast<void*>(aligned), KDBPool::chunkBytes, MADV_HUGEPAGE);
+#else
+    (void)largePages;
 #endif
     gMappedChunks.fetch_add(1, std::memory_order_relaxed);
     return new (reinterpret_cast<void*>(aligned)) ChunkHeader();
@@ -65,6 +69,7 @@ struct Cursor {
     char* next;
     char* end;
     std::size_t block;
+    int64_t chunks; // chunks this thread carved blocks of this size from
 };
 
 // Plain data, so that it stays usable at thread exit after the retirer ran.
@@ -74,7 +79,9 @@ void retire(Cursor& c)
 {
     if (c.chunk)
         drop(c.chunk, int64_t((c.end - c.next) / std::ptrdiff_t(c.block)));
+    const int64_t chunks = c.chunks;
     c = Cursor{};
+    c.chunks = chunks;
 }
 
 // Gives the unused blocks of the thread's chunks back when the thread ends.
@@ -98,11 +105,11 @@ void* KDBPool::allocate(std::size_t size)
     if (c.next == c.end) {
         (void)&tRetirer; // the retirer exists for every thread that carves
         retire(c);
-        ChunkHeader* chunk = mapChunk();
+        ChunkHeader* chunk = mapChunk(c.chunks > 0);
         char* first = reinterpret_cast<char*>(chunk) + sizeof(ChunkHeader);
         const std::size_t blocks = (chunkBytes - sizeof(ChunkHeader)) / block;
         chunk->live.store(int64_t(blocks), std::memory_order_relaxed);
-        c = Cursor{chunk, first, first + blocks * block, block};
+        c = Cursor{chunk, first, first + blocks * block, block, c.chunks + 1};
     }
     void* p = c.next;
     c.next += block;
