@@ -136,6 +136,21 @@ private:
     int32_t i(const char* indexKind = nullptr) { return asInt(item(), indexKind); }
     int32_t asInt(KorFileItem* it, const char* indexKind = nullptr)
     {
+        // The usual small integer items first (read millions of times).
+        switch (it->type()) {
+        case KorFileItemType::UInt16:
+        case KorFileItemType::Int16:
+        case KorFileItemType::Int32: return int32_t(it->asInt64());
+        case KorFileItemType::UInt32:
+            if (it->asUInt64() <= uint64_t(INT32_MAX))
+                return int32_t(it->asUInt64());
+            break;
+        default: break;
+        }
+        return asIntOther(it, indexKind);
+    }
+    int32_t asIntOther(KorFileItem* it, const char* indexKind)
+    {
         int32_t v = 0;
         std::string text;
         if (fitsInt32(it, &v, &text))
@@ -274,8 +289,8 @@ bool Reader::takeCells(int64_t n)
 
 void Reader::record(const char* keyword)
 {
-    const size_t length = std::strlen(keyword);
-    if (length != 1) {
+    if (!keyword[0] || keyword[1]) {
+        const size_t length = std::strlen(keyword);
         if (keyword[0] == '#') {
             const char* text = keyword + 1;
             if (*text == ' ')
