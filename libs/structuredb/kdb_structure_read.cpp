@@ -38,10 +38,18 @@ constexpr int64_t kCellsPerByte = 32;
 // The compressed encoding can code a repeated record in a few bits.
 constexpr int64_t kCompressedExpansion = 8;
 
+// Multilevel levels any file may name (each costs an entry of the level
+// lists), and bytes of file per further level; box rows one build may read.
+constexpr int64_t kLevelFloor = 1024;
+constexpr int64_t kBytesPerLevel = 16;
+constexpr int64_t kBoxFloor = 1 << 16;
+
 struct Budget {
     int64_t indices = kMaxFileIndex; // highest 0-based index
     int64_t regions = kMaxFileIndex; // highest 0-based region index
     int64_t cells = INT64_MAX;       // reals held by node values and table rows
+    int64_t levels = INT64_MAX;      // multilevel level positions
+    int64_t boxes = INT64_MAX;       // multilevel box rows read
 };
 
 Budget budgetFor(int64_t bytes, int32_t kind)
@@ -54,6 +62,8 @@ Budget budgetFor(int64_t bytes, int32_t kind)
     b.indices = std::min<int64_t>(kMaxFileIndex, kIndexFloor + units * kIndicesPerByte);
     b.regions = std::min<int64_t>(kMaxFileIndex, kRegionFloor + units / kBytesPerRegion);
     b.cells = kCellFloor + units * kCellsPerByte;
+    b.levels = kLevelFloor + units / kBytesPerLevel;
+    b.boxes = kBoxFloor + units;
     return b;
 }
 // Items one record may announce, and columns of a node or data table row
@@ -1142,8 +1152,11 @@ void Reader::afterLastRecord()
     std::copy(s.max, s.max + 3, savedMax);
 
     s.convertTableMesh();
+    s.levelLimit = budget.levels;
+    s.boxLimit = budget.boxes;
     s.build();
     s.loadLinesFromTable();
+    s.levelLimit = s.boxLimit = INT64_MAX;
 
     if (s.dimension() == 1) {
         s.sortPoints(false);

@@ -120,6 +120,28 @@ TEST(HostileFiles, ValuesStayInProportionToTheFile)
     EXPECT_EQ(rows.s->table(0)->value(kColumns - 1, 0), 0.0); // a short row reads as zeros
 }
 
+TEST(HostileFiles, MultilevelLevelsAndBoxesFollowTheFile)
+{
+    // One row naming level 999999 would make a million empty levels.
+    Read levels = readText("j 1 617\nk 1\np 2 485 483\nd 1 999999\nd 1 2\n");
+    EXPECT_NE(levels.err.find("Warning: Bad multilevel level 999999 detected\n"), std::string::npos) << levels.err;
+    EXPECT_EQ(levels.s->levelCount(), 2);
+    Read lines = readText("j 1 618\nk 1\np 1 483\nd 999999\nd 3\n");
+    EXPECT_EQ(lines.s->lineLevelCount(), 4);
+    // Rows that name one box table again and again read it at most as often
+    // as the file's size allows.
+    std::string body = "j 1 617\nk 1\np 2 483 485\n";
+    for (int k = 0; k < 3000; ++k)
+        body += "d 1 2\n";
+    body += "p 2 69 489\n";
+    for (int k = 0; k < 3000; ++k)
+        body += "d 0 1\n";
+    Read boxes = readText(body);
+    EXPECT_NE(boxes.err.find("Warning: Bad multilevel box count"), std::string::npos);
+    ASSERT_EQ(boxes.s->levelCount(), 1);
+    EXPECT_EQ(boxes.s->level(0)->boxes.size(), 3000u);
+}
+
 TEST(HostileFiles, ManyNodesOnOnePointAreBounded)
 {
     // Every node added to a point is sorted into its list: a point must not
