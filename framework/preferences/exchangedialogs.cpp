@@ -316,7 +316,7 @@ void ImportPreferencesFileDlg::currentFileChanged(const QString& path)
     }
     setTreeEnabled(true);
     fillTree(file, keys);
-    m_treeFile = path;
+    m_treeFile = info.canonicalFilePath();
 }
 
 void ImportPreferencesFileDlg::fillTree(const QSettings& file, const QStringList& keys)
@@ -429,7 +429,7 @@ void ImportPreferencesFileDlg::accept()
     if (result() != QDialog::Accepted)
         return;
     const QStringList files = selectedFiles();
-    if (!files.isEmpty() && files.first() != m_treeFile)
+    if (!files.isEmpty() && QFileInfo(files.first()).canonicalFilePath() != m_treeFile)
         currentFileChanged(files.first());
 
     Settings::ImportMap values;
