@@ -122,6 +122,7 @@ void ToolBarCustomizeDlg::addClicked()
     else
         entry = available->takeItem(r);
     m_form.m_pCurrentListWidget->insertItem(c, entry);
+    refreshButtons();
 }
 
 void ToolBarCustomizeDlg::removeClicked()
@@ -133,11 +134,12 @@ void ToolBarCustomizeDlg::removeClicked()
     QListWidgetItem* entry = current->takeItem(current->row(selected.first()));
     if (entry->type() != kActionType) {
         delete entry;
-        return;
+    } else {
+        // Never above the "Separator" entry at the top.
+        const int row = qMax(1, m_form.m_pAvailableListWidget->currentRow());
+        m_form.m_pAvailableListWidget->insertItem(row, entry);
     }
-    // Never above the "Separator" entry at the top.
-    const int row = qMax(1, m_form.m_pAvailableListWidget->currentRow());
-    m_form.m_pAvailableListWidget->insertItem(row, entry);
+    refreshButtons();
 }
 
 void ToolBarCustomizeDlg::moveCurrent(int step)
@@ -153,6 +155,15 @@ void ToolBarCustomizeDlg::moveCurrent(int step)
     QListWidgetItem* entry = current->takeItem(row);
     current->insertItem(target, entry);
     current->setCurrentItem(entry);
+    refreshButtons();
+}
+
+// The lists emit their selection signals while an entry is taken out, when
+// rows still count the entry; the buttons are set again once it has moved.
+void ToolBarCustomizeDlg::refreshButtons()
+{
+    availableSelectionChanged();
+    currentSelectionChanged();
 }
 
 void ToolBarCustomizeDlg::moveUpClicked() { moveCurrent(-1); }

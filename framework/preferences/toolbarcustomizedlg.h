@@ -48,6 +48,7 @@ private:
     void moveUpClicked();
     void moveDownClicked();
     void moveCurrent(int step);
+    void refreshButtons();
     QListWidgetItem* actionEntry(QAction* action);
     // Deletes the separators this dialog made that the toolbar no longer shows
     // and Reset no longer needs.

@@ -14,8 +14,10 @@ namespace Test {
 
 bool CToolTipEater::eventFilter(QObject* watched, QEvent* event)
 {
-    if (active && (event->type() == QEvent::ToolTip || event->type() == QEvent::ToolTipChange))
+    if (active && (event->type() == QEvent::ToolTip || event->type() == QEvent::ToolTipChange)) {
+        ++eaten;
         return true;
+    }
     return QObject::eventFilter(watched, event);
 }
 

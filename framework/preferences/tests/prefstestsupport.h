@@ -40,6 +40,7 @@ class CToolTipEater : public QObject {
 public:
     using QObject::QObject;
     bool active = false;
+    int eaten = 0;
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
