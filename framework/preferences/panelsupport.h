@@ -33,5 +33,9 @@ inline int truncatedInRange(double value, int lo, int hi)
     return static_cast<int>(t);
 }
 
+// A spin box keeps a NaN it is given (every comparison with its range fails)
+// and an apply would store it back; a NaN is shown as the box's minimum.
+inline double numberOrMinimum(double value, double minimum) { return std::isnan(value) ? minimum : value; }
+
 } // namespace PanelSupport
 } // namespace Zp5d

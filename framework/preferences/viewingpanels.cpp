@@ -12,6 +12,7 @@
 namespace Zp5d {
 
 using namespace Settings;
+using PanelSupport::numberOrMinimum;
 using PanelSupport::truncatedInRange;
 
 namespace {
@@ -29,7 +30,7 @@ void readLight(Light& light, QPalette& palette, QCheckBox* state, QLabel* swatch
     palette.setColor(QPalette::All, QPalette::Window, light.color().value());
     state->setChecked(light.enabled().value());
     swatch->setPalette(palette);
-    intensity->setValue(light.intensity().value());
+    intensity->setValue(numberOrMinimum(light.intensity().value(), intensity->minimum()));
     latitude->setValue(truncatedInRange(light.latitude().value(), kMinLatitude, kMaxLatitude));
     longitude->setValue(truncatedInRange(light.longitude().value(), kMinLongitude, kMaxLongitude));
 }
@@ -100,8 +101,8 @@ void CameraPropPnl::readSettings()
     CModelView& modelView = CModelView::instance();
     CCoordinateSystem& system = CCoordinateSystem::instance();
     m_form.m_pPerspectiveTypeComboBox->setCurrentIndex(camera.projection().value() != 0 ? 1 : 0);
-    // A spin box limits the angle to its range; a NaN shows as the minimum.
-    m_form.m_pPerspectiveAngleSpinBox->setValue(double(camera.fovy().value()));
+    QDoubleSpinBox* angle = m_form.m_pPerspectiveAngleSpinBox;
+    angle->setValue(numberOrMinimum(double(camera.fovy().value()), angle->minimum()));
     m_form.m_pScaleXCheckBox->setChecked(modelView.scaleXEnabled().value());
     m_form.m_pScaleYCheckBox->setChecked(modelView.scaleYEnabled().value());
     m_form.m_pScaleZCheckBox->setChecked(modelView.scaleZEnabled().value());
