@@ -1,5 +1,7 @@
 #include "appcontroller.h"
 
+#include <saveonexit.h>
+
 #include <errors.h>
 #include <messagequeue.h>
 #include <viewmanager.h>
@@ -25,7 +27,6 @@ static_assert(int(RemoteRequestEvent) == Comms::kRemoteRequestEventType, "one nu
 constexpr int kDepthBufferBits = 24;
 
 CAppController* g_controller = nullptr;
-bool g_saveOnExit = true;
 
 // The main window is never deleted: it ends with the process. Holding it here
 // keeps it (and what it owns) reachable after the controller is gone.
@@ -63,9 +64,10 @@ void setPluginMakers(Plugin2DMaker make2D, Plugin3DMaker make3D)
 
 const char* ApplicationVersionString() { return "5.0.22.R"; }
 
-bool isSaveOnExitEnabled() { return g_saveOnExit; }
+// One flag, kept by the preferences dialog whose check box sets it.
+bool isSaveOnExitEnabled() { return saveSettingsOnExit(); }
 
-void setSaveOnExitEnabled(bool enabled) { g_saveOnExit = enabled; }
+void setSaveOnExitEnabled(bool enabled) { setSaveSettingsOnExit(enabled); }
 
 void CAppConfiguration::readInstallRoot()
 {
