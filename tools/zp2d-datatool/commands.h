@@ -19,6 +19,7 @@ int commandRegmesh(const Args& args);
 int commandConvert(const Args& args);
 int commandLoad(const Args& args);
 int commandSpreadsheet(const Args& args);
+int commandOpen(const Args& args);
 // The key=value dump of a slot's data set.
 void dumpSlot(int index);
 

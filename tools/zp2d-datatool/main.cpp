@@ -11,11 +11,15 @@
 //   zp2d-datatool convert FILE [--reload] [--impurity-functions N]
 //   zp2d-datatool load --type T FILE... [--then-tech FILE] [--then-measured FILE] [--eval-nominal] [--dump-tech]
 //   zp2d-datatool spreadsheet FILE
+//   zp2d-datatool open FILE [--failed] [--overlay FILE]...
 //   zp2d-datatool demo
 
 #include "commands.h"
 
+#include <QApplication>
+
 #include <clocale>
+#include <memory>
 #include <cstdio>
 #include <cstring>
 
@@ -47,6 +51,8 @@ int usage()
                  "                         [--eval-nominal] [--dump-tech] [--find NAME]\n"
                  "                         (statistics, response surface, user data or CSV, HRX)\n"
                  "       zp2d-datatool spreadsheet FILE\n"
+                 "       zp2d-datatool open FILE [--failed] [--overlay FILE]...\n"
+                 "                         (message boxes are printed as BOX lines)\n"
                  "       zp2d-datatool demo\n");
     return 2;
 }
@@ -79,6 +85,15 @@ int main(int argc, char** argv)
         return usage();
     const std::string command = argv[1];
     const Args args(argv + 2, argv + argc);
+    // Plots and the plug-in's stand-in views want a GUI application; without a
+    // display they draw off screen.
+    std::unique_ptr<QApplication> gui;
+    if (command == "open") {
+        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && !qEnvironmentVariableIsSet("DISPLAY"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        gui = std::make_unique<QApplication>(argc, argv);
+        std::setlocale(LC_NUMERIC, "C");
+    }
     if (command == "error")
         return commandError(args);
     if (command == "tables")
@@ -99,6 +114,8 @@ int main(int argc, char** argv)
         return commandSpreadsheet(args);
     if (command == "convert")
         return commandConvert(args);
+    if (command == "open")
+        return commandOpen(args);
     if (command == "demo")
         return commandDemo();
     return usage();

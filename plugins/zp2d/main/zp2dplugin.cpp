@@ -3,6 +3,7 @@
 
 #include "zp2dplugin.h"
 
+#include "fileload.h"
 #include "qtzpapp.h"
 
 #include <errors.h>
@@ -88,6 +89,18 @@ CZP2DPlugin::CZP2DPlugin(Zp5d::MainWin* mainWindow, Zp5d::CAbstractViewManager* 
     m_monitor = new QtZpApp();
     g_toolManagerPending = true;
     g_instance = this;
+
+    // The data layer's opener and kind detection, unless a caller installed
+    // its own first.
+    PluginServices& services = pluginServices();
+    if (!services.openFile) {
+        services.openFile = [](QtZpApp* monitor, std::vector<Plot*>* plots, const QString& fileName, int option,
+                               bool* failed, Plot* existing) {
+            return QtZpFileLoad(monitor, plots).open(fileName, option, failed, existing);
+        };
+    }
+    if (!services.fileKind)
+        services.fileKind = ktf_filekind;
 }
 
 CZP2DPlugin::~CZP2DPlugin()

@@ -205,3 +205,10 @@ int ktfrsm_load(KTFStructure* s, QIODevice* device);
 // The slot of the response-surface data set whose output is `name`, -1 when
 // there is none.
 int ktf_findrsm(const QString& name);
+
+// ---- file kinds
+
+// The kind of a data file from its first two lines and its name (the load
+// types above; 0 when unrecognised or unreadable). A ".csv" name (any case)
+// is 7 when its second line starts with a number, else 11.
+int ktf_filekind(const QString& fileName);

@@ -1,0 +1,84 @@
+// open: a data file through the plug-in's file opener, as the 2D view opens
+// it, with message boxes printed as "BOX kind: title | text" lines. The plot
+// is summed up in one key=value line.
+
+#include "commands.h"
+
+#include <fakes.h>
+#include <fileload.h>
+#include <ktffile.h>
+#include <plot.h>
+#include <qtzpapp.h>
+
+#include <QStringList>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+const char kUsage[] = "open FILE [--failed] [--overlay FILE]...";
+
+// "failed=… slot=… loadType=… dataType=… plotType=… levels=… table[i]=… watched=…"
+void summarise(const Zp2d::Plot* plot, bool failed, Zp2d::QtZpApp& monitor)
+{
+    if (!plot) {
+        out(QStringLiteral("failed=%1").arg(failed ? 1 : 0));
+        return;
+    }
+    const int slot = plot->levels.empty() ? -1 : plot->levels.front().slot;
+    const KTFStructure* data = ktf_slot(slot);
+    QString line = QStringLiteral("failed=%1 slot=%2 loadType=%3 dataType=%4 plotType=%5 levels=%6")
+                       .arg(failed ? 1 : 0)
+                       .arg(slot)
+                       .arg(data ? data->loadType : 0)
+                       .arg(data ? data->dataType : 0)
+                       .arg(plot->type)
+                       .arg(plot->levelCount);
+    for (int i = 0; i < plot->levelCount; ++i)
+        line += QStringLiteral(" table[%1]=%2").arg(i).arg(plot->levels[size_t(i)].biasSet);
+    line += QStringLiteral(" watched=%1").arg(monitor.isWatched(slot) ? 1 : 0);
+    out(line);
+}
+
+} // namespace
+
+int commandOpen(const Args& args)
+{
+    QString file;
+    bool failedOnEntry = false;
+    QStringList overlays;
+    for (size_t k = 0; k < args.size(); ++k) {
+        if (args[k] == "--failed") {
+            failedOnEntry = true;
+        } else if (args[k] == "--overlay" && k + 1 < args.size()) {
+            overlays << qs(args[++k]);
+        } else if (file.isEmpty() && !args[k].empty()) {
+            file = qs(args[k]);
+        } else {
+            return usageError(kUsage);
+        }
+    }
+    if (file.isEmpty())
+        return usageError(kUsage);
+
+    Zp2dTest::PluginFixture fixture;
+    Zp2dTest::MessageRecorder boxes(true);
+    Zp2d::QtZpApp& monitor = *fixture.plugin->monitor();
+    Zp2d::QtZpFileLoad opener(&monitor, &monitor.plots);
+    bool failed = failedOnEntry;
+    std::unique_ptr<Zp2d::Plot> plot(opener.open(file, 0, &failed, nullptr));
+    std::fflush(stdout);
+    summarise(plot.get(), failed, monitor);
+    for (const QString& overlay : overlays) {
+        bool overlayFailed = false;
+        Zp2d::Plot* result = opener.open(overlay, 1, &overlayFailed, plot.get());
+        std::fflush(stdout);
+        out(QStringLiteral("overlay %1: failed=%2 levels=%3")
+                .arg(overlay)
+                .arg(overlayFailed ? 1 : 0)
+                .arg(result ? result->levelCount : (plot ? plot->levelCount : 0)));
+    }
+    std::fflush(stdout);
+    return plot || !failed ? 0 : 1;
+}
