@@ -9,6 +9,7 @@
 #include <ktffile.h>
 #include <plot.h>
 #include <qtzpapp.h>
+#include <utils.h>
 
 #include <QStringList>
 
@@ -17,7 +18,7 @@
 
 namespace {
 
-const char kUsage[] = "open FILE [--failed] [--overlay FILE]...";
+const char kUsage[] = "open FILE [--failed] [--title] [--overlay FILE]...";
 
 // "failed=… slot=… loadType=… dataType=… plotType=… levels=… table[i]=… watched=…"
 void summarise(const Zp2d::Plot* plot, bool failed, Zp2d::QtZpApp& monitor)
@@ -43,14 +44,77 @@ void summarise(const Zp2d::Plot* plot, bool failed, Zp2d::QtZpApp& monitor)
 
 } // namespace
 
+int commandTilde(const Args& args)
+{
+    if (args.size() != 1)
+        return usageError("tilde TEXT");
+    out(Zp2d::tildeCodesToText(qs(args[0])));
+    return 0;
+}
+
+int commandTitle(const Args& args)
+{
+    const char* usage = "title --section N --source FILE --line X0,Y0,X1,Y1 [--interface]";
+    int section = -1;
+    QString source;
+    std::vector<double> line;
+    bool interfaceCut = false;
+    for (size_t k = 0; k < args.size(); ++k) {
+        if (args[k] == "--interface") {
+            interfaceCut = true;
+            continue;
+        }
+        if (k + 1 >= args.size())
+            return usageError(usage);
+        const std::string& value = args[++k];
+        if (args[k - 1] == "--section" && parseInt(value, section)) {
+        } else if (args[k - 1] == "--source") {
+            source = qs(value);
+        } else if (args[k - 1] == "--line") {
+            for (const QString& part : qs(value).split(QLatin1Char(','))) {
+                double v = 0.0;
+                if (!parseDouble(part.toStdString(), v))
+                    return usageError(usage);
+                line.push_back(v);
+            }
+        } else {
+            return usageError(usage);
+        }
+    }
+    if (section < 0 || source.isEmpty() || line.size() != 4)
+        return usageError(usage);
+    Zp2dTest::PluginFixture fixture;
+    const int meshSlot = ktf_newslot();
+    const int cutSlot = ktf_newslot();
+    ktf_slot(meshSlot)->fileName = source;
+    ktf_slot(cutSlot)->fileName = QStringLiteral("Cutline");
+    Zp2d::Plot mesh;
+    mesh.setType(Zp2d::PlotTypeMesh);
+    mesh.addLevel(meshSlot, QString());
+    Zp2d::Plot cut;
+    cut.setType(Zp2d::PlotTypeXSection);
+    cut.addLevel(cutSlot, QString());
+    cut.display.xsection.source = &mesh;
+    cut.display.xsection.sourceIndex = section;
+    cut.display.xsection.interfaceCut = interfaceCut;
+    cut.display.xsection.cutStart = {line[0], line[1]};
+    cut.display.xsection.cutEnd = {line[2], line[3]};
+    out(cut.defaultTitle());
+    out(cut.defaultSubTitle());
+    return 0;
+}
+
 int commandOpen(const Args& args)
 {
     QString file;
     bool failedOnEntry = false;
+    bool titles = false;
     QStringList overlays;
     for (size_t k = 0; k < args.size(); ++k) {
         if (args[k] == "--failed") {
             failedOnEntry = true;
+        } else if (args[k] == "--title") {
+            titles = true;
         } else if (args[k] == "--overlay" && k + 1 < args.size()) {
             overlays << qs(args[++k]);
         } else if (file.isEmpty() && !args[k].empty()) {
@@ -70,6 +134,10 @@ int commandOpen(const Args& args)
     std::unique_ptr<Zp2d::Plot> plot(opener.open(file, 0, &failed, nullptr));
     std::fflush(stdout);
     summarise(plot.get(), failed, monitor);
+    if (titles && plot) {
+        out(QStringLiteral("title=%1").arg(plot->defaultTitle()));
+        out(QStringLiteral("subtitle=%1").arg(plot->defaultSubTitle()));
+    }
     for (const QString& overlay : overlays) {
         bool overlayFailed = false;
         Zp2d::Plot* result = opener.open(overlay, 1, &overlayFailed, plot.get());

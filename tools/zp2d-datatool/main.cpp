@@ -11,7 +11,9 @@
 //   zp2d-datatool convert FILE [--reload] [--impurity-functions N]
 //   zp2d-datatool load --type T FILE... [--then-tech FILE] [--then-measured FILE] [--eval-nominal] [--dump-tech]
 //   zp2d-datatool spreadsheet FILE
-//   zp2d-datatool open FILE [--failed] [--overlay FILE]...
+//   zp2d-datatool open FILE [--failed] [--title] [--overlay FILE]...
+//   zp2d-datatool tilde TEXT
+//   zp2d-datatool title --section N --source FILE --line X0,Y0,X1,Y1 [--interface]
 //   zp2d-datatool demo
 
 #include "commands.h"
@@ -51,8 +53,10 @@ int usage()
                  "                         [--eval-nominal] [--dump-tech] [--find NAME]\n"
                  "                         (statistics, response surface, user data or CSV, HRX)\n"
                  "       zp2d-datatool spreadsheet FILE\n"
-                 "       zp2d-datatool open FILE [--failed] [--overlay FILE]...\n"
+                 "       zp2d-datatool open FILE [--failed] [--title] [--overlay FILE]...\n"
                  "                         (message boxes are printed as BOX lines)\n"
+                 "       zp2d-datatool tilde TEXT\n"
+                 "       zp2d-datatool title --section N --source FILE --line X0,Y0,X1,Y1 [--interface]\n"
                  "       zp2d-datatool demo\n");
     return 2;
 }
@@ -88,7 +92,7 @@ int main(int argc, char** argv)
     // Plots and the plug-in's stand-in views want a GUI application; without a
     // display they draw off screen.
     std::unique_ptr<QApplication> gui;
-    if (command == "open") {
+    if (command == "open" || command == "title") {
         if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && !qEnvironmentVariableIsSet("DISPLAY"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         gui = std::make_unique<QApplication>(argc, argv);
@@ -116,6 +120,10 @@ int main(int argc, char** argv)
         return commandConvert(args);
     if (command == "open")
         return commandOpen(args);
+    if (command == "tilde")
+        return commandTilde(args);
+    if (command == "title")
+        return commandTitle(args);
     if (command == "demo")
         return commandDemo();
     return usage();

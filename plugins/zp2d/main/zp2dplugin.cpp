@@ -11,6 +11,8 @@
 #include <ktftechnology.h>
 #include <messagesink.h>
 #include <plot.h>
+#include <plotservices.h>
+#include <utils.h>
 #include <zp2dview.h>
 
 #include <abstractviewmanager.h>
@@ -101,6 +103,21 @@ CZP2DPlugin::CZP2DPlugin(Zp5d::MainWin* mainWindow, Zp5d::CAbstractViewManager* 
     }
     if (!services.fileKind)
         services.fileKind = ktf_filekind;
+
+    // Region descriptions of the legends, and the user impurity functions
+    // that a converted structure makes room for.
+    PlotServices& plot = plotServices();
+    if (!plot.describeRegion) {
+        plot.describeRegion = [](KTFRegion* region, int selector, QString* text, QColor* colour) {
+            if (region)
+                region->describe(selector, text, colour);
+        };
+    }
+    KTFConversionServices conversion = ktf_conversionservices();
+    if (!conversion.impurityFunctionCount) {
+        conversion.impurityFunctionCount = userImpurityFunctionCount;
+        ktf_setconversionservices(conversion);
+    }
 }
 
 CZP2DPlugin::~CZP2DPlugin()
