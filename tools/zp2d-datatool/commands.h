@@ -21,6 +21,8 @@ int commandLoad(const Args& args);
 int commandSpreadsheet(const Args& args);
 int commandOpen(const Args& args);
 int commandTilde(const Args& args);
+int commandCutline(const Args& args);
+int commandDiff(const Args& args);
 int commandTitle(const Args& args);
 // The key=value dump of a slot's data set.
 void dumpSlot(int index);

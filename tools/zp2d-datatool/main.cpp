@@ -13,6 +13,8 @@
 //   zp2d-datatool spreadsheet FILE
 //   zp2d-datatool open FILE [--failed] [--title] [--overlay FILE]...
 //   zp2d-datatool tilde TEXT
+//   zp2d-datatool cutline FILE X0,Y0:X1,Y1[:...]
+//   zp2d-datatool diff FILE FILE
 //   zp2d-datatool title --section N --source FILE --line X0,Y0,X1,Y1 [--interface]
 //   zp2d-datatool demo
 
@@ -56,6 +58,8 @@ int usage()
                  "       zp2d-datatool open FILE [--failed] [--title] [--overlay FILE]...\n"
                  "                         (message boxes are printed as BOX lines)\n"
                  "       zp2d-datatool tilde TEXT\n"
+                 "       zp2d-datatool cutline FILE X0,Y0:X1,Y1[:...]   (a structure file cut along a path)\n"
+                 "       zp2d-datatool diff FILE FILE   (the second structure subtracted from the first)\n"
                  "       zp2d-datatool title --section N --source FILE --line X0,Y0,X1,Y1 [--interface]\n"
                  "       zp2d-datatool demo\n");
     return 2;
@@ -122,6 +126,10 @@ int main(int argc, char** argv)
         return commandOpen(args);
     if (command == "tilde")
         return commandTilde(args);
+    if (command == "cutline")
+        return commandCutline(args);
+    if (command == "diff")
+        return commandDiff(args);
     if (command == "title")
         return commandTitle(args);
     if (command == "demo")
