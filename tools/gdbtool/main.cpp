@@ -5,6 +5,11 @@
 //   gdbtool FILE --info parameters|bias|regions|impurities|vectors
 //                                                  one information document as rows of cells
 //   gdbtool FILE --save-surface OUT                writes the geometry's surface as a structure file
+//   gdbtool FILE --cut A,B,C,D [--axes UX,UY,UZ:VX,VY,VZ] [--project-vectors]
+//                                                  cuts the geometry with the plane A x + B y + C z + D = 0
+//                                                  (unit normal) and prints the planar structure's counts,
+//                                                  regions, outline loops and quantity ranges; without
+//                                                  --axes the in-plane axes follow the coordinate axes
 //   gdbtool --kdb-summary FILE                     a structure file's counts as the database reads it
 //   gdbtool fixture NAME OUT [--gas] [--nan] [--cubes N]
 //                                                  writes a test structure (cube2, prism2, surfcube,
@@ -15,6 +20,7 @@
 //   gdbtool demo                                   the above on the cube2 fixture
 
 #include <gdb_fixtures.h>
+#include <gdb_planar.h>
 #include <gdb_structure.h>
 
 #include <kdb_structure.h>
@@ -31,6 +37,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -44,6 +51,7 @@ void print(const QString& text) { std::fputs(text.toUtf8().constData(), stdout);
 int usage()
 {
     std::fprintf(stderr, "usage: gdbtool FILE [--resolution-style N] [--faces] [--info DOCUMENT] [--save-surface OUT]\n"
+                         "       gdbtool FILE --cut A,B,C,D [--axes UX,UY,UZ:VX,VY,VZ] [--project-vectors]\n"
                          "       gdbtool --kdb-summary FILE\n"
                          "       gdbtool fixture NAME OUT [--gas] [--nan] [--cubes N]\n"
                          "       gdbtool --decode-units TEXT\n"
@@ -200,6 +208,136 @@ void printDocument(QTextDocument* document)
     }
 }
 
+// Comma-separated numbers; false unless there are exactly count of them.
+bool parseNumbers(const QString& text, int count, double* out)
+{
+    const QStringList parts = text.split(',');
+    if (parts.size() != count)
+        return false;
+    for (int i = 0; i < count; ++i) {
+        bool ok = false;
+        out[i] = parts[i].trimmed().toDouble(&ok);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+// The plane of --cut (its normal made unit length) and the axes of --axes,
+// or else the coordinate axes beside the normal's largest component, made
+// perpendicular to it.
+bool cutOptions(const QStringList& args, double plane[4], Point3d& u, Point3d& v)
+{
+    const QString* planeText = optionValue(args, "--cut");
+    if (!planeText || !parseNumbers(*planeText, 4, plane)) {
+        std::fprintf(stderr, "gdbtool: --cut takes A,B,C,D\n");
+        return false;
+    }
+    const double length = std::sqrt(plane[0] * plane[0] + plane[1] * plane[1] + plane[2] * plane[2]);
+    if (!(length > 0)) {
+        std::fprintf(stderr, "gdbtool: the plane's normal is zero\n");
+        return false;
+    }
+    for (int i = 0; i < 4; ++i)
+        plane[i] /= length;
+    const Point3d n{plane[0], plane[1], plane[2]};
+    if (const QString* axesText = optionValue(args, "--axes")) {
+        const QStringList both = axesText->split(':');
+        double a[3], b[3];
+        if (both.size() != 2 || !parseNumbers(both[0], 3, a) || !parseNumbers(both[1], 3, b)) {
+            std::fprintf(stderr, "gdbtool: --axes takes UX,UY,UZ:VX,VY,VZ\n");
+            return false;
+        }
+        u = {a[0], a[1], a[2]};
+        v = {b[0], b[1], b[2]};
+        Point3d::normalize(u);
+        Point3d::normalize(v);
+        return true;
+    }
+    const double m[3] = {std::fabs(n.x), std::fabs(n.y), std::fabs(n.z)};
+    const int k = m[0] >= m[1] && m[0] >= m[2] ? 0 : m[1] >= m[2] ? 1 : 2;
+    const Point3d axis[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    u = axis[k == 0 ? 1 : 0];
+    v = axis[k == 2 ? 1 : 2];
+    u = Point3d::subtract(u, Point3d::scale(n, Point3d::dot(u, n)));
+    Point3d::normalize(u);
+    v = Point3d::subtract(v, Point3d::add(Point3d::scale(n, Point3d::dot(v, n)), Point3d::scale(u, Point3d::dot(v, u))));
+    Point3d::normalize(v);
+    return true;
+}
+
+void printPlanar(GDBPlanarStruct& p)
+{
+    int boundary = 0;
+    for (const GDBPlanarEdge* e : p.edges)
+        boundary += e->boundary;
+    if (p.kind() == 0) {
+        QStringList loops;
+        for (const auto& region : static_cast<GDBPlanarStructSurfaceMesh&>(p).outlines)
+            for (const auto& loop : region)
+                loops << QString::number(loop.size());
+        print(QString("kind 0 points %1 edges %2 boundary %3 regions %4 loops [%5]\n")
+                  .arg(p.points.size())
+                  .arg(p.edges.size())
+                  .arg(boundary)
+                  .arg(p.regions.size())
+                  .arg(loops.join(',')));
+    } else {
+        print(QString("kind 1 points %1 triangles %2 regions %3 boundary %4\n")
+                  .arg(p.points.size())
+                  .arg(p.triangles.size())
+                  .arg(p.regions.size())
+                  .arg(boundary));
+    }
+    print(QString("axes u (%1, %2, %3) v (%4, %5, %6)\n")
+              .arg(number(p.axisU.x), number(p.axisU.y), number(p.axisU.z), number(p.axisV.x), number(p.axisV.y),
+                   number(p.axisV.z)));
+    for (size_t r = 0; r < p.regions.size(); ++r) {
+        GDBPlanarRegion& region = *p.regions[r];
+        const BoundingBox2D box = region.bounds();
+        QString loops;
+        if (p.kind() == 0) {
+            QStringList sizes;
+            for (const auto& loop : static_cast<GDBPlanarStructSurfaceMesh&>(p).outlines[r])
+                sizes << QString::number(loop.size());
+            loops = QString(", loops [%1]").arg(sizes.join(','));
+        }
+        print(QString("  region %1 %2 (from %3, material %4%5): triangles %6 edges %7 box (%8,%9)-(%10,%11)%12\n")
+                  .arg(region.index)
+                  .arg(region.name.isEmpty() ? QString("(unnamed)") : region.name)
+                  .arg(region.sourceRegion)
+                  .arg(region.materialCode)
+                  .arg(region.electrode ? QString(", electrode %1").arg(region.electrodeNumber) : QString())
+                  .arg(region.triangleIndices.size())
+                  .arg(region.edgeIndices.size())
+                  .arg(number(box.minU), number(box.minV), number(box.maxU), number(box.maxV))
+                  .arg(loops));
+    }
+    for (const GDBPlanarMaterial* m : p.materials) {
+        QStringList ids;
+        for (int32_t id : m->regionIndices)
+            ids << QString::number(id);
+        print(QString("  material %1 (code %2): regions %3\n").arg(m->name).arg(m->materialCode).arg(ids.join(' ')));
+    }
+    for (const GDBImpurity* q : p.quantities)
+        print(QString("  range %1 %2 %3\n").arg(q->name, number(q->minimum), number(q->maximum)));
+}
+
+int commandCut(GDBStructure& g, const QStringList& args)
+{
+    double plane[4];
+    Point3d u{0, 0, 0}, v{0, 0, 0};
+    if (!cutOptions(args, plane, u, v))
+        return 2;
+    std::unique_ptr<GDBPlanarStruct> planar(g.cutByPlane(plane, u, v, args.contains("--project-vectors")));
+    if (!planar) {
+        print("empty cut\n");
+        return 1;
+    }
+    printPlanar(*planar);
+    return 0;
+}
+
 int commandKdbSummary(const QString& path)
 {
     std::unique_ptr<KDBStructure> s = readStructure(path);
@@ -239,6 +377,8 @@ int commandFile(const QStringList& args)
         Zp5d::reportError(status);
         return 1;
     }
+    if (args.contains("--cut"))
+        return commandCut(*g, args);
     const QString* document = optionValue(args, "--info");
     const QString* surface = optionValue(args, "--save-surface");
     if (!args.contains("--faces") && !document && !surface) {
