@@ -5,11 +5,12 @@
 //   gdbtool FILE --info parameters|bias|regions|impurities|vectors
 //                                                  one information document as rows of cells
 //   gdbtool FILE --save-surface OUT                writes the geometry's surface as a structure file
-//   gdbtool FILE --cut A,B,C,D [--axes UX,UY,UZ:VX,VY,VZ] [--project-vectors]
+//   gdbtool FILE --cut A,B,C,D [--axes UX,UY,UZ:VX,VY,VZ] [--project-vectors] [--export OUT]
 //                                                  cuts the geometry with the plane A x + B y + C z + D = 0
 //                                                  (unit normal) and prints the planar structure's counts,
 //                                                  regions, outline loops and quantity ranges; without
-//                                                  --axes the in-plane axes follow the coordinate axes
+//                                                  --axes the in-plane axes follow the coordinate axes;
+//                                                  --export writes it as a 2D structure file
 //   gdbtool --kdb-summary FILE                     a structure file's counts as the database reads it
 //   gdbtool fixture NAME OUT [--gas] [--nan] [--cubes N]
 //                                                  writes a test structure (cube2, prism2, surfcube,
@@ -51,7 +52,7 @@ void print(const QString& text) { std::fputs(text.toUtf8().constData(), stdout);
 int usage()
 {
     std::fprintf(stderr, "usage: gdbtool FILE [--resolution-style N] [--faces] [--info DOCUMENT] [--save-surface OUT]\n"
-                         "       gdbtool FILE --cut A,B,C,D [--axes UX,UY,UZ:VX,VY,VZ] [--project-vectors]\n"
+                         "       gdbtool FILE --cut A,B,C,D [--axes UX,UY,UZ:VX,VY,VZ] [--project-vectors] [--export OUT]\n"
                          "       gdbtool --kdb-summary FILE\n"
                          "       gdbtool fixture NAME OUT [--gas] [--nan] [--cubes N]\n"
                          "       gdbtool --decode-units TEXT\n"
@@ -335,6 +336,14 @@ int commandCut(GDBStructure& g, const QStringList& args)
         return 1;
     }
     printPlanar(*planar);
+    if (const QString* out = optionValue(args, "--export")) {
+        const QKor::Error::Status written = writePlanarStructure(*planar, *out);
+        if (written.isError()) {
+            print(QString("%1\n").arg(written.title()));
+            return 1;
+        }
+        print(QString("wrote %1\n").arg(*out));
+    }
     return 0;
 }
 
@@ -343,6 +352,11 @@ int commandKdbSummary(const QString& path)
     std::unique_ptr<KDBStructure> s = readStructure(path);
     if (!s)
         return 1;
+    print(QString("dimension %1 points %2 triangles %3 regions %4\n")
+              .arg(s->dimension())
+              .arg(s->pointCount())
+              .arg(s->triangleCount())
+              .arg(s->regionCount()));
     print(QString("triangles %1 tetrahedra %2 regions %3\n")
               .arg(s->triangleCount())
               .arg(s->tetrahedronCount())
@@ -354,7 +368,7 @@ int commandKdbSummary(const QString& path)
               .arg(s->KDBNodes::columnCount()));
     for (int32_t i = 0; i < s->regionCount(); ++i)
         if (const KDBRegion* r = s->regionList[i])
-            print(QString("  region %1: %2 triangles\n").arg(i).arg(r->border.count()));
+            print(QString("  region %1: %2 border elements\n").arg(i).arg(r->border.count()));
     return 0;
 }
 
@@ -461,6 +475,12 @@ int commandDemo()
     if (const int rc = commandFile({path}))
         return rc;
     if (const int rc = commandFile({path, "--faces", "--info", "regions", "--save-surface", dir.filePath("surface.str")}))
+        return rc;
+    print("--- a cut at x = 0.5, written as a 2D structure file and read back\n");
+    if (const int rc = commandFile({path, "--cut", "1,0,0,-0.5", "--axes", "0,1,0:0,0,1", "--export",
+                                    dir.filePath("slice.str")}))
+        return rc;
+    if (const int rc = commandKdbSummary(dir.filePath("slice.str")))
         return rc;
     print("--- its surface, read back by the structure database\n");
     if (const int rc = commandKdbSummary(dir.filePath("surface.str")))

@@ -11,6 +11,7 @@
 
 namespace Zp3d {
 
+class GDBElement;
 class GDBNode;
 class GDBPlanarStruct;
 class GDBRegion;
@@ -64,5 +65,29 @@ inline bool operator==(const SurfaceSegment& a, const SurfaceSegment& b)
 {
     return a.lo == b.lo && a.hi == b.hi && a.region == b.region;
 }
+
+// The edges of one element for the volume-mesh cut, in the element's fixed
+// edge order, with the crossing flag of each.
+struct ElementEdgeList {
+    struct Edge {
+        int32_t first;
+        int32_t second;
+        bool crossing;
+    };
+    const GDBElement* element = nullptr;
+    int32_t crossingCount = 0;
+    int32_t onPlaneCount = 0;
+    int edgeCount = 0;
+    Edge edges[9];
+
+    explicit ElementEdgeList(const GDBElement& e);
+    // An edge crosses when one end is above and the other below; returns the
+    // crossing edges plus the element's nodes on the plane.
+    int32_t classify(const std::vector<uint8_t>& sides);
+};
+
+// The element lies on the plane with a face: the neighbour across that face
+// is marked done, so that it does not give the face a second time.
+void markFaceInPlane(const GDBElement& element, const std::vector<uint8_t>& sides, std::vector<uint8_t>& done);
 
 } // namespace Zp3d

@@ -330,6 +330,13 @@ void GDBPlanarStruct::addTriangle(int32_t p0, int32_t p1, int32_t p2, int32_t re
     triangles.push_back(triangle);
 }
 
+void GDBPlanarStruct::rekeyTriangles()
+{
+    lookup->triangles.clear();
+    for (const GDBPlanarTriangle* t : triangles)
+        lookup->triangles.insert(sortedKey(t->region, t->p0, t->p1, t->p2));
+}
+
 GDBPlanarMaterial* GDBPlanarStruct::addMaterial(int32_t code, const QString& name, const QColor& colour)
 {
     materials.push_back(new GDBPlanarMaterial(name, code, colour));
@@ -421,7 +428,9 @@ GDBPlanarStruct* GDBStructure::cutByPlane(const double plane[4], const Point3d& 
 {
     if (nodes.empty())
         return nullptr;
-    GDBPlanarStruct* planar = new GDBPlanarStructSurfaceMesh(*this, plane, axisU, axisV);
+    GDBPlanarStruct* planar = elements.empty()
+                                  ? static_cast<GDBPlanarStruct*>(new GDBPlanarStructSurfaceMesh(*this, plane, axisU, axisV))
+                                  : new GDBPlanarStructVolumeMesh(*this, plane, axisU, axisV);
     if (!planar->build(*this, projectVectors)) {
         delete planar;
         return nullptr;

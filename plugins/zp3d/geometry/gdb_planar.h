@@ -9,6 +9,8 @@
 #include "gdb_primitives.h"
 #include "gdb_records.h"
 
+#include <status.h>
+
 #include <QColor>
 #include <QString>
 
@@ -155,6 +157,23 @@ public:
     void groupVectorQuantities();
     void sortQuantityLists();
 
+    // The builders' steps of the volume-mesh cut. done marks the elements
+    // whose face in the plane has been produced (indexed by element id).
+    void cutElement(const GDBStructure& database, const GDBElement& element, const std::vector<uint8_t>& sides,
+                    std::vector<uint8_t>& done);
+    // One value per quantity copy, interpolated at t from a to b: linearly,
+    // log-linearly for logarithmic quantities.
+    void interpolateValues(GDBValueSet& target, const GDBValueSet& a, const GDBValueSet& b, double t) const;
+    // A convex polygon in cyclic order as a strip of counter-clockwise triangles.
+    void triangulatePolygon(const std::vector<GDBPlanarPoint*>& polygon, int32_t region);
+    // The polygon's points ordered by angle around its first point, then triangulated.
+    void orderAndTriangulate(const std::vector<GDBPlanarPoint*>& polygon, int32_t region);
+    // Planar regions for the database regions the triangles use, in index
+    // order; triangles and value sets follow, other value sets are dropped.
+    void buildRegions(const GDBStructure& database);
+    // One edge per distinct (side, region) of the triangles, linked to up to two of them.
+    void buildEdgesFromTriangles();
+
     // Copies the planar structure into an empty structure of the structure
     // database, ready to be written as a 2D structure file.
     void exportToStructure(KDBStructure& out) const;
@@ -179,6 +198,9 @@ public:
     std::vector<GDBVectorImpurity*> sortedVectorQuantities;
 
 protected:
+    // The triangle duplicate test again, after the regions were renumbered.
+    void rekeyTriangles();
+
     // The builders' search structures (the point grid, the triangle set).
     struct Lookup;
     std::unique_ptr<Lookup> lookup;
@@ -198,5 +220,19 @@ public:
     // Per region index, its closed loops of point indices (first point repeated last).
     std::vector<std::vector<std::vector<int32_t>>> outlines;
 };
+
+class GDBPlanarStructVolumeMesh : public GDBPlanarStruct {
+public:
+    using GDBPlanarStruct::GDBPlanarStruct;
+
+    int kind() const override { return 1; }
+    // False when the plane cuts no element (nor lies on a face of an
+    // element-less region).
+    bool build(const GDBStructure& database, bool projectVectors) override;
+};
+
+// Writes the planar structure as a 2D structure file. An existing file is
+// replaced only once the new one is complete; cannotWriteFile on failure.
+QKor::Error::Status writePlanarStructure(const GDBPlanarStruct& planar, const QString& path);
 
 } // namespace Zp3d
