@@ -12,7 +12,7 @@ PACKAGES=(
   xvfb xauth
   ncompress
   fonts-dejavu-core
-  python3
+  python3 python3-pil
 )
 
 missing=()

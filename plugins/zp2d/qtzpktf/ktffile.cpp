@@ -372,6 +372,13 @@ KTFColumn* ktf_column(KTFColumns* columns, int i)
     return &(*columns->columns)[size_t(i)];
 }
 
+int ktf_columnlength(const KTFColumns* columns)
+{
+    if (!columns || !columns->columns || columns->columns->empty())
+        return -1;
+    return columns->columns->front().cellCount;
+}
+
 int ktf_findcolumn(const KTFColumns* columns, const QString& name)
 {
     if (!columns || !columns->columns)
@@ -457,9 +464,9 @@ void ktf_sorttriangles(KTFStructure* s, int order, double cornerX, double corner
     }
 }
 
-const std::vector<KTFNodeValues>* ktf_nodevalues(int index, int point)
+std::vector<KTFNodeValues>* ktf_nodevalues(int index, int point)
 {
-    const KTFStructure* s = constSlot(index);
+    KTFStructure* s = ktf_slot(index);
     if (!s || point < 0 || size_t(point) >= s->nodeValues.size()) {
         ktf_error(KTFErrorLookup, QStringLiteral("No nodes in file."), 0);
         return nullptr;

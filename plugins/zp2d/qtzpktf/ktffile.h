@@ -84,7 +84,10 @@ double ktf_rayintensitymax(const KTFStructure* s);
 // order is a programming error and stops the program.
 void ktf_sorttriangles(KTFStructure* s, int order, double cornerX, double cornerY, double secondX);
 // The node records of a point; outside the points a Lookup report and null.
-const std::vector<KTFNodeValues>* ktf_nodevalues(int index, int point);
+// User functions and plot arithmetic change and extend the records in place.
+std::vector<KTFNodeValues>* ktf_nodevalues(int index, int point);
+// The value count of the first column; -1 without a column list or columns.
+int ktf_columnlength(const KTFColumns* columns);
 
 // ---- quantity ids and names
 

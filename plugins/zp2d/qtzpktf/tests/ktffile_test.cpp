@@ -566,4 +566,41 @@ TEST(ProducerNames, CanonicalNamesAreRowsOfThePackageTable)
     EXPECT_EQ(canonical.size(), 11u);
 }
 
+TEST_F(Slots, NodeValuesAreChangedInPlaceAndAStructureWithoutNodesHasNone)
+{
+    int index = -1;
+    KTFStructure& s = make(index);
+    s.nodeValues.resize(1);
+    s.nodeValues[0].push_back(KTFNodeValues{1, 0, {1.0}});
+    ktf_nodevalues(index, 0)->front().values.push_back(2.0);
+    EXPECT_EQ(s.nodeValues[0].front().values, (std::vector<double>{1.0, 2.0}));
+
+    int empty = -1;
+    make(empty);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ktf_nodevalues(empty, 0), nullptr);
+    EXPECT_EQ(ktf_nodevalues(index, 1), nullptr); // equal to the node count
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Structure error (Lookup) : No nodes in file.\nStructure error (Lookup) : No nodes in file.\n");
+}
+
+TEST(Columns, LengthIsTheFirstColumnsCount)
+{
+    EXPECT_EQ(ktf_columnlength(nullptr), -1);
+    KTFColumns columns;
+    EXPECT_EQ(ktf_columnlength(&columns), -1);
+    columns.columns.reset(new std::vector<KTFColumn>());
+    EXPECT_EQ(ktf_columnlength(&columns), -1);
+    for (int c = 0; c < 3; ++c) {
+        KTFColumn column;
+        column.cellCount = 25;
+        column.cells.resize(25);
+        columns.columns->push_back(column);
+    }
+    EXPECT_EQ(ktf_columnlength(&columns), 25);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ktf_columnlength(&columns), 25);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), ""); // reports nothing
+}
+
 } // namespace
