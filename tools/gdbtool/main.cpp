@@ -11,6 +11,11 @@
 //                                                  regions, outline loops and quantity ranges; without
 //                                                  --axes the in-plane axes follow the coordinate axes;
 //                                                  --export writes it as a 2D structure file
+//   gdbtool FILE --slice A,B,C,D [--axes ...] [--project-vectors] [--components XY|XZ|YZ] [--swap]
+//                [--export OUT]                    the slice of that plane as a scene makes it, through a
+//                                                  stand-in cut-plane tool whose rectangle spans the axes:
+//                                                  its parts with colours and names, its 2D box and value
+//                                                  ranges; --export writes it through the slice
 //   gdbtool --kdb-summary FILE                     a structure file's counts as the database reads it
 //   gdbtool fixture NAME OUT [--gas] [--nan] [--cubes N]
 //                                                  writes a test structure (cube2, prism2, surfcube,
@@ -23,10 +28,17 @@
 #include <gdb_fixtures.h>
 #include <gdb_planar.h>
 #include <gdb_structure.h>
+#include <object_struct.h>
+#include <plane_helpers.h>
+#include <scene.h>
+#include <scene_neighbours.h>
+#include <slice.h>
+#include <slice_vector_field.h>
 
 #include <kdb_structure.h>
 
 #include <commandline.h>
+#include <journal.h>
 #include <reporter.h>
 #include <settings.h>
 
@@ -53,6 +65,8 @@ int usage()
 {
     std::fprintf(stderr, "usage: gdbtool FILE [--resolution-style N] [--faces] [--info DOCUMENT] [--save-surface OUT]\n"
                          "       gdbtool FILE --cut A,B,C,D [--axes UX,UY,UZ:VX,VY,VZ] [--project-vectors] [--export OUT]\n"
+                         "       gdbtool FILE --slice A,B,C,D [--axes ...] [--project-vectors] [--components XY|XZ|YZ]\n"
+                         "               [--swap] [--export OUT]\n"
                          "       gdbtool --kdb-summary FILE\n"
                          "       gdbtool fixture NAME OUT [--gas] [--nan] [--cubes N]\n"
                          "       gdbtool --decode-units TEXT\n"
@@ -229,9 +243,10 @@ bool parseNumbers(const QString& text, int count, double* out)
 // perpendicular to it.
 bool cutOptions(const QStringList& args, double plane[4], Point3d& u, Point3d& v)
 {
-    const QString* planeText = optionValue(args, "--cut");
+    const char* option = args.contains("--slice") ? "--slice" : "--cut";
+    const QString* planeText = optionValue(args, option);
     if (!planeText || !parseNumbers(*planeText, 4, plane)) {
-        std::fprintf(stderr, "gdbtool: --cut takes A,B,C,D\n");
+        std::fprintf(stderr, "gdbtool: %s takes A,B,C,D\n", option);
         return false;
     }
     const double length = std::sqrt(plane[0] * plane[0] + plane[1] * plane[1] + plane[2] * plane[2]);
@@ -338,6 +353,115 @@ int commandCut(GDBStructure& g, const QStringList& args)
     printPlanar(*planar);
     if (const QString* out = optionValue(args, "--export")) {
         const QKor::Error::Status written = writePlanarStructure(*planar, *out);
+        if (written.isError()) {
+            print(QString("%1\n").arg(written.title()));
+            return 1;
+        }
+        print(QString("wrote %1\n").arg(*out));
+    }
+    return 0;
+}
+
+// The view a scene needs, with a journal that never records.
+class ToolView : public SceneHost {
+public:
+    Zp5d::Journal::CJournal* journal() const override { return const_cast<Zp5d::Journal::CJournal*>(&mJournal); }
+    void refreshAfterCommand() override {}
+    void setRefinementLevels(int, int) override {}
+    bool isNormalized() const override { return false; }
+    Zp5d::Journal::CJournal mJournal;
+};
+
+// A cut-plane tool that holds a given plane and a rectangle whose sides are
+// the two axes, from the point of the plane nearest the origin.
+class ToolCutplane : public CObjectCutplaneTool {
+public:
+    ToolCutplane(const double p[4], const Point3d& u, const Point3d& v, const CutplaneSettings& s) : mSettings(s)
+    {
+        std::copy(p, p + 4, mPlane);
+        const Point3d o = PlaneProjectPoint(mPlane, {0, 0, 0});
+        mCorners[0] = o;
+        mCorners[1] = Point3d::add(o, u);
+        mCorners[2] = Point3d::add(mCorners[1], v);
+        mCorners[3] = Point3d::add(o, v);
+    }
+    int type() const override { return ObjectCutplaneTool; }
+    QString name() const override { return QStringLiteral("Cutplane"); }
+    const QPixmap* icon() const override { return nullptr; }
+    bool isHidden() const override { return false; }
+    void setHidden(bool) override {}
+    bool isSelected() const override { return false; }
+    void setSelected(bool) override {}
+    bool isExpanded() const override { return false; }
+    void setExpanded(bool) override {}
+    bool isShownInBrowser() const override { return false; }
+    void setBoundsAndSettings(const BoundingBox&, const CutplaneSettings& s) override { mSettings = s; }
+    const CutplaneSettings& settings() const override { return mSettings; }
+    void Update() override {}
+    BoundingBox rectangleBoundingBox() const override { return BoundingBox(); }
+    bool planeStale() const override { return false; }
+    void recomputePlane() override {}
+    bool rectangleStale() const override { return false; }
+    void plane(double out[4]) const override { std::copy(mPlane, mPlane + 4, out); }
+    Point3d corner(int i) const override { return mCorners[i & 3]; }
+
+private:
+    CutplaneSettings mSettings;
+    double mPlane[4];
+    Point3d mCorners[4];
+};
+
+int commandSlice(const QStringList& args)
+{
+    double plane[4];
+    Point3d u{0, 0, 0}, v{0, 0, 0};
+    if (!cutOptions(args, plane, u, v))
+        return 2;
+    CutplaneSettings settings;
+    settings.projectVectors = args.contains("--project-vectors");
+    settings.swapXY = args.contains("--swap");
+    if (const QString* components = optionValue(args, "--components"))
+        settings.vectorComponents = QStringList({"XY", "XZ", "YZ"}).indexOf(*components);
+    std::unique_ptr<KDBStructure> s = readStructure(args[0]);
+    if (!s)
+        return 1;
+    ToolView view;
+    Scene scene(&view);
+    if (!scene.loadStructure(args[0], s.get(), nullptr))
+        return 1;
+    ToolCutplane tool(plane, u, v, settings);
+    Slice* slice = nullptr;
+    const QKor::Error::Status status =
+        Slice::create(&scene, scene.structureObject(), &tool, &slice, settings.projectVectors);
+    if (status.kind() != 8) {
+        print(QString("%1\n").arg(status.title()));
+        return 1;
+    }
+    std::unique_ptr<Slice> owned(slice);
+    for (const SliceMaterialPart* part : slice->materialParts) {
+        for (const SliceRegionPart* region : part->regionParts)
+            print(QString("%1: %2 %3 hidden=%4\n")
+                      .arg(part->group->name, region->name, region->colour.name())
+                      .arg(part->hidden || region->hidden ? 1 : 0));
+        if (!part->contoured)
+            print(QString("  %1 is not contoured\n").arg(part->group->name));
+    }
+    const BoundingBox2D box = slice->bounds2D();
+    print(box.empty ? QString("bounds2D empty\n")
+                    : QString("bounds2D (%1,%2)-(%3,%4)\n")
+                          .arg(number(box.minU), number(box.minV), number(box.maxU), number(box.maxV)));
+    for (size_t q = 0; q < slice->planar->quantities.size(); ++q) {
+        const std::pair<double, double> range = slice->valueRange(int(q));
+        print(QString("valueRange %1 %2 %3\n")
+                  .arg(slice->planar->quantities[q]->name, number(range.first), number(range.second)));
+    }
+    if (slice->vectorField)
+        print(QString("vectors %1: %2 in the plane, %3 in the volume\n")
+                  .arg(slice->vectorField->name)
+                  .arg(slice->vectorField->planeSamples.glyphs.size())
+                  .arg(slice->vectorField->volumeSamples.glyphs.size()));
+    if (const QString* out = optionValue(args, "--export")) {
+        const QKor::Error::Status written = slice->exportStructure(*out);
         if (written.isError()) {
             print(QString("%1\n").arg(written.title()));
             return 1;
@@ -523,5 +647,7 @@ int main(int argc, char** argv)
         return commandIsConcentration(args);
     if (args[0].startsWith('-'))
         return usage();
+    if (args.contains("--slice"))
+        return commandSlice(args);
     return commandFile(args);
 }
