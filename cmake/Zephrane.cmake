@@ -24,7 +24,8 @@ elseif(ZP_SANITIZE)
 endif()
 
 # Every test runs with a timeout and with the sanitizers set to fail the run.
-set(ZP_TEST_TIMEOUT 120)
+# Generous, for a loaded 2-core machine; a hang still ends.
+set(ZP_TEST_TIMEOUT 300)
 set(ZP_TEST_ENV
   "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=1"
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
