@@ -29,12 +29,13 @@ public:
     // (the shutdown did) or when done before. Throws Server2Exception.
     void deactivate();
 
-protected:
-    // Throws Server2Exception; KipcException when there is no ORB.
-    ServerBase(PortableServer::ServantBase* servant, const char* name);
     // Deactivates when not done yet; a failure is written to standard error,
     // since a destructor may not throw (call deactivate() to see it).
     virtual ~ServerBase();
+
+protected:
+    // Throws Server2Exception; KipcException when there is no ORB.
+    ServerBase(PortableServer::ServantBase* servant, const char* name);
 
 private:
     std::string m_name;

@@ -50,8 +50,8 @@ TEST(MessageQueue, OldestFirstAndAnnouncedToTheApplication)
     CMessageQueue queue;
     EXPECT_TRUE(queue.isEmpty());
     EXPECT_EQ(queue.take(), nullptr);
-    queue.push(&a);
-    queue.push(&b);
+    queue.post(&a);
+    queue.post(&b);
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(counter.announced, 2);
     EXPECT_FALSE(queue.isEmpty());
@@ -73,8 +73,8 @@ TEST(MessageQueue, WaitingServerIsReleasedByProcessingOrByTheQueueGoingAway)
     auto* queue = new CMessageQueue;
     std::atomic<int> released{0};
     QThread* server = QThread::create([&] {
-        queue->push(&processed);
-        queue->push(&leftOver);
+        queue->post(&processed);
+        queue->post(&leftOver);
         processed.waitForCompletion();
         ++released;
         leftOver.waitForCompletion();

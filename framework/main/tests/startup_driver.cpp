@@ -183,7 +183,7 @@ int run(int& argc, char** argv, bool solid)
         print("view-area", QString("%1x%2").arg(area.width()).arg(area.height()));
         print("window", QString("%1x%2").arg(window->width()).arg(window->height()));
         print("visible", QString::number(window->isVisible()));
-        controller->requestQueue()->push(&request);
+        controller->requestQueue()->post(&request);
         window->close();
     };
     watcher.onMainWindowShown = look;
@@ -211,8 +211,8 @@ int shutdown(bool save)
     controller->registerPlugins();
 
     CountingRequest first, second;
-    controller->requestQueue()->push(&first);
-    controller->requestQueue()->push(&second);
+    controller->requestQueue()->post(&first);
+    controller->requestQueue()->post(&second);
     auto* server = new StandInServer;
     QPointer<QThread> watched(server);
     server->start();

@@ -11,12 +11,15 @@
 #include <journal.h>
 #include <mainwin.h>
 #include <messagequeue.h>
+#include <serverthread.h>
 #include <settings.h>
 #include <shaderlibrary.h>
 #include <startup.h>
 
 #include <kdb_structure.h>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QOpenGLContext>
@@ -211,7 +214,7 @@ TEST_F(App, RemoteRequestsRunWhileAStructureIsRead)
     });
     FlagRequest request;
     request.onRun = [&] { requestRan.release(); };
-    controller()->requestQueue()->push(&request);
+    controller()->requestQueue()->post(&request);
     CView* view = controller()->openFile(g().sample2D, CommandLineOptions::instance(), nullptr, false);
     EXPECT_TRUE(request.ran);
     EXPECT_TRUE(request.isCompleted());
@@ -510,16 +513,25 @@ TEST_F(Requests, DeferredStartupStartsTheServerOnlyWhenAsked)
     parse({});
     EXPECT_EQ(runDeferredStartup(1, words), nullptr);
 
-    // Asked for: the server thread starts; without a broker in this build it
-    // tells the application, which reports that remote control is off.
+    // Asked for: the server thread starts and, once the event loop runs,
+    // tells the launcher; a reference that is none is reported as the
+    // inter-process error, and the server keeps running until stopped.
     parse({"-KIPC_PARENT", "IOR:0001"});
     std::unique_ptr<QThread> server(runDeferredStartup(1, words));
     ASSERT_NE(server, nullptr);
-    ASSERT_TRUE(server->wait(10000));
-    testing::internal::CaptureStderr();
-    QCoreApplication::sendPostedEvents();
-    const std::string reported = testing::internal::GetCapturedStderr();
+    const auto reportedError = [](const std::string& text) {
+        return text.find("Inter-process Communications Error") != std::string::npos;
+    };
+    std::string reported;
+    for (QDeadlineTimer deadline(10000); !reportedError(reported) && !deadline.hasExpired();) {
+        testing::internal::CaptureStderr();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        reported += testing::internal::GetCapturedStderr();
+    }
     EXPECT_NE(reported.find("Inter-process Communications Error"), std::string::npos) << reported;
+    EXPECT_TRUE(server->isRunning());
+    Comms::shutdownOrb();
+    ASSERT_TRUE(server->wait(10000));
 }
 
 TEST_F(Requests, OverlayRequestOpensAndOverlays)
