@@ -167,6 +167,8 @@ TEST_F(Server, AtExitARequestStillWaitingIsAnsweredFailed)
     for (QDeadlineTimer deadline(kLimitMs); host.queue.isEmpty() && !deadline.hasExpired();)
         QThread::msleep(2);
     ASSERT_FALSE(host.queue.isEmpty());
+    // A ping needs no GUI thread: it answers while the request waits.
+    EXPECT_EQ(launcher.call("ping", false), "ok");
 
     // The shell's exit: closing, drain, close, stop the ORB, wait.
     host.closing = true;

@@ -210,7 +210,8 @@ int shutdown(bool save)
     controller->createMainWindow()->init();
     controller->registerPlugins();
 
-    CountingRequest first, second;
+    // late: reaches the queue after the drain, while the server is stopped.
+    CountingRequest first, second, late;
     controller->requestQueue()->post(&first);
     controller->requestQueue()->post(&second);
     auto* server = new StandInServer;
@@ -220,12 +221,14 @@ int shutdown(bool save)
     setSaveOnExitEnabled(save);
     shutDownServices(controller, server, [&] {
         runningAtStop = server->isRunning();
+        controller->requestQueue()->post(&late);
         server->stop.release();
     }, nullptr);
     print("running-at-stop", QString::number(runningAtStop));
     print("server-deleted", QString::number(watched.isNull()));
     print("requests-run", QString::number(first.runs + second.runs));
     print("requests-completed", QString::number(first.isCompleted() + second.isCompleted()));
+    print("late-request", QString("%1 run, %2 completed").arg(late.runs).arg(late.isCompleted()));
     print("closing", QString::number(controller->isClosing()));
     print("saved", QString::number(Settings::CNativeStore().contains("MainWindow/LayoutStrategy")));
     print("log", g_log.join(','));

@@ -226,6 +226,28 @@ TEST_F(App, RemoteRequestsRunWhileAStructureIsRead)
     EXPECT_EQ(bytes, QFile::encodeName(g().sample2D));
 }
 
+TEST_F(App, RemoteRequestsNeverRunInsideOneAnother)
+{
+    // A request that processes events (a structure read does) must not run
+    // the next one inside itself: they would run out of order, and the
+    // inner one could delete what the outer one is using.
+    FlagRequest first, second;
+    bool secondRanInsideFirst = true;
+    first.onRun = [&] {
+        controller()->requestQueue()->post(&second);
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        secondRanInsideFirst = second.ran;
+    };
+    controller()->requestQueue()->post(&first);
+    for (QDeadlineTimer deadline(10000); !second.ran && !deadline.hasExpired();)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(first.ran);
+    EXPECT_FALSE(secondRanInsideFirst);
+    EXPECT_TRUE(second.ran);
+    EXPECT_TRUE(second.isCompleted());
+}
+
 // Counts the mouse presses that reach it.
 class ClickTarget : public QWidget {
 public:
@@ -511,6 +533,8 @@ TEST_F(Requests, DeferredStartupStartsTheServerOnlyWhenAsked)
     static char* words[] = {program, nullptr};
     EXPECT_EQ(runDeferredStartup(1, words), nullptr);
     parse({});
+    EXPECT_EQ(runDeferredStartup(1, words), nullptr);
+    parse({"-KIPC_PARENT", "\"\""});
     EXPECT_EQ(runDeferredStartup(1, words), nullptr);
 
     // Asked for: the server thread starts and, once the event loop runs,
