@@ -28,7 +28,10 @@ enum LmoptSetting : int {
     LmoptMaximumBound = 11,     // percent, 1
     LmoptMaxIterations = 12,    // integer, 4; -1 stays -1 (evaluation only)
     LmoptNoiseLevel = 13,       // 1e-18
-    LmoptNormalisation = 14,    // 0.001
+    // 0.001; the reference of every ratio and the residual tolerance. Ratios
+    // at or below 1e-8 count as within tolerance, so below about 1e-7 every
+    // output would.
+    LmoptNormalisation = 14,
     LmoptErrorCeiling = 15,     // 100
     LmoptResidualForm = 16,     // 0 ratio, 1 symmetric ratio, 2 logarithmic
 };
