@@ -1,0 +1,127 @@
+// The numbering of the 89 actions and the pattern every menu follows: ids
+// from the alphabetical order of the object names, each menu answering
+// exactly its own range, a refresh on every opening, and the routing to the
+// current or the selected views. A number drifting from the name order would
+// send commands to the wrong handler in every view.
+#include "menutest.h"
+
+#include <menupattern.h>
+#include <viewmanager.h>
+
+#include <QAction>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+namespace Zp5d {
+namespace {
+
+using ZpTest::MenuFixture;
+
+struct Range {
+    MainMenuKind kind;
+    const char* name;
+    int first;
+    int last;
+};
+const Range kRanges[] = {
+    {MainMenuKind::Edit, "Edit", 0, 17},
+    {MainMenuKind::Window, "Window", 82, 88},
+};
+
+TEST(ActionIds, NamesSortToTheirNumbers)
+{
+    std::vector<std::string> names;
+    for (int id = 0; id < ActionIds::kCount; ++id)
+        names.emplace_back(ActionIds::objectName(id));
+    ASSERT_EQ(names.size(), 89u);
+    for (std::size_t i = 1; i < names.size(); ++i) {
+        // Strictly ascending both byte-wise and without regard to case.
+        EXPECT_LT(names[i - 1], names[i]) << i;
+        EXPECT_LT(QString::fromStdString(names[i - 1]).compare(QString::fromStdString(names[i]), Qt::CaseInsensitive),
+                  0)
+            << i;
+    }
+    const Range all[] = {
+        {MainMenuKind::Edit, "Edit", 0, 17},        {MainMenuKind::File, "File", 18, 27},
+        {MainMenuKind::Help, "Help", 28, 30},       {MainMenuKind::Production, "Production", 31, 42},
+        {MainMenuKind::Tools, "Tools", 43, 54},     {MainMenuKind::View, "View", 55, 81},
+        {MainMenuKind::Window, "Window", 82, 88},
+    };
+    for (const Range& r : all) {
+        for (int id = r.first; id <= r.last; ++id)
+            EXPECT_EQ(names[std::size_t(id)].rfind(r.name, 0), 0u) << id;
+    }
+    EXPECT_EQ(ActionIds::objectName(89), nullptr);
+    EXPECT_EQ(ActionIds::objectName(-1), nullptr);
+    EXPECT_STREQ(ActionIds::objectName(ActionIds::ProductionSPCLimits), "ProductionSPCLimits");
+    EXPECT_EQ(ActionIds::ProductionSPCLimits + 1, ActionIds::ProductionSynthesis);
+    EXPECT_EQ(ActionIds::ViewQuantity, 67);
+}
+
+class MenusTest : public ::testing::Test, public MenuFixture {};
+
+TEST_F(MenusTest, EachMenuAnswersExactlyItsRange)
+{
+    std::set<QAction*> all;
+    for (const Range& r : kRanges) {
+        CMainMenu* menu = window()->menu(r.kind);
+        ASSERT_NE(menu, nullptr) << r.name;
+        EXPECT_EQ(menu->menu()->objectName(), r.name);
+        for (int id = -1; id <= 89; ++id) {
+            QAction* a = menu->action(id);
+            if (id < r.first || id > r.last) {
+                EXPECT_EQ(a, nullptr) << r.name << " " << id;
+                continue;
+            }
+            ASSERT_NE(a, nullptr) << r.name << " " << id;
+            EXPECT_EQ(a->objectName(), ActionIds::objectName(id));
+            EXPECT_TRUE(all.insert(a).second) << id;
+            EXPECT_EQ(window()->action(id), a) << id;
+        }
+    }
+    EXPECT_EQ(all.size(), 25u);
+    EXPECT_EQ(window()->action(88)->text(), "Tile &Vertically");
+    EXPECT_EQ(window()->action(-1), nullptr);
+    EXPECT_EQ(window()->action(89), nullptr);
+
+    // Object names are unique among every action of the window.
+    std::map<QString, int> named;
+    for (QAction* a : window()->findChildren<QAction*>()) {
+        if (!a->objectName().isEmpty())
+            ++named[a->objectName()];
+    }
+    for (const auto& [name, count] : named)
+        EXPECT_EQ(count, 1) << name.toStdString();
+}
+
+// Opening a menu refreshes it even when nothing else did since the view changed.
+TEST_F(MenusTest, OpeningAMenuRefreshesIt)
+{
+    ZpTest::FakeView3D* view = add3D();
+    view->enabled = {ActionIds::WindowDuplicate};
+    EXPECT_FALSE(action(ActionIds::WindowDuplicate)->isEnabled());
+    open(ActionIds::WindowDuplicate);
+    EXPECT_TRUE(action(ActionIds::WindowDuplicate)->isEnabled());
+}
+
+TEST_F(MenusTest, RoutingHelpersReachCurrentOrSelectedViews)
+{
+    ZpTest::FakeView2D* a = add2D();
+    ZpTest::FakeView2D* b = add2D();
+    ZpTest::FakeView2D* c = add2D();
+    select({b, c});
+    triggerCurrentView(manager(), 55, true);
+    triggerSelectedViews(manager(), 79, false);
+    EXPECT_TRUE(a->triggered.empty());
+    EXPECT_EQ(b->triggered, (std::vector<std::pair<int, bool>>{{55, true}, {79, false}}));
+    EXPECT_EQ(c->triggered, (std::vector<std::pair<int, bool>>{{79, false}}));
+    triggerCurrentView(nullptr, 55, true);
+    triggerSelectedViews(nullptr, 55, true);
+}
+
+} // namespace
+} // namespace Zp5d
