@@ -1,6 +1,7 @@
 #include "mainmenus.h"
 
 #include "editmenu.h"
+#include "viewmenu.h"
 #include "windowmenu.h"
 
 namespace Zp5d {
@@ -11,6 +12,8 @@ void registerMainMenus()
         switch (kind) {
         case MainMenuKind::Edit:
             return new CEditMenu(menuBar);
+        case MainMenuKind::View:
+            return new CViewMenu(menuBar);
         case MainMenuKind::Window:
             return new CWindowMenu(menuBar);
         default:

@@ -29,6 +29,7 @@ struct Range {
 };
 const Range kRanges[] = {
     {MainMenuKind::Edit, "Edit", 0, 17},
+    {MainMenuKind::View, "View", 55, 81},
     {MainMenuKind::Window, "Window", 82, 88},
 };
 
@@ -83,7 +84,8 @@ TEST_F(MenusTest, EachMenuAnswersExactlyItsRange)
             EXPECT_EQ(window()->action(id), a) << id;
         }
     }
-    EXPECT_EQ(all.size(), 25u);
+    EXPECT_EQ(all.size(), 52u);
+    EXPECT_EQ(window()->action(62)->objectName(), "ViewMeshed");
     EXPECT_EQ(window()->action(88)->text(), "Tile &Vertically");
     EXPECT_EQ(window()->action(-1), nullptr);
     EXPECT_EQ(window()->action(89), nullptr);
