@@ -1,6 +1,9 @@
 #include "mainmenus.h"
 
 #include "editmenu.h"
+#include "helpmenu.h"
+#include "productionmenu.h"
+#include "toolsmenu.h"
 #include "viewmenu.h"
 #include "windowmenu.h"
 
@@ -14,8 +17,14 @@ void registerMainMenus()
             return new CEditMenu(menuBar);
         case MainMenuKind::View:
             return new CViewMenu(menuBar);
+        case MainMenuKind::Tools:
+            return new CToolsMenu(menuBar);
+        case MainMenuKind::Production:
+            return new CProductionMenu(menuBar);
         case MainMenuKind::Window:
             return new CWindowMenu(menuBar);
+        case MainMenuKind::Help:
+            return new CHelpMenu(menuBar);
         default:
             return nullptr;
         }

@@ -9,6 +9,9 @@
 #include <viewmanager.h>
 
 #include <QAction>
+#include <QWidgetAction>
+#include <QToolBar>
+#include <QComboBox>
 
 #include <gtest/gtest.h>
 
@@ -28,9 +31,9 @@ struct Range {
     int last;
 };
 const Range kRanges[] = {
-    {MainMenuKind::Edit, "Edit", 0, 17},
-    {MainMenuKind::View, "View", 55, 81},
-    {MainMenuKind::Window, "Window", 82, 88},
+    {MainMenuKind::Edit, "Edit", 0, 17},        {MainMenuKind::Help, "Help", 28, 30},
+    {MainMenuKind::Production, "Production", 31, 42}, {MainMenuKind::Tools, "Tools", 43, 54},
+    {MainMenuKind::View, "View", 55, 81},       {MainMenuKind::Window, "Window", 82, 88},
 };
 
 TEST(ActionIds, NamesSortToTheirNumbers)
@@ -84,7 +87,7 @@ TEST_F(MenusTest, EachMenuAnswersExactlyItsRange)
             EXPECT_EQ(window()->action(id), a) << id;
         }
     }
-    EXPECT_EQ(all.size(), 52u);
+    EXPECT_EQ(all.size(), 79u);
     EXPECT_EQ(window()->action(62)->objectName(), "ViewMeshed");
     EXPECT_EQ(window()->action(88)->text(), "Tile &Vertically");
     EXPECT_EQ(window()->action(-1), nullptr);
@@ -100,14 +103,27 @@ TEST_F(MenusTest, EachMenuAnswersExactlyItsRange)
         EXPECT_EQ(count, 1) << name.toStdString();
 }
 
+TEST_F(MenusTest, ToolbarsShowTheMenusOwnActions)
+{
+    // The Show toolbar's Quantity entry is the combo box itself.
+    auto* quantity = dynamic_cast<QWidgetAction*>(action(ActionIds::ViewQuantity));
+    ASSERT_NE(quantity, nullptr);
+    ASSERT_TRUE(window()->showToolBar()->actions().contains(quantity));
+    QWidget* box = window()->showToolBar()->widgetForAction(quantity);
+    ASSERT_NE(qobject_cast<QComboBox*>(box), nullptr);
+    EXPECT_EQ(box->minimumWidth(), 160);
+    EXPECT_TRUE(window()->toolsToolBar()->actions().contains(action(ActionIds::ToolsProbe)));
+    EXPECT_TRUE(window()->viewToolBar()->actions().contains(action(ActionIds::ViewZoomIn)));
+}
+
 // Opening a menu refreshes it even when nothing else did since the view changed.
 TEST_F(MenusTest, OpeningAMenuRefreshesIt)
 {
     ZpTest::FakeView3D* view = add3D();
-    view->enabled = {ActionIds::WindowDuplicate};
-    EXPECT_FALSE(action(ActionIds::WindowDuplicate)->isEnabled());
-    open(ActionIds::WindowDuplicate);
-    EXPECT_TRUE(action(ActionIds::WindowDuplicate)->isEnabled());
+    view->enabled = {ActionIds::ToolsProbe};
+    EXPECT_FALSE(action(ActionIds::ToolsProbe)->isEnabled());
+    open(ActionIds::ToolsProbe);
+    EXPECT_TRUE(action(ActionIds::ToolsProbe)->isEnabled());
 }
 
 TEST_F(MenusTest, RoutingHelpersReachCurrentOrSelectedViews)
