@@ -7,6 +7,8 @@
 #include "viewmenu.h"
 #include "windowmenu.h"
 
+#include <fileinfodlg.h>
+
 namespace Zp5d {
 
 void registerMainMenus()
@@ -28,6 +30,9 @@ void registerMainMenus()
         default:
             return nullptr;
         }
+    });
+    setFileInfoDialogMaker([](QWidget* parent, const std::vector<QWidget*>& pages, int page) -> QDialog* {
+        return new CFileInfoDlg(parent, pages, page);
     });
 }
 
