@@ -1,5 +1,6 @@
-// The program's entry: the plug-ins that can show files are registered, then
-// the shell starts up, runs and shuts down.
+// The program's entry: the menus and the plug-ins that can show files are
+// registered, then the shell starts up, runs and shuts down.
+#include <mainmenus.h>
 #include <startup.h>
 
 #ifdef ZP5D_TEST_PLUGIN
@@ -8,6 +9,7 @@
 
 int main(int argc, char** argv)
 {
+    Zp5d::registerMainMenus();
 #ifdef ZP5D_TEST_PLUGIN
     ZpTest::registerSolidPlugins();
 #endif

@@ -1,6 +1,7 @@
 #include "mainmenus.h"
 
 #include "editmenu.h"
+#include "filemenu.h"
 #include "helpmenu.h"
 #include "productionmenu.h"
 #include "toolsmenu.h"
@@ -15,6 +16,8 @@ void registerMainMenus()
 {
     setMainMenuMaker([](MainMenuKind kind, QMenuBar* menuBar) -> CMainMenu* {
         switch (kind) {
+        case MainMenuKind::File:
+            return new CFileMenu(menuBar);
         case MainMenuKind::Edit:
             return new CEditMenu(menuBar);
         case MainMenuKind::View:
@@ -27,9 +30,8 @@ void registerMainMenus()
             return new CWindowMenu(menuBar);
         case MainMenuKind::Help:
             return new CHelpMenu(menuBar);
-        default:
-            return nullptr;
         }
+        return nullptr;
     });
     setFileInfoDialogMaker([](QWidget* parent, const std::vector<QWidget*>& pages, int page) -> QDialog* {
         return new CFileInfoDlg(parent, pages, page);

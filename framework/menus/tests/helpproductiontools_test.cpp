@@ -140,11 +140,11 @@ TEST_F(ProductionMenuTest, HiddenUntilAskedForThenBetweenToolsAndWindow)
         }
         return titles;
     };
-    EXPECT_EQ(visibleTitles(), QStringList({"&Edit", "&View", "&Tools", "&Window", "&Help"}));
+    EXPECT_EQ(visibleTitles(), QStringList({"&File", "&Edit", "&View", "&Tools", "&Window", "&Help"}));
     window()->showProductionMenu();
     window()->showProductionMenu();
     EXPECT_EQ(visibleTitles(),
-              QStringList({"&Edit", "&View", "&Tools", "&Production", "&Window", "&Help"}));
+              QStringList({"&File", "&Edit", "&View", "&Tools", "&Production", "&Window", "&Help"}));
     EXPECT_EQ(window()->menu(MainMenuKind::Production)->action(43), nullptr);
 }
 
