@@ -145,10 +145,10 @@ TEST_F(SolidPlugin, BatchImageOfTwoViewsSideBySide)
 TEST_F(SolidPlugin, GeometryAndJpeg)
 {
     RunResult r = zephrane({"-nosplash", "-nokipc", "-geom", "640x480", "-png", path("g"), red, blue});
-    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_EQ(QImage(path("g.png")).size(), QSize(640, 480));
     r = zephrane({"-nosplash", "-nokipc", "-jpg", path("o"), red});
-    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_EQ(QImage(path("o.jpg")).size(), QSize(800, 600));
 }
 
@@ -229,6 +229,8 @@ TEST_F(StartupDriver, ShutDownCompletesRequestsStopsTheServerAndDeletesPlugins)
     EXPECT_EQ(v["server-deleted"], "1");
     EXPECT_EQ(v["requests-run"], "0");
     EXPECT_EQ(v["requests-completed"], "2");
+    // Posted while the server stops: answered at once, so the stop can end.
+    EXPECT_EQ(v["late-request"], "0 run, 1 completed");
     EXPECT_EQ(v["closing"], "1");
     EXPECT_EQ(v["saved"], "1");
     EXPECT_EQ(v["log"], "2D made,2D init,3D made,3D init,2D deleted,3D deleted");
