@@ -8,6 +8,8 @@
 #include <editmenu.h>
 
 #include <journal.h>
+#include <mainwinpreferences.h>
+#include <preferencesdlg.h>
 #include <settings.h>
 #include <viewmanager.h>
 
@@ -168,6 +170,19 @@ TEST_F(EditMenuTest, PreferencesShowOneModelessDialog)
     EXPECT_EQ(window()->preferencesDialog(), dialog);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(preferencesMade, 1);
+}
+
+// The program's own dialog, as the program registers it.
+TEST_F(EditMenuTest, PreferencesShowTheRealDialogModeless)
+{
+    registerPreferencesDialog();
+    action(EditPreferences)->trigger();
+    auto* dialog = dynamic_cast<PreferencesDlg*>(window()->preferencesDialog());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(dialog->isModal());
+    EXPECT_EQ(dialog->parentWidget(), window());
+    dialog->hide();
 }
 
 class WindowMenuTest : public ::testing::Test, public MenuFixture {
