@@ -23,6 +23,7 @@ int commandOpen(const Args& args);
 int commandTilde(const Args& args);
 int commandCutline(const Args& args);
 int commandDiff(const Args& args);
+int commandExport(const Args& args);
 int commandTitle(const Args& args);
 // The key=value dump of a slot's data set.
 void dumpSlot(int index);

@@ -6,11 +6,15 @@
 
 #include <fakes.h>
 #include <fileload.h>
+#include <filesave.h>
 #include <ktffile.h>
 #include <plot.h>
 #include <qtzpapp.h>
 #include <utils.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <cstdio>
@@ -149,4 +153,53 @@ int commandOpen(const Args& args)
     }
     std::fflush(stdout);
     return plot || !failed ? 0 : 1;
+}
+
+int commandExport(const Args& args)
+{
+    const char* usage = "export FILE --format N --out NAME [--displayed] [--answer yes|no]";
+    QString file;
+    QString target;
+    int format = -1;
+    bool displayedOnly = false;
+    bool answer = true;
+    for (size_t k = 0; k < args.size(); ++k) {
+        const bool value = k + 1 < args.size();
+        if (args[k] == "--format" && value && parseInt(args[k + 1], format)) {
+            ++k;
+        } else if (args[k] == "--out" && value) {
+            target = qs(args[++k]);
+        } else if (args[k] == "--answer" && value && (args[k + 1] == "yes" || args[k + 1] == "no")) {
+            answer = args[++k] == "yes";
+        } else if (args[k] == "--displayed") {
+            displayedOnly = true;
+        } else if (file.isEmpty() && !args[k].empty() && args[k].rfind("--", 0) != 0) {
+            file = qs(args[k]);
+        } else {
+            return usageError(usage);
+        }
+    }
+    if (file.isEmpty() || target.isEmpty() || format < 0)
+        return usageError(usage);
+
+    Zp2dTest::PluginFixture fixture;
+    Zp2dTest::MessageRecorder boxes(true);
+    boxes.answer = answer;
+    Zp2d::QtZpApp& monitor = *fixture.plugin->monitor();
+    Zp2d::QtZpFileLoad opener(&monitor, &monitor.plots);
+    bool failed = false;
+    std::unique_ptr<Zp2d::Plot> plot(opener.open(file, 0, &failed, nullptr));
+    if (!plot) {
+        std::fflush(stdout);
+        return 1;
+    }
+    // The folder of the chosen name is made, as a file dialog would offer one.
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    QFile device;
+    const int status = Zp2d::FileSave::save(device, *plot, format, displayedOnly, target);
+    if (status != Zp2d::FileSave::Done)
+        Zp2d::messageBox(Zp2d::BoxInformation, QStringLiteral("Zephrane Information"), Zp2d::FileSave::statusText(status));
+    std::fflush(stdout);
+    out(QStringLiteral("status=%1").arg(status));
+    return status == Zp2d::FileSave::Done ? 0 : 1;
 }

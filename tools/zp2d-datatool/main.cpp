@@ -15,6 +15,7 @@
 //   zp2d-datatool tilde TEXT
 //   zp2d-datatool cutline FILE X0,Y0:X1,Y1[:...]
 //   zp2d-datatool diff FILE FILE
+//   zp2d-datatool export FILE --format N --out NAME [--displayed] [--answer yes|no]
 //   zp2d-datatool title --section N --source FILE --line X0,Y0,X1,Y1 [--interface]
 //   zp2d-datatool demo
 
@@ -60,6 +61,8 @@ int usage()
                  "       zp2d-datatool tilde TEXT\n"
                  "       zp2d-datatool cutline FILE X0,Y0:X1,Y1[:...]   (a structure file cut along a path)\n"
                  "       zp2d-datatool diff FILE FILE   (the second structure subtracted from the first)\n"
+                 "       zp2d-datatool export FILE --format N --out NAME [--displayed] [--answer yes|no]\n"
+                 "                         (the file's plot saved as after the Save As dialog)\n"
                  "       zp2d-datatool title --section N --source FILE --line X0,Y0,X1,Y1 [--interface]\n"
                  "       zp2d-datatool demo\n");
     return 2;
@@ -96,7 +99,7 @@ int main(int argc, char** argv)
     // Plots and the plug-in's stand-in views want a GUI application; without a
     // display they draw off screen.
     std::unique_ptr<QApplication> gui;
-    if (command == "open" || command == "title") {
+    if (command == "open" || command == "title" || command == "export") {
         if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && !qEnvironmentVariableIsSet("DISPLAY"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         gui = std::make_unique<QApplication>(argc, argv);
@@ -130,6 +133,8 @@ int main(int argc, char** argv)
         return commandCutline(args);
     if (command == "diff")
         return commandDiff(args);
+    if (command == "export")
+        return commandExport(args);
     if (command == "title")
         return commandTitle(args);
     if (command == "demo")

@@ -287,6 +287,12 @@ private:
     void orphanSections();
 };
 
+// The x offset of a level of a cross-section plot by the preference
+// "/Tools/CutXAxis": the plot's stored offset (mesh coordinates, for a section
+// cut from a mesh plot), or minus the x of the level's first interface point
+// (distance from the interface); 0 otherwise and for other plot types.
+double xsec_levelshift(const Plot& plot, int level);
+
 // Called with the class name and the old and new values of every plot
 // memento as it is recorded (for tests and the developer tool); returns the
 // observer it replaces.
