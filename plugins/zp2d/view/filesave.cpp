@@ -11,6 +11,7 @@
 #include <quantityinfo.h>
 #include <utils.h>
 
+#include <raw_message.h>
 #include <raw_plot.h>
 #include <raw_sweep.h>
 #include <raw_write.h>
@@ -117,6 +118,12 @@ std::vector<size_t> selected(const Plot& plot, const std::vector<int>& ids, size
 std::vector<size_t> tableColumns(const Plot& plot, const BiasSet& t, bool keepFunctions, bool displayedOnly)
 {
     return selected(plot, t.columnIds, size_t(std::max(t.columnCount, 0)), keepFunctions, displayedOnly);
+}
+
+// The raw library's warnings, shown while the export runs.
+void rawWarningBox(const char* text)
+{
+    messageBox(BoxWarning, tr("Zephrane Warning"), QString::fromLocal8Bit(text));
 }
 
 double recordValue(const KTFNodeValues& r, size_t i) { return i < r.values.size() ? r.values[i] : 0.0; }
@@ -369,6 +376,11 @@ int FileSave::writeRawFile(QFile& file, Plot& plot, bool, const QString& fileNam
 {
     if (!openTarget(file, fileName, false))
         return NotOpened;
+    // The library's warnings become boxes for as long as the export runs.
+    struct WarningsShown {
+        RawTextHook previous = raw_setWarningHook(rawWarningBox);
+        ~WarningsShown() { raw_setWarningHook(previous); }
+    } shown;
     // The raw library takes UTF-8 paths.
     const QByteArray path = fileName.toUtf8();
     const QByteArray date = QDateTime::currentDateTime().toString(Qt::TextDate).toLatin1();

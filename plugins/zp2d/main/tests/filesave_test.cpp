@@ -208,9 +208,11 @@ TEST_F(Export, AFileThatDoesNotReachTheDiskIsReported)
     FileSave::savePlot(file, plot, SaveAsDlg::SpiceRawFormat, false, target("full"));
     testing::internal::GetCapturedStderr();
     const QString failed = QStringLiteral("BOX information: Zephrane Information | Save failed: ");
-    ASSERT_EQ(boxes.lines.size(), 4);
+    ASSERT_EQ(boxes.lines.size(), 5) << boxes.lines.join('\n').toStdString();
     EXPECT_EQ(boxes.lines[1], failed + QStringLiteral("Couldn't write the whole file."));
-    EXPECT_EQ(boxes.lines[3], failed + QStringLiteral("Couldn't open file."));
+    // The raw library's own warning, then the export's failure.
+    EXPECT_TRUE(boxes.lines[3].startsWith(QStringLiteral("BOX warning: Zephrane Warning | "))) << boxes.lines[3].toStdString();
+    EXPECT_EQ(boxes.lines[4], failed + QStringLiteral("Couldn't open file."));
     EXPECT_TRUE(readAll(target("full2.csv")).startsWith(QStringLiteral("\"Gate Voltage\"")));
 }
 
@@ -360,6 +362,12 @@ TEST_F(Export, RawFilesHoldEveryLevel)
     EXPECT_TRUE(readAll(target("iv.raw")).contains(QStringLiteral("Plotname: My plot")));
     boxes.answer = false;
     EXPECT_EQ(save(SaveAsDlg::SpiceRawFormat, false, "iv"), FileSave::NotOpened);
+
+    // A name outside Latin-1 lands where it was asked to.
+    const QString name = QString::fromUtf8("\xd0\xb4\xd0\xb0\xd0\xbd\xd0\xbd\xd1\x8b\xd0\xb5");
+    QFile file;
+    ASSERT_EQ(FileSave::save(file, plot, SaveAsDlg::SpiceRawFormat, false, dir.filePath(name)), FileSave::Done);
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(name + QStringLiteral(".raw"))));
 }
 
 } // namespace
