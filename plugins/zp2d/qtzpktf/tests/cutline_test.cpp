@@ -278,6 +278,12 @@ TEST_F(Cutline, DifferenceOfTheCommonQuantitiesInTheFirstsOrder)
             EXPECT_EQ(r.values, std::vector<double>{double(p) / 2}) << p;
     // The sources are untouched.
     EXPECT_EQ(ktf_slot(first)->quantityIds.size(), 2u);
+
+    // An empty second slot has no quantity in common.
+    const int none = ktf_difference(first, kKTFSlotCount - 1);
+    ASSERT_GE(none, 0);
+    EXPECT_TRUE(ktf_slot(none)->quantityIds.empty());
+    EXPECT_TRUE(ktf_slot(none)->nodeValues[0][0].values.empty());
 }
 
 TEST_F(Cutline, ARecordMissingInTheSecondIsReportedOnce)
