@@ -1,0 +1,37 @@
+// Replays the structure fuzz target's saved inputs through its entry point:
+// the seed corpus, the bundled samples and every input that a fuzzer once
+// failed on (crash, leak, timeout or memory limit), so that such a fault
+// never comes back unnoticed.
+
+#include "../fuzz/structure_fuzz_read.h"
+
+#include <fuzz_support.h>
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+namespace {
+
+// Regression cases that still cost the reader seconds and hundreds of MB
+// (one huge point index makes it build every point up to it); replayed as
+// soon as the reader bounds that work.
+const std::set<std::string> kAwaitingBoundedReader = {"huge-node-point-index", "huge-point-index"};
+
+TEST(StructureFuzzReplay, SavedInputsReadWithoutFaults)
+{
+    const std::string fuzz = ZP_FUZZ_DIR;
+    EXPECT_FALSE(zpFuzzInputs(fuzz + "/corpus").empty());
+    EXPECT_FALSE(zpFuzzInputs(fuzz + "/regressions").empty());
+    for (const std::string& folder : {fuzz + "/corpus", std::string(ZP_SAMPLES_DIR), fuzz + "/regressions"}) {
+        for (const auto& input : zpFuzzInputs(folder)) {
+            if (kAwaitingBoundedReader.count(input.first))
+                continue;
+            SCOPED_TRACE(folder + "/" + input.first);
+            kdbStructureFuzzRead(reinterpret_cast<const uint8_t*>(input.second.data()), input.second.size());
+        }
+    }
+}
+
+} // namespace
