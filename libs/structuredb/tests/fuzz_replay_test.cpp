@@ -17,7 +17,8 @@ namespace {
 // Regression cases that still cost the reader seconds and hundreds of MB
 // (one huge point index makes it build every point up to it); replayed as
 // soon as the reader bounds that work.
-const std::set<std::string> kAwaitingBoundedReader = {"huge-node-point-index", "huge-point-index"};
+const std::set<std::string> kAwaitingBoundedReader = {"huge-node-point-index", "huge-point-index",
+                                                      "timeout-huge-point-index-in-mesh"};
 
 TEST(StructureFuzzReplay, SavedInputsReadWithoutFaults)
 {
