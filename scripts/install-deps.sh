@@ -13,7 +13,7 @@ PACKAGES=(
   xvfb xauth
   ncompress
   fonts-dejavu-core
-  python3
+  python3 python3-pil
 )
 if [ "${1:-}" = "fuzz" ]; then
   PACKAGES+=(clang-14 libclang-rt-14-dev)

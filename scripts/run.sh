@@ -1,26 +1,84 @@
 #!/usr/bin/env bash
-# Runs the program on the bundled sample; until the application shell exists
-# it shows the libraries working through their developer drivers.
+# Runs zephrane5d on the bundled samples: in a window when a display is
+# present; without one, under a virtual display, a batch image of each sample
+# with the paths printed. While the program cannot draw a structure yet (no
+# 2D or 3D plug-in is built), it says so and also shows the libraries
+# working through their developer drivers.
 set -euo pipefail
-# Without a display, run under a virtual X server so OpenGL work can be shown.
+# Without a display, run under a virtual X server and write images instead.
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+  ZP_RUN_VIRTUAL=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
 fi
 dir=${1:-build/release}
 root=$(cd "$(dirname "$0")/.." && pwd)
 exe="$dir/framework/main/zephrane5d"
-if [ -x "$exe" ]; then
-  exec "$exe" "$root/samples/"*.str
+samples=("$root"/samples/*.str)
+out="$dir/run-images"
+mkdir -p "$out"
+# The program only reports its installation root; the tree it runs from is one.
+export KORVANE=${KORVANE:-$root}
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  XDG_RUNTIME_DIR=$(mktemp -d)
+  export XDG_RUNTIME_DIR
 fi
-echo "zephrane5d: the application shell is not built yet; showing the libraries instead."
-if [ -x "$dir/bin/kdbtool" ]; then
-  for f in "$root"/samples/*.str; do
-    echo "--- the bundled sample $(basename "$f"), read by the structure database"
-    "$dir/bin/kdbtool" read "$f"
+
+# One batch image of a sample; prints its path when it was written.
+batch_image() {
+  local sample=$1 image
+  image="$out/$(basename "$sample" .str).png"
+  rm -f "$image"
+  if "$exe" -nosplash -nokipc -png "$image" "$sample" >"$out/last.log" 2>&1 && [ -s "$image" ]; then
+    echo "$image"
+    return 0
+  fi
+  return 1
+}
+
+drivers() {
+  if [ -x "$dir/bin/kdbtool" ]; then
+    for f in "${samples[@]}"; do
+      echo "--- the bundled sample $(basename "$f"), read by the structure database"
+      "$dir/bin/kdbtool" read "$f"
+    done
+  fi
+  for t in "$dir"/bin/*; do
+    [ -x "$t" ] || continue
+    echo "--- $(basename "$t") demo"
+    "$t" demo || true
   done
+}
+
+if [ ! -x "$exe" ]; then
+  echo "zephrane5d is not built; showing the libraries instead."
+  drivers
+  exit 0
 fi
-for t in "$dir"/bin/*; do
-  [ -x "$t" ] || continue
-  echo "--- $(basename "$t") demo"
-  "$t" demo || true
+
+if [ -z "${ZP_RUN_VIRTUAL:-}" ]; then
+  # A window: first ask whether a structure can be drawn at all.
+  probe=$(mktemp -d)
+  if ! "$exe" -nosplash -nokipc -png "$probe/probe" "${samples[0]}" >/dev/null 2>&1; then
+    echo "zephrane5d: no plug-in that draws structures is built yet: the samples are read, but the window"
+    echo "shows only the welcome view (the spinning product name; click it). Close the window to end."
+  fi
+  rm -rf "$probe"
+  exec "$exe" "${samples[@]}"
+fi
+
+echo "--- zephrane5d under a virtual display: its OpenGL context"
+"$exe" -nosplash -nokipc -glinfo | cut -c1-100 | head -4
+shown=0
+for sample in "${samples[@]}"; do
+  echo "--- zephrane5d -png: a batch image of $(basename "$sample")"
+  if batch_image "$sample"; then
+    shown=1
+  else
+    echo "not written: no plug-in that draws structures is built yet (zephrane5d said:"
+    sed 's/^/  /' "$out/last.log"
+    echo ")"
+  fi
 done
+if [ "$shown" = 0 ]; then
+  echo "--- meanwhile, the libraries through their developer drivers"
+  drivers
+fi

@@ -134,9 +134,14 @@ QString CComboItem::currentText() const
     return value() >= 0 && value() < m_texts.size() ? m_texts.at(value()) : QString();
 }
 
+// An index outside the list would be handed to the owner as a choice that
+// does not exist.
 bool CComboItem::convert(const QVariant& in, int& out) const
 {
-    out = in.toInt();
+    const int index = in.toInt();
+    if (index < 0 || index >= m_texts.size())
+        return false;
+    out = index;
     return true;
 }
 
@@ -148,7 +153,10 @@ CIntSpinBoxItem::CIntSpinBoxItem(CTreeItem* parent, const QString& name, int min
 
 bool CIntSpinBoxItem::convert(const QVariant& in, int& out) const
 {
-    out = in.toInt();
+    const int value = in.toInt();
+    if (value < m_minimum || value > m_maximum)
+        return false;
+    out = value;
     return true;
 }
 

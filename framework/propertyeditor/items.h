@@ -190,7 +190,7 @@ protected:
 
 class CComboItem : public CValueItem<int> {
 public:
-    // The owner keeps index within the list.
+    // The owner keeps index within the list; an edit outside it is refused.
     CComboItem(CTreeItem* parent, const QString& name, const QStringList& texts, int index);
     int kind() const override { return ComboKind; }
 
@@ -207,7 +207,7 @@ private:
 
 class CIntSpinBoxItem : public CValueItem<int> {
 public:
-    // The owner keeps value within [minimum, maximum]; the editor does for edits.
+    // The owner keeps value within [minimum, maximum]; an edit outside it is refused.
     CIntSpinBoxItem(CTreeItem* parent, const QString& name, int minimum, int maximum, int value);
     int kind() const override { return IntSpinBoxKind; }
 

@@ -15,41 +15,44 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ICON_DIR = os.path.join(HERE, "images", "icons")
 IMAGE_DIR = os.path.join(HERE, "images")
 
-STD = ["open_file", "save_as", "print", "undo", "redo", "zoom_in", "zoom_out",
-       "zoom_full", "show", "hide", "delete", "help", "about", "exit", "copy",
-       "paste", "cut", "new", "close", "prev_page", "next_page", "preferences"]
-ZP3D = ["obj_region", "obj_contact", "obj_material", "obj_quantity", "obj_cutplane",
-        "obj_isosurface", "obj_vectors", "obj_rays", "obj_axes", "obj_light",
-        "obj_legend", "obj_mesh", "show_top", "show_bottom", "show_left",
-        "show_right", "show_front", "show_back", "show_iso", "cutplane", "cutline",
-        "probe", "ruler", "markers", "labels", "solid", "meshed", "edges",
-        "solid_meshed", "point_cloud", "materials", "regions", "contours",
-        "quantity", "isosurfaces", "rays", "vectors", "display", "rotate", "pan",
-        "zoom_box", "reset_view", "perspective", "orthographic", "lights", "fog",
-        "clip", "bbox", "axes", "colorbar", "snapshot", "pick", "hide_all",
-        "show_all", "invert"]
-ZP2D = (["key_" + k for k in ("tl", "tc", "tr", "ml", "mc", "mr", "bl", "bc", "br", "off")]
-        + ["play" + k for k in ("f", "b")]
-        + ["pause", "stop", "stepf", "stepb", "first", "last", "loop", "record",
-           "contfill", "contline", "contlabel", "contnone", "linesolid", "linedash",
-           "linedot", "linedashdot", "linenone", "mark_circle", "mark_square",
-           "mark_diamond", "mark_triangle", "mark_cross", "mark_plus", "mark_none",
-           "axis_lin", "axis_log", "axis_x", "axis_y", "axis_y2", "grid_on",
-           "grid_off", "legend_on", "legend_off", "title", "xlabel", "ylabel",
-           "curve_add", "curve_del", "curve_up", "curve_down", "curve_props",
-           "color_pick", "font", "bold", "italic", "underline", "align_left",
-           "align_center", "align_right", "arrow", "line", "rect", "ellipse",
-           "text", "snap", "snap_off", "crosshair", "pick_point", "measure",
-           "slope", "fit_lin", "fit_exp", "fit_poly", "derive", "integrate",
-           "smooth", "abs", "neg", "scale", "offset", "swap_xy", "sort", "export",
-           "import", "reload", "reload_auto", "table", "spreadsheet", "technology",
-           "measured", "waveform", "statistics", "optimizer", "response_surface",
-           "ccd", "sweep"])
+# The names the actions, tool windows and dialogs ask for, filled up to the
+# bundle's fixed counts: 22 common stems (44 files), 54 3D stems (108 files,
+# 111 with the three zp3d_zephrane5d pictures), 94 single-size 2D icons.
+STD = ["about", "add", "alt_delete", "close", "delete", "exit", "help", "hide",
+       "new_file", "open_file", "pref", "print", "redo", "save_file", "show",
+       "undo", "zoom_full", "zoom_in", "zoom_out", "save_as", "copy", "paste"]
+ZP3D = ["cutplane", "export_clip", "hidden", "obj_axis_cont", "obj_cutplane",
+        "obj_editor", "obj_electrode", "obj_geom", "obj_iso", "obj_iso_cont",
+        "obj_legend", "obj_material", "obj_ray_cont", "obj_ray_trace",
+        "obj_region", "obj_ruler", "obj_ruler_cont", "obj_scene", "obj_title",
+        "obj_vector", "obj_x_axis", "obj_y_axis", "obj_z_axis", "opaque", "probe",
+        "release_notes", "ruler", "show_top", "transparent",
+        "show_bottom", "show_left", "show_right", "show_front", "show_back",
+        "show_iso", "cutline", "markers", "labels", "solid", "meshed", "edges",
+        "solid_meshed", "point_cloud", "contours", "isosurfaces", "rays",
+        "vectors", "rotate", "pan", "zoom_box", "reset_view", "perspective",
+        "orthographic", "lights"]
+ZP2D = ["3dmeshback", "3dmeshdown", "3dmeshframe", "3dmeshside", "3dmeshup",
+        "barbox", "barcum", "barline", "barspc", "condata", "contfill",
+        "contlines", "contmax", "contmin", "contoutlines", "cut_any", "cut_edge",
+        "cut_horz", "cut_vert", "cut_zigzag", "down", "ff", "graphC", "graphP",
+        "graphS", "hptomarker", "invertx", "inverty", "jitter", "key_any",
+        "key_bl", "key_br", "key_ml", "key_mr", "key_off", "key_tl", "key_tr",
+        "keyboard", "labelX", "labelY", "left", "m2dconts", "m2dedges",
+        "m2delecs", "m2djuncs", "m2dlines", "m2dmats", "m2dmesh", "m2drays",
+        "m2dthreed", "m2dvecs", "nextf", "playb", "playf", "prevf", "raycirc",
+        "rayfill", "rayspikes", "repeat", "rew", "right", "rsm1d", "rsm2d",
+        "rsm3d", "sctfit", "sctmeans", "sctpoints", "sctsticks", "stop16",
+        "tracerall", "tracerloop", "tracerwin", "up", "veclong", "vecshort",
+        "xsecedges", "xsecmats", "xsecmesh", "xticks", "xyggrid", "xyglines",
+        "xyglines16", "xygmeasured", "xygnormal", "xygpoints", "xygpointsm",
+        "xygsight", "xygspc", "xygxrange", "yticks", "zerolines",
+        "pause", "stepf", "stepb"]
 DUAL_DASH = ["overlay", "split", "diff", "func", "shift", "annot", "level", "label",
-             "movie", "integ"]
-DUAL_UNDERSCORE = ["hp4145", "poisson", "tracers", "series", "mesh2d", "setload",
-                   "setsave", "prod", "info", "dup", "scissors", "transform_xyg",
-                   "select_all_windows", "red_flag", "sc_undo_all", "sc_redo_all"]
+             "movie", "integ", "hp4145", "poisson", "tracers", "mesh2d", "setload",
+             "setsave", "prod", "info", "dup", "scissors"]
+DUAL_UNDERSCORE = ["series", "transform_xyg", "select_all_windows", "red_flag",
+                   "sc_undo_all", "sc_redo_all"]
 SINGLE = ["triangle", "probe", "defsload", "defssave"]
 
 
@@ -108,7 +111,12 @@ def gradient(w, h, top, bottom):
 
 
 def main():
+    for stems, count in ((STD, 22), (ZP3D, 54), (ZP2D, 94)):
+        if len(stems) != count or len(set(stems)) != count:
+            raise SystemExit("a stem list does not hold %d distinct names" % count)
     os.makedirs(ICON_DIR, exist_ok=True)
+    for old in os.listdir(ICON_DIR):
+        os.remove(os.path.join(ICON_DIR, old))
     icons = []
 
     def icon(name, stem, size):

@@ -179,10 +179,16 @@ CView2D::CView2D(CAbstractViewManager* manager, int width, int height) : CView(m
 
 CView2D::~CView2D() { delete m_texture; }
 
+// A view without a picture (not laid out yet, or its plot failed to draw)
+// keeps no texture: one made from a null image would have no storage.
 void CView2D::makeTexture()
 {
     delete m_texture;
-    m_texture = new QOpenGLTexture(paintImage().mirrored(), QOpenGLTexture::DontGenerateMipMaps);
+    m_texture = nullptr;
+    const QImage picture = paintImage();
+    if (picture.isNull())
+        return;
+    m_texture = new QOpenGLTexture(picture.mirrored(), QOpenGLTexture::DontGenerateMipMaps);
     m_texture->setMinMagFilters(QOpenGLTexture::Nearest, QOpenGLTexture::Nearest);
 }
 

@@ -71,6 +71,10 @@ public:
     // The size of a thumbnail of a view with this aspect, inside 128 by 128.
     static QSize thumbnailSize(int width, int height);
 
+    // Sets up the GL state in the current context, as the widget does when it
+    // is first shown; for a batch run, whose widget is never shown.
+    void initializeGLWithoutWidget() { initializeGL(); }
+
 protected:
     void initializeGL() override;
     void resizeGL(int width, int height) override;

@@ -5,6 +5,7 @@
 #include "viewmanager.h"
 
 #include "framebuffers.h"
+#include "glsupport.h"
 #include "shaderlibrary.h"
 #include "thumbsdockwidget.h"
 #include "view.h"
@@ -144,6 +145,8 @@ void CViewManager::initializeGL()
         std::fflush(stdout);
         std::exit(0);
     }
+    if (!checkGLFrameSupport(GLFrameSupport::query()))
+        std::exit(1);
     ShaderLibrary* library = ShaderLibrary::instance();
     if (!library)
         library = ShaderLibrary::build(this);
@@ -310,9 +313,11 @@ void CViewManager::setArrangement(int value)
     update();
 }
 
+// An arrangement outside 0 to 3 composes like Tile Vertically, as it is laid
+// out and painted: the exported image shows what the window shows.
 QPair<int, int> CViewManager::composeGrid(int arrangement, int count)
 {
-    if (arrangement < 0 || arrangement > 3 || count <= 0)
+    if (count <= 0)
         return {1, 1};
     if (arrangement == 2) {
         const int columns = int(std::floor(std::sqrt(float(count))));

@@ -54,8 +54,10 @@ CXmlTokenizer::Token CXmlTokenizer::next()
         if (c == QLatin1Char('"')) {
             const int close = mText.indexOf(QLatin1Char('"'), mPosition);
             // Unclosed: an empty string, and scanning goes on after the quote.
-            if (close < 0 || close >= mLength)
+            if (close < 0 || close >= mLength) {
+                mUnclosedString = true;
                 return {String, QString("")};
+            }
             Token t{String, mText.mid(mPosition, close - mPosition)};
             mPosition = close + 1;
             return t;
@@ -90,6 +92,19 @@ CXmlTokenizer::Token CXmlTokenizer::next()
     }
 }
 
+bool CXmlTokenizer::onlyBlanksLeft() const
+{
+    for (const Token& t : mPushedBack) {
+        if (t.kind != End)
+            return false;
+    }
+    for (int i = mPosition; i < mLength; ++i) {
+        if (!mText.at(i).isSpace())
+            return false;
+    }
+    return true;
+}
+
 QString unescapeXmlValue(const QString& value)
 {
     QString text = value;
@@ -110,6 +125,10 @@ CXmlInNode* parseXmlNode(CXmlTokenizer& tokenizer, const XmlKeywordTable& keywor
     if (tag.kind != T::Name)
         return nullptr; // "<>" or a stray "<"
     const auto known = keywords.find(tag.value);
+    // A name that the end of the text cuts off is no unknown tag: the file
+    // was cut short, and what was read before it is kept.
+    if (known == keywords.end() && tokenizer.textExhausted())
+        return nullptr;
     if (known == keywords.end())
         throw parseError(QT_TRANSLATE_NOOP("Zephrane", "XML Parse error (Unknown tag '%1')")).arg(tag.value);
 
@@ -150,6 +169,12 @@ CXmlInNode* parseXmlNode(CXmlTokenizer& tokenizer, const XmlKeywordTable& keywor
         case T::TagEnd:
             break;
         default:
+            // A lone "=" or "/" at the end of the text is the rest of an
+            // attribute or a "/>" cut short; after an unclosed quote all text
+            // is the value cut short. Either way the file was truncated, and
+            // an error would lose everything read so far.
+            if (tokenizer.metUnclosedString() || tokenizer.onlyBlanksLeft())
+                return root ? root.release() : node;
             throw parseError(QT_TRANSLATE_NOOP("Zephrane", "XML Parse error (Bad node)"));
         }
     }

@@ -62,18 +62,27 @@ public:
     // The following next() returns the token; pushed tokens come back last in, first out.
     void pushBack(const Token& token);
 
+    // Signs of a document cut short, for the reader: a string whose closing
+    // quote never came (everything after it is inside the string); nothing
+    // but blanks left; the last token ran up to the very end of the text.
+    bool metUnclosedString() const { return mUnclosedString; }
+    bool onlyBlanksLeft() const;
+    bool textExhausted() const { return mPushedBack.empty() && mPosition >= mLength; }
+
 private:
     const QString mText;
     const int mLength;
     int mPosition = 0;
     std::vector<Token> mPushedBack;
+    bool mUnclosedString = false;
 };
 
 // "&amp;" last, so that an escaped entity text comes back as that text.
 QString unescapeXmlValue(const QString& value);
 
 // The root element, or null when the document holds only its type line.
-// The caller owns the tree. A truncated document yields what was read.
+// The caller owns the tree. A truncated document yields what was read, also
+// when it ends inside a tag name, after "=", inside "/>" or inside a value.
 CXmlInNode* parseXmlDocument(const QString& text, const XmlKeywordTable& keywords, const QString& documentType);
 
 // Parses one element whose "<" has just been read and appends it to the

@@ -1,8 +1,12 @@
 #include <junknames.h>
 
+#include <QFile>
+#include <QTextStream>
+
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <map>
 
 using namespace Zp5d;
 
@@ -43,13 +47,33 @@ TEST(JunkNames, NamesById)
         EXPECT_EQ(junkParameterName(c.id), QString::fromLatin1(c.name)) << c.id;
 }
 
-TEST(JunkNames, ExactlyTheTableIdsAreKnown)
+// Every row of the name table against an independent copy kept in the test
+// tree, and no id outside it named.
+TEST(JunkNames, EveryRowOfTheTableAndNoOtherId)
 {
-    int known = 0;
-    for (int id = -1; id <= 2000; ++id)
-        if (!junkParameterName(id).startsWith(QStringLiteral("(unknown junkparam ")))
-            ++known;
-    EXPECT_EQ(known, 203);
+    QFile file(QStringLiteral(ZP_PLOTUTILS_TEST_DATA "/junk_parameter_names.txt"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    QTextStream in(&file);
+    in.setCodec("UTF-8");
+    std::map<int, QString> rows;
+    while (!in.atEnd()) {
+        const QString line = in.readLine();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        const QStringList cells = line.split(QLatin1Char('\t'));
+        ASSERT_EQ(cells.size(), 2) << line.toStdString();
+        bool ok = false;
+        const int id = cells[0].toInt(&ok);
+        ASSERT_TRUE(ok) << line.toStdString();
+        EXPECT_TRUE(rows.emplace(id, cells[1]).second) << "id twice: " << id;
+    }
+    ASSERT_EQ(rows.size(), 203u);
+    for (const auto& [id, name] : rows)
+        EXPECT_EQ(junkParameterName(id), name) << id;
+    for (int id = -1; id <= 2000; ++id) {
+        if (!rows.count(id))
+            EXPECT_EQ(junkParameterName(id), QStringLiteral("(unknown junkparam %1)").arg(id)) << id;
+    }
 }
 
 TEST(JunkNames, BeamDisplayName)

@@ -49,6 +49,8 @@ TEST(TicksNice, RoundValuesOverRange)
         {0.14, 0.26, 2, {0.14, 0.24}},         // no rounding fits: limits kept, last step
         {1e-9, 9e-9, 5, {1e-9, 3e-9, 5e-9, 7e-9, 9e-9}},
         {-250, 1250, 4, {-300, 200, 700, 1200}},   // -2.5 rounds away from zero
+        {0, 4, 4, {0, 2, 4}},                  // 4 steps of 1 would not be fewer than the count
+        {0, 9, 4, {0, 3, 6, 9}},
     };
     for (const NiceCase& c : cases) {
         const std::vector<double> values = niceTickValues(c.minimum, c.maximum, c.count);

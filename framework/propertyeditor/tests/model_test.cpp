@@ -245,6 +245,19 @@ TEST_F(ModelTest, RefusedEditsChangeNothing)
     EXPECT_FALSE(model->setData(QModelIndex(), "x", Qt::EditRole));
     EXPECT_FALSE(model->rootItem()->commit(1, "x"));
     EXPECT_FALSE(model->rootItem()->preview(1, "x"));
+    // A choice outside the list, or a number outside the spin box's range,
+    // would break the row's invariant and reach the owner: both are refused.
+    for (const QVariant& index : {QVariant(2), QVariant(-1), QVariant("5")}) {
+        EXPECT_FALSE(model->setData(cell(ComboRow), index, Qt::EditRole)) << index.toString().toStdString();
+        EXPECT_FALSE(model->setData(cell(ComboRow), index, PreviewRole)) << index.toString().toStdString();
+    }
+    EXPECT_EQ(cell(ComboRow).data(Qt::EditRole), 1);
+    EXPECT_EQ(cell(ComboRow).data(Qt::DisplayRole), "Log");
+    for (const QVariant& value : {QVariant(0), QVariant(11), QVariant("-3")}) {
+        EXPECT_FALSE(model->setData(cell(SpinRow), value, Qt::EditRole)) << value.toString().toStdString();
+        EXPECT_FALSE(model->setData(cell(SpinRow), value, PreviewRole)) << value.toString().toStdString();
+    }
+    EXPECT_EQ(cell(SpinRow).data(Qt::EditRole), 3);
     // A text that names no colour is no colour: the cell keeps its own.
     EXPECT_FALSE(model->setData(cell(ColorRow), "no-such-colour", Qt::EditRole));
     EXPECT_EQ(cell(ColorRow).data(Qt::EditRole), QColor(0x12, 0x34, 0x56));

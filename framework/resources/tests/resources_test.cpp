@@ -43,10 +43,53 @@ TEST(Resources, RegisteredBeforeMainWithItsFixedPictures)
     }
 }
 
+// The bundle's fixed make-up: 3 pictures and 310 icons, by name pattern.
+TEST(Resources, BundleHoldsExactlyItsFiles)
+{
+    EXPECT_EQ(QDir(QStringLiteral(":/images")).entryList(QDir::Files).size(), 3);
+    const QStringList icons = QDir(QStringLiteral(":/icons/images")).entryList(QDir::Files);
+    EXPECT_EQ(icons.size(), 310);
+    EXPECT_EQ(QDir(QStringLiteral(":/")).entryList(QDir::Files).size(), 0);
+    const auto count = [&icons](const QString& prefix, bool sized) {
+        int n = 0;
+        for (const QString& name : icons) {
+            const bool hasSize = name.endsWith(QLatin1String("_16.png")) || name.endsWith(QLatin1String("_24.png"));
+            n += name.startsWith(prefix) && (!sized || hasSize);
+        }
+        return n;
+    };
+    EXPECT_EQ(count(QStringLiteral("std_"), true), 44);
+    EXPECT_EQ(count(QStringLiteral("std_"), false), 44);
+    // The three zp3d_zephrane5d pictures are among the 3D names.
+    EXPECT_EQ(count(QStringLiteral("zp3d_"), false), 111);
+    EXPECT_EQ(count(QStringLiteral("zp3d_"), true), 110);
+    EXPECT_EQ(count(QStringLiteral("zp2d_"), false), 94);
+    EXPECT_EQ(count(QStringLiteral("zp2d_"), true), 0);
+}
+
+// Names that the actions, tool windows and dialogs ask for, separators as
+// they spell them.
+TEST(Resources, IconsUnderTheNamesTheirUsersAskFor)
+{
+    const char* const names[] = {
+        "std_about_24.png", "std_add_16.png", "std_alt_delete_16.png", "std_new_file_24.png", "std_pref_16.png",
+        "std_save_file_16.png", "std_zoom_full_24.png", "zp3d_obj_editor_24.png", "zp3d_release_notes_24.png",
+        "zp3d_export_clip_16.png", "zp3d_obj_z_axis_16.png", "zp2d_3dmeshback.png", "zp2d_graphC.png",
+        "zp2d_stop16.png", "zp2d_xyglines16.png", "zp2d_zerolines.png", "annot-24.png", "diff-16.png",
+        "dup-16.png", "dup-24.png", "func-24.png", "hp4145-24.png", "info-16.png", "integ-24.png", "label-24.png",
+        "level-16.png", "mesh2d-16.png", "movie-24.png", "overlay-16.png", "poisson-24.png", "prod-24.png",
+        "scissors-24.png", "setload-16.png", "setsave-24.png", "shift-16.png", "split-24.png", "tracers-24.png",
+        "red_flag_16.png", "sc_undo_all_24.png", "select_all_windows_16.png", "transform_xyg_24.png",
+        "series_16.png", "zephrane_32.png", "triangle.png", "defsload.png",
+    };
+    for (const char* name : names)
+        EXPECT_TRUE(QFile::exists(QStringLiteral(":/icons/images/") + QLatin1String(name))) << name;
+}
+
 TEST(Resources, EveryTwoSizeIconHasBothSizes)
 {
     const QStringList names = QDir(QStringLiteral(":/icons/images")).entryList();
-    ASSERT_GT(names.size(), 300);
+    ASSERT_EQ(names.size(), 310);
     for (const QString& name : names) {
         for (const QString& sep : {QStringLiteral("_"), QStringLiteral("-")}) {
             if (name.endsWith(sep + QStringLiteral("16.png"))) {

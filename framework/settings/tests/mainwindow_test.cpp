@@ -319,6 +319,26 @@ TEST_F(MainWindowPrefs, ImportNotifiesRecentFilesAndMainWindowOnly)
     EXPECT_EQ(mainWindow().layoutStrategy().value(), CMainWindow::ThumbnailStack);
 }
 
+// Every member section that an import changes tells its own subscribers,
+// whatever changed before it, and the main window section comes last.
+TEST_F(MainWindowPrefs, ImportOfEveryMemberNotifiesEachInOrder)
+{
+    mainWindow().shortcuts().add("FileOpen", "Open", {"Ctrl+O"});
+    TestSupport::CRecorder recorder;
+    ImportMap map{{"/MainWindow/MRU/RecentFiles", QStringList{"/data/a.str"}},
+                  {"/MainWindow/Shortcuts/FileOpen", QStringList{"F3"}},
+                  {"/MainWindow/Toolbars/Toolbar/File", QStringList{"FileOpen", "", "FilePrint"}},
+                  {"/MainWindow/LayoutStrategy", QVariant(0)}};
+    importSections(map);
+    EXPECT_TRUE(map.empty());
+    EXPECT_EQ(recorder.log, (Log{"CRecentFiles", "CShortcuts", "CToolbars", "CMainWindow"}));
+    QStringList keys;
+    ASSERT_TRUE(mainWindow().shortcuts().find("FileOpen", keys));
+    EXPECT_EQ(keys, QStringList{"F3"});
+    EXPECT_EQ(mainWindow().toolbars().file().value(), QStringList({"FileOpen", "", "FilePrint"}));
+    EXPECT_EQ(mainWindow().layoutStrategy().value(), CMainWindow::Stack);
+}
+
 TEST_F(MainWindowPrefs, ResetRestoresEverythingAndNotifiesNobody)
 {
     CMainWindow& mw = mainWindow();

@@ -199,6 +199,19 @@ TEST_F(CommandLine, CutPlaneValues)
     }
 }
 
+TEST_F(CommandLine, PlaneNamesInAnyCase)
+{
+    const struct {
+        const char* word;
+        int plane;
+    } cases[] = {{"XY", 0}, {"xy", 0}, {"XZ", 1}, {"xZ", 1}, {"YZ", 2}, {"yz", 2}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(parse({"a.plt", "-plane", c.word}).kind, CommandLineOutcome::Valid) << c.word;
+        EXPECT_EQ(m_options->requests.back()->plane, c.plane) << c.word;
+        EXPECT_TRUE(m_options->requests.back()->planeGiven) << c.word;
+    }
+}
+
 TEST_F(CommandLine, CutPlaneErrors)
 {
     const struct {

@@ -1,6 +1,7 @@
 #include "glcontext.h"
 
 #include "framebuffers.h"
+#include "glsupport.h"
 #include "glwrapper.h"
 #include "shaderlibrary.h"
 
@@ -100,6 +101,39 @@ TEST_F(ShaderLibraryGL, MissingShaderSupportIsFatalWithTheDriverStrings)
         EXPECT_EQ(vendor, std::string(c.first).size()) << messages;
         EXPECT_TRUE(vendor < renderer && renderer < version && version < glsl && glsl != std::string::npos);
         ShaderLibrary::destroy();
+    }
+}
+
+// Vertex-array objects and framebuffer blits go beyond OpenGL 2.0: a driver
+// without them is refused at start-up instead of drawing nothing.
+TEST_F(ShaderLibraryGL, DriversWithoutVertexArraysOrBlitsAreRefused)
+{
+    const GLFrameSupport here = GLFrameSupport::query();
+    EXPECT_TRUE(here.vertexArrays);
+    EXPECT_TRUE(here.framebufferBlit);
+    struct Case {
+        GLFrameSupport support;
+        const char* messages;
+    };
+    const Case cases[] = {
+        {{true, true}, ""},
+        {{false, true}, "FATAL: Graphics driver does not support vertex array objects\n"},
+        {{true, false}, "FATAL: Graphics driver does not support framebuffer blits\n"},
+        {{false, false}, "FATAL: Graphics driver does not support vertex array objects\n"
+                         "FATAL: Graphics driver does not support framebuffer blits\n"},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStderr();
+        const bool ok = checkGLFrameSupport(c.support);
+        const std::string messages = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(ok, c.messages[0] == '\0');
+        EXPECT_EQ(messages.rfind(c.messages, 0), 0u) << messages;
+        if (!ok) {
+            EXPECT_EQ(messages.find("GL_VENDOR=\""), std::string(c.messages).size()) << messages;
+            EXPECT_NE(messages.find("\nGL_SHADING_LANGUAGE_VERSION=\""), std::string::npos) << messages;
+        } else {
+            EXPECT_TRUE(messages.empty()) << messages;
+        }
     }
 }
 

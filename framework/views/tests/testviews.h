@@ -38,7 +38,7 @@ public:
     }
     void setCurrentViewChangedCallback(std::function<void()>) override {}
     QDialog* createFileInfoDialog(const std::vector<QWidget*>&, int) override { return nullptr; }
-    bool openStructure(KDBStructure*, const CommandLineRequest*) override { return false; }
+    bool openStructure(KDBStructure*, const Zp5d::CommandLineRequest*) override { return false; }
     void suppressSelectionOnRelease(bool) override {}
     void updateView(Zp5d::CView*) override { ++updates; }
     void makeGLContextCurrent() override {}
@@ -56,7 +56,7 @@ template <class Base>
 class TView : public Base {
 public:
     TView(Zp5d::CAbstractViewManager* manager, int width, int height) : Base(manager, width, height) {}
-    void applyRequest(const CommandLineRequest*) override {}
+    void applyRequest(const Zp5d::CommandLineRequest*) override {}
     void render() override
     {
         ++renders;
@@ -69,7 +69,7 @@ public:
     QKor::Error::Status loadSetFile(const QString&) override { return QKor::Error::Status(); }
     void saveSetFile(const QString&) override {}
     QImage renderImage(int, int) override { return QImage(); }
-    bool exportCut(const QString&, const CommandLineRequest*) override { return false; }
+    bool exportCut(const QString&, const Zp5d::CommandLineRequest*) override { return false; }
     bool overlayFiles(const QStringList&) override { return false; }
     std::pair<QStringList, int> quantities() override { return {QStringList(), -1}; }
     void fileInfoPages(std::vector<QWidget*>&) override {}
@@ -112,7 +112,10 @@ public:
         : TView(manager, width, height), top(topColor), bottom(bottomColor)
     {
     }
-    QImage paintImage() override { return picture(std::max(width(), 1), std::max(height(), 1)); }
+    QImage paintImage() override
+    {
+        return nullPicture ? QImage() : picture(std::max(width(), 1), std::max(height(), 1));
+    }
     QImage renderImage(int w, int h) override { return failImage ? QImage() : picture(w, h); }
     QImage picture(int w, int h) const
     {
@@ -125,6 +128,7 @@ public:
     QColor top;
     QColor bottom;
     bool failImage = false;
+    bool nullPicture = false;
 };
 
 } // namespace ZpTest

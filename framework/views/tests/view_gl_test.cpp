@@ -89,4 +89,33 @@ TEST_F(ViewGL, TwoDViewMakesItsTextureMirroredAtFirstThumbnail)
     EXPECT_NE(view.textureId(), 0u);
 }
 
+TEST_F(ViewGL, TwoDViewWithoutAPictureHasNoTexture)
+{
+    // A texture made from a null picture would have no storage: the GL would
+    // sample it as black and the toolkit warn on every repaint.
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { warnings << text; });
+
+    View2D view(&manager, 4, 4);
+    view.nullPicture = true;
+    view.setupQuad(&program, position, texcoord);
+    EXPECT_EQ(view.textureId(), 0u);
+    view.setupThumbnailQuad(&program, position, texcoord);
+    EXPECT_EQ(view.textureId(), 0u);
+    EXPECT_TRUE(view.frame()->thumbnailBuffer->isCreated());
+
+    // A picture gives a texture; losing the picture again drops it.
+    view.nullPicture = false;
+    view.setupQuad(&program, position, texcoord);
+    EXPECT_NE(view.textureId(), 0u);
+    view.nullPicture = true;
+    view.setupQuad(&program, position, texcoord);
+    EXPECT_EQ(view.textureId(), 0u);
+
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
+}
+
 } // namespace

@@ -120,6 +120,18 @@ TEST_F(ViewManagerGL, TilesViewsWithTheirFramesAndSelectionMarks)
     EXPECT_TRUE(near(frame.pixelColor(half - 1, h / 2), QColor(77, 77, 77)));
     EXPECT_TRUE(near(frame.pixelColor(half + 3, h / 2), QColor(0, 166, 217)));
     EXPECT_TRUE(near(frame.pixelColor(3, h / 4), Qt::red));
+    // Top rows: the light band, over the focus frame of b; below it a's picture
+    // and b's frame. The bottom rows are the dark band.
+    EXPECT_TRUE(near(frame.pixelColor(half / 2, 0), QColor(204, 204, 204)));
+    EXPECT_TRUE(near(frame.pixelColor(half / 2, 1), Qt::red));
+    EXPECT_TRUE(near(frame.pixelColor(half + half / 2, 0), QColor(204, 204, 204)));
+    EXPECT_TRUE(near(frame.pixelColor(half + half / 2, 1), QColor(0, 166, 217)));
+    EXPECT_TRUE(near(frame.pixelColor(half / 2, h - 1), QColor(77, 77, 77)));
+    EXPECT_TRUE(near(frame.pixelColor(half / 2, h - 2), Qt::blue));
+    EXPECT_TRUE(near(frame.pixelColor(half + half / 2, h - 1), QColor(77, 77, 77)));
+    // Where the bands meet, the light one wins.
+    EXPECT_TRUE(near(frame.pixelColor(half - 1, 0), QColor(204, 204, 204)));
+    EXPECT_TRUE(near(frame.pixelColor(0, h - 1), QColor(204, 204, 204)));
     // Only one view selected: no corner triangle anywhere.
     EXPECT_TRUE(near(frame.pixelColor(half - 8, 6), Qt::red));
     EXPECT_TRUE(near(frame.pixelColor(w - 8, 6), QColor(0, 255, 0)));

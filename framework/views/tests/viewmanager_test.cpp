@@ -63,11 +63,16 @@ TEST(ViewLayout, CompositeGridsAndThumbnailSizes)
     EXPECT_EQ(CViewManager::composeGrid(2, 3), qMakePair(1, 3));
     EXPECT_EQ(CViewManager::composeGrid(0, 3), qMakePair(3, 1));
     EXPECT_EQ(CViewManager::composeGrid(1, 5), qMakePair(3, 2));
-    EXPECT_EQ(CViewManager::composeGrid(4, 5), qMakePair(1, 1));
-    EXPECT_EQ(CViewManager::composeGrid(-1, 2), qMakePair(1, 1));
+    // A value outside 0 to 3 composes like Tile Vertically, as it lays out.
+    EXPECT_EQ(CViewManager::composeGrid(4, 5), qMakePair(3, 2));
+    EXPECT_EQ(CViewManager::composeGrid(-1, 2), qMakePair(2, 1));
+    EXPECT_EQ(CViewManager::composeGrid(7, 1), qMakePair(1, 1));
     EXPECT_EQ(CViewManager::thumbnailSize(300, 200), QSize(128, 85));
     EXPECT_EQ(CViewManager::thumbnailSize(200, 300), QSize(85, 128));
     EXPECT_EQ(CViewManager::thumbnailSize(300, 300), QSize(128, 128));
+    // 128 / (300 / 170) is 72.53: rounded, not cut to 72.
+    EXPECT_EQ(CViewManager::thumbnailSize(300, 170), QSize(128, 73));
+    EXPECT_EQ(CViewManager::thumbnailSize(170, 300), QSize(73, 128));
 }
 
 class ViewManagerTest : public ::testing::Test {
@@ -256,6 +261,73 @@ TEST_F(ViewManagerTest, MouseInputGoesToTheViewUnderItInItsOwnPixels)
     QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
     QApplication::sendEvent(manager, &key);
     EXPECT_EQ(a->events.last(), "key");
+}
+
+// A click on the last pixel row or column of a tile belongs to that tile;
+// one pixel further belongs to the neighbour, or to nothing past the widget.
+TEST_F(ViewManagerTest, TileBordersBelongToTheirOwnView)
+{
+    View3D* a = open();
+    View3D* b = open();
+    struct Case {
+        int arrangement;
+        QPoint at;
+        CView* expected;
+    };
+    const Case cases[] = {
+        {3, {0, 0}, a},     {3, {199, 10}, a},  {3, {200, 10}, b},   {3, {399, 199}, b},
+        {3, {400, 10}, nullptr}, {3, {10, 200}, nullptr}, {3, {-1, 10}, nullptr},
+        {2, {10, 99}, a},   {2, {10, 100}, b},  {2, {399, 199}, b},  {2, {10, 200}, nullptr},
+        {2, {400, 50}, nullptr},
+    };
+    for (const Case& c : cases) {
+        setViewArrangement(c.arrangement);
+        manager->layoutViews();
+        EXPECT_EQ(manager->viewAt(c.at), c.expected) << c.arrangement << " at " << c.at.x() << "," << c.at.y();
+    }
+}
+
+// Ctrl-click adds a view to the selection: neither the press nor the release
+// makes it current. Shift and Alt presses leave the selection alone as well.
+TEST_F(ViewManagerTest, ModifiedPressesKeepTheSelection)
+{
+    View3D* a = open();
+    View3D* b = open();
+    for (Qt::KeyboardModifier modifier : {Qt::ControlModifier, Qt::ShiftModifier, Qt::AltModifier}) {
+        send(QEvent::MouseButtonPress, QPoint(10, 10), modifier);
+        EXPECT_EQ(manager->currentView(), b) << modifier;
+        EXPECT_EQ(selection(), (std::vector<bool>{false, true})) << modifier;
+        EXPECT_EQ(a->events.last(), "press");
+    }
+    send(QEvent::MouseButtonPress, QPoint(10, 10), Qt::ControlModifier);
+    send(QEvent::MouseButtonRelease, QPoint(10, 10), Qt::ControlModifier);
+    EXPECT_EQ(manager->currentView(), b);
+    EXPECT_EQ(selection(), (std::vector<bool>{true, true}));
+    // A plain press on a selected view does not reselect; its release does.
+    send(QEvent::MouseButtonPress, QPoint(10, 10));
+    EXPECT_EQ(selection(), (std::vector<bool>{true, true}));
+    send(QEvent::MouseButtonRelease, QPoint(10, 10));
+    EXPECT_EQ(manager->currentView(), a);
+    EXPECT_EQ(selection(), (std::vector<bool>{true, false}));
+}
+
+TEST_F(ViewManagerTest, ThumbnailsDockShowsOnlyInThumbStack)
+{
+    open();
+    open();
+    for (int arrangement : {0, 2, 3, 5}) {
+        manager->setArrangement(1);
+        EXPECT_FALSE(manager->thumbsDock()->isHidden());
+        manager->setArrangement(arrangement);
+        EXPECT_TRUE(manager->thumbsDock()->isHidden()) << arrangement;
+    }
+    // The layout alone follows the preference as well.
+    setViewArrangement(1);
+    manager->layoutViews();
+    EXPECT_FALSE(manager->thumbsDock()->isHidden());
+    setViewArrangement(2);
+    manager->layoutViews();
+    EXPECT_TRUE(manager->thumbsDock()->isHidden());
 }
 
 TEST_F(ViewManagerTest, StacksRouteToTheCurrentViewAndTilesLeaveGapsEmpty)

@@ -5,6 +5,8 @@
 
 #include <QBuffer>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -95,11 +97,20 @@ const ReadCase kReadCases[] = {
     {"nothingAfterRootRead", "<a/><b/> \"junk", "a"},
     {"truncatedAfterOpenTag", "<a x=\"1\">\n <b y=\"2\" />\n <c \n  ", "a(x=1)[b(y=2),c]"},
     {"truncatedAfterAttributeName", "<a x=\"1\"><b y", "a(x=1)[b]"},
-    // The "=" is read again on its own, as in any other stray "=".
-    {"truncatedAfterEquals", "<a x=\"1\"><b y=", "error: XML Parse error (Bad node)"},
+    // A file cut short keeps what was read wherever the cut falls: after "=",
+    // inside "/>", inside a value (whose "/" or "=" would otherwise read as
+    // stray tokens) or inside a tag name.
+    {"truncatedAfterEquals", "<a x=\"1\"><b y=", "a(x=1)[b]"},
+    {"truncatedAfterEqualsAndBlanks", "<a x= \n ", "a"},
+    {"truncatedInsideEmptyTagEnd", "<a><b x=\"1\" /", "a[b(x=1)]"},
+    {"truncatedInsideValueWithSlash", "<a><b/><c y=\"C:/data/run", "a[b,c(y=)]"},
+    {"truncatedInsideValueWithEquals", "<a x=\"p=q", "a(x=)"},
+    {"truncatedInsideTagName", "<a><b/><ccc", "a[b]"},
     {"truncatedAfterLessThan", "<a><b/><", "a[b]"},
     {"unclosedStringAsValue", "<a y=\"2\" x=\"1/>", "a(y=2,x=)"},
-    {"unclosedStringInNode", "<a \"oops/>", "error: XML Parse error (Bad node)"},
+    {"unclosedStringInNode", "<a \"oops/>", "a"},
+    {"unknownTagBeforeTheEnd", "<a><ccc ", "error: XML Parse error (Unknown tag 'ccc')"},
+    {"strayEqualsBeforeTheEnd", "<a = x", "error: XML Parse error (Bad node)"},
     {"stringInNode", "<a \"s\"/>", "error: XML Parse error (Bad node)"},
     {"equalsInNode", "<a = \"1\"/>", "error: XML Parse error (Bad node)"},
     {"slashInNode", "<a / ></a>", "error: XML Parse error (Bad node)"},
@@ -153,6 +164,48 @@ TEST(XmlReader, NestingIsBounded)
     EXPECT_EQ(parse(nested(Zp5d::kXmlMaxDepth + 1)), "error: XML Parse error (Bad node)");
     // A crafted file far deeper than the stack could take.
     EXPECT_EQ(parse(nested(200000)), "error: XML Parse error (Bad node)");
+}
+
+// A set file cut at any point after its type line reads without an error,
+// keeping every element that was complete before the cut.
+TEST(XmlReader, EveryTruncationKeepsWhatWasRead)
+{
+    Zp5d::CXmlOutNode root("a");
+    root.setAttribute("x", "C:/data/run=1 <&>");
+    Zp5d::CXmlOutNode* b = root.addChild("b");
+    b->setAttribute("y", "2");
+    b->addChild("c")->setAttribute("x", "a/b");
+    root.addChild("c");
+    root.addChild("b")->setAttribute("\xC3\xA9t\xC3\xA9", "=/=");
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(Zp5d::writeXmlDocument(&buffer, "SetFile-2D", &root));
+    const QString full = QString::fromUtf8(buffer.data());
+    const std::string whole = parse(full);
+    ASSERT_EQ(whole, "a(x=C:/data/run=1 <&>)[b(y=2)[c(x=a/b)],c,b(\xC3\xA9t\xC3\xA9==/=)]");
+
+    const std::function<int(const CXmlInNode*)> count = [&count](const CXmlInNode* node) {
+        int n = node ? 1 : 0;
+        if (node)
+            for (const CXmlInNode* child : node->children())
+                n += count(child);
+        return n;
+    };
+    const int header = full.indexOf(QLatin1Char('\n')) + 1;
+    int elements = 0;
+    for (int length = header; length <= full.size(); ++length) {
+        std::unique_ptr<CXmlInNode> read;
+        try {
+            read.reset(Zp5d::parseXmlDocument(full.left(length), kKeywords, "SetFile-2D"));
+        } catch (const QString& error) {
+            ADD_FAILURE() << "cut after " << length << ": " << error.toStdString();
+            continue;
+        }
+        // Elements only ever add up as the cut moves on.
+        EXPECT_GE(count(read.get()), elements) << "cut after " << length;
+        elements = std::max(elements, count(read.get()));
+    }
+    EXPECT_EQ(elements, 5);
 }
 
 // What the writer makes, the reader gives back unchanged.

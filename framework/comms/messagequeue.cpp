@@ -1,0 +1,73 @@
+#include "messagequeue.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+#include <cstdlib>
+
+const bool IZP5D_VERBOSE = std::getenv("IZP5D_VERBOSE") != nullptr;
+
+namespace Zp5d {
+namespace Comms {
+
+CMessage::~CMessage() = default;
+
+void CMessage::process()
+{
+    execute();
+    complete();
+}
+
+void CMessage::complete()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_done = true;
+    m_completed.notify_all();
+}
+
+void CMessage::waitForCompletion()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_completed.wait(lock, [this] { return m_done; });
+}
+
+bool CMessage::isCompleted() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_done;
+}
+
+CMessageQueue::~CMessageQueue()
+{
+    while (CMessage* message = take())
+        message->complete();
+}
+
+void CMessageQueue::push(CMessage* message)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_messages.push_back(message);
+    }
+    if (QCoreApplication* application = QCoreApplication::instance())
+        QCoreApplication::postEvent(application, new QEvent(QEvent::Type(kRemoteRequestEventType)));
+}
+
+bool CMessageQueue::isEmpty() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_messages.empty();
+}
+
+CMessage* CMessageQueue::take()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_messages.empty())
+        return nullptr;
+    CMessage* message = m_messages.front();
+    m_messages.pop_front();
+    return message;
+}
+
+} // namespace Comms
+} // namespace Zp5d

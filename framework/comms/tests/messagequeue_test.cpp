@@ -1,0 +1,108 @@
+// The remote-request queue between the server thread and the GUI thread: a
+// queued request is announced to the application, runs once when processed,
+// and a request still queued at the end is completed without being run, so
+// that the server thread waiting for it is released either way.
+#include <messagequeue.h>
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+
+namespace Zp5d {
+namespace Comms {
+namespace {
+
+class CountingMessage : public CMessage {
+public:
+    std::atomic<int> runs{0};
+
+protected:
+    void execute() override { ++runs; }
+};
+
+// Counts the remote-request events posted to the application.
+class EventCounter : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Type(kRemoteRequestEventType))
+            ++announced;
+        return false;
+    }
+    int announced = 0;
+};
+
+TEST(MessageQueue, OldestFirstAndAnnouncedToTheApplication)
+{
+    int argc = 1;
+    char name[] = "comms";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    EventCounter counter;
+    app.installEventFilter(&counter);
+
+    CountingMessage a, b;
+    CMessageQueue queue;
+    EXPECT_TRUE(queue.isEmpty());
+    EXPECT_EQ(queue.take(), nullptr);
+    queue.push(&a);
+    queue.push(&b);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(counter.announced, 2);
+    EXPECT_FALSE(queue.isEmpty());
+    EXPECT_EQ(queue.take(), &a);
+    EXPECT_EQ(queue.take(), &b);
+    EXPECT_TRUE(queue.isEmpty());
+
+    a.process();
+    EXPECT_EQ(a.runs, 1);
+    EXPECT_TRUE(a.isCompleted());
+    b.complete();
+    EXPECT_EQ(b.runs, 0);
+    EXPECT_TRUE(b.isCompleted());
+}
+
+TEST(MessageQueue, WaitingServerIsReleasedByProcessingOrByTheQueueGoingAway)
+{
+    CountingMessage processed, leftOver;
+    auto* queue = new CMessageQueue;
+    std::atomic<int> released{0};
+    QThread* server = QThread::create([&] {
+        queue->push(&processed);
+        queue->push(&leftOver);
+        processed.waitForCompletion();
+        ++released;
+        leftOver.waitForCompletion();
+        ++released;
+    });
+    server->start();
+    // The GUI side: takes and runs the first request once it is queued.
+    CMessage* first = nullptr;
+    while (!(first = queue->take()))
+        QThread::yieldCurrentThread();
+    first->process();
+    while (queue->isEmpty())
+        QThread::yieldCurrentThread();
+    delete queue; // completes the second without running it
+    ASSERT_TRUE(server->wait(10000));
+    delete server;
+    EXPECT_EQ(released, 2);
+    EXPECT_EQ(processed.runs, 1);
+    EXPECT_EQ(leftOver.runs, 0);
+}
+
+TEST(RemoteTrace, PresentVariableSetsTheFlagWhateverItsValue)
+{
+    if (!std::getenv("IZP5D_VERBOSE"))
+        GTEST_SKIP() << "run through ctest, which sets IZP5D_VERBOSE";
+    EXPECT_TRUE(IZP5D_VERBOSE);
+}
+
+} // namespace
+} // namespace Comms
+} // namespace Zp5d

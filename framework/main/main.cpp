@@ -1,0 +1,15 @@
+// The program's entry: the plug-ins that can show files are registered, then
+// the shell starts up, runs and shuts down.
+#include <startup.h>
+
+#ifdef ZP5D_TEST_PLUGIN
+#include <solidplugin.h>
+#endif
+
+int main(int argc, char** argv)
+{
+#ifdef ZP5D_TEST_PLUGIN
+    ZpTest::registerSolidPlugins();
+#endif
+    return Zp5d::runApplication(argc, argv);
+}

@@ -1,0 +1,208 @@
+#include "appcontroller.h"
+
+#include <errors.h>
+#include <messagequeue.h>
+#include <viewmanager.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QPixmap>
+#include <QSplashScreen>
+#include <QSurfaceFormat>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace Zp5d {
+
+namespace {
+
+static_assert(int(IpcSetupFailedEvent) == Comms::kIpcSetupFailedEventType, "one numbering of posted events");
+static_assert(int(RemoteRequestEvent) == Comms::kRemoteRequestEventType, "one numbering of posted events");
+
+// The depth buffer every GL surface of the program asks for.
+constexpr int kDepthBufferBits = 24;
+
+CAppController* g_controller = nullptr;
+bool g_saveOnExit = true;
+
+// The main window is never deleted: it ends with the process. Holding it here
+// keeps it (and what it owns) reachable after the controller is gone.
+MainWin* g_processMainWindow = nullptr;
+
+struct PluginMakers {
+    Plugin2DMaker make2D;
+    Plugin3DMaker make3D;
+};
+
+PluginMakers& pluginMakers()
+{
+    static PluginMakers makers;
+    return makers;
+}
+
+// Only the word in lower case switches to software OpenGL; the parser takes
+// the option in any case and otherwise ignores it.
+bool softwareOpenGLWord(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i] && std::strcmp(argv[i], "-nohw") == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void setPluginMakers(Plugin2DMaker make2D, Plugin3DMaker make3D)
+{
+    pluginMakers().make2D = std::move(make2D);
+    pluginMakers().make3D = std::move(make3D);
+}
+
+const char* ApplicationVersionString() { return "5.0.22.R"; }
+
+bool isSaveOnExitEnabled() { return g_saveOnExit; }
+
+void setSaveOnExitEnabled(bool enabled) { g_saveOnExit = enabled; }
+
+void CAppConfiguration::readInstallRoot()
+{
+    const char* root = std::getenv("KORVANE");
+    if (!root) {
+        const QKor::Error::Status status = Errors::undefinedEnvironmentVariable("KORVANE");
+        std::fputs(status.fullText(), stderr);
+        std::fflush(stderr);
+        m_installRoot = QString::fromLatin1(kDefaultInstallRoot);
+        return;
+    }
+    m_installRoot = QFile::decodeName(root) + QLatin1String("/exe");
+}
+
+CAppController* CAppController::create(int& argc, char** argv)
+{
+    if (!g_controller) {
+        g_controller = new CAppController(argc, argv);
+        CShellServices::setInstance(g_controller);
+    }
+    return g_controller;
+}
+
+CAppController* CAppController::instance() { return g_controller; }
+
+void CAppController::destroy()
+{
+    CAppController* controller = g_controller;
+    g_controller = nullptr;
+    delete controller;
+}
+
+CAppController::CAppController(int& argc, char** argv) : m_requestQueue(new Comms::CMessageQueue)
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QSurfaceFormat format;
+    format.setDepthBufferSize(kDepthBufferBits);
+    format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
+    if (softwareOpenGLWord(argc, argv)) {
+        QCoreApplication::setAttribute(Qt::AA_UseSoftwareOpenGL);
+        // The attribute means nothing to the X11 platform; Mesa reads this.
+        qputenv("LIBGL_ALWAYS_SOFTWARE", "1");
+    }
+    QSurfaceFormat::setDefaultFormat(format);
+    m_application = new CApplication(argc, argv);
+    m_application->setRemoteRequests(this);
+}
+
+CAppController::~CAppController()
+{
+    delete m_configuration;
+    delete m_requestQueue;
+    m_application->setRemoteRequests(nullptr);
+    delete m_application;
+}
+
+void CAppController::createSplash()
+{
+    if (!m_splash)
+        m_splash = new QSplashScreen(QPixmap(QStringLiteral(":/images/zp5d_splashscreen.png")), Qt::WindowFlags());
+    m_splash->show();
+}
+
+void CAppController::showSplashMessage(const QString& text)
+{
+    if (!m_splash)
+        return;
+    m_splash->showMessage(text, Qt::AlignLeft | Qt::AlignBottom, Qt::black);
+    QCoreApplication::processEvents();
+}
+
+void CAppController::finishSplash()
+{
+    if (!m_splash)
+        return;
+    m_splash->finish(m_mainWindow);
+    delete m_splash;
+    m_splash = nullptr;
+}
+
+void CAppController::createConfiguration()
+{
+    m_configuration = new CAppConfiguration;
+    m_configuration->readInstallRoot();
+}
+
+MainWin* CAppController::createMainWindow()
+{
+    m_mainWindow = new MainWin;
+    g_processMainWindow = m_mainWindow;
+    return m_mainWindow;
+}
+
+void CAppController::forgetMainWindow(MainWin* window)
+{
+    if (m_mainWindow == window)
+        m_mainWindow = nullptr;
+    if (g_processMainWindow == window)
+        g_processMainWindow = nullptr;
+}
+
+CViewManager* CAppController::viewManager() const
+{
+    return m_mainWindow ? m_mainWindow->viewManager() : nullptr;
+}
+
+void CAppController::registerPlugins()
+{
+    const PluginMakers& makers = pluginMakers();
+    if (!m_plugin2D && makers.make2D) {
+        m_plugin2D = makers.make2D(m_mainWindow, viewManager());
+        if (m_plugin2D)
+            m_plugin2D->init();
+    }
+    if (!m_plugin3D && makers.make3D) {
+        m_plugin3D = makers.make3D(m_mainWindow, viewManager());
+        if (m_plugin3D)
+            m_plugin3D->init();
+    }
+}
+
+void CAppController::releasePlugins()
+{
+    CPlugin2D* plugin2D = m_plugin2D;
+    CPlugin* plugin3D = m_plugin3D;
+    m_plugin2D = nullptr;
+    m_plugin3D = nullptr;
+    delete plugin2D;
+    delete plugin3D;
+}
+
+QWidget* CAppController::splashScreen() const { return m_splash; }
+
+void CAppController::processOldestRequest()
+{
+    if (Comms::CMessage* message = m_requestQueue->take())
+        message->process();
+}
+
+} // namespace Zp5d

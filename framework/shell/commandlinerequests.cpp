@@ -1,0 +1,166 @@
+#include "commandlinerequests.h"
+
+#include "appcontroller.h"
+#include "busycursor.h"
+#include "commandline.h"
+
+#include <errors.h>
+#include <journal.h>
+#include <reporter.h>
+#include <view.h>
+#include <viewmanager.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+
+#include <cstdlib>
+#include <vector>
+
+namespace Zp5d {
+
+namespace {
+
+ProcessExit& exitSlot()
+{
+    static ProcessExit exit;
+    return exit;
+}
+
+void endProcess(int code)
+{
+    if (const ProcessExit& exit = exitSlot())
+        exit(code);
+    else
+        std::exit(code);
+}
+
+QString native(const QString& path) { return QDir::toNativeSeparators(path); }
+
+QStringList native(const QStringList& paths)
+{
+    QStringList out;
+    for (const QString& path : paths)
+        out << native(path);
+    return out;
+}
+
+bool exists(const QString& path) { return QFileInfo::exists(path); }
+
+// The plot views of the manager: the welcome view is no plot, so it is
+// neither drawn into a batch image nor deleted.
+std::vector<CView*> plotViews(CViewManager* manager)
+{
+    std::vector<CView*> all;
+    manager->views(all, ViewTypeAny);
+    std::vector<CView*> plots;
+    for (CView* view : all) {
+        if (view->type() != ViewTypeWelcome)
+            plots.push_back(view);
+    }
+    return plots;
+}
+
+// Writes the batch image; true when it was written.
+bool writeImage(const CommandLineOptions& options, MainWin* window, const std::vector<CView*>& views,
+                const QString& path)
+{
+    if (views.empty())
+        return false;
+    const char* format = batchImageFormat(path);
+    if (!format)
+        return false;
+    CViewManager* manager = window->viewManager();
+    const QSize size = batchImageSize(options, window->isVisible(), QSize(manager->width(), manager->height()));
+    const QImage image = composeViewImages(views, size.width(), size.height());
+    return !image.isNull() && image.save(path, format);
+}
+
+} // namespace
+
+void setRequestRunnerExit(ProcessExit exit) { exitSlot() = std::move(exit); }
+
+const char* batchImageFormat(const QString& path)
+{
+    if (path.endsWith(QLatin1String("png"), Qt::CaseInsensitive))
+        return "PNG";
+    if (path.endsWith(QLatin1String("jpg"), Qt::CaseInsensitive)
+        || path.endsWith(QLatin1String("jpeg"), Qt::CaseInsensitive))
+        return "JPG";
+    return nullptr;
+}
+
+QSize batchImageSize(const CommandLineOptions& options, bool windowVisible, const QSize& viewArea)
+{
+    if (options.hasValidGeometry())
+        return QSize(options.width, options.height);
+    if (windowVisible)
+        return viewArea;
+    return QSize(kBatchImageWidth, kBatchImageHeight);
+}
+
+void runCommandLineRequests()
+{
+    CAppController* controller = CAppController::instance();
+    CommandLineOptions* options = CommandLineOptions::instance();
+    MainWin* window = controller ? controller->mainWindow() : nullptr;
+    CViewManager* manager = window ? window->viewManager() : nullptr;
+    if (!options || !manager)
+        return;
+    BusyCursor busy;
+    bool exitRequested = false;
+    bool failed = false;
+
+    for (CommandLineRequest* request : options->requests) {
+        if (!request->file.isEmpty())
+            controller->openFile(native(request->file), options, request, false);
+        if (!request->overlays.isEmpty())
+            controller->overlayFiles(native(request->overlays), request);
+        if (!request->setFile.isEmpty()) {
+            const QString setFile = native(request->setFile);
+            if (request->file.isEmpty()) {
+                if (exists(setFile) && controller->plugin2D())
+                    controller->plugin2D()->loadList(manager, setFile);
+            } else if (CView* view = manager->currentView(ViewTypeAny); view && exists(setFile)) {
+                const QKor::Error::Status status = view->loadSetFile(setFile);
+                if (status.isError())
+                    reportError(status);
+            }
+        }
+        bool cutWritten = false;
+        if (CView* view = manager->currentView(ViewTypeAny)) {
+            {
+                Journal::CRecordingPause pause(view->journal());
+                view->applyRequest(request);
+            }
+            if (!request->cutFile.isEmpty()) {
+                Journal::CRecordingPause pause(view->journal());
+                cutWritten = view->exportCut(native(request->cutFile), request);
+            }
+        }
+        if (!request->cutFile.isEmpty() && !options->noExit()) {
+            delete manager->currentView(ViewTypeAny);
+            exitRequested = true;
+            failed = failed || !cutWritten;
+        }
+    }
+
+    if (options->hasImageFile()) {
+        const QString path = native(options->imageFile);
+        const std::vector<CView*> views = plotViews(manager);
+        if (!writeImage(*options, window, views, path)) {
+            reportError(Errors::cannotWriteFile(path));
+            failed = true;
+        }
+        if (!options->noExit()) {
+            for (CView* view : views)
+                delete view;
+            exitRequested = true;
+        }
+    }
+
+    if (exitRequested && manager->isWelcomeOnly())
+        endProcess(failed ? kBatchFailedExitCode : 0);
+}
+
+} // namespace Zp5d

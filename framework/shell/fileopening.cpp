@@ -1,0 +1,230 @@
+// Files into views: recognition of structure files, the reader thread with
+// the polling wait that keeps the window alive, and the controller's open,
+// show and overlay operations.
+
+#include "fileopening.h"
+
+#include "appcontroller.h"
+#include "busycursor.h"
+
+#include <journal.h>
+#include <kdb_structure.h>
+#include <settings.h>
+#include <view.h>
+#include <viewmanager.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QStatusBar>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+
+namespace Zp5d {
+
+namespace {
+
+// How much of a file the recognition looks at.
+constexpr qint64 kHeaderBytes = 80;
+// The GUI thread's pause between two looks at the reader: short enough to
+// keep the window alive, long enough not to spin.
+constexpr unsigned long kPollMilliseconds = 10;
+
+KDBFileReader::ReadFunction& readFunctionSlot()
+{
+    static KDBFileReader::ReadFunction read;
+    return read;
+}
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Every run of white space one blank, none at either end.
+QByteArray simplified(const QByteArray& bytes)
+{
+    QByteArray out;
+    out.reserve(bytes.size());
+    bool pendingBlank = false;
+    for (char c : bytes) {
+        if (isBlank(c)) {
+            pendingBlank = !out.isEmpty();
+            continue;
+        }
+        if (pendingBlank)
+            out.append(' ');
+        pendingBlank = false;
+        out.append(c);
+    }
+    return out;
+}
+
+QStatusBar* mainWindowStatusBar()
+{
+    CAppController* controller = CAppController::instance();
+    MainWin* window = controller ? controller->mainWindow() : nullptr;
+    return window ? window->statusBar() : nullptr;
+}
+
+} // namespace
+
+bool isStructureFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = simplified(file.read(kHeaderBytes));
+    const int zero = head.indexOf('\0');
+    const QString text = QString::fromUtf8(zero < 0 ? head : head.left(zero));
+    return text.startsWith(QLatin1String("korvane.file")) || text.startsWith(QLatin1String("v "))
+        || text.startsWith(QLatin1String("V "));
+}
+
+void KDBFileReader::setReadFunction(ReadFunction read) { readFunctionSlot() = std::move(read); }
+
+KDBFileReader::KDBFileReader(KDBStructure* structure, const QString& path) : m_structure(structure), m_path(path) {}
+
+void KDBFileReader::run()
+{
+    const QByteArray bytes = QFile::encodeName(m_path);
+    if (const ReadFunction& read = readFunctionSlot())
+        read(m_structure, bytes);
+    else
+        m_structure->readFile(bytes.constData());
+}
+
+BusyStatusMessage::BusyStatusMessage(const QString& text, Clock clock, StatusBarSource statusBar)
+    : m_text(text),
+      m_clock(clock ? std::move(clock) : Clock(&BusyStatusMessage::steadyTicks)),
+      m_statusBarSource(statusBar ? std::move(statusBar) : StatusBarSource(&mainWindowStatusBar))
+{
+    m_nextUpdate = m_clock();
+}
+
+BusyStatusMessage::~BusyStatusMessage()
+{
+    if (m_statusBar)
+        m_statusBar->clearMessage();
+}
+
+void BusyStatusMessage::step()
+{
+    const std::int64_t now = m_clock();
+    if (now < m_nextUpdate)
+        return;
+    if (!m_fetched) {
+        m_statusBar = m_statusBarSource();
+        m_fetched = true;
+    }
+    if (m_statusBar)
+        m_statusBar->showMessage(m_text + QString(m_count % kDotCycle, QLatin1Char('.')), 0);
+    ++m_count;
+    m_nextUpdate = now + kUpdateTicks;
+}
+
+std::int64_t BusyStatusMessage::steadyTicks()
+{
+    using Ticks = std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>;
+    return std::chrono::duration_cast<Ticks>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+CView* CAppController::openFile(const QString& path, const CommandLineOptions* options,
+                                const CommandLineRequest* request, bool remote)
+{
+    BusyCursor busy;
+    CViewManager* manager = viewManager();
+    if (!manager)
+        return nullptr;
+    CView* view = nullptr;
+    if (isStructureFile(path)) {
+        // Deleted whatever happens: a plug-in copies what it keeps.
+        const std::unique_ptr<KDBStructure> structure(new KDBStructure);
+        {
+            KDBFileReader reader(structure.get(), path);
+            reader.start(QThread::InheritPriority);
+            BusyStatusMessage busyText(QCoreApplication::translate("FileOpen", "Opening"));
+            while (!reader.isFinished()) {
+                // Remote requests and repaints run meanwhile; user input waits,
+                // so no second open can start from the menus.
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                QThread::msleep(kPollMilliseconds);
+                busyText.step();
+            }
+            reader.wait();
+        }
+        CPlugin* plugin = structure->dimension() == 3 ? m_plugin3D : static_cast<CPlugin*>(m_plugin2D);
+        if (!plugin)
+            return nullptr;
+        view = plugin->createView(manager, 0, 0);
+        if (!plugin->load(path, structure.get(), view, options, request)) {
+            delete view;
+            return nullptr;
+        }
+    } else {
+        if (!m_plugin2D)
+            return nullptr;
+        view = m_plugin2D->createView(manager, 0, 0);
+        if (!m_plugin2D->load(path, nullptr, view, options, request)) {
+            delete view;
+            return nullptr;
+        }
+    }
+    manager->updateView(view);
+    if (!remote) {
+        Settings::CMainWindow::instance().recentFiles().addFile(path);
+        Settings::CGeneral::instance().setWorkingDirectory(QFileInfo(path).absolutePath());
+    }
+    view->journal()->startRecording();
+    return view;
+}
+
+CView* CAppController::openStructure(KDBStructure* structure, const CommandLineOptions* options,
+                                     const CommandLineRequest* request)
+{
+    BusyCursor busy;
+    CViewManager* manager = viewManager();
+    CPlugin* plugin = structure->dimension() == 3 ? m_plugin3D : static_cast<CPlugin*>(m_plugin2D);
+    if (!manager || !plugin)
+        return nullptr;
+    CView* view = plugin->createView(manager, 0, 0);
+    if (!plugin->openStructure(structure, view, options, request)) {
+        delete view;
+        return nullptr;
+    }
+    manager->updateView(view);
+    view->journal()->startRecording();
+    return view;
+}
+
+bool CAppController::overlayFiles(const QStringList& files, const CommandLineRequest* request)
+{
+    CViewManager* manager = viewManager();
+    if (!m_plugin2D || !manager)
+        return false;
+    for (const QString& file : files) {
+        if (!m_plugin2D->canOpen(file))
+            return false;
+    }
+    std::vector<CView*> selected;
+    manager->selectedViews(selected, ViewType2D);
+    CView* target = selected.size() == 1 ? selected.front() : nullptr;
+    const bool created = !target;
+    if (created)
+        target = m_plugin2D->createView(manager, 0, 0);
+    if (!m_plugin2D->overlay(files, target, request)) {
+        // A new view that the plug-in placed stays; one it never placed
+        // would belong to nobody.
+        const std::vector<CView*>& placed = manager->views();
+        if (created && std::find(placed.begin(), placed.end(), target) == placed.end())
+            delete target;
+        return false;
+    }
+    manager->updateView(target);
+    target->journal()->startRecording();
+    return true;
+}
+
+} // namespace Zp5d

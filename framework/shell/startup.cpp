@@ -1,0 +1,238 @@
+#include "startup.h"
+
+#include "appcontroller.h"
+#include "commandline.h"
+#include "commandlinerequests.h"
+#include "mainwin.h"
+
+#include <dw_version.h>
+#include <messagequeue.h>
+#include <resources.h>
+#include <serverthread.h>
+#include <settings.h>
+#include <viewmanager.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QIcon>
+#include <QMessageBox>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QPushButton>
+#include <QScreen>
+#include <QSurfaceFormat>
+#include <QTimer>
+
+#include <exception>
+
+#ifndef ZP_BUILD_USER
+#define ZP_BUILD_USER ""
+#endif
+
+namespace Zp5d {
+
+namespace {
+
+// The pause between the start of the event loop and the command-line work.
+constexpr int kDeferredStartupMilliseconds = 10;
+// The window takes this fraction of the desktop when "-geom" gives no size.
+constexpr int kDesktopShareNumerator = 4;
+constexpr int kDesktopShareDenominator = 5;
+// Batch GL surfaces ask for the same depth buffer as the windows.
+constexpr int kDepthBufferBits = 24;
+
+DW_VersionRecord g_versionRecord;
+
+ExceptionBox& exceptionBoxSlot()
+{
+    static ExceptionBox box;
+    return box;
+}
+
+QString trStartup(const char* text) { return QCoreApplication::translate("Zephrane5D", text); }
+
+QSurfaceFormat batchFormat()
+{
+    QSurfaceFormat format;
+    format.setDepthBufferSize(kDepthBufferBits);
+    format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
+    return format;
+}
+
+} // namespace
+
+bool isInteractiveRun(bool noExit, bool hasImageFile, bool hasCutRequest)
+{
+    return noExit || (!hasImageFile && !hasCutRequest);
+}
+
+QSize defaultWindowSize(const QSize& availableDesktop)
+{
+    return QSize(availableDesktop.width() * kDesktopShareNumerator / kDesktopShareDenominator,
+                 availableDesktop.height() * kDesktopShareNumerator / kDesktopShareDenominator);
+}
+
+bool attachParentConsole() { return false; }
+
+void showInteractiveWindow(MainWin* window, const CommandLineOptions& options)
+{
+    window->show();
+    Settings::CMainWindow& prefs = Settings::CMainWindow::instance();
+    const QByteArray geometry = prefs.geometry().value();
+    const QByteArray state = prefs.windowState().value();
+    if (!geometry.isEmpty())
+        window->restoreGeometry(geometry);
+    if (!state.isEmpty())
+        window->restoreState(state, 0);
+    QCoreApplication::processEvents();
+    if (options.hasValidGeometry()) {
+        const QSize wanted(options.width, options.height);
+        window->resize(window->size() + (wanted - window->viewManager()->contentsRect().size()));
+    }
+}
+
+CBatchGL::CBatchGL() : m_context(new QOpenGLContext), m_surface(new QOffscreenSurface)
+{
+    const QSurfaceFormat format = batchFormat();
+    m_context->setFormat(format);
+    m_context->create();
+    m_surface->setFormat(format);
+    m_surface->create();
+    m_context->makeCurrent(m_surface);
+}
+
+CBatchGL::~CBatchGL()
+{
+    if (QOpenGLContext::currentContext() == m_context)
+        m_context->doneCurrent();
+    delete m_surface;
+    delete m_context;
+}
+
+std::unique_ptr<CBatchGL> startBatchRendering(MainWin* window)
+{
+    auto gl = std::make_unique<CBatchGL>();
+    // The widget is never shown, so its own context never exists: the view
+    // manager sets up its GL state in the batch context instead.
+    window->viewManager()->initializeGLWithoutWidget();
+    return gl;
+}
+
+QThread* runDeferredStartup(int argc, char** argv)
+{
+    runCommandLineRequests();
+    const CommandLineOptions* options = CommandLineOptions::instance();
+    if (!options || !options->ipcEnabled() || options->parentReference.isEmpty())
+        return nullptr;
+    auto* thread = new Comms::CServerThread(argc, argv);
+    thread->start(QThread::InheritPriority);
+    return thread;
+}
+
+void shutDownServices(CAppController* controller, QThread* serverThread, const std::function<void()>& stopServer,
+                      std::unique_ptr<CBatchGL> batchGL)
+{
+    controller->setClosing();
+    if (isSaveOnExitEnabled())
+        Settings::saveAll();
+    Comms::CMessageQueue* queue = controller->requestQueue();
+    while (!queue->isEmpty()) {
+        if (Comms::CMessage* message = queue->take())
+            message->complete();
+    }
+    if (serverThread) {
+        if (serverThread->isRunning()) {
+            stopServer();
+            serverThread->wait();
+        }
+        delete serverThread;
+    }
+    batchGL.reset();
+    controller->releasePlugins();
+}
+
+void setExceptionBox(ExceptionBox box) { exceptionBoxSlot() = std::move(box); }
+
+void showExceptionBox(const QKor::Error::Status& status)
+{
+    QMessageBox box(QMessageBox::Critical, trStartup("Zephrane: ") + QString::fromUtf8(status.title()),
+                    QString::fromUtf8(status.text()), QMessageBox::NoButton, nullptr);
+    QPushButton* exitButton = box.addButton(QCoreApplication::translate("Zephrane", "Exit"), QMessageBox::AcceptRole);
+    box.setDefaultButton(exitButton);
+    box.setEscapeButton(exitButton);
+    box.exec();
+}
+
+int runGuarded(const std::function<int()>& body)
+{
+    try {
+        return body();
+    } catch (const QKor::Error::Status& status) {
+        if (const ExceptionBox& box = exceptionBoxSlot())
+            box(status);
+        else
+            showExceptionBox(status);
+        qDebug("%s", status.fullText());
+        return -1;
+    } catch (...) {
+        qDebug("Zephrane: exception caught before exiting.");
+        return -1;
+    }
+}
+
+int runApplication(int& argc, char** argv)
+{
+    registerResources();
+    DW_registerVersion(&g_versionRecord, nullptr, "zephrane", ApplicationVersionString(), __DATE__ " " __TIME__,
+                       ZP_BUILD_USER, "", DW_VERSION_APPLICATION, nullptr);
+    attachParentConsole();
+    CAppController* controller = CAppController::create(argc, argv);
+    CommandLineOptions* options = CommandLineOptions::create();
+    QIcon icon;
+    for (const char* image : {":/icons/images/zephrane_48.png", ":/icons/images/zephrane_32.png",
+                              ":/icons/images/zephrane_16.png"})
+        icon.addFile(QLatin1String(image), QSize(), QIcon::Normal, QIcon::Off);
+    QApplication::setWindowIcon(icon);
+
+    return runGuarded([&]() -> int {
+        options->parse(argc, argv);
+        if (options->showSplash()) {
+            controller->createSplash();
+            controller->showSplashMessage(trStartup("Creating configuration..."));
+        }
+        controller->createConfiguration();
+        if (options->showSplash())
+            controller->showSplashMessage(trStartup("Creating main window..."));
+        MainWin* window = controller->createMainWindow();
+        window->init();
+        if (!options->hasValidGeometry()) {
+            const QScreen* screen = QGuiApplication::primaryScreen();
+            window->resize(defaultWindowSize(screen ? screen->availableGeometry().size() : window->size()));
+        }
+        controller->registerPlugins();
+        if (options->showSplash()) {
+            controller->finishSplash();
+            QCoreApplication::processEvents();
+        }
+        std::unique_ptr<CBatchGL> batchGL;
+        if (isInteractiveRun(options->noExit(), options->hasImageFile(), options->hasCutRequest()))
+            showInteractiveWindow(window, *options);
+        else
+            batchGL = startBatchRendering(window);
+        window->updateActions();
+        QCoreApplication::processEvents();
+
+        QThread* serverThread = nullptr;
+        QTimer::singleShot(kDeferredStartupMilliseconds, controller->application(),
+                           [&serverThread, argc, argv] { serverThread = runDeferredStartup(argc, argv); });
+        const int result = controller->application()->exec();
+
+        shutDownServices(controller, serverThread, &Comms::shutdownOrb, std::move(batchGL));
+        CommandLineOptions::destroy();
+        CAppController::destroy();
+        return result;
+    });
+}
+
+} // namespace Zp5d

@@ -1,0 +1,535 @@
+// The application controller at work, with fake plug-ins in a batch GL
+// context: start-up state, opening files on the reader thread (also while
+// remote requests arrive), overlays, and the command-line request runner
+// with its batch image.
+#include "apptest.h"
+#include "printqstring.h"
+
+#include <commandlinerequests.h>
+#include <errors.h>
+#include <fileopening.h>
+#include <journal.h>
+#include <mainwin.h>
+#include <messagequeue.h>
+#include <settings.h>
+#include <shaderlibrary.h>
+#include <startup.h>
+
+#include <kdb_structure.h>
+
+#include <QDir>
+#include <QFile>
+#include <QOpenGLContext>
+#include <QSemaphore>
+#include <QTemporaryDir>
+
+#include <QMouseEvent>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+
+#include "xinput.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define ZP_FREED(p) __asan_address_is_poisoned(p)
+#endif
+
+namespace ZpTest {
+namespace {
+
+using namespace Zp5d;
+
+// How long the reader of the user-input test holds the GUI thread in its
+// polling wait: long enough for a queued click to be seen if it were let through.
+constexpr unsigned long kUserInputWindowMs = 300;
+
+std::vector<CView*> plotViews()
+{
+    std::vector<CView*> out;
+    for (CView* v : viewManager()->views()) {
+        if (v->type() != ViewTypeWelcome)
+            out.push_back(v);
+    }
+    return out;
+}
+
+// Every test starts with only the welcome view and empty recent files.
+class App : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fakeLog().clear();
+        g().plugin2D->failLoad = g().plugin3D->failLoad = false;
+        g().plugin2D->failOverlay = false;
+        g().plugin2D->placeOnFailedOverlay = false;
+        g().plugin2D->refused.clear();
+        g().plugin2D->duringLoad = g().plugin3D->duringLoad = nullptr;
+        Settings::CMainWindow::instance().recentFiles().clear();
+        ASSERT_TRUE(viewManager()->isWelcomeOnly());
+    }
+    void TearDown() override
+    {
+        for (CView* v : plotViews())
+            delete v;
+        KDBFileReader::setReadFunction(nullptr);
+    }
+    static AppTestGlobals& g() { return appGlobals(); }
+    QStringList recentFiles() const { return Settings::CMainWindow::instance().recentFiles().recentFiles().value(); }
+    QString writeFile(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+    QTemporaryDir m_dir;
+};
+
+TEST_F(App, BatchStartSetsUpTheViewManagerWithoutAWindow)
+{
+    EXPECT_EQ(g().startupLog, QStringList({"2D made", "2D init", "3D made", "3D init"}));
+    EXPECT_NE(ShaderLibrary::instance(), nullptr);
+    ASSERT_NE(viewManager()->welcomeView(), nullptr);
+    EXPECT_EQ(viewManager()->currentView(), nullptr);
+    EXPECT_FALSE(controller()->mainWindow()->isVisible());
+    ASSERT_NE(QOpenGLContext::currentContext(), nullptr);
+    // The welcome view draws in the batch context.
+    viewManager()->welcomeView()->render();
+    EXPECT_NE(viewManager()->welcomeView()->textureId(), 0u);
+    EXPECT_EQ(controller()->configuration()->installRoot(), "/opt/korvane/exe");
+}
+
+TEST_F(App, PluginsAreMadeTwoDFirstAndDeletedTwoDFirst)
+{
+    controller()->releasePlugins();
+    EXPECT_EQ(controller()->plugin2D(), nullptr);
+    EXPECT_EQ(controller()->plugin3D(), nullptr);
+    controller()->registerPlugins();
+    controller()->registerPlugins(); // made once
+    EXPECT_EQ(fakeLog(), QStringList({"2D deleted", "3D deleted", "2D made", "2D init", "3D made", "3D init"}));
+    EXPECT_EQ(controller()->plugin2D(), g().plugin2D);
+}
+
+TEST_F(App, StructuresGoToThePluginOfTheirDimension)
+{
+    CView* view2 = controller()->openFile(g().sample2D, CommandLineOptions::instance(), nullptr, false);
+    ASSERT_NE(view2, nullptr);
+    EXPECT_EQ(g().plugin2D->keptDimension, 2);
+    CView* view3 = controller()->openFile(g().sample3D, CommandLineOptions::instance(), nullptr, false);
+    ASSERT_NE(view3, nullptr);
+    EXPECT_EQ(g().plugin3D->keptDimension, 3);
+    EXPECT_EQ(fakeLog(), QStringList({"2D load " + g().sample2D, "3D load " + g().sample3D}));
+    EXPECT_EQ(plotViews(), std::vector<CView*>({view2, view3}));
+    EXPECT_EQ(recentFiles(), QStringList({g().sample3D, g().sample2D}));
+    EXPECT_EQ(Settings::CGeneral::instance().workingDirectory(), QFileInfo(g().sample3D).absolutePath());
+#ifdef ZP_FREED
+    // The structure is gone when openFile returns: plug-ins copy what they keep.
+    EXPECT_TRUE(ZP_FREED(g().plugin3D->lastStructure));
+#endif
+}
+
+TEST_F(App, OtherFilesGoToTheTwoDPluginWithoutAStructure)
+{
+    const QString path = writeFile("curve.plt", "x y\n1 2\n");
+    CView* view = controller()->openFile(path, CommandLineOptions::instance(), nullptr, false);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(fakeLog(), QStringList({"2D load " + path}));
+    EXPECT_EQ(g().plugin2D->lastStructure, nullptr);
+}
+
+TEST_F(App, RecordingStartsAfterTheLoad)
+{
+    bool recordingDuringLoad = true;
+    g().plugin3D->duringLoad = [&] { recordingDuringLoad = g().plugin3D->lastView->journal()->isRecording(); };
+    CView* view = controller()->openFile(g().sample3D, CommandLineOptions::instance(), nullptr, false);
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(recordingDuringLoad);
+    EXPECT_TRUE(view->journal()->isRecording());
+}
+
+TEST_F(App, FailedLoadDeletesTheViewAndRemembersNothing)
+{
+    g().plugin2D->failLoad = true;
+    EXPECT_EQ(controller()->openFile(g().sample2D, CommandLineOptions::instance(), nullptr, false), nullptr);
+    EXPECT_TRUE(viewManager()->isWelcomeOnly());
+    EXPECT_TRUE(recentFiles().isEmpty());
+#ifdef ZP_FREED
+    EXPECT_TRUE(ZP_FREED(g().plugin2D->lastStructure));
+#endif
+}
+
+TEST_F(App, RemoteOpensLeaveRecentFilesAndTheWorkingDirectory)
+{
+    Settings::CGeneral::instance().setWorkingDirectory("/somewhere");
+    ASSERT_NE(controller()->openFile(g().sample2D, CommandLineOptions::instance(), nullptr, true), nullptr);
+    EXPECT_TRUE(recentFiles().isEmpty());
+    EXPECT_EQ(Settings::CGeneral::instance().workingDirectory(), "/somewhere");
+}
+
+TEST_F(App, WithoutThePluginNothingOpens)
+{
+    controller()->releasePlugins();
+    EXPECT_EQ(controller()->openFile(g().sample2D, nullptr, nullptr, false), nullptr);
+    EXPECT_EQ(controller()->openFile(writeFile("a.plt", "1"), nullptr, nullptr, false), nullptr);
+    EXPECT_FALSE(controller()->overlayFiles({"a.plt"}, nullptr));
+    controller()->registerPlugins();
+    EXPECT_TRUE(viewManager()->isWelcomeOnly());
+}
+
+// A remote request that sets a flag when the GUI thread runs it.
+class FlagRequest : public Comms::CMessage {
+public:
+    bool ran = false;
+    std::function<void()> onRun;
+
+protected:
+    void execute() override
+    {
+        ran = true;
+        if (onRun)
+            onRun();
+    }
+};
+
+TEST_F(App, RemoteRequestsRunWhileAStructureIsRead)
+{
+    // The reader holds until the request has run on the GUI thread; a GUI
+    // thread that did not process events meanwhile would leave it waiting.
+    QSemaphore requestRan;
+    bool readerSawRequest = false;
+    QByteArray bytes;
+    KDBFileReader::setReadFunction([&](KDBStructure* structure, const QByteArray& path) {
+        readerSawRequest = requestRan.tryAcquire(1, 10000);
+        bytes = path;
+        return structure->readFile(path.constData());
+    });
+    FlagRequest request;
+    request.onRun = [&] { requestRan.release(); };
+    controller()->requestQueue()->push(&request);
+    CView* view = controller()->openFile(g().sample2D, CommandLineOptions::instance(), nullptr, false);
+    EXPECT_TRUE(request.ran);
+    EXPECT_TRUE(request.isCompleted());
+    EXPECT_TRUE(readerSawRequest);
+    // A request left queued would outlive this test.
+    while (Comms::CMessage* left = controller()->requestQueue()->take())
+        left->complete();
+    EXPECT_NE(view, nullptr);
+    EXPECT_EQ(bytes, QFile::encodeName(g().sample2D));
+}
+
+// Counts the mouse presses that reach it.
+class ClickTarget : public QWidget {
+public:
+    std::atomic<int> presses{0};
+
+protected:
+    void mousePressEvent(QMouseEvent*) override { ++presses; }
+};
+
+TEST_F(App, UserInputWaitsUntilTheStructureIsRead)
+{
+    ClickTarget target;
+    target.resize(60, 60);
+    target.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&target, 5000));
+    // A click that is delivered on the first look at the event queue.
+    ASSERT_TRUE(sendXMouseClick(target.winId(), 10, 10));
+    QTRY_COMPARE_WITH_TIMEOUT(target.presses.load(), 1, 5000);
+
+    // The same click sent just before an open stays queued while it runs:
+    // the reader gives the GUI thread time to poll meanwhile.
+    int pressesDuringRead = -1;
+    KDBFileReader::setReadFunction([&](KDBStructure* structure, const QByteArray& path) {
+        QThread::msleep(kUserInputWindowMs);
+        pressesDuringRead = target.presses;
+        return structure->readFile(path.constData());
+    });
+    ASSERT_TRUE(sendXMouseClick(target.winId(), 10, 10));
+    ASSERT_NE(controller()->openFile(g().sample2D, CommandLineOptions::instance(), nullptr, false), nullptr);
+    EXPECT_EQ(pressesDuringRead, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(target.presses.load(), 2, 5000);
+}
+
+TEST_F(App, ReaderGetsTheFileNameBytesOfANonLatinPath)
+{
+    const QString path = m_dir.filePath(QString::fromUtf8("\xc3\xa9\xe2\x82\xac.str")); // é€
+    ASSERT_TRUE(QFile::copy(g().sample2D, path));
+    QByteArray bytes;
+    KDBFileReader::setReadFunction([&](KDBStructure* structure, const QByteArray& name) {
+        bytes = name;
+        return structure->readFile(name.constData());
+    });
+    ASSERT_NE(controller()->openFile(path, CommandLineOptions::instance(), nullptr, false), nullptr);
+    EXPECT_EQ(bytes, path.toUtf8());
+    // The same file is read: the structure is the sample's.
+    EXPECT_EQ(g().plugin2D->keptDimension, 2);
+
+    // Without the hook, the structure database reads it by those bytes.
+    KDBStructure structure;
+    KDBFileReader reader(&structure, path);
+    reader.start();
+    ASSERT_TRUE(reader.wait(10000));
+    EXPECT_EQ(structure.dimension(), 2);
+}
+
+TEST_F(App, OpenStructureLeavesRecentFilesAlone)
+{
+    KDBStructure structure;
+    ASSERT_TRUE(structure.readFile(QFile::encodeName(g().sample3D).constData()));
+    CView* view = controller()->openStructure(&structure, CommandLineOptions::instance(), nullptr);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(fakeLog(), QStringList({"3D structure"}));
+    EXPECT_TRUE(recentFiles().isEmpty());
+    EXPECT_TRUE(view->journal()->isRecording());
+    // The view manager's own entry reaches the controller through the window.
+    EXPECT_TRUE(viewManager()->openStructure(&structure, nullptr));
+    g().plugin3D->failLoad = true;
+    const std::size_t before = plotViews().size();
+    EXPECT_EQ(controller()->openStructure(&structure, nullptr, nullptr), nullptr);
+    EXPECT_EQ(plotViews().size(), before);
+}
+
+TEST_F(App, OverlaysGoToTheOneSelectedTwoDViewOrANewOne)
+{
+    FakePlugin& p = *g().plugin2D;
+    p.refused = QStringList{"bad.plt"};
+    EXPECT_FALSE(controller()->overlayFiles({"a.plt", "bad.plt"}, nullptr));
+    EXPECT_TRUE(plotViews().empty());
+    EXPECT_TRUE(fakeLog().isEmpty());
+
+    // No view: a new one.
+    ASSERT_TRUE(controller()->overlayFiles({"a.plt"}, nullptr));
+    ASSERT_EQ(plotViews().size(), 1u);
+    CView* first = plotViews()[0];
+    EXPECT_TRUE(first->journal()->isRecording());
+    // One selected 2D view: that one.
+    ASSERT_TRUE(controller()->overlayFiles({"b.plt"}, nullptr));
+    EXPECT_EQ(plotViews().size(), 1u);
+    // Two selected: a new view again.
+    CView* second = controller()->openFile(g().sample2D, nullptr, nullptr, true);
+    ASSERT_NE(second, nullptr);
+    first->setSelected(true);
+    second->setSelected(true);
+    ASSERT_TRUE(controller()->overlayFiles({"c.plt"}, nullptr));
+    EXPECT_EQ(plotViews().size(), 3u);
+
+    // A failed overlay onto a new view: the view stays when the plug-in
+    // placed it, and is not left to nobody when it did not.
+    viewManager()->selectAll();
+    p.failOverlay = true;
+    p.placeOnFailedOverlay = true;
+    EXPECT_FALSE(controller()->overlayFiles({"d.plt"}, nullptr));
+    EXPECT_EQ(plotViews().size(), 4u);
+    p.placeOnFailedOverlay = false;
+    viewManager()->selectAll();
+    EXPECT_FALSE(controller()->overlayFiles({"e.plt"}, nullptr));
+    EXPECT_EQ(plotViews().size(), 4u);
+}
+
+// The request runner with its exit seam. Each test parses its own command
+// line into a fresh options record, as the program does at start-up.
+class Requests : public App {
+protected:
+    void SetUp() override
+    {
+        App::SetUp();
+        setRequestRunnerExit([this](int code) { exitCodes.push_back(code); });
+        g().plugin2D->viewSetFileStatus = g().plugin3D->viewSetFileStatus = QKor::Error::Status();
+        g().plugin2D->viewCutResult = g().plugin3D->viewCutResult = true;
+    }
+    void TearDown() override
+    {
+        setRequestRunnerExit(nullptr);
+        parse({});
+        App::TearDown();
+    }
+    // A fresh record from the words; reports go to standard error.
+    static CommandLineOptions* parse(const QStringList& words)
+    {
+        CommandLineOptions::destroy();
+        CommandLineOptions* options = CommandLineOptions::create();
+        EXPECT_EQ(options->parseWords(words).kind, CommandLineOutcome::Valid) << words.join(' ').toStdString();
+        options->interactive = false;
+        return options;
+    }
+    void run(const QStringList& words)
+    {
+        parse(words);
+        testing::internal::CaptureStderr();
+        runCommandLineRequests();
+        err = testing::internal::GetCapturedStderr();
+    }
+    static FakeView* onlyView()
+    {
+        const std::vector<CView*> views = plotViews();
+        return views.size() == 1 ? dynamic_cast<FakeView*>(views[0]) : nullptr;
+    }
+
+    std::vector<int> exitCodes;
+    std::string err;
+};
+
+TEST_F(Requests, RecordingIsPausedForRequestAndCut)
+{
+    const QString cut = m_dir.filePath("cut.str");
+    run({g().sample3D, "-cut", cut, "-noexit"});
+    FakeView* view = onlyView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(view->recordedDuringRequest);
+    EXPECT_FALSE(view->recordedDuringCut);
+    EXPECT_EQ(view->cuts, QStringList{cut});
+    EXPECT_TRUE(view->journal()->isRecording());
+    EXPECT_TRUE(exitCodes.empty());
+}
+
+TEST_F(Requests, CutWithoutNoExitDeletesTheViewAndEnds)
+{
+    run({g().sample3D, "-cut", m_dir.filePath("cut.str")});
+    EXPECT_TRUE(viewManager()->isWelcomeOnly());
+    EXPECT_EQ(exitCodes, std::vector<int>{0});
+}
+
+TEST_F(Requests, CutThatWasNotWrittenEndsWithFailure)
+{
+    g().plugin3D->viewCutResult = false;
+    run({g().sample3D, "-cut", m_dir.filePath("cut.str")});
+    EXPECT_TRUE(viewManager()->isWelcomeOnly());
+    EXPECT_EQ(exitCodes, std::vector<int>{kBatchFailedExitCode});
+
+    // A file that did not open leaves nothing to cut.
+    exitCodes.clear();
+    g().plugin3D->failLoad = true;
+    run({g().sample3D, "-cut", m_dir.filePath("cut.str")});
+    EXPECT_EQ(exitCodes, std::vector<int>{kBatchFailedExitCode});
+}
+
+TEST_F(Requests, SetFileAloneIsAListOnlyWhenItExists)
+{
+    run({"-set", m_dir.filePath("nothing.lst")});
+    EXPECT_TRUE(fakeLog().isEmpty());
+    EXPECT_TRUE(exitCodes.empty());
+
+    const QString list = writeFile("files.lst", "load a.solid\n");
+    run({"-set", list});
+    EXPECT_EQ(fakeLog(), QStringList({"2D list " + list}));
+}
+
+TEST_F(Requests, SetFileErrorsAreReportedOnceAndNoticesNot)
+{
+    const QString setFile = writeFile("view.setx", "<x/>");
+    g().plugin2D->viewSetFileStatus = Errors::cannotReadSetFile(setFile, "broken");
+    ASSERT_TRUE(g().plugin2D->viewSetFileStatus.isError());
+    run({g().sample2D, "-set", setFile, "-noexit"});
+    ASSERT_NE(onlyView(), nullptr);
+    EXPECT_EQ(onlyView()->setFiles, QStringList{setFile});
+    const std::string title = g().plugin2D->viewSetFileStatus.title();
+    ASSERT_NE(err.find(title), std::string::npos) << err;
+    EXPECT_EQ(err.find(title), err.rfind(title)) << err;
+    delete onlyView();
+
+    g().plugin2D->viewSetFileStatus = Errors::customNotice("Note", "Only a notice");
+    run({g().sample2D, "-set", setFile, "-noexit"});
+    ASSERT_NE(onlyView(), nullptr);
+    EXPECT_EQ(onlyView()->setFiles, QStringList{setFile});
+    EXPECT_EQ(err, "");
+}
+
+TEST_F(Requests, BatchImageOfAllViewsThenTheEnd)
+{
+    g().plugin3D->viewColor = Qt::blue;
+    run({g().sample2D, g().sample3D, "-png", m_dir.filePath("out")});
+    EXPECT_EQ(exitCodes, std::vector<int>{0});
+    EXPECT_TRUE(viewManager()->isWelcomeOnly());
+    const QImage image(m_dir.filePath("out.png"));
+    ASSERT_EQ(image.size(), QSize(800, 600));
+    // Arrangement 3: one row of two columns, in request order.
+    EXPECT_EQ(image.pixelColor(200, 300), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(600, 300), QColor(Qt::blue));
+    g().plugin3D->viewColor = Qt::red;
+}
+
+TEST_F(Requests, ImageSizeFollowsGeometry)
+{
+    run({g().sample2D, "-geom", "640x480", "-jpg", m_dir.filePath("out")});
+    EXPECT_EQ(QImage(m_dir.filePath("out.jpg")).size(), QSize(640, 480));
+    EXPECT_EQ(exitCodes, std::vector<int>{0});
+}
+
+TEST_F(Requests, NoExitKeepsTheViewsAndTheProcess)
+{
+    run({g().sample2D, "-noexit", "-png", m_dir.filePath("keep")});
+    EXPECT_TRUE(QFileInfo::exists(m_dir.filePath("keep.png")));
+    EXPECT_EQ(plotViews().size(), 1u);
+    EXPECT_TRUE(exitCodes.empty());
+}
+
+TEST_F(Requests, ImageThatCannotBeWrittenIsReportedAndEndsWithFailure)
+{
+    run({g().sample2D, "-png", m_dir.filePath("no/such/dir/out")});
+    EXPECT_NE(err.find("Zephrane: Can Not Write File"), std::string::npos) << err;
+    EXPECT_TRUE(viewManager()->isWelcomeOnly());
+    EXPECT_EQ(exitCodes, std::vector<int>{kBatchFailedExitCode});
+}
+
+TEST_F(Requests, EveryFileFailedWritesNoWelcomeImage)
+{
+    g().plugin2D->failLoad = true;
+    run({g().sample2D, "-png", m_dir.filePath("w")});
+    EXPECT_FALSE(QFileInfo::exists(m_dir.filePath("w.png")));
+    EXPECT_NE(err.find("Can Not Write File"), std::string::npos) << err;
+    EXPECT_TRUE(viewManager()->isWelcomeOnly());
+    EXPECT_EQ(exitCodes, std::vector<int>{kBatchFailedExitCode});
+}
+
+TEST_F(Requests, PathWithoutAnImageEndingWritesNothingButDeletesTheViews)
+{
+    // The parser always appends an ending; a record filled otherwise can lack one.
+    parse({g().sample2D});
+    CommandLineOptions::instance()->imageFile = m_dir.filePath("out.gif");
+    testing::internal::CaptureStderr();
+    runCommandLineRequests();
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(QFileInfo::exists(m_dir.filePath("out.gif")));
+    EXPECT_TRUE(viewManager()->isWelcomeOnly());
+    EXPECT_EQ(exitCodes, std::vector<int>{kBatchFailedExitCode});
+}
+
+TEST_F(Requests, DeferredStartupStartsTheServerOnlyWhenAsked)
+{
+    parse({"-nokipc", "-KIPC_PARENT", "\"IOR:0001\""});
+    EXPECT_EQ(CommandLineOptions::instance()->parentReference, "IOR:0001");
+    static char program[] = "zp5d_app_tests";
+    static char* words[] = {program, nullptr};
+    EXPECT_EQ(runDeferredStartup(1, words), nullptr);
+    parse({});
+    EXPECT_EQ(runDeferredStartup(1, words), nullptr);
+
+    // Asked for: the server thread starts; without a broker in this build it
+    // tells the application, which reports that remote control is off.
+    parse({"-KIPC_PARENT", "IOR:0001"});
+    std::unique_ptr<QThread> server(runDeferredStartup(1, words));
+    ASSERT_NE(server, nullptr);
+    ASSERT_TRUE(server->wait(10000));
+    testing::internal::CaptureStderr();
+    QCoreApplication::sendPostedEvents();
+    const std::string reported = testing::internal::GetCapturedStderr();
+    EXPECT_NE(reported.find("Inter-process Communications Error"), std::string::npos) << reported;
+}
+
+TEST_F(Requests, OverlayRequestOpensAndOverlays)
+{
+    const QString x = writeFile("x.plt", "1");
+    const QString y = writeFile("y.plt", "2");
+    run({g().sample2D, "-overlay", x, y, "-noexit"});
+    EXPECT_EQ(fakeLog(), QStringList({"2D load " + g().sample2D, "2D overlay " + x + "," + y}));
+    EXPECT_EQ(plotViews().size(), 1u);
+}
+
+} // namespace
+} // namespace ZpTest

@@ -1,0 +1,41 @@
+// Data error reports of the 2D data layer.
+
+#include "ktferror.h"
+
+#include <cstdio>
+
+namespace {
+
+const char* categoryWord(int category)
+{
+    switch (category) {
+    case KTFErrorFileFormat: return "File format";
+    case KTFErrorLookup: return "Lookup";
+    case KTFErrorOverflow: return "Overflow";
+    case KTFErrorParameter: return "Parameter";
+    case KTFErrorUnknown: return "Unknown";
+    case KTFErrorSameData: return "Same data";
+    case KTFErrorFile: return "File";
+    case KTFErrorSource: return "Source";
+    case KTFErrorDestination: return "Destination";
+    default: return "General";
+    }
+}
+
+} // namespace
+
+QString ktf_errortext(int category, const QString& message, int line)
+{
+    QString text = QStringLiteral("Structure error (") + QLatin1String(categoryWord(category));
+    if (line > 0)
+        text += QStringLiteral(", line ") + QString::number(line);
+    return text + QStringLiteral(") : ") + message;
+}
+
+void ktf_error(int category, const QString& message, int line)
+{
+    const QByteArray bytes = ktf_errortext(category, message, line).toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+}

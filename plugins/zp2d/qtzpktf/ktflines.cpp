@@ -1,0 +1,52 @@
+// Line and number reading of the text loaders.
+
+#include "ktflines.h"
+
+#include <cmath>
+
+QByteArray ktf_rawline(QIODevice* device)
+{
+    if (!device || !device->isReadable())
+        return QByteArray();
+    return device->readLine();
+}
+
+QString ktf_decodeline(const QByteArray& raw)
+{
+    const int nul = raw.indexOf('\0');
+    return QString::fromUtf8(raw.constData(), nul < 0 ? raw.size() : nul);
+}
+
+QString ktf_readline(QIODevice* device)
+{
+    return ktf_decodeline(ktf_rawline(device));
+}
+
+bool ktf_rewind(QIODevice* device)
+{
+    return device && device->isOpen() && device->seek(0);
+}
+
+double ktf_todouble(const QString& text, bool* ok)
+{
+    bool good = false;
+    const double v = text.trimmed().toDouble(&good);
+    good = good && std::isfinite(v);
+    if (ok)
+        *ok = good;
+    return good ? v : 0.0;
+}
+
+int ktf_toint(const QString& text, bool* ok)
+{
+    bool good = false;
+    const int v = text.toInt(&good, 10);
+    if (ok)
+        *ok = good;
+    return good ? v : 0;
+}
+
+QStringList ktf_splitkeep(const QString& text, QChar separator)
+{
+    return text.split(separator, Qt::KeepEmptyParts);
+}

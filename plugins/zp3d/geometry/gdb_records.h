@@ -1,0 +1,171 @@
+#pragma once
+// The records of the geometry database besides elements and faces: nodes with
+// their per-region value sets, regions, material groups, surface edges,
+// scalar and vector quantities ("impurities"), rays, refinement boxes, extra
+// parameters and bias texts. All ids are positions in GDBStructure's vectors.
+
+#include "gdb_primitives.h"
+
+#include <QColor>
+#include <QString>
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace Zp3d {
+
+class GDBStructure;
+
+// The values of one node in one region; one value per impurity index (a
+// missing entry reads as 0). A negative region is ignored by every reader.
+struct GDBValueSet {
+    int32_t region = -1;
+    std::vector<double> values;
+
+    double value(int32_t impurityIndex) const
+    {
+        return impurityIndex >= 0 && size_t(impurityIndex) < values.size() ? values[size_t(impurityIndex)] : 0.0;
+    }
+};
+
+class GDBNode {
+public:
+    GDBNode(const Point3d& nodePosition, int32_t nodeIndex) : position(nodePosition), index(nodeIndex) {}
+    GDBNode(const GDBNode&) = delete;
+    GDBNode& operator=(const GDBNode&) = delete;
+    ~GDBNode() { releaseValueSets(); }
+
+    // A new node with the same position and index and a deep copy of every value set.
+    static GDBNode* copy(const GDBNode& source);
+    void releaseValueSets();
+    // The node's set for the region, or null.
+    const GDBValueSet* valueSet(int32_t region) const;
+
+    Point3d position;
+    std::vector<GDBValueSet*> valueSets;
+    int32_t index;
+};
+
+class GDBRegion {
+public:
+    // With an owner the region appends itself to the owner's region list.
+    GDBRegion(GDBStructure* owner, const QString& name, int32_t id, int32_t materialCode, bool electrode,
+              int32_t electrodeNumber);
+    // A copy for newOwner; it does not register itself anywhere.
+    GDBRegion(GDBStructure* newOwner, const GDBRegion& source);
+    GDBRegion(const GDBRegion&) = delete;
+    GDBRegion& operator=(const GDBRegion&) = delete;
+    // Removes the first entry of the owner's list that points here.
+    ~GDBRegion();
+
+    // The corners of the region's faces, or else the ends of its edges.
+    void computeBounds();
+    void addEdgeId(int32_t edge) { edgeIds.push_back(edge); }
+    // The position of the region node nearest to p (first of equals), or null.
+    const Point3d* nearestNode(const Point3d& p) const;
+    // A label's anchor on the region and where the line from the structure
+    // box's centre through it leaves the box grown by 5 %.
+    void labelPlacement(const BoundingBox& structureBox, Point3d& anchor, Point3d& end);
+
+    int32_t id;
+    int32_t materialCode;
+    int32_t electrodeNumber;
+    bool boundsValid = false;
+    bool electrode;
+    bool substrate;
+    QString name;
+    BoundingBox bounds;
+    GDBStructure* owner;
+    std::vector<int32_t> elementIds;
+    std::vector<int32_t> edgeIds;
+    std::vector<int32_t> faceIds;
+    // Every distinct element edge as (lower node, higher node), ascending.
+    std::vector<std::pair<int32_t, int32_t>> elementEdges;
+};
+
+// A material group: the regions of one material code, named and coloured
+// after the first of them.
+struct GDBMaterial {
+    QString name;
+    int32_t materialCode = 0;
+    QColor colour;
+    std::vector<int32_t> regionIds;
+};
+
+// A surface edge. The same node pair in two regions makes two edges.
+struct GDBEdge {
+    bool feature = false;
+    int32_t faceCount = 0;
+    int32_t id = -1;
+    int32_t lowNode = -1;
+    int32_t highNode = -1;
+    int32_t faces[2] = {-1, -1};
+    int32_t region = -1;
+};
+
+class GDBImpurity {
+public:
+    GDBImpurity(int32_t index, int32_t quantityId, const QString& name, const QString& rawUnits, bool logarithmic,
+                int32_t partnerId);
+    GDBImpurity(const GDBImpurity&) = default;
+    GDBImpurity& operator=(const GDBImpurity&) = default;
+
+    // The one test of which quantity ids are concentrations; quantity 115
+    // (net doping) is one unless "/Miscellaneous/NetDopingOption" is 1.
+    static bool isConcentration(const GDBImpurity& quantity) { return isConcentrationId(quantity.quantityId); }
+    static bool isConcentrationId(int32_t quantityId);
+
+    int32_t index;
+    int32_t quantityId;
+    int32_t partnerId;
+    uint8_t netDopingKind; // 1 "Net Doping", 2 "Abs Net Doping", else 0
+    bool logarithmic;
+    double minimum;
+    double maximum;
+    QString name;
+    QString units;
+};
+
+struct GDBVectorImpurity {
+    int32_t xIndex = -1;
+    int32_t yIndex = -1;
+    int32_t zIndex = -1;
+    int32_t xQuantityId = -1;
+    int32_t yQuantityId = -1;
+    int32_t zQuantityId = -1;
+    bool logarithmic = false;
+    QString name;
+    QString units;
+};
+
+struct GDBRaySegment {
+    int32_t rayId = 0;
+    int32_t beamId = 0;
+    double wavelength = 0.0; // nanometres
+    Point3d start{0, 0, 0};
+    Point3d end{0, 0, 0};
+};
+
+// A refinement box (two opposite corners) or one grid line (two end points).
+struct GDBCuboid {
+    Point3d first{0, 0, 0};
+    Point3d second{0, 0, 0};
+    int32_t level = 1;
+};
+
+struct GDBJunkParameter {
+    int32_t id = 0;
+    double value = 0.0;
+};
+
+struct GDBBiasText {
+    QString name;
+    QString value;
+};
+
+// The units text with its "~" codes turned into characters (micro,
+// superscripts, degree) and every other "~" removed. Idempotent.
+QString decodeUnitsEscapes(const QString& text);
+
+} // namespace Zp3d

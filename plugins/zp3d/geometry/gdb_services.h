@@ -1,0 +1,42 @@
+#pragma once
+// What the geometry reads of the rest of the program at every use: the gas,
+// air and net-doping preferences, the material colours, and the two outlets
+// that tests replace (the error reporter and the structure-file writer).
+
+#include <status.h>
+
+#include <QColor>
+#include <QString>
+
+#include <cstdint>
+
+class KDBStructure;
+
+namespace Zp3d {
+
+// Current values of "/Properties/ShowGas", "/Properties/ShowAir" and
+// "/Miscellaneous/NetDopingOption"; factory defaults (false, false, 1)
+// before the preferences exist.
+bool preferenceShowGas();
+bool preferenceShowAir();
+int preferenceNetDopingOption();
+// Regions of material codes 0 and 68 (gas) count only while gas is shown,
+// those of code 79 (air) only while air is shown; all others always.
+bool materialCounts(int32_t materialCode);
+// The colour of the first materials-preference entry with exactly this name;
+// an unknown name is added to the preferences (which notifies) first.
+QColor materialColour(const QString& name);
+
+// Where a status the build shows goes; the default is the program's reporter.
+using GeometryErrorSink = void (*)(const QKor::Error::Status& status);
+// Returns the previous sink; null restores the default.
+GeometryErrorSink setGeometryErrorSink(GeometryErrorSink sink);
+void reportGeometryError(const QKor::Error::Status& status);
+
+// Writes a structure file; false when it could not be written completely.
+using StructureFileWriter = bool (*)(KDBStructure& structure, const char* path);
+// Returns the previous writer; null restores the structure database's own.
+StructureFileWriter setStructureFileWriter(StructureFileWriter writer);
+bool writeStructureFile(KDBStructure& structure, const char* path);
+
+} // namespace Zp3d

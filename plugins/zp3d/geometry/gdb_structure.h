@@ -1,0 +1,146 @@
+#pragma once
+// GDBStructure: the 3D plug-in's own form of one three-dimensional device
+// structure, built once from a structure of the structure database and then
+// read by everything that shows, cuts or probes it. Everything is addressed by
+// position: every id stored in a record is an index into one of the vectors
+// below. After the build only the lazy caches change (region bounds and the
+// information documents).
+
+#include "gdb_elements.h"
+#include "gdb_records.h"
+
+#include <status.h>
+
+#include <QString>
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+class KDBDerivedDoping;
+class KDBStructure;
+class QTextDocument;
+
+namespace Zp5d {
+struct CommandLineRequest;
+namespace Journal {
+class CJournal;
+}
+} // namespace Zp5d
+
+namespace Zp3d {
+
+class GDBStructure {
+public:
+    GDBStructure() = default;
+    GDBStructure(const GDBStructure&) = delete;
+    GDBStructure& operator=(const GDBStructure&) = delete;
+    // Releases nodes, regions, material groups, edges, faces, elements, ray
+    // segments, impurities and vector impurities in that order, then the documents.
+    ~GDBStructure();
+
+    // Builds the geometry of a structure read by the structure database; the
+    // structure is prepared in place first. On success *result is a new
+    // geometry owned by the caller; otherwise it is null and the status says why.
+    static QKor::Error::Status createFromStructure(const QString& fileName, KDBStructure& structure,
+                                                   const Zp5d::CommandLineRequest* options, GDBStructure** result);
+    // Every step of the build in its fixed order; the status is success when all ran.
+    QKor::Error::Status build(KDBStructure& structure, const QString& fileName,
+                              const Zp5d::CommandLineRequest* options);
+
+    // A deep copy for a cloned view. The journal is not kept: nothing here records.
+    static GDBStructure* clone(const GDBStructure& source, Zp5d::Journal::CJournal* journal = nullptr);
+
+    // Position of the first impurity named exactly name, in the sorted list
+    // or in file order; -1 when none.
+    int32_t impurityIndex(const QString& name, bool sorted) const;
+    // The file-order position of the vector impurity at index of the sorted
+    // (or file-order) list; -1 for an index outside the list.
+    int32_t vectorImpurityFileIndex(int32_t index, bool sorted) const;
+    GDBMaterial* materialByCode(int32_t code) const;
+
+    // Record factories: each appends and gives the new record the old size as id.
+    GDBNode* addNode(const Point3d& position);
+    GDBEdge* addEdge(int32_t a, int32_t b, int32_t region);
+    // Nothing is made for a (nearly) collinear triangle.
+    GDBFace* addTriangleFace(int32_t a, int32_t b, int32_t c, int32_t region, int32_t element);
+    // Always made; a degenerate quad keeps a zero normal.
+    GDBFace* addQuadFace(int32_t a, int32_t b, int32_t c, int32_t d, int32_t region, int32_t element);
+
+    // Vector quantities from X, Y, Z components chained by their partner ids.
+    void groupVectorImpurities();
+    // The sorted lists again, by name in natural order (case-sensitive).
+    void sortImpurityLists();
+
+    // The build steps after the elements, in the order build() calls them.
+    void collectRegionElements();
+    void buildLooseFaces(KDBStructure& structure);
+    void buildPrismRegionFaces(KDBStructure& structure, int32_t region, int32_t first, int32_t last);
+    void buildElementFaces();
+    void collectRegionFaces();
+    void buildEdges();
+    void flagFeatureEdges();
+    void collectEdgeLists();
+    void collectElementEdges();
+
+    // The five information documents, built on first request and kept.
+    QTextDocument* parameterInfo();
+    QTextDocument* biasInfo();
+    QTextDocument* meshInfo();
+    QTextDocument* impurityInfo();
+    QTextDocument* vectorImpurityInfo();
+
+    // Writes the surface (points, boundary triangles, regions, quantities and
+    // node values) as a structure file. An existing file is replaced only
+    // once the new one is complete.
+    QKor::Error::Status saveStructure(const QString& path) const;
+
+    QString title;
+    QString subtitle;
+    QString filePath;
+    QString fileName;
+    QString creator;
+    int32_t nodeCount = 0;
+    int32_t coordinateType = 0;
+    QTextDocument* parameterInfoDocument = nullptr;
+    QTextDocument* biasInfoDocument = nullptr;
+    QTextDocument* meshInfoDocument = nullptr;
+    QTextDocument* impurityInfoDocument = nullptr;
+    QTextDocument* vectorImpurityInfoDocument = nullptr;
+    std::vector<GDBNode*> nodes;
+    std::vector<GDBRegion*> regions;
+    std::vector<GDBMaterial*> materials;
+    std::vector<GDBFace*> faces;
+    std::vector<GDBEdge*> edges;
+    std::vector<GDBImpurity*> impurities;
+    std::vector<GDBImpurity*> sortedImpurities;
+    std::vector<GDBVectorImpurity*> vectorImpurities;
+    std::vector<GDBVectorImpurity*> sortedVectorImpurities;
+    std::vector<GDBElement*> elements;
+    std::vector<GDBRaySegment*> raySegments;
+    std::vector<GDBCuboid> cuboids;
+    std::vector<GDBCuboid> resolutionSegments;
+    std::vector<GDBJunkParameter> junkParameters;
+    std::vector<GDBBiasText> biasTexts;
+
+private:
+    // The build's elements live in these two blocks (elements holds pointers
+    // into them): a million small allocations would cost more than the rest of
+    // the build. Elements added one by one (a copy's) are owned one by one.
+    std::vector<GDBTetrahedron> tetrahedronBlock;
+    std::vector<GDBPrism> prismBlock;
+
+    void readTexts(KDBStructure& structure, const QString& fileName);
+    void readJunkParameters(KDBStructure& structure);
+    void readBiasTexts(KDBStructure& structure);
+    void buildRegionsAndMaterials(KDBStructure& structure);
+    void buildImpurities(KDBStructure& structure, KDBDerivedDoping& doping);
+    void buildNodes(KDBStructure& structure);
+    void readNodeValues(KDBStructure& structure, const KDBDerivedDoping& doping);
+    void computeImpurityRange(GDBImpurity& impurity);
+    void buildElements(KDBStructure& structure);
+    void readRaySegments(KDBStructure& structure);
+    void readRefinementBoxes(KDBStructure& structure, int style);
+};
+
+} // namespace Zp3d
