@@ -53,10 +53,16 @@ run_one() {
   for folder in "${list[@]}"; do
     [ -d "$folder" ] && seeds+=("$folder")
   done
+  # The readers' own messages (thousands per second on hostile input) are
+  # dropped with the target's standard output and error; libFuzzer keeps its
+  # own output, and the sanitizers write their reports to a file of their own.
   local options=(-max_total_time="$seconds" -rss_limit_mb=$rss_limit_mb -timeout=$input_timeout
-                 -print_final_stats=1 -artifact_prefix="$findings/")
+                 -print_final_stats=1 -artifact_prefix="$findings/" -close_fd_mask=3)
   [ -n "$dict" ] && options+=(-dict="$dict")
-  "$binary" "${options[@]}" "$corpus" "${seeds[@]}" >"$log" 2>&1
+  rm -f "$work/logs/$name.sanitizer".*
+  ASAN_OPTIONS="$ASAN_OPTIONS:log_path=$work/logs/$name.sanitizer" \
+  UBSAN_OPTIONS="$UBSAN_OPTIONS:log_path=$work/logs/$name.sanitizer" \
+    "$binary" "${options[@]}" "$corpus" "${seeds[@]}" >"$log" 2>&1
   echo $? >"$work/logs/$name.rc"
 }
 
@@ -96,8 +102,9 @@ for name in "${names[@]}"; do
     "$(grep -o 'corp: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*$')" "$(stat peak_rss_mb "$log")" "${found:-none}"
   if [ "$rc" != 0 ] || [ -n "$found" ]; then
     failed=1
-    echo "  FAILED (exit $rc): $log" >&2
-    grep -m 3 -E '^==[0-9]+==ERROR|^SUMMARY|ERROR: libFuzzer' "$log" | sed 's/^/    /' >&2
+    echo "  FAILED (exit $rc): $log $(ls "$work/logs/$name.sanitizer".* 2>/dev/null | tr '\n' ' ')" >&2
+    grep -m 3 -h -E '^==[0-9]+==ERROR|^SUMMARY|ERROR: libFuzzer|runtime error' "$log" "$work/logs/$name.sanitizer".* \
+      2>/dev/null | sed 's/^/    /' >&2
     [ -n "$found" ] && echo "    mend the reader, then keep the input: cp $work/findings/$name/<file> ${regressions[$name]}/" >&2
   fi
 done
