@@ -1,0 +1,31 @@
+// Replays the 2D loaders' fuzz target inputs through its entry point: the
+// seed corpus and every input that a fuzzer once failed on.
+
+#include "../fuzz/loaders_fuzz_read.h"
+
+#include <fuzz_support.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(LoaderFuzzReplay, SavedInputsLoadWithoutFaults)
+{
+    const std::string fuzz = ZP_FUZZ_DIR;
+    EXPECT_FALSE(zpFuzzInputs(fuzz + "/corpus").empty());
+    for (const std::string& folder : {fuzz + "/corpus", fuzz + "/regressions"}) {
+        for (const auto& input : zpFuzzInputs(folder)) {
+            SCOPED_TRACE(folder + "/" + input.first);
+            // The loaders report bad lines on standard output and error.
+            testing::internal::CaptureStdout();
+            testing::internal::CaptureStderr();
+            ktfLoadersFuzzRead(reinterpret_cast<const uint8_t*>(input.second.data()), input.second.size());
+            testing::internal::GetCapturedStderr();
+            testing::internal::GetCapturedStdout();
+        }
+    }
+}
+
+} // namespace
