@@ -1,6 +1,8 @@
-// Replays the 2D loaders' fuzz target inputs through its entry point: the
-// seed corpus and every input that a fuzzer once failed on.
+// Replays the inputs of the 2D loaders' and the structure conversion's fuzz
+// targets through their entry points: the seed corpora and every input that
+// a fuzzer once failed on.
 
+#include "../fuzz/conversion_fuzz_read.h"
 #include "../fuzz/loaders_fuzz_read.h"
 
 #include <fuzz_support.h>
@@ -22,6 +24,22 @@ TEST(LoaderFuzzReplay, SavedInputsLoadWithoutFaults)
             testing::internal::CaptureStdout();
             testing::internal::CaptureStderr();
             ktfLoadersFuzzRead(reinterpret_cast<const uint8_t*>(input.second.data()), input.second.size());
+            testing::internal::GetCapturedStderr();
+            testing::internal::GetCapturedStdout();
+        }
+    }
+}
+
+TEST(LoaderFuzzReplay, SavedStructuresConvertWithoutFaults)
+{
+    const std::string fuzz = ZP_FUZZ_DIR;
+    EXPECT_FALSE(zpFuzzInputs(fuzz + "/conversion-corpus").empty());
+    for (const std::string& folder : {fuzz + "/conversion-corpus", fuzz + "/conversion-regressions"}) {
+        for (const auto& input : zpFuzzInputs(folder)) {
+            SCOPED_TRACE(folder + "/" + input.first);
+            testing::internal::CaptureStdout();
+            testing::internal::CaptureStderr();
+            ktfConversionFuzzRead(reinterpret_cast<const uint8_t*>(input.second.data()), input.second.size());
             testing::internal::GetCapturedStderr();
             testing::internal::GetCapturedStdout();
         }
