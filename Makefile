@@ -19,7 +19,7 @@ export CCACHE_SLOPPINESS := time_macros,include_file_mtime,include_file_ctime
 
 CMAKE_COMMON := -G Ninja -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 
-.PHONY: all deps test run build-test build-tsan build-run build-fuzz fuzz clean
+.PHONY: all deps test run bench build-test build-tsan build-run build-fuzz fuzz clean
 
 all: build-run
 
@@ -73,6 +73,12 @@ fuzz: build-fuzz
 
 run: build-run
 	@bash scripts/run.sh $(RUN_DIR)
+
+# Speed figures on the optimised build (not part of make test): structure and
+# record-file reading, then the 3D geometry build of a million-tetrahedron cube.
+bench: build-run
+	@cd $(RUN_DIR) && ./bin/kdb_read_bench --dir bench-data $(BENCH_ARGS)
+	@cd $(RUN_DIR) && QT_QPA_PLATFORM=offscreen ./bin/bench_gdb_build
 
 clean:
 	rm -rf build

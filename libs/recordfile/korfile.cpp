@@ -119,15 +119,11 @@ void KorFileKey::addToSum(const char* text)
         addCodes(text);
 }
 
-void KorFileKey::noteItem(const char* text)
+void KorFileKey::captureProducer(const char* text)
 {
-    if (!inBanner)
-        runningSum = int32_t(uint32_t(runningSum) + 1u);
-    if (producerState != 0) {
-        if (producerState == 1)
-            setProducerIfUnset(text ? text : "");
-        ++producerState;
-    }
+    if (producerState == 1)
+        setProducerIfUnset(text ? text : "");
+    ++producerState;
 }
 
 void KorFileKey::setProducerIfUnset(const char* text)
@@ -350,14 +346,10 @@ void KorFileInput::finishInput()
     m_ended = 1;
 }
 
-void KorFileInput::noteItemValue(KorFileItem* item)
+void KorFileInput::noteProducerValue(KorFileItem* item)
 {
-    if (producerState == 1) {
-        const DW_String text = item->asString();
-        noteItem(text.text() ? text.text() : "");
-    } else {
-        noteItem(nullptr);
-    }
+    const DW_String text = item->asString();
+    noteItem(text.text() ? text.text() : "");
 }
 
 bool KorFileInput::readBannerRecord(const char* keyword)
@@ -365,6 +357,9 @@ bool KorFileInput::readBannerRecord(const char* keyword)
     producerState = 0;
     inBanner = 0;
     if (!keyword || !*keyword)
+        return false;
+    // Most records are none of the three.
+    if (keyword[0] != 'v' && keyword[0] != 'C' && keyword[0] != 'E')
         return false;
     if (std::strcmp(keyword, "v") == 0) {
         producerState = 1;

@@ -71,7 +71,14 @@ public:
 protected:
     void addCodes(const char* text);
     // One item passed to or from the caller: counted, producer capture.
-    void noteItem(const char* text);
+    void noteItem(const char* text)
+    {
+        if (!inBanner)
+            runningSum = int32_t(uint32_t(runningSum) + 1u);
+        if (producerState != 0)
+            captureProducer(text);
+    }
+    void captureProducer(const char* text);
 };
 
 class KorFileInput : public KorFileKey {
@@ -96,7 +103,14 @@ public:
     virtual void finishInput();
     // Counts an item handed to the caller and passes its text form to
     // producer capture (formatted only when the producer is wanted).
-    void noteItemValue(KorFileItem* item);
+    void noteItemValue(KorFileItem* item)
+    {
+        if (producerState == 1)
+            noteProducerValue(item);
+        else
+            noteItem(nullptr);
+    }
+    void noteProducerValue(KorFileItem* item);
 
     const std::vector<std::string>& contentsWords() const { return m_contentsWords; }
     int32_t format() const { return m_format; }

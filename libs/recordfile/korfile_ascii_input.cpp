@@ -4,15 +4,27 @@
 
 #include <dw_number.h>
 
-#include <cerrno>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
-const int64_t kWindow = 100;
-const int64_t kRefillBelow = 6;
+
+// The reader asks the buffer for this much look-ahead at a time: large
+// blocks, so that a file is read in few calls and nearly every token lies
+// whole inside the window.
+constexpr int64_t kWindow = int64_t(1) << 16;
+// A token is taken in one sweep only when it ends this far inside the
+// window (or the input ends there); longer ones go byte by byte.
+constexpr int64_t kSweepRoom = 512;
+// The byte-by-byte path refills when fewer bytes than this are left.
+constexpr int64_t kRefillBelow = 6;
+// Decimal numbers longer than this are read by the general parser.
+constexpr std::size_t kShortNumber = 64;
+// Integers of up to this many digits fit 63 bits whatever their sign.
+constexpr std::ptrdiff_t kQuickDigits = 18;
 
 bool isDigit(int c) { return c >= '0' && c <= '9'; }
 bool isOctal(int c) { return c >= '0' && c <= '7'; }
@@ -27,7 +39,224 @@ int hexValue(int c)
     return -1;
 }
 bool isWhite(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+// Bytes that end a plain token or call for the byte-by-byte path.
+struct ByteTable {
+    bool special[256] = {};
+    ByteTable()
+    {
+        for (int c : {' ', '\t', '\n', '\r', '\f', '\v', '#', '\'', '"', '\\'})
+            special[c] = true;
+    }
+};
+const ByteTable kBytes;
+
+// Decimal digits as an unsigned value, saturating as strtoull does.
+uint64_t digitsValue(const char* p, const char* end)
+{
+    uint64_t v = 0;
+    for (; p < end; ++p) {
+        const uint64_t d = uint64_t(*p - '0');
+        if (v > (UINT64_MAX - d) / 10)
+            return UINT64_MAX;
+        v = v * 10 + d;
+    }
+    return v;
+}
+
+// The decimal number between start and end (sign, digits, point, digits,
+// exponent with digits) as strtod reads it: the same correctly rounded
+// double, found without the locale and without copying into a string.
+// False when the number must be left to the general parser (long texts,
+// results out of range).
+bool quickDecimal(const char* start, const char* end, double* value)
+{
+    if (std::size_t(end - start) > kShortNumber)
+        return false;
+    char text[kShortNumber + 1];
+    std::size_t n = 0;
+    const char* p = start;
+    const bool negative = *p == '-';
+    if (*p == '+' || *p == '-')
+        ++p;
+    for (; p < end; ++p)
+        text[n++] = (*p == 'D' || *p == 'd') ? 'e' : *p;
+    double v = 0.0;
+    const std::from_chars_result r = std::from_chars(text, text + n, v, std::chars_format::general);
+    if (r.ec != std::errc())
+        return false;
+    *value = negative ? -v : v;
+    return true;
+}
+
+// Number recognition of a token; true when the item now holds the number
+// (its text is left to the caller), false when the token is a text.
+bool recogniseNumber(KorFileItem* item, const char* token)
+{
+    const char* p = token;
+    while (isWhite(static_cast<unsigned char>(*p)))
+        ++p;
+    const char* start = p;
+    bool sign = false;
+    if (*p == '+' || *p == '-') {
+        sign = true;
+        ++p;
+    }
+    const char* digits = p;
+    int mantissa = 0, fraction = 0, exponent = 0;
+    while (isDigit(*p)) {
+        ++p;
+        ++mantissa;
+    }
+    const char* fractionEnd = p;
+    if (*p == '.') {
+        ++p;
+        while (isDigit(*p)) {
+            ++p;
+            ++fraction;
+        }
+        fractionEnd = p;
+    }
+    if (*p == 'E' || *p == 'e' || *p == 'D' || *p == 'd') {
+        ++p;
+        if (*p == '+' || *p == '-')
+            ++p;
+        while (isDigit(*p)) {
+            ++p;
+            ++exponent;
+        }
+    }
+    if (*p == '/') {
+        DW_Rational r;
+        const char* message = nullptr;
+        const char* end = DW_parseNumber(start, &r, 10, &message);
+        if (!message && end && end != start) {
+            while (isWhite(static_cast<unsigned char>(*end)))
+                ++end;
+            if (*end == 0) {
+                item->setRational(r);
+                return true;
+            }
+        }
+        return false;
+    }
+    const char* rest = p;
+    while (isWhite(static_cast<unsigned char>(*rest)))
+        ++rest;
+    if (*rest != 0)
+        return false;
+    if ((fraction || exponent) && (mantissa || fraction)) {
+        // An exponent marker without digits is not part of the number.
+        double v = 0.0;
+        if (!quickDecimal(start, exponent ? p : fractionEnd, &v))
+            KorFile_scanDecimal(start, &v);
+        if (!(std::fabs(v) <= DBL_MAX))
+            return false;
+        item->setFloat64(v);
+        return true;
+    }
+    if (!mantissa)
+        return false;
+    const uint64_t magnitude = digitsValue(digits, digits + mantissa);
+    if (!sign) {
+        if (magnitude <= 65534)
+            item->setUInt16(uint16_t(magnitude));
+        else if (magnitude <= 4294967294ull)
+            item->setUInt32(uint32_t(magnitude));
+        else
+            item->setUInt64(magnitude);
+        return true;
+    }
+    // Signed, saturating as strtoll does.
+    int64_t v;
+    if (*start == '-')
+        v = magnitude >= (uint64_t(1) << 63) ? INT64_MIN : -int64_t(magnitude);
+    else
+        v = magnitude > uint64_t(INT64_MAX) ? INT64_MAX : int64_t(magnitude);
+    if (v >= -32767 && v <= 32766)
+        item->setInt16(int16_t(v));
+    else if (v >= -2147483647ll && v <= 2147483646ll)
+        item->setInt32(int32_t(v));
+    else
+        item->setInt64(v);
+    return true;
+}
+
+// The common forms of a number token, read while it is checked: digits,
+// a minus sign and digits, digits with a fraction and an exponent. True when
+// the token is such a number and the item holds it; false leaves the token
+// to the full recognition (and changes nothing).
+bool quickNumber(KorFileItem* item, const char* token, std::size_t length)
+{
+    const char* p = token;
+    const char* end = token + length;
+    const bool negative = p < end && *p == '-';
+    if (negative)
+        ++p;
+    const char* digits = p;
+    uint64_t magnitude = 0;
+    while (p < end && isDigit(*p) && p - digits < kQuickDigits) {
+        magnitude = magnitude * 10 + uint64_t(*p - '0');
+        ++p;
+    }
+    if (p == end && p > digits) {
+        if (!negative) {
+            if (magnitude <= 65534)
+                item->setUInt16(uint16_t(magnitude));
+            else if (magnitude <= 4294967294ull)
+                item->setUInt32(uint32_t(magnitude));
+            else
+                item->setUInt64(magnitude);
+            return true;
+        }
+        const int64_t v = -int64_t(magnitude);
+        if (v >= -32767)
+            item->setInt16(int16_t(v));
+        else if (v >= -2147483647ll)
+            item->setInt32(int32_t(v));
+        else
+            item->setInt64(v);
+        return true;
+    }
+    // digits [. digits] [e|E [sign] digits], at least one digit before the
+    // exponent; from_chars reads it (and the minus sign) as strtod does.
+    while (p < end && isDigit(*p))
+        ++p;
+    const bool mantissa = p > digits;
+    bool fraction = false;
+    if (p < end && *p == '.') {
+        ++p;
+        const char* first = p;
+        while (p < end && isDigit(*p))
+            ++p;
+        fraction = p > first;
+    }
+    bool exponent = false;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        if (p < end && (*p == '+' || *p == '-'))
+            ++p;
+        const char* first = p;
+        while (p < end && isDigit(*p))
+            ++p;
+        exponent = p > first;
+    }
+    // A real needs fraction or exponent digits and a digit before the
+    // exponent; the rest ("5.", "1e", long integers) is the full recognition's.
+    if (p != end || !(fraction || exponent) || !(mantissa || fraction) ||
+        std::size_t(end - token) > kShortNumber)
+        return false;
+    double v = 0.0;
+    const std::from_chars_result r = std::from_chars(token, end, v, std::chars_format::general);
+    if (r.ec != std::errc() || r.ptr != end || !(std::fabs(v) <= DBL_MAX))
+        return false;
+    item->setFloat64(v);
+    return true;
+}
+
 } // namespace
+
+bool KorFileAsciiInput::byteByByteOnly = false;
 
 KorFileAsciiInput::KorFileAsciiInput(KorFileInputBase* buffer, int32_t firstLine) : KorFileInput(buffer, firstLine)
 {
@@ -35,6 +264,9 @@ KorFileAsciiInput::KorFileAsciiInput(KorFileInputBase* buffer, int32_t firstLine
 
 KorFileAsciiInput::~KorFileAsciiInput()
 {
+    m_line_.detachItems();
+    for (KorFileItem* item : m_items)
+        delete item;
     delete[] m_token;
 }
 
@@ -86,22 +318,55 @@ void KorFileAsciiInput::storeByte(char c)
     m_token[m_tokenLength++] = c;
 }
 
-const char* KorFileAsciiInput::nextToken(int32_t* kind)
+bool KorFileAsciiInput::scanToken(int32_t* kind, const char** text, std::size_t* length)
 {
-    if (kind)
-        *kind = PlainToken;
+    *kind = PlainToken;
     if (m_ended)
-        return nullptr;
+        return false;
+    if (m_windowAvailable - m_windowUsed < kSweepRoom)
+        refill();
+    if (m_windowUsed >= m_windowAvailable) {
+        m_ended = 1;
+        return false;
+    }
+    // After a refill, a window shorter than the sweep room holds the rest of
+    // the input: a token may then end at the window's end.
+    const bool inputEndsHere = m_windowAvailable - m_windowUsed < kSweepRoom;
+    const unsigned char* w = m_window;
+    const int64_t end = m_windowAvailable;
+    int64_t i = m_windowUsed;
+    while (i < end && (w[i] == ' ' || w[i] == '\t'))
+        ++i;
+    if (i < end && !byteByByteOnly) {
+        int64_t j = i;
+        while (j < end && !kBytes.special[w[j]])
+            ++j;
+        const bool ended = j < end ? isWhite(w[j]) || (w[j] == '#' && j > i) : inputEndsHere;
+        if (ended) {
+            m_windowUsed = j;
+            if (j == i)
+                return false; // the end of the line
+            *text = reinterpret_cast<const char*>(w + i);
+            *length = std::size_t(j - i);
+            return true;
+        }
+    }
+    m_windowUsed = i;
+    return scanTokenByteByByte(kind, text, length);
+}
+
+bool KorFileAsciiInput::scanTokenByteByByte(int32_t* kind, const char** text, std::size_t* length)
+{
     if (peek() < 0) {
         m_ended = 1;
-        return nullptr;
+        return false;
     }
     int c;
     while ((c = peek()) == ' ' || c == '\t')
         take();
     if (c < 0) {
         m_ended = 1;
-        return nullptr;
+        return false;
     }
     m_tokenLength = 0;
     int quote = 0;
@@ -189,104 +454,82 @@ const char* KorFileAsciiInput::nextToken(int32_t* kind)
         storeByte(char(c));
         take();
     }
-    if (kind)
-        *kind = comment ? CommentToken : quotedSeen ? QuotedToken : PlainToken;
+    *kind = comment ? CommentToken : quotedSeen ? QuotedToken : PlainToken;
     if (m_tokenLength == 0 && !quotedSeen && !continuation)
-        return nullptr;
+        return false;
     storeByte(0);
     --m_tokenLength;
+    *text = m_token;
+    *length = m_tokenLength;
+    return true;
+}
+
+const char* KorFileAsciiInput::nextToken(int32_t* kind)
+{
+    int32_t k = PlainToken;
+    const char* text = nullptr;
+    std::size_t length = 0;
+    const bool got = scanToken(&k, &text, &length);
+    if (kind)
+        *kind = k;
+    if (!got)
+        return nullptr;
+    if (text != m_token) {
+        m_tokenLength = 0;
+        for (std::size_t i = 0; i < length; ++i)
+            storeByte(text[i]);
+        storeByte(0);
+        --m_tokenLength;
+    }
     return m_token;
+}
+
+const char* KorFileAsciiInput::keepText(const char* text, std::size_t length)
+{
+    if (m_textsUsed + length + 1 > m_texts.size()) {
+        // The store moves: the items that refer to it take their texts first.
+        for (std::size_t k = 0; k < m_itemsUsed; ++k)
+            m_items[k]->keepView();
+        std::size_t size = m_texts.empty() ? 4096 : m_texts.size();
+        while (size < m_textsUsed + length + 1)
+            size *= 2;
+        m_texts.resize(size);
+    }
+    char* out = m_texts.data() + m_textsUsed;
+    std::memcpy(out, text, length);
+    out[length] = 0;
+    m_textsUsed += length + 1;
+    return out;
+}
+
+KorFileItem* KorFileAsciiInput::freshItem()
+{
+    if (m_itemsUsed == m_items.size())
+        m_items.push_back(new KorFileItem);
+    return m_items[m_itemsUsed++];
+}
+
+void KorFileAsciiInput::startRecord()
+{
+    m_line_.detachItems();
+    m_itemsUsed = 0;
+    m_textsUsed = 0;
 }
 
 void KorFileAsciiInput::parseToken(KorFileItem* item, const char* token)
 {
-    item->setString(token);
-    const char* p = token;
-    while (isWhite(static_cast<unsigned char>(*p)))
-        ++p;
-    const char* start = p;
-    bool sign = false;
-    if (*p == '+' || *p == '-') {
-        sign = true;
-        ++p;
-    }
-    int mantissa = 0, fraction = 0, exponent = 0;
-    while (isDigit(*p)) {
-        ++p;
-        ++mantissa;
-    }
-    if (*p == '.') {
-        ++p;
-        while (isDigit(*p)) {
-            ++p;
-            ++fraction;
-        }
-    }
-    if (*p == 'E' || *p == 'e' || *p == 'D' || *p == 'd') {
-        ++p;
-        if (*p == '+' || *p == '-')
-            ++p;
-        while (isDigit(*p)) {
-            ++p;
-            ++exponent;
-        }
-    }
-    if (*p == '/') {
-        DW_Rational r;
-        const char* message = nullptr;
-        const char* end = DW_parseNumber(start, &r, 10, &message);
-        if (!message && end && end != start) {
-            while (isWhite(static_cast<unsigned char>(*end)))
-                ++end;
-            if (*end == 0) {
-                const DW_String text = item->text();
-                item->setRational(r);
-                item->attachText(text);
-            }
-        }
-        return;
-    }
-    const char* rest = p;
-    while (isWhite(static_cast<unsigned char>(*rest)))
-        ++rest;
-    if (*rest != 0)
-        return;
-    const DW_String text = item->text();
-    if ((fraction || exponent) && (mantissa || fraction)) {
-        double v = 0.0;
-        KorFile_scanDecimal(start, &v);
-        if (std::fabs(v) <= DBL_MAX) {
-            item->setFloat64(v);
-            item->attachText(text);
-        }
-        return;
-    }
-    if (!mantissa)
-        return;
-    if (!sign) {
-        errno = 0;
-        const unsigned long long v = std::strtoull(start, nullptr, 10);
-        if (v <= 65534)
-            item->setUInt16(uint16_t(v));
-        else if (v <= 4294967294ull)
-            item->setUInt32(uint32_t(v));
-        else
-            item->setUInt64(v);
-    } else {
-        const long long v = std::strtoll(start, nullptr, 10);
-        if (v >= -32767 && v <= 32766)
-            item->setInt16(int16_t(v));
-        else if (v >= -2147483647ll && v <= 2147483646ll)
-            item->setInt32(int32_t(v));
-        else
-            item->setInt64(v);
-    }
-    item->attachText(text);
+    if (quickNumber(item, token, std::strlen(token)) || recogniseNumber(item, token))
+        item->attachText(DW_String::fromCString(token));
+    else
+        item->setString(token);
 }
 
 void KorFileAsciiInput::finishLine()
 {
-    while (nextToken()) {
+    int32_t kind;
+    const char* text;
+    std::size_t length;
+    while (scanToken(&kind, &text, &length)) {
     }
     if (m_ended)
         return;
@@ -306,20 +549,25 @@ const char* KorFileAsciiInput::nextRecord()
     for (;;) {
         if (m_line_.keyword())
             finishLine();
+        startRecord();
         m_line_.reset(nullptr);
         if (m_ended)
             return nullptr;
         int32_t kind = PlainToken;
-        const char* token = nextToken(&kind);
-        if (!token && m_ended)
+        const char* text = nullptr;
+        std::size_t length = 0;
+        const bool got = scanToken(&kind, &text, &length);
+        if (!got && m_ended)
             return nullptr;
         if (kind == CommentToken) {
+            // A "#" alone gives a comment record without a comment.
+            const char* comment = got ? keepText(text, length) : nullptr;
             m_line_.reset("");
-            m_line_.setComment(token);
-            if (isBannerLine(token))
+            m_line_.setComment(comment);
+            if (isBannerLine(comment))
                 continue;
         } else {
-            m_line_.reset(token ? token : "");
+            m_line_.reset(got ? keepText(text, length) : "");
         }
         if (readBannerRecord(m_line_.keyword())) {
             if (m_ended)
@@ -334,20 +582,22 @@ const char* KorFileAsciiInput::nextRecord()
 KorFileItem* KorFileAsciiInput::nextItem()
 {
     int32_t kind = PlainToken;
-    const char* token = nextToken(&kind);
-    if (!token)
+    const char* token = nullptr;
+    std::size_t length = 0;
+    if (!scanToken(&kind, &token, &length))
         return KorFileItem_none();
+    const char* text = keepText(token, length);
     if (kind == CommentToken) {
-        m_line_.setComment(token);
+        m_line_.setComment(text);
         return KorFileItem_none();
     }
-    auto* item = new KorFileItem;
-    if (kind == PlainToken)
-        parseToken(item, token);
+    KorFileItem* item = freshItem();
+    if (kind == PlainToken && (quickNumber(item, text, length) || recogniseNumber(item, text)))
+        item->attachTextView(text);
     else
-        item->setString(token);
+        item->setStringView(text);
     m_line_.addItem(item);
-    noteItem(token);
+    noteItem(text);
     return item;
 }
 

@@ -2,10 +2,17 @@
 // Reader of the ASCII encoding: one record per line, keyword first, items
 // separated by blanks, an optional comment after "#". Also parses the header
 // line itself.
+//
+// Files of millions of records are read with no allocation per record or
+// item: plain tokens are taken from the input window in one sweep (anything
+// with quotes, escapes or comments goes byte by byte), numbers are read
+// straight from the token, the items of a record are reused for the next
+// one, and an item's written text becomes a string handle only when asked for.
 
 #include "korfile.h"
 
 #include <cstddef>
+#include <vector>
 
 class KorFileAsciiInput : public KorFileInput {
 public:
@@ -28,14 +35,28 @@ public:
 
     const KorFileLine& line() const { return m_line_; }
 
+    // Test switch: every token takes the byte-by-byte path, so that the
+    // tests can compare the two paths on the same input.
+    static bool byteByByteOnly;
+
 private:
     // Look-ahead window over the buffer.
     int peek();
     void take();
     void refill();
     void storeByte(char c);
+    // The next token's bytes (not terminated; in the window or in the token
+    // store); false at the end of the line or input.
+    bool scanToken(int32_t* kind, const char** text, std::size_t* length);
+    bool scanTokenByteByByte(int32_t* kind, const char** text, std::size_t* length);
     // Drops tokens to the end of the line, then consumes one line end.
     void finishLine();
+    // A zero-terminated copy of a token that lives until the next record.
+    const char* keepText(const char* text, std::size_t length);
+    // An item for the current record, reused from earlier records.
+    KorFileItem* freshItem();
+    // The current record's items go back to the pool.
+    void startRecord();
 
     KorFileLine m_line_;
     char* m_token = nullptr;
@@ -44,4 +65,10 @@ private:
     const unsigned char* m_window = nullptr;
     int64_t m_windowAvailable = 0;
     int64_t m_windowUsed = 0;
+    // Texts of the current record's tokens, which its items refer to.
+    std::vector<char> m_texts;
+    std::size_t m_textsUsed = 0;
+    // Items handed out for the current record come first.
+    std::vector<KorFileItem*> m_items;
+    std::size_t m_itemsUsed = 0;
 };

@@ -6,11 +6,56 @@
 
 namespace {
 const int64_t kLongestPayload = 17;
+// Bytes of look-ahead asked of the buffer at a time: two calls into the
+// buffer per item would cost more than the decoding.
+const int64_t kWindow = int64_t(1) << 16;
 const char kTooLong[] = "ERROR: KorFile does not support strings > 10MB.";
 } // namespace
 
 KorFileBinaryInput::KorFileBinaryInput(KorFileInputBase* buffer, int32_t firstLine) : KorFileInput(buffer, firstLine)
 {
+}
+
+KorFileBinaryInput::~KorFileBinaryInput()
+{
+    m_record.detachItems();
+    for (KorFileItem* item : m_items)
+        delete item;
+}
+
+int64_t KorFileBinaryInput::ensure(int64_t n)
+{
+    if (m_windowBytes - m_windowUsed >= n)
+        return m_windowBytes - m_windowUsed;
+    syncWindow();
+    int64_t available = 0;
+    m_window = m_buffer ? m_buffer->reserve(n > kWindow ? n : kWindow, &available, nullptr) : nullptr;
+    m_windowBytes = m_window ? available : 0;
+    return m_windowBytes;
+}
+
+void KorFileBinaryInput::syncWindow()
+{
+    if (m_windowUsed)
+        m_buffer->advance(m_windowUsed, 0);
+    m_window = nullptr;
+    m_windowBytes = m_windowUsed = 0;
+}
+
+void KorFileBinaryInput::finishInput()
+{
+    if (m_buffer)
+        syncWindow();
+    KorFileInput::finishInput();
+}
+
+KorFileItem* KorFileBinaryInput::freshItem()
+{
+    if (m_itemsUsed == m_items.size())
+        m_items.push_back(new KorFileItem);
+    KorFileItem* item = m_items[m_itemsUsed++];
+    item->reset();
+    return item;
 }
 
 uint64_t KorFileBinaryInput::readLittle(const unsigned char* p, int n) const
@@ -23,11 +68,12 @@ uint64_t KorFileBinaryInput::readLittle(const unsigned char* p, int n) const
 
 double KorFileBinaryInput::readBigDouble(const unsigned char* p) const
 {
-    unsigned char bytes[8];
-    for (int i = 0; i < 8; ++i)
-        bytes[i] = m_floatLayout[1] ? p[7 - i] : p[i];
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    if (m_floatLayout[1])
+        word = __builtin_bswap64(word);
     double v;
-    std::memcpy(&v, bytes, 8);
+    std::memcpy(&v, &word, 8);
     return v;
 }
 
@@ -47,9 +93,8 @@ bool KorFileBinaryInput::readText(uint64_t count, std::string& text)
     // allocate gigabytes. The text grows as bytes arrive.
     while (count > 0) {
         const int64_t want = count > 65536 ? 65536 : int64_t(count);
-        int64_t available = 0;
-        const unsigned char* p = m_buffer->reserve(want, &available, nullptr);
-        if (!p || available <= 0) {
+        const int64_t available = ensure(want);
+        if (available <= 0) {
             m_ended = 1;
             return true;
         }
@@ -59,8 +104,8 @@ bool KorFileBinaryInput::readText(uint64_t count, std::string& text)
             m_ended = 1;
             return false;
         }
-        text.append(reinterpret_cast<const char*>(p), size_t(n));
-        m_buffer->advance(n, 0);
+        text.append(reinterpret_cast<const char*>(m_window + m_windowUsed), size_t(n));
+        m_windowUsed += n;
         count -= uint64_t(n);
     }
     return true;
@@ -70,12 +115,12 @@ KorFileItem* KorFileBinaryInput::nextItem()
 {
     if (m_ended || !m_buffer)
         return KorFileItem_none();
-    int64_t available = 0;
-    const unsigned char* p = m_buffer->reserve(kLongestPayload, &available, nullptr);
-    if (!p || available <= 0) {
+    const int64_t available = ensure(kLongestPayload);
+    if (available <= 0) {
         m_ended = 1;
         return KorFileItem_none();
     }
+    const unsigned char* p = m_window + m_windowUsed;
     const unsigned char tag = p[0];
     if (tag == '\n') {
         if (!m_record.keyword())
@@ -85,14 +130,14 @@ KorFileItem* KorFileBinaryInput::nextItem()
     static const int kFixed[] = {
         /* 32 */ 0, 1, 2, 4, 8, 1, 2, 4, 8, 4, 8,
     };
-    auto* item = new KorFileItem;
+    KorFileItem* item = freshItem();
     bool isComment = false;
     std::string text;
     if (tag >= 32 && tag <= 42) {
         const int size = kFixed[tag - 32];
         if (available < 1 + size) {
-            delete item;
-            m_buffer->advance(available, 0);
+            unusedItem();
+            m_windowUsed += available;
             m_ended = 1;
             return KorFileItem_none();
         }
@@ -110,16 +155,16 @@ KorFileItem* KorFileBinaryInput::nextItem()
         case 42: item->setFloat64(readBigDouble(v)); break;
         default: break; // 32: None
         }
-        m_buffer->advance(1 + size, 0);
+        m_windowUsed += 1 + size;
     } else if (tag == 51) {
         if (available < 17) {
-            delete item;
-            m_buffer->advance(available, 0);
+            unusedItem();
+            m_windowUsed += available;
             m_ended = 1;
             return KorFileItem_none();
         }
         item->setRational(DW_Rational{readBigDouble(p + 1), readBigDouble(p + 9)});
-        m_buffer->advance(17, 0);
+        m_windowUsed += 17;
     } else if (tag >= 43 && tag <= 50) {
         isComment = tag >= 47;
         const int form = (tag - 43) % 4; // 0: one byte of text; 1, 2, 3: 1-, 2-, 4-byte length
@@ -127,16 +172,22 @@ KorFileItem* KorFileBinaryInput::nextItem()
         uint64_t count = 1;
         if (lengthBytes) {
             if (available < 1 + lengthBytes) {
-                delete item;
-                m_buffer->advance(available, 0);
+                unusedItem();
+                m_windowUsed += available;
                 m_ended = 1;
                 return KorFileItem_none();
             }
             count = readLittle(p + 1, lengthBytes);
         }
-        m_buffer->advance(1 + lengthBytes, 0);
+        m_windowUsed += 1 + lengthBytes;
         if (!readText(count, text)) {
-            delete item;
+            unusedItem();
+            return KorFileItem_none();
+        }
+        if (!isComment && !m_record.keyword()) {
+            // A text keyword: what the item's text form would give.
+            unusedItem();
+            m_record.reset(text.c_str());
             return KorFileItem_none();
         }
         item->setString(text.c_str());
@@ -144,19 +195,19 @@ KorFileItem* KorFileBinaryInput::nextItem()
         DW_message(16, "ERROR: KorFile binary format unknown type=%d. (File corrupt or newer version?)",
                    int(static_cast<signed char>(tag)));
         DW_countError();
-        delete item;
+        unusedItem();
         m_ended = 1;
         return KorFileItem_none();
     }
     if (isComment) {
         m_record.setComment(text.c_str());
-        delete item;
+        unusedItem();
         return KorFileItem_none();
     }
     if (!m_record.keyword()) {
         const DW_String keyword = item->asString();
         m_record.reset(keyword.text() ? keyword.text() : "");
-        delete item;
+        unusedItem();
         return KorFileItem_none();
     }
     m_record.addItem(item);
@@ -169,19 +220,19 @@ const char* KorFileBinaryInput::nextRecord()
     for (;;) {
         if (m_record.keyword()) {
             while (!m_ended) {
-                int64_t available = 0;
-                const unsigned char* p = m_buffer->reserve(1, &available, nullptr);
-                if (!p || available <= 0) {
+                if (ensure(1) <= 0) {
                     m_ended = 1;
                     break;
                 }
-                if (*p == '\n') {
-                    m_buffer->advance(1, 0);
+                if (m_window[m_windowUsed] == '\n') {
+                    ++m_windowUsed;
                     ++m_line;
                     break;
                 }
                 nextItem();
             }
+            m_record.detachItems();
+            m_itemsUsed = 0;
             m_record.reset(nullptr);
         }
         if (m_ended)

@@ -7,6 +7,9 @@
 
 namespace {
 
+// Bytes of look-ahead the bit reader asks the buffer for at a time.
+constexpr int64_t kBitWindow = int64_t(1) << 16;
+
 const double kDenominators[KorFileCache::kCacheSize] = {
     2,      3,      5,      4,      6,      7,      9,      10,     12,     14,     15,     18,     20,
     21,     25,     30,     36,     45,     50,     60,     75,     90,     100,    150,    180,    200,
@@ -55,6 +58,7 @@ KorFileCache::KorFileCache()
 KorFileCache::~KorFileCache()
 {
     dropLine();
+    delete m_spareLine;
     for (KorFileLine* line : m_templates)
         delete line;
 }
@@ -74,7 +78,11 @@ void KorFileCache::beginLine(const char* keyword)
 {
     if (m_current) {
         if (m_foundIndex >= 0) {
-            delete m_templates[size_t(m_foundIndex)];
+            // The replaced template is no longer among the recent lines (its
+            // entry went when the current line began): it serves as the
+            // next current line, items and all, instead of being freed.
+            delete m_spareLine;
+            m_spareLine = m_templates[size_t(m_foundIndex)];
             m_templates[size_t(m_foundIndex)] = m_current;
         } else {
             m_templates.insert(m_templates.begin() + m_searchPosition, m_current);
@@ -86,7 +94,8 @@ void KorFileCache::beginLine(const char* keyword)
         m_recentPosition = -1;
         return;
     }
-    m_current = new KorFileLine;
+    m_current = m_spareLine ? m_spareLine : new KorFileLine;
+    m_spareLine = nullptr;
     m_current->reset(keyword);
 
     // Byte-order binary search, probing the previous position first (records
@@ -146,25 +155,62 @@ KorFileCompressedInput::KorFileCompressedInput(KorFileInputBase* buffer, int32_t
         DW_exit(1, "Unknow double format.");
 }
 
+void KorFileCompressedInput::syncBits()
+{
+    // Bits taken from the window: the bytes loaded, less the bits still
+    // waiting in the accumulator, less those of the first byte taken before.
+    const int64_t taken = m_bitLoaded * 8 - m_accBits - m_bitFirst;
+    if (m_bitWindow && taken > 0)
+        m_buffer->advance(0, taken);
+    m_bitWindow = nullptr;
+    m_bitBytes = m_bitLoaded = m_bitFirst = 0;
+    m_acc = 0;
+    m_accBits = 0;
+}
+
+void KorFileCompressedInput::finishInput()
+{
+    if (m_buffer)
+        syncBits();
+    KorFileInput::finishInput();
+}
+
+bool KorFileCompressedInput::loadBits(int n)
+{
+    if (m_bitLoaded == m_bitBytes) {
+        // The window moves on; a window that still holds too few bits holds
+        // the rest of the data.
+        syncBits();
+        int64_t available = 0;
+        int32_t offset = 0;
+        m_bitWindow = m_buffer->reserve(kBitWindow, &available, &offset);
+        m_bitBytes = m_bitWindow ? available : 0;
+        m_bitFirst = offset;
+        if (m_bitBytes > 0) {
+            m_acc = uint64_t(m_bitWindow[0]) << (56 + offset);
+            m_accBits = 8 - offset;
+            m_bitLoaded = 1;
+        }
+    }
+    while (m_accBits <= 56 && m_bitLoaded < m_bitBytes) {
+        m_acc |= uint64_t(m_bitWindow[m_bitLoaded++]) << (56 - m_accBits);
+        m_accBits += 8;
+    }
+    return m_accBits >= n;
+}
+
 uint32_t KorFileCompressedInput::bits(int n)
 {
     if (m_ended || !m_buffer)
         return 0;
-    int64_t available = 0;
-    int32_t offset = 0;
-    const unsigned char* p = m_buffer->reserve(8, &available, &offset);
-    if (!p || available * 8 - offset < n) {
+    if (m_accBits < n && !loadBits(n) && !(m_bitLoaded == m_bitBytes && loadBits(n))) {
         m_ended = 1;
         return 0;
     }
-    const int need = offset + n;
-    const int bytes = (need + 7) / 8;
-    uint64_t acc = 0;
-    for (int i = 0; i < bytes; ++i)
-        acc = (acc << 8) | p[i];
-    acc >>= bytes * 8 - need;
-    m_buffer->advance(0, n);
-    return uint32_t(acc & ((uint64_t(1) << n) - 1));
+    const uint32_t v = uint32_t(m_acc >> (64 - n));
+    m_acc <<= n;
+    m_accBits -= n;
+    return v;
 }
 
 uint64_t KorFileCompressedInput::readUnsigned()
@@ -303,7 +349,8 @@ void KorFileCompressedInput::readRecord()
 
     // Structure: classes per position; grows as bits arrive, so a corrupt
     // count cannot size an allocation beyond the data.
-    std::vector<int32_t> classes;
+    std::vector<int32_t>& classes = m_classes;
+    classes.clear();
     if (repeated || bit()) {
         if (pattern) {
             for (int32_t i = 0; i < pattern->count(); ++i)

@@ -55,6 +55,7 @@ private:
     int32_t m_foundIndex = -1;
     int32_t m_recentPosition = -1;
     std::vector<KorFileLine*> m_templates; // owned, sorted by keyword bytes
+    KorFileLine* m_spareLine = nullptr;    // a replaced template, owned, for the next line
 };
 
 class KorFileCompressedInput : public KorFileInput {
@@ -64,6 +65,7 @@ public:
     const char* nextRecord() override;
     const char* recordComment() override;
     KorFileItem* nextItem() override;
+    void finishInput() override;
 
     // Decodes one whole record into the cache's current line.
     void readRecord();
@@ -82,8 +84,23 @@ private:
     // The unknown-format message; ends the input.
     void formatError();
 
+    // The bits are read from a large window of the buffer, which learns of
+    // the bits taken only when the window moves (or the input is finished):
+    // two calls into the buffer per field would cost more than the decoding.
+    void syncBits();
+    // Fills the accumulator from the window (moving the window when it is
+    // used up); true when it then holds at least n bits.
+    bool loadBits(int n);
+
     KorFileCache m_cache;
     int32_t m_nextIndex = 0;
     bool m_started = false;
     std::string m_text;
+    std::vector<int32_t> m_classes;
+    const unsigned char* m_bitWindow = nullptr;
+    int64_t m_bitBytes = 0;  // bytes in the window
+    int64_t m_bitLoaded = 0; // bytes of the window loaded into the accumulator
+    int64_t m_bitFirst = 0;  // bits of the window's first byte taken before it
+    uint64_t m_acc = 0;      // the next bits, the first one highest
+    int m_accBits = 0;
 };

@@ -61,7 +61,7 @@ KorFileItem::KorFileItem(const DW_String& text)
 KorFileItem::KorFileItem(const KorFileItem& other)
 {
     copyValue(other);
-    if (other.m_text.length() > 0)
+    if (other.text().length() > 0)
         m_text = other.m_text;
 }
 
@@ -69,9 +69,23 @@ KorFileItem& KorFileItem::operator=(const KorFileItem& other)
 {
     if (this != &other) {
         copyValue(other);
-        m_text = other.m_text;
+        m_view = nullptr;
+        m_text = other.text();
     }
     return *this;
+}
+
+void KorFileItem::keepView() const
+{
+    if (!m_view)
+        return;
+    m_text = DW_String::fromCString(m_view);
+    m_view = nullptr;
+}
+
+uint32_t KorFileItem::textLength() const
+{
+    return m_view ? uint32_t(std::strlen(m_view)) : m_text.length();
 }
 
 void KorFileItem::copyValue(const KorFileItem& other)
@@ -80,23 +94,6 @@ void KorFileItem::copyValue(const KorFileItem& other)
     std::memcpy(m_value.bytes, other.m_value.bytes, sizeof m_value.bytes);
 }
 
-void KorFileItem::clear(KorFileItemType type)
-{
-    m_text = DW_String();
-    std::memset(m_value.bytes, 0, sizeof m_value.bytes);
-    m_type = type;
-}
-
-void KorFileItem::setChar(char v) { clear(KorFileItemType::Char); m_value.c = v; }
-void KorFileItem::setUChar(unsigned char v) { clear(KorFileItemType::UChar); m_value.uc = v; }
-void KorFileItem::setInt16(int16_t v) { clear(KorFileItemType::Int16); m_value.i16 = v; }
-void KorFileItem::setUInt16(uint16_t v) { clear(KorFileItemType::UInt16); m_value.u16 = v; }
-void KorFileItem::setInt32(int32_t v) { clear(KorFileItemType::Int32); m_value.i32 = v; }
-void KorFileItem::setUInt32(uint32_t v) { clear(KorFileItemType::UInt32); m_value.u32 = v; }
-void KorFileItem::setInt64(int64_t v) { clear(KorFileItemType::Int64); m_value.i64 = v; }
-void KorFileItem::setUInt64(uint64_t v) { clear(KorFileItemType::UInt64); m_value.u64 = v; }
-void KorFileItem::setFloat32(float v) { clear(KorFileItemType::Float32); m_value.f32 = v; }
-void KorFileItem::setFloat64(double v) { clear(KorFileItemType::Float64); m_value.f64 = v; }
 
 void KorFileItem::setRational(const DW_Rational& v)
 {
@@ -114,6 +111,12 @@ void KorFileItem::setString(const char* text)
     }
 }
 
+void KorFileItem::setStringView(const char* text)
+{
+    clear(KorFileItemType::String);
+    m_view = text;
+}
+
 void KorFileItem::setText(const DW_String& text)
 {
     clear(KorFileItemType::None);
@@ -123,7 +126,7 @@ void KorFileItem::setText(const DW_String& text)
     }
 }
 
-int64_t KorFileItem::asInt64() const
+int64_t KorFileItem::asInt64Other() const
 {
     switch (m_type) {
     case KorFileItemType::Char: return digitOf(m_value.c) < 0 ? 0 : digitOf(m_value.c);
@@ -137,13 +140,13 @@ int64_t KorFileItem::asInt64() const
     case KorFileItemType::Float32: return doubleToInt64(m_value.f32);
     case KorFileItemType::Float64: return doubleToInt64(m_value.f64);
     case KorFileItemType::String:
-        return m_text.text() ? std::strtoll(m_text.text(), nullptr, 10) : 0;
+        return text().text() ? std::strtoll(m_text.text(), nullptr, 10) : 0;
     case KorFileItemType::Rational: return doubleToInt64(m_value.rational[0] / m_value.rational[1]);
     default: return 0;
     }
 }
 
-uint64_t KorFileItem::asUInt64() const
+uint64_t KorFileItem::asUInt64Other() const
 {
     switch (m_type) {
     case KorFileItemType::Int16:
@@ -153,13 +156,13 @@ uint64_t KorFileItem::asUInt64() const
     case KorFileItemType::Float32: return doubleToUInt64(m_value.f32);
     case KorFileItemType::Float64: return doubleToUInt64(m_value.f64);
     case KorFileItemType::String:
-        return m_text.text() ? std::strtoull(m_text.text(), nullptr, 10) : 0;
+        return text().text() ? std::strtoull(m_text.text(), nullptr, 10) : 0;
     case KorFileItemType::Rational: return doubleToUInt64(m_value.rational[0] / m_value.rational[1]);
     default: return static_cast<uint64_t>(asInt64());
     }
 }
 
-double KorFileItem::asDouble() const
+double KorFileItem::asDoubleOther() const
 {
     switch (m_type) {
     case KorFileItemType::Int16:
@@ -174,7 +177,7 @@ double KorFileItem::asDouble() const
     case KorFileItemType::Float64: return m_value.f64;
     case KorFileItemType::String: {
         double v = 0.0;
-        if (m_text.text())
+        if (text().text())
             KorFile_scanDecimal(m_text.text(), &v);
         return v;
     }
@@ -199,7 +202,7 @@ DW_Rational KorFileItem::asRational() const
     case KorFileItemType::String: {
         DW_Rational r;
         const char* message = nullptr;
-        if (m_text.text() && DW_parseNumber(m_text.text(), &r, 10, &message) == m_text.text())
+        if (text().text() && DW_parseNumber(m_text.text(), &r, 10, &message) == m_text.text())
             r = DW_Rational{};
         return message ? DW_Rational{} : r;
     }
@@ -210,7 +213,7 @@ DW_Rational KorFileItem::asRational() const
 
 DW_String KorFileItem::asString()
 {
-    if (m_text.length() > 0)
+    if (text().length() > 0)
         return m_text;
     char buffer[96] = "";
     switch (m_type) {
@@ -261,7 +264,7 @@ bool KorFileItem::isZero() const
     case KorFileItemType::UInt64: return m_value.u64 == 0;
     case KorFileItemType::Float32: return m_value.f32 == 0.0f;
     case KorFileItemType::Float64: return m_value.f64 == 0.0;
-    case KorFileItemType::String: return m_text.length() == 0;
+    case KorFileItemType::String: return textLength() == 0;
     case KorFileItemType::Rational: return m_value.rational[0] == 0.0;
     default: return false;
     }
@@ -285,8 +288,11 @@ bool KorFileItem::equals(const KorFileItem& other) const
     case KorFileItemType::UInt64: return a.u64 == b.u64;
     case KorFileItemType::Float32: return a.f32 == b.f32;
     case KorFileItemType::Float64: return a.f64 == b.f64;
-    case KorFileItemType::String:
-        return DW_compareText(m_text.text(), m_text.length(), other.m_text.text(), other.m_text.length()) == 0;
+    case KorFileItemType::String: {
+        const DW_String& mine = text();
+        const DW_String& theirs = other.text();
+        return DW_compareText(mine.text(), mine.length(), theirs.text(), theirs.length()) == 0;
+    }
     case KorFileItemType::Rational:
         return a.rational[0] * b.rational[1] == b.rational[0] * a.rational[1];
     default: return false;
@@ -338,25 +344,53 @@ KorFileLine::KorFileLine()
 KorFileLine::~KorFileLine()
 {
     reset(nullptr);
+    for (KorFileItem* item : m_spare)
+        delete item;
+    delete[] m_keywordBuffer;
     delete[] m_classes;
     delete[] m_items;
 }
 
 void KorFileLine::reset(const char* keyword)
 {
+    // The items are kept for the line's next records (a reader that decodes
+    // millions of records into lines allocates no item per record).
     for (int32_t i = 0; i < m_count; ++i)
-        delete m_items[i];
+        m_spare.push_back(m_items[i]);
     m_count = 0;
-    delete[] m_keyword;
     delete[] m_comment;
     m_comment = nullptr;
-    m_keyword = copyText(keyword);
+    setKeyword(keyword);
+}
+
+void KorFileLine::detachItems()
+{
+    m_count = 0;
+}
+
+void KorFileLine::setKeyword(const char* keyword)
+{
+    if (!keyword) {
+        m_keyword = nullptr;
+        return;
+    }
+    // The keyword's storage is kept from record to record: one allocation
+    // per record would cost more than the record's reading.
+    const std::size_t n = std::strlen(keyword) + 1;
+    if (n > m_keywordCapacity) {
+        const std::size_t capacity = n < 32 ? 32 : n;
+        delete[] m_keywordBuffer;
+        m_keywordBuffer = new char[capacity];
+        m_keywordCapacity = capacity;
+    }
+    std::memmove(m_keywordBuffer, keyword, n); // the keyword may be this line's own
+    m_keyword = m_keywordBuffer;
 }
 
 void KorFileLine::setComment(const char* comment)
 {
     if (!m_keyword)
-        m_keyword = copyText("");
+        setKeyword("");
     delete[] m_comment;
     m_comment = copyText(comment);
 }
@@ -375,67 +409,55 @@ void KorFileLine::grow()
     m_capacity = capacity;
 }
 
-int32_t KorFileLine::classOf(KorFileItemType type)
+KorFileItem* KorFileLine::spareItem()
 {
-    switch (type) {
-    case KorFileItemType::Int16:
-    case KorFileItemType::Int32:
-    case KorFileItemType::Int64: return 0;
-    case KorFileItemType::Float32:
-    case KorFileItemType::Float64: return 2;
-    case KorFileItemType::UInt16:
-    case KorFileItemType::UInt32:
-    case KorFileItemType::UInt64: return 3;
-    case KorFileItemType::Rational: return 5;
-    default: return 1;
-    }
-}
-
-KorFileItem* KorFileLine::addItem(KorFileItem* item)
-{
-    if (m_count == m_capacity)
-        grow();
-    m_classes[m_count] = classOf(item->type());
-    m_items[m_count++] = item;
+    if (m_spare.empty())
+        return new KorFileItem;
+    KorFileItem* item = m_spare.back();
+    m_spare.pop_back();
     return item;
 }
 
 KorFileItem* KorFileLine::addInt64(int64_t v)
 {
-    auto* item = new KorFileItem;
+    KorFileItem* item = spareItem();
     item->setInt64(v);
     return addItem(item);
 }
 
 KorFileItem* KorFileLine::addUInt64(uint64_t v)
 {
-    auto* item = new KorFileItem;
+    KorFileItem* item = spareItem();
     item->setUInt64(v);
     return addItem(item);
 }
 
 KorFileItem* KorFileLine::addDouble(double v)
 {
-    auto* item = new KorFileItem;
+    KorFileItem* item = spareItem();
     item->setFloat64(v);
     return addItem(item);
 }
 
 KorFileItem* KorFileLine::addRational(const DW_Rational& v)
 {
-    auto* item = new KorFileItem;
+    KorFileItem* item = spareItem();
     item->setRational(v);
     return addItem(item);
 }
 
 KorFileItem* KorFileLine::addString(const char* text)
 {
-    return addItem(new KorFileItem(text ? text : ""));
+    KorFileItem* item = spareItem();
+    item->setString(text ? text : "");
+    return addItem(item);
 }
 
 KorFileItem* KorFileLine::addCopy(const KorFileItem& item)
 {
-    return addItem(new KorFileItem(item));
+    KorFileItem* copy = spareItem();
+    *copy = KorFileItem(item); // as a copy made anew (an empty text is not shared)
+    return addItem(copy);
 }
 
 int32_t KorFileLine::classCode(int32_t index) const

@@ -1,10 +1,27 @@
 #pragma once
 // KDBObjectFlags: the flags word that every structure element carries.
 
+#include "kdb_pool.h"
+
+#include <cstddef>
 #include <cstdint>
+#include <new>
 
 class KDBObjectFlags {
 public:
+    // Elements come by the million: their storage is the element pool's.
+    static void* operator new(std::size_t size)
+    {
+        return KDBPool::inUse ? KDBPool::allocate(size) : ::operator new(size);
+    }
+    static void operator delete(void* p, std::size_t size) noexcept
+    {
+        if (KDBPool::inUse)
+            KDBPool::release(p, size);
+        else
+            ::operator delete(p);
+    }
+
     enum : uint32_t {
         Defined = 1,     // set at construction; compaction drops elements without it
         Marked = 2,      // attached / in use (meaning depends on the element kind)

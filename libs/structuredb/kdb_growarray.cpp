@@ -1,23 +1,76 @@
 #include "kdb_growarray.h"
 
+#include "kdb_pool.h"
+
+#include <sys/mman.h>
+
 #include <dw_growth.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
 
-void* allocateElements(int64_t n, int32_t elementSize, void* old)
+// The lists of a large structure hold millions of elements: their storage
+// may be backed by large pages, which the system then provides in a few
+// steps instead of one fault per small page.
+constexpr size_t kLargeArray = size_t(4) << 20;
+
+void adviseLargePages(void* p, size_t bytes)
+{
+#ifdef MADV_HUGEPAGE
+    if (bytes < kLargeArray)
+        return;
+    const uintptr_t start = (reinterpret_cast<uintptr_t>(p) + KDBPool::chunkBytes - 1) & ~(KDBPool::chunkBytes - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(KDBPool::chunkBytes - 1);
+    if (end > start)
+        madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+#else
+    (void)p;
+    (void)bytes;
+#endif
+}
+
+// Storage this small (a point's list of its few nodes) comes from the
+// element pool: a large structure has one such list per point.
+constexpr size_t kSmallArray = 64;
+
+bool pooled(size_t bytes) { return KDBPool::inUse && bytes > 0 && bytes <= kSmallArray; }
+
+void freeElements(void* p, size_t bytes)
+{
+    if (!p)
+        return;
+    if (pooled(bytes))
+        KDBPool::release(p, bytes);
+    else
+        std::free(p);
+}
+
+// Storage for n elements, keeping the old storage's elements (of oldBytes).
+void* allocateElements(int64_t n, int32_t elementSize, void* old, size_t oldBytes)
 {
     const size_t bytes = size_t(n) * size_t(elementSize);
     if (bytes == 0) {
-        std::free(old);
+        freeElements(old, oldBytes);
         return nullptr;
+    }
+    if (pooled(bytes) || (old && pooled(oldBytes))) {
+        void* p = pooled(bytes) ? KDBPool::allocate(bytes) : std::malloc(bytes);
+        if (!p)
+            DW_outOfMemory("KDBGrowArray");
+        if (old) {
+            std::memcpy(p, old, std::min(bytes, oldBytes));
+            freeElements(old, oldBytes);
+        }
+        return p;
     }
     void* p = std::realloc(old, bytes);
     if (!p)
         DW_outOfMemory("KDBGrowArray");
+    adviseLargePages(p, bytes);
     return p;
 }
 
@@ -28,12 +81,12 @@ void KDBGrowArray::init(int32_t initialCapacity, int32_t size)
     elementSize = size;
     count = 0;
     capacity = initialCapacity > 0 ? initialCapacity : 0;
-    storage = capacity ? allocateElements(capacity, elementSize, nullptr) : nullptr;
+    storage = capacity ? allocateElements(capacity, elementSize, nullptr, 0) : nullptr;
 }
 
 void KDBGrowArray::release()
 {
-    std::free(storage);
+    freeElements(storage, size_t(capacity) * size_t(elementSize));
     storage = nullptr;
     capacity = 0;
     count = 0;
@@ -44,7 +97,7 @@ void KDBGrowArray::grow(int32_t n)
     if (capacity < n) {
         const int32_t wider = int32_t(int64_t(capacity) * 3 / 2);
         const int32_t newCapacity = std::max(n, wider);
-        storage = allocateElements(newCapacity, elementSize, storage);
+        storage = allocateElements(newCapacity, elementSize, storage, size_t(capacity) * size_t(elementSize));
         capacity = newCapacity;
     }
     if (count < n)
@@ -69,13 +122,13 @@ void KDBGrowArray::insertGap(int32_t position, int32_t n)
         int32_t newCapacity = count + n;
         if (n == 1)
             newCapacity = std::max(newCapacity, int32_t(int64_t(capacity) * 3 / 2));
-        void* fresh = allocateElements(newCapacity, elementSize, nullptr);
+        void* fresh = allocateElements(newCapacity, elementSize, nullptr, 0);
         char* dst = static_cast<char*>(fresh);
         if (position)
             std::memcpy(dst, storage, size_t(position) * size_t(elementSize));
         if (tail)
             std::memcpy(dst + int64_t(position + n) * elementSize, at(position), size_t(tail) * size_t(elementSize));
-        std::free(storage);
+        freeElements(storage, size_t(capacity) * size_t(elementSize));
         storage = fresh;
         capacity = newCapacity;
     }
@@ -105,7 +158,7 @@ void KDBGrowArray::setSize(int32_t n)
         return;
     }
     if (n != capacity) {
-        storage = allocateElements(n, elementSize, storage);
+        storage = allocateElements(n, elementSize, storage, size_t(capacity) * size_t(elementSize));
         capacity = n;
     }
     count = n;
@@ -116,6 +169,6 @@ void KDBGrowArray::reserve(int32_t n)
     const int32_t newCapacity = std::max(int32_t(int64_t(capacity) * 3 / 2), n);
     if (newCapacity <= 0)
         return;
-    storage = allocateElements(newCapacity, elementSize, storage);
+    storage = allocateElements(newCapacity, elementSize, storage, size_t(capacity) * size_t(elementSize));
     capacity = newCapacity;
 }

@@ -198,7 +198,8 @@ void KDBMultilevelBoxResolutions::build()
         resolutionAxes += c >= 0 ? 1 : 0;
     edgesPerBox = resolutionAxes == 3 ? 12 : resolutionAxes == 2 ? 4 : resolutionAxes == 1 ? 1 : 0;
 
-    bool reported = false;
+    bool reported = false, levelLimitReported = false, boxLimitReported = false;
+    int64_t boxesRead = 0;
     for (int32_t row = t->rowCount() - 1; row >= 0; --row) {
         // Numbers from the file: one below the smallest integer must not wrap.
         const int64_t d = levelColumn >= 0 ? int64_t(truncated(t->value(levelColumn, row))) - 1 : row;
@@ -206,6 +207,12 @@ void KDBMultilevelBoxResolutions::build()
             if (!reported)
                 std::fprintf(stderr, "Maximimum level of 1000000 exceeded. (%lld)\n", static_cast<long long>(d) + 1);
             reported = true;
+            continue;
+        }
+        if (d >= levelLimit) {
+            if (!levelLimitReported)
+                std::fprintf(stderr, "Warning: Bad multilevel level %lld detected\n", static_cast<long long>(d) + 1);
+            levelLimitReported = true;
             continue;
         }
         if (size_t(d) >= levels.size())
@@ -222,6 +229,16 @@ void KDBMultilevelBoxResolutions::build()
         if (b < 0 || b > maxBoxTable || b >= tableCount())
             continue;
         const KDBDataTable* boxes = table(int32_t(b));
+        // Every row reads its whole box table: rows that name large tables
+        // again and again are bounded like the boxes they build.
+        if (boxes->rowCount() > boxLimit - boxesRead) {
+            if (!boxLimitReported)
+                std::fprintf(stderr, "Warning: Bad multilevel box count %lld detected\n",
+                             static_cast<long long>(boxesRead + boxes->rowCount()));
+            boxLimitReported = true;
+            continue;
+        }
+        boxesRead += boxes->rowCount();
         const int32_t lowColumns[3] = {boxes->columnOf(69), boxes->columnOf(307), boxes->columnOf(306)};
         const int32_t highColumns[3] = {boxes->columnOf(489), boxes->columnOf(490), boxes->columnOf(491)};
         for (int32_t r = boxes->rowCount() - 1; r >= 0; --r) {
@@ -355,7 +372,7 @@ KDBSegment KDBMultilevelBoxResolutions::faceLineSegment(int32_t position, int32_
 
 void KDBMultilevelLines::addLineSegment(int32_t level, const KDBSegment& s)
 {
-    if (level < 0 || level > 1000000)
+    if (level < 0 || level > 1000000 || level >= levelLimit)
         return;
     if (size_t(level) >= lineLevels.size())
         lineLevels.resize(size_t(level) + 1);

@@ -55,6 +55,11 @@ public:
     static double lattice(double a, double b, uint32_t i, uint32_t n);
 
     bool skip = false;
+    // Bounds that the structure file reader ties to the file's size (a small
+    // file must not build a million empty levels): level positions from this
+    // on, and box rows read beyond this in one build, are reported and skipped.
+    int64_t levelLimit = INT64_MAX;
+    int64_t boxLimit = INT64_MAX;
     int32_t levelTable = -1;
     int32_t resolutionAxes = 0;
     int32_t edgesPerBox = 0;

@@ -12,6 +12,10 @@
 
 namespace {
 
+// Electrode numbers from region attributes beyond this are reported and
+// skipped: one attribute must not make a runaway list of names.
+constexpr int64_t kMaxElectrodeNumber = 100000;
+
 KDBRegion* makeBuiltIn(int32_t index, int32_t material)
 {
     KDBRegion* r = new KDBRegion(material, index, nullptr);
@@ -380,8 +384,10 @@ void KDBRegions::collectElectrodes()
             else
                 number = electrodeNames.count() > 0 ? electrodeNames.count() : 1;
         }
-        if (number > 100000) // a number from a file must not make a runaway list
+        if (number > kMaxElectrodeNumber) {
+            std::cerr << "Warning: Bad electrode number " << number << " detected\n";
             continue;
+        }
         for (int32_t n = electrodeNames.count() + 1; n <= number; ++n) {
             char buf[24];
             std::snprintf(buf, sizeof buf, "#%d", n);

@@ -9,6 +9,9 @@
 #include <iostream>
 #include <memory>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 extern DW_VersionRecord* DW_structuredbVersionRecord;
 
 KDBStructure* KDBStructure::defaultStructure = nullptr;
@@ -60,24 +63,65 @@ KDBStructure::~KDBStructure()
         defaultStructure = nullptr;
 }
 
+namespace {
+
+// The size of what the entry point reads, so that the reader can tie what a
+// file makes it build to what the file holds; -1 when it cannot be known
+// (a pipe, a terminal).
+int64_t sizeOfDescriptor(int fd)
+{
+    struct stat st;
+    return fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? int64_t(st.st_size) : -1;
+}
+
+int64_t sizeOfPath(const char* path)
+{
+    struct stat st;
+    return path && stat(path, &st) == 0 && S_ISREG(st.st_mode) ? int64_t(st.st_size) : -1;
+}
+
+int64_t remainingInStream(std::istream& in)
+{
+    const std::istream::pos_type here = in.tellg();
+    if (here == std::istream::pos_type(-1)) {
+        in.clear();
+        return -1;
+    }
+    in.seekg(0, std::ios::end);
+    const std::istream::pos_type end = in.tellg();
+    in.clear();
+    in.seekg(here);
+    return end == std::istream::pos_type(-1) ? -1 : int64_t(end - here);
+}
+
+} // namespace
+
 bool KDBStructure::readFile(const char* path)
 {
+    inputSize = sizeOfPath(path);
     std::unique_ptr<KorFileIfstream> stream(new KorFileIfstream(path));
     read(stream.get());
+    inputSize = -1;
     return !formatError;
 }
 
 bool KDBStructure::readStream(std::istream& in)
 {
+    inputSize = remainingInStream(in);
     std::unique_ptr<KorFileIstream> stream(new KorFileIstream(&in));
     read(stream.get());
+    inputSize = -1;
     return !formatError;
 }
 
 bool KDBStructure::readDescriptor(int fd)
 {
+    const int64_t size = sizeOfDescriptor(fd);
+    const off_t at = lseek(fd, 0, SEEK_CUR);
+    inputSize = size >= 0 && at >= 0 ? size - int64_t(at) : -1;
     std::unique_ptr<KorFileIfstream> stream(new KorFileIfstream(fd));
     read(stream.get());
+    inputSize = -1;
     return !formatError;
 }
 

@@ -104,6 +104,10 @@ public:
     // Indices and counts from a file above this are refused (a corrupt file
     // must not make one record allocate gigabytes).
     static constexpr int32_t maxFileIndex = 50000000;
+    // Bytes of the input the read entry points are reading (-1 when unknown):
+    // the reader ties the indices, grids and reservations a file may ask for
+    // to its size, so that a small file costs little memory and time.
+    int64_t inputSize = -1;
     int32_t isDefaultStructure;
 
     // The start-up objects of the library.

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,18 +20,99 @@ namespace {
 // Indices and counts from a file above this are refused: a corrupt or hostile
 // file must not make the lists allocate gigabytes for one record.
 constexpr int32_t kMaxFileIndex = KDBStructure::maxFileIndex;
+
+// What a file may make the reader build is tied to the file's size, so that a
+// small hostile file costs memory and time in proportion to it. Indices any
+// file may use, whatever its size, and further ones per byte of file (every
+// index a valid file uses belongs to a record of a few bytes).
+constexpr int64_t kIndexFloor = 1 << 16;
+constexpr int64_t kIndicesPerByte = 1;
+// Each region holds a border list of 1000 entries from its creation, so
+// regions are budgeted more tightly: bytes of file per region beyond the floor.
+constexpr int64_t kRegionFloor = 4096;
+constexpr int64_t kBytesPerRegion = 64;
+// Reals (node values, table cells) any file may make, and per byte: a value
+// costs at least two bytes unless a record leaves trailing zeros out.
+constexpr int64_t kCellFloor = 1 << 20;
+constexpr int64_t kCellsPerByte = 32;
+// The compressed encoding can code a repeated record in a few bits.
+constexpr int64_t kCompressedExpansion = 8;
+
+// Multilevel levels any file may name (each costs an entry of the level
+// lists), and bytes of file per further level; box rows one build may read.
+constexpr int64_t kLevelFloor = 1024;
+constexpr int64_t kBytesPerLevel = 16;
+constexpr int64_t kBoxFloor = 1 << 16;
+
+struct Budget {
+    int64_t indices = kMaxFileIndex; // highest 0-based index
+    int64_t regions = kMaxFileIndex; // highest 0-based region index
+    int64_t cells = INT64_MAX;       // reals held by node values and table rows
+    int64_t levels = INT64_MAX;      // multilevel level positions
+    int64_t boxes = INT64_MAX;       // multilevel box rows read
+};
+
+Budget budgetFor(int64_t bytes, int32_t kind)
+{
+    Budget b;
+    if (bytes < 0)
+        return b; // unknown size (a pipe): only the fixed bounds
+    const int64_t e = kind == KorFileStreamCompressed ? kCompressedExpansion : 1;
+    const int64_t units = bytes > (INT64_MAX >> 12) ? (INT64_MAX >> 12) : bytes * e;
+    b.indices = std::min<int64_t>(kMaxFileIndex, kIndexFloor + units * kIndicesPerByte);
+    b.regions = std::min<int64_t>(kMaxFileIndex, kRegionFloor + units / kBytesPerRegion);
+    b.cells = kCellFloor + units * kCellsPerByte;
+    b.levels = kLevelFloor + units / kBytesPerLevel;
+    b.boxes = kBoxFloor + units;
+    return b;
+}
 // Items one record may announce, and columns of a node or data table row
 // (every later row of the table allocates that many values).
 constexpr int32_t kMaxRecordCount = 1 << 20;
 constexpr int32_t kMaxColumns = 10000;
+// Parameter ids of one "j" record and attribute keys of one region: every
+// later "k" or "w" record costs this much again, whatever its own length.
+constexpr int32_t kMaxParameters = 1024;
+constexpr int32_t kMaxAttributes = 1024;
+// Nodes one point may carry: the point counts its nodes in 16 bits, and each
+// added node is sorted into the point's list.
+constexpr int32_t kMaxNodesPerPoint = 1024;
+
+// Line counts of a regular grid: the uniform form and the form whose lines
+// may come from a data table.
+const int32_t kUniformCountIds[3] = {701, 702, 710};
+const int32_t kTableCountIds[3] = {608, 609, 610};
 
 // Creator prefixes of the 3D simulators whose surface is the z-minimum face.
 const char* const kThreeDSurfaceCreators[] = {"zpdevic ", "zpflow", "zp3d"};
 
-int32_t asInt(KorFileItem* item)
+// A record whose integer item does not fit the 32-bit field it fills is
+// corrupt: it is refused with this message and nothing of it is kept.
+struct CorruptRecord {
+    std::string message;
+};
+
+// The item's integer value, when it fits 32 bits; its decimal text otherwise.
+bool fitsInt32(KorFileItem* item, int32_t* value, std::string* text)
 {
-    // A 64-bit integer used as a 32-bit one: the low 32 bits, as the file format has it.
-    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(item->asInt64())));
+    using T = KorFileItemType;
+    const T type = item->type();
+    if (type == T::UInt64 || type == T::UInt32) {
+        const uint64_t u = item->asUInt64();
+        if (u <= uint64_t(INT32_MAX)) {
+            *value = int32_t(u);
+            return true;
+        }
+        *text = std::to_string(u);
+        return false;
+    }
+    const int64_t v = item->asInt64();
+    if (v >= INT32_MIN && v <= INT32_MAX) {
+        *value = int32_t(v);
+        return true;
+    }
+    *text = std::to_string(v);
+    return false;
 }
 
 // A 1-based index from a file made 0-based. The subtraction wraps as 32-bit
@@ -54,12 +136,39 @@ struct FormatError {
 
 class Reader {
 public:
-    Reader(KDBStructure& s, KorFileInput* in) : s(s), in(in) {}
+    Reader(KDBStructure& s, KorFileInput* in, const Budget& budget) : s(s), in(in), budget(budget) {}
     void run();
 
 private:
     KorFileItem* item() { return in->nextItem(); }
-    int32_t i() { return asInt(item()); }
+    // An integer item; one that does not fit 32 bits makes the record corrupt,
+    // reported as a bad index of the kind named (or as a bad integer).
+    int32_t i(const char* indexKind = nullptr) { return asInt(item(), indexKind); }
+    int32_t asInt(KorFileItem* it, const char* indexKind = nullptr)
+    {
+        // The usual small integer items first (read millions of times).
+        switch (it->type()) {
+        case KorFileItemType::UInt16:
+        case KorFileItemType::Int16:
+        case KorFileItemType::Int32: return int32_t(it->asInt64());
+        case KorFileItemType::UInt32:
+            if (it->asUInt64() <= uint64_t(INT32_MAX))
+                return int32_t(it->asUInt64());
+            break;
+        default: break;
+        }
+        return asIntOther(it, indexKind);
+    }
+    int32_t asIntOther(KorFileItem* it, const char* indexKind)
+    {
+        int32_t v = 0;
+        std::string text;
+        if (fitsInt32(it, &v, &text))
+            return v;
+        if (indexKind)
+            throw CorruptRecord{std::string("Warning: Bad ") + indexKind + " index " + text + " detected\n"};
+        throw CorruptRecord{"Warning: Bad integer " + text + " in '" + keyword + "' record ignored\n"};
+    }
     double r() { return item()->asDouble(); }
     DW_String t() { return item()->asString(); }
     KorFileItem* v() { return new KorFileItem(*item()); }
@@ -85,8 +194,22 @@ private:
     int32_t nodeMaterial(KDBNode* n);
     KDBRegion* regionFor(int32_t material);
 
+    bool pointIndexOk(int64_t p) const { return p >= 0 && p <= std::min<int64_t>(kMaxFileIndex, announced + budget.indices); }
+    bool indexOk(int64_t v) const { return v >= 0 && v <= budget.indices; }
+    bool regionIndexOk(int64_t v) const { return v >= 0 && v <= budget.regions; }
+    // Takes n more reals for node values or table rows; false (with one
+    // warning) once the file's budget is spent.
+    bool takeCells(int64_t n);
+    void electrodeNodesToPoints();
+
     KDBStructure& s;
     KorFileInput* in;
+    const Budget budget;
+    const char* keyword = "";
+    int64_t cellsUsed = 0;
+    bool cellsWarned = false;
+    bool dummyNodes = false;
+    bool nodesPerPointWarned = false;
 
     std::vector<int32_t> pendingIds;
     std::vector<int32_t> columnIds;
@@ -150,15 +273,34 @@ void Reader::run()
     }
     s.idsAreCurrent = 0;
 
-    while (const char* keyword = in->nextRecord())
-        record(keyword);
+    while (const char* k = in->nextRecord()) {
+        keyword = k;
+        try {
+            record(k);
+        } catch (const CorruptRecord& corrupt) {
+            std::cerr << corrupt.message;
+        }
+    }
+    keyword = "";
     afterLastRecord();
+}
+
+bool Reader::takeCells(int64_t n)
+{
+    if (n <= budget.cells - cellsUsed) {
+        cellsUsed += n;
+        return true;
+    }
+    if (!cellsWarned)
+        std::cerr << "Warning: Bad value count " << cellsUsed + n << " detected\n";
+    cellsWarned = true;
+    return false;
 }
 
 void Reader::record(const char* keyword)
 {
-    const size_t length = std::strlen(keyword);
-    if (length != 1) {
+    if (!keyword[0] || keyword[1]) {
+        const size_t length = std::strlen(keyword);
         if (keyword[0] == '#') {
             const char* text = keyword + 1;
             if (*text == ' ')
@@ -195,30 +337,44 @@ void Reader::record(const char* keyword)
         const int32_t n = i();
         if (!countOk(n, "parameter"))
             return;
+        std::vector<int32_t> ids;
         for (int32_t k = 0; k < n; ++k)
             if (KorFileItem* it = present())
-                pendingIds.push_back(asInt(it));
+                ids.push_back(asInt(it));
             else
                 break;
+        if (!countOk(int32_t(ids.size()), "parameter", kMaxParameters))
+            return;
+        pendingIds.swap(ids);
         return;
     }
     case 'k': {
-        for (int32_t id : pendingIds)
-            s.setParameter(id, r());
+        for (int32_t id : pendingIds) {
+            double value = r();
+            // Counts only size the lists ahead: never beyond what the file can hold.
+            if (id == 3 || id == 4 || id == 10 || id == 15 || id == 16)
+                value = std::min(value, double(budget.indices));
+            else if (id == 9)
+                value = std::min(value, double(budget.regions));
+            s.setParameter(id, value);
+        }
         {
-            // Line counts whose grid no point index of a file could reach are
-            // refused before any line or point is built for them.
-            int64_t total = 1;
-            for (int32_t id : {701, 702, 710}) {
-                double count = 0.0;
-                if (s.find(id, &count) && count > 1.0)
-                    total = count > double(kMaxFileIndex) ? int64_t(kMaxFileIndex) + 1 : total * KDBTruncate(count);
-                total = std::min<int64_t>(total, int64_t(kMaxFileIndex) + 1);
-            }
-            if (total > kMaxFileIndex) {
-                std::cerr << "Warning: Bad grid size detected\n";
-                for (int32_t id : {701, 702, 710})
-                    s.remove(id);
+            // Line counts whose grid is larger than the file could describe
+            // are refused before any line or point is built for them (either
+            // form of the counts).
+            for (const int32_t* form : {kUniformCountIds, kTableCountIds}) {
+                int64_t total = 1;
+                for (int a = 0; a < 3; ++a) {
+                    double count = 0.0;
+                    if (s.find(form[a], &count) && count > 1.0)
+                        total = count > double(budget.indices) ? budget.indices + 1 : total * KDBTruncate(count);
+                    total = std::min<int64_t>(total, budget.indices + 1);
+                }
+                if (total > budget.indices) {
+                    std::cerr << "Warning: Bad grid size detected\n";
+                    for (int a = 0; a < 3; ++a)
+                        s.remove(form[a]);
+                }
             }
         }
         announced += s.generateGridFromParameters();
@@ -227,19 +383,23 @@ void Reader::record(const char* keyword)
         return;
     }
     case 'm':
-    case 'M':
-        s.mFirst = i();
-        s.mSecond = r();
-        s.mThird = i();
+    case 'M': {
+        const int32_t first = i();
+        const double second = r();
+        const int32_t third = i();
+        s.mFirst = first;
+        s.mSecond = second;
+        s.mThird = third;
         return;
+    }
     case 'c': {
-        const int32_t index = i();
+        const int32_t index = i("point");
         if (int64_t(index) - 1 < announced) {
             offset = announced;
             s.fixed = 0;
         }
         const int64_t p = int64_t(index) - 1 + offset;
-        if (p < 0 || p > kMaxFileIndex) {
+        if (!pointIndexOk(p)) {
             std::cerr << "Warning: Bad point index " << p + 1 << " detected\n";
             return;
         }
@@ -254,11 +414,15 @@ void Reader::record(const char* keyword)
             std::cerr << "Warning: Node do not all contain the same information.\n"
                       << "This file may give strange results." << std::endl;
         int32_t n = i();
-        if (!countOk(n, "column", kMaxColumns))
+        if (!countOk(n, "column", kMaxColumns) || !countOk(s.columnCount() + n, "column", kMaxColumns))
             n = 0;
-        columnIds.clear();
+        std::vector<int32_t> ids;
         for (int32_t k = 0; k < n; ++k)
-            columnIds.push_back(i());
+            ids.push_back(i());
+        // New columns widen the value array of every node read so far.
+        if (!takeCells(int64_t(s.nodeCount()) * n))
+            return;
+        columnIds.swap(ids);
         columnMap.assign(columnIds.size(), -1);
         if (n < 1)
             s.setValueColumns(0, nullptr);
@@ -271,19 +435,19 @@ void Reader::record(const char* keyword)
     }
     case 'n': nodeRecord(); return;
     case 'e': {
-        const int32_t d = less1(i());
-        if (d < 0 || d > kMaxFileIndex) {
+        const int32_t d = less1(i("edge"));
+        if (!indexOk(d)) {
             std::cerr << "Warning: Bad edge index " << int64_t(d) + 1 << " detected\n";
             return;
         }
+        const int32_t a = i("point"), b = i("point"), kind = i();
         if (d != s.edgeCount())
             edgesInOrder = false;
-        const int32_t a = i(), b = i(), kind = i();
         s.setEdge(d, less1(int32_t(uint32_t(offset) + uint32_t(a))), less1(int32_t(uint32_t(offset) + uint32_t(b))), kind);
         return;
     }
     case 't': {
-        const int32_t index = i();
+        const int32_t index = i("triangle");
         if (index < 1) {
             std::cerr << "Warning: Bad triangle index " << index << " detected\n";
             return;
@@ -291,8 +455,11 @@ void Reader::record(const char* keyword)
         if (index - 1 != s.triangleCount())
             throw FormatError{"Trianles are not sorted in increasing order\n"};
         int32_t v[7];
-        for (int32_t& x : v)
-            x = i();
+        v[0] = i("region");
+        for (int k = 1; k < 4; ++k)
+            v[k] = i("point");
+        for (int k = 4; k < 7; ++k)
+            v[k] = i("triangle");
         KDBTriangle* tr = s.addTriangleByIndex(less1(v[1]), less1(v[2]), less1(v[3]), less1(v[0]));
         for (int k = 0; k < 3; ++k) {
             const int32_t nb = v[4 + k];
@@ -301,7 +468,7 @@ void Reader::record(const char* keyword)
         return;
     }
     case 'T': {
-        const int32_t index = i();
+        const int32_t index = i("tetrahedron");
         if (index < 1) {
             std::cerr << "Warning: Bad tetrahedron index " << index << " detected\n";
             return;
@@ -309,8 +476,11 @@ void Reader::record(const char* keyword)
         if (index - 1 != s.tetrahedronCount())
             throw FormatError{"Tetrahedra are not sorted in increasing order\n"};
         int32_t v[9];
-        for (int32_t& x : v)
-            x = i();
+        v[0] = i("region");
+        for (int k = 1; k < 5; ++k)
+            v[k] = i("point");
+        for (int k = 5; k < 9; ++k)
+            v[k] = i("tetrahedron");
         KDBTetrahedron* te = KDBTetrahedra::createTetrahedron(&s, less1(v[1]), less1(v[2]), less1(v[3]), less1(v[4]), less1(v[0]));
         for (int k = 0; k < 4; ++k) {
             const int32_t nb = v[5 + k];
@@ -319,19 +489,19 @@ void Reader::record(const char* keyword)
         return;
     }
     case 'P': {
-        const int32_t d = less1(i());
-        if (d < 0 || d > kMaxFileIndex) {
+        const int32_t d = less1(i("prism"));
+        if (!indexOk(d)) {
             std::cerr << "Warning: Bad prism index " << int64_t(d) + 1 << " detected\n";
             return;
         }
+        const int32_t a = i("triangle"), b = i("region"), c = i("zplane"), e = i("zplane");
         if (d != s.prismCount())
             prismsInOrder = false;
-        const int32_t a = i(), b = i(), c = i(), e = i();
         s.setPrism(d, less1(a), less1(b), less1(c), less1(e));
         return;
     }
     case 'Z': {
-        const int32_t index = i();
+        const int32_t index = i("zplane");
         if (index < 1) {
             std::cerr << "Warning: Bad zplane index " << index << " detected\n";
             return;
@@ -345,14 +515,14 @@ void Reader::record(const char* keyword)
         return;
     }
     case 'r': {
-        const int32_t b = less1(i());
-        if (b < 0 || b > kMaxFileIndex) {
+        const int32_t b = less1(i("region"));
+        if (!regionIndexOk(b)) {
             std::cerr << "Warning: Bad region index " << int64_t(b) + 1 << " detected\n";
             return;
         }
+        const int32_t material = i();
         if (b != s.regionCount())
             regionsInOrder = false;
-        const int32_t material = i();
         currentRegion = s.regionById(b, material);
         // A region first met in a node record has no material yet; its own record gives it.
         if (currentRegion && !currentRegion->isPlaceholder() && currentRegion->material == -1)
@@ -371,15 +541,21 @@ void Reader::record(const char* keyword)
             const int32_t n = i();
             if (!countOk(n, "attribute"))
                 return;
-            for (int32_t k = 0; k < g->attributeValues.count(); ++k)
-                delete g->attributeValues[k];
-            g->attributeValues.clear();
-            g->attributeKeys.clear();
+            std::vector<int32_t> keys;
             for (int32_t k = 0; k < n; ++k) {
                 KorFileItem* it = present();
                 if (!it)
                     break;
-                g->attributeKeys.append(asInt(it));
+                keys.push_back(asInt(it));
+            }
+            if (!countOk(int32_t(keys.size()), "attribute", kMaxAttributes))
+                return;
+            for (int32_t k = 0; k < g->attributeValues.count(); ++k)
+                delete g->attributeValues[k];
+            g->attributeValues.clear();
+            g->attributeKeys.clear();
+            for (int32_t key : keys) {
+                g->attributeKeys.append(key);
                 g->attributeValues.append(new KorFileItem);
             }
         } else if (keyword[0] == 'w') {
@@ -388,7 +564,7 @@ void Reader::record(const char* keyword)
                 g->attributeValues[k] = v();
             }
         } else {
-            g->addBorderElement(less1(i()));
+            g->addBorderElement(less1(i("edge")));
         }
         return;
     }
@@ -407,7 +583,7 @@ void Reader::record(const char* keyword)
         return;
     }
     case 'g': {
-        const int32_t index = i();
+        const int32_t index = i("electrode");
         if (index >= 1 && index <= s.electrodeNames.count())
             currentElectrode = index - 1;
         else
@@ -417,16 +593,18 @@ void Reader::record(const char* keyword)
     case 'h': {
         if (currentElectrode < 0)
             return;
+        // A node index; it becomes the node's point once every node is read.
+        const int32_t node = less1(i("electrode node"));
         if (s.electrodePoints.count() <= currentElectrode)
             s.electrodePoints.growFilled(currentElectrode + 1, nullptr);
         if (!s.electrodePoints[currentElectrode])
             s.electrodePoints[currentElectrode] = new KDBArray<int32_t>(100);
-        s.electrodePoints[currentElectrode]->append(less1(i()));
+        s.electrodePoints[currentElectrode]->append(node);
         return;
     }
     case 'o': {
-        const int32_t d = less1(i());
-        if (d < 0 || d > kMaxFileIndex) {
+        const int32_t d = less1(i("probe"));
+        if (!indexOk(d)) {
             std::cerr << "Warning: Bad probe index " << int64_t(d) + 1 << " detected\n";
             return;
         }
@@ -440,7 +618,7 @@ void Reader::record(const char* keyword)
         return;
     }
     case 'X': {
-        const int32_t index = i();
+        const int32_t index = i("circuit element");
         if (index < 1) {
             std::cerr << "Warning: Bad circuit element index " << index << " detected\n";
             return;
@@ -459,13 +637,16 @@ void Reader::record(const char* keyword)
             const int32_t n = i();
             if (!countOk(n, "extract"))
                 return;
-            auto* e = new KDBExtract;
-            s.extracts.append(e);
+            std::vector<int32_t> keys;
             for (int32_t k = 0; k < n; ++k)
                 if (KorFileItem* it = present())
-                    e->ids.append(asInt(it));
+                    keys.push_back(asInt(it));
                 else
                     break;
+            auto* e = new KDBExtract;
+            s.extracts.append(e);
+            for (int32_t key : keys)
+                e->ids.append(key);
             if (extractState == 0)
                 extractState = 1;
         }
@@ -480,9 +661,12 @@ void Reader::record(const char* keyword)
             currentTable = nullptr;
             return;
         }
+        std::vector<int32_t> ids;
+        for (int32_t k = 0; k < n; ++k)
+            ids.push_back(upgradeQuantityId(s.idsAreCurrent, i()));
         currentTable = s.addTable(n);
         for (int32_t k = 0; k < n; ++k)
-            currentTable->columnIds[k] = upgradeQuantityId(s.idsAreCurrent, i());
+            currentTable->columnIds[k] = ids[size_t(k)];
         return;
     }
     case 'd': {
@@ -490,9 +674,18 @@ void Reader::record(const char* keyword)
             std::cerr << "Warning: No current bias set found\n";
             return;
         }
+        if (!takeCells(currentTable->columnCount))
+            return;
         double* row = currentTable->addRow();
-        for (int32_t k = 0; k < currentTable->columnCount; ++k)
-            row[k] = r();
+        // A short row reads its missing values as 0 without asking for them.
+        int32_t k = 0;
+        for (; k < currentTable->columnCount; ++k)
+            if (KorFileItem* it = present())
+                row[k] = it->asDouble();
+            else
+                break;
+        for (; k < currentTable->columnCount; ++k)
+            row[k] = 0.0;
         return;
     }
     case 'Q': quantityRecord(); return;
@@ -527,11 +720,14 @@ void Reader::record(const char* keyword)
         const int32_t n = i();
         if (!countOk(n, "impurity code"))
             return;
+        std::vector<int32_t> codes;
         for (int32_t k = 0; k < n; ++k)
             if (KorFileItem* it = present())
-                s.impurityCodes.append(asInt(it));
+                codes.push_back(asInt(it));
             else
                 break;
+        for (int32_t code : codes)
+            s.impurityCodes.append(code);
         return;
     }
     case 'E': {
@@ -566,11 +762,14 @@ void Reader::record(const char* keyword)
         const int32_t n = i();
         if (!countOk(n, "material code"))
             return;
+        std::vector<int32_t> codes;
         for (int32_t k = 0; k < n; ++k)
             if (KorFileItem* it = present())
-                s.materialFormat.append(asInt(it));
+                codes.push_back(asInt(it));
             else
                 break;
+        for (int32_t code : codes)
+            s.materialFormat.append(code);
         return;
     }
     case 'G': {
@@ -589,8 +788,10 @@ void Reader::record(const char* keyword)
         return;
     }
     case 'l': {
-        s.lValues.append(r());
-        s.lIds.append(i());
+        const double value = r();
+        const int32_t id = i();
+        s.lValues.append(value);
+        s.lIds.append(id);
         return;
     }
     case 'B': {
@@ -622,7 +823,7 @@ void Reader::record(const char* keyword)
         return;
     }
     case 'O': {
-        auto* o = new KDBRecordO;
+        std::unique_ptr<KDBRecordO> o(new KDBRecordO);
         o->index = less1(i());
         for (double& x : o->r)
             x = r();
@@ -632,7 +833,7 @@ void Reader::record(const char* keyword)
             x = r();
         for (DW_String& x : o->texts)
             x = t();
-        s.recordsO.append(o);
+        s.recordsO.append(o.release());
         return;
     }
     case 'R': {
@@ -653,62 +854,76 @@ void Reader::record(const char* keyword)
 
 void Reader::nodeRecord()
 {
-    const int32_t p = i();
+    const int32_t p = i("point");
+    int32_t material = lastMaterial;
     int32_t region = -1;
-    if (nodeForm == 0) {
-        lastMaterial = i();
-        region = -1;
-    } else {
-        region = less1(i());
-    }
+    if (nodeForm == 0)
+        material = i();
+    else
+        region = less1(i("region"));
     std::fill(buffer.begin(), buffer.end(), 0.0);
     int32_t nodeFlag = 0;
+    // Items run out at the end of a short record: what is left reads as 0
+    // (a region column as region 0) without asking for every missing item.
+    bool ended = false;
     for (size_t k = 0; k < columnIds.size(); ++k) {
         const int32_t id = columnIds[k];
         const int32_t column = columnMap[k];
+        if (id == 513 && region != -1)
+            continue; // the region is known: the column consumes no item
+        KorFileItem* it = ended ? nullptr : present();
+        ended = !it;
         if (column >= 0 && size_t(column) < buffer.size()) {
-            buffer[size_t(column)] = r();
+            if (it)
+                buffer[size_t(column)] = it->asDouble();
         } else if (id == 513) {
-            if (region == -1) {
-                region = less1(i());
-                if (region == -1 && lastMaterial == 0)
-                    region = KDBRegions::Ambient;
-            }
+            region = it ? less1(asInt(it, "region")) : -1;
+            if (region == -1 && material == 0)
+                region = KDBRegions::Ambient;
         } else if (id == 601) {
-            nodeFlag = i();
-        } else {
-            item();
+            nodeFlag = it ? asInt(it) : 0;
         }
+        if (ended && region != -1)
+            break;
     }
+    lastMaterial = material;
     // The z-plane index column is 1-based in the file.
     if (s.zColumn >= 0 && size_t(s.zColumn) < buffer.size())
         buffer[size_t(s.zColumn)] -= 1.0;
-    if (p < 0 || p > kMaxFileIndex) {
+    if (!pointIndexOk(p)) {
         std::cerr << "Warning: Bad point index " << int64_t(p) + 1 << " detected\n";
         return;
     }
-    if (region > kMaxFileIndex) {
+    if (region >= 0 && !regionIndexOk(region)) {
         std::cerr << "Warning: Bad region index " << int64_t(region) + 1 << " detected\n";
         region = -2;
     }
+    if (!buffer.empty() && !takeCells(int64_t(buffer.size())))
+        return;
     KDBCoordinate* point = s.points.contains(p) ? s.points[p] : nullptr;
+    if (point && point->nodeCount() >= kMaxNodesPerPoint) {
+        if (!nodesPerPointWarned)
+            std::cerr << "Warning: Bad node count on point " << int64_t(p) + 1 << " detected\n";
+        nodesPerPointWarned = true;
+        return;
+    }
     if (!point)
         point = new KDBCoordinate(p, &s);
     const double* values = buffer.empty() ? nullptr : buffer.data();
-    KDBNode* node = nullptr;
-    if (region == -1 || region == -2) {
-        node = point->addMaterialNode(lastMaterial, values);
-        if (region == -1)
-            nodesWithoutRegion = true;
-    } else {
-        KDBRegion* g = s.regionById(region, lastMaterial);
-        if (g && !g->isRetired() && g != s.defaultRegion)
-            node = point->addRegionNode(g, values);
-        else
-            node = point->addMaterialNode(lastMaterial, values);
+    KDBRegion* g = region >= 0 || region == KDBRegions::Ambient ? s.regionById(region, material) : nullptr;
+    if (g && !g->isRetired() && g != s.defaultRegion) {
+        KDBNode* node = point->addRegionNode(g, values);
+        if (nodeFlag != 0)
+            node->setIlavFlags(nodeFlag);
+        return;
     }
-    if (node && nodeFlag != 0)
-        node->setIlavFlags(nodeFlag);
+    // A node given by its material (or whose region is none of the file's):
+    // a dummy node that gives its values to the nodes of its material on the
+    // point once the structure is complete.
+    point->addDummyNode(material, nodeFlag, values);
+    dummyNodes = true;
+    if (region == -1)
+        nodesWithoutRegion = true;
 }
 
 void Reader::extractValues()
@@ -869,8 +1084,32 @@ void Reader::axisLines()
     s.updateGridPoints();
 }
 
+void Reader::electrodeNodesToPoints()
+{
+    // "h" records name nodes (1-based in the file); an electrode holds the
+    // points of those nodes. Nodes are numbered in the order of their records,
+    // and none has been added, merged or renumbered yet.
+    for (int32_t e = 0; e < s.electrodePoints.count(); ++e) {
+        KDBArray<int32_t>* list = s.electrodePoints[e];
+        if (!list)
+            continue;
+        int32_t kept = 0;
+        for (int32_t k = 0; k < list->count(); ++k) {
+            const int32_t n = (*list)[k];
+            const KDBNode* node = s.node(n);
+            if (!node || !node->point) {
+                std::cerr << "Warning: Bad electrode node index " << int64_t(n) + 1 << " detected\n";
+                continue;
+            }
+            (*list)[kept++] = node->point->index;
+        }
+        list->truncate(kept);
+    }
+}
+
 void Reader::afterLastRecord()
 {
+    electrodeNodesToPoints();
     s.collectElectrodes();
     s.checksumStatus = in->checksumStatus();
     if (legacyCount)
@@ -913,8 +1152,11 @@ void Reader::afterLastRecord()
     std::copy(s.max, s.max + 3, savedMax);
 
     s.convertTableMesh();
+    s.levelLimit = budget.levels;
+    s.boxLimit = budget.boxes;
     s.build();
     s.loadLinesFromTable();
+    s.levelLimit = s.boxLimit = INT64_MAX;
 
     if (s.dimension() == 1) {
         s.sortPoints(false);
@@ -927,7 +1169,7 @@ void Reader::afterLastRecord()
                     continue;
                 for (int32_t k = 0; k < region->border.count(); ++k) {
                     const int32_t e = region->border[k];
-                    if (e < 0 || e > kMaxFileIndex)
+                    if (!indexOk(e))
                         continue;
                     if (!s.edge(e))
                         s.setEdge(e, -1, -1, 0);
@@ -937,10 +1179,14 @@ void Reader::afterLastRecord()
             }
         }
     }
-    if (nodesWithoutRegion) {
+    // Nodes read without a region get the nodes of their elements' regions,
+    // which then take the values of the material-form (dummy) nodes.
+    if (nodesWithoutRegion)
         s.rebuildTopology(false);
+    if (dummyNodes)
+        s.resolveDummyNodes();
+    if (nodesWithoutRegion)
         s.compactNodes();
-    }
     if (s.dimension() == 1)
         s.renumberByPoints();
 
@@ -997,7 +1243,7 @@ void KDBStructure::read(KorFileIstream* input)
     KorFileInput* in = input ? input->reader() : nullptr;
     if (!in)
         return;
-    Reader reader(*this, in);
+    Reader reader(*this, in, budgetFor(inputSize, input->kind()));
     try {
         reader.run();
     } catch (const FormatError& e) {

@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -38,10 +39,11 @@ private:
     void ruleB(int32_t id);
     void ruleC(KDBRegion* region);
     void planAxes();
+    // The reader takes one blank after the "#" away: the text reads back as written.
     void commentLine(const char* text)
     {
         out->beginRecord("");
-        out->writeComment(text);
+        out->writeComment((std::string(" ") + text).c_str());
     }
     // The node's values, or those it shares with a node of its material on its point.
     static const double* valuesOf(const KDBNode* n)
@@ -56,6 +58,7 @@ private:
         return nullptr;
     }
     void orderPoints();
+    int32_t electrodeNode(int32_t electrode, int32_t point) const;
     void records();
     void axisTables();
     void quantities();
@@ -75,6 +78,8 @@ private:
     int32_t gridPoints = 0;
     std::vector<int32_t> order;
     std::vector<int32_t> position;
+    // Per point index, the file's number (0-based) of its first "n" record; -1 without one.
+    std::vector<int32_t> firstNode;
     std::set<int32_t> impurityCodes;
     std::map<int32_t, KDBTableVariable> catalogue;
     std::vector<int32_t> olderForm;
@@ -202,6 +207,33 @@ void Writer::orderPoints()
         position[size_t(order[size_t(k)])] = k;
 }
 
+int32_t Writer::electrodeNode(int32_t electrode, int32_t point) const
+{
+    if (point < 0 || size_t(point) >= firstNode.size() || firstNode[size_t(point)] < 0)
+        return -1;
+    const KDBCoordinate* p = s.points[point];
+    const char* name = electrode < s.electrodeNames.count() ? s.electrodeNames[electrode] : nullptr;
+    // Best: a region of this electrode; then any electrode region; then the first node.
+    int32_t best = -1, bestScore = -1, number = firstNode[size_t(point)];
+    for (int32_t j = 0; j < p->nodeCount(); ++j) {
+        const KDBNode* n = p->nodeAt(j);
+        if (!n || n->isRetired())
+            continue;
+        int32_t score = 0;
+        if (const KDBRegion* r = n->region; r && !r->isPlaceholder() && r->integerAttribute42() != 0) {
+            const char* own = r->textAttribute43();
+            const bool mine = r->integerAttribute46() == electrode + 1 || (own && name && std::strcmp(own, name) == 0);
+            score = mine ? 2 : 1;
+        }
+        if (score > bestScore) {
+            best = number;
+            bestScore = score;
+        }
+        ++number;
+    }
+    return best;
+}
+
 void Writer::run()
 {
     const int32_t status = s.checksumStatus;
@@ -262,8 +294,12 @@ void Writer::records()
     const char* app = DW_versionRecordText(DW_findApplicationRecord(nullptr));
     if (app && *app)
         commentLine(app);
+    // A file that this library wrote last already ends with its line: a
+    // rewrite does not repeat it.
     const char* lib = KDBStructure::libraryVersion();
-    if (lib && *lib && (!app || std::strcmp(app, lib) != 0))
+    const int32_t kept = s.keptComments.count();
+    const bool stated = kept > 0 && lib && std::strcmp(s.keptComments[kept - 1], lib) == 0;
+    if (lib && *lib && (!app || std::strcmp(app, lib) != 0) && !stated)
         commentLine(lib);
     if (s.aText.text()) {
         out->beginRecord("a");
@@ -459,7 +495,9 @@ void Writer::records()
             }
         }
     }
-    if (s.nodeCount() && s.columnCount()) {
+    // Nodes without value columns are written too: they carry the regions
+    // of their points, which a rewrite must not lose.
+    if (s.nodeCount()) {
         out->beginRecord("s");
         out->writeInt(s.columnCount() + (regionColumn ? 1 : 0) + (flagColumn ? 1 : 0));
         if (regionColumn)
@@ -470,14 +508,18 @@ void Writer::records()
             out->writeInt(s.columns[c]);
             ruleA(s.columns[c]);
         }
+        int32_t written = 0;
+        firstNode.assign(order.size(), -1);
         for (int32_t k = 0; k < int32_t(order.size()); ++k) {
             const KDBCoordinate* p = s.points[order[size_t(k)]];
             if (!p || p->isRetired() || p->nodeCount() == 0)
                 continue;
+            firstNode[size_t(order[size_t(k)])] = written;
             for (int32_t j = 0; j < p->nodeCount(); ++j) {
                 const KDBNode* n = p->nodeAt(j);
                 if (!n || n->isRetired())
                     continue;
+                ++written;
                 out->beginRecord("n");
                 out->writeInt(k);
                 out->writeInt(material(n));
@@ -516,9 +558,14 @@ void Writer::records()
                 continue;
             out->beginRecord("g");
             out->writeInt(i + 1);
+            // The records name nodes: the file's number of a node on each
+            // point, the node of the electrode's region where there is one.
             for (int32_t k = 0; k < list->count(); ++k) {
+                const int32_t node = electrodeNode(i, (*list)[k]);
+                if (node < 0)
+                    continue; // a point without a written node cannot be named
                 out->beginRecord("h");
-                out->writeInt(int64_t((*list)[k]) + 1);
+                out->writeInt(int64_t(node) + 1);
             }
         }
     }

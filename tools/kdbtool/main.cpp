@@ -4,10 +4,16 @@
 //   kdbtool version       the structure library's version record
 //   kdbtool read FILE     reads a structure file and prints a summary
 //   kdbtool write IN OUT  reads a structure file and writes it again
+//   kdbtool cube N OUT    writes a tetrahedral cube of N x N x N hexahedra
+//   kdbtool dump FILE     every point, node, element, region and value, diffable
+//   kdbtool roundtrip FILE  reads, writes, reads: "identical" or the first difference
+//   kdbtool info FILE     the summary with the reader's warnings and the checksum status
 
+#include "inspect_commands.h"
 #include "vocab_commands.h"
 
 #include <kdb_nodequantity.h>
+#include <kdb_samplemesh.h>
 #include <kdb_structure.h>
 
 #include <cstdio>
@@ -26,6 +32,8 @@ int usage()
                  "       kdbtool version\n"
                  "       kdbtool read FILE\n"
                  "       kdbtool write IN OUT\n"
+                 "       kdbtool cube N OUT\n"
+                 "       kdbtool dump|roundtrip|info FILE\n"
                  "       kdbtool quantity|node-quantity|material ID...\n");
     return 2;
 }
@@ -119,20 +127,9 @@ int commandGrid(int nx, int ny)
 
 } // namespace
 
-// An unreadable path would read as an empty file.
-bool readable(const char* path)
-{
-    if (std::FILE* f = std::fopen(path, "rb")) {
-        std::fclose(f);
-        return true;
-    }
-    std::fprintf(stderr, "kdbtool: %s: cannot be opened\n", path);
-    return false;
-}
-
 int commandRead(const char* path)
 {
-    if (!readable(path))
+    if (!kdbReadable(path))
         return 1;
     std::unique_ptr<KDBStructure> s(new KDBStructure());
     if (!s->readFile(path)) {
@@ -174,7 +171,7 @@ int commandRead(const char* path)
 
 int commandWrite(const char* in, const char* out)
 {
-    if (!readable(in))
+    if (!kdbReadable(in))
         return 1;
     std::unique_ptr<KDBStructure> s(new KDBStructure());
     if (!s->readFile(in)) {
@@ -186,6 +183,23 @@ int commandWrite(const char* in, const char* out)
         return 1;
     }
     std::cout << "wrote " << out << "\n";
+    return 0;
+}
+
+int commandCube(const char* count, const char* out)
+{
+    const int n = std::atoi(count);
+    if (n < 1 || n > KDBSampleMesh::maxCubeCells) {
+        std::fprintf(stderr, "kdbtool: cube sizes are 1 to %d\n", KDBSampleMesh::maxCubeCells);
+        return 2;
+    }
+    std::unique_ptr<KDBStructure> s = KDBSampleMesh::tetrahedralCube(n);
+    if (!s->writeFile(out)) {
+        std::fprintf(stderr, "kdbtool: %s: could not be written\n", out);
+        return 1;
+    }
+    std::cout << "wrote " << out << ": " << s->pointCount() << " points, " << s->nodeCount() << " nodes, "
+              << s->tetrahedronCount() << " tetrahedra\n";
     return 0;
 }
 
@@ -203,6 +217,14 @@ int main(int argc, char** argv)
         return commandRead(argv[2]);
     if (!std::strcmp(argv[1], "write") && argc == 4)
         return commandWrite(argv[2], argv[3]);
+    if (!std::strcmp(argv[1], "dump") && argc == 3)
+        return kdbCommandDump(argv[2]);
+    if (!std::strcmp(argv[1], "roundtrip") && argc == 3)
+        return kdbCommandRoundTrip(argv[2]);
+    if (!std::strcmp(argv[1], "info") && argc == 3)
+        return kdbCommandInfo(argv[2]);
+    if (!std::strcmp(argv[1], "cube") && argc == 4)
+        return commandCube(argv[2], argv[3]);
     if (!std::strcmp(argv[1], "grid") && argc == 4)
         return commandGrid(std::atoi(argv[2]), std::atoi(argv[3]));
     if (const int rc = kdbVocabCommand(argc, argv); rc >= 0)

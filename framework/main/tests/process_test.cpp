@@ -145,10 +145,10 @@ TEST_F(SolidPlugin, BatchImageOfTwoViewsSideBySide)
 TEST_F(SolidPlugin, GeometryAndJpeg)
 {
     RunResult r = zephrane({"-nosplash", "-nokipc", "-geom", "640x480", "-png", path("g"), red, blue});
-    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_EQ(QImage(path("g.png")).size(), QSize(640, 480));
     r = zephrane({"-nosplash", "-nokipc", "-jpg", path("o"), red});
-    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_EQ(QImage(path("o.jpg")).size(), QSize(800, 600));
 }
 

@@ -256,4 +256,40 @@ TEST_F(Nodes, InterpolationOnASegmentAndATriangle)
     KDBNodes::isConcentration = installed;
 }
 
+TEST_F(Nodes, InterpolationWeightsFollowThePosition)
+{
+    // Corner values that differ, at positions that are not symmetric: a weight
+    // given to the wrong corner changes the result.
+    const int32_t ids[] = {2};
+    s->addValueColumns(1, ids, nullptr, nullptr, nullptr); // not interpolated as a concentration
+    KDBNodes::isConcentration = nullptr;
+    KDBRegion* r = s->newRegion(-1, 1);
+    auto node = [&](double x, double y, double v) {
+        return (new KDBCoordinate(-1, x, y, 0, s.get()))->regionNode(r, &v);
+    };
+    auto at = [&](double x, double y) { return new KDBCoordinate(-1, x, y, 0, s.get()); };
+
+    KDBNode* a = node(10, 0, 0.0);
+    KDBNode* b = node(14, 0, 4.0);
+    const struct {
+        double x, expected;
+    } segment[] = {{11, 1.0}, {13.5, 3.5}, {8, 0.0}, {20, 4.0}}; // the last two clamped to the ends
+    for (const auto& c : segment)
+        EXPECT_DOUBLE_EQ(at(c.x, 0)->interpolatedNode(a, b)->values[0], c.expected) << c.x;
+
+    KDBNode* ta = node(0, 0, 0.0);
+    KDBNode* tb = node(1, 0, 3.0);
+    KDBNode* tc = node(0, 1, 6.0);
+    const struct {
+        double x, y, expected;
+    } triangle[] = {
+        {0.25, 0.5, 3.75}, // inside: weights 0.25, 0.25, 0.5
+        {2, 1, 4.0},       // beyond the edge b-c: weights 0, 2/3, 1/3
+        {-1, 3, 6.0},      // clamped with u below 0: all on c
+        {3, -1, 3.0},      // clamped with v below 0: all on b
+    };
+    for (const auto& c : triangle)
+        EXPECT_DOUBLE_EQ(at(c.x, c.y)->interpolatedNode(ta, tb, tc)->values[0], c.expected) << c.x << " " << c.y;
+}
+
 } // namespace

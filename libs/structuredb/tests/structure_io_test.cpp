@@ -359,6 +359,64 @@ TEST(StructureFileReader, OneDimensionalEdgesFromNodes)
     EXPECT_EQ(r.s->regionList[0]->border.count(), 2);
 }
 
+TEST(StructureFileReader, ElectrodesComeFromRegionAttributes)
+{
+    // No "f" record: the names are those the regions' attributes give, the
+    // regions visited from the last: "drain" takes number 1, "gate" its own 3.
+    Read r = readText("r 1 6\nx 3 42 43 46\nw 1 gate 3\nr 2 6\nx 2 42 43\nw 1 drain\n");
+    ASSERT_TRUE(r.ok) << r.err;
+    ASSERT_EQ(r.s->electrodeCount(), 3);
+    EXPECT_STREQ(r.s->electrodeName(0).text(), "drain");
+    EXPECT_STREQ(r.s->electrodeName(1).text(), "#2");
+    EXPECT_STREQ(r.s->electrodeName(2).text(), "gate");
+}
+
+TEST(StructureFileReader, OneDimensionalPointsAndNodesInPositionOrder)
+{
+    // Points out of position order: sorted after reading, and the region
+    // nodes renumbered in the order of their points.
+    Read r = readText("j 2 1 19\nk 1 1\nc 1 2 0 0\nc 2 0 0 0\nc 3 1 0 0\ne 1 1 3 0\ne 2 3 2 0\n"
+                      "r 1 1\nb 1\nb 2\ns 1 1\nn 0 1 3\nn 1 1 1\nn 2 1 2\n");
+    ASSERT_TRUE(r.ok) << r.err;
+    EXPECT_EQ(r.err, "");
+    ASSERT_EQ(r.s->pointCount(), 3);
+    ASSERT_EQ(r.s->nodeCount(), 3);
+    for (int32_t k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(r.s->coordinate(k)->x, double(k));
+        ASSERT_TRUE(r.s->node(k));
+        EXPECT_EQ(r.s->node(k)->point, r.s->coordinate(k));
+        ASSERT_TRUE(r.s->node(k)->values);
+        EXPECT_EQ(r.s->node(k)->values[0], double(k + 1));
+    }
+    ASSERT_TRUE(r.s->edge(1));
+    EXPECT_EQ(r.s->edge(1)->firstPoint, 0);
+    EXPECT_EQ(r.s->edge(1)->secondPoint, 1);
+}
+
+TEST(StructureFileReader, BlockOffsetBoundAndEdges)
+{
+    // A 2 x 2 grid announces 4 points. A "c" index below them starts a block
+    // numbered from 1 again (offset 4), and the block's "e" records follow it;
+    // index 5 is not below them and keeps the file's numbering.
+    const char* grid = "j 6 701 702 703 704 705 706\nk 2 2 0 1 0 1\n";
+    Read block = readText(std::string(grid) + "c 1 0.5 0.25 0\nc 2 0.5 0.75 0\ne 1 1 2 0\n");
+    ASSERT_TRUE(block.ok) << block.err;
+    ASSERT_EQ(block.s->pointCount(), 6);
+    ASSERT_TRUE(block.s->edge(0));
+    EXPECT_EQ(block.s->edge(0)->firstPoint, 4);
+    EXPECT_EQ(block.s->edge(0)->secondPoint, 5);
+    Read next = readText(std::string(grid) + "c 5 0.5 0.25 0\ne 1 1 5 0\n");
+    ASSERT_EQ(next.s->pointCount(), 5);
+    EXPECT_EQ(next.s->coordinate(4)->y, 0.25);
+    ASSERT_TRUE(next.s->edge(0));
+    EXPECT_EQ(next.s->edge(0)->firstPoint, 0);
+    EXPECT_EQ(next.s->edge(0)->secondPoint, 4);
+    Read below = readText(std::string(grid) + "c 4 0.5 0.25 0\n");
+    ASSERT_EQ(below.s->pointCount(), 5) << "a new point, not grid point 3 replaced";
+    EXPECT_EQ(below.s->coordinate(3)->y, 1.0);
+}
+
 TEST(TableMesh, UnitSquareCell)
 {
     // Node table: x, y, one value; element table: corners (0, 1, 2, 3).

@@ -192,6 +192,9 @@ TEST_F(Topology, PointKindsAfterRebuild)
     s->rebuildTopology(false);
     EXPECT_EQ(s->coordinate(e)->pointKind, 2u); // interior, on an interface
     EXPECT_EQ(s->coordinate(d)->pointKind & 8u, 8u); // the back face
+    // A point with a single node keeps the boundary bit when it lies on a real face.
+    ASSERT_EQ(s->coordinate(d)->nodeCount(), 1);
+    EXPECT_EQ(s->coordinate(d)->pointKind, 11u);
     EXPECT_EQ(s->coordinate(b)->nodeInRegion(r0)->regionIndex(), 0);
     EXPECT_EQ(s->coordinate(b)->nodeInRegion(r1)->regionIndex(), 1);
 }

@@ -1,0 +1,12 @@
+#include "proppnlbase.h"
+
+namespace Zp5d {
+
+PropPnlBase::PropPnlBase(QWidget* parent)
+    : QWidget(parent)
+{
+}
+
+PropPnlBase::~PropPnlBase() = default;
+
+} // namespace Zp5d

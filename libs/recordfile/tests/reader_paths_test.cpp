@@ -1,0 +1,188 @@
+// The readers' fast paths. The ASCII reader takes plain tokens from its
+// window in one sweep and reads numbers without the C library; both must give
+// exactly what the byte-by-byte tokeniser and strtod / strtoull / strtoll
+// give: every record, item type, kept text, value, comment, line number and
+// checksum, on well-formed, mutated and window-crossing input. The compressed
+// reader reuses a replaced template for its next record.
+
+#include "encoders.h"
+#include "test_support.h"
+
+#include <korfile_ascii_input.h>
+
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+
+namespace {
+
+std::string escaped(const char* t)
+{
+    if (!t)
+        return "(null)";
+    std::string o;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(t); *p; ++p)
+        if (*p < 32 || *p > 126)
+            o += "\\" + std::to_string(*p);
+        else
+            o += char(*p);
+    return o;
+}
+
+// Everything a caller can see of a reading; some records are left with
+// unread items and some are asked for their comment.
+std::string trace(const std::string& bytes, bool byteByByte)
+{
+    KorFileAsciiInput::byteByByteOnly = byteByByte;
+    std::istringstream in(bytes);
+    KorFileIstream s(&in);
+    KorFileInput* r = s.reader();
+    std::ostringstream out;
+    out << "kind " << s.kind() << "\n";
+    int records = 0;
+    while (const char* keyword = r->nextRecord()) {
+        out << "R " << r->lineNumber() << " " << escaped(keyword) << "\n";
+        int n = 0;
+        for (KorFileItem* it = r->nextItem(); it != KorFileItem_none(); it = r->nextItem()) {
+            if (records % 3 == 1 && ++n > 2)
+                break;
+            double d = it->asDouble();
+            uint64_t bits;
+            std::memcpy(&bits, &d, sizeof bits);
+            out << "I " << int(it->type()) << " [" << escaped(it->text().text()) << "] " << it->asInt64() << " "
+                << it->asUInt64() << " " << bits << " " << it->isZero() << " [" << escaped(it->asString().text())
+                << "]\n";
+        }
+        if (records % 5 == 2)
+            out << "C " << escaped(r->recordComment()) << "\n";
+        ++records;
+    }
+    out << "S " << r->checksumStatus() << " " << r->runningSum << " " << escaped(r->producer.text()) << " "
+        << r->lineNumber() << "\n";
+    KorFileAsciiInput::byteByByteOnly = false;
+    return out.str();
+}
+
+std::vector<std::string> inputs()
+{
+    std::vector<std::string> seeds = {
+        "v p\n# korvane.file ASCII\n\nk 'a\\n' \"\\101\\x41\" \\\n 1.5D3 #c\n",
+        "korvane.file ASCII version=1 contents=KDB\nc 1 0.5 -2.5e-3 +7\nn 0 1 1e15 2E+300 1e400 1e-400 4.9e-324\n"
+        "t 65534 65535 4294967294 4294967295 -32767 -32768 +32766 +32767 -2147483648 18446744073709551616\n"
+        "x 1/3 -2/4 5. .5 5e 5e+ 1.5e e5 .e5 1.d3 nan inf -0 -0.0 00012 +.5 -.5e-1\n"
+        "a#b c # d\n\"\"\n  \t \nq \"multi\nline\" 'x\"y' \\B \"a\\Bb\"\r\nm 1\r\n\rk 2\n\n#\n",
+        "v zp\nCopyright \"###\"\nEOF 12345\nnot read\n",
+        std::string("k a\0b 1\0 2\n", 12),
+        "k 1",
+        "k 5 #",
+        "k \"unterminated",
+    };
+    // Records that cross the reader's window, with long tokens.
+    std::mt19937 random(7);
+    const char* tokens[] = {"1", "-2", "3.5", "1e5", "'q q'", "\"w\\nw\"", "#cm", "abc", "1/2", "\\\n", "\"\"", "5.", "\t"};
+    std::string big = "korvane.file ASCII\n";
+    for (int line = 0; line < 8000; ++line) {
+        big += "k";
+        for (int k = int(random() % 12); k > 0; --k) {
+            big += random() % 7 == 0 ? "\t" : " ";
+            big += tokens[random() % 13];
+            if (random() % 60 == 0)
+                big += std::string(random() % 700, 'z');
+        }
+        big += random() % 10 == 0 ? "\r\n" : "\n";
+    }
+    std::vector<std::string> all = seeds;
+    all.push_back(big);
+    for (const std::string& seed : seeds)
+        for (int round = 0; round < 150; ++round) {
+            std::string m = seed;
+            for (int e = 1 + int(random() % 6); e > 0 && !m.empty(); --e) {
+                const size_t at = random() % m.size();
+                switch (random() % 4) {
+                case 0: m[at] = char(random()); break;
+                case 1: m[at] = char(m[at] ^ (1 << (random() % 8))); break;
+                case 2: m.erase(at, 1 + random() % 4); break;
+                default: m.insert(at, 1, char(random())); break;
+                }
+            }
+            all.push_back(m);
+        }
+    return all;
+}
+
+TEST(KorFileAsciiPaths, SweepAndByteByByteReadTheSame)
+{
+    int k = 0;
+    for (const std::string& input : inputs()) {
+        SCOPED_TRACE(k++);
+        ASSERT_EQ(trace(input, false), trace(input, true));
+    }
+}
+
+TEST(KorFileAsciiPaths, NumbersReadAsTheCLibraryReadsThem)
+{
+    std::setlocale(LC_NUMERIC, "C");
+    std::mt19937_64 random(11);
+    auto digits = [&](int n) {
+        std::string d;
+        for (int i = 0; i < n; ++i)
+            d += char('0' + random() % 10);
+        return d;
+    };
+    for (int k = 0; k < 60000; ++k) {
+        std::string t;
+        const int form = int(random() % 6);
+        if (random() % 3 == 0)
+            t += random() % 2 ? '-' : '+';
+        switch (form) {
+        case 0: t += digits(1 + int(random() % 25)); break;
+        case 1: t += digits(int(random() % 20)) + "." + digits(1 + int(random() % 20)); break;
+        case 2: t += digits(1 + int(random() % 18)) + "e" + std::to_string(int(random() % 700) - 350); break;
+        case 3: t += digits(1) + "." + digits(int(random() % 17)) + (random() % 2 ? "D" : "d") + "-" + digits(3); break;
+        case 4: t += "0." + std::string(random() % 30, '0') + digits(1 + int(random() % 17)); break;
+        default: {
+            double v;
+            uint64_t bits = random();
+            std::memcpy(&v, &bits, sizeof v);
+            if (!std::isfinite(v))
+                continue;
+            char buf[40];
+            std::snprintf(buf, sizeof buf, "%.17g", v);
+            t = buf;
+        }
+        }
+        SCOPED_TRACE(t);
+        KorFileItem item;
+        KorFileAsciiInput::parseToken(&item, t.c_str());
+        EXPECT_STREQ(item.text().text(), t.c_str());
+        if (item.type() == KorFileItemType::Float64) {
+            std::string c = t;
+            for (char& ch : c)
+                if (ch == 'D' || ch == 'd')
+                    ch = 'e';
+            const double expected = std::strtod(c.c_str(), nullptr);
+            double got = item.asDouble();
+            ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << got << " " << expected;
+        } else if (t[0] == '-' || t[0] == '+') {
+            ASSERT_EQ(item.asInt64(), std::strtoll(t.c_str(), nullptr, 10));
+        } else {
+            ASSERT_EQ(item.asUInt64(), std::strtoull(t.c_str(), nullptr, 10));
+        }
+    }
+}
+
+TEST(KorFileCompressedReuse, RecordCodedAgainstTheTemplateThatItsPredecessorReplaces)
+{
+    // Records 1 and 2 are "d"; record 3 names the "d" template by its index,
+    // the template that record 2 replaces as record 3 begins.
+    BitWriter w;
+    w.bits(0, 3).stringField("d").bit(false).bit(true).bits(1, 6).bits(2, 4).bit(false).doubleField(1.5);
+    w.bit(true).bit(false).doubleField(2.5);
+    w.bit(false).bit(false).bit(true).unsignedField(0).bit(true).bit(false).doubleField(3.5);
+    auto s = openBytes("korvane.file compressed\n" + w.bytes());
+    EXPECT_EQ(allRecords(s->reader()), (std::vector<std::string>{"d|1.5", "d|2.5", "d|3.5"}));
+}
+
+} // namespace

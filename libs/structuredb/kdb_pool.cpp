@@ -1,0 +1,133 @@
+#include "kdb_pool.h"
+
+#include <sys/mman.h>
+
+#include <atomic>
+#include <cstdint>
+#include <new>
+
+namespace {
+
+// Blocks are multiples of this: the alignment of every element's fields
+// (no element holds a type aligned more strictly than a double or a pointer).
+constexpr std::size_t kGrain = 8;
+constexpr std::size_t kClasses = KDBPool::maxBlock / kGrain + 1;
+
+// At the start of every chunk. live counts the blocks that are handed out
+// or still to be handed out by the thread that carves the chunk; the chunk
+// is unmapped when it drops to 0.
+struct alignas(64) ChunkHeader {
+    std::atomic<int64_t> live;
+};
+static_assert(sizeof(ChunkHeader) <= 64, "the header fits its first 64 bytes");
+
+ChunkHeader* chunkOf(void* block)
+{
+    return reinterpret_cast<ChunkHeader*>(reinterpret_cast<uintptr_t>(block) & ~(KDBPool::chunkBytes - 1));
+}
+
+std::atomic<int64_t> gMappedChunks{0};
+
+// A chunk aligned to its own size, so that a block finds its header by
+// masking its address; advised for large pages when many blocks of its size
+// are wanted (a small structure must not cost a large page per size).
+ChunkHeader* mapChunk(bool largePages)
+{
+    const std::size_t span = 2 * KDBPool::chunkBytes;
+    void* p = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        throw std::bad_alloc();
+    const uintptr_t start = reinterpret_cast<uintptr_t>(p);
+    const uintptr_t aligned = (start + KDBPool::chunkBytes - 1) & ~(KDBPool::chunkBytes - 1);
+    if (aligned > start)
+        munmap(p, aligned - start);
+    const uintptr_t end = start + span;
+    if (end > aligned + KDBPool::chunkBytes)
+        munmap(reinterpret_cast<void*>(aligned + KDBPool::chunkBytes), end - aligned - KDBPool::chunkBytes);
+#ifdef MADV_HUGEPAGE
+    if (largePages)
+        madvise(reinterpret_cast<void*>(aligned), KDBPool::chunkBytes, MADV_HUGEPAGE);
+#else
+    (void)largePages;
+#endif
+    gMappedChunks.fetch_add(1, std::memory_order_relaxed);
+    return new (reinterpret_cast<void*>(aligned)) ChunkHeader();
+}
+
+void drop(ChunkHeader* chunk, int64_t blocks)
+{
+    if (blocks > 0 && chunk->live.fetch_sub(blocks, std::memory_order_acq_rel) == blocks) {
+        chunk->~ChunkHeader();
+        munmap(chunk, KDBPool::chunkBytes);
+        gMappedChunks.fetch_sub(1, std::memory_order_relaxed);
+    }
+}
+
+// Where a thread carves the blocks of one size class.
+struct Cursor {
+    ChunkHeader* chunk;
+    char* next;
+    char* end;
+    std::size_t block;
+    int64_t chunks; // chunks this thread carved blocks of this size from
+};
+
+// Plain data, so that it stays usable at thread exit after the retirer ran.
+thread_local Cursor tCursors[kClasses];
+
+void retire(Cursor& c)
+{
+    if (c.chunk)
+        drop(c.chunk, int64_t((c.end - c.next) / std::ptrdiff_t(c.block)));
+    const int64_t chunks = c.chunks;
+    c = Cursor{};
+    c.chunks = chunks;
+}
+
+// Gives the unused blocks of the thread's chunks back when the thread ends.
+struct Retirer {
+    ~Retirer()
+    {
+        for (Cursor& c : tCursors)
+            retire(c);
+    }
+};
+thread_local Retirer tRetirer;
+
+} // namespace
+
+void* KDBPool::allocate(std::size_t size)
+{
+    if (size > maxBlock || size == 0)
+        return ::operator new(size);
+    const std::size_t block = (size + kGrain - 1) / kGrain * kGrain;
+    Cursor& c = tCursors[block / kGrain];
+    if (c.next == c.end) {
+        (void)&tRetirer; // the retirer exists for every thread that carves
+        retire(c);
+        ChunkHeader* chunk = mapChunk(c.chunks > 0);
+        char* first = reinterpret_cast<char*>(chunk) + sizeof(ChunkHeader);
+        const std::size_t blocks = (chunkBytes - sizeof(ChunkHeader)) / block;
+        chunk->live.store(int64_t(blocks), std::memory_order_relaxed);
+        c = Cursor{chunk, first, first + blocks * block, block, c.chunks + 1};
+    }
+    void* p = c.next;
+    c.next += block;
+    return p;
+}
+
+void KDBPool::release(void* block, std::size_t size) noexcept
+{
+    if (!block)
+        return;
+    if (size > maxBlock || size == 0) {
+        ::operator delete(block);
+        return;
+    }
+    drop(chunkOf(block), 1);
+}
+
+std::size_t KDBPool::mappedBytes()
+{
+    return std::size_t(gMappedChunks.load(std::memory_order_relaxed)) * chunkBytes;
+}

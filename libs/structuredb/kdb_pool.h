@@ -1,0 +1,42 @@
+#pragma once
+// Storage of the structure database's elements (points, nodes, edges and
+// mesh elements): fixed-size blocks carved from large chunks, without a
+// header per block, in memory the system may back with large pages.
+//
+// A structure of a million elements then costs one system allocation per
+// chunk instead of one heap allocation per element, and its memory is
+// provided in large steps: on a virtual machine, faulting in memory page by
+// page can cost more than reading the file. Each thread carves blocks from
+// chunks of its own, without a lock; a chunk goes back to the system when
+// its last block is released (by any thread). Released blocks are not
+// reused before that: elements are mostly made and freed together, with
+// their structure.
+
+#include <cstddef>
+
+namespace KDBPool {
+
+// A block of at least size bytes, aligned for any element; blocks larger
+// than maxBlock come from the heap.
+void* allocate(std::size_t size);
+// Releases a block of that size (the size given to allocate).
+void release(void* block, std::size_t size) noexcept;
+
+// Bytes of the chunks mapped now (all threads).
+std::size_t mappedBytes();
+
+// Bytes of a chunk (a large page of the processors in use) and the largest
+// pooled block; the rest of the chunk after its header holds blocks.
+constexpr std::size_t chunkBytes = std::size_t(2) << 20;
+constexpr std::size_t maxBlock = 256;
+
+// Whether element classes take their storage from the pool. Builds with an
+// address or thread sanitizer keep every element a heap allocation of its
+// own, so that the sanitizer sees each one.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool inUse = false;
+#else
+constexpr bool inUse = true;
+#endif
+
+} // namespace KDBPool

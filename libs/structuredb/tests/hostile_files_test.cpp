@@ -1,0 +1,195 @@
+// Small hostile structure files: one record may name an index, a count or a
+// grid far beyond what the file holds. What the reader builds or reserves
+// must stay in proportion to the file's size (memory and time), and integers
+// that do not fit their field must be refused, not cut to a valid-looking one.
+#include <kdb_structure.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace {
+
+// Elements a file of a few hundred bytes may make any list hold: the reader
+// grants every file this many indices, whatever its size.
+constexpr int64_t kSmallFileElements = (1 << 16) + 4096;
+
+struct Read {
+    std::unique_ptr<KDBStructure> s{new KDBStructure()};
+    std::string err;
+};
+
+Read readText(const std::string& body)
+{
+    Read r;
+    std::istringstream in("korvane.file ASCII contents=KDB\n" + body);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(r.s->readStream(in));
+    r.err = testing::internal::GetCapturedStderr();
+    return r;
+}
+
+// The largest room any list of the structure holds or reserved.
+int64_t largestList(KDBStructure& s)
+{
+    const int64_t sizes[] = {s.points.capacity(),  s.sortedPoints.capacity(), s.nodes.capacity(),
+                             s.regionList.capacity(), int64_t(s.edgeList.capacity), s.items.capacity(),
+                             s.prismList.capacity(), s.triangleList.capacity(), s.probes.capacity(),
+                             s.gridLines[0].count() + s.gridLines[1].count() + s.gridLines[2].count(),
+                             s.electrodeNames.count(), s.zPlanes.capacity()};
+    int64_t largest = 0;
+    for (int64_t n : sizes)
+        largest = std::max(largest, n);
+    return largest;
+}
+
+TEST(HostileFiles, ReproducersOfTheReview)
+{
+    const struct {
+        const char* body;
+        const char* warning;
+    } cases[] = {
+        // A grid of 50 million points announced by one record, in both forms of the counts.
+        {"j 3 701 702 710\nk 1000 1000 50\n", "Warning: Bad grid size detected\n"},
+        {"j 3 608 609 610\nk 1000 1000 50\n", "Warning: Bad grid size detected\n"},
+        // One sparse point index.
+        {"c 50000000 0 0 0\n", "Warning: Bad point index 50000000 detected\n"},
+        {"c 46666663 0 0 0\n", "Warning: Bad point index 46666663 detected\n"},
+        // A region index in a node record.
+        {"s 1 513\nn 1 1 47000000\n", "Warning: Bad region index 47000000 detected\n"},
+        // Indices of every kind and counts that reserve.
+        {"j 6 3 4 9 10 15 16\nk 5e7 5e7 5e7 5e7 5e7 5e7\nr 40000000 1\ne 40000000 1 2 0\nP 40000000 1 1 1 1\n"
+         "o 40000000 x\nj 1 19\nk 1\nn 40000000 1\n",
+         "Warning: Bad region index 40000000 detected\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        Read r = readText(c.body);
+        EXPECT_NE(r.err.find(c.warning), std::string::npos) << r.err;
+        EXPECT_LE(largestList(*r.s), kSmallFileElements);
+        EXPECT_LE(r.s->pointCount(), 2);
+        EXPECT_LE(r.s->regionCount(), 1);
+    }
+}
+
+TEST(HostileFiles, IndicesGrowWithTheFile)
+{
+    // The same index is read when the file is large enough to hold that many
+    // points: the bound follows the file, it is not a fixed cap.
+    const std::string far = "c 100000 1 2 3\n";
+    Read small = readText(far);
+    EXPECT_EQ(small.s->pointCount(), 0);
+    std::string padded = far;
+    padded += "# " + std::string(120000, 'x') + "\n";
+    Read large = readText(padded);
+    ASSERT_EQ(large.s->pointCount(), 1); // the empty slots before it are compacted away
+    EXPECT_EQ(large.s->coordinate(0)->z, 3.0);
+}
+
+TEST(HostileFiles, ValuesStayInProportionToTheFile)
+{
+    // A node layout of 4000 columns, then 3000 node records of six bytes:
+    // each would hold 4000 values (96 MB in all). Likewise a wide table with
+    // empty rows. What is kept stays within a few megabytes.
+    constexpr int kColumns = 4000, kRecords = 3000;
+    constexpr int64_t kCellBound = 3 * 1000 * 1000;
+    std::string body = "s " + std::to_string(kColumns);
+    for (int k = 0; k < kColumns; ++k)
+        body += " " + std::to_string(100000 + k);
+    body += "\n";
+    for (int k = 0; k < kRecords; ++k)
+        body += "n 0 1\n";
+    Read nodes = readText(body);
+    EXPECT_NE(nodes.err.find("Warning: Bad value count"), std::string::npos);
+    EXPECT_GT(nodes.s->nodeCount(), 0);
+    EXPECT_LT(int64_t(nodes.s->nodeCount()) * kColumns, kCellBound);
+
+    std::string table = "p " + std::to_string(kColumns);
+    for (int k = 0; k < kColumns; ++k)
+        table += " 1";
+    table += "\n";
+    for (int k = 0; k < kRecords; ++k)
+        table += "d\n";
+    Read rows = readText(table);
+    EXPECT_NE(rows.err.find("Warning: Bad value count"), std::string::npos);
+    ASSERT_EQ(rows.s->tableCount(), 1);
+    EXPECT_GT(rows.s->table(0)->rowCount(), 0);
+    EXPECT_LT(int64_t(rows.s->table(0)->rowCount()) * kColumns, kCellBound);
+    EXPECT_EQ(rows.s->table(0)->value(kColumns - 1, 0), 0.0); // a short row reads as zeros
+}
+
+TEST(HostileFiles, MultilevelLevelsAndBoxesFollowTheFile)
+{
+    // One row naming level 999999 would make a million empty levels.
+    Read levels = readText("j 1 617\nk 1\np 2 485 483\nd 1 999999\nd 1 2\n");
+    EXPECT_NE(levels.err.find("Warning: Bad multilevel level 999999 detected\n"), std::string::npos) << levels.err;
+    EXPECT_EQ(levels.s->levelCount(), 2);
+    Read lines = readText("j 1 618\nk 1\np 1 483\nd 999999\nd 3\n");
+    EXPECT_EQ(lines.s->lineLevelCount(), 4);
+    // Rows that name one box table again and again read it at most as often
+    // as the file's size allows.
+    std::string body = "j 1 617\nk 1\np 2 483 485\n";
+    for (int k = 0; k < 3000; ++k)
+        body += "d 1 2\n";
+    body += "p 2 69 489\n";
+    for (int k = 0; k < 3000; ++k)
+        body += "d 0 1\n";
+    Read boxes = readText(body);
+    EXPECT_NE(boxes.err.find("Warning: Bad multilevel box count"), std::string::npos);
+    ASSERT_EQ(boxes.s->levelCount(), 1);
+    EXPECT_EQ(boxes.s->level(0)->boxes.size(), 3000u);
+}
+
+TEST(HostileFiles, ManyNodesOnOnePointAreBounded)
+{
+    // Every node added to a point is sorted into its list: a point must not
+    // collect an unbounded number of them.
+    std::string body = "j 1 19\nk 1\nc 1 0 0 0\nr 1 1\n";
+    for (int k = 0; k < 3000; ++k)
+        body += "n 0 1\n";
+    Read r = readText(body);
+    EXPECT_NE(r.err.find("Warning: Bad node count on point 1 detected\n"), std::string::npos);
+    EXPECT_LE(r.s->coordinate(0)->nodeCount(), 1024);
+}
+
+TEST(HostileFiles, IntegersThatDoNotFitTheirFieldAreRefused)
+{
+    const struct {
+        const char* body;
+        const char* warning;
+    } cases[] = {
+        // The low 32 bits of this index are 47,461,934: a valid-looking region.
+        {"r 1353352832366126 1\n", "Warning: Bad region index 1353352832366126 detected\n"},
+        {"j 1 19\nk 1\nc 1 0 0 0\nn 0 1353352832366126\n", "Warning: Bad region index 1353352832366126 detected\n"},
+        {"c 4294967297 0 0 0\n", "Warning: Bad point index 4294967297 detected\n"},
+        {"e 1 1 18446744073709551615 0\n", "Warning: Bad point index 18446744073709551615 detected\n"},
+        {"t 1 1 1 2 3 99999999999\n", "Warning: Bad triangle index 99999999999 detected\n"},
+        {"m 1353352832366126 2.5\n", "Warning: Bad integer 1353352832366126 in 'm' record ignored\n"},
+        {"s 2 1 4294967298\n", "Warning: Bad integer 4294967298 in 's' record ignored\n"},
+        {"r 1 3e10\n", "Warning: Bad integer 30000000000 in 'r' record ignored\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        Read r = readText(std::string(c.body) + "v after\n");
+        EXPECT_NE(r.err.find(c.warning), std::string::npos) << r.err;
+        EXPECT_STREQ(r.s->creator.text(), "after"); // the next record is read
+        // Nothing of the corrupt record is kept.
+        EXPECT_EQ(r.s->regionCount(), 0);
+        EXPECT_EQ(r.s->edgeCount(), 0);
+        EXPECT_EQ(r.s->triangleCount(), 0);
+        EXPECT_EQ(r.s->mFirst, 0);
+        EXPECT_EQ(r.s->KDBNodes::columnCount(), 0);
+        EXPECT_LE(r.s->nodeCount(), 0);
+    }
+}
+
+TEST(HostileFiles, ElectrodeNumbersBeyondTheLimitAreReported)
+{
+    Read r = readText("r 1 6\nx 2 42 46\nw 1 100001\nr 2 6\nx 2 42 46\nw 1 3\n");
+    EXPECT_NE(r.err.find("Warning: Bad electrode number 100001 detected\n"), std::string::npos) << r.err;
+    EXPECT_EQ(r.s->electrodeCount(), 3);
+}
+
+} // namespace

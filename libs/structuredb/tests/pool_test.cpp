@@ -1,0 +1,62 @@
+// The element pool: blocks carved from chunks, chunks given back when their
+// last block goes, from any thread.
+#include <kdb_pool.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace {
+
+TEST(KDBPool, BlocksAreDistinctAlignedAndChunksGoBack)
+{
+    const std::size_t before = KDBPool::mappedBytes();
+    std::vector<std::pair<void*, std::size_t>> blocks;
+    std::set<uintptr_t> seen;
+    // More 56-byte blocks than one chunk holds, and other sizes between them.
+    for (int k = 0; k < 60000; ++k) {
+        const std::size_t size = k % 3 == 0 ? 88 : k % 3 == 1 ? 56 : 24;
+        void* p = KDBPool::allocate(size);
+        ASSERT_EQ(reinterpret_cast<uintptr_t>(p) % 8, 0u);
+        ASSERT_TRUE(seen.insert(reinterpret_cast<uintptr_t>(p)).second);
+        std::memset(p, k & 0xff, size);
+        blocks.emplace_back(p, size);
+    }
+    EXPECT_GT(KDBPool::mappedBytes(), before + KDBPool::chunkBytes);
+    for (std::size_t k = 0; k < blocks.size(); ++k)
+        ASSERT_EQ(*static_cast<unsigned char*>(blocks[k].first), k & 0xff);
+    for (auto& b : blocks)
+        KDBPool::release(b.first, b.second);
+    // Only the chunks the thread still carves from stay (one per size used).
+    EXPECT_LE(KDBPool::mappedBytes(), before + 3 * KDBPool::chunkBytes);
+    // Blocks beyond the largest pooled size come from the heap.
+    void* large = KDBPool::allocate(KDBPool::maxBlock + 1);
+    std::memset(large, 1, KDBPool::maxBlock + 1);
+    KDBPool::release(large, KDBPool::maxBlock + 1);
+}
+
+TEST(KDBPool, BlocksReleasedByAnotherThread)
+{
+    const std::size_t before = KDBPool::mappedBytes();
+    std::vector<void*> blocks(50000);
+    std::thread maker([&] {
+        for (void*& p : blocks) {
+            p = KDBPool::allocate(64);
+            std::memset(p, 7, 64);
+        }
+    });
+    maker.join();
+    std::thread releaser([&] {
+        for (void* p : blocks)
+            KDBPool::release(p, 64);
+    });
+    releaser.join();
+    // The maker ended: its chunks are all given back.
+    EXPECT_EQ(KDBPool::mappedBytes(), before);
+}
+
+} // namespace

@@ -1,0 +1,205 @@
+// A structure written and read back holds what it held: every valid fixture
+// and every bundled sample, compared fact by fact through the dump, and the
+// facts a rewrite must carry over (electrodes, material-form nodes, every
+// record kind, points given out of order).
+#include "structure_fixtures.h"
+
+#include <kdb_dump.h>
+#include <kdb_structure.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace {
+
+const char* const kHeader = "korvane.file ASCII contents=KDB\n";
+
+std::unique_ptr<KDBStructure> readText(const std::string& body, std::string* err = nullptr)
+{
+    std::unique_ptr<KDBStructure> s(new KDBStructure());
+    std::istringstream in(std::string(kHeader) + body);
+    testing::internal::CaptureStderr();
+    const bool ok = s->readStream(in);
+    const std::string messages = testing::internal::GetCapturedStderr();
+    if (err)
+        *err = messages;
+    EXPECT_TRUE(ok) << messages;
+    return s;
+}
+
+std::unique_ptr<KDBStructure> rewrite(KDBStructure& s, std::string* text = nullptr)
+{
+    const std::string path = testing::TempDir() + "/sdbrewrite.str";
+    EXPECT_TRUE(s.writeFile(path.c_str()));
+    if (text) {
+        std::ifstream f(path);
+        std::stringstream ss;
+        ss << f.rdbuf();
+        *text = ss.str();
+    }
+    std::unique_ptr<KDBStructure> back(new KDBStructure());
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(back->readFile(path.c_str()));
+    const std::string messages = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(messages, "") << "the rewrite reads without a warning";
+    std::remove(path.c_str());
+    return back;
+}
+
+// The dump line that begins with the prefix ("" when there is none).
+std::string line(const std::string& dump, const std::string& prefix)
+{
+    std::istringstream in(dump);
+    for (std::string l; std::getline(in, l);)
+        if (l.compare(0, prefix.size(), prefix) == 0)
+            return l;
+    return "";
+}
+
+TEST(StructureRewrite, EveryValidFixtureReadsBackTheSame)
+{
+    for (const Fixtures::Fixture& f : Fixtures::kValid) {
+        SCOPED_TRACE(f.name);
+        std::unique_ptr<KDBStructure> first = readText(f.text);
+        std::unique_ptr<KDBStructure> second = rewrite(*first);
+        EXPECT_EQ(KDBDump::rewriteDifference(*first, *second), "");
+        // A second rewrite changes nothing either (no line is added twice).
+        std::unique_ptr<KDBStructure> third = rewrite(*second);
+        EXPECT_EQ(KDBDump::firstDifference(KDBDump::text(*second), KDBDump::text(*third)), "");
+    }
+}
+
+TEST(StructureRewrite, BundledSamplesReadBackTheSame)
+{
+    for (const char* name : {"diode2d.str", "cube3d.str"}) {
+        SCOPED_TRACE(name);
+        const std::string path = std::string(ZP_SAMPLES_DIR) + "/" + name;
+        std::unique_ptr<KDBStructure> first(new KDBStructure());
+        ASSERT_TRUE(first->readFile(path.c_str()));
+        ASSERT_GT(first->pointCount(), 0);
+        std::unique_ptr<KDBStructure> second = rewrite(*first);
+        EXPECT_EQ(KDBDump::rewriteDifference(*first, *second), "");
+    }
+}
+
+TEST(StructureRewrite, TheDumpSeesEveryRecord)
+{
+    // The comparison is only as good as the dump: every record of the
+    // fixture must show in it.
+    std::string err;
+    std::unique_ptr<KDBStructure> s = readText(Fixtures::kEveryRecord, &err);
+    const std::string d = KDBDump::text(*s);
+    for (const char* expected :
+         {"creator \"zpfixture\"", "a \"free text a\"", "q \"free text q\"",
+          "kept comment \"made by zp libKDB 1.0\"", "parameter 21 1", "parameter 11 2", "m 5 2.5 3",
+          // Points numbered by position: (0,0,0) is c 2, (1,0,0) c 1, ...
+          "point 4 (0.5 0.25 1) flags 1", "point 2 (0 1 0) flags 1",
+          "  node type 0 region 1 material 6 flags 7 ilav 0 values 4500000000000000",
+          "node column 0 quantity 2 \"Arsenic\" units \"/cm~#\" log 1", "edge 1 index 1 points 0 2 kind 2 region -1",
+          "triangle 0 region 0 points 0 1 3 neighbours -1 1 -1025 flags 1",
+          "triangle 1 region 0 points 0 3 2 neighbours -1024 0 -1 flags 1",
+          "tetrahedron 0 region 1 corners 0 1 2 4 neighbours -1 -1 -1 -1", "z-planes 0 1",
+          "prism 0 index 0 triangle 0 region 0 planes 0 1", "  attribute 43 \"anode\"", "  border 2",
+          "electrode 0 \"anode\" value 0", "  points 0(0 0 0) 2(0 1 0)", "electrode 1 \"cathode\" value 0",
+          "  points 3(1 1 0)", "probe 2 index 2 \"third\"", "circuit element 1 \"C1 2 0\"",
+          "extract 0 keys 7 8 values 1.5 \"two\"", "table 0 columns 2001004 40", "  row 3 4",
+          "variable 25 7=\"2\"", "variable 1004005 name=\"Hole density\" units=\"/cm3\" 7=\"1\"",
+          "variable 1200 name=\"Impurity X\" units=\"/cm3\" 4=\"1\"",
+          "variable 10000 name=\"user one\" units=\"V\" value=7.5",
+          "variable 12000 22=\"Imp A\" 23=\"/cm3\" 24=\"1\"", "impurity codes 1 2 3",
+          "impurity 12000 \"Imp A\" \"/cm3\" 1", "material format 20 19", "material 300 \"Mymat\" 5", "l 2.5 7",
+          "l 3.5 0", "B 1 2 6 3 4 5", "L 1 2.5 2 points 0.5 0.25 0 0.75 1 0",
+          "O 0 1 2 3 4 5 6 7 8 1 2 3 4 5 1.5 2.5 3.5 4.5 5.5 6.5 \"alpha\" \"beta\" \"gamma\"",
+          "R 0 2 3 1 2 3 4 10 5 6 11 8 7 9"}) {
+        EXPECT_NE(d.find(std::string(expected) + "\n"), std::string::npos) << expected << "\n" << d;
+    }
+}
+
+TEST(StructureRewrite, ElectrodesKeepTheirCoordinates)
+{
+    std::unique_ptr<KDBStructure> s = readText(Fixtures::kElectrodeNodes);
+    // "h" names nodes: node 1 is the first "n" record (point 3), node 3 the third (point 1).
+    ASSERT_GE(s->electrodePoints.count(), 2);
+    ASSERT_TRUE(s->electrodePoints[0]);
+    ASSERT_EQ(s->electrodePoints[0]->count(), 2);
+    EXPECT_EQ((*s->electrodePoints[0])[0], 3);
+    EXPECT_EQ((*s->electrodePoints[0])[1], 1);
+    for (int32_t k = 0; k < 2; ++k)
+        EXPECT_EQ(s->coordinate((*s->electrodePoints[0])[k])->x, 0.0) << "the anode lies at x = 0";
+
+    std::string text;
+    std::unique_ptr<KDBStructure> back = rewrite(*s, &text);
+    ASSERT_GE(back->electrodePoints.count(), 2);
+    ASSERT_TRUE(back->electrodePoints[0]);
+    ASSERT_EQ(back->electrodePoints[0]->count(), 2);
+    for (int32_t k = 0; k < back->electrodePoints[0]->count(); ++k)
+        EXPECT_EQ(back->coordinate((*back->electrodePoints[0])[k])->x, 0.0) << text;
+    const std::string a = KDBDump::text(*s), b = KDBDump::text(*back);
+    EXPECT_EQ(line(a, "  points"), line(b, "  points"));
+    EXPECT_EQ(KDBDump::rewriteDifference(*s, *back), "");
+}
+
+TEST(StructureRewrite, ElectrodeRecordsNameTheNodeOfTheElectrodesRegion)
+{
+    // Point 3 of the fixture carries a node of region 1 and one of region 2,
+    // the anode's region: the writer names the second.
+    std::unique_ptr<KDBStructure> s = readText(Fixtures::kEveryRecord);
+    std::string text;
+    rewrite(*s, &text);
+    // Written order of the points: (0,0,0) (1,0,0) (0,1,0) (1,1,0) ...; nodes
+    // one by one: 1 and 2 on the first two points, 3 and 4 on (0,1,0).
+    EXPECT_NE(text.find("\ng 1\nh 1\nh 4\ng 2\nh 5\n"), std::string::npos) << text;
+}
+
+TEST(StructureRewrite, MaterialFormNodesBecomeRegionNodes)
+{
+    std::string err;
+    std::unique_ptr<KDBStructure> s = readText(Fixtures::kMaterialNodes, &err);
+    EXPECT_EQ(err, "");
+    ASSERT_EQ(s->nodeCount(), 4) << "one node per point, not a material node beside a region node";
+    for (int32_t p = 0; p < 4; ++p) {
+        KDBCoordinate* point = s->coordinate(p);
+        ASSERT_EQ(point->nodeCount(), 1);
+        const KDBNode* n = point->nodeAt(0);
+        EXPECT_EQ(n->type, KDBNode::Normal);
+        EXPECT_EQ(n->regionIndex(), 0);
+        ASSERT_NE(n->values, nullptr);
+        EXPECT_EQ(n->values[0], double(p + 1));
+    }
+    std::unique_ptr<KDBStructure> back = rewrite(*s);
+    EXPECT_EQ(KDBDump::rewriteDifference(*s, *back), "");
+}
+
+TEST(StructureRewrite, PointsOutOfOrderAreRenumberedEverywhere)
+{
+    std::unique_ptr<KDBStructure> s = readText(Fixtures::kPointsOutOfOrder);
+    // Point slot 2 and region slot 1 were never given: the later ones move down.
+    ASSERT_EQ(s->pointCount(), 4);
+    EXPECT_EQ(s->coordinate(2)->y, 1.0);
+    EXPECT_EQ(s->coordinate(2)->x, 0.0);
+    EXPECT_EQ(s->coordinate(3)->x, 1.0);
+    ASSERT_TRUE(s->edge(1));
+    EXPECT_EQ(s->edge(1)->firstPoint, 1);
+    EXPECT_EQ(s->edge(1)->secondPoint, 3);
+    const KDBTriangle* t = s->triangleList[1];
+    EXPECT_EQ(t->points[0], 1);
+    EXPECT_EQ(t->points[1], 3);
+    EXPECT_EQ(t->points[2], 2);
+    ASSERT_EQ(s->regionCount(), 2);
+    EXPECT_EQ(s->regionList[1]->material, 4);
+    EXPECT_EQ(t->region, 1);
+    EXPECT_EQ(s->coordinate(3)->nodeAt(0)->regionIndex(), 1);
+    ASSERT_TRUE(s->electrodePoints[0]);
+    ASSERT_EQ(s->electrodePoints[0]->count(), 2);
+    EXPECT_EQ((*s->electrodePoints[0])[0], 2);
+    EXPECT_EQ((*s->electrodePoints[0])[1], 3);
+    std::unique_ptr<KDBStructure> back = rewrite(*s);
+    EXPECT_EQ(KDBDump::rewriteDifference(*s, *back), "");
+}
+
+} // namespace

@@ -1,0 +1,730 @@
+// The plot object: construction, browser-object slots, type changes, copies,
+// zoom, flag words, titles and legend placements, and the mementos its
+// setters record. Queries are in plotqueries.cpp, level services in
+// plotlevels.cpp.
+
+#include "plot.h"
+
+#include "plotservices.h"
+
+#include <coordshifttable.h>
+#include <journal.h>
+#include <ktffile.h>
+#include <qtzpapp.h>
+#include <quantityinfo.h>
+#include <settings.h>
+#include <zp2dplugin.h>
+#include <zp2dview.h>
+
+#include <QBitmap>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPixmap>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace Zp2d {
+
+namespace {
+
+using Zp5d::Journal::CJournal;
+using Zp5d::Journal::CMemento;
+
+PlotMementoObserver& mementoObserver()
+{
+    static PlotMementoObserver observer;
+    return observer;
+}
+
+void notifyRecorded(const char* kind, const QString& before, const QString& after)
+{
+    if (mementoObserver())
+        mementoObserver()(kind, before, after);
+}
+
+QString zoomText(XYPair offset, XYPair factors)
+{
+    return QStringLiteral("%1,%2 %3,%4")
+        .arg(offset.x, 0, 'g', 17)
+        .arg(offset.y, 0, 'g', 17)
+        .arg(factors.x, 0, 'g', 17)
+        .arg(factors.y, 0, 'g', 17);
+}
+
+// After an undo or redo the view that shows the plot draws it again.
+void markForRedraw(Plot* plot)
+{
+    if (plot && plot->view)
+        plot->view->setRerender(true);
+}
+
+// A memento of one text of the plot, restored through a setter.
+class TextMemento : public CMemento {
+public:
+    using Setter = void (*)(Plot*, const QString&);
+    TextMemento(unsigned id, QString before, QString after, Setter setter)
+        : m_id(id), m_before(std::move(before)), m_after(std::move(after)), m_setter(setter)
+    {
+    }
+    void undo() override { apply(m_before); }
+    void redo() override { apply(m_after); }
+
+private:
+    void apply(const QString& text)
+    {
+        Plot* plot = PlotRegistry::plotOf(m_id);
+        if (!plot)
+            return;
+        m_setter(plot, text);
+        markForRedraw(plot);
+    }
+
+    unsigned m_id;
+    QString m_before;
+    QString m_after;
+    Setter m_setter;
+};
+
+class CPlotSetTitleMemento : public TextMemento {
+public:
+    CPlotSetTitleMemento(unsigned id, const QString& before, const QString& after)
+        : TextMemento(id, before, after, [](Plot* p, const QString& t) { p->setTitle(t); })
+    {
+    }
+};
+
+class CPlotSetSubTitleMemento : public TextMemento {
+public:
+    CPlotSetSubTitleMemento(unsigned id, const QString& before, const QString& after)
+        : TextMemento(id, before, after, [](Plot* p, const QString& t) { p->setSubTitle(t); })
+    {
+    }
+};
+
+class CPlotSetUserXAxisLabelMemento : public TextMemento {
+public:
+    CPlotSetUserXAxisLabelMemento(unsigned id, const QString& before, const QString& after)
+        : TextMemento(id, before, after, [](Plot* p, const QString& t) { p->setUserAxisLabel(0, t); })
+    {
+    }
+};
+
+class CPlotSetUserY1AxisLabelMemento : public TextMemento {
+public:
+    CPlotSetUserY1AxisLabelMemento(unsigned id, const QString& before, const QString& after)
+        : TextMemento(id, before, after, [](Plot* p, const QString& t) { p->setUserAxisLabel(1, t); })
+    {
+    }
+};
+
+class CPlotSetUserY2AxisLabelMemento : public TextMemento {
+public:
+    CPlotSetUserY2AxisLabelMemento(unsigned id, const QString& before, const QString& after)
+        : TextMemento(id, before, after, [](Plot* p, const QString& t) { p->setUserAxisLabel(2, t); })
+    {
+    }
+};
+
+class CPlotSetLeftFooterMemento : public TextMemento {
+public:
+    CPlotSetLeftFooterMemento(unsigned id, const QString& before, const QString& after)
+        : TextMemento(id, before, after, [](Plot* p, const QString& t) { p->setFooter(0, t); })
+    {
+    }
+};
+
+class CPlotSetRightFooterMemento : public TextMemento {
+public:
+    CPlotSetRightFooterMemento(unsigned id, const QString& before, const QString& after)
+        : TextMemento(id, before, after, [](Plot* p, const QString& t) { p->setFooter(1, t); })
+    {
+    }
+};
+
+class CPlotSetZoomMemento : public CMemento {
+public:
+    CPlotSetZoomMemento(unsigned id, XYPair oldOffset, XYPair newOffset, XYPair oldFactors, XYPair newFactors)
+        : m_id(id), m_oldOffset(oldOffset), m_newOffset(newOffset), m_oldFactors(oldFactors), m_newFactors(newFactors)
+    {
+    }
+    void undo() override { apply(m_oldOffset, m_oldFactors); }
+    void redo() override { apply(m_newOffset, m_newFactors); }
+
+private:
+    void apply(XYPair offset, XYPair factors)
+    {
+        Plot* plot = PlotRegistry::plotOf(m_id);
+        if (!plot)
+            return;
+        plot->setZoom(offset, factors);
+        if (plot->view)
+            plot->view->updateZoomStatus();
+        markForRedraw(plot);
+    }
+
+    unsigned m_id;
+    XYPair m_oldOffset;
+    XYPair m_newOffset;
+    XYPair m_oldFactors;
+    XYPair m_newFactors;
+};
+
+// Undo sets or clears every mask bit together, as the old state is one bool.
+class CPlotSetAFlagMemento : public CMemento {
+public:
+    CPlotSetAFlagMemento(unsigned id, int word, int mask, bool oldState, bool newState)
+        : m_id(id), m_word(word), m_mask(mask), m_oldState(oldState), m_newState(newState)
+    {
+    }
+    void undo() override { apply(m_oldState); }
+    void redo() override { apply(m_newState); }
+
+private:
+    void apply(bool state)
+    {
+        Plot* plot = PlotRegistry::plotOf(m_id);
+        if (!plot)
+            return;
+        plot->setFlagBits(m_word, m_mask, state);
+        markForRedraw(plot);
+    }
+
+    unsigned m_id;
+    int m_word;
+    int m_mask;
+    bool m_oldState;
+    bool m_newState;
+};
+
+class FlagWordMemento : public CMemento {
+public:
+    FlagWordMemento(unsigned id, int word, int before, int after)
+        : m_id(id), m_word(word), m_before(before), m_after(after)
+    {
+    }
+    void undo() override { apply(m_before); }
+    void redo() override { apply(m_after); }
+
+private:
+    void apply(int value)
+    {
+        Plot* plot = PlotRegistry::plotOf(m_id);
+        if (!plot)
+            return;
+        plot->setFlagWord(m_word, value);
+        markForRedraw(plot);
+    }
+
+    unsigned m_id;
+    int m_word;
+    int m_before;
+    int m_after;
+};
+
+class CPlotSetGenFlagsMemento : public FlagWordMemento {
+public:
+    CPlotSetGenFlagsMemento(unsigned id, int before, int after) : FlagWordMemento(id, 0, before, after) {}
+};
+
+class CPlotSetSpcFlagsMemento : public FlagWordMemento {
+public:
+    CPlotSetSpcFlagsMemento(unsigned id, int before, int after) : FlagWordMemento(id, 1, before, after) {}
+};
+
+// ---- shared icons
+
+// Gives a pixmap without an alpha channel a mask made from its own colours.
+void maskFromColours(QPixmap& pixmap)
+{
+    if (pixmap.isNull())
+        return;
+    pixmap.setMask(pixmap.createHeuristicMask(true));
+}
+
+struct SceneIcons {
+    QIcon scene;
+    QIcon hidden;
+};
+
+// Made with the first plot; they live until the program ends.
+const SceneIcons& sceneIcons()
+{
+    static const SceneIcons icons = [] {
+        SceneIcons made;
+        QPixmap scene(QStringLiteral(":/icons/images/zp3d_obj_scene_16.png"));
+        if (!scene.hasAlphaChannel())
+            maskFromColours(scene);
+        QPixmap overlay(QStringLiteral(":/icons/images/zp3d_hidden_16.png"));
+        if (!overlay.hasAlphaChannel())
+            maskFromColours(overlay);
+        QPixmap hidden = scene;
+        if (!hidden.isNull()) {
+            QPainter painter(&hidden);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            painter.drawPixmap(0, 0, overlay);
+            painter.end();
+            maskFromColours(hidden);
+        }
+        made.scene = QIcon(scene);
+        made.hidden = QIcon(hidden);
+        return made;
+    }();
+    return icons;
+}
+
+bool isPoint(QPoint p)
+{
+    return p.x() != -1 && p.y() != -1;
+}
+
+double capped(double factor)
+{
+    return factor > kMaxZoomFactor ? kMaxZoomFactor : factor;
+}
+
+// The mesh contour step count that suits a colour scheme.
+int defaultContourSteps(int scheme)
+{
+    if (scheme == SchemeSingle || scheme == SchemeFix)
+        return 1;
+    if (scheme == SchemeRandom)
+        return 6;
+    return Zp5d::Settings::C1D2DPlot::instance().contNumColors().value();
+}
+
+int legendPreference(int value)
+{
+    return value >= 0 && value <= 6 ? value : 0;
+}
+
+} // namespace
+
+PlotMementoObserver setPlotMementoObserver(PlotMementoObserver observer)
+{
+    PlotMementoObserver previous = mementoObserver();
+    mementoObserver() = std::move(observer);
+    return previous;
+}
+
+// ---- construction
+
+Plot::Plot()
+{
+    if (CZP2DPlugin* plugin = CZP2DPlugin::instance()) {
+        monitor = plugin->monitor();
+        if (monitor) {
+            shiftTable = monitor->shiftTable;
+            plotList = &monitor->plots;
+        }
+    }
+    // Pictures need the GUI application; without one they are made when
+    // first asked for.
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        sceneIcons();
+}
+
+Plot::~Plot()
+{
+    forgetReferences();
+}
+
+// Nothing may keep pointing at a destroyed plot: the cross-sections cut from
+// it, the cutlines that name it and the monitor's lists drop it.
+void Plot::forgetReferences()
+{
+    if (monitor) {
+        for (Plot* other : monitor->plots) {
+            if (!other || other == this)
+                continue;
+            if (other->display.xsection.source == this) {
+                other->display.xsection.source = nullptr;
+                other->display.xsection.sourceIndex = -1;
+            }
+            for (Cutline& cut : other->display.mesh.cutlines) {
+                if (cut.plot == this)
+                    cut.plot = nullptr;
+            }
+        }
+    }
+    if (monitor)
+        monitor->forgetPlot(this);
+}
+
+// ---- the browser object
+
+int Plot::objectType() const
+{
+    return kPlotObjectType;
+}
+
+QString Plot::name() const
+{
+    return QCoreApplication::translate("Zephrane2D", "Scene");
+}
+
+QIcon Plot::icon() const
+{
+    return isHidden() ? sceneIcons().hidden : sceneIcons().scene;
+}
+
+bool Plot::isHidden() const
+{
+    return hidden;
+}
+
+bool Plot::setHidden(bool on)
+{
+    const bool can = canHide();
+    if (can && on != hidden)
+        hidden = on;
+    return can;
+}
+
+bool Plot::isSelected() const
+{
+    return selected;
+}
+
+void Plot::setSelected(bool on)
+{
+    selected = on;
+}
+
+bool Plot::canHide() const
+{
+    return true;
+}
+
+// ---- recording
+
+CJournal* Plot::recordingJournal() const
+{
+    if (!view)
+        return nullptr;
+    CJournal* journal = view->journal();
+    return journal && journal->isRecording() ? journal : nullptr;
+}
+
+// ---- type and copying
+
+void Plot::setType(int newType)
+{
+    type = newType;
+    resetZoom();
+    resetZoom();
+    setFlagWord(0, kDefaultGeneralFlags);
+    setFlagWord(1, 0);
+
+    const int scheme = Zp5d::Settings::C1D2DPlot::instance().contColorSet().value();
+    switch (newType) {
+    case PlotTypeXSection:
+        setFlagWord(1, 50);
+        break;
+    case PlotTypeMesh:
+        for (ContourSet& contours : display.mesh.contours) {
+            contours.colours = scheme;
+            contours.steps = defaultContourSteps(scheme);
+        }
+        display.mesh.vectors.colours = scheme;
+        display.mesh.light.colours = scheme;
+        display.mesh.lines.colours = scheme;
+        setFlagWord(1, 6);
+        break;
+    case PlotTypeXY:
+        setFlagWord(1, 48);
+        break;
+    case PlotTypeStats:
+        setFlagWord(1, 4);
+        break;
+    case PlotTypeRsm:
+        display.rsm.contours.colours = scheme;
+        setFlagWord(1, 176);
+        break;
+    case PlotTypeHrx:
+        display.hrx.contours.colours = scheme;
+        setFlagWord(1, 48);
+        break;
+    default:
+        std::fprintf(stderr, "Unknown plot type: plugins\\zp2d\\graphics\\plot, %d\n", __LINE__);
+        std::fflush(stderr);
+        break;
+    }
+    resetLegendPlacements();
+}
+
+unsigned Plot::typeDisplayMask(int plotType)
+{
+    // The remainder of a negative type is negative; the shift stays in 0-31.
+    const int shift = ((plotType + 12) % 32 + 32) % 32;
+    return 1u << shift;
+}
+
+void Plot::copyFrom(Plot& source, bool withZoomAndLimits)
+{
+    for (int i = 0; i < source.levelCount && size_t(i) < source.levels.size(); ++i) {
+        if (source.type == PlotTypeMesh && shiftTable) {
+            const QString levelName = source.levelName(i);
+            if (const CoordShiftEntry* e = shiftTable->find(&source, levelName))
+                shiftTable->add(this, levelName, e->xFormula, e->yFormula);
+        }
+        addLevel(source.levels[size_t(i)].slot, QString());
+    }
+
+    type = source.type;
+    setDefaultDisplay();
+
+    if (source.type == PlotTypeXY && shiftTable) {
+        for (int i = 0; i < source.quantityCount(); ++i) {
+            ElectricalInfo info;
+            info.id = source.quantityId(i);
+            info.resolve(ById);
+            if (const CoordShiftEntry* e = shiftTable->find(&source, info.name))
+                shiftTable->add(this, info.name, e->xFormula, e->yFormula);
+        }
+    }
+
+    copyDisplayFrom(source, withZoomAndLimits);
+    setTitle(source.title);
+    setSubTitle(source.subTitle);
+
+    if (withZoomAndLimits) {
+        setZoom(source.zoomOffset, source.zoomFactor);
+        limitsOn = source.limitsOn;
+        limitMin = source.limitMin;
+        limitMax = source.limitMax;
+        limitStep = source.limitStep;
+        limitTicks = source.limitTicks;
+        axisFlipped = source.axisFlipped;
+    }
+}
+
+// ---- undoable setters
+
+void Plot::setTitle(const QString& text)
+{
+    if (CJournal* journal = recordingJournal()) {
+        journal->addMemento(new CPlotSetTitleMemento(PlotRegistry::idOf(this), title, text));
+        notifyRecorded("CPlotSetTitleMemento", title, text);
+    }
+    title = text;
+}
+
+void Plot::setSubTitle(const QString& text)
+{
+    if (CJournal* journal = recordingJournal()) {
+        journal->addMemento(new CPlotSetSubTitleMemento(PlotRegistry::idOf(this), subTitle, text));
+        notifyRecorded("CPlotSetSubTitleMemento", subTitle, text);
+    }
+    subTitle = text;
+}
+
+void Plot::setUserAxisLabel(int axis, const QString& text)
+{
+    if (axis < 0 || axis >= int(userAxisLabels.size()))
+        return;
+    if (axis < 3) {
+        if (CJournal* journal = recordingJournal()) {
+            const unsigned id = PlotRegistry::idOf(this);
+            const QString& before = userAxisLabels[size_t(axis)];
+            if (axis == 0) {
+                journal->addMemento(new CPlotSetUserXAxisLabelMemento(id, before, text));
+                notifyRecorded("CPlotSetUserXAxisLabelMemento", before, text);
+            } else if (axis == 1) {
+                journal->addMemento(new CPlotSetUserY1AxisLabelMemento(id, before, text));
+                notifyRecorded("CPlotSetUserY1AxisLabelMemento", before, text);
+            } else {
+                journal->addMemento(new CPlotSetUserY2AxisLabelMemento(id, before, text));
+                notifyRecorded("CPlotSetUserY2AxisLabelMemento", before, text);
+            }
+        }
+    }
+    userAxisLabels[size_t(axis)] = text;
+}
+
+void Plot::setFooter(int side, const QString& text)
+{
+    if (side < 0 || side >= int(footers.size()))
+        return;
+    if (CJournal* journal = recordingJournal()) {
+        const unsigned id = PlotRegistry::idOf(this);
+        const QString& before = footers[size_t(side)];
+        if (side == 0) {
+            journal->addMemento(new CPlotSetLeftFooterMemento(id, before, text));
+            notifyRecorded("CPlotSetLeftFooterMemento", before, text);
+        } else {
+            journal->addMemento(new CPlotSetRightFooterMemento(id, before, text));
+            notifyRecorded("CPlotSetRightFooterMemento", before, text);
+        }
+    }
+    footers[size_t(side)] = text;
+}
+
+void Plot::applyZoom(XYPair offset, XYPair factors)
+{
+    if (CJournal* journal = recordingJournal()) {
+        journal->addMemento(
+            new CPlotSetZoomMemento(PlotRegistry::idOf(this), zoomOffset, offset, zoomFactor, factors));
+        notifyRecorded("CPlotSetZoomMemento", zoomText(zoomOffset, zoomFactor), zoomText(offset, factors));
+    }
+    previousZoomOffset = zoomOffset;
+    previousZoomFactor = zoomFactor;
+    zoomOffset = offset;
+    zoomFactor = {capped(factors.x), capped(factors.y)};
+}
+
+void Plot::setZoom(XYPair offset, XYPair factors)
+{
+    applyZoom(offset, factors);
+}
+
+void Plot::resetZoom()
+{
+    applyZoom({0.0, 0.0}, {1.0, 1.0});
+}
+
+void Plot::zoomIn(QPoint device)
+{
+    zoomStep(device, true);
+}
+
+void Plot::zoomOut(QPoint device)
+{
+    zoomStep(device, false);
+}
+
+// One wheel step. With unequal axis scales the offset moves so that the
+// world point under the cursor stays where it was.
+void Plot::zoomStep(QPoint device, bool in)
+{
+    XYPair o = zoomOffset;
+    XYPair f = zoomFactor;
+    const int ratio = Zp5d::Settings::C1D2DPlot::instance().xyPlotRatio().value();
+    const PlotServices& services = plotServices();
+    const bool mapping = services.deviceToWorld && services.worldRange;
+    const QPointF p(device);
+
+    auto step = [&](bool enabled, int axis) {
+        if (!enabled)
+            return;
+        double& factor = axis == 0 ? f.x : f.y;
+        double& offset = axis == 0 ? o.x : o.y;
+        if (in) {
+            factor += kZoomStep;
+        } else {
+            if (!(factor > 1.0))
+                return;
+            factor -= kZoomStep;
+        }
+        if (ratio == 1 || !isPoint(device) || !mapping)
+            return;
+        const QPointF w1 = services.deviceToWorld(*this, p);
+        setZoom(o, f);
+        const QPointF w2 = services.deviceToWorld(*this, p);
+        double lo = 0.0;
+        double hi = 0.0;
+        services.worldRange(*this, axis, &lo, &hi);
+        const double span = std::fabs(hi - lo);
+        if (!(span > 0.0) || !std::isfinite(span))
+            return;
+        const double moved = axis == 0 ? std::fabs(w1.x() - w2.x()) : std::fabs(w1.y() - w2.y());
+        offset += in ? moved / span : -moved / span;
+    };
+
+    step(Zp5d::Settings::CModelView::instance().scaleXEnabled().value(), 0);
+    step(Zp5d::Settings::CModelView::instance().scaleYEnabled().value(), 1);
+    setZoom(o, f);
+}
+
+void Plot::setFlagBits(int word, int mask, bool on)
+{
+    if (word < 0 || word > 1)
+        return;
+    int& bits = flags[size_t(word)];
+    if (CJournal* journal = recordingJournal()) {
+        const bool before = (bits & mask) == mask;
+        journal->addMemento(new CPlotSetAFlagMemento(PlotRegistry::idOf(this), word, mask, before, on));
+        notifyRecorded("CPlotSetAFlagMemento",
+                       QStringLiteral("%1 0x%2 %3").arg(word).arg(unsigned(mask), 0, 16).arg(before),
+                       QStringLiteral("%1 0x%2 %3").arg(word).arg(unsigned(mask), 0, 16).arg(on));
+    }
+    if (on)
+        bits |= mask;
+    else
+        bits &= ~mask;
+}
+
+void Plot::setFlagWord(int word, int value)
+{
+    if (word < 0 || word > 1)
+        return;
+    int& bits = flags[size_t(word)];
+    if (CJournal* journal = recordingJournal()) {
+        const unsigned id = PlotRegistry::idOf(this);
+        if (word == 0) {
+            journal->addMemento(new CPlotSetGenFlagsMemento(id, bits, value));
+            notifyRecorded("CPlotSetGenFlagsMemento", QString::number(bits), QString::number(value));
+        } else {
+            journal->addMemento(new CPlotSetSpcFlagsMemento(id, bits, value));
+            notifyRecorded("CPlotSetSpcFlagsMemento", QString::number(bits), QString::number(value));
+        }
+    }
+    bits = value;
+}
+
+// ---- legends
+
+void Plot::resetLegendPlacements()
+{
+    Zp5d::Settings::CLegend& prefs = Zp5d::Settings::CLegend::instance();
+    const int codes[kLegendCount] = {legendPreference(prefs.contours1Position().value()),
+                                     legendPreference(prefs.contours2Position().value()),
+                                     legendPreference(prefs.contours3Position().value()),
+                                     legendPreference(prefs.graphsPosition().value()),
+                                     legendPreference(prefs.vectorsPosition().value()),
+                                     legendPreference(prefs.levelsPosition().value()),
+                                     5,
+                                     legendPreference(prefs.regionsPosition().value()),
+                                     6};
+    for (int i = 0; i < kLegendCount; ++i) {
+        legends[size_t(i)].code = codes[i];
+        legends[size_t(i)].userX = 10.0;
+        legends[size_t(i)].userY = 10.0;
+    }
+}
+
+void Plot::setLegendPlacement(int index, const LegendPlacement& placement)
+{
+    if (index < 0 || index >= kLegendCount)
+        return;
+    legends[size_t(index)] = placement;
+}
+
+// ---- labels
+
+ZPLabel* Plot::labelAt(int n)
+{
+    if (n < 0 || n >= labelCount || size_t(n) >= labels.size())
+        return nullptr;
+    return &labels[size_t(n)];
+}
+
+const ZPLabel* Plot::labelAt(int n) const
+{
+    return const_cast<Plot*>(this)->labelAt(n);
+}
+
+// ---- display: the mask groups are applied by setDisplay
+
+void Plot::copyDisplayFrom(Plot& source, bool withFlags)
+{
+    setDisplay(source.display, 0xffffffu);
+    if (withFlags) {
+        setFlagWord(0, source.flags[0]);
+        setFlagWord(1, source.flags[1]);
+    }
+}
+
+} // namespace Zp2d

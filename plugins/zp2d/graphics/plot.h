@@ -1,0 +1,285 @@
+#pragma once
+// Zp2d::Plot: one 2D plot, what a 2D view shows. It names its data by slot
+// (one level per overlaid data set) and holds its type, the display records
+// of every plot type, zoom, flag words, titles, labels, user limits and
+// legend placements. Renderers read the members directly; every change a
+// user can undo goes through a setter that first records a memento in the
+// journal of the view that shows the plot (when that journal records), then
+// applies the value. The setters never compare: an equal value still records.
+
+#include "displayrecords.h"
+#include "zp2dobject.h"
+
+#include <mapper.h>
+
+#include <QPoint>
+#include <QPointer>
+#include <QPolygon>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+#include <vector>
+
+namespace Zp5d {
+namespace Journal {
+class CJournal;
+}
+} // namespace Zp5d
+
+namespace Zp2d {
+
+class CView;
+class CoordShiftTable;
+class QtZpApp;
+
+enum PlotType : int {
+    PlotTypeNone = 1,
+    PlotTypeXSection = 2,
+    PlotTypeMesh = 3,
+    PlotTypeXY = 4,
+    PlotTypeStats = 5,
+    PlotTypeRsm = 6,
+    PlotTypeHrx = 7,
+};
+
+// Bits of the general flag word (word 0).
+enum GeneralFlag : int {
+    GeneralTitle = 0x1,
+    GeneralGrid = 0x2,        // "show_grid"
+    GeneralXLabel = 0x4,      // "show_label_xaxis"
+    GeneralYLabel = 0x8,      // "show_label_yaxis"
+    GeneralLabels = 0x10,     // annotation labels
+    GeneralXAxis = 0x400,     // "show_xaxis"
+    GeneralYAxis = 0x800,     // "show_yaxis"
+};
+// Title, both axis labels, annotation labels and both axes.
+constexpr int kDefaultGeneralFlags = 3101;
+
+// Bits of the special flag word (word 1) that the plot object itself reads.
+enum SpecialFlag : int {
+    SpecialRegions = 0x4,
+    SpecialContours = 0x8,
+    SpecialVectors = 0x80,
+    SpecialElectrodes = 0x400,
+    SpecialTallBottom = 0x2000, // triples the bottom margin
+    SpecialLineRecords = 0x4000,
+};
+
+// The browser's object type id of a plot.
+constexpr int kPlotObjectType = 16;
+// A zoom factor never goes above this magnification.
+constexpr double kMaxZoomFactor = 25000.0;
+// One wheel step of the zoom changes a factor by this much.
+constexpr double kZoomStep = 0.1;
+
+struct XYPair {
+    double x = 0.0;
+    double y = 0.0;
+};
+
+// Where one legend of the plot is drawn.
+struct LegendPlacement {
+    int code = 0;        // 0 off, 1-6 fixed positions, 7 at the user position
+    double userX = 0.0;  // fractions of the plot area, for code 7
+    double userY = 0.0;
+    int left = 0;        // the device rectangle the legend last occupied
+    int top = 0;
+    int right = -1;
+    int bottom = -1;
+};
+
+// The nine legend records of a plot, in order.
+enum LegendIndex : int {
+    LegendContour1 = 0, // "cont_1_at"
+    LegendContour2 = 1, // "cont_2_at"
+    LegendContour3 = 2, // "cont_3_at"
+    LegendMain = 3,     // "elec_at"
+    LegendVectors = 4,  // "vectors_at"
+    LegendOverlay = 5,  // "overlay_at"
+    LegendFixed = 6,    // always code 5
+    LegendRegions = 7,  // "regions_at"
+    LegendLines = 8,    // line records and statistics charts, code 6
+};
+constexpr int kLegendCount = 9;
+
+// One overlaid data set of a plot.
+struct PlotLevel {
+    int slot = -1;
+    QPolygon devicePoints; // the level's data in device pixels, refreshed before painting
+    int devicePointCount = 0;
+    int biasSet = 0;       // index of the bias set the level draws
+    bool symbolsOn = true; // "lev_mark"
+    bool linesOn = true;   // "lev_line"
+    QString name = QLatin1String(""); // never null
+    std::vector<StatBin> values;      // the statistics bins of the level
+    int binCount = 0;                 // 0: a statistics chart skips the level
+    unsigned columnCount = 0;
+    QString text1; // kept and copied with the level
+    QString text2;
+};
+
+class Plot : public CObject, public Zp5d::Journal::CMapper<Plot> {
+public:
+    // Takes the monitor, its shift table and plot list from the plug-in (all
+    // none when there is no plug-in). Not in a view and not in the plot list.
+    Plot();
+    ~Plot() override;
+
+    // ---- the browser object
+    int objectType() const override;
+    QString name() const override;
+    QIcon icon() const override;
+    bool isHidden() const override;
+    bool setHidden(bool hidden) override;
+    bool isSelected() const override;
+    void setSelected(bool selected) override;
+    bool canHide() const override;
+
+    // ---- type, copying
+    void setType(int type);
+    void copyFrom(Plot& source, bool withZoomAndLimits);
+    // 1 << ((type + 12) % 32), the display mask the legacy set-file parser uses.
+    static unsigned typeDisplayMask(int type);
+
+    // ---- undoable setters
+    void setTitle(const QString& text);
+    void setSubTitle(const QString& text);
+    // Axis 0 X, 1 Y1, 2 Y2 record a memento; axis 3 is assigned without one;
+    // any other axis is ignored.
+    void setUserAxisLabel(int axis, const QString& text);
+    // Side 0 left, 1 right; any other side is ignored.
+    void setFooter(int side, const QString& text);
+    void setZoom(XYPair offset, XYPair factors);
+    void resetZoom();
+    // The wheel steps; a coordinate of -1 means no point.
+    void zoomIn(QPoint device);
+    void zoomOut(QPoint device);
+    // Word 0 or 1; any other word is ignored.
+    void setFlagBits(int word, int mask, bool on);
+    void setFlagWord(int word, int value);
+
+    // ---- display (the mask groups of each type)
+    void setDisplay(const PlotDisplaySet& set, unsigned mask);
+    void copyDisplayFrom(Plot& source, bool withFlags);
+    void setDefaultDisplay();
+    void resetLegendPlacements();
+    // Index 0-8; any other index is ignored.
+    void setLegendPlacement(int index, const LegendPlacement& placement);
+
+    // ---- labels
+    // None for n outside 0 .. labelCount - 1.
+    ZPLabel* labelAt(int n);
+    const ZPLabel* labelAt(int n) const;
+
+    // ---- levels
+    int addLevel(int slot, const QString& name);
+    void setLevelName(int level, const QString& name);
+    QString levelName(int level) const;
+    // Removes level n; a plot keeps its last level (removeAllLevels does that).
+    void deleteLevel(int n);
+    // Closing or reloading: detaches a cross-section from its mesh plot or
+    // orphans the sections of a mesh plot (without undo steps), frees the
+    // data slots no other plot uses, and drops every level.
+    void removeAllLevels();
+    // Fills a fresh cross-section from cuts of a mesh plot's levels; true
+    // when no level was added (the caller then discards the plot).
+    bool addCutLevels(Plot& source, int count, const std::vector<std::vector<QPointF>>& lines);
+    // The region legend of a mesh plot: distinct names over all levels with
+    // their colours; returns the number of entries.
+    int regionLegendItems(QStringList& names, std::vector<QColor>& colours) const;
+    // Smallest and largest vector magnitude over the levels; unchanged
+    // without levels.
+    void vectorMagnitudeRange(int quantityX, int quantityY, double* minimum, double* maximum) const;
+
+    // ---- queries
+    struct Area {
+        int left = 0;
+        int top = 0;
+        int right = 0; // inclusive
+        int bottom = 0;
+    };
+    Area plotArea() const;
+    int leftMargin() const;
+    int rightMargin() const;
+    int bottomMargin() const;
+    int quantityCount() const;
+    int quantityId(int i) const;
+    int xQuantity() const;
+    bool usesQuantity(int id) const;
+    int valueAxisScale() const;
+    int quantityScale(int i) const;
+    int zAxisScale(int i) const;
+    QString xName() const;
+    QString yName(int i) const;
+    QString zName() const;
+    // materials: the material ids the range is restricted to (the first
+    // materialCount of them); none or a count of 0 means every node.
+    double quantityMin(int id, const int* materials, int materialCount, bool raw) const;
+    double quantityMax(int id, const int* materials, int materialCount, bool raw) const;
+    // Axis 0 x, 1 left y, 2 right y.
+    QString axisTitle(int axis) const;
+    bool isAxisReversed(int axis) const;
+
+    // ---- members
+    int width = 0;
+    int height = 0;
+    int type = PlotTypeNone;
+    int levelCount = 0;
+    std::vector<PlotLevel> levels;
+    XYPair zoomOffset;
+    XYPair zoomFactor;
+    XYPair previousZoomOffset;
+    XYPair previousZoomFactor;
+    std::array<int, 2> flags{};
+    PlotDisplaySet display;
+    std::array<bool, 4> limitsOn{};
+    std::array<double, 4> limitMin{};
+    std::array<double, 4> limitMax{};
+    std::array<double, 4> limitStep{};
+    std::array<int, 4> limitTicks{4, 8, 8, 0};
+    std::array<bool, 4> axisFlipped{};
+    QString title;
+    QString subTitle;
+    std::array<QString, 4> userAxisLabels;
+    int labelCount = 0;
+    std::vector<ZPLabel> labels;
+    std::array<QString, 2> footers;
+    std::array<LegendPlacement, kLegendCount> legends;
+    bool selected = false;
+    bool hidden = false;
+    QPointer<QtZpApp> monitor; // none once the monitor is gone
+    CoordShiftTable* shiftTable = nullptr;
+    std::vector<Plot*>* plotList = nullptr;
+    CView* view = nullptr;
+    int cuboidLevel = 0;
+    int resolutionLevel = 0;
+    int resolutionStyle = 0;
+
+private:
+    // The journal to record in, or none (no view, or not recording).
+    Zp5d::Journal::CJournal* recordingJournal() const;
+    void applyZoom(XYPair offset, XYPair factors);
+    void zoomStep(QPoint device, bool in);
+    void forgetReferences();
+    double quantityExtreme(int id, const int* materials, int materialCount, bool raw, bool largest) const;
+    void detachFromSource();
+    void orphanSections();
+};
+
+// Called with the class name and the old and new values of every plot
+// memento as it is recorded (for tests and the developer tool); returns the
+// observer it replaces.
+using PlotMementoObserver = std::function<void(const char* kind, const QString& before, const QString& after)>;
+PlotMementoObserver setPlotMementoObserver(PlotMementoObserver observer);
+
+// Journal ids of plots: the id a memento names a plot by, and the plot under
+// an id. A plot leaves the registry when it is destroyed, so an id whose
+// plot is gone finds none.
+struct PlotRegistry {
+    static unsigned idOf(const Plot* plot) { return Zp5d::Journal::CMapper<Plot>::id(plot); }
+    static Plot* plotOf(unsigned id) { return Zp5d::Journal::CMapper<Plot>::find(id); }
+};
+
+} // namespace Zp2d

@@ -1,0 +1,11 @@
+#include "plotservices.h"
+
+namespace Zp2d {
+
+PlotServices& plotServices()
+{
+    static PlotServices services;
+    return services;
+}
+
+} // namespace Zp2d

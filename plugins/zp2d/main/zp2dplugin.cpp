@@ -1,0 +1,231 @@
+// The 2D plug-in object: construction and tear-down of its companions, the
+// plug-in operations the framework calls, the overlay check and list files.
+
+#include "zp2dplugin.h"
+
+#include "qtzpapp.h"
+
+#include <errors.h>
+#include <ktffile.h>
+#include <ktftechnology.h>
+#include <messagesink.h>
+#include <plot.h>
+#include <zp2dview.h>
+
+#include <abstractviewmanager.h>
+#include <journal.h>
+#include <kdb_structure.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <istream>
+#include <streambuf>
+
+namespace Zp2d {
+
+namespace {
+
+CZP2DPlugin* g_instance = nullptr;
+
+// Set when the plug-in is made (once per run): the first view made brings
+// the tool manager.
+bool g_toolManagerPending = true;
+
+// Reads an open Qt device through the standard stream interface, so the
+// structure reader sees the file that was opened here and nothing else.
+class DeviceStreamBuffer : public std::streambuf {
+public:
+    explicit DeviceStreamBuffer(QIODevice& device) : m_device(device) {}
+
+protected:
+    int_type underflow() override
+    {
+        if (gptr() < egptr())
+            return traits_type::to_int_type(*gptr());
+        const qint64 n = m_device.read(m_buffer, kChunk);
+        if (n <= 0)
+            return traits_type::eof();
+        setg(m_buffer, m_buffer, m_buffer + n);
+        return traits_type::to_int_type(*gptr());
+    }
+
+private:
+    // Bytes read from the device at a time.
+    static constexpr qint64 kChunk = 64 * 1024;
+    QIODevice& m_device;
+    char m_buffer[kChunk];
+};
+
+// The data file named by a "load" line: from the first double quote to the
+// end without any quotes, or else the second word.
+QString listedFileName(const QString& line)
+{
+    const int quote = line.indexOf(QLatin1Char('"'));
+    if (quote >= 0)
+        return line.mid(quote).remove(QLatin1Char('"'));
+    return line.section(QLatin1Char(' '), 1, 1);
+}
+
+} // namespace
+
+PluginServices& pluginServices()
+{
+    static PluginServices services;
+    return services;
+}
+
+CZP2DPlugin::CZP2DPlugin(Zp5d::MainWin* mainWindow, Zp5d::CAbstractViewManager* viewManager)
+    : m_mainWindow(mainWindow), m_viewManager(viewManager)
+{
+    for (KTFStructure*& slot : ktf_slots)
+        slot = nullptr;
+    ktf_slotcount = 0;
+    m_technology = new KTFTechnology();
+    ktf_settechnology(m_technology);
+    m_monitor = new QtZpApp();
+    g_toolManagerPending = true;
+    g_instance = this;
+}
+
+CZP2DPlugin::~CZP2DPlugin()
+{
+    freeAllSlots();
+    ktf_settechnology(nullptr);
+    delete m_technology;
+    delete m_monitor;
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+CZP2DPlugin* CZP2DPlugin::instance()
+{
+    return g_instance;
+}
+
+void CZP2DPlugin::freeAllSlots()
+{
+    for (int i = 0; i < kKTFSlotCount; ++i) {
+        if (ktf_slots[i])
+            ktf_freeslot(i);
+    }
+}
+
+void CZP2DPlugin::init()
+{
+    m_monitor->reset();
+}
+
+Zp5d::CView* CZP2DPlugin::createView(Zp5d::CAbstractViewManager* manager, int width, int height)
+{
+    const PluginServices& services = pluginServices();
+    if (g_toolManagerPending) {
+        QWidget* parent = m_viewManager ? m_viewManager->widget() : nullptr;
+        if (services.makeToolManager)
+            m_monitor->toolManager = services.makeToolManager(parent);
+        g_toolManagerPending = false;
+    }
+    if (!services.makeView)
+        return nullptr;
+    return services.makeView(manager, width, height);
+}
+
+bool CZP2DPlugin::openStructure(KDBStructure* structure, Zp5d::CView* view, const Zp5d::CommandLineOptions* options,
+                                const Zp5d::CommandLineRequest* request)
+{
+    auto* view2d = dynamic_cast<CView*>(view);
+    if (!view2d)
+        return false;
+    const bool ok = view2d->openStructure(structure, options, request);
+    if (ok && view2d->viewManager())
+        view2d->viewManager()->addView(view2d);
+    return ok;
+}
+
+bool CZP2DPlugin::load(const QString& fileName, KDBStructure* structure, Zp5d::CView* view,
+                       const Zp5d::CommandLineOptions* options, const Zp5d::CommandLineRequest* request)
+{
+    auto* view2d = dynamic_cast<CView*>(view);
+    if (!view2d)
+        return false;
+    const bool ok = view2d->load(fileName, structure, options, request);
+    if (ok && view2d->viewManager())
+        view2d->viewManager()->addView(view2d);
+    return ok;
+}
+
+bool CZP2DPlugin::overlay(const QStringList& files, Zp5d::CView* view, const Zp5d::CommandLineRequest* request)
+{
+    auto* view2d = dynamic_cast<CView*>(view);
+    return view2d && view2d->overlay(files, request);
+}
+
+bool CZP2DPlugin::canOpen(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    if (QFileInfo(fileName).suffix().compare(QLatin1String("str"), Qt::CaseInsensitive) != 0)
+        return true;
+    // Only the dimension counts, not whether the read succeeded.
+    auto* structure = new KDBStructure();
+    {
+        DeviceStreamBuffer buffer(file);
+        std::istream stream(&buffer);
+        structure->readStream(stream);
+    }
+    const int dimension = structure->dimension();
+    file.close();
+    delete structure;
+    return dimension != 3;
+}
+
+void CZP2DPlugin::loadList(Zp5d::CAbstractViewManager* manager, const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        reportError(Zp5d::Errors::cannotReadFile(fileName));
+        return;
+    }
+    const PluginServices& services = pluginServices();
+    QTextStream in(&file);
+    while (!in.atEnd()) {
+        QString line = in.readLine();
+        line.remove(QLatin1Char('\r'));
+        if (line.startsWith(QLatin1Char('#')))
+            continue;
+        line = line.simplified();
+        if (line.isEmpty())
+            continue;
+        if (!line.startsWith(QLatin1String("load"), Qt::CaseInsensitive)) {
+            reportError(Zp5d::Errors::customError(
+                QCoreApplication::translate("Error Messages", "Load Set File"),
+                QCoreApplication::translate("CZP2DPlugin", "Unexpected line in %1.").arg(fileName)));
+            break;
+        }
+        // A "load" without a file name has nothing to open.
+        const QString dataFile = listedFileName(line);
+        if (dataFile.isEmpty() || !services.openFile)
+            continue;
+        bool failed = false;
+        Plot* plot = services.openFile(m_monitor, &m_monitor->plots, dataFile, 0, &failed, nullptr);
+        if (!plot)
+            continue;
+        auto* view = dynamic_cast<CView*>(createView(manager, 0, 0));
+        if (!view) {
+            delete plot;
+            continue;
+        }
+        view->setPlot(plot);
+        plot->view = view;
+        m_monitor->plots.push_back(plot);
+        if (manager)
+            manager->addView(view);
+        view->journal()->startRecording();
+    }
+    file.close();
+}
+
+} // namespace Zp2d

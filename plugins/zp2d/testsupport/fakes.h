@@ -1,0 +1,162 @@
+#pragma once
+// Stand-ins for what the plot model and the plug-in meet in other layers: a
+// view manager that only lists views, a 2D view that records the calls made
+// on it and owns its plot, the tool manager, a user-functions store, a
+// production-mode dialog and a recorder for the plug-in's message boxes.
+// Shared by the tests and the developer tool.
+
+#include <abstractviewmanager.h>
+#include <messagesink.h>
+#include <prodmodedlg.h>
+#include <zp2dplugin.h>
+#include <zp2dview.h>
+
+#include <QImage>
+#include <QListWidget>
+#include <QObject>
+#include <QStringList>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+namespace Zp2d {
+
+// The tool manager of the 2D views: only counted here.
+class ToolMgr : public QObject {
+public:
+    explicit ToolMgr(QWidget* parent);
+    ~ToolMgr() override;
+    static int made();
+    QWidget* parentWidget = nullptr;
+};
+
+} // namespace Zp2d
+
+namespace Zp2dTest {
+
+class FakeViewManager : public Zp5d::CAbstractViewManager {
+public:
+    void addView(Zp5d::CView* view) override;
+    void removeView(Zp5d::CView* view) override;
+    void views(std::vector<Zp5d::CView*>& out, int type) override;
+    void selectedViews(std::vector<Zp5d::CView*>& out, int type) override;
+    void setCurrentViewChangedCallback(std::function<void()>) override {}
+    QDialog* createFileInfoDialog(const std::vector<QWidget*>&, int) override { return nullptr; }
+    bool openStructure(KDBStructure*, const Zp5d::CommandLineRequest*) override { return false; }
+    void suppressSelectionOnRelease(bool) override {}
+    void makeGLContextCurrent() override {}
+    void updateView(Zp5d::CView*) override { ++updates; }
+    QWidget* widget() override { return &host; }
+    QListWidget* thumbnailList() override { return nullptr; }
+
+    std::vector<Zp5d::CView*> list;
+    QWidget host;
+    int updates = 0;
+};
+
+// A 2D view that records the calls the plug-in makes; it owns its plot.
+// load() opens the file with the plug-in's file opener when one is set.
+class FakeView : public Zp2d::CView {
+public:
+    FakeView(Zp5d::CAbstractViewManager* manager, int width, int height);
+    ~FakeView() override;
+
+    bool load(const QString& fileName, KDBStructure* structure, const Zp5d::CommandLineOptions* options,
+              const Zp5d::CommandLineRequest* request) override;
+    bool openStructure(KDBStructure* structure, const Zp5d::CommandLineOptions* options,
+                       const Zp5d::CommandLineRequest* request) override;
+    bool overlay(const QStringList& files, const Zp5d::CommandLineRequest* request) override;
+    void updateZoomStatus() override;
+    Zp2d::ProdModeDlg* prodModeDlg() const override { return prodMode; }
+
+    void applyRequest(const Zp5d::CommandLineRequest*) override {}
+    void render() override {}
+    bool isActionEnabled(int) override { return false; }
+    bool isActionChecked(int) override { return false; }
+    void setActionText(int, const QString&) override {}
+    void triggerAction(int, bool) override {}
+    QKor::Error::Status loadSetFile(const QString&) override { return QKor::Error::Status(); }
+    void saveSetFile(const QString&) override {}
+    QImage renderImage(int, int) override { return QImage(); }
+    bool exportCut(const QString&, const Zp5d::CommandLineRequest*) override { return false; }
+    bool overlayFiles(const QStringList&) override { return false; }
+    std::pair<QStringList, int> quantities() override { return {QStringList(), -1}; }
+    void fileInfoPages(std::vector<QWidget*>&) override {}
+    void invalidate() override { setRerender(true); }
+    QImage paintImage() override { return QImage(); }
+
+    // As the view does for the length of its destruction.
+    void markBeingDestroyed(bool on) { setBeingDestroyed(on); }
+
+    QStringList calls;     // "load <file>", "openStructure", "overlay <files>"
+    bool result = true;    // what load, openStructure and overlay answer without an opener
+    QString zoomStatus;    // "Zoom X: %1 Y: %2"
+    Zp2d::ProdModeDlg* prodMode = nullptr;
+};
+
+// Counts the raised pending flags of its analyses.
+class FakeProdModeDlg : public Zp2d::ProdModeDlg {
+public:
+    void markAnalysesPending() override { ++raised; }
+    int raised = 0;
+};
+
+// Keeps every report the plug-in makes as a "BOX kind: title | text" line
+// while it lives (and prints it when echo is set).
+class MessageRecorder {
+public:
+    explicit MessageRecorder(bool echo = false);
+    ~MessageRecorder();
+    MessageRecorder(const MessageRecorder&) = delete;
+    MessageRecorder& operator=(const MessageRecorder&) = delete;
+    QStringList lines;
+
+private:
+    Zp2d::MessageSink m_previous;
+};
+
+// A user-functions store with a fixed number of functions of each kind.
+class FakeFunctionsStore : public Zp2d::FunctionsStore {
+public:
+    struct Log {
+        QStringList calls;
+        int stores = 0;
+        int failWith = 0;                 // code returned by every evaluation
+        std::function<void()> onReport;   // runs inside reportEvalError
+        int graphCount = 5;
+        int impurityCount = 5;
+    };
+    explicit FakeFunctionsStore(Log* log) : m_log(log) { ++log->stores; }
+    int functionCount(int kind) const override { return kind == 1 ? m_log->graphCount : m_log->impurityCount; }
+    QString expandMacros(int kind, int number) override;
+    int evalGraphFunction(int slot, int biasSet, int number, const QString& definition) override;
+    int evalImpurityFunction(int slot, int number, const QString& definition) override;
+    void reportEvalError(int kind, int number, int code) override;
+    void setCurrentKind(int kind) override;
+
+private:
+    Log* m_log;
+};
+
+// The preference sections at their factory defaults; made once per process.
+void resetPreferences();
+
+// A plug-in over a fake view manager, with fake views and tool manager
+// installed; everything is undone when it goes.
+class PluginFixture {
+public:
+    PluginFixture();
+    ~PluginFixture();
+    PluginFixture(const PluginFixture&) = delete;
+    PluginFixture& operator=(const PluginFixture&) = delete;
+
+    // A view from the plug-in, added to the manager, showing `plot` (owned by
+    // the view), which joins the monitor's plot list.
+    FakeView* show(Zp2d::Plot* plot);
+
+    FakeViewManager manager;
+    std::unique_ptr<Zp2d::CZP2DPlugin> plugin;
+};
+
+} // namespace Zp2dTest

@@ -1,0 +1,170 @@
+#pragma once
+// What the scene uses of the objects that the rendering, cut-plane and
+// object-browser libraries own (isosurfaces, vector sets, ray traces, the
+// cut-plane tool, the browser and the set files) and of the slice: narrow
+// interfaces that those libraries implement, and the tables through which
+// they hand their constructors to the scene when the plug-in starts. An entry
+// left empty means the service is not there: the scene then makes nothing
+// and skips the absent object.
+
+#include "gdb_primitives.h"
+#include "scene_object.h"
+#include "scene_types.h"
+
+#include <status.h>
+
+#include <QColor>
+#include <QString>
+
+#include <cstddef>
+#include <vector>
+
+namespace Zp5d {
+namespace Journal {
+class CJournal;
+}
+} // namespace Zp5d
+
+namespace Zp3d {
+
+class CObjectRegion;
+class CObjectStruct;
+class GDBImpurity;
+class GDBStructure;
+class Scene;
+class Slice;
+struct GDBMaterial;
+
+using Zp5d::Journal::CJournal;
+
+// One isosurface (type 3). Extracted once when made; one with a container
+// appends itself to the container's list and takes itself out when destroyed.
+class CObjectIsosurface : public CObject {
+public:
+    // The extracted triangles; the scene discards an empty preview.
+    virtual std::size_t triangleCount() const = 0;
+    // Display defaults back; true when anything changed.
+    virtual bool ResetDisplay() = 0;
+};
+
+// The isosurfaces of one structure object (type 4). Made, it becomes the
+// structure object's container; destroyed, it clears that field again.
+class CObjectIsosurfaceContainer : public CObject {
+public:
+    virtual const std::vector<CObjectIsosurface*>& isosurfaces() const = 0;
+    virtual bool ResetDisplay() = 0;
+    // A copy for a cloned structure object, with copies of the isosurfaces.
+    virtual CObjectIsosurfaceContainer* Clone(CObjectStruct* structure, CJournal* journal) const = 0;
+};
+
+// One ray trace (type 9).
+class CObjectRayTrace : public CObject {
+};
+
+// The ray traces of the structure (type 10). Made, it becomes the structure
+// object's ray container; destroyed, it clears that field again.
+class CObjectRayContainer : public CObject {
+public:
+    virtual const std::vector<CObjectRayTrace*>& traces() const = 0;
+    // Empty when it holds nothing.
+    virtual BoundingBox boundingBox() const = 0;
+    virtual bool ResetDisplay() = 0;
+    virtual CObjectRayContainer* Clone(CObjectStruct* structure, CJournal* journal) const = 0;
+};
+
+// The parameters of a vector set, in the order its constructor takes them.
+struct VectorSetParameters {
+    int nx = 0;
+    int ny = 0;
+    int nz = 0;
+    QString quantityName;
+    int paletteType = 2;
+    int drawMode = 1;
+    int lineWidth = 1;
+    double radius = 0.0;
+    double length = 0.0;
+    bool hidden = false;
+    std::vector<CObjectRegion*> regions;
+};
+
+// The vector quantity sampled on a regular grid (type 17), with an undoable
+// setter for each parameter.
+class CObjectVectorSet : public CObject {
+public:
+    virtual bool SetNbrOfXSamples(int n) = 0;
+    virtual bool SetNbrOfYSamples(int n) = 0;
+    virtual bool SetNbrOfZSamples(int n) = 0;
+    virtual bool SetImpurityName(const QString& name) = 0;
+    virtual bool SetPaletteType(int type) = 0;
+    virtual bool SetVectorDrawMode(int mode) = 0;
+    virtual bool SetLineWidth(int width) = 0;
+    virtual bool SetVectorRadius(double radius) = 0;
+    virtual bool SetVectorLength(double length) = 0;
+    virtual bool SetRegions(const std::vector<CObjectRegion*>& regions) = 0;
+    // Empty when it holds nothing.
+    virtual BoundingBox boundingBox() const = 0;
+    virtual bool ResetDisplay() = 0;
+    virtual CObjectVectorSet* Clone(CObjectStruct* structure, CJournal* journal) const = 0;
+};
+
+// The user's cut plane (type 2); never selected.
+class CObjectCutplaneTool : public CObject {
+public:
+    // A new structure box and a copy of the settings; the plane and its
+    // rectangle are recomputed when next read.
+    virtual void setBoundsAndSettings(const BoundingBox& box, const CutplaneSettings& settings) = 0;
+    virtual const CutplaneSettings& settings() const = 0;
+    // Recomputes the rectangle and its box when out of date.
+    virtual void Update() = 0;
+    virtual BoundingBox rectangleBoundingBox() const = 0;
+};
+
+// The object-browser link of one 3D view.
+class CObjectBrowser {
+public:
+    virtual ~CObjectBrowser();
+    // The object tree of the current 3D view again, from its scene.
+    virtual void Rebuild() = 0;
+    // Selects the item of an object (a double-click in the view).
+    virtual void selectObject(CObject* object) = 0;
+};
+
+// The constructors the scene and the structure object call.
+struct NeighbourFactories {
+    CObjectIsosurface* (*isosurface)(const QString& name, const QColor& colour, CObjectIsosurfaceContainer* container,
+                                     Scene* scene, GDBStructure* geometry, GDBImpurity* impurity, double value,
+                                     GDBMaterial* group, int drawMode, bool preview, CJournal* journal) = nullptr;
+    CObjectIsosurfaceContainer* (*isosurfaceContainer)(CObjectStruct* structure, CJournal* journal) = nullptr;
+    CObjectRayContainer* (*rayContainer)(CObjectStruct* structure, CJournal* journal) = nullptr;
+    CObjectVectorSet* (*vectorSet)(CObjectStruct* structure, const VectorSetParameters& parameters,
+                                   CJournal* journal) = nullptr;
+    CObjectCutplaneTool* (*cutplaneTool)(Scene* scene, const BoundingBox& box, const CutplaneSettings& settings,
+                                         CJournal* journal) = nullptr;
+};
+const NeighbourFactories& neighbourFactories();
+// Returns the table in force before.
+NeighbourFactories setNeighbourFactories(const NeighbourFactories& factories);
+
+// The slice of the scene's structure along the cut plane.
+struct SliceOperations {
+    // Success with the new slice in *slice, or a failing status with *slice untouched.
+    QKor::Error::Status (*create)(Scene* scene, CObjectStruct* structure, CObjectCutplaneTool* tool, Slice** slice,
+                                  bool projectVectors) = nullptr;
+    void (*destroy)(Slice* slice) = nullptr;
+    void (*setHidden)(Slice* slice, bool hidden) = nullptr;
+    bool (*restoreDefaults)(Slice* slice) = nullptr;
+    // Whether the slice shows anything, repairing its flags on the way.
+    bool (*refreshVisibility)(Slice* slice) = nullptr;
+};
+const SliceOperations& sliceOperations();
+SliceOperations setSliceOperations(const SliceOperations& operations);
+
+// The 3D set files, read into and written from a scene.
+struct SetFileOperations {
+    void (*read)(QKor::Error::Status& status, const QString& file, Scene* scene) = nullptr;
+    void (*write)(QKor::Error::Status& status, const QString& file, Scene* scene) = nullptr;
+};
+const SetFileOperations& setFileOperations();
+SetFileOperations setSetFileOperations(const SetFileOperations& operations);
+
+} // namespace Zp3d

@@ -1,0 +1,75 @@
+#include "scene_services.h"
+
+#include <gdb_structure.h>
+
+#include <general.h>
+#include <scene3d.h>
+#include <viewprefs.h>
+
+#include <cmath>
+
+namespace Zp3d {
+
+namespace {
+
+// Factory values, for code that runs before the preference sections are made.
+constexpr bool kDefaultSortQuantity = true;
+constexpr double kDefaultLogZero = 0.0;
+constexpr double kDefaultFovy = 25.0;
+constexpr bool kDefaultProjectVectors = true;
+
+// An item whose section was never initialised has no key; its value is not
+// the preference.
+template <class Item>
+bool initialised(const Item& item)
+{
+    return !item.key().isEmpty();
+}
+
+} // namespace
+
+bool preferenceSortQuantity()
+{
+    auto& item = Zp5d::Settings::CGeneral::instance().sortQuantity();
+    return initialised(item) ? item.value() : kDefaultSortQuantity;
+}
+
+double preferenceLogZero()
+{
+    auto& item = Zp5d::Settings::CGeneral::instance().logZero();
+    return initialised(item) ? item.value() : kDefaultLogZero;
+}
+
+QColor preferenceForegroundColor()
+{
+    Zp5d::Settings::CProperties* p = Zp5d::Settings::CProperties::instance();
+    return p ? p->foregroundColor().value() : QColor(Qt::black);
+}
+
+double preferenceFovy()
+{
+    auto& item = Zp5d::Settings::CCamera::instance().fovy();
+    return initialised(item) ? double(item.value()) : kDefaultFovy;
+}
+
+bool preferenceProjectVectors()
+{
+    auto& item = Zp5d::Settings::CCutplane::instance().projectVectorQuantities();
+    return initialised(item) ? item.value() : kDefaultProjectVectors;
+}
+
+const std::vector<GDBImpurity*>& impurityMenu(const GDBStructure& geometry)
+{
+    return preferenceSortQuantity() ? geometry.sortedImpurities : geometry.impurities;
+}
+
+double signedLog10(double x)
+{
+    if (x > 0.0)
+        return std::log10(x);
+    if (x < 0.0)
+        return -std::log10(-x);
+    return preferenceLogZero();
+}
+
+} // namespace Zp3d

@@ -1,0 +1,34 @@
+#pragma once
+// What the scene and its objects read of the preferences at every use, with
+// the factory value while the preference sections do not exist (drivers,
+// tests), and the impurity menu order that the preferences choose.
+
+#include <QColor>
+
+#include <vector>
+
+namespace Zp3d {
+
+class GDBImpurity;
+class GDBStructure;
+
+// "/Miscellaneous/SortQuantity": impurity menus sorted by name, else file order.
+bool preferenceSortQuantity();
+// "/Miscellaneous/LogZero": the logarithm shown for a value of 0.
+double preferenceLogZero();
+// "/Properties/ForegroundColor": default colour of labels.
+QColor preferenceForegroundColor();
+// "/Camera/Fovy" in degrees.
+double preferenceFovy();
+// "/Cutplane/ProjectVectorQuantities".
+bool preferenceProjectVectors();
+
+// The impurities in the order of the impurity menus (sorted by name or in
+// file order, by "/Miscellaneous/SortQuantity").
+const std::vector<GDBImpurity*>& impurityMenu(const GDBStructure& geometry);
+
+// The base-10 logarithm of a magnitude that keeps the sign of negative
+// values (-log10|x|), and "/Miscellaneous/LogZero" for 0.
+double signedLog10(double x);
+
+} // namespace Zp3d

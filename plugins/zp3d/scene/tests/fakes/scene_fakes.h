@@ -1,0 +1,139 @@
+#pragma once
+// Stand-ins for the view that owns a scene and for the scene's axes, legends,
+// title, markers and rulers, with flags and records only.
+
+#include "neighbour_fakes.h"
+
+#include <scene.h>
+#include <scene_overlays.h>
+
+#include <journal.h>
+
+#include <memory>
+
+namespace Zp3d {
+namespace Fakes {
+
+class FakeSceneHost : public SceneHost {
+public:
+    Zp5d::Journal::CJournal* journal() const override { return const_cast<Zp5d::Journal::CJournal*>(&mJournal); }
+    void refreshAfterCommand() override { ++refreshes; }
+    void setRefinementLevels(int cuboid, int resolution) override
+    {
+        cuboidLevel = cuboid;
+        resolutionLevel = resolution;
+    }
+    bool isNormalized() const override { return normalized; }
+
+    Zp5d::Journal::CJournal mJournal;
+    int refreshes = 0;
+    int cuboidLevel = -1;
+    int resolutionLevel = -1;
+    bool normalized = false;
+};
+
+// A child of a container: an axis, a marker or a ruler.
+class FakeChild : public TFakeObject<CObject, ObjectAxis> {
+public:
+    explicit FakeChild(int type) : mType(type) {}
+    int type() const override { return mType; }
+    int mType;
+};
+
+template <class Base, int Type>
+class TFakeContainer : public TFakeObject<Base, Type> {
+public:
+    ~TFakeContainer() override
+    {
+        for (CObject* child : mChildren)
+            delete child;
+    }
+    bool resetDefaults() override
+    {
+        bool changed = this->mHidden;
+        this->mHidden = false;
+        this->mSelected = false;
+        for (CObject* child : mChildren) {
+            changed = changed || child->isHidden();
+            child->setHidden(false);
+        }
+        return changed;
+    }
+    void setHidden(bool hidden) override
+    {
+        this->mHidden = hidden;
+        for (CObject* child : mChildren)
+            child->setHidden(hidden);
+    }
+    void add(int childType) { mChildren.push_back(new FakeChild(childType)); }
+
+    std::vector<CObject*> mChildren;
+};
+
+class FakeAxes : public TFakeContainer<CObjectAxisContainer, ObjectAxisContainer> {
+public:
+    FakeAxes();
+    const std::vector<CObject*>& axes() const override { return mChildren; }
+    void fit(const BoundingBox& box) override;
+    BoundingBox boundingBox() const override { return mBox; }
+    CObjectAxisContainer* clone(Scene* scene, CJournal* journal) const override;
+
+    BoundingBox mBox;
+};
+
+class FakeLegend : public TFakeObject<CObjectLegend, ObjectLegend> {
+public:
+    // Not shown until it has something to show.
+    FakeLegend(int kind, int position) : mKind(kind), mPosition(position) { mShownInBrowser = false; }
+    bool resetDefaults() override;
+    CObjectLegend* clone(Scene* scene, CJournal* journal) const override;
+
+    int mKind;
+    int mPosition;
+};
+
+class FakeTitle : public TFakeObject<CObjectTitle, ObjectTitle> {
+public:
+    void setDefaultTitle(const QString& title) override { defaultTitle = title; }
+    void setDefaultSubtitle(const QString& subtitle) override { defaultSubtitle = subtitle; }
+    void setCommandLineTitle(const QString& title) override { commandLineTitle = title; }
+    void setCommandLineSubtitle(const QString& subtitle) override { commandLineSubtitle = subtitle; }
+    bool resetDefaults() override;
+    CObjectTitle* clone(Scene* scene, CJournal* journal) const override;
+
+    QString defaultTitle;
+    QString defaultSubtitle;
+    QString commandLineTitle;
+    QString commandLineSubtitle;
+};
+
+class FakeMarkers : public TFakeContainer<CObjectMarkerContainer, ObjectMarkerContainer> {
+public:
+    const std::vector<CObject*>& markers() const override { return mChildren; }
+    CObjectMarkerContainer* clone(Scene* scene, CJournal* journal) const override;
+};
+
+class FakeRulers : public TFakeContainer<CObjectRulerContainer, ObjectRulerContainer> {
+public:
+    const std::vector<CObject*>& rulers() const override { return mChildren; }
+    BoundingBox boundingBox() const override { return mBox; }
+    CObjectRulerContainer* clone(Scene* scene, CJournal* journal) const override;
+
+    BoundingBox mBox;
+};
+
+// Installs the overlay stand-ins for its lifetime; scenes made meanwhile have
+// all five kinds.
+class ScopedFakeOverlays {
+public:
+    ScopedFakeOverlays();
+    ScopedFakeOverlays(const ScopedFakeOverlays&) = delete;
+    ScopedFakeOverlays& operator=(const ScopedFakeOverlays&) = delete;
+    ~ScopedFakeOverlays();
+
+private:
+    OverlayFactories mPrevious;
+};
+
+} // namespace Fakes
+} // namespace Zp3d

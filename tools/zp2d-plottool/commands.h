@@ -1,0 +1,11 @@
+#pragma once
+// The commands of zp2d-plottool; each returns the process exit code.
+
+#include "options.h"
+
+int commandNewPlot(const ToolOptions& options);
+int commandDisplayDefaults(const ToolOptions& options);
+int commandLoadList(const ToolOptions& options);
+int commandCanOpen(const ToolOptions& options);
+int commandOpen(const ToolOptions& options);
+int commandOverlayClose(const ToolOptions& options);

@@ -1,0 +1,115 @@
+// zp2d-plottool: the 2D plug-in's plot model from the shell, for tests and
+// developers. Every command prints stable key=value lines; reports that the
+// application shows in message boxes are printed as "BOX kind: title | text".
+//   zp2d-plottool newplot [--type T] [--dump] [--print legends,display]
+//   zp2d-plottool display-defaults
+//   zp2d-plottool demo
+//   zp2d-plottool loadlist LIST        (one view per "load" line; files are
+//                                        opened by the stand-in opener)
+//   zp2d-plottool canopen FILE...
+//   zp2d-plottool open FILE [--print type,area,margins,titles,reversed,quantities,levels]
+//   zp2d-plottool overlay-close FILE FILE... (a file named twice shares its slot)
+// The axis number width is 0 in the margins until the axis drawing exists.
+// Common options: --size WxH, --set key=value (set-file keys or record paths
+// such as mesh.contours[0].steps, and title/subtitle/xlabel/ylabel/y2label/
+// footer_left/footer_right/flip_x/flip_y), --flags0 N, --flags1 N,
+// --pref Section/Key=value, --print what[,what].
+
+#include "commands.h"
+
+#include <fakes.h>
+#include <settings.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <clocale>
+#include <cstring>
+
+namespace {
+
+int usage()
+{
+    err(QStringLiteral("usage: zp2d-plottool newplot [--type T] [--dump] [--print legends,display] [options]\n"
+                       "       zp2d-plottool display-defaults\n"
+                       "       zp2d-plottool demo\n"
+                       "       zp2d-plottool loadlist LIST\n"
+                       "       zp2d-plottool canopen FILE...\n"
+                       "       zp2d-plottool open FILE [--print type,area,margins,titles,reversed,quantities,levels]\n"
+                       "       zp2d-plottool overlay-close FILE FILE...\n"
+                       "options: --size WxH --set key=value --flags0 N --flags1 N --pref Section/Key=value "
+                       "--print what[,what]"));
+    return 2;
+}
+
+// Writes a small list file and two data files, then runs the commands on them.
+int commandDemo()
+{
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return 1;
+    auto write = [&](const char* name, const QByteArray& text) {
+        QFile f(dir.filePath(QLatin1String(name)));
+        if (f.open(QIODevice::WriteOnly))
+            f.write(text);
+    };
+    write("a.dat", "IV curve\n3 2\n0 1\n1 2\n2 4\n");
+    write("b c.dat", "Second\n2 2\n0 5\n1 6\n");
+    write("list.txt", "# demo\nLOAD a.dat\nload \"b c.dat\"\nplot x\n");
+    QDir::setCurrent(dir.path());
+    ToolOptions options;
+    out(QStringLiteral("--- newplot --type 3 --dump"));
+    options.type = 3;
+    options.dump = true;
+    commandNewPlot(options);
+    out(QStringLiteral("--- loadlist list.txt (its last line is not a load line)"));
+    options = ToolOptions();
+    options.positional = QStringList{QStringLiteral("list.txt")};
+    commandLoadList(options);
+    out(QStringLiteral("--- open a.dat --size 800x600 --print area,margins,reversed"));
+    options = ToolOptions();
+    options.positional = QStringList{QStringLiteral("a.dat")};
+    options.print = QStringList{QStringLiteral("area"), QStringLiteral("margins"), QStringLiteral("reversed")};
+    commandOpen(options);
+    out(QStringLiteral("--- overlay-close a.dat a.dat"));
+    options = ToolOptions();
+    options.positional = QStringList{QStringLiteral("a.dat"), QStringLiteral("a.dat")};
+    commandOverlayClose(options);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+        return usage();
+    QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    // The user's stored preferences, as the program starts with them.
+    Zp2dTest::resetPreferences();
+    Zp5d::Settings::loadAll();
+    Zp2dTest::MessageRecorder boxes(true);
+
+    const QString command = QString::fromLocal8Bit(argv[1]);
+    ToolOptions options;
+    if (!parseOptions(argc, argv, 2, options))
+        return 2;
+    if (command == QLatin1String("demo"))
+        return commandDemo();
+    if (command == QLatin1String("newplot"))
+        return commandNewPlot(options);
+    if (command == QLatin1String("display-defaults"))
+        return commandDisplayDefaults(options);
+    if (command == QLatin1String("loadlist"))
+        return commandLoadList(options);
+    if (command == QLatin1String("canopen"))
+        return commandCanOpen(options);
+    if (command == QLatin1String("open"))
+        return commandOpen(options);
+    if (command == QLatin1String("overlay-close"))
+        return commandOverlayClose(options);
+    return usage();
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The options every zp2d-plottool command shares, and printing.
+
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace Zp2d {
+class Plot;
+}
+
+struct ToolOptions {
+    int width = 800;
+    int height = 600;
+    std::vector<std::pair<QString, QString>> sets; // --set key=value, in order
+    bool haveFlags0 = false;
+    int flags0 = 0;
+    bool haveFlags1 = false;
+    int flags1 = 0;
+    QStringList print;      // --print what,what
+    QStringList positional; // everything that is not an option
+    bool dump = false;
+    int type = -1;
+};
+
+// Parses the common options; preferences given with --pref are applied at
+// once. False (with a message on standard error) for a bad option.
+bool parseOptions(int argc, char** argv, int first, ToolOptions& options);
+
+// Applies --set, --flags0 and --flags1 to a plot; false for an unknown key.
+bool applyPlotOptions(const ToolOptions& options, Zp2d::Plot& plot);
+
+void out(const QString& line);
+void err(const QString& line);
