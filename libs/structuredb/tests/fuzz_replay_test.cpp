@@ -9,16 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 
 namespace {
-
-// Regression cases that still cost the reader seconds and hundreds of MB
-// (one huge point index makes it build every point up to it); replayed as
-// soon as the reader bounds that work.
-const std::set<std::string> kAwaitingBoundedReader = {"huge-node-point-index", "huge-point-index",
-                                                      "timeout-huge-point-index-in-mesh"};
 
 TEST(StructureFuzzReplay, SavedInputsReadWithoutFaults)
 {
@@ -27,8 +20,6 @@ TEST(StructureFuzzReplay, SavedInputsReadWithoutFaults)
     EXPECT_FALSE(zpFuzzInputs(fuzz + "/regressions").empty());
     for (const std::string& folder : {fuzz + "/corpus", std::string(ZP_SAMPLES_DIR), fuzz + "/regressions"}) {
         for (const auto& input : zpFuzzInputs(folder)) {
-            if (kAwaitingBoundedReader.count(input.first))
-                continue;
             SCOPED_TRACE(folder + "/" + input.first);
             kdbStructureFuzzRead(reinterpret_cast<const uint8_t*>(input.second.data()), input.second.size());
         }

@@ -34,7 +34,10 @@ TEST(LoaderFuzzReplay, SavedStructuresConvertWithoutFaults)
 {
     const std::string fuzz = ZP_FUZZ_DIR;
     EXPECT_FALSE(zpFuzzInputs(fuzz + "/conversion-corpus").empty());
-    for (const std::string& folder : {fuzz + "/conversion-corpus", fuzz + "/conversion-regressions"}) {
+    // The structure reader's hostile files go through the conversion too.
+    const std::string structures = ZP_STRUCTURE_FUZZ_DIR;
+    for (const std::string& folder : {fuzz + "/conversion-corpus", structures + "/regressions",
+                                      fuzz + "/conversion-regressions"}) {
         for (const auto& input : zpFuzzInputs(folder)) {
             SCOPED_TRACE(folder + "/" + input.first);
             testing::internal::CaptureStdout();
