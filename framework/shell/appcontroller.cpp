@@ -1,10 +1,15 @@
 #include "appcontroller.h"
 
+#include "commandline.h"
+
+#include <saveonexit.h>
+
 #include <errors.h>
 #include <messagequeue.h>
 #include <viewmanager.h>
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFile>
 #include <QPixmap>
 #include <QSplashScreen>
@@ -25,7 +30,6 @@ static_assert(int(RemoteRequestEvent) == Comms::kRemoteRequestEventType, "one nu
 constexpr int kDepthBufferBits = 24;
 
 CAppController* g_controller = nullptr;
-bool g_saveOnExit = true;
 
 // The main window is never deleted: it ends with the process. Holding it here
 // keeps it (and what it owns) reachable after the controller is gone.
@@ -63,9 +67,10 @@ void setPluginMakers(Plugin2DMaker make2D, Plugin3DMaker make3D)
 
 const char* ApplicationVersionString() { return "5.0.22.R"; }
 
-bool isSaveOnExitEnabled() { return g_saveOnExit; }
+// One flag, kept by the preferences dialog whose check box sets it.
+bool isSaveOnExitEnabled() { return saveSettingsOnExit(); }
 
-void setSaveOnExitEnabled(bool enabled) { g_saveOnExit = enabled; }
+void setSaveOnExitEnabled(bool enabled) { setSaveSettingsOnExit(enabled); }
 
 void CAppConfiguration::readInstallRoot()
 {
@@ -85,6 +90,7 @@ CAppController* CAppController::create(int& argc, char** argv)
     if (!g_controller) {
         g_controller = new CAppController(argc, argv);
         CShellServices::setInstance(g_controller);
+        Comms::CRequestHost::setInstance(g_controller);
     }
     return g_controller;
 }
@@ -95,6 +101,8 @@ void CAppController::destroy()
 {
     CAppController* controller = g_controller;
     g_controller = nullptr;
+    if (Comms::CRequestHost::instance() == controller)
+        Comms::CRequestHost::setInstance(nullptr);
     delete controller;
 }
 
@@ -201,8 +209,52 @@ QWidget* CAppController::splashScreen() const { return m_splash; }
 
 void CAppController::processOldestRequest()
 {
-    if (Comms::CMessage* message = m_requestQueue->take())
-        message->process();
+    if (m_runningRequest) {
+        ++m_deferredRequests;
+        return;
+    }
+    Comms::CMessage* message = m_requestQueue->take();
+    if (!message)
+        return;
+    struct Running {
+        CAppController* controller;
+        explicit Running(CAppController* c) : controller(c) { controller->m_runningRequest = true; }
+        ~Running()
+        {
+            controller->m_runningRequest = false;
+            for (; controller->m_deferredRequests > 0; --controller->m_deferredRequests)
+                QCoreApplication::postEvent(controller->m_application, new QEvent(QEvent::Type(RemoteRequestEvent)));
+        }
+    } running(this);
+    message->process();
+}
+
+CView* CAppController::openRemoteFile(const QString& nativePath, const QString& subTitle)
+{
+    CommandLineRequest request;
+    if (!subTitle.isEmpty())
+        request.subTitle = subTitle;
+    return openFile(nativePath, CommandLineOptions::instance(), &request, true);
+}
+
+std::vector<CView*> CAppController::allViews() const
+{
+    std::vector<CView*> all;
+    if (CViewManager* manager = viewManager())
+        all = manager->views();
+    return all;
+}
+
+QString CAppController::parentReference() const
+{
+    const CommandLineOptions* options = CommandLineOptions::instance();
+    return options ? options->parentReference : QString();
+}
+
+void CAppController::closeMainWindow()
+{
+    if (m_mainWindow)
+        m_mainWindow->close();
 }
 
 } // namespace Zp5d

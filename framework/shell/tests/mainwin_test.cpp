@@ -24,6 +24,11 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <appcontroller.h>
+#include <mainwinpreferences.h>
+#include <preferencesdlg.h>
+#include <saveonexit.h>
+
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -306,10 +311,6 @@ TEST_F(MainWinTest, ActionLookupByRange)
     EXPECT_EQ(window->action(22)->objectName(), "FileOpen");
     const QStringList& names = ZpTest::actionObjectNames();
     for (int id = 0; id < names.size(); ++id) {
-        if (id == 3 || id == 12 || id == 13 || id == 14 || id == 43 || id == 67) {
-            EXPECT_EQ(window->action(id), nullptr) << id;
-            continue;
-        }
         ASSERT_NE(window->action(id), nullptr) << id;
         EXPECT_EQ(window->action(id)->objectName(), names[id]);
     }
@@ -362,6 +363,20 @@ TEST_F(MainWinTest, PreferencesDialogIsMadeOnce)
     EXPECT_EQ(window->preferencesDialog(), first);
     EXPECT_EQ(ZpTest::PreferencesDlg::made, 1);
     EXPECT_EQ(first->parentWidget(), window.get());
+}
+
+// The program's own maker: the real dialog, answering through the window, and
+// the one save-on-exit flag its check box sets and the shut-down reads.
+TEST_F(MainWinTest, RealPreferencesDialogWorksThroughTheWindow)
+{
+    registerPreferencesDialog();
+    auto* dialog = dynamic_cast<PreferencesDlg*>(window->preferencesDialog());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->parentWidget(), window.get());
+    setSaveSettingsOnExit(false);
+    EXPECT_FALSE(isSaveOnExitEnabled());
+    setSaveOnExitEnabled(true);
+    EXPECT_TRUE(saveSettingsOnExit());
 }
 
 TEST(MainWinWithoutMenus, BuildsAnEmptyMenuBarAndToolbars)
