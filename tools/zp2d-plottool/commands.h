@@ -9,3 +9,4 @@ int commandLoadList(const ToolOptions& options);
 int commandCanOpen(const ToolOptions& options);
 int commandOpen(const ToolOptions& options);
 int commandOverlayClose(const ToolOptions& options);
+int commandLabels(const ToolOptions& options);

@@ -11,6 +11,8 @@
 #include <qtzpapp.h>
 #include <slots.h>
 
+#include <QRegularExpression>
+
 namespace {
 
 QString yesNo(bool b)
@@ -27,6 +29,31 @@ Zp2d::Plot* openInView(Zp2dTest::PluginFixture& fixture, const QString& file)
         return nullptr;
     }
     return static_cast<Zp2dTest::FakeView*>(view)->plot();
+}
+
+// The display fields under a record path, "name=value" each; a contour set
+// is printed by its limits.
+QString displayFields(const Zp2d::Plot& plot, const QString& path)
+{
+    static const QRegularExpression contour(QStringLiteral("^mesh\\.contours\\[(\\d)\\]$"));
+    const QRegularExpressionMatch m = contour.match(path);
+    if (m.hasMatch() && m.captured(1).toInt() < Zp2d::kMeshContourCount) {
+        const Zp2d::ContourSet& c = plot.display.mesh.contours[size_t(m.captured(1).toInt())];
+        return QStringLiteral("quantity=%1 autoMin=%2 min=%3 autoMax=%4 max=%5 steps=%6 colours=%7")
+            .arg(c.quantity)
+            .arg(int(c.autoMin))
+            .arg(c.minValue, 0, 'g', 10)
+            .arg(int(c.autoMax))
+            .arg(c.maxValue, 0, 'g', 10)
+            .arg(c.steps)
+            .arg(c.colours);
+    }
+    QStringList fields;
+    for (const QString& line : Zp2d::dumpDisplaySet(plot.display)) {
+        if (line.startsWith(path))
+            fields << line.mid(path.size()).remove(QRegularExpression(QStringLiteral("^\\.")));
+    }
+    return fields.join(QLatin1Char(' '));
 }
 
 } // namespace
@@ -73,6 +100,8 @@ int commandOpen(const ToolOptions& options)
                          .arg(ids.join(QLatin1Char(',')))
                          .arg(plot->xQuantity())
                          .arg(plot->valueAxisScale());
+        } else if (w.startsWith(QLatin1String("display."))) {
+            items << displayFields(*plot, w.mid(8));
         } else if (w == QLatin1String("levels")) {
             for (int i = 0; i < plot->levelCount; ++i)
                 items << QStringLiteral("level%1=%2").arg(i).arg(plot->levelName(i));

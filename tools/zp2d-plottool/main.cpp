@@ -7,8 +7,9 @@
 //   zp2d-plottool loadlist LIST        (one view per "load" line; files are
 //                                        opened by the stand-in opener)
 //   zp2d-plottool canopen FILE...
-//   zp2d-plottool open FILE [--print type,area,margins,titles,reversed,quantities,levels]
+//   zp2d-plottool open FILE [--print type,area,margins,titles,reversed,quantities,levels,display.PATH]
 //   zp2d-plottool overlay-close FILE FILE... (a file named twice shares its slot)
+//   zp2d-plottool labels TEXT...       (labels added in order: sorted list and returns)
 // The axis number width is 0 in the margins until the axis drawing exists.
 // Common options: --size WxH, --set key=value (set-file keys or record paths
 // such as mesh.contours[0].steps, and title/subtitle/xlabel/ylabel/y2label/
@@ -37,8 +38,9 @@ int usage()
                        "       zp2d-plottool demo\n"
                        "       zp2d-plottool loadlist LIST\n"
                        "       zp2d-plottool canopen FILE...\n"
-                       "       zp2d-plottool open FILE [--print type,area,margins,titles,reversed,quantities,levels]\n"
+                       "       zp2d-plottool open FILE [--print type,area,margins,titles,reversed,quantities,levels,display.PATH]\n"
                        "       zp2d-plottool overlay-close FILE FILE...\n"
+                       "       zp2d-plottool labels TEXT...\n"
                        "options: --size WxH --set key=value --flags0 N --flags1 N --pref Section/Key=value "
                        "--print what[,what]"));
     return 2;
@@ -111,5 +113,7 @@ int main(int argc, char** argv)
         return commandOpen(options);
     if (command == QLatin1String("overlay-close"))
         return commandOverlayClose(options);
+    if (command == QLatin1String("labels"))
+        return commandLabels(options);
     return usage();
 }

@@ -199,6 +199,36 @@ private:
     bool m_newState;
 };
 
+// The display groups that a setDisplay call applied, with the plot's whole
+// set before it and the set it was given. Undo and redo apply the stored
+// sets under the mask that was used: a fuller mask would let redo copy the
+// untouched groups of a scratch set, and a narrower one would leave the
+// groups above 0xffff (Smith, chromaticity, table raster) unrestored.
+class CPlotSetDispAttrMemento : public CMemento {
+public:
+    CPlotSetDispAttrMemento(unsigned id, const PlotDisplaySet& before, const PlotDisplaySet& after, unsigned mask)
+        : m_id(id), m_before(before), m_after(after), m_mask(mask)
+    {
+    }
+    void undo() override { apply(m_before); }
+    void redo() override { apply(m_after); }
+
+private:
+    void apply(const PlotDisplaySet& set)
+    {
+        Plot* plot = PlotRegistry::plotOf(m_id);
+        if (!plot)
+            return;
+        plot->setDisplay(set, m_mask);
+        markForRedraw(plot);
+    }
+
+    unsigned m_id;
+    PlotDisplaySet m_before;
+    PlotDisplaySet m_after;
+    unsigned m_mask;
+};
+
 class FlagWordMemento : public CMemento {
 public:
     FlagWordMemento(unsigned id, int word, int before, int after)
@@ -716,15 +746,16 @@ const ZPLabel* Plot::labelAt(int n) const
     return const_cast<Plot*>(this)->labelAt(n);
 }
 
-// ---- display: the mask groups are applied by setDisplay
+// ---- display: the groups of each type are applied in plotdisplay.cpp
 
-void Plot::copyDisplayFrom(Plot& source, bool withFlags)
+void Plot::setDisplay(const PlotDisplaySet& set, unsigned mask)
 {
-    setDisplay(source.display, 0xffffffu);
-    if (withFlags) {
-        setFlagWord(0, source.flags[0]);
-        setFlagWord(1, source.flags[1]);
+    if (CJournal* journal = recordingJournal()) {
+        journal->addMemento(new CPlotSetDispAttrMemento(PlotRegistry::idOf(this), display, set, mask));
+        notifyRecorded("CPlotSetDispAttrMemento", QStringLiteral("type %1").arg(type),
+                       QStringLiteral("mask 0x%1").arg(mask, 0, 16));
     }
+    applyDisplay(set, mask);
 }
 
 } // namespace Zp2d

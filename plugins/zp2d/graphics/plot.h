@@ -161,6 +161,10 @@ public:
     void setFlagWord(int word, int value);
 
     // ---- display (the mask groups of each type)
+    // Records the whole display and the given set, then copies the groups
+    // the mask selects for the plot's own type. Applying the plot's own set
+    // refreshes the derived values (automatic contour limits) and skips the
+    // groups that are never taken from it.
     void setDisplay(const PlotDisplaySet& set, unsigned mask);
     void copyDisplayFrom(Plot& source, bool withFlags);
     void setDefaultDisplay();
@@ -172,6 +176,16 @@ public:
     // None for n outside 0 .. labelCount - 1.
     ZPLabel* labelAt(int n);
     const ZPLabel* labelAt(int n) const;
+    // Adds a copy, sorts by text and renumbers every label by its position;
+    // the position of the (last) label that came with index -1, else -1.
+    int addLabel(const ZPLabel& label);
+    // Removes position n and sorts again, without renumbering; n outside the
+    // list does nothing.
+    void deleteLabel(int n);
+    // Copies the attributes the mask selects into position n (0x1 text, 0x2
+    // colour, 0x4 flag, 0x8 scale, 0x10 rotation, 0x40 visible, 0x80 from,
+    // 0x100 to, 0x200 align, 0x400 arrow); n outside the list is reported.
+    void setLabel(int n, const ZPLabel& label, int mask);
 
     // ---- levels
     int addLevel(int slot, const QString& name);
@@ -260,6 +274,14 @@ public:
 private:
     // The journal to record in, or none (no view, or not recording).
     Zp5d::Journal::CJournal* recordingJournal() const;
+    void applyDisplay(const PlotDisplaySet& set, unsigned mask);
+    void applyContourGroup(int index, const ContourSet& given, bool withColours);
+    void applyMeshDisplay(const Mesh2dDisplay& given, unsigned mask, bool own);
+    void applyXYDisplay(const XYGraphDisplay& given, unsigned mask, bool own);
+    void applyXSectionDisplay(const XSectionDisplay& given, unsigned mask);
+    void applyStatsDisplay(const StatsDisplay& given, unsigned mask);
+    void applyRsmDisplay(const RsmDisplay& given, unsigned mask, bool own);
+    void applyHrxDisplay(const HrxDisplay& given, unsigned mask, bool own);
     void applyZoom(XYPair offset, XYPair factors);
     void zoomStep(QPoint device, bool in);
     void forgetReferences();
@@ -267,6 +289,12 @@ private:
     void detachFromSource();
     void orphanSections();
 };
+
+// Raises a lower bound of a doping-concentration quantity (as drawn: the
+// log10 of a logarithmic quantity) to "/Miscellaneous/MinimumDopingClipValue"
+// when "/Miscellaneous/MinimumDopingActual" is off and the clip is positive
+// and larger; true when it changed the value.
+bool clipToMinimumDoping(int id, double* value);
 
 // Called with the class name and the old and new values of every plot
 // memento as it is recorded (for tests and the developer tool); returns the

@@ -38,6 +38,11 @@ struct PlotServices {
     // zoom steps change only the factors.
     std::function<QPointF(const Plot& plot, QPointF device)> deviceToWorld;
     std::function<void(const Plot& plot, int axis, double* min, double* max)> worldRange;
+
+    // The data layer's default x and y quantity ids of a bias data set
+    // (from its first bias set). Unset: a new xy graph gets no curve.
+    std::function<int(int slot)> defaultXElectrical;
+    std::function<int(int slot)> defaultYElectrical;
 };
 
 PlotServices& plotServices();
