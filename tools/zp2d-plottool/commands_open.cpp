@@ -10,6 +10,7 @@
 #include <plot.h>
 #include <qtzpapp.h>
 #include <slots.h>
+#include <transform.h>
 
 #include <QRegularExpression>
 
@@ -58,6 +59,20 @@ QString displayFields(const Zp2d::Plot& plot, const QString& path)
 
 } // namespace
 
+void printMappings(const ToolOptions& options, const Zp2d::Plot& plot)
+{
+    for (const auto& [x, y] : options.maps) {
+        QPoint d;
+        Zp2d::grf_worldToDevicePoint(QPointF(x, y), &d, plot, 2);
+        out(QStringLiteral("map %1,%2 -> %3,%4").arg(x, 0, 'g', 10).arg(y, 0, 'g', 10).arg(d.x()).arg(d.y()));
+    }
+    for (const auto& [x, y] : options.unmaps) {
+        QPointF w;
+        Zp2d::grf_deviceToWorld(QPoint(x, y), &w, plot, 2, -1, false);
+        out(QStringLiteral("unmap %1,%2 -> %3,%4").arg(x).arg(y).arg(w.x(), 0, 'g', 10).arg(w.y(), 0, 'g', 10));
+    }
+}
+
 int commandOpen(const ToolOptions& options)
 {
     if (options.positional.size() != 1) {
@@ -100,6 +115,25 @@ int commandOpen(const ToolOptions& options)
                          .arg(ids.join(QLatin1Char(',')))
                          .arg(plot->xQuantity())
                          .arg(plot->valueAxisScale());
+        } else if (w == QLatin1String("limits")) {
+            Zp2d::WorldPoint min;
+            Zp2d::WorldPoint max;
+            Zp2d::WorldPoint scale;
+            plot->worldLimits(&min, &max, &scale, 2, -1, false);
+            auto triple = [](const Zp2d::WorldPoint& p) {
+                return QStringLiteral("%1,%2,%3").arg(p.x, 0, 'g', 10).arg(p.y, 0, 'g', 10).arg(p.z, 0, 'g', 10);
+            };
+            const Zp2d::Plot::Area a = plot->plotArea();
+            items << QStringLiteral("min=%1 max=%2 scale=%3 area=%4,%5,%6,%7 zoom=%8,%9,%10,%11")
+                         .arg(triple(min), triple(max), triple(scale))
+                         .arg(a.left)
+                         .arg(a.top)
+                         .arg(a.right)
+                         .arg(a.bottom)
+                         .arg(plot->zoomOffset.x)
+                         .arg(plot->zoomOffset.y)
+                         .arg(plot->zoomFactor.x)
+                         .arg(plot->zoomFactor.y);
         } else if (w.startsWith(QLatin1String("display."))) {
             items << displayFields(*plot, w.mid(8));
         } else if (w == QLatin1String("levels")) {
@@ -111,6 +145,7 @@ int commandOpen(const ToolOptions& options)
         }
     }
     out(items.join(QLatin1Char(' ')));
+    printMappings(options, *plot);
     return 0;
 }
 

@@ -7,11 +7,12 @@
 //   zp2d-plottool loadlist LIST        (one view per "load" line; files are
 //                                        opened by the stand-in opener)
 //   zp2d-plottool canopen FILE...
-//   zp2d-plottool open FILE [--print type,area,margins,titles,reversed,quantities,levels,display.PATH]
+//   zp2d-plottool open FILE [--print type,area,margins,titles,reversed,quantities,levels,limits,display.PATH]
 //   zp2d-plottool overlay-close FILE FILE... (a file named twice shares its slot)
 //   zp2d-plottool labels TEXT...       (labels added in order: sorted list and returns)
 // The axis number width is 0 in the margins until the axis drawing exists.
-// Common options: --size WxH, --set key=value (set-file keys or record paths
+//   zp2d-plottool open FILE --print limits --map x,y --unmap X,Y [--zoom ox,oy,fx,fy] [--xyratio N]
+// Common options: --size WxH, --limits x=min,max y=min,max y2=min,max, --set key=value (set-file keys or record paths
 // such as mesh.contours[0].steps, and title/subtitle/xlabel/ylabel/y2label/
 // footer_left/footer_right/flip_x/flip_y), --flags0 N, --flags1 N,
 // --pref Section/Key=value, --print what[,what].
@@ -38,11 +39,12 @@ int usage()
                        "       zp2d-plottool demo\n"
                        "       zp2d-plottool loadlist LIST\n"
                        "       zp2d-plottool canopen FILE...\n"
-                       "       zp2d-plottool open FILE [--print type,area,margins,titles,reversed,quantities,levels,display.PATH]\n"
+                       "       zp2d-plottool open FILE [--print type,area,margins,titles,reversed,quantities,levels,limits,display.PATH]\n"
                        "       zp2d-plottool overlay-close FILE FILE...\n"
                        "       zp2d-plottool labels TEXT...\n"
                        "options: --size WxH --set key=value --flags0 N --flags1 N --pref Section/Key=value "
-                       "--print what[,what]"));
+                       "--print what[,what] --limits x=a,b y=a,b y2=a,b --zoom ox,oy,fx,fy --xyratio N "
+                       "--map x,y --unmap X,Y"));
     return 2;
 }
 

@@ -13,6 +13,7 @@
 #include <qtzpapp.h>
 #include <quantityinfo.h>
 #include <settings.h>
+#include <transform.h>
 #include <zp2dplugin.h>
 #include <zp2dview.h>
 
@@ -632,9 +633,6 @@ void Plot::zoomStep(QPoint device, bool in)
     XYPair o = zoomOffset;
     XYPair f = zoomFactor;
     const int ratio = Zp5d::Settings::C1D2DPlot::instance().xyPlotRatio().value();
-    const PlotServices& services = plotServices();
-    const bool mapping = services.deviceToWorld && services.worldRange;
-    const QPointF p(device);
 
     auto step = [&](bool enabled, int axis) {
         if (!enabled)
@@ -648,15 +646,17 @@ void Plot::zoomStep(QPoint device, bool in)
                 return;
             factor -= kZoomStep;
         }
-        if (ratio == 1 || !isPoint(device) || !mapping)
+        if (ratio == 1 || !isPoint(device))
             return;
-        const QPointF w1 = services.deviceToWorld(*this, p);
+        QPointF w1;
+        grf_deviceToWorld(device, &w1, *this, 2, -1, false);
         setZoom(o, f);
-        const QPointF w2 = services.deviceToWorld(*this, p);
-        double lo = 0.0;
-        double hi = 0.0;
-        services.worldRange(*this, axis, &lo, &hi);
-        const double span = std::fabs(hi - lo);
+        QPointF w2;
+        grf_deviceToWorld(device, &w2, *this, 2, -1, false);
+        WorldPoint minimum;
+        WorldPoint maximum;
+        worldLimits(&minimum, &maximum, nullptr, 2, -1, false);
+        const double span = axis == 0 ? std::fabs(maximum.x - minimum.x) : std::fabs(maximum.y - minimum.y);
         if (!(span > 0.0) || !std::isfinite(span))
             return;
         const double moved = axis == 0 ? std::fabs(w1.x() - w2.x()) : std::fabs(w1.y() - w2.y());

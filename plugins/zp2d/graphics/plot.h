@@ -8,6 +8,7 @@
 // applies the value. The setters never compare: an equal value still records.
 
 #include "displayrecords.h"
+#include "worldpoint.h"
 #include "zp2dobject.h"
 
 #include <mapper.h>
@@ -21,6 +22,8 @@
 #include <array>
 #include <functional>
 #include <vector>
+
+class BiasSet;
 
 namespace Zp5d {
 namespace Journal {
@@ -235,6 +238,40 @@ public:
     // Axis 0 x, 1 left y, 2 right y.
     QString axisTitle(int axis) const;
     bool isAxisReversed(int axis) const;
+    // The value drawn for a value that has no logarithm ("/Miscellaneous/LogZero").
+    double logZeroValue() const;
+    // log10 of a positive value, else the log-zero value.
+    double floorLog10(double v) const;
+
+    // ---- world limits
+    // The smallest and largest world coordinate of each axis and the scale
+    // in device pixels per world unit (z: the right axis of xy graphs).
+    // scaleFilter 0 linear, 1 logarithmic, 2 all quantities; sideFilter -1
+    // all curves, 0 left, 1 right axis; raw: no logarithms, no decade
+    // rounding. Any out argument may be null. Every range is wider than 0;
+    // a scale is 0 only for a plot area without pixels.
+    void worldLimits(WorldPoint* minimum, WorldPoint* maximum, WorldPoint* scale, int scaleFilter, int sideFilter,
+                     bool raw) const;
+    // Empty ranges widened, lower then upper margins (fractions of the
+    // range; either may be null), the user's axis limits, whole decades of y
+    // in mode 1 and whole numbers of a logarithmic x.
+    void padLimits(WorldPoint& minimum, WorldPoint& maximum, const WorldPoint* upper, const WorldPoint* lower,
+                   int mode) const;
+    // The world rectangle of statistics chart i of n (columns the integer
+    // square root of n); false and an empty cell for n of 0 or less.
+    bool chartCell(int i, int n, WorldPoint* origin, WorldPoint* size) const;
+    // Lengthens the segment {x0, y0, x1, y1} by whole multiples of itself
+    // until both ends lie outside the world rectangle of the axis (a side
+    // filter); a point becomes a vertical line across the plot. Returns 1.
+    int extendToWorld(double segment[4], int axis) const;
+
+    // ---- device points, recomputed before painting
+    // The device polygon of every level of a cross-section or mesh plot.
+    int transformLevels();
+    // The bins of every level of a statistics plot.
+    int transformStats();
+    // By type: 2 and 3 transformLevels, 5 transformStats; returns 1.
+    int transformData();
 
     // ---- members
     int width = 0;
@@ -282,6 +319,13 @@ private:
     void applyStatsDisplay(const StatsDisplay& given, unsigned mask);
     void applyRsmDisplay(const RsmDisplay& given, unsigned mask, bool own);
     void applyHrxDisplay(const HrxDisplay& given, unsigned mask, bool own);
+    void meshLimits(WorldPoint& minimum, WorldPoint& maximum) const;
+    void xsectionLimits(WorldPoint& minimum, WorldPoint& maximum, int scaleFilter, bool raw) const;
+    void cartesianLimits(WorldPoint& minimum, WorldPoint& maximum, int scaleFilter, int sideFilter, bool raw) const;
+    void polarLimits(WorldPoint& minimum, WorldPoint& maximum, int scaleFilter, bool raw) const;
+    void statsLimits(WorldPoint& minimum, WorldPoint& maximum, int scaleFilter) const;
+    void rsmLimits(WorldPoint& minimum, WorldPoint& maximum, int scaleFilter, bool raw) const;
+    void hrxLimits(WorldPoint& minimum, WorldPoint& maximum, int scaleFilter, bool raw) const;
     void applyZoom(XYPair offset, XYPair factors);
     void zoomStep(QPoint device, bool in);
     void forgetReferences();
@@ -289,6 +333,12 @@ private:
     void detachFromSource();
     void orphanSections();
 };
+
+// The bias set a level draws (its index into the slot's tables), or null.
+const BiasSet* levelBiasSet(const Plot& plot, int level);
+// The values of a quantity in a bias set, the first column whose electrical
+// name is the quantity's (as BiasSet::value matches), or null.
+const std::vector<double>* biasColumn(const BiasSet* set, int id);
 
 // Raises a lower bound of a doping-concentration quantity (as drawn: the
 // log10 of a logarithmic quantity) to "/Miscellaneous/MinimumDopingClipValue"

@@ -1,14 +1,16 @@
 #pragma once
 // Services the plot model calls in other layers that are not built yet: the
-// data layer's cutline and region descriptions, the axis number width and
-// the world-to-device mapping used by the zoom steps. Each is a replaceable
-// function; while one is unset the plot does without it as its comment says.
-// The layer that provides a service installs it at start-up (tests install
-// fakes).
+// data layer's cutline, region descriptions and default columns, the axis
+// number width, the statistics extents and bins, and the response-surface
+// curve limits. Each is a replaceable function; while one is unset the plot
+// does without it as its comment says. The layer that provides a service
+// installs it at start-up (tests install fakes).
 
 #include <QColor>
 #include <QPointF>
 #include <QString>
+
+#include "worldpoint.h"
 
 #include <functional>
 #include <vector>
@@ -18,6 +20,7 @@ struct KTFRegion;
 namespace Zp2d {
 
 class Plot;
+class StatBin;
 
 struct PlotServices {
     // Cuts the slot's data along the world polyline into a new slot; its
@@ -32,12 +35,20 @@ struct PlotServices {
     // (logarithmic). Unset: 0.
     std::function<int(const Plot& plot, int scale)> numberWidth;
 
-    // The world point under a device point, and the world range of an axis
-    // (0 x, 1 y), both as the plot is mapped at the moment of the call. The
-    // zoom steps keep the point under the cursor fixed with them. Unset: the
-    // zoom steps change only the factors.
-    std::function<QPointF(const Plot& plot, QPointF device)> deviceToWorld;
-    std::function<void(const Plot& plot, int axis, double* min, double* max)> worldRange;
+    // The extents of the statistics charts (chart 0 histogram, 2 scatter, 3
+    // box) and the bins of one level of a statistics plot, from the
+    // statistics module. Unset: zero extents (widened to -1 .. 1) and the
+    // levels keep the bins they have.
+    std::function<void(const Plot& plot, int chart, WorldPoint* min, WorldPoint* max)> statsExtents;
+    std::function<void(const Plot& plot, int level, std::vector<StatBin>* bins, int* binCount, unsigned* columns)>
+        binData;
+
+    // The x and y limits of a response-surface plot in the one-input mode,
+    // for plain curves and for a family of curves, from the response-surface
+    // curve module. Unset: zero ranges.
+    std::function<void(const Plot& plot, WorldPoint* min, WorldPoint* max, int scaleFilter, bool raw)> rsmCurveLimits;
+    std::function<void(const Plot& plot, WorldPoint* min, WorldPoint* max, int scaleFilter, bool raw)>
+        rsmFamilyLimits;
 
     // The data layer's default x and y quantity ids of a bias data set
     // (from its first bias set). Unset: a new xy graph gets no curve.

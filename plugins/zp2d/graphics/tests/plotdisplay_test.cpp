@@ -555,9 +555,9 @@ TEST_F(DisplayTest, CrossSectionDefaultLists)
 
 TEST_F(DisplayTest, XYDefaults)
 {
-    ElectricalInfo::add(1000001, QStringLiteral("Gate Voltage"), QStringLiteral("V"));
-    ElectricalInfo::add(1000002, QStringLiteral("Drain Voltage"), QStringLiteral("V"));
-    ElectricalInfo::add(1004001, QStringLiteral("Drain Current"), QStringLiteral("A"));
+    ElectricalInfo::add(1000001, QStringLiteral("Defaults Gate Voltage"), QStringLiteral("V"));
+    ElectricalInfo::add(1000002, QStringLiteral("Defaults Drain Voltage"), QStringLiteral("V"));
+    ElectricalInfo::add(1004001, QStringLiteral("Defaults Drain Current"), QStringLiteral("A"));
     SlotBuilder own;
     own.producer(97).biasSet({1004001}, {{1, 2, 3}});
     Plot single;
