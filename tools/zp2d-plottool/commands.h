@@ -16,3 +16,6 @@ int commandOverlayClose(const ToolOptions& options);
 int commandLabels(const ToolOptions& options);
 // The --map and --unmap lines of a plot.
 void printMappings(const ToolOptions& options, const Zp2d::Plot& plot);
+int commandAxes(const ToolOptions& options);
+int commandSmith(const ToolOptions& options);
+int commandPixel(const ToolOptions& options);

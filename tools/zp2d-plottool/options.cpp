@@ -213,6 +213,19 @@ bool parseOptions(int argc, char** argv, int first, ToolOptions& options)
                 options.maps.emplace_back(a, b);
             else
                 options.unmaps.emplace_back(int(a), int(b));
+        } else if (arg == QLatin1String("--xrange") || arg == QLatin1String("--yrange")) {
+            double* range = arg == QLatin1String("--xrange") ? options.xRange : options.yRange;
+            if (!value(v) || !parsePair(v, range[0], range[1])) {
+                err(QStringLiteral("%1 wants min,max").arg(arg));
+                return false;
+            }
+        } else if (arg == QLatin1String("--xlog")) {
+            options.xLog = true;
+        } else if (arg == QLatin1String("--ylog")) {
+            options.yLog = true;
+        } else if (arg == QLatin1String("--out")) {
+            if (!value(options.out))
+                return false;
         } else if (arg == QLatin1String("--zoom")) {
             const QStringList parts = value(v) ? v.split(QLatin1Char(',')) : QStringList();
             bool ok = parts.size() == 4;

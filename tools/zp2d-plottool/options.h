@@ -30,6 +30,11 @@ struct ToolOptions {
     double zoom[4] = {0.0, 0.0, 1.0, 1.0};       // --zoom ox,oy,fx,fy
     int xyRatio = -1;                            // --xyratio N: "/TwodPlot/XyPlotRatio"
     std::vector<std::pair<QString, QString>> prefs; // --pref key=value, applied again on the plot
+    double xRange[2] = {0.0, 1.0}; // --xrange a,b
+    double yRange[2] = {0.0, 1.0}; // --yrange a,b
+    bool xLog = false;             // --xlog
+    bool yLog = false;             // --ylog
+    QString out;                   // --out file.png
     // --limits axis=min,max ...: user limits of x, y and y2.
     std::vector<std::pair<int, std::pair<double, double>>> limits;
 };

@@ -5,6 +5,7 @@
 
 #include "qtzpapp.h"
 
+#include <axis.h>
 #include <errors.h>
 #include <ktffile.h>
 #include <ktftechnology.h>
@@ -88,6 +89,8 @@ CZP2DPlugin::CZP2DPlugin(Zp5d::MainWin* mainWindow, Zp5d::CAbstractViewManager* 
     m_monitor = new QtZpApp();
     g_toolManagerPending = true;
     g_instance = this;
+    // The plot margins measure axis numbers as the axes draw them.
+    installRenderServices();
 }
 
 CZP2DPlugin::~CZP2DPlugin()
