@@ -10,6 +10,7 @@
 //   zp2d-plottool open FILE [--print type,area,margins,titles,reversed,quantities,levels,limits,display.PATH]
 //   zp2d-plottool overlay-close FILE FILE... (a file named twice shares its slot)
 //   zp2d-plottool labels TEXT...       (labels added in order: sorted list and returns)
+//   zp2d-plottool render FILE [--print points] [--probe-world x,y] [--out file.png]
 //   zp2d-plottool axes --xrange a,b --yrange a,b [--xlog] [--ylog] [--print ticks] [--out file.png]
 //   zp2d-plottool smith [--set xy.smith.show=2] [--map x,y] [--out file.png]
 //   zp2d-plottool pixel FILE.png X Y   (the colour of one pixel)
@@ -45,6 +46,7 @@ int usage()
                        "       zp2d-plottool open FILE [--print type,area,margins,titles,reversed,quantities,levels,limits,display.PATH]\n"
                        "       zp2d-plottool overlay-close FILE FILE...\n"
                        "       zp2d-plottool labels TEXT...\n"
+                       "       zp2d-plottool render FILE [--print points] [--probe-world x,y] [--out F]\n"
                        "       zp2d-plottool axes --xrange a,b --yrange a,b [--xlog] [--ylog] [--print ticks] [--out F]\n"
                        "       zp2d-plottool smith [--map x,y] [--out F]\n"
                        "       zp2d-plottool pixel F X Y\n"
@@ -123,6 +125,8 @@ int main(int argc, char** argv)
         return commandOverlayClose(options);
     if (command == QLatin1String("labels"))
         return commandLabels(options);
+    if (command == QLatin1String("render"))
+        return commandRender(options);
     if (command == QLatin1String("axes"))
         return commandAxes(options);
     if (command == QLatin1String("smith"))
