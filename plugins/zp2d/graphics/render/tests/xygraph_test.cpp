@@ -231,6 +231,14 @@ TEST_F(XYGraphTest, SequenceColourFileColourAndEmptyLevel)
     EXPECT_TRUE(colourNear(device(*both, 0.25, 0.25), kSequence0));
     EXPECT_TRUE(colourNear(device(*both, 0.25, 0.75), kSequence1));
 
+    // A curve count past the record's 20 curves, as a set file may give it,
+    // draws the 20 it has.
+    both->display.xy.cart.yCount = 25;
+    both->display.xy.cart.yScale = 2;
+    both->flags[0] |= GeneralXAxis | GeneralYAxis;
+    paint(*both);
+    EXPECT_TRUE(colourNear(device(*both, 0.25, 0.75), kSequence1));
+
     const int empty = sweep({}, {{kCurrent, {}}});
     auto none = graph({empty}, {kCurrent});
     paint(*none);
