@@ -343,11 +343,20 @@ double Plot::quantityExtreme(int id, const int* materials, int materialCount, bo
     if (info.logarithmic)
         result = result == 0.0 ? (monitor ? monitor->logZero : 0.0) : std::log10(std::fabs(result));
 
+    double clipped = result;
+    if (clipToMinimumDoping(id, &clipped))
+        result = largest ? clipped + 1.0 : clipped;
+    return result;
+}
+
+bool clipToMinimumDoping(int id, double* value)
+{
     Zp5d::Settings::CGeneral& general = Zp5d::Settings::CGeneral::instance();
     const double clip = general.minimumDopingClipValue().value();
-    if (isDopingQuantity(id) && !general.minimumDopingActual().value() && clip > 0.0 && result < clip)
-        result = largest ? clip + 1.0 : clip;
-    return result;
+    if (!isDopingQuantity(id) || general.minimumDopingActual().value() || !(clip > 0.0) || !(*value < clip))
+        return false;
+    *value = clip;
+    return true;
 }
 
 double Plot::quantityMin(int id, const int* materials, int materialCount, bool raw) const
