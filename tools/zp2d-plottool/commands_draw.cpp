@@ -8,7 +8,6 @@
 #include <draw.h>
 #include <biasset.h>
 #include <fakes.h>
-#include <opener.h>
 #include <paintharness.h>
 #include <plot.h>
 #include <transform.h>
@@ -200,7 +199,6 @@ int commandRender(const ToolOptions& options)
         return 2;
     }
     Zp2dTest::PluginFixture fixture;
-    Zp2dTest::installStandInOpener();
     Zp5d::CView* view = fixture.plugin->createView(&fixture.manager, 0, 0);
     if (!fixture.plugin->load(options.positional.front(), nullptr, view, nullptr, nullptr)) {
         delete view;

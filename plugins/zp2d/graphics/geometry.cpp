@@ -48,31 +48,6 @@ double zephs_interpolate_value(double x, double y, const double cornerX[3], cons
     return 0.0;
 }
 
-double xsec_levelshift(const Plot& plot, int level)
-{
-    if (plot.type != PlotTypeXSection)
-        return 0.0;
-    switch (Zp5d::Settings::CTools::instance().cutXAxis().value()) {
-    case 1:
-        return plot.display.xsection.source ? plot.display.xsection.offset : 0.0;
-    case 2: {
-        if (level < 0 || size_t(level) >= plot.levels.size())
-            return 0.0;
-        const KTFStructure* data = ktf_slot(plot.levels[size_t(level)].slot);
-        if (!data)
-            return 0.0;
-        const size_t n = std::min(data->points.size(), data->nodeValues.size());
-        for (size_t p = 0; p < n; ++p) {
-            if (data->nodeValues[p].size() >= 2)
-                return -data->points[p].x;
-        }
-        return 0.0;
-    }
-    default:
-        return 0.0;
-    }
-}
-
 int LineGeometry::compute()
 {
     dx = x1 - x0;

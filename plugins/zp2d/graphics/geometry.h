@@ -17,11 +17,6 @@ class Plot;
 double zephs_interpolate_value(double x, double y, const double cornerX[3], const double cornerY[3],
                                const double values[3]);
 
-// The x shift of a cross-section level by "/Tools/CutXAxis": 1 the section's
-// stored offset when it names its source plot, 2 minus x of the first point
-// on a region interface; 0 for any other plot type or setting.
-double xsec_levelshift(const Plot& plot, int level);
-
 // The measurements of the segment from (x0, y0) to (x1, y1).
 class LineGeometry {
 public:

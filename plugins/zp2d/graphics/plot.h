@@ -365,11 +365,6 @@ const BiasSet* levelBiasSet(const Plot& plot, int level);
 // name is the quantity's (as BiasSet::value matches), or null.
 const std::vector<double>* biasColumn(const BiasSet* set, int id);
 
-// Raises a lower bound of a doping-concentration quantity (as drawn: the
-// log10 of a logarithmic quantity) to "/Miscellaneous/MinimumDopingClipValue"
-// when "/Miscellaneous/MinimumDopingActual" is off and the clip is positive
-// and larger; true when it changed the value.
-bool clipToMinimumDoping(int id, double* value);
 
 // Called with the class name and the old and new values of every plot
 // memento as it is recorded (for tests and the developer tool); returns the

@@ -7,6 +7,7 @@
 #include "plot.h"
 
 #include <ktffile.h>
+#include <utils.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -64,7 +65,7 @@ void Plot::applyContourGroup(int index, const ContourSet& given, bool withColour
     const int* materials = c.materialCount > 0 ? c.materials.data() : nullptr;
     if (from.autoMin && from.quantity >= 0) {
         c.minValue = quantityMin(from.quantity, materials, c.materialCount, false);
-        clipToMinimumDoping(from.quantity, &c.minValue);
+        applyMinimumDopingClip(from.quantity, c.minValue);
     } else {
         c.minValue = from.minValue;
     }

@@ -9,6 +9,7 @@
 #include <ktffile.h>
 #include <qtzpapp.h>
 #include <quantityinfo.h>
+#include <utils.h>
 #include <settings.h>
 #include <statictables.h>
 
@@ -344,19 +345,9 @@ double Plot::quantityExtreme(int id, const int* materials, int materialCount, bo
         result = result == 0.0 ? (monitor ? monitor->logZero : 0.0) : std::log10(std::fabs(result));
 
     double clipped = result;
-    if (clipToMinimumDoping(id, &clipped))
+    if (applyMinimumDopingClip(id, clipped))
         result = largest ? clipped + 1.0 : clipped;
     return result;
-}
-
-bool clipToMinimumDoping(int id, double* value)
-{
-    Zp5d::Settings::CGeneral& general = Zp5d::Settings::CGeneral::instance();
-    const double clip = general.minimumDopingClipValue().value();
-    if (!isDopingQuantity(id) || general.minimumDopingActual().value() || !(clip > 0.0) || !(*value < clip))
-        return false;
-    *value = clip;
-    return true;
 }
 
 double Plot::quantityMin(int id, const int* materials, int materialCount, bool raw) const

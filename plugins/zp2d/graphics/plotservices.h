@@ -48,8 +48,8 @@ struct PlotServices {
     // positions are not snapped to the mesh.
     std::function<QPoint(const Plot& plot, QPointF world)> worldToDevice;
 
-    // The shared colour palette: false for a number it does not hold. Unset:
-    // no palette, callers keep their own colour.
+    // A replacement of the shared colour palette (tests): false for a number
+    // it does not hold. Unset: the palette table.
     std::function<bool(int number, QColor* colour)> paletteColour;
     // The extents of the statistics charts (chart 0 histogram, 2 scatter, 3
     // box) and the bins of one level of a statistics plot, from the
