@@ -125,6 +125,9 @@ public:
 
     // Fits the camera to the scene box.
     void resetCamera();
+    // Fits the camera to the shown regions seen from a standard direction
+    // (ShowFromDirection); nothing without a structure object.
+    void showFrom(int direction);
     // The coordinate type in force: the preference's when chosen, else the structure's.
     int coordinateType() const;
 
@@ -170,6 +173,9 @@ public:
 
 private:
     void makeOverlays();
+    // Centres (and when asked normalises) the box, turns it by the rotation and
+    // backs the eye off until it fits.
+    void fitCamera(const BoundingBox& box, const QMatrix4x4& rotation);
     void deletePreview();
     void deleteSlice();
 

@@ -62,6 +62,8 @@ public:
 
     std::size_t triangleCount() const override { return mTriangles; }
     bool ResetDisplay() override;
+    int drawMode() const override { return mDrawMode; }
+    QColor colour() const override { return mColour; }
 
     QColor mColour;
     FakeIsosurfaceContainer* mContainer;
@@ -91,6 +93,14 @@ public:
 };
 
 class FakeRayTrace : public TFakeObject<CObjectRayTrace, ObjectRayTrace> {
+public:
+    int drawMode() const override { return mDrawMode; }
+    int lineWidth() const override { return mLineWidth; }
+    std::size_t segmentCount() const override { return mSegments; }
+
+    int mDrawMode = 0;
+    int mLineWidth = 1;
+    std::size_t mSegments = 1;
 };
 
 class FakeRayContainer : public TFakeObject<CObjectRayContainer, ObjectRayContainer> {
@@ -124,6 +134,10 @@ public:
     bool SetVectorLength(double length) override { return change("length", p.length, length); }
     bool SetRegions(const std::vector<CObjectRegion*>& regions) override { return change("regions", p.regions, regions); }
     void setHidden(bool hidden) override;
+    int drawMode() const override { return p.drawMode; }
+    int paletteType() const override { return p.paletteType; }
+    bool hasSamples() override { return mHasSamples; }
+    QString vectorQuantity() override { return p.quantityName; }
     BoundingBox boundingBox() const override { return mBox; }
     bool ResetDisplay() override;
     CObjectVectorSet* Clone(CObjectStruct* structure, CJournal* journal) const override;
@@ -131,6 +145,7 @@ public:
     CObjectStruct* mStructure;
     VectorSetParameters p;
     BoundingBox mBox;
+    bool mHasSamples = true;
 
 private:
     template <class V>
