@@ -141,6 +141,8 @@ public:
     void setCutplaneTool(CObjectCutplaneTool* tool);
     Slice* slice() const { return mSlice; }
     const ProbeMarker* probeMarker() const { return mProbeMarker; }
+    // The view clears its dirty flag once the cursor is rebuilt.
+    ProbeMarker* probeMarker() { return mProbeMarker; }
     CObjectRulerContainer* rulers() const { return mRulers; }
     CObjectIsosurface* previewIsosurface() const { return mPreviewIsosurface; }
     CObjectAxisContainer* axes() const { return mAxes; }

@@ -223,7 +223,8 @@ private:
     void finishRulerDrag(const QMouseEvent& event);
     QMouseEvent flipped(const QMouseEvent& event) const;
     void ensureFramebuffers(int w, int h);
-    void drawGroups(int w, int h);
+    // A label list of the label renderer, or a scratch list without one.
+    std::vector<TextLabel>& labelList(int list);
 
     QList<QWidget*> mStatusWidgets;
     QOpenGLFramebufferObject* mResolve = nullptr;
@@ -254,6 +255,7 @@ private:
     LabelRenderer* mLabels = nullptr;
     std::unique_ptr<MouseController> mController;
     std::unique_ptr<QMouseEvent> mSavedPress;
+    std::vector<TextLabel> mScratchLabels;
     QLabel* mNameLabel = nullptr;
     QLabel* mIconLabel = nullptr;
     ViewMouseState mMouseState = MouseIdle;

@@ -1,5 +1,7 @@
 #include "view_services.h"
 
+#include <shaderlibrary.h>
+
 namespace Zp3d {
 
 namespace {
@@ -29,6 +31,28 @@ void updateMainWindowActions()
 {
     if (table().updateActions)
         table().updateActions();
+}
+
+PassPrograms passPrograms()
+{
+    if (table().programs)
+        return table().programs();
+    PassPrograms p;
+    Zp5d::ShaderLibrary* library = Zp5d::ShaderLibrary::instance();
+    if (!library)
+        return p;
+    p.passThrough = library->passThrough();
+    p.colorVaryingPassThrough = library->colorVaryingPassThrough();
+    p.regionLighting = library->regionLighting();
+    p.colorVaryingRegionLighting = library->colorVaryingRegionLighting();
+    p.texture = library->texture();
+    p.billboard = library->billboard();
+    p.pick = library->pick();
+    p.bind = [](Zp5d::CShaderProgram* program) {
+        if (auto* typed = dynamic_cast<Zp5d::CTypedShaderProgram*>(program))
+            typed->bind();
+    };
+    return p;
 }
 
 } // namespace Zp3d

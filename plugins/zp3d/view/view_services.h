@@ -18,6 +18,10 @@
 
 class QAction;
 
+namespace Zp5d {
+class CShaderProgram;
+}
+
 namespace Zp3d {
 
 class CObject;
@@ -80,6 +84,19 @@ struct RulerDrag {
     QPoint currentPixel; // y from the bottom
 };
 
+// The shader programs the rendering and picking passes draw with, and how one
+// is made current.
+struct PassPrograms {
+    Zp5d::CShaderProgram* passThrough = nullptr;                // lines and points
+    Zp5d::CShaderProgram* colorVaryingPassThrough = nullptr;    // blended lines and points
+    Zp5d::CShaderProgram* regionLighting = nullptr;             // lit surfaces
+    Zp5d::CShaderProgram* colorVaryingRegionLighting = nullptr; // blended lit surfaces
+    Zp5d::CShaderProgram* texture = nullptr;
+    Zp5d::CShaderProgram* billboard = nullptr;
+    Zp5d::CShaderProgram* pick = nullptr;
+    std::function<void(Zp5d::CShaderProgram*)> bind;
+};
+
 struct ViewNeighbours {
     // The main window's actions, their refresh and the window itself.
     std::function<QAction*(int actionId)> action;
@@ -96,6 +113,8 @@ struct ViewNeighbours {
     CObject* (*createRulerFromDrag)(RulerDrag& drag, bool anchor) = nullptr;
     // Hands a pending ruler to the ruler window.
     void (*takePendingRuler)(View* view, CObject* ruler) = nullptr;
+    // Other programs than the shader library's (to follow what the passes set).
+    std::function<PassPrograms()> programs;
 };
 // The table in force.
 const ViewNeighbours& viewNeighbours();
@@ -106,5 +125,7 @@ ViewNeighbours setViewNeighbours(const ViewNeighbours& neighbours);
 QWidget* mainWindowWidget();
 QAction* mainWindowAction(int actionId);
 void updateMainWindowActions();
+// The programs in force: the table's, else the shader library's (null programs without one).
+PassPrograms passPrograms();
 
 } // namespace Zp3d

@@ -30,6 +30,8 @@ std::vector<std::string>& windowLog()
     return log;
 }
 
+FakeToolWindow::~FakeToolWindow() { windowLog().push_back(std::string("delete ") + kKindNames[mKind]); }
+
 void FakeToolWindow::SetView(View* view, int moveKind)
 {
     lastView = view;

@@ -7,6 +7,8 @@
 #include <view3d.h>
 #include <view_services.h>
 
+#include <gdb_structure.h>
+
 #include <abstractviewmanager.h>
 
 #include <QAction>
@@ -14,6 +16,10 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -21,6 +27,21 @@
 
 namespace Zp3d {
 namespace Testing {
+
+// The software driver is unloaded when the display closes, before the leak
+// check runs; its allocations would then show up from an unknown module
+// that the suppressions cannot name. Keeping it loaded lets them match.
+inline void pinGLDriver()
+{
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            const char* name = info->dlpi_name;
+            if (name && std::strstr(name, "_dri.so"))
+                dlopen(name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
 
 class FakeViewManager : public Zp5d::CAbstractViewManager {
 public:
@@ -43,6 +64,7 @@ public:
         context->setFormat(format);
         if (!context->create() || !context->makeCurrent(surface.get()))
             return false;
+        pinGLDriver();
         return initializeOpenGLFunctions();
     }
 
@@ -73,12 +95,28 @@ public:
     std::unique_ptr<QOpenGLContext> context;
 };
 
+// A region with a given box (bounds already known) and its material group.
+inline GDBRegion* addBoxRegion(GDBStructure& g, const QString& name, int32_t code, const BoundingBox& box)
+{
+    auto* region = new GDBRegion(&g, name, int32_t(g.regions.size()), code, false, 0);
+    region->bounds = box;
+    region->boundsValid = true;
+    auto* group = new GDBMaterial;
+    group->name = name;
+    group->materialCode = code;
+    group->colour = QColor(10, 20, 30);
+    group->regionIds.push_back(region->id);
+    g.materials.push_back(group);
+    return region;
+}
+
 // Every SetView, Fill and show of the tool windows, in order.
 std::vector<std::string>& windowLog();
 
 class FakeToolWindow : public CToolWindow {
 public:
     FakeToolWindow(int kind, QWidget* parent) : CToolWindow(parent), mKind(kind) {}
+    ~FakeToolWindow() override;
     void SetView(View* view, int moveKind) override;
     void Fill(View* view) override;
     bool snap() const override { return snapBox; }
