@@ -6,9 +6,10 @@
 //                                                  one information document as rows of cells
 //   gdbtool FILE --save-surface OUT                writes the geometry's surface as a structure file
 //   gdbtool --kdb-summary FILE                     a structure file's counts as the database reads it
-//   gdbtool fixture NAME OUT [--gas] [--nan] [--cubes N]
+//   gdbtool fixture NAME OUT [--gas] [--nan] [--cubes N] [--size S]
 //                                                  writes a test structure (cube2, prism2, surfcube,
-//                                                  flat2d, tetcube) with the structure writer
+//                                                  flat2d, tetcube) with the structure writer; a
+//                                                  tetcube of side S has cells of S / N
 //   gdbtool --decode-units TEXT                    the units text with its "~" codes decoded
 //   gdbtool --is-concentration ID [--net-doping-option N]
 //                                                  whether a quantity id is a concentration
@@ -45,7 +46,7 @@ int usage()
 {
     std::fprintf(stderr, "usage: gdbtool FILE [--resolution-style N] [--faces] [--info DOCUMENT] [--save-surface OUT]\n"
                          "       gdbtool --kdb-summary FILE\n"
-                         "       gdbtool fixture NAME OUT [--gas] [--nan] [--cubes N]\n"
+                         "       gdbtool fixture NAME OUT [--gas] [--nan] [--cubes N] [--size S]\n"
                          "       gdbtool --decode-units TEXT\n"
                          "       gdbtool --is-concentration ID [--net-doping-option N]\n"
                          "       gdbtool demo\n");
@@ -281,7 +282,16 @@ int commandFixture(const QStringList& args)
     int cubes = 4;
     if (!integerOption(args, "--cubes", &cubes))
         return 2;
-    std::unique_ptr<KDBStructure> s = Fixtures::byName(args[1].toStdString(), options, cubes);
+    std::unique_ptr<KDBStructure> s;
+    if (const QString* size = optionValue(args, "--size"); size && args[1] == "tetcube") {
+        bool ok = false;
+        const double side = size->toDouble(&ok);
+        if (!ok || !(side > 0.0) || cubes < 1)
+            return usage();
+        s = Fixtures::tetcube(cubes, true, side / cubes);
+    } else {
+        s = Fixtures::byName(args[1].toStdString(), options, cubes);
+    }
     if (!s) {
         std::fprintf(stderr, "gdbtool: unknown fixture %s\n", args[1].toUtf8().constData());
         return 2;
