@@ -4,6 +4,7 @@
 #include "view3d.h"
 
 #include <scene_neighbours.h>
+#include <slice.h>
 
 #include <mainwin.h>
 #include <objectbrowserdock.h>
@@ -23,6 +24,7 @@ CZP3DPlugin::CZP3DPlugin(QWidget* mainWindow, Zp5d::CAbstractViewManager* viewMa
     : mMainWindow(mainWindow), mViewManager(viewManager)
 {
     g_plugin = this;
+    installSliceOperations();
     mCurrentView = [this]() -> Zp5d::CView* {
         auto* manager = dynamic_cast<Zp5d::CViewManager*>(mViewManager);
         return manager ? manager->currentView(Zp5d::ViewType3D) : nullptr;

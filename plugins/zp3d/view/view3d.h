@@ -166,6 +166,7 @@ public:
     static constexpr int kRendererCount = 18;
     RegionRenderer* regionRenderer() const { return mRegion; }
     LabelRenderer* labelRenderer() const { return mLabels; }
+    SliceRenderer* sliceRenderer() const { return mSlice; }
 
     // The label font at a view size ("/Properties/Font" scaled by 0.0012).
     static QFont labelFont(int w, int h);
