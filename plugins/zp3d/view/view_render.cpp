@@ -157,6 +157,19 @@ CContourLegend* contourLegendOf(Scene& scene) { return dynamic_cast<CContourLege
 
 QFont View::labelFont(int w, int h) { return Zp5d::scaledFont0012(w, h); }
 
+float View::rayTubeRadius(int lineWidth) const
+{
+    const BoundingBox box = mScene->structureBoundingBox();
+    float a = kEmptyBoxTubeShare;
+    float b = kEmptyBoxTubeShare;
+    if (!box.empty) {
+        const double d = box.radius();
+        a = float(d * kTubeRadiusBase);
+        b = float(d * kTubeRadiusPerWidth);
+    }
+    return float(lineWidth) * b + a;
+}
+
 void View::ensureFramebuffers(int w, int h)
 {
     if (mResolve && mResolve->isValid() && mResolve->size() == QSize(w, h))
@@ -482,19 +495,9 @@ void View::prepareRenderers(int w, int h)
             for (CObjectRayTrace* ray : lines)
                 if (mRayLines)
                     mRayLines->BuildRayLine(ray);
-            if (!tubes.empty()) {
-                const BoundingBox box = s.structureBoundingBox();
-                float a = kEmptyBoxTubeShare;
-                float b = kEmptyBoxTubeShare;
-                if (!box.empty) {
-                    const double d = box.radius();
-                    a = float(d * kTubeRadiusBase);
-                    b = float(d * kTubeRadiusPerWidth);
-                }
-                for (CObjectRayTrace* ray : tubes)
-                    if (mRayTubes)
-                        mRayTubes->BuildRayTube(ray, float(ray->lineWidth()) * b + a);
-            }
+            for (CObjectRayTrace* ray : tubes)
+                if (mRayTubes)
+                    mRayTubes->BuildRayTube(ray, rayTubeRadius(ray->lineWidth()));
         }
 
         CObjectVectorSet* vectors = structure ? structure->vectorSet() : nullptr;
