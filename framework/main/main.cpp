@@ -1,8 +1,10 @@
 // The program's entry: the menus, the preferences dialog and the plug-ins
 // that can show files are registered, then the shell starts up, runs and
 // shuts down.
+#include <appcontroller.h>
 #include <mainmenus.h>
 #include <mainwinpreferences.h>
+#include <plugin3d.h>
 #include <startup.h>
 
 #ifdef ZP5D_TEST_PLUGIN
@@ -13,8 +15,14 @@ int main(int argc, char** argv)
 {
     Zp5d::registerMainMenus();
     Zp5d::registerPreferencesDialog();
+    // Until the 2D plug-in can show its views, a test build shows 2D files
+    // (and the ".solid" colour files) through the solid-colour test plug-in.
+    Zp5d::Plugin2DMaker make2D;
 #ifdef ZP5D_TEST_PLUGIN
-    ZpTest::registerSolidPlugins();
+    make2D = ZpTest::solidPlugin2DMaker();
 #endif
+    Zp5d::setPluginMakers(make2D, [](Zp5d::MainWin* window, Zp5d::CViewManager* manager) {
+        return Zp3d::makePlugin3D(window, manager);
+    });
     return Zp5d::runApplication(argc, argv);
 }

@@ -17,9 +17,10 @@
 //                                                  its parts with colours and names, its 2D box and value
 //                                                  ranges; --export writes it through the slice
 //   gdbtool --kdb-summary FILE                     a structure file's counts as the database reads it
-//   gdbtool fixture NAME OUT [--gas] [--nan] [--cubes N]
+//   gdbtool fixture NAME OUT [--gas] [--nan] [--cubes N] [--size S]
 //                                                  writes a test structure (cube2, prism2, surfcube,
-//                                                  flat2d, tetcube) with the structure writer
+//                                                  flat2d, tetcube) with the structure writer; a
+//                                                  tetcube of side S has cells of S / N
 //   gdbtool --decode-units TEXT                    the units text with its "~" codes decoded
 //   gdbtool --is-concentration ID [--net-doping-option N]
 //                                                  whether a quantity id is a concentration
@@ -68,7 +69,7 @@ int usage()
                          "       gdbtool FILE --slice A,B,C,D [--axes ...] [--project-vectors] [--components XY|XZ|YZ]\n"
                          "               [--swap] [--export OUT]\n"
                          "       gdbtool --kdb-summary FILE\n"
-                         "       gdbtool fixture NAME OUT [--gas] [--nan] [--cubes N]\n"
+                         "       gdbtool fixture NAME OUT [--gas] [--nan] [--cubes N] [--size S]\n"
                          "       gdbtool --decode-units TEXT\n"
                          "       gdbtool --is-concentration ID [--net-doping-option N]\n"
                          "       gdbtool demo\n");
@@ -559,7 +560,16 @@ int commandFixture(const QStringList& args)
     int cubes = 4;
     if (!integerOption(args, "--cubes", &cubes))
         return 2;
-    std::unique_ptr<KDBStructure> s = Fixtures::byName(args[1].toStdString(), options, cubes);
+    std::unique_ptr<KDBStructure> s;
+    if (const QString* size = optionValue(args, "--size"); size && args[1] == "tetcube") {
+        bool ok = false;
+        const double side = size->toDouble(&ok);
+        if (!ok || !(side > 0.0) || cubes < 1)
+            return usage();
+        s = Fixtures::tetcube(cubes, true, side / cubes);
+    } else {
+        s = Fixtures::byName(args[1].toStdString(), options, cubes);
+    }
     if (!s) {
         std::fprintf(stderr, "gdbtool: unknown fixture %s\n", args[1].toUtf8().constData());
         return 2;

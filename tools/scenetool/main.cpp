@@ -6,6 +6,10 @@
 //                                         text), each undone and redone through the view's journal
 //   scenetool FILE --probe-element N      the probe cell of element N: its region, nodes, faces
 //                                         with normals and node values
+//   scenetool --camera FILE [--aspect A] [--show-from top|bottom|front|back|left|right]
+//                                         the zoom limits, then the projection height, the eye
+//                                         distance and the view matrix after the camera fit, and
+//                                         again after the standard direction
 //   scenetool demo                        the above on the cube2 fixture
 
 #include <gdb_fixtures.h>
@@ -15,6 +19,8 @@
 #include <object_struct.h>
 #include <probe_cell.h>
 #include <scene.h>
+#include <scene_camera.h>
+#include <scene_services.h>
 
 #include <kdb_structure.h>
 
@@ -40,6 +46,7 @@ void print(const QString& text) { std::fputs(text.toUtf8().constData(), stdout);
 int usage()
 {
     std::fprintf(stderr, "usage: scenetool --scene FILE [--undo-redo]\n"
+                         "       scenetool --camera FILE [--aspect A] [--show-from DIRECTION]\n"
                          "       scenetool FILE --probe-element N\n"
                          "       scenetool demo\n");
     return 2;
@@ -279,6 +286,40 @@ int commandDemo()
 
 } // namespace
 
+void printCamera(const Scene& scene, const char* what)
+{
+    Scene& s = const_cast<Scene&>(scene);
+    const QMatrix4x4& view = s.camera().viewMatrix;
+    print(QString("%1: height %2 distance %3\n")
+              .arg(what, number(s.projection().height), number(-double(view(2, 3)))));
+    for (int r = 0; r < 4; ++r)
+        print(QString("  view %1 %2 %3 %4\n")
+                  .arg(number(view(r, 0)), number(view(r, 1)), number(view(r, 2)), number(view(r, 3))));
+}
+
+int commandCamera(const QString& path, const QStringList& args)
+{
+    ToolView view;
+    auto scene = loadScene(path, view);
+    if (!scene)
+        return 1;
+    const double fovy = preferenceFovy();
+    print(QString("zoom limits %1 %2\n").arg(number(kMinFieldOfView / fovy), number(kMaxFieldOfView / fovy)));
+    if (const QString* aspect = optionValue(args, "--aspect"))
+        scene->projection().aspect = aspect->toFloat();
+    scene->resetCamera();
+    printCamera(*scene, "resetCamera");
+    if (const QString* direction = optionValue(args, "--show-from")) {
+        const QStringList names = {"top", "bottom", "front", "back", "left", "right"};
+        const int index = names.indexOf(direction->toLower());
+        if (index < 0)
+            return usage();
+        scene->showFrom(index);
+        printCamera(*scene, qPrintable("show from " + names[index]));
+    }
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -291,6 +332,8 @@ int main(int argc, char** argv)
         return usage();
     if (args[0] == "demo")
         return commandDemo();
+    if (const QString* path = optionValue(args, "--camera"))
+        return commandCamera(*path, args);
     if (const QString* path = optionValue(args, "--scene"))
         return commandScene(*path, args.contains("--undo-redo"));
     if (args[0].startsWith('-'))

@@ -169,6 +169,11 @@ QColor structureColor(int dimension)
     }
 }
 
+Zp5d::Plugin2DMaker solidPlugin2DMaker()
+{
+    return [](MainWin*, CViewManager* manager) { return new CSolidPlugin(manager); };
+}
+
 void registerSolidPlugins()
 {
     Zp5d::setPluginMakers([](MainWin*, CViewManager* manager) { return new CSolidPlugin(manager); },

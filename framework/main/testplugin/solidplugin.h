@@ -9,12 +9,16 @@
 // It copies what it keeps of a structure while loading: the opener deletes
 // the structure when load returns.
 
+#include <appcontroller.h>
+
 #include <QColor>
 
 namespace ZpTest {
 
 // Registers the plug-in as the program's 2D and 3D plug-in.
 void registerSolidPlugins();
+// The plug-in as the program's 2D plug-in only.
+Zp5d::Plugin2DMaker solidPlugin2DMaker();
 
 // The colour of a structure of each dimension (0 to 3).
 QColor structureColor(int dimension);

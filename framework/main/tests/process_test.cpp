@@ -158,8 +158,10 @@ TEST_F(SolidPlugin, StructuresOpenByDimensionThroughTheReader)
                             ZP_SAMPLES_DIR "/diode2d.str"});
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     const QImage image(path("s.png"));
-    // The test plug-in colours a view by the dimension it read.
-    EXPECT_EQ(image.pixelColor(200, 300), QColor(255, 255, 0));
+    // The 3D structure opens in a 3D view (background at its corner); the
+    // test plug-in colours the 2D one by the dimension it read.
+    EXPECT_EQ(image.pixelColor(5, 5), QColor(255, 255, 255));
+    EXPECT_NE(image.pixelColor(200, 300), QColor(255, 255, 0));
     EXPECT_EQ(image.pixelColor(600, 300), QColor(0, 255, 0));
 }
 

@@ -125,6 +125,9 @@ public:
 
     // Fits the camera to the scene box.
     void resetCamera();
+    // Fits the camera to the shown regions seen from a standard direction
+    // (ShowFromDirection); nothing without a structure object.
+    void showFrom(int direction);
     // The coordinate type in force: the preference's when chosen, else the structure's.
     int coordinateType() const;
 
@@ -138,6 +141,8 @@ public:
     void setCutplaneTool(CObjectCutplaneTool* tool);
     Slice* slice() const { return mSlice; }
     const ProbeMarker* probeMarker() const { return mProbeMarker; }
+    // The view clears its dirty flag once the cursor is rebuilt.
+    ProbeMarker* probeMarker() { return mProbeMarker; }
     CObjectRulerContainer* rulers() const { return mRulers; }
     CObjectIsosurface* previewIsosurface() const { return mPreviewIsosurface; }
     CObjectAxisContainer* axes() const { return mAxes; }
@@ -170,6 +175,9 @@ public:
 
 private:
     void makeOverlays();
+    // Centres (and when asked normalises) the box, turns it by the rotation and
+    // backs the eye off until it fits.
+    void fitCamera(const BoundingBox& box, const QMatrix4x4& rotation);
     void deletePreview();
     void deleteSlice();
 

@@ -1,5 +1,5 @@
-// Fitting the camera to the scene: the default rotation, the zoom limits and
-// Scene::resetCamera.
+// Fitting the camera to the scene (Scene::resetCamera, Scene::showFrom), the
+// default rotation, the zoom limits and the matrices and planes the view draws with.
 #include "scene_camera.h"
 
 #include "object_struct.h"
@@ -26,6 +26,17 @@ constexpr float kFitMargin = 1.33f;
 constexpr double kFlatAxisScale = 1e6;
 // Degrees to radians as the camera has always computed it.
 constexpr double kDegreesToRadians = 0.017453292;
+
+// The planes of an empty scene.
+constexpr float kEmptyNear = 0.05f;
+constexpr float kEmptyFar = 50.0f;
+// A scene whose far side is closer than this gets the fixed planes below:
+// nothing of it would be visible otherwise.
+constexpr float kShortestFar = 0.1f;
+constexpr float kShortFarNear = 0.0001f;
+// The near plane stays within this ratio of the far one, so the depth buffer
+// keeps its precision.
+constexpr float kDepthRange = 10000.0f;
 
 float scaleFactor(double extent) { return extent == 0.0 ? float(kFlatAxisScale) : float(1.0 / extent); }
 
@@ -64,14 +75,83 @@ int Scene::coordinateType() const
     return g ? g->coordinateType : 0;
 }
 
-void Scene::resetCamera()
+QMatrix4x4 showFromRotation(int direction, int coordinateType)
 {
-    mCamera.viewMatrix.setToIdentity();
-    mCamera.modelMatrix.setToIdentity();
-    const BoundingBox box = sceneBoundingBox();
-    if (box.empty)
+    struct Turn {
+        float angle;
+        float x, y, z;
+    };
+    // At most two turns per direction, applied in order; angle 0 ends the list.
+    static const Turn kRightHanded[6][2] = {
+        {{180, 1, 0, 0}, {180, 0, 0, 1}}, // top
+        {{180, 0, 0, 1}, {0, 0, 0, 0}},   // bottom
+        {{90, 1, 0, 0}, {180, 0, 0, 1}},  // front
+        {{90, 1, 0, 0}, {0, 0, 0, 0}},    // back
+        {{90, 1, 0, 0}, {90, 0, 0, 1}},   // left
+        {{90, 1, 0, 0}, {-90, 0, 0, 1}},  // right
+    };
+    static const Turn kLeftHanded[6][2] = {
+        {{0, 0, 0, 0}, {0, 0, 0, 0}},     // top
+        {{180, 0, 1, 0}, {0, 0, 0, 0}},   // bottom
+        {{-90, 1, 0, 0}, {0, 0, 0, 0}},   // front
+        {{180, 0, 1, 0}, {-90, 1, 0, 0}}, // back
+        {{-90, 1, 0, 0}, {90, 0, 0, 1}},  // left
+        {{-90, 1, 0, 0}, {-90, 0, 0, 1}}, // right
+    };
+    QMatrix4x4 rotation;
+    if (direction < 0 || direction > 5)
+        return rotation;
+    const Turn* turns = coordinateType == 1 ? kLeftHanded[direction] : kRightHanded[direction];
+    for (int i = 0; i < 2 && turns[i].angle != 0.0f; ++i)
+        rotation.rotate(turns[i].angle, turns[i].x, turns[i].y, turns[i].z);
+    return rotation;
+}
+
+QMatrix4x4 SceneCamera::modelViewMatrix(int coordinateType) const
+{
+    QMatrix4x4 model = modelMatrix;
+    for (int axis = 0; axis < 3; ++axis)
+        if (!preferenceScaleEnabled(axis))
+            model(axis, axis) = 1.0f;
+    if (coordinateType == 1)
+        model(2, 2) = -model(2, 2);
+    return viewMatrix * model;
+}
+
+QMatrix4x4 SceneProjection::matrix() const
+{
+    QMatrix4x4 m;
+    if (preferenceProjection() == 0) {
+        m.perspective(float(preferenceFovy()) * zoom, aspect, nearPlane, farPlane);
+    } else {
+        const float h = height * zoom;
+        const float w = h * aspect;
+        m.ortho(-w / 2.0f, w / 2.0f, -h / 2.0f, h / 2.0f, nearPlane, farPlane);
+    }
+    return m;
+}
+
+void SceneProjection::fitPlanes(const BoundingBox& eyeBox)
+{
+    if (eyeBox.empty) {
+        nearPlane = kEmptyNear;
+        farPlane = kEmptyFar;
         return;
-    const QMatrix4x4& rotation = defaultRotation();
+    }
+    float farValue = float(-eyeBox.minZ);
+    float nearValue = float(-eyeBox.maxZ);
+    if (farValue < kShortestFar) {
+        nearValue = kShortFarNear;
+        farValue = kShortestFar;
+    } else {
+        nearValue = std::max(nearValue, farValue / kDepthRange);
+    }
+    nearPlane = nearValue;
+    farPlane = farValue;
+}
+
+void Scene::fitCamera(const BoundingBox& box, const QMatrix4x4& rotation)
+{
     const Point3d c = box.center();
     const bool mirrored = coordinateType() == 1;
 
@@ -98,6 +178,28 @@ void Scene::resetCamera()
     QMatrix4x4 view;
     view.translate(0.0f, 0.0f, float(-distance));
     mCamera.viewMatrix = view * rotation;
+}
+
+void Scene::resetCamera()
+{
+    mCamera.viewMatrix.setToIdentity();
+    mCamera.modelMatrix.setToIdentity();
+    const BoundingBox box = sceneBoundingBox();
+    if (box.empty)
+        return;
+    fitCamera(box, defaultRotation());
+}
+
+void Scene::showFrom(int direction)
+{
+    if (!mStructureObject)
+        return;
+    mCamera.viewMatrix.setToIdentity();
+    mCamera.modelMatrix.setToIdentity();
+    const BoundingBox box = mStructureObject->boundingBox(BoxVisibleNotSuppressed);
+    if (box.empty)
+        return;
+    fitCamera(box, showFromRotation(direction, coordinateType()));
 }
 
 } // namespace Zp3d

@@ -1,14 +1,22 @@
 #pragma once
-// The camera and projection records of a scene, the zoom limits and the
-// default rotation the camera is fitted with.
+// The camera and projection records of a scene, the zoom limits, the default
+// rotation the camera is fitted with, the six standard directions and the
+// near and far planes the view draws with.
 
 #include <QMatrix4x4>
 
 namespace Zp3d {
 
+struct BoundingBox;
+
 struct SceneCamera {
     QMatrix4x4 viewMatrix;  // rotation of the scene and its distance from the eye
     QMatrix4x4 modelMatrix; // optional per-axis normalisation, then centring
+
+    // What every scene object is drawn with: the view matrix times the model
+    // matrix, whose scale is dropped on the axes the "/ModelView/Scale?Enabled"
+    // preferences switch off, and whose z is mirrored for coordinate type 1.
+    QMatrix4x4 modelViewMatrix(int coordinateType) const;
 };
 
 struct SceneProjection {
@@ -18,6 +26,11 @@ struct SceneProjection {
     float height = 10.0f; // of the orthographic window, in scene units
     float zoom = 1.0f;    // smaller is closer
     QMatrix4x4 overlayMatrix;
+
+    // Perspective or orthographic by "/Camera/Projection", with the planes stored here.
+    QMatrix4x4 matrix() const;
+    // The planes around a scene box already mapped by the model-view matrix.
+    void fitPlanes(const BoundingBox& eyeBox);
 };
 
 // The zoom factor limited so that fovy times zoom stays within
@@ -29,5 +42,11 @@ constexpr double kMaxFieldOfView = 140.0;
 
 // Pitch 30, yaw 25 and roll 5 degrees, made once.
 const QMatrix4x4& defaultRotation();
+
+// The standard directions of Scene::showFrom.
+enum ShowFromDirection : int { ShowFromTop = 0, ShowFromBottom, ShowFromFront, ShowFromBack, ShowFromLeft, ShowFromRight };
+// The rotation of a standard direction for a coordinate type; the identity
+// for a direction outside 0 to 5.
+QMatrix4x4 showFromRotation(int direction, int coordinateType);
 
 } // namespace Zp3d

@@ -9,6 +9,7 @@
 
 #include "gdb_primitives.h"
 #include "scene_object.h"
+#include "scene_overlays.h"
 #include "scene_types.h"
 
 #include <status.h>
@@ -41,6 +42,9 @@ using Zp5d::Journal::CJournal;
 // appends itself to the container's list and takes itself out when destroyed.
 class CObjectIsosurface : public CObject {
 public:
+    // 0 faces, 1 mesh, 2 faces and mesh.
+    virtual int drawMode() const = 0;
+    virtual QColor colour() const = 0;
     // The extracted triangles; the scene discards an empty preview.
     virtual std::size_t triangleCount() const = 0;
     // Display defaults back; true when anything changed.
@@ -59,6 +63,11 @@ public:
 
 // One ray trace (type 9).
 class CObjectRayTrace : public CObject {
+public:
+    // 0 lines, 1 tubes.
+    virtual int drawMode() const = 0;
+    virtual int lineWidth() const = 0;
+    virtual std::size_t segmentCount() const = 0;
 };
 
 // The ray traces of the structure (type 10). Made, it becomes the structure
@@ -101,6 +110,8 @@ public:
     virtual bool SetVectorRadius(double radius) = 0;
     virtual bool SetVectorLength(double length) = 0;
     virtual bool SetRegions(const std::vector<CObjectRegion*>& regions) = 0;
+    // Whether the samples (made on first request) hold any vector.
+    virtual bool hasSamples() = 0;
     // Empty when it holds nothing.
     virtual BoundingBox boundingBox() const = 0;
     virtual bool ResetDisplay() = 0;
@@ -123,8 +134,9 @@ public:
     virtual double volumeSampleLength() const = 0;
 };
 
-// The user's cut plane (type 2); never selected.
-class CObjectCutplaneTool : public CObject {
+// The user's cut plane (type 2); never selected. Its change mark is set
+// whenever its plane changes.
+class CObjectCutplaneTool : public CObject, public ChangeMark {
 public:
     // A new structure box and a copy of the settings; the plane and its
     // rectangle are recomputed when next read.

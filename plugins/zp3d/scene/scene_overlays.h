@@ -7,6 +7,7 @@
 #include "gdb_primitives.h"
 #include "scene_object.h"
 
+#include <QColor>
 #include <QString>
 
 #include <vector>
@@ -19,31 +20,93 @@ class CJournal;
 
 namespace Zp3d {
 
+class CObjectStruct;
+class CObjectVectorSet;
+class GDBImpurity;
 class Scene;
 using Zp5d::Journal::CJournal;
 
+// The mark an object sets when its drawing must be rebuilt; the view's
+// prepare pass reads and clears it. Set when the object is made.
+class ChangeMark {
+public:
+    bool isModified() const { return mModified; }
+    void setModified(bool modified) { mModified = modified; }
+
+private:
+    bool mModified = true;
+};
+
+// One coordinate axis (type 0).
+class CObjectAxis : public CObject {
+public:
+    // 0 lines, 1 cylinders.
+    virtual int drawMode() const = 0;
+};
+
 // The coordinate system (type 1) with its three axes.
-class CObjectAxisContainer : public CObject {
+class CObjectAxisContainer : public CObject, public ChangeMark {
 public:
     // The X, Y and Z axes.
     virtual const std::vector<CObject*>& axes() const = 0;
     // Fits the axes to the structure's box and marks them fitted; a fitted
     // container answers true to isShownInBrowser.
     virtual void fit(const BoundingBox& box) = 0;
+    // Unfitted: nothing to show (an empty structure box).
+    virtual void clearFitted() = 0;
     virtual BoundingBox boundingBox() const = 0;
     virtual bool resetDefaults() = 0;
     virtual CObjectAxisContainer* clone(Scene* scene, CJournal* journal) const = 0;
 };
 
 // The region, contour and vector legends (type 5).
-class CObjectLegend : public CObject {
+class CObjectLegend : public CObject, public ChangeMark {
 public:
     virtual bool resetDefaults() = 0;
     virtual CObjectLegend* clone(Scene* scene, CJournal* journal) const = 0;
+    // Whether the legend has something to show; an unavailable one draws nothing.
+    virtual void setAvailable(bool available) = 0;
+};
+
+// The legend of the region or material colours.
+class CRegionLegend : public CObjectLegend {
+public:
+    // colourType: 0 materials, 1 regions.
+    virtual void updateFromStructure(int width, int height, int colourType, CObjectStruct* structure) = 0;
+};
+
+// The legend of the contoured quantity and the one place its colour scale is
+// fixed: the renderers colour nodes through its three mapping operations.
+class CContourLegend : public CObjectLegend {
+public:
+    virtual void updateContinuous(int width, int height, const GDBImpurity& quantity, double minimum, double maximum,
+                                  bool logarithmic, int paletteType, bool automaticMinimum) = 0;
+    virtual void updateBanded(int width, int height, const GDBImpurity& quantity, double minimum, double maximum,
+                              bool logarithmic, int paletteType, int bandCount, bool automaticMinimum) = 0;
+    // The scale value of a quantity value: itself on a linear scale, else its
+    // base-10 logarithm ("/Miscellaneous/LogZero" for 0), negated when signed,
+    // negative and the logarithm positive.
+    virtual double mapValue(double value, bool isSigned) const = 0;
+    // The colour of a scale value on a continuous scale; invalid on any other.
+    virtual QColor colorAt(double value, bool isSigned) const = 0;
+    // The band of a scale value on a banded scale (sign mode 0, 1 or 2), in
+    // [0, palette size - 1]; 0 on any other scale.
+    virtual int colorIndexAt(double value, int signMode) const = 0;
+    virtual bool isLogarithmic() const = 0;
+    // One colour per band, lowest first.
+    virtual const std::vector<QColor>& palette() const = 0;
+    // Level j is where band j begins, in scale units.
+    virtual const std::vector<double>& levels() const = 0;
+};
+
+// The legend of the vector set's magnitudes.
+class CVectorLegend : public CObjectLegend {
+public:
+    virtual void update(int width, int height, CObjectVectorSet* vectorSet, const QString& quantity) = 0;
 };
 
 // Title and subtitle (type 16).
-class CObjectTitle : public CObject {
+class CObjectTitle : public CObject, public ChangeMark {
 public:
     // Undoable.
     virtual void setDefaultTitle(const QString& title) = 0;
@@ -51,22 +114,40 @@ public:
     // The titles a file request asks for; written directly.
     virtual void setCommandLineTitle(const QString& title) = 0;
     virtual void setCommandLineSubtitle(const QString& subtitle) = 0;
+    virtual QString commandLineTitle() const = 0;
+    virtual QString commandLineSubtitle() const = 0;
+    // Undoable; a null text gives way to the command-line and default titles.
+    virtual void setUserTitle(const QString& title) = 0;
+    virtual void setUserSubtitle(const QString& subtitle) = 0;
     virtual bool resetDefaults() = 0;
     virtual CObjectTitle* clone(Scene* scene, CJournal* journal) const = 0;
 };
 
 // The markers (type 7).
-class CObjectMarkerContainer : public CObject {
+class CObjectMarkerContainer : public CObject, public ChangeMark {
 public:
     virtual const std::vector<CObject*>& markers() const = 0;
+    // Every marker deleted (undoable); the container is marked modified.
+    virtual void deleteAll() = 0;
     virtual bool resetDefaults() = 0;
     virtual CObjectMarkerContainer* clone(Scene* scene, CJournal* journal) const = 0;
 };
 
+// One ruler (type 12).
+class CObjectRuler : public CObject {
+public:
+    virtual bool ticksOutOfDate() const = 0;
+    virtual void computeTicks() = 0;
+    virtual QColor labelColor() const = 0;
+};
+
 // The rulers (type 13).
-class CObjectRulerContainer : public CObject {
+class CObjectRulerContainer : public CObject, public ChangeMark {
 public:
     virtual const std::vector<CObject*>& rulers() const = 0;
+    // Undoable deletions; the container is marked modified.
+    virtual void deleteRuler(CObject* ruler) = 0;
+    virtual void deleteAll() = 0;
     virtual BoundingBox boundingBox() const = 0;
     virtual bool resetDefaults() = 0;
     virtual CObjectRulerContainer* clone(Scene* scene, CJournal* journal) const = 0;

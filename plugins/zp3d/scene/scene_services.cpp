@@ -16,6 +16,8 @@ namespace {
 constexpr bool kDefaultSortQuantity = true;
 constexpr double kDefaultFovy = 25.0;
 constexpr bool kDefaultProjectVectors = true;
+constexpr int kDefaultProjection = 0;
+constexpr bool kDefaultScaleEnabled = true;
 
 // An item whose section was never initialised has no key; its value is not
 // the preference.
@@ -49,6 +51,19 @@ bool preferenceProjectVectors()
 {
     auto& item = Zp5d::Settings::CCutplane::instance().projectVectorQuantities();
     return initialised(item) ? item.value() : kDefaultProjectVectors;
+}
+
+int preferenceProjection()
+{
+    auto& item = Zp5d::Settings::CCamera::instance().projection();
+    return initialised(item) ? int(item.value()) : kDefaultProjection;
+}
+
+bool preferenceScaleEnabled(int axis)
+{
+    auto& prefs = Zp5d::Settings::CModelView::instance();
+    auto& item = axis == 0 ? prefs.scaleXEnabled() : axis == 1 ? prefs.scaleYEnabled() : prefs.scaleZEnabled();
+    return initialised(item) ? item.value() : kDefaultScaleEnabled;
 }
 
 const std::vector<GDBImpurity*>& impurityMenu(const GDBStructure& geometry)

@@ -24,6 +24,10 @@ QColor preferenceForegroundColor();
 double preferenceFovy();
 // "/Cutplane/ProjectVectorQuantities".
 bool preferenceProjectVectors();
+// "/Camera/Projection": 0 perspective, any other value orthographic.
+int preferenceProjection();
+// "/ModelView/ScaleXEnabled", "/ModelView/ScaleYEnabled", "/ModelView/ScaleZEnabled" by axis 0, 1, 2.
+bool preferenceScaleEnabled(int axis);
 
 // The impurities in the order of the impurity menus (sorted by name or in
 // file order, by "/Miscellaneous/SortQuantity").

@@ -142,8 +142,8 @@ TEST_F(SceneTest, RequestTitlesAndLevels)
     request.cuboidLevel = 2;
     request.resolutionLevel = 3;
     std::unique_ptr<Scene> scene = loaded(&request);
-    EXPECT_EQ(title(*scene).commandLineTitle, "T");
-    EXPECT_EQ(title(*scene).commandLineSubtitle, "S");
+    EXPECT_EQ(title(*scene).cmdTitle, "T");
+    EXPECT_EQ(title(*scene).cmdSubtitle, "S");
     EXPECT_EQ(title(*scene).defaultTitle, "make3dfixture");
     EXPECT_EQ(host.cuboidLevel, 2);
     EXPECT_EQ(host.resolutionLevel, 3);

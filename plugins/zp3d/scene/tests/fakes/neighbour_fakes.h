@@ -67,6 +67,8 @@ public:
 
     std::size_t triangleCount() const override { return mTriangles; }
     bool ResetDisplay() override;
+    int drawMode() const override { return mDrawMode; }
+    QColor colour() const override { return mColour; }
 
     QColor mColour;
     FakeIsosurfaceContainer* mContainer;
@@ -96,6 +98,14 @@ public:
 };
 
 class FakeRayTrace : public TFakeObject<CObjectRayTrace, ObjectRayTrace> {
+public:
+    int drawMode() const override { return mDrawMode; }
+    int lineWidth() const override { return mLineWidth; }
+    std::size_t segmentCount() const override { return mSegments; }
+
+    int mDrawMode = 0;
+    int mLineWidth = 1;
+    std::size_t mSegments = 1;
 };
 
 class FakeRayContainer : public TFakeObject<CObjectRayContainer, ObjectRayContainer> {
@@ -129,6 +139,7 @@ public:
     bool SetVectorLength(double length) override { return change("length", p.length, length); }
     bool SetRegions(const std::vector<CObjectRegion*>& regions) override { return change("regions", p.regions, regions); }
     void setHidden(bool hidden) override;
+    bool hasSamples() override { return mHasSamples; }
     BoundingBox boundingBox() const override { return mBox; }
     bool ResetDisplay() override;
     CObjectVectorSet* Clone(CObjectStruct* structure, CJournal* journal) const override;
@@ -148,6 +159,7 @@ public:
     BoundingBox mBox;
     QColor mColour;
     double mVolumeLength;
+    bool mHasSamples = true;
 
 private:
     template <class V>

@@ -86,8 +86,8 @@ CObjectTitle* FakeTitle::clone(Scene*, CJournal*) const
     copyFlags(*copy, *this);
     copy->defaultTitle = defaultTitle;
     copy->defaultSubtitle = defaultSubtitle;
-    copy->commandLineTitle = commandLineTitle;
-    copy->commandLineSubtitle = commandLineSubtitle;
+    copy->cmdTitle = cmdTitle;
+    copy->cmdSubtitle = cmdSubtitle;
     return copy;
 }
 

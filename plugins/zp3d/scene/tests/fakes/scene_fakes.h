@@ -9,6 +9,7 @@
 
 #include <journal.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace Zp3d {
@@ -66,6 +67,22 @@ public:
             child->setHidden(hidden);
     }
     void add(int childType) { mChildren.push_back(new FakeChild(childType)); }
+    void deleteAll()
+    {
+        for (CObject* child : mChildren)
+            delete child;
+        mChildren.clear();
+        this->setModified(true);
+    }
+    void deleteChild(CObject* child)
+    {
+        auto it = std::find(mChildren.begin(), mChildren.end(), child);
+        if (it == mChildren.end())
+            return;
+        delete child;
+        mChildren.erase(it);
+        this->setModified(true);
+    }
 
     std::vector<CObject*> mChildren;
 };
@@ -75,6 +92,7 @@ public:
     FakeAxes();
     const std::vector<CObject*>& axes() const override { return mChildren; }
     void fit(const BoundingBox& box) override;
+    void clearFitted() override { mShownInBrowser = false; }
     BoundingBox boundingBox() const override { return mBox; }
     CObjectAxisContainer* clone(Scene* scene, CJournal* journal) const override;
 
@@ -87,6 +105,7 @@ public:
     FakeLegend(int kind, int position) : mKind(kind), mPosition(position) { mShownInBrowser = false; }
     bool resetDefaults() override;
     CObjectLegend* clone(Scene* scene, CJournal* journal) const override;
+    void setAvailable(bool available) override { mShownInBrowser = available; }
 
     int mKind;
     int mPosition;
@@ -96,26 +115,35 @@ class FakeTitle : public TFakeObject<CObjectTitle, ObjectTitle> {
 public:
     void setDefaultTitle(const QString& title) override { defaultTitle = title; }
     void setDefaultSubtitle(const QString& subtitle) override { defaultSubtitle = subtitle; }
-    void setCommandLineTitle(const QString& title) override { commandLineTitle = title; }
-    void setCommandLineSubtitle(const QString& subtitle) override { commandLineSubtitle = subtitle; }
+    void setCommandLineTitle(const QString& title) override { cmdTitle = title; }
+    void setCommandLineSubtitle(const QString& subtitle) override { cmdSubtitle = subtitle; }
+    QString commandLineTitle() const override { return cmdTitle; }
+    QString commandLineSubtitle() const override { return cmdSubtitle; }
+    void setUserTitle(const QString& title) override { userTitle = title; }
+    void setUserSubtitle(const QString& subtitle) override { userSubtitle = subtitle; }
     bool resetDefaults() override;
     CObjectTitle* clone(Scene* scene, CJournal* journal) const override;
 
     QString defaultTitle;
     QString defaultSubtitle;
-    QString commandLineTitle;
-    QString commandLineSubtitle;
+    QString cmdTitle;
+    QString cmdSubtitle;
+    QString userTitle = QStringLiteral("unset");
+    QString userSubtitle = QStringLiteral("unset");
 };
 
 class FakeMarkers : public TFakeContainer<CObjectMarkerContainer, ObjectMarkerContainer> {
 public:
     const std::vector<CObject*>& markers() const override { return mChildren; }
+    void deleteAll() override { TFakeContainer::deleteAll(); }
     CObjectMarkerContainer* clone(Scene* scene, CJournal* journal) const override;
 };
 
 class FakeRulers : public TFakeContainer<CObjectRulerContainer, ObjectRulerContainer> {
 public:
     const std::vector<CObject*>& rulers() const override { return mChildren; }
+    void deleteRuler(CObject* ruler) override { deleteChild(ruler); }
+    void deleteAll() override { TFakeContainer::deleteAll(); }
     BoundingBox boundingBox() const override { return mBox; }
     CObjectRulerContainer* clone(Scene* scene, CJournal* journal) const override;
 

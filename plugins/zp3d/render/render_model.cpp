@@ -1,0 +1,167 @@
+#include "render_model.h"
+
+#include <QOpenGLFunctions_2_0>
+
+#include <cstring>
+
+namespace Zp3d {
+
+namespace {
+
+// No vertex sequence is near this long; the index type holds 32 bits.
+constexpr uint32_t kNoSlot = 0xFFFFFFFFu;
+// The hash table is kept at most half full, so probes stay short.
+constexpr size_t kTableLoadInverse = 2;
+
+template <class Vertex>
+constexpr int floatCount()
+{
+    return int(sizeof(Vertex) / sizeof(float));
+}
+
+// The components as compared: +0 and -0 alike, everything else by its bits.
+template <class Vertex>
+void canonicalBits(const Vertex& v, uint32_t* out)
+{
+    const float* f = reinterpret_cast<const float*>(&v);
+    for (int i = 0; i < floatCount<Vertex>(); ++i) {
+        float x = f[i];
+        if (x == 0.0f)
+            x = 0.0f;
+        std::memcpy(&out[i], &x, sizeof(float));
+    }
+}
+
+uint64_t mix(uint64_t h)
+{
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ULL;
+    h ^= h >> 33;
+    return h;
+}
+
+template <class Vertex>
+uint64_t hashOf(const uint32_t* bits)
+{
+    uint64_t h = 0x9e3779b97f4a7c15ULL;
+    for (int i = 0; i < floatCount<Vertex>(); ++i)
+        h = mix(h ^ bits[i]) + uint64_t(i);
+    return h;
+}
+
+} // namespace
+
+ModelChunk::~ModelChunk()
+{
+    if (vertexArray.isCreated())
+        vertexArray.destroy();
+    if (vertexBuffer.isCreated())
+        vertexBuffer.destroy();
+    if (indexBuffer.isCreated())
+        indexBuffer.destroy();
+}
+
+template <class Vertex>
+void IndexedVertexSet(const std::vector<Vertex>& input, std::vector<Vertex>& unique, std::vector<uint32_t>& indices)
+{
+    constexpr int n = floatCount<Vertex>();
+    unique.clear();
+    indices.clear();
+    unique.reserve(input.size());
+    indices.reserve(input.size());
+    size_t capacity = 16;
+    while (capacity < input.size() * kTableLoadInverse)
+        capacity *= 2;
+    std::vector<uint32_t> slots(capacity, kNoSlot);
+    const size_t mask = capacity - 1;
+    uint32_t key[n];
+    uint32_t other[n];
+    for (const Vertex& v : input) {
+        canonicalBits(v, key);
+        size_t slot = size_t(hashOf<Vertex>(key)) & mask;
+        for (;;) {
+            const uint32_t index = slots[slot];
+            if (index == kNoSlot) {
+                slots[slot] = uint32_t(unique.size());
+                indices.push_back(uint32_t(unique.size()));
+                unique.push_back(v);
+                break;
+            }
+            canonicalBits(unique[index], other);
+            if (std::memcmp(key, other, sizeof(key)) == 0) {
+                indices.push_back(index);
+                break;
+            }
+            slot = (slot + 1) & mask;
+        }
+    }
+}
+
+template <>
+std::vector<VertexAttribute> vertexLayout<VertexP>()
+{
+    return {{0, 3, 0}};
+}
+template <>
+std::vector<VertexAttribute> vertexLayout<VertexPC>()
+{
+    return {{0, 3, 0}, {2, 4, 12}};
+}
+template <>
+std::vector<VertexAttribute> vertexLayout<VertexPN>()
+{
+    return {{0, 3, 0}, {1, 3, 12}};
+}
+template <>
+std::vector<VertexAttribute> vertexLayout<VertexPNC>()
+{
+    return {{0, 3, 0}, {1, 3, 12}, {2, 4, 24}};
+}
+
+template <class Vertex>
+std::unique_ptr<ModelChunk> uploadChunk(QOpenGLFunctions_2_0* gl, const std::vector<Vertex>& vertices)
+{
+    auto chunk = std::make_unique<ModelChunk>();
+    std::vector<Vertex> unique;
+    std::vector<uint32_t> indices;
+    IndexedVertexSet(vertices, unique, indices);
+
+    chunk->indexBuffer.create();
+    chunk->indexBuffer.bind();
+    chunk->indexBuffer.setUsagePattern(QOpenGLBuffer::StaticDraw);
+    chunk->indexBuffer.allocate(indices.data(), int(indices.size() * sizeof(uint32_t)));
+    chunk->indexBuffer.release();
+    chunk->indexCount = int32_t(vertices.size());
+
+    chunk->vertexBuffer.create();
+    chunk->vertexBuffer.bind();
+    chunk->vertexBuffer.setUsagePattern(QOpenGLBuffer::StaticDraw);
+    chunk->vertexBuffer.allocate(unique.data(), int(unique.size() * sizeof(Vertex)));
+
+    chunk->vertexArray.create();
+    chunk->vertexArray.bind();
+    chunk->vertexBuffer.bind();
+    for (const VertexAttribute& a : vertexLayout<Vertex>()) {
+        gl->glEnableVertexAttribArray(GLuint(a.attribute));
+        gl->glVertexAttribPointer(GLuint(a.attribute), a.components, GL_FLOAT, GL_FALSE, GLsizei(sizeof(Vertex)),
+                                  reinterpret_cast<const void*>(quintptr(a.offset)));
+    }
+    chunk->indexBuffer.bind();
+    chunk->vertexArray.release();
+    chunk->vertexBuffer.release();
+    chunk->indexBuffer.release();
+    return chunk;
+}
+
+#define ZP3D_VERTEX_FORMAT(V)                                                                                          \
+    template void IndexedVertexSet<V>(const std::vector<V>&, std::vector<V>&, std::vector<uint32_t>&);                 \
+    template std::unique_ptr<ModelChunk> uploadChunk<V>(QOpenGLFunctions_2_0*, const std::vector<V>&);
+ZP3D_VERTEX_FORMAT(VertexP)
+ZP3D_VERTEX_FORMAT(VertexPC)
+ZP3D_VERTEX_FORMAT(VertexPN)
+ZP3D_VERTEX_FORMAT(VertexPNC)
+#undef ZP3D_VERTEX_FORMAT
+
+} // namespace Zp3d

@@ -1,0 +1,96 @@
+#include "plugin3d.h"
+
+#include "tool_windows.h"
+#include "view3d.h"
+
+#include <scene_neighbours.h>
+#include <slice.h>
+
+#include <mainwin.h>
+#include <objectbrowserdock.h>
+#include <viewmanager.h>
+
+#include <QDockWidget>
+
+namespace Zp3d {
+
+namespace {
+
+CZP3DPlugin* g_plugin = nullptr;
+
+} // namespace
+
+CZP3DPlugin::CZP3DPlugin(QWidget* mainWindow, Zp5d::CAbstractViewManager* viewManager)
+    : mMainWindow(mainWindow), mViewManager(viewManager)
+{
+    g_plugin = this;
+    installSliceOperations();
+    mCurrentView = [this]() -> Zp5d::CView* {
+        auto* manager = dynamic_cast<Zp5d::CViewManager*>(mViewManager);
+        return manager ? manager->currentView(Zp5d::ViewType3D) : nullptr;
+    };
+    if (!ToolWindows::instance()) {
+        ToolWindows::create(mainWindow);
+        if (mViewManager)
+            mViewManager->setCurrentViewChangedCallback([this] { currentViewChanged(); });
+    }
+}
+
+CZP3DPlugin::~CZP3DPlugin()
+{
+    ToolWindows::destroy();
+    if (g_plugin == this)
+        g_plugin = nullptr;
+}
+
+CZP3DPlugin* CZP3DPlugin::instance() { return g_plugin; }
+
+Zp5d::CView* CZP3DPlugin::createView(Zp5d::CAbstractViewManager* manager, int width, int height)
+{
+    return new View(manager, width, height);
+}
+
+bool CZP3DPlugin::load(const QString& fileName, KDBStructure* structure, Zp5d::CView* view,
+                       const Zp5d::CommandLineOptions*, const Zp5d::CommandLineRequest* request)
+{
+    auto* view3d = dynamic_cast<View*>(view);
+    if (!view3d || !view3d->scene()->loadStructure(fileName, structure, request))
+        return false;
+    if (mViewManager)
+        mViewManager->addView(view3d);
+    return true;
+}
+
+void CZP3DPlugin::currentViewChanged()
+{
+    auto* view = dynamic_cast<View*>(mCurrentView ? mCurrentView() : nullptr);
+    if (view && view->objectBrowser())
+        view->objectBrowser()->Rebuild();
+    ToolWindows* windows = ToolWindows::instance();
+    if (!windows)
+        return;
+    for (int kind : {CutplaneWindow, MarkersWindow, ProbeWindow, RulerWindow}) {
+        CToolWindow* window = windows->window(kind);
+        if (window && window->isVisible())
+            window->SetView(view, 0);
+    }
+}
+
+CZP3DPlugin* makePlugin3D(Zp5d::MainWin* window, Zp5d::CViewManager* manager)
+{
+    ViewNeighbours neighbours = viewNeighbours();
+    neighbours.action = [window](int id) { return window ? window->action(id) : nullptr; };
+    neighbours.updateActions = [window] {
+        if (window)
+            window->updateActions();
+    };
+    neighbours.mainWindow = [window]() -> QWidget* { return window; };
+    neighbours.browserDock = []() -> QWidget* {
+        Zp5d::CObjectBrowserDock* dock = Zp5d::CObjectBrowserDock::instance();
+        return dock ? dock->dockWidget() : nullptr;
+    };
+    setViewNeighbours(neighbours);
+    return new CZP3DPlugin(window, manager);
+}
+
+} // namespace Zp3d

@@ -1,0 +1,276 @@
+#pragma once
+// Zp3d::View, the window through which one 3D scene is seen. The view
+// manager owns it, sizes it, routes input and menu actions to it and
+// composites the texture it renders off-screen. The view owns the scene, the
+// renderers that draw it, the mouse controller, the object-browser link, two
+// status-bar labels and the probe and ruler-drag records; it answers which
+// main-window actions are enabled and checked and carries them out, and turns
+// clicks into selection, probing and context menus and drags into camera
+// motion or a ruler.
+
+#include "mouse_controller.h"
+#include "view_services.h"
+
+#include <render_interfaces.h>
+#include <scene.h>
+
+#include <publisher.h>
+#include <view.h>
+
+#include <QList>
+#include <QMatrix4x4>
+#include <QPoint>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+class QLabel;
+class QMouseEvent;
+class QOpenGLFramebufferObject;
+
+namespace Zp3d {
+
+class CObjectBrowser;
+class CObjectRegion;
+class GDBFace;
+
+// 0 idle, 1 a button is down, 2 the mouse controller drags, 3 a ruler is dragged.
+enum ViewMouseState : int { MouseIdle = 0, MousePressed = 1, MouseControllerDrag = 2, MouseRulerDrag = 3 };
+
+class View : public Zp5d::CView3D, public Zp5d::CSubscriber, public SceneHost {
+public:
+    View(Zp5d::CAbstractViewManager* manager, int width, int height);
+    // A duplicate of the source view, 0 by 0 until the view manager sizes it.
+    View(View& source, const Scene& sourceScene);
+    ~View() override;
+
+    // Zp5d::CView
+    void applyRequest(const Zp5d::CommandLineRequest* request) override;
+    void render() override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    bool isActionEnabled(int actionId) override;
+    bool isActionChecked(int actionId) override;
+    void setActionText(int actionId, const QString& text) override;
+    void triggerAction(int actionId, bool checked) override;
+    QKor::Error::Status loadSetFile(const QString& fileName) override;
+    void saveSetFile(const QString& fileName) override;
+    QImage renderImage(int width, int height) override;
+    bool exportCut(const QString& fileName, const Zp5d::CommandLineRequest* request) override;
+    bool overlayFiles(const QStringList&) override { return false; }
+    const QList<QWidget*>& statusWidgets() override { return mStatusWidgets; }
+    // The impurity names in menu order and the index of the contoured one (0 when absent).
+    std::pair<QStringList, int> quantities() override;
+    void fileInfoPages(std::vector<QWidget*>& pages) override;
+    void resize(int width, int height) override;
+    void invalidate() override;
+    void afterUndo() override { refreshAfterUndoRedo(); }
+    void afterRedo() override { refreshAfterUndoRedo(); }
+    GLuint textureId() override;
+
+    // Zp5d::CSubscriber: the refresh, then a repaint.
+    void update(Zp5d::CPublisher* publisher) override;
+
+    // SceneHost
+    Zp5d::Journal::CJournal* journal() const override { return CView::journal(); }
+    void refreshAfterCommand() override;
+    void setRefinementLevels(int cuboidLevel, int resolutionLevel) override;
+    bool isNormalized() const override { return mNormalize; }
+
+    // Dirty, then the view manager's update.
+    void repaint();
+
+    // The status bar's icon and name of the one selected object, or nothing
+    // and "None" / "Multiple"; the main window's actions are refreshed first.
+    void updateSelectionIndicator();
+    // The indicator, the object browser, then each visible window: display
+    // dialog, cut plane, markers, probe, ruler.
+    void refreshAfterUndoRedo();
+    void refreshRulerWindow();
+
+    // Picking (pixels with y from the top unless said otherwise).
+    // The object under the pixel: the overlays first, then the object-id render.
+    virtual CObject* pickObject(const QPoint& pixel);
+    // The face of the region under the pixel and the 3D point on it; null when
+    // the region takes no part or no face lies there.
+    virtual GDBFace* pickFaceAt(const QPoint& pixel, CObjectRegion* region, bool snap, Point3d& point);
+    GDBFace* pickRegionFace(const GDBRegion& region, int style, const QPoint& pixel);
+    bool pointOnFace(const QPoint& pixel, bool snap, const GDBStructure& geometry, const GDBFace& face,
+                     Point3d& point) const;
+    // Normalised device coordinates of the pixel (y from the bottom) and the
+    // depth there; a full frame into that pixel, so pending changes are built.
+    void depthAtPixel(const QPoint& pixel, QVector3D& point);
+    // One pickable object in its id colour, through short-lived renderers.
+    void drawForPick(const PassPrograms& programs, CObject* object, const QMatrix4x4& mvp, const QColor& colour,
+                     int w, int h);
+    virtual void showContextMenu(CObject* object, const QPoint& globalPosition);
+    // The context menu's action ids for an object (null: nothing picked); -1
+    // is a separator; empty means no menu.
+    static std::vector<int> contextMenuEntries(const CObject* object, bool browserDockHidden);
+
+    // The rendering passes into a bound framebuffer of w by h pixels.
+    void renderScene(QOpenGLFramebufferObject* framebuffer, int w, int h);
+    void prepareRenderers(int w, int h);
+    void drawScene(int w, int h);
+    void drawOverlays();
+    void clearRubberBand();
+
+    // The draw style a region is drawn with; the value 5 follows the material,
+    // then the display mode.
+    int effectiveDrawStyle(const CObjectRegion& region) const;
+    // Hidden, suppressed gas or air, or contours off with a region colour type
+    // other than 0 and 1: such a region is neither drawn nor picked.
+    bool regionTakesPart(const CObjectRegion& region) const;
+
+    Scene* scene() const { return mScene; }
+    CObjectBrowser* objectBrowser() const { return mBrowser; }
+    MouseController* mouseController() const { return mController.get(); }
+    ViewMouseState mouseState() const { return mMouseState; }
+    Mouse* spinningMode() const { return mSpinning; }
+    void setSpinningMode(Mouse* mode) { mSpinning = mode; }
+    CDisplayDialog* displayDialog() const { return mDisplayDialog; }
+    ProbePick& probePick() { return mProbePick; }
+    RulerDrag& rulerDrag() { return mRulerDrag; }
+    QLabel* iconLabel() const { return mIconLabel; }
+    QLabel* nameLabel() const { return mNameLabel; }
+    int cuboidLevel() const { return mCuboidLevel; }
+    int resolutionLevel() const { return mResolutionLevel; }
+    int contourQuantityId() const { return mContourQuantityId; }
+    QOpenGLFramebufferObject* resolveFramebuffer() const { return mResolve; }
+    QOpenGLFramebufferObject* renderFramebuffer() const { return mCanvas; }
+    // The GL functions every renderer is made with: the view manager's.
+    QOpenGLFunctions_2_0* glProvider() const;
+
+    // The renderers in the order of the view's fields.
+    enum RendererRole : int {
+        AxisLines = 0,
+        AxisCylinders,
+        CutplaneFrame,
+        Isosurfaces,
+        Legends,
+        Markers,
+        RefinementBoxes,
+        ProbeCursor,
+        RayLines,
+        RayTubes,
+        Regions,
+        Rulers,
+        SliceGeometry,
+        Title,
+        VectorLines,
+        VectorCylinders,
+        RubberBand,
+        Labels,
+    };
+    static constexpr int kRendererCount = 18;
+    RegionRenderer* regionRenderer() const { return mRegion; }
+    LabelRenderer* labelRenderer() const { return mLabels; }
+    SliceRenderer* sliceRenderer() const { return mSlice; }
+
+    // The radius of a ray tube of a line width, from the structure's size.
+    float rayTubeRadius(int lineWidth) const;
+
+    // The label font at a view size ("/Properties/Font" scaled by 0.0012).
+    static QFont labelFont(int w, int h);
+
+protected:
+    // Commands of the Edit, Tools and View menus (virtual so that the routing
+    // can be followed).
+    virtual void editDelete();
+    virtual void editHide();
+    virtual void editOpaque();
+    virtual void resetDefaults();
+    virtual void editShow();
+    virtual void editTransparent();
+    virtual void print();
+    virtual void saveStructureAs();
+    virtual void showCutPlane(bool checked);
+    virtual void toggleObjectBrowser(bool checked);
+    virtual void showContours();
+    virtual void showIsosurfaces(bool checked);
+    virtual void showMaterials();
+    virtual void normalize(bool checked);
+    virtual void showRays(bool checked);
+    virtual void showRegions();
+    virtual void showVectors(bool checked);
+    virtual void showDisplayDialog();
+    virtual void zoomFull();
+    virtual void setQuantity(const QString& name);
+
+    bool canDelete() const;
+    bool canHide() const;
+    bool canShow() const;
+    bool canMakeTransparent() const;
+    bool canMakeOpaque() const;
+
+private:
+    void makeParts();
+    void makeRenderers();
+    void deleteRenderers();
+    void connectBrowserDock();
+    // Runs a display command as one transaction labelled text ("Undo" context).
+    template <class Change>
+    void displayCommand(const char* label, Change change);
+    template <class Change>
+    void editCommand(const char* label, Change change);
+    void commit(const char* label);
+    void zoomBy(float factor);
+    void duplicate();
+    void close();
+    void showToolWindow(int kind, bool checked);
+    // The selection rule of a click on an object (or nothing).
+    void selectClicked(CObject* object, bool toggle);
+    void refreshAfterClick();
+    bool startRulerDrag(const QMouseEvent& event);
+    void serveDrag(const QMouseEvent& flipped);
+    void finishRulerDrag(const QMouseEvent& event);
+    QMouseEvent flipped(const QMouseEvent& event) const;
+    void ensureFramebuffers(int w, int h);
+    // A label list of the label renderer, or a scratch list without one.
+    std::vector<TextLabel>& labelList(int list);
+
+    QList<QWidget*> mStatusWidgets;
+    QOpenGLFramebufferObject* mResolve = nullptr;
+    QOpenGLFramebufferObject* mCanvas = nullptr;
+    Mouse* mSpinning = nullptr;
+    CDisplayDialog* mDisplayDialog = nullptr;
+    CObjectBrowser* mBrowser = nullptr;
+    ProbePick mProbePick;
+    RulerDrag mRulerDrag;
+    Scene* mScene = nullptr;
+    AxesRenderer* mAxisLines = nullptr;
+    AxesRenderer* mAxisCylinders = nullptr;
+    MarkerRenderer* mCutplaneFrame = nullptr;
+    IsosurfaceRenderer* mIsosurfaces = nullptr;
+    LegendRenderer* mLegends = nullptr;
+    MarkerRenderer* mMarkers = nullptr;
+    LineSetRenderer* mRefinementBoxes = nullptr;
+    LineSetRenderer* mProbeCursor = nullptr;
+    LineSetRenderer* mRayLines = nullptr;
+    LineSetRenderer* mRayTubes = nullptr;
+    RegionRenderer* mRegion = nullptr;
+    RulerRenderer* mRulers = nullptr;
+    SliceRenderer* mSlice = nullptr;
+    TitleRenderer* mTitle = nullptr;
+    VectorSetRenderer* mVectorLines = nullptr;
+    VectorSetRenderer* mVectorCylinders = nullptr;
+    RubberBandRenderer* mRubberBand = nullptr;
+    LabelRenderer* mLabels = nullptr;
+    std::unique_ptr<MouseController> mController;
+    std::unique_ptr<QMouseEvent> mSavedPress;
+    std::vector<TextLabel> mScratchLabels;
+    QLabel* mNameLabel = nullptr;
+    QLabel* mIconLabel = nullptr;
+    ViewMouseState mMouseState = MouseIdle;
+    int mCuboidLevel = 0;
+    int mResolutionLevel = 0;
+    int mContourQuantityId = 0;
+    bool mNormalize = false;
+};
+
+} // namespace Zp3d

@@ -1,0 +1,367 @@
+// The commands a user gives one 3D view from the Edit, Tools and View menus:
+// each change of scene objects is one labelled undo transaction, followed by
+// the refresh of the selection indicator, the browser and the open windows.
+#include "view3d.h"
+
+#include "tool_windows.h"
+
+#include <object_material.h>
+#include <object_region.h>
+#include <object_struct.h>
+#include <scene_neighbours.h>
+#include <scene_overlays.h>
+
+#include <journal.h>
+#include <reporter.h>
+
+#include <QCoreApplication>
+
+#include <algorithm>
+
+namespace Zp3d {
+
+namespace {
+
+std::vector<CObject*> selection(const Scene& scene)
+{
+    std::vector<CObject*> list;
+    scene.selectedObjects(list);
+    return list;
+}
+
+// Every region of a selected region, material or structure.
+template <class Visit>
+void forSelectedRegions(const std::vector<CObject*>& selected, Visit visit)
+{
+    for (CObject* object : selected) {
+        switch (object->type()) {
+        case ObjectRegion: visit(static_cast<CObjectRegion*>(object)); break;
+        case ObjectMaterial:
+            for (CObjectRegion* r : static_cast<CObjectMaterial*>(object)->regions())
+                visit(r);
+            break;
+        case ObjectStruct:
+            for (CObjectMaterial* m : static_cast<CObjectStruct*>(object)->materials())
+                for (CObjectRegion* r : m->regions())
+                    visit(r);
+            break;
+        default: break;
+        }
+    }
+}
+
+bool anyRegionWithTransparency(const std::vector<CObject*>& selected, bool transparent)
+{
+    bool found = false;
+    forSelectedRegions(selected, [&](CObjectRegion* r) { found = found || r->isTransparent() == transparent; });
+    return found;
+}
+
+} // namespace
+
+void View::commit(const char* label)
+{
+    Zp5d::Journal::CJournal* j = CView::journal();
+    if (j && j->isRecording())
+        j->commitTransaction(QCoreApplication::translate("Undo", label));
+}
+
+template <class Change>
+void View::displayCommand(const char* label, Change change)
+{
+    Zp5d::Journal::CTransactionScope scope(CView::journal());
+    CDisplayMode* mode = mScene->displayMode();
+    if (!mode)
+        return;
+    change(*mode);
+    repaint();
+    refreshAfterUndoRedo();
+    commit(label);
+}
+
+bool View::canDelete() const
+{
+    const std::vector<CObject*> selected = selection(*mScene);
+    return std::any_of(selected.begin(), selected.end(), [](const CObject* o) {
+        const int t = o->type();
+        return t == ObjectIsosurface || t == ObjectMarker || t == ObjectRuler || t == ObjectVectorSet;
+    });
+}
+
+bool View::canHide() const
+{
+    const std::vector<CObject*> selected = selection(*mScene);
+    return std::any_of(selected.begin(), selected.end(), [](const CObject* o) { return !o->isHidden(); });
+}
+
+bool View::canShow() const
+{
+    const std::vector<CObject*> selected = selection(*mScene);
+    return std::any_of(selected.begin(), selected.end(), [](const CObject* o) { return o->isHidden(); });
+}
+
+bool View::canMakeTransparent() const { return anyRegionWithTransparency(selection(*mScene), false); }
+
+bool View::canMakeOpaque() const { return anyRegionWithTransparency(selection(*mScene), true); }
+
+void View::editDelete()
+{
+    const std::vector<CObject*> selected = selection(*mScene);
+    if (selected.empty())
+        return;
+    Zp5d::Journal::CTransactionScope scope(CView::journal());
+    CObjectStruct* structure = mScene->structureObject();
+    bool deleted = false;
+    for (CObject* object : selected) {
+        switch (object->type()) {
+        case ObjectIsosurface:
+            deleted = mScene->deleteIsosurface(static_cast<CObjectIsosurface*>(object)) || deleted;
+            break;
+        case ObjectIsosurfaceContainer: deleted = mScene->deleteIsosurfaceContainer(object) || deleted; break;
+        case ObjectMarker:
+            if (CObjectMarkerContainer* markers = mScene->markers()) {
+                const auto& list = markers->markers();
+                if (std::find(list.begin(), list.end(), object) != list.end()) {
+                    delete object; // it leaves its container and records its deletion
+                    markers->setModified(true);
+                    deleted = true;
+                }
+            }
+            break;
+        case ObjectMarkerContainer:
+            if (CObjectMarkerContainer* markers = mScene->markers(); markers == object) {
+                markers->deleteAll();
+                deleted = true;
+            }
+            break;
+        case ObjectRuler:
+            if (CObjectRulerContainer* rulers = mScene->rulers()) {
+                rulers->deleteRuler(object);
+                deleted = true;
+            }
+            break;
+        case ObjectRulerContainer:
+            if (CObjectRulerContainer* rulers = mScene->rulers(); rulers == object) {
+                rulers->deleteAll();
+                deleted = true;
+            }
+            break;
+        case ObjectVectorSet:
+            if (structure && structure->vectorSet() == object) {
+                delete object;
+                structure->setVectorSetObject(nullptr);
+                if (CDisplayMode* mode = mScene->displayMode())
+                    mode->setVectorDisplayOn(false);
+                mScene->markAll();
+                deleted = true;
+            }
+            break;
+        default: break;
+        }
+    }
+    if (deleted) {
+        refreshAfterUndoRedo();
+        commit("Edit Delete");
+    }
+    repaint();
+}
+
+void View::editHide()
+{
+    const std::vector<CObject*> selected = selection(*mScene);
+    if (selected.empty())
+        return;
+    Zp5d::Journal::CTransactionScope scope(CView::journal());
+    for (CObject* object : selected)
+        object->setHidden(true);
+    mScene->clearSelection();
+    refreshAfterUndoRedo();
+    commit("Hide");
+    repaint();
+}
+
+void View::editShow()
+{
+    const std::vector<CObject*> selected = selection(*mScene);
+    if (selected.empty())
+        return;
+    Zp5d::Journal::CTransactionScope scope(CView::journal());
+    for (CObject* object : selected)
+        object->setHidden(false);
+    mScene->showIfChildShown();
+    refreshAfterUndoRedo();
+    commit("Show");
+    repaint();
+}
+
+void View::editOpaque()
+{
+    const std::vector<CObject*> selected = selection(*mScene);
+    if (selected.empty())
+        return;
+    Zp5d::Journal::CTransactionScope scope(CView::journal());
+    forSelectedRegions(selected, [](CObjectRegion* r) { r->setTransparent(false); });
+    refreshAfterUndoRedo();
+    commit("Opaque");
+    repaint();
+}
+
+void View::editTransparent()
+{
+    const std::vector<CObject*> selected = selection(*mScene);
+    if (selected.empty())
+        return;
+    Zp5d::Journal::CTransactionScope scope(CView::journal());
+    forSelectedRegions(selected, [](CObjectRegion* r) { r->setTransparent(true); });
+    refreshAfterUndoRedo();
+    commit("Transparent");
+    repaint();
+}
+
+void View::resetDefaults()
+{
+    Zp5d::Journal::CTransactionScope scope(CView::journal());
+    if (!mScene->resetDefaults())
+        return;
+    refreshAfterUndoRedo();
+    commit("View Reset Default");
+    repaint();
+}
+
+void View::showContours()
+{
+    displayCommand("Show Contours", [](CDisplayMode& m) { m.setContourDisplayOn(true); });
+}
+
+void View::showIsosurfaces(bool checked)
+{
+    displayCommand(checked ? "Show Isosurfaces" : "Hide Isosurfaces",
+                   [checked](CDisplayMode& m) { m.setIsosurfaceDisplayOn(checked); });
+}
+
+void View::showMaterials()
+{
+    displayCommand("Show Materials", [](CDisplayMode& m) {
+        m.setContourDisplayOn(false);
+        m.setRegionColorType(0);
+    });
+}
+
+void View::showRegions()
+{
+    displayCommand("Show Regions", [](CDisplayMode& m) {
+        m.setContourDisplayOn(false);
+        m.setRegionColorType(1);
+    });
+}
+
+void View::showRays(bool checked)
+{
+    displayCommand(checked ? "Show Rays" : "Hide Rays", [checked](CDisplayMode& m) { m.setRayTraceDisplayOn(checked); });
+}
+
+void View::showVectors(bool checked)
+{
+    displayCommand(checked ? "Show Vectors" : "Hide Vectors",
+                   [checked](CDisplayMode& m) { m.setVectorDisplayOn(checked); });
+}
+
+void View::setQuantity(const QString& name)
+{
+    CDisplayMode* mode = mScene->displayMode();
+    if (!mode || !mode->hasImpurityName(name))
+        return;
+    Zp5d::Journal::CTransactionScope scope(CView::journal());
+    mode->setDopingName(name);
+    mode->setContourDisplayOn(true);
+    refreshAfterUndoRedo();
+    repaint();
+    commit("Quantity");
+}
+
+void View::zoomFull()
+{
+    mScene->projection().zoom = clampZoom(1.0f);
+    mScene->resetCamera();
+    repaint();
+}
+
+void View::normalize(bool checked)
+{
+    mNormalize = checked;
+    mScene->markAll();
+    zoomFull();
+}
+
+void View::showCutPlane(bool checked)
+{
+    Zp5d::Journal::CRecordingPause pause(CView::journal());
+    if (CDisplayMode* mode = mScene->displayMode())
+        mode->cutplane().shown = checked;
+    ToolWindows* windows = ToolWindows::instance();
+    if (!windows)
+        return;
+    if (checked)
+        windows->show(CutplaneWindow);
+    else
+        windows->close(CutplaneWindow);
+}
+
+void View::toggleObjectBrowser(bool checked)
+{
+    auto dockOf = viewNeighbours().browserDock;
+    QWidget* dock = dockOf ? dockOf() : nullptr;
+    if (checked) {
+        if (ToolWindows* windows = ToolWindows::instance())
+            for (int kind = 0; kind < kToolWindowCount; ++kind)
+                windows->close(kind);
+        if (dock)
+            dock->show();
+    } else if (dock) {
+        dock->close();
+    }
+}
+
+void View::print()
+{
+    // Printing belongs to the view's export operations, which are not here yet.
+}
+
+void View::saveStructureAs()
+{
+    // Save As belongs to the view's export operations, which are not here yet.
+}
+
+QKor::Error::Status View::loadSetFile(const QString& fileName)
+{
+    Zp5d::Journal::CTransactionScope scope(CView::journal());
+    QKor::Error::Status status;
+    auto read = setFileOperations().read;
+    if (!read)
+        return status;
+    read(status, fileName, mScene);
+    refreshAfterUndoRedo();
+    repaint();
+    if (!status.isError())
+        commit("Load Set File");
+    return status;
+}
+
+void View::saveSetFile(const QString& fileName)
+{
+    auto write = setFileOperations().write;
+    if (!write)
+        return;
+    QKor::Error::Status status;
+    write(status, fileName, mScene);
+    if (status.isError())
+        Zp5d::reportError(status);
+}
+
+bool View::exportCut(const QString&, const Zp5d::CommandLineRequest*)
+{
+    // The cut export needs the slice of the cut-plane library, which is not here yet.
+    return false;
+}
+
+} // namespace Zp3d

@@ -1,0 +1,715 @@
+// The 3D view's rendering passes: a frame renders off-screen into a
+// multisampled framebuffer, resolved into the texture the view manager
+// composites. The prepare pass rebuilds only the renderers whose scene
+// objects changed; the draw pass runs the renderers in eight groups with the
+// shared programs, their matrices, lights and fog; the overlay pass draws the
+// legends, the title and the rubber band in window pixels.
+#include "view3d.h"
+
+#include <geometry_utils.h>
+#include <render_preferences.h>
+
+#include <object_material.h>
+#include <object_region.h>
+#include <object_struct.h>
+#include <scene_neighbours.h>
+#include <scene_overlays.h>
+#include <scene_rules.h>
+
+#include <gdb_planar.h>
+#include <gdb_structure.h>
+#include <plane_helpers.h>
+#include <slice.h>
+
+#include <abstractviewmanager.h>
+#include <errors.h>
+#include <framebuffers.h>
+#include <reporter.h>
+#include <scaledfonts.h>
+#include <shaderprogram.h>
+
+#include <QOpenGLFramebufferObject>
+#include <QVector2D>
+#include <QVector3D>
+
+namespace Zp3d {
+
+namespace {
+
+using Zp5d::CShaderProgram;
+
+// Tube radii of ray traces: a + line width x b, both shares of the structure
+// box's half diagonal (a quarter unit each for an empty box).
+constexpr double kTubeRadiusBase = 0.00125;
+constexpr double kTubeRadiusPerWidth = 0.00375;
+constexpr float kEmptyBoxTubeShare = 0.25f;
+// The fog ends a little beyond the far plane, so the farthest geometry is
+// not yet the background colour.
+constexpr float kFogEndFactor = 1.1f;
+// The texture units of the slice texture and of the labels and overlays.
+constexpr int kSliceTextureUnit = 3;
+constexpr int kLabelTextureUnit = 4;
+// The palette type of a vector set drawn in its fixed colour: it has no legend.
+constexpr int kFixedColourPalette = 7;
+
+// Which fog rule an item is drawn with.
+enum FogRule { NoFog, LineFog, SurfaceFog };
+
+bool fogOn(FogRule rule, int depthCue)
+{
+    switch (rule) {
+    case LineFog: return depthCue == 0 || depthCue == 2;
+    case SurfaceFog: return depthCue == 0;
+    default: return false;
+    }
+}
+
+// One drawn item of a group: whether it has anything to draw, how it draws,
+// its fog rule and whether it is placed by the slice's plane matrix.
+struct GroupItem {
+    bool present;
+    std::function<void(CShaderProgram*)> draw;
+    FogRule fog;
+    bool sliceMatrices = false;
+};
+
+// Frame state shared by the groups of one draw pass.
+struct FrameUniforms {
+    QMatrix4x4 mv;
+    QMatrix4x4 mvp;
+    QMatrix3x3 normal;
+    QMatrix4x4 plane;
+    float nearPlane = 0.0f;
+    float farPlane = 0.0f;
+    QColor fogColour;
+    int depthCue = 2;
+    const float* lightDirections = nullptr;
+    LightPreference lights[2];
+};
+
+void setCommon(CShaderProgram* p, const FrameUniforms& u, bool normal, bool lights)
+{
+    p->setUniformMat4(Zp5d::UniformModelViewMatrix, u.mv);
+    p->setUniformMat4(Zp5d::UniformModelViewProjectionMatrix, u.mvp);
+    if (normal)
+        p->setUniformMat3(Zp5d::UniformNormalMatrix, u.normal);
+    p->setUniformColor(Zp5d::UniformFogColor, u.fogColour);
+    p->setUniformFloat(Zp5d::UniformFogEnd, u.farPlane * kFogEndFactor);
+    p->setUniformFloat(Zp5d::UniformFogStart, u.nearPlane);
+    if (!lights)
+        return;
+    const Zp5d::ShaderUniform ids[2][3] = {
+        {Zp5d::UniformLight0Color, Zp5d::UniformLight0Intensity, Zp5d::UniformLight0Position},
+        {Zp5d::UniformLight1Color, Zp5d::UniformLight1Intensity, Zp5d::UniformLight1Position},
+    };
+    for (int i = 0; i < 2; ++i) {
+        p->setUniformColor(ids[i][0], u.lights[i].colour);
+        p->setUniformFloat(ids[i][1], u.lights[i].intensity);
+        const float* d = u.lightDirections + 3 * i;
+        p->setUniformVec3(ids[i][2], QVector3D(d[0], d[1], d[2]));
+    }
+}
+
+// Binds the program and draws the items that are present; nothing at all
+// when none is.
+void drawGroup(const PassPrograms& programs, CShaderProgram* program, const FrameUniforms& u, bool normal,
+               bool lights, const std::vector<GroupItem>& items)
+{
+    bool any = false;
+    for (const GroupItem& item : items)
+        any = any || item.present;
+    if (!any || !program)
+        return;
+    if (programs.bind)
+        programs.bind(program);
+    setCommon(program, u, normal, lights);
+    for (const GroupItem& item : items) {
+        if (!item.present)
+            continue;
+        if (item.sliceMatrices) {
+            program->setUniformMat4(Zp5d::UniformModelViewMatrix, u.mv * u.plane);
+            program->setUniformMat4(Zp5d::UniformModelViewProjectionMatrix, u.mvp * u.plane);
+        } else {
+            program->setUniformMat4(Zp5d::UniformModelViewMatrix, u.mv);
+            program->setUniformMat4(Zp5d::UniformModelViewProjectionMatrix, u.mvp);
+        }
+        program->setUniformFloat(Zp5d::UniformFogEnable, fogOn(item.fog, u.depthCue) ? 1.0f : 0.0f);
+        item.draw(program);
+    }
+}
+
+GroupItem modelItem(RenderModel* model, FogRule fog, bool slice = false)
+{
+    return {model && !model->isEmpty(), [model](CShaderProgram* p) { model->draw(p); }, fog, slice};
+}
+
+template <class R>
+GroupItem rendererItem(R* renderer, void (R::*draw)(CShaderProgram*), FogRule fog, bool shown = true)
+{
+    return {shown && renderer && !renderer->isEmpty(), [renderer, draw](CShaderProgram* p) { (renderer->*draw)(p); },
+            fog};
+}
+
+// The contour legend as the renderers read it, when it is one.
+CContourLegend* contourLegendOf(Scene& scene) { return dynamic_cast<CContourLegend*>(scene.contourLegend()); }
+
+} // namespace
+
+QFont View::labelFont(int w, int h) { return Zp5d::scaledFont0012(w, h); }
+
+float View::rayTubeRadius(int lineWidth) const
+{
+    const BoundingBox box = mScene->structureBoundingBox();
+    float a = kEmptyBoxTubeShare;
+    float b = kEmptyBoxTubeShare;
+    if (!box.empty) {
+        const double d = box.radius();
+        a = float(d * kTubeRadiusBase);
+        b = float(d * kTubeRadiusPerWidth);
+    }
+    return float(lineWidth) * b + a;
+}
+
+void View::ensureFramebuffers(int w, int h)
+{
+    if (mResolve && mResolve->isValid() && mResolve->size() == QSize(w, h))
+        return;
+    delete mResolve;
+    delete mCanvas;
+    mResolve = Zp5d::NewFramebufferRgb8NoDepth(w, h);
+    mCanvas = Zp5d::NewFramebufferMultisample8(w, h);
+}
+
+void View::render()
+{
+    const int w = width();
+    const int h = height();
+    Zp5d::CAbstractViewManager* gl = viewManager();
+    // Nothing to draw into before the view manager has laid the view out.
+    if (!gl || w <= 0 || h <= 0) {
+        setDirty(false);
+        return;
+    }
+    ensureFramebuffers(w, h);
+    mCanvas->bind();
+    gl->glViewport(0, 0, w, h);
+    gl->glEnable(GL_DITHER);
+    gl->clearColor(preferenceBackgroundColor());
+    gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (mScene->structureObject() && !mScene->isHidden())
+        renderScene(mCanvas, w, h);
+    mCanvas->release();
+    QOpenGLFramebufferObject::blitFramebuffer(mResolve, mCanvas, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    setDirty(false);
+    // One more increment per painted frame; the spin asks for the next one.
+    if (mSpinning)
+        mSpinning->spinStep(this);
+}
+
+void View::renderScene(QOpenGLFramebufferObject* framebuffer, int w, int h)
+{
+    prepareRenderers(w, h);
+    for (int pass = 0; pass < 2; ++pass) {
+        if (framebuffer && !framebuffer->isBound())
+            framebuffer->bind();
+        drawScene(w, h);
+    }
+    drawOverlays();
+}
+
+std::vector<TextLabel>& View::labelList(int list)
+{
+    if (mLabels)
+        return mLabels->labels(list);
+    mScratchLabels.clear();
+    return mScratchLabels;
+}
+
+void View::prepareRenderers(int w, int h)
+{
+    Scene& s = *mScene;
+    const bool all = s.sceneChanged();
+    const QFont font = labelFont(w, h);
+    const CDisplayMode* mode = s.displayMode();
+    CObjectStruct* structure = s.structureObject();
+    GDBStructure* geometry = structure ? structure->geometry() : nullptr;
+    const bool contours = mode && mode->isContourDisplayOn();
+    const int colourType = mode ? mode->regionColorType() : -1;
+    const bool coloured = contours || colourType == 0 || colourType == 1;
+    bool changed = false;
+    auto clearList = [this](int list) {
+        if (mLabels)
+            mLabels->clearList(list);
+    };
+
+    // 1. Axes.
+    CObjectAxisContainer* axes = s.axes();
+    if ((axes && axes->isModified()) || all) {
+        changed = true;
+        if (mAxisLines)
+            mAxisLines->Clear();
+        if (mAxisCylinders)
+            mAxisCylinders->Clear();
+        clearList(AxisLabels);
+        if (axes) {
+            const BoundingBox box = s.structureBoundingBox();
+            if (box.empty) {
+                axes->clearFitted();
+            } else {
+                axes->fit(box);
+                std::vector<CObject*> lines, cylinders;
+                for (CObject* child : axes->axes()) {
+                    auto* axis = dynamic_cast<CObjectAxis*>(child);
+                    if (!axis || axis->isHidden())
+                        continue;
+                    if (axis->drawMode() == 0)
+                        lines.push_back(axis);
+                    else if (axis->drawMode() == 1)
+                        cylinders.push_back(axis);
+                }
+                for (CObject* axis : lines)
+                    if (mAxisLines)
+                        mAxisLines->BuildLines(axis, font, labelList(AxisLabels));
+                for (CObject* axis : cylinders)
+                    if (mAxisCylinders)
+                        mAxisCylinders->BuildCylinders(axis, font, labelList(AxisLabels));
+            }
+            axes->setModified(false);
+        }
+    }
+
+    // 2. Region legend.
+    CObjectLegend* regionLegend = s.regionLegend();
+    if ((regionLegend && regionLegend->isModified()) || all) {
+        changed = true;
+        if (mLegends)
+            mLegends->DeleteQuad(RegionLegendQuad);
+        if (regionLegend) {
+            auto* legend = dynamic_cast<CRegionLegend*>(regionLegend);
+            if (legend && (colourType == 0 || colourType == 1)) {
+                legend->updateFromStructure(w, h, colourType, structure);
+                if (mLegends)
+                    mLegends->Build(RegionLegendQuad, legend, w, h);
+            } else {
+                regionLegend->setAvailable(false);
+            }
+            regionLegend->setModified(false);
+        }
+    }
+
+    // 3. Contour legend.
+    CObjectLegend* contourObject = s.contourLegend();
+    if ((contourObject && contourObject->isModified()) || all) {
+        changed = true;
+        if (mLegends)
+            mLegends->DeleteQuad(ContourLegendQuad);
+        if (contourObject) {
+            auto* legend = dynamic_cast<CContourLegend*>(contourObject);
+            const int i = mode ? CDisplayMode::contouredImpurityId(*mode, geometry) : -1;
+            if (!legend || !contours || i < 0 || !geometry || size_t(i) >= geometry->impurities.size()) {
+                contourObject->setAvailable(false);
+            } else {
+                const GDBImpurity& impurity = *geometry->impurities[size_t(i)];
+                const int mapping = mode->contourMappingType();
+                const bool logarithmic = mapping == 1 || (mapping == 2 && impurity.logarithmic);
+                const int scope = mode->contourLimitSelectType();
+                const double minimum =
+                    mode->autoMinLimit() ? structure->impurityMinimum(i, scope) : mode->minImpurityValue();
+                const double maximum =
+                    mode->autoMaxLimit() ? structure->impurityMaximum(i, scope) : mode->maxImpurityValue();
+                mContourQuantityId = impurity.index;
+                if (mode->contourType() == 0)
+                    legend->updateContinuous(w, h, impurity, minimum, maximum, logarithmic, mode->contourPaletteType(),
+                                             mode->autoMinLimit());
+                else
+                    legend->updateBanded(w, h, impurity, minimum, maximum, logarithmic, mode->contourPaletteType(),
+                                         mode->contourNbrOfColors(), mode->autoMinLimit());
+                if (mLegends)
+                    mLegends->Build(ContourLegendQuad, legend, w, h);
+            }
+            contourObject->setModified(false);
+        }
+    }
+
+    // 4. Vector legend.
+    CObjectLegend* vectorObject = s.vectorLegend();
+    if ((vectorObject && vectorObject->isModified()) || all) {
+        changed = true;
+        if (mLegends)
+            mLegends->DeleteQuad(VectorLegendQuad);
+        if (vectorObject) {
+            auto* legend = dynamic_cast<CVectorLegend*>(vectorObject);
+            CObjectVectorSet* vectors = structure ? structure->vectorSet() : nullptr;
+            QString quantity;
+            const bool shown = legend && vectors && !vectors->isHidden() && vectors->hasSamples() &&
+                               !(quantity = vectors->quantityName()).isEmpty() && mode &&
+                               mode->isVectorDisplayOn() && vectors->paletteType() != kFixedColourPalette;
+            if (shown) {
+                legend->update(w, h, vectors, quantity);
+                if (mLegends)
+                    mLegends->Build(VectorLegendQuad, legend, w, h);
+            } else {
+                vectorObject->setAvailable(false);
+            }
+            vectorObject->setModified(false);
+        }
+    }
+
+    // 5. Title.
+    CObjectTitle* title = s.title();
+    if ((title && title->isModified()) || all) {
+        changed = true;
+        if (mTitle)
+            mTitle->Clear();
+        if (title) {
+            if (title->isShownInBrowser() && mTitle)
+                mTitle->Build(title, Zp5d::scaledFont0020(w, h), w, h);
+            title->setModified(false);
+        }
+    }
+
+    // 6. Rulers.
+    CObjectRulerContainer* rulers = s.rulers();
+    if ((rulers && rulers->isModified()) || all) {
+        changed = true;
+        if (mRulers)
+            mRulers->Clear();
+        clearList(RulerLabels);
+        if (rulers) {
+            for (CObject* child : rulers->rulers())
+                if (auto* ruler = dynamic_cast<CObjectRuler*>(child); ruler && ruler->ticksOutOfDate())
+                    ruler->computeTicks();
+            for (CObject* child : rulers->rulers()) {
+                if (!mRulers)
+                    break;
+                auto* ruler = dynamic_cast<CObjectRuler*>(child);
+                mRulers->Build(child);
+                mRulers->AddLabels(child, font, ruler ? ruler->labelColor() : QColor(), labelList(RulerLabels));
+            }
+            rulers->setModified(false);
+        }
+    }
+
+    // 7. Cut plane: its frame and the slice. A hidden tool keeps its mark, so
+    // this runs (and leaves both empty) on every frame until it is shown.
+    CObjectCutplaneTool* tool = s.cutplaneTool();
+    if ((tool && tool->isModified()) || all) {
+        changed = true;
+        if (mCutplaneFrame)
+            mCutplaneFrame->Clear();
+        if (mSlice)
+            mSlice->Clear();
+        clearList(CutPlaneLabels);
+        if (tool && !tool->isHidden()) {
+            tool->Update();
+            if (mCutplaneFrame)
+                mCutplaneFrame->BuildCutplaneFrame(tool, font, labelList(CutPlaneLabels));
+            tool->setModified(false);
+            Slice* slice = s.slice();
+            if (slice && !slice->hidden && slice->planar && coloured && mSlice) {
+                const GDBPlanarStruct& planar = *slice->planar;
+                const Point3d p0 = PlaneProjectPoint(planar.plane, Point3d{0.0, 0.0, 0.0});
+                QMatrix4x4 rotation;
+                const Point3d* rows[3] = {&planar.axisU, &planar.axisV, &planar.normal};
+                for (int row = 0; row < 3; ++row)
+                    rotation.setRow(row, QVector4D(float(rows[row]->x), float(rows[row]->y), float(rows[row]->z), 0.0f));
+                QMatrix4x4 placement;
+                placement.translate(float(p0.x), float(p0.y), float(p0.z));
+                mSlice->planeMatrix() = placement * rotation.inverted();
+                mSlice->Build(slice, contourLegendOf(s), mContourQuantityId, *mode);
+            }
+        }
+    }
+
+    // 8. Refinement boxes.
+    if (s.cuboidsChanged()) {
+        changed = true;
+        if (mRefinementBoxes) {
+            mRefinementBoxes->Clear();
+            if (geometry)
+                mRefinementBoxes->BuildRefinementBoxes(*geometry, mCuboidLevel, mResolutionLevel);
+        }
+        s.setCuboidsChanged(false);
+    }
+
+    // 9. Markers.
+    CObjectMarkerContainer* markers = s.markers();
+    if ((markers && markers->isModified()) || all) {
+        changed = true;
+        if (mMarkers)
+            mMarkers->Clear();
+        clearList(MarkerLabels);
+        if (markers) {
+            if (mMarkers)
+                for (CObject* marker : markers->markers())
+                    mMarkers->BuildMarker(marker, structure, font, labelList(MarkerLabels));
+            markers->setModified(false);
+        }
+    }
+
+    // 10. Probe cursor.
+    ProbeMarker* probe = s.probeMarker();
+    if (!probe || probe->dirty || all) {
+        if (mProbeCursor)
+            mProbeCursor->Clear();
+        if (probe) {
+            changed = true;
+            if (probe->valid && !probe->hidden && mProbeCursor)
+                mProbeCursor->BuildProbeCursor(*probe);
+            probe->dirty = false;
+        }
+    }
+
+    // 11. The structure: regions, rays, vectors, isosurfaces, lights.
+    if (s.regionsChanged() || all) {
+        changed = true;
+        if (mRegion)
+            mRegion->clear();
+        for (LineSetRenderer* r : {mRayLines, mRayTubes})
+            if (r)
+                r->Clear();
+        for (VectorSetRenderer* r : {mVectorLines, mVectorCylinders})
+            if (r)
+                r->Clear();
+        if (mIsosurfaces)
+            mIsosurfaces->Clear();
+        clearList(RegionLabels);
+
+        if (structure && mode && !structure->isHidden() && coloured && mRegion) {
+            const bool clip = tool && !tool->isHidden();
+            mRegion->Build(*structure, contourLegendOf(s), mContourQuantityId, *mode, clip, font,
+                           mLabels ? &mLabels->labels(RegionLabels) : nullptr);
+        }
+
+        CObjectRayContainer* rays = structure ? structure->rayContainer() : nullptr;
+        if (rays && rays->isShownInBrowser() && mode && mode->isRayTraceDisplayOn()) {
+            std::vector<CObjectRayTrace*> lines, tubes;
+            for (CObjectRayTrace* ray : rays->traces()) {
+                if (ray->isHidden() || ray->segmentCount() == 0)
+                    continue;
+                if (ray->drawMode() == 0)
+                    lines.push_back(ray);
+                else if (ray->drawMode() == 1)
+                    tubes.push_back(ray);
+            }
+            for (CObjectRayTrace* ray : lines)
+                if (mRayLines)
+                    mRayLines->BuildRayLine(ray);
+            for (CObjectRayTrace* ray : tubes)
+                if (mRayTubes)
+                    mRayTubes->BuildRayTube(ray, rayTubeRadius(ray->lineWidth()));
+        }
+
+        CObjectVectorSet* vectors = structure ? structure->vectorSet() : nullptr;
+        if (vectors && mode && mode->isVectorDisplayOn() && !vectors->isHidden() && vectors->hasSamples()) {
+            if (vectors->vectorDrawMode() == 0 && mVectorLines)
+                mVectorLines->BuildLines(vectors);
+            else if (vectors->vectorDrawMode() == 1 && mVectorCylinders)
+                mVectorCylinders->BuildCylinders(vectors);
+        }
+
+        CObjectIsosurfaceContainer* isosurfaces = structure ? structure->isosurfaceContainer() : nullptr;
+        if (isosurfaces && isosurfaces->isShownInBrowser() && mode && mode->isIsosurfaceDisplayOn() &&
+            mIsosurfaces) {
+            const QColor meshColour = preferenceMeshColor();
+            const int m = preferenceMeshWidth();
+            auto build = [&](CObjectIsosurface* iso, int drawMode) {
+                if (drawMode == 1)
+                    mIsosurfaces->BuildMesh(iso, iso->colour(), meshColour, m, m + 3);
+                else if (drawMode == 2)
+                    mIsosurfaces->BuildFacesAndMesh(iso, iso->colour(), meshColour, meshColour, m, m + 3);
+                else
+                    mIsosurfaces->BuildFaces(iso, iso->colour(), meshColour, m + 3);
+            };
+            for (CObjectIsosurface* iso : isosurfaces->isosurfaces())
+                if (!iso->isHidden())
+                    build(iso, iso->drawMode());
+            if (CObjectIsosurface* preview = s.previewIsosurface(); preview && !preview->isHidden())
+                build(preview, mode->isosurfaceDrawMode());
+        }
+
+        ComputeLightDirections(s.lightDirections());
+    }
+
+    // 12. The rubber band, and the labels when a list changed.
+    if (mRubberBand)
+        mRubberBand->Update(w, h);
+    if (mLabels && mLabels->isDirty())
+        mLabels->Update(QColor());
+
+    // 13.
+    if (changed && mBrowser)
+        mBrowser->Rebuild();
+
+    // 14.
+    s.setSceneChanged(false);
+    s.setCuboidsChanged(false);
+    s.setRegionsChanged(false);
+}
+
+void View::drawScene(int w, int h)
+{
+    Zp5d::CAbstractViewManager* gl = viewManager();
+    if (!gl)
+        return;
+    Scene& s = *mScene;
+    const int coordinateType = s.coordinateType();
+
+    FrameUniforms u;
+    u.mv = s.camera().modelViewMatrix(coordinateType);
+    BoundingBox box = s.sceneBoundingBox();
+    if (!box.empty)
+        box.transform(u.mv);
+    s.projection().fitPlanes(box);
+    u.mvp = s.projection().matrix() * u.mv;
+    u.normal = u.mv.normalMatrix();
+    u.nearPlane = s.projection().nearPlane;
+    u.farPlane = s.projection().farPlane;
+    u.fogColour = preferenceBackgroundColor();
+    u.depthCue = preferenceDepthCue();
+    u.lightDirections = s.lightDirections();
+    u.lights[0] = preferenceLight(0);
+    u.lights[1] = preferenceLight(1);
+    if (mSlice)
+        u.plane = mSlice->planeMatrix();
+
+    gl->glFrontFace(coordinateType == 1 ? GL_CW : GL_CCW);
+    gl->glDepthFunc(GL_LEQUAL);
+    gl->glDisable(GL_LINE_SMOOTH);
+    gl->glDisable(GL_POLYGON_SMOOTH);
+
+    const PassPrograms programs = passPrograms();
+    // While the cut-plane window is shown, rays and the 3D vector set are left out.
+    const bool raysAndVectors = !isActionChecked(44);
+    RenderModel* none = nullptr;
+    auto region = [this, none](int kind) { return mRegion ? mRegion->model(kind) : none; };
+    auto slice = [this, none](int kind) { return mSlice ? mSlice->model(kind) : none; };
+
+    // 1. Lines and points.
+    drawGroup(programs, programs.passThrough, u, false, false,
+              {rendererItem(mAxisLines, &AxesRenderer::DrawLines, NoFog),
+               rendererItem(mProbeCursor, &LineSetRenderer::Draw, NoFog), modelItem(region(RegionLineModel), LineFog),
+               modelItem(region(RegionPointModel), LineFog), rendererItem(mMarkers, &MarkerRenderer::Draw, LineFog),
+               rendererItem(mCutplaneFrame, &MarkerRenderer::DrawCutplaneFrame, LineFog),
+               rendererItem(mRefinementBoxes, &LineSetRenderer::DrawRefinementBoxes, LineFog),
+               rendererItem(mRayLines, &LineSetRenderer::Draw, LineFog, raysAndVectors),
+               rendererItem(mVectorLines, &VectorSetRenderer::DrawLines, LineFog, raysAndVectors),
+               modelItem(slice(SliceVectorLinesModel), LineFog), modelItem(slice(SliceLineModel), LineFog, true),
+               modelItem(slice(SlicePointModel), LineFog, true)});
+
+    // 2. Blended lines and points.
+    drawGroup(programs, programs.colorVaryingPassThrough, u, true, false,
+              {modelItem(region(RegionBlendedLineModel), LineFog), modelItem(region(RegionContourPointModel), LineFog),
+               modelItem(slice(SliceBlendedLineModel), LineFog, true),
+               modelItem(slice(SliceContourPointModel), LineFog, true)});
+
+    // 3. Lit surfaces.
+    GroupItem isoFaces{mIsosurfaces && mIsosurfaces->hasFaces(),
+                       [this](CShaderProgram* p) { mIsosurfaces->DrawFaces(p); }, SurfaceFog};
+    GroupItem isoLines{mIsosurfaces && mIsosurfaces->hasLines(),
+                       [this](CShaderProgram* p) { mIsosurfaces->DrawLines(p); }, LineFog};
+    drawGroup(programs, programs.regionLighting, u, true, true,
+              {rendererItem(mAxisCylinders, &AxesRenderer::DrawCylinders, NoFog),
+               rendererItem(mRulers, &RulerRenderer::Draw, SurfaceFog), modelItem(region(RegionSolidModel), SurfaceFog),
+               isoFaces, isoLines, rendererItem(mRayTubes, &LineSetRenderer::DrawTubes, SurfaceFog, raysAndVectors),
+               rendererItem(mVectorCylinders, &VectorSetRenderer::DrawCylinders, SurfaceFog, raysAndVectors),
+               modelItem(slice(SliceVectorCylindersModel), SurfaceFog),
+               modelItem(slice(SliceSolidModel), SurfaceFog, true)});
+
+    // 4. Blended lit surfaces.
+    drawGroup(programs, programs.colorVaryingRegionLighting, u, true, true,
+              {modelItem(region(RegionBlendedSolidModel), SurfaceFog),
+               modelItem(slice(SliceBlendedSolidModel), SurfaceFog, true)});
+
+    // 5. The slice texture.
+    if (RenderModel* texture = slice(SliceTextureModel); texture && !texture->isEmpty() && programs.texture) {
+        if (programs.bind)
+            programs.bind(programs.texture);
+        programs.texture->setUniformMat4(Zp5d::UniformModelViewProjectionMatrix, u.mvp * u.plane);
+        programs.texture->setUniformInt(Zp5d::UniformTextureUnit, kSliceTextureUnit);
+        texture->draw(programs.texture);
+    }
+
+    // 6. Labels: the program is bound in every pass.
+    if (programs.billboard) {
+        if (programs.bind)
+            programs.bind(programs.billboard);
+        programs.billboard->setUniformMat4(Zp5d::UniformModelViewProjectionMatrix, u.mvp);
+        programs.billboard->setUniformVec2(Zp5d::UniformTextureScale, QVector2D(2.0f / float(w), 2.0f / float(h)));
+        programs.billboard->setUniformInt(Zp5d::UniformTextureUnit, kLabelTextureUnit);
+        if (mLabels && mLabels->hasTexture())
+            mLabels->Draw();
+    }
+
+    // 7. and 8. Transparent surfaces, last: they write no depth.
+    drawGroup(programs, programs.regionLighting, u, true, true,
+              {modelItem(region(RegionTransparentSolidModel), SurfaceFog)});
+    drawGroup(programs, programs.colorVaryingRegionLighting, u, true, true,
+              {modelItem(region(RegionTransparentBlendedSolidModel), SurfaceFog)});
+}
+
+void View::drawOverlays()
+{
+    const PassPrograms programs = passPrograms();
+    Zp5d::CAbstractViewManager* gl = viewManager();
+    if (!programs.texture || !gl)
+        return;
+    if (programs.bind)
+        programs.bind(programs.texture);
+    programs.texture->setUniformMat4(Zp5d::UniformModelViewProjectionMatrix, mScene->projection().overlayMatrix);
+    programs.texture->setUniformInt(Zp5d::UniformTextureUnit, kLabelTextureUnit);
+    gl->glFrontFace(GL_CCW);
+    if (mLegends)
+        mLegends->Draw(programs.texture);
+    if (mTitle)
+        mTitle->Draw(programs.texture);
+    if (mRubberBand)
+        mRubberBand->Draw(programs.texture);
+}
+
+void View::clearRubberBand()
+{
+    if (!mRubberBand)
+        return;
+    if (viewManager())
+        viewManager()->makeGLContextCurrent();
+    mRubberBand->setOn(false);
+    mRubberBand->release();
+}
+
+QImage View::renderImage(int w, int h)
+{
+    Zp5d::CAbstractViewManager* gl = viewManager();
+    if (!gl || w <= 0 || h <= 0) {
+        Zp5d::reportError(Zp5d::Errors::cannotGrabOpenGLBuffer());
+        return QImage();
+    }
+    const int oldWidth = width();
+    const int oldHeight = height();
+    resize(w, h);
+    gl->makeGLContextCurrent();
+    QImage image;
+    {
+        std::unique_ptr<QOpenGLFramebufferObject> resolve(Zp5d::NewFramebufferRgb8NoDepth(w, h));
+        std::unique_ptr<QOpenGLFramebufferObject> canvas(Zp5d::NewFramebufferMultisample8(w, h));
+        if (resolve->isValid() && canvas->isValid()) {
+            canvas->bind();
+            gl->glViewport(0, 0, w, h);
+            gl->clearColor(preferenceBackgroundColor());
+            gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            renderScene(canvas.get(), w, h);
+            canvas->release();
+            QOpenGLFramebufferObject::blitFramebuffer(resolve.get(), canvas.get(), GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            image = resolve->toImage();
+        }
+    }
+    gl->makeGLContextCurrent();
+    resize(oldWidth, oldHeight);
+    if (image.isNull()) {
+        Zp5d::reportError(Zp5d::Errors::cannotGrabOpenGLBuffer());
+        return QImage();
+    }
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+} // namespace Zp3d
