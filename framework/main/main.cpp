@@ -1,13 +1,8 @@
-<<<<<<< HEAD
-// The program's entry: the plug-ins that can show files are registered, then
-// the shell starts up, runs and shuts down.
-#include <appcontroller.h>
-=======
 // The program's entry: the menus, the preferences dialog and the plug-ins
 // that can show files are registered, then the shell starts up, runs and
 // shuts down.
+#include <appcontroller.h>
 #include <mainmenus.h>
->>>>>>> main
 #include <mainwinpreferences.h>
 #include <plugin3d.h>
 #include <startup.h>
