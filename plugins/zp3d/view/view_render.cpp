@@ -7,6 +7,7 @@
 #include "view3d.h"
 
 #include <geometry_utils.h>
+#include <line_set.h>
 #include <render_preferences.h>
 
 #include <object_material.h>
@@ -35,11 +36,6 @@ namespace {
 
 using Zp5d::CShaderProgram;
 
-// Tube radii of ray traces: a + line width x b, both shares of the structure
-// box's half diagonal (a quarter unit each for an empty box).
-constexpr double kTubeRadiusBase = 0.00125;
-constexpr double kTubeRadiusPerWidth = 0.00375;
-constexpr float kEmptyBoxTubeShare = 0.25f;
 // The fog ends a little beyond the far plane, so the farthest geometry is
 // not yet the background colour.
 constexpr float kFogEndFactor = 1.1f;
@@ -487,16 +483,9 @@ void View::prepareRenderers(int w, int h)
                     mRayLines->BuildRayLine(ray);
             if (!tubes.empty()) {
                 const BoundingBox box = s.structureBoundingBox();
-                float a = kEmptyBoxTubeShare;
-                float b = kEmptyBoxTubeShare;
-                if (!box.empty) {
-                    const double d = box.radius();
-                    a = float(d * kTubeRadiusBase);
-                    b = float(d * kTubeRadiusPerWidth);
-                }
                 for (CObjectRayTrace* ray : tubes)
                     if (mRayTubes)
-                        mRayTubes->BuildRayTube(ray, float(ray->lineWidth()) * b + a);
+                        mRayTubes->BuildRayTube(ray, rayTubeRadius(box, ray->lineWidth()));
             }
         }
 
