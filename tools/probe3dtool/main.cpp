@@ -1,6 +1,6 @@
 // probe3dtool: probing, the probe cursor and ray traces from the shell.
-//   probe3dtool fixture --cells N [--rays "beam:wl_um:x,y,z:x,y,z;..."] --out FILE
-//                       writes a cube of N x N x N cells of six tetrahedra (quantities
+//   probe3dtool fixture --cells N [--size S] [--rays "beam:wl_um:x,y,z:x,y,z;..."] --out FILE
+//                       writes a cube of side S (1) of N x N x N cells of six tetrahedra (quantities
 //                       Boron and Potential = x) with the ray segments as a structure file
 //   probe3dtool probe FILE|tetcube|cube2|prism2|surfcube --quantity NAME --at X,Y,Z
 //                       the element or face found at the point, its nodes with their values
@@ -47,7 +47,7 @@ void print(const QString& text) { std::fputs(text.toUtf8().constData(), stdout);
 
 int usage()
 {
-    std::fprintf(stderr, "usage: probe3dtool fixture --cells N [--rays SPEC] --out FILE\n"
+    std::fprintf(stderr, "usage: probe3dtool fixture --cells N [--size S] [--rays SPEC] --out FILE\n"
                          "       probe3dtool probe FILE|FIXTURE --quantity NAME --at X,Y,Z\n"
                          "       probe3dtool cursor --size S --at X,Y,Z\n"
                          "       probe3dtool rays FILE [--tubes] [--thickness T]\n");
@@ -99,7 +99,7 @@ std::unique_ptr<KDBStructure> readStructure(const QString& source)
 // Rays in micrometres, as a structure file stores them.
 bool addRays(KDBStructure& s, const QString& spec)
 {
-    for (const QString& ray : spec.split(QLatin1Char(';'), QString::SkipEmptyParts)) {
+    for (const QString& ray : spec.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const QStringList f = ray.split(QLatin1Char(':'));
         Point3d a, b;
         bool beamOk = false, wavelengthOk = false;
@@ -131,7 +131,11 @@ int commandFixture(const QStringList& args)
     constexpr int kMaxCells = 64;
     if (!out || n < 1 || n > kMaxCells)
         return usage();
-    std::unique_ptr<KDBStructure> s = Fixtures::tetcube(n, true);
+    const QString* size = optionValue(args, "--size");
+    const double side = size ? size->toDouble() : 1.0;
+    if (!(side > 0.0))
+        return usage();
+    std::unique_ptr<KDBStructure> s = Fixtures::tetcube(n, true, side / n);
     if (const QString* rays = optionValue(args, "--rays"); rays && !addRays(*s, *rays)) {
         std::fprintf(stderr, "probe3dtool: bad --rays\n");
         return 2;

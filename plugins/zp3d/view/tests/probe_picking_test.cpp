@@ -5,6 +5,8 @@
 #include "view_test_support.h"
 
 #include <probe_picking.h>
+#include <tool_windows.h>
+#include <view_actions.h>
 
 #include <neighbour_fakes.h>
 #include <scene_fakes.h>
@@ -22,7 +24,11 @@
 #include <kdb_structure.h>
 #include <settings.h>
 
+#include <QMouseEvent>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -35,12 +41,14 @@ namespace {
 class PickingView : public View {
 public:
     using View::View;
+    CObject* pickObject(const QPoint&) override { return nextObject; }
     GDBFace* pickFaceAt(const QPoint&, CObjectRegion*, bool snap, Point3d& point) override
     {
         lastSnap = snap;
         point = nextPoint;
         return nextFace;
     }
+    CObject* nextObject = nullptr;
     GDBFace* nextFace = nullptr;
     Point3d nextPoint{0.25, 0.5, 0.0};
     bool lastSnap = false;
@@ -151,6 +159,45 @@ TEST_F(ProbeTest, TheProbeViewKeepsItsOwnCopies)
     data.take(ProbeState());
     EXPECT_TRUE(data.isEmpty());
     EXPECT_FALSE(data.marker);
+}
+
+TEST_F(ProbeTest, AClickRefreshesTheWindowAndTheMarkerAfterEveryProbe)
+{
+    ViewNeighbours n = viewNeighbours();
+    n.probeAtPick = &ProbeAtPick;
+    setViewNeighbours(n);
+    auto view = load(Fixtures::tetcube(1, true));
+    view->triggerAction(Action::ToolsProbe, true);
+    CObjectRegion* region = regionObject(*view, 0);
+    view->nextObject = region;
+    auto click = [&] {
+        windowLog().clear();
+        const QPoint at(10, 10);
+        QMouseEvent press(QEvent::MouseButtonPress, at, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        view->mousePressEvent(&press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        view->mouseReleaseEvent(&release);
+        const std::vector<std::string>& log = windowLog();
+        return std::count(log.begin(), log.end(), std::string("Fill probe"));
+    };
+
+    view->nextFace = geometryOf(*view).faces.front();
+    view->nextPoint = {0.0, 0.5, 0.5};
+    EXPECT_EQ(click(), 1);
+    ASSERT_TRUE(view->probePick().cell);
+    ASSERT_NE(view->scene()->probeMarker(), nullptr);
+    EXPECT_EQ(view->scene()->probeMarker()->y, 0.5);
+
+    // Nothing under the mouse: the window is refreshed all the same and the
+    // scene's marker goes.
+    view->nextFace = nullptr;
+    EXPECT_EQ(click(), 1);
+    EXPECT_FALSE(view->probePick().cell);
+    EXPECT_EQ(view->scene()->probeMarker(), nullptr);
+
+    // Not a region: no probe, no refresh.
+    view->nextObject = nullptr;
+    EXPECT_EQ(click(), 0);
 }
 
 TEST_F(ProbeTest, PositionTable)
