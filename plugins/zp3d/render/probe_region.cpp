@@ -1,7 +1,7 @@
 #include "probe_region.h"
 
 #include "render_preferences.h"
-#include "stepped_bands.h"
+#include "region_stepped.h"
 
 #include <probe_cell.h>
 #include <scene_overlays.h>
@@ -11,6 +11,8 @@
 #include <shaderprogram.h>
 
 #include <QOpenGLFunctions_2_0>
+
+#include <algorithm>
 
 namespace Zp3d {
 
@@ -240,34 +242,74 @@ namespace Zp3d {
 
 void CRenderProbeRegion::addSteppedFaces(const ProbeCell& cell, const CContourLegend& legend, int quantityIndex)
 {
+    using namespace StepBands;
+    const std::vector<QColor>& palette = legend.palette();
+    // Without colours there are no bands to draw.
+    if (palette.empty())
+        return;
     const bool present = quantityIndex >= 0 && size_t(quantityIndex) < cell.quantityFlags.size();
     const ProbeQuantityFlags flags = present ? cell.quantityFlags[size_t(quantityIndex)] : ProbeQuantityFlags();
     const bool isSigned = flags.isNetDoping && preferenceNetDopingOption() == 1;
-    const int signMode = isSigned ? 1 : flags.isAbsNetDoping ? 2 : 0;
-    std::vector<BandCorner> nodes;
+    const BandScale scale(legend, isSigned, isSigned ? 1 : flags.isAbsNetDoping ? 2 : 0);
+    std::vector<StepNode> nodes;
     nodes.reserve(cell.nodes.size());
     for (const ProbeNode& node : cell.nodes) {
         // A node without a value for the quantity counts as 0, mapped as any value.
         const double v = quantityIndex >= 0 && size_t(quantityIndex) < node.values.size()
                              ? node.values[size_t(quantityIndex)]
                              : 0.0;
-        const double m = legend.mapValue(v, isSigned);
-        nodes.push_back({node.position, m, legend.colorIndexAt(m, signMode)});
+        nodes.push_back(scale.node(node.position, v));
     }
-    const BandScale scale{legend.palette(), legend.levels()};
-    const bool isolinesOn = preferenceContourEnabled();
+    const bool isolines = preferenceContourEnabled();
     std::vector<VertexPNC> triangles;
-    std::vector<VertexP> isolines;
     triangles.reserve(cell.faces.size() * kVerticesPerFace);
-    std::vector<BandCorner> corners;
+    std::vector<Point3d> isolineEnds;
+    std::vector<std::vector<BandPoint>> lists(palette.size());
+    auto vertex = [](const Point3d& p, const Point3d& n, const QColor& c) {
+        return VertexPNC{float(p.x),      float(p.y),        float(p.z),       float(n.x),      float(n.y),
+                         float(n.z),      float(c.redF()),   float(c.greenF()), float(c.blueF()), float(c.alphaF())};
+    };
     for (const ProbeFace& f : cell.faces) {
-        corners.clear();
-        for (int32_t n : f.nodes)
-            corners.push_back(nodes[size_t(n)]);
-        appendSteppedFace(corners, f.normal, scale, triangles, isolinesOn ? &isolines : nullptr);
+        const int count = int(f.nodes.size());
+        if (count != 3 && count != 4)
+            continue;
+        StepNode corners[4];
+        int lo = 0;
+        int hi = 0;
+        for (int i = 0; i < count; ++i) {
+            corners[i] = nodes[size_t(f.nodes[size_t(i)])];
+            lo = i == 0 ? corners[i].band : std::min(lo, corners[i].band);
+            hi = i == 0 ? corners[i].band : std::max(hi, corners[i].band);
+        }
+        if (lo == hi) {
+            static const int kWhole[2][3] = {{0, 1, 2}, {0, 2, 3}};
+            for (int t = 0; t < count - 2; ++t)
+                for (int k : kWhole[t])
+                    triangles.push_back(vertex(corners[k].position, f.normal, palette[size_t(lo)]));
+            continue;
+        }
+        static const int kSplit[2][3] = {{0, 1, 2}, {2, 3, 0}};
+        for (int t = 0; t < count - 2; ++t) {
+            const StepNode tri[3] = {corners[kSplit[t][0]], corners[kSplit[t][1]], corners[kSplit[t][2]]};
+            splitTriangle(scale, tri, lists);
+            for (int j = lo; j <= hi; ++j) {
+                const std::vector<BandPoint>& list = lists[size_t(j)];
+                for (size_t i = 1; i + 1 < list.size(); ++i) {
+                    triangles.push_back(vertex(list[0].position, f.normal, palette[size_t(j)]));
+                    triangles.push_back(vertex(list[i].position, f.normal, palette[size_t(j)]));
+                    triangles.push_back(vertex(list[i + 1].position, f.normal, palette[size_t(j)]));
+                }
+                if (isolines)
+                    isolinePieces(list, isolineEnds);
+            }
+        }
     }
     blendedSolidModel->addChunk(triangles);
-    lineModel->addChunk(isolines, preferenceContourColor(), preferenceContourWidth());
+    std::vector<VertexP> lines;
+    lines.reserve(isolineEnds.size());
+    for (const Point3d& p : isolineEnds)
+        lines.push_back({float(p.x), float(p.y), float(p.z)});
+    lineModel->addChunk(lines, preferenceContourColor(), preferenceContourWidth());
 }
 
 } // namespace Zp3d

@@ -1,4 +1,7 @@
 #include "render_interfaces.h"
+#include "line_set.h"
+#include "render_labels.h"
+#include "render_region.h"
 
 #include <display_mode.h>
 
@@ -6,9 +9,18 @@ namespace Zp3d {
 
 namespace {
 
+RendererFactories defaultFactories()
+{
+    RendererFactories f;
+    f.region = [](QOpenGLFunctions_2_0* gl) -> RegionRenderer* { return new CRenderRegion(gl); };
+    f.labels = [](QOpenGLFunctions_2_0* gl) -> LabelRenderer* { return new CRenderLabels(gl); };
+    f.lineSet = &makeLineSetRenderer;
+    return f;
+}
+
 RendererFactories& factoryTable()
 {
-    static RendererFactories table;
+    static RendererFactories table = defaultFactories();
     return table;
 }
 

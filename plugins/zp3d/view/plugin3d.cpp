@@ -4,10 +4,10 @@
 #include "tool_windows.h"
 #include "view3d.h"
 
-#include <line_set.h>
 #include <ray_traces.h>
 
 #include <scene_neighbours.h>
+#include <slice.h>
 
 #include <mainwin.h>
 #include <objectbrowserdock.h>
@@ -27,6 +27,7 @@ CZP3DPlugin::CZP3DPlugin(QWidget* mainWindow, Zp5d::CAbstractViewManager* viewMa
     : mMainWindow(mainWindow), mViewManager(viewManager)
 {
     g_plugin = this;
+    installSliceOperations();
     mCurrentView = [this]() -> Zp5d::CView* {
         auto* manager = dynamic_cast<Zp5d::CViewManager*>(mViewManager);
         return manager ? manager->currentView(Zp5d::ViewType3D) : nullptr;
@@ -93,9 +94,6 @@ CZP3DPlugin* makePlugin3D(Zp5d::MainWin* window, Zp5d::CViewManager* manager)
     };
     neighbours.probeAtPick = &ProbeAtPick;
     setViewNeighbours(neighbours);
-    RendererFactories renderers = rendererFactories();
-    renderers.lineSet = &makeLineSetRenderer;
-    setRendererFactories(renderers);
     NeighbourFactories objects = neighbourFactories();
     objects.rayContainer = &makeRayContainer;
     setNeighbourFactories(objects);
