@@ -172,6 +172,9 @@ public:
     LabelRenderer* labelRenderer() const { return mLabels; }
     SliceRenderer* sliceRenderer() const { return mSlice; }
 
+    // The radius of a ray tube of a line width, from the structure's size.
+    float rayTubeRadius(int lineWidth) const;
+
     // The label font at a view size ("/Properties/Font" scaled by 0.0012).
     static QFont labelFont(int w, int h);
 

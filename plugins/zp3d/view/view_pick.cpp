@@ -11,6 +11,7 @@
 #include <object_struct.h>
 #include <render_preferences.h>
 #include <render_region_pick.h>
+#include <scene_neighbours.h>
 #include <scene_overlays.h>
 #include <scene_rules.h>
 
@@ -181,9 +182,60 @@ void View::drawForPick(const PassPrograms& programs, CObject* object, const QMat
         rulers->AddLabels(object, font, colour, labels);
         break;
     }
+    case ObjectIsosurface: {
+        auto* iso = dynamic_cast<CObjectIsosurface*>(object);
+        CObjectStruct* structure = mScene->structureObject();
+        CObjectIsosurfaceContainer* container = structure ? structure->isosurfaceContainer() : nullptr;
+        if (!iso || iso->isHidden() || (container && !container->isShownInBrowser()) || !make.isosurfaces)
+            return;
+        std::unique_ptr<IsosurfaceRenderer> renderer(make.isosurfaces(gl));
+        const int m = preferenceMeshWidth();
+        if (iso->drawMode() == 1)
+            renderer->BuildMesh(iso, colour, colour, m, m + 3);
+        else
+            renderer->BuildFaces(iso, colour, colour, m + 3);
+        bindPick(programs, mvp, colour);
+        renderer->DrawFaces(programs.pick);
+        renderer->DrawLines(programs.pick);
+        return;
+    }
+    case ObjectRayTrace: {
+        auto* ray = dynamic_cast<CObjectRayTrace*>(object);
+        CObjectStruct* structure = mScene->structureObject();
+        CObjectRayContainer* container = structure ? structure->rayContainer() : nullptr;
+        if (!ray || !container || !container->isShownInBrowser() || ray->isHidden() || ray->segmentCount() == 0 ||
+            isActionChecked(kCutPlaneAction) || !make.lineSet)
+            return;
+        std::unique_ptr<LineSetRenderer> renderer(make.lineSet(gl));
+        bindPick(programs, mvp, colour);
+        if (ray->drawMode() == 1) {
+            renderer->BuildRayTube(ray, rayTubeRadius(ray->lineWidth()));
+            renderer->DrawTubes(programs.pick);
+        } else {
+            renderer->BuildRayLine(ray);
+            renderer->Draw(programs.pick);
+        }
+        return;
+    }
+    case ObjectVectorSet: {
+        auto* vectors = dynamic_cast<CObjectVectorSet*>(object);
+        CObjectStruct* structure = mScene->structureObject();
+        if (!vectors || !structure || !structure->isShownInBrowser() || vectors->isHidden() ||
+            !vectors->hasSamples() || isActionChecked(kCutPlaneAction) || !make.vectorSet)
+            return;
+        std::unique_ptr<VectorSetRenderer> renderer(make.vectorSet(gl));
+        bindPick(programs, mvp, colour);
+        if (vectors->vectorDrawMode() != 0) {
+            renderer->BuildCylinders(vectors);
+            renderer->DrawCylinders(programs.pick);
+        } else {
+            renderer->BuildLines(vectors);
+            renderer->DrawLines(programs.pick);
+        }
+        return;
+    }
     default:
-        // Isosurfaces, ray traces and the vector set are drawn by their
-        // renderers once those exist; other kinds take an id and draw nothing.
+        // Other kinds take an id and draw nothing.
         return;
     }
     drawPickLabels(programs, gl, labels, mvp, colour, w, h);

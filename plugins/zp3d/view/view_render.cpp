@@ -153,6 +153,11 @@ CContourLegend* contourLegendOf(Scene& scene) { return dynamic_cast<CContourLege
 
 QFont View::labelFont(int w, int h) { return Zp5d::scaledFont0012(w, h); }
 
+float View::rayTubeRadius(int lineWidth) const
+{
+    return Zp3d::rayTubeRadius(mScene->structureBoundingBox(), lineWidth);
+}
+
 void View::ensureFramebuffers(int w, int h)
 {
     if (mResolve && mResolve->isValid() && mResolve->size() == QSize(w, h))
@@ -478,12 +483,9 @@ void View::prepareRenderers(int w, int h)
             for (CObjectRayTrace* ray : lines)
                 if (mRayLines)
                     mRayLines->BuildRayLine(ray);
-            if (!tubes.empty()) {
-                const BoundingBox box = s.structureBoundingBox();
-                for (CObjectRayTrace* ray : tubes)
-                    if (mRayTubes)
-                        mRayTubes->BuildRayTube(ray, rayTubeRadius(box, ray->lineWidth()));
-            }
+            for (CObjectRayTrace* ray : tubes)
+                if (mRayTubes)
+                    mRayTubes->BuildRayTube(ray, rayTubeRadius(ray->lineWidth()));
         }
 
         CObjectVectorSet* vectors = structure ? structure->vectorSet() : nullptr;

@@ -262,6 +262,29 @@ TEST_F(RenderPassTest, AShownCutPlaneWindowLeavesOutRaysAndVectors)
     EXPECT_EQ(count(log, "draw slice.vectorLines lines"), 2) << "the slice's own vectors stay";
 }
 
+TEST_F(RenderPassTest, PickDrawsRaysAndVectorsOnlyWithoutTheCutPlaneWindow)
+{
+    auto view = loadedView();
+    CObjectStruct* structure = view->scene()->structureObject();
+    structure->setRayContainer(new Fakes::FakeRayContainer(structure));
+    VectorSetParameters parameters;
+    parameters.drawMode = 0;
+    parameters.quantityName = "Velocity";
+    structure->setVectorSetObject(new Fakes::FakeVectorSet(structure, parameters));
+    CObject* ray = structure->rayContainer()->traces().front();
+    auto picks = [&](CObject* object, const char* call) {
+        renderLog().clear();
+        view->drawForPick(passPrograms(), object, QMatrix4x4(), QColor(5, 0, 0), 64, 48);
+        return int(std::count_if(renderLog().begin(), renderLog().end(),
+                                 [&](const std::string& l) { return l.find(call) != std::string::npos; }));
+    };
+    EXPECT_EQ(picks(ray, "BuildRayLine"), 1);
+    EXPECT_EQ(picks(structure->vectorSet(), "BuildLines"), 1);
+    ToolWindows::instance()->show(CutplaneWindow);
+    EXPECT_EQ(picks(ray, "BuildRayLine"), 0) << "no rays while the cut-plane window is shown";
+    EXPECT_EQ(picks(structure->vectorSet(), "BuildLines"), 0);
+}
+
 TEST_F(RenderPassTest, TubeRadiusOfAnEmptyStructureBox)
 {
     View view(&manager, 64, 48);
