@@ -32,6 +32,27 @@ bool triangleBarycentric(double weights[3], const Point3d& P, const Point3d& Q, 
     return inUnit(u) && inUnit(v) && inUnit(w);
 }
 
+bool triangleBarycentricSigned(double weights[3], const Point3d& P, const Point3d& Q, const Point3d& R,
+                               const Point3d& X)
+{
+    const Point3d n = Point3d::cross(Point3d::subtract(Q, P), Point3d::subtract(R, P));
+    const double area = length(n);
+    if (area == 0.0)
+        return false;
+    auto signedShare = [&](const Point3d& a, const Point3d& b) {
+        const Point3d c = Point3d::cross(Point3d::subtract(b, a), Point3d::subtract(X, a));
+        const double share = length(c) / area;
+        return Point3d::dot(c, n) < 0.0 ? -share : share;
+    };
+    const double u = signedShare(Q, R);
+    const double v = signedShare(R, P);
+    const double w = 1.0 - u - v;
+    weights[0] = u;
+    weights[1] = v;
+    weights[2] = w;
+    return inUnit(u) && inUnit(v) && inUnit(w);
+}
+
 bool triangleBarycentric2D(double weights[3], const GDBPlanarPoint& A, const GDBPlanarPoint& B,
                            const GDBPlanarPoint& C, double u, double v)
 {

@@ -14,6 +14,12 @@ class GDBPlanarPoint;
 // Weights of P, Q and R for X; true when all lie in [0, 1]. Unchanged weights
 // and false for a triangle without area.
 bool triangleBarycentric(double weights[3], const Point3d& P, const Point3d& Q, const Point3d& R, const Point3d& X);
+// Weights of P, Q and R for X with signs: each area takes the sign of its
+// orientation against the triangle's normal, so a point in the plane beyond
+// a side gets a negative weight. True when all lie in [0, 1]; unchanged
+// weights and false for a triangle without area.
+bool triangleBarycentricSigned(double weights[3], const Point3d& P, const Point3d& Q, const Point3d& R,
+                               const Point3d& X);
 // Weights of A, B and C for the plane point (u, v); true when all lie in [0, 1].
 bool triangleBarycentric2D(double weights[3], const GDBPlanarPoint& A, const GDBPlanarPoint& B,
                            const GDBPlanarPoint& C, double u, double v);

@@ -1,4 +1,5 @@
 #include "render_interfaces.h"
+#include "line_set.h"
 #include "render_labels.h"
 #include "render_region.h"
 
@@ -13,6 +14,7 @@ RendererFactories defaultFactories()
     RendererFactories f;
     f.region = [](QOpenGLFunctions_2_0* gl) -> RegionRenderer* { return new CRenderRegion(gl); };
     f.labels = [](QOpenGLFunctions_2_0* gl) -> LabelRenderer* { return new CRenderLabels(gl); };
+    f.lineSet = &makeLineSetRenderer;
     return f;
 }
 

@@ -86,6 +86,16 @@ int preferenceDepthCue()
     return initialised(item) ? int(item.value()) : kDefaultDepthCue;
 }
 
+QColor preferenceProbeColor(int which, const QColor& factory)
+{
+    Zp5d::Settings::CProbe& probe = Zp5d::Settings::CProbe::instance();
+    Zp5d::Settings::TItem<QColor>* items[4] = {&probe.color(), &probe.xAxisColor(), &probe.yAxisColor(),
+                                               &probe.zAxisColor()};
+    if (which < 0 || which > 3 || !initialised(*items[which]))
+        return factory;
+    return items[which]->value();
+}
+
 LightPreference preferenceLight(int light)
 {
     if (light == 0)

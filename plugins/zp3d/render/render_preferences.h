@@ -28,4 +28,9 @@ struct LightPreference {
 };
 LightPreference preferenceLight(int light);
 
+// The probe cursor's colours: 0 "/Probe/Color" (the sphere), 1 to 3
+// "/Probe/XAxisColor", "/Probe/YAxisColor", "/Probe/ZAxisColor"; the factory
+// colour while the section is not made.
+QColor preferenceProbeColor(int which, const QColor& factory);
+
 } // namespace Zp3d

@@ -1,7 +1,10 @@
 #include "plugin3d.h"
 
+#include "probe_picking.h"
 #include "tool_windows.h"
 #include "view3d.h"
+
+#include <ray_traces.h>
 
 #include <scene_neighbours.h>
 #include <slice.h>
@@ -89,7 +92,11 @@ CZP3DPlugin* makePlugin3D(Zp5d::MainWin* window, Zp5d::CViewManager* manager)
         Zp5d::CObjectBrowserDock* dock = Zp5d::CObjectBrowserDock::instance();
         return dock ? dock->dockWidget() : nullptr;
     };
+    neighbours.probeAtPick = &ProbeAtPick;
     setViewNeighbours(neighbours);
+    NeighbourFactories objects = neighbourFactories();
+    objects.rayContainer = &makeRayContainer;
+    setNeighbourFactories(objects);
     return new CZP3DPlugin(window, manager);
 }
 

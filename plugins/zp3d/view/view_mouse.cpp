@@ -151,13 +151,16 @@ void View::mouseReleaseEvent(QMouseEvent* event)
         CObject* object = mScene->isHidden() ? nullptr : pickObject(pixel);
         const bool probing = isToolWindowShown(ProbeWindow);
         CToolWindow* probeWindow = probing ? ToolWindows::instance()->window(ProbeWindow) : nullptr;
-        if (object && probing && object->type() == ObjectRegion)
-            if (auto probe = viewNeighbours().probeAtPick)
-                probe(mProbePick, this, pixel, static_cast<CObjectRegion*>(object), probeWindow->snap());
+        auto probe = viewNeighbours().probeAtPick;
+        const bool probed = object && probing && probeWindow && object->type() == ObjectRegion && probe;
+        if (probed)
+            probe(mProbePick, pixel, static_cast<CObjectRegion*>(object), probeWindow->snap());
         selectClicked(object, event->modifiers() & Qt::ControlModifier);
-        if (probing && mProbePick.cell) {
+        // After every probe, found or not: the window and the scene's marker
+        // follow the record, so neither keeps what the probe discarded.
+        if (probed) {
             probeWindow->Fill(this);
-            mScene->setProbeMarker(&mProbePick.marker);
+            mScene->setProbeMarker(mProbePick.marker.get());
             repaint();
         }
         refreshAfterClick();

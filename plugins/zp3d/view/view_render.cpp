@@ -7,6 +7,7 @@
 #include "view3d.h"
 
 #include <geometry_utils.h>
+#include <line_set.h>
 #include <render_preferences.h>
 
 #include <object_material.h>
@@ -38,11 +39,6 @@ namespace {
 
 using Zp5d::CShaderProgram;
 
-// Tube radii of ray traces: a + line width x b, both shares of the structure
-// box's half diagonal (a quarter unit each for an empty box).
-constexpr double kTubeRadiusBase = 0.00125;
-constexpr double kTubeRadiusPerWidth = 0.00375;
-constexpr float kEmptyBoxTubeShare = 0.25f;
 // The fog ends a little beyond the far plane, so the farthest geometry is
 // not yet the background colour.
 constexpr float kFogEndFactor = 1.1f;
@@ -159,15 +155,7 @@ QFont View::labelFont(int w, int h) { return Zp5d::scaledFont0012(w, h); }
 
 float View::rayTubeRadius(int lineWidth) const
 {
-    const BoundingBox box = mScene->structureBoundingBox();
-    float a = kEmptyBoxTubeShare;
-    float b = kEmptyBoxTubeShare;
-    if (!box.empty) {
-        const double d = box.radius();
-        a = float(d * kTubeRadiusBase);
-        b = float(d * kTubeRadiusPerWidth);
-    }
-    return float(lineWidth) * b + a;
+    return Zp3d::rayTubeRadius(mScene->structureBoundingBox(), lineWidth);
 }
 
 void View::ensureFramebuffers(int w, int h)

@@ -1,5 +1,6 @@
 #include "view_services.h"
 
+#include <probe_cell.h>
 #include <shaderlibrary.h>
 
 namespace Zp3d {
@@ -13,6 +14,9 @@ ViewNeighbours& table()
 }
 
 } // namespace
+
+ProbeState::ProbeState() = default;
+ProbeState::~ProbeState() = default;
 
 const ViewNeighbours& viewNeighbours() { return table(); }
 

@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 
@@ -27,6 +28,7 @@ namespace Zp3d {
 class CObject;
 class CObjectBrowser;
 class CObjectRegion;
+class GDBElement;
 class GDBFace;
 class GDBRegion;
 class GDBStructure;
@@ -60,17 +62,26 @@ public:
     virtual void SetView(View* view) = 0;
 };
 
-// The probe at a click: filled by the probe operation.
-struct ProbePick {
+// The view's probe: what the last probe found, the marker at the probed
+// point and the copy of the probed cell. A probe is valid exactly when the
+// cell is there; every probe first empties the record, so a failed one
+// leaves nothing behind. Marker and cell die with the record.
+struct ProbeState {
+    ProbeState();
+    ProbeState(const ProbeState&) = delete;
+    ProbeState& operator=(const ProbeState&) = delete;
+    ~ProbeState();
+
     GDBStructure* geometry = nullptr;
     GDBRegion* region = nullptr;
-    GDBFace* face = nullptr;
-    void* pending = nullptr; // reset by each probe
-    ProbeMarker marker;
-    ProbeCell* cell = nullptr; // owned by the probe operation
+    GDBFace* face = nullptr;       // at most one of face and element is set
+    GDBElement* element = nullptr;
+    std::unique_ptr<ProbeMarker> marker;
+    std::unique_ptr<ProbeCell> cell;
     View* view = nullptr;
-    QString regionName;
+    QString regionName; // null after a probe by position that found nothing
 };
+using ProbePick = ProbeState;
 
 // A ruler being dragged out with Ctrl over a region while the ruler window is open.
 struct RulerDrag {
@@ -107,8 +118,9 @@ struct ViewNeighbours {
     CToolWindow* (*toolWindow)(int kind, QWidget* parent) = nullptr;
     CDisplayDialog* (*displayDialog)(QWidget* parent) = nullptr;
     CObjectBrowser* (*objectBrowser)(View* view) = nullptr;
-    // Probes the element under the pixel (y from the top) in the region.
-    void (*probeAtPick)(ProbePick& pick, View* view, const QPoint& pixel, CObjectRegion* region, bool snap) = nullptr;
+    // Probes the face under the pixel (y from the top) in the region; false
+    // only when a face was found but no cell could be made of it.
+    bool (*probeAtPick)(ProbeState& state, const QPoint& pixel, CObjectRegion* region, bool snap) = nullptr;
     // A ruler between the drag's two points, or null; anchored ones join the scene.
     CObject* (*createRulerFromDrag)(RulerDrag& drag, bool anchor) = nullptr;
     // Hands a pending ruler to the ruler window.

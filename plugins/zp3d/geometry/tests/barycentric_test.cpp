@@ -29,8 +29,13 @@ TEST(Barycentric, Triangle3DAndPlaneTriangle)
         {{0.5, 0, 0}, true, true, {0.5, 0.5, 0}}, // on a side
     };
     for (const Case& c : cases) {
-        double w[3] = {-7, -7, -7}, w2[3];
+        double w[3] = {-7, -7, -7}, w2[3], w3[3];
         EXPECT_EQ(triangleBarycentric(w, P, Q, R, c.x), c.in3d) << c.x.x << "," << c.x.y;
+        // The signed test agrees with the plane one in the triangle's plane.
+        EXPECT_EQ(triangleBarycentricSigned(w3, P, Q, R, c.x), c.in2d) << c.x.x << "," << c.x.y;
+        if (c.in2d)
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(w3[k], c.w[k], 1e-15);
         EXPECT_EQ(triangleBarycentric2D(w2, A, B, C, c.x.x, c.x.y), c.in2d) << c.x.x << "," << c.x.y;
         if (c.in3d)
             for (int k = 0; k < 3; ++k)
@@ -42,6 +47,7 @@ TEST(Barycentric, Triangle3DAndPlaneTriangle)
     // Collinear corners: false, weights untouched.
     double w[3] = {-7, -7, -7};
     EXPECT_FALSE(triangleBarycentric(w, P, Q, {2, 0, 0}, {0.5, 0, 0}));
+    EXPECT_FALSE(triangleBarycentricSigned(w, P, Q, {2, 0, 0}, {0.5, 0, 0}));
     EXPECT_EQ(w[0], -7.0);
     const GDBPlanarPoint D(2, 0, 3);
     EXPECT_FALSE(triangleBarycentric2D(w, A, B, D, 0.5, 0));

@@ -1,0 +1,302 @@
+#include "line_set.h"
+
+#include "ray_traces.h"
+#include "render_preferences.h"
+
+#include <scene_types.h>
+
+#include <gdb_structure.h>
+
+#include <shaderprogram.h>
+
+#include <QMatrix4x4>
+#include <QOpenGLFunctions_2_0>
+#include <QVector3D>
+
+#include <cmath>
+
+namespace Zp3d {
+
+namespace {
+
+// The wire sphere: 10 bands of latitude by 10 steps of longitude.
+constexpr int kSphereBands = 10;
+constexpr int kSphereSteps = 10;
+constexpr float kLongitudeStep = 0.62831855f; // 2 pi / 10 in float
+
+// Half the structure box diagonal gives the tube radius: base share plus a
+// share per step of thickness (0.00375 as float, widened); an empty box
+// takes a quarter unit for both.
+constexpr double kTubeBaseShare = 0.00125;
+constexpr double kTubeThicknessShare = 0.0037499999161809683;
+constexpr float kEmptyBoxShare = 0.25f;
+
+constexpr int kPositionFloats = 3;
+constexpr int kPositionNormalFloats = 6;
+
+void appendPoint(std::vector<float>& xyz, const QVector3D& p)
+{
+    xyz.push_back(p.x());
+    xyz.push_back(p.y());
+    xyz.push_back(p.z());
+}
+
+void drawLineChunks(QOpenGLFunctions_2_0* gl, const std::vector<std::unique_ptr<LineSetChunk>>& chunks,
+                    Zp5d::CShaderProgram* program, bool ownWidths)
+{
+    for (const auto& chunk : chunks) {
+        if (ownWidths)
+            gl->glLineWidth(chunk->width);
+        program->setUniformColor(Zp5d::UniformColor, chunk->colour);
+        chunk->vertexArray.bind();
+        gl->glDrawArrays(GL_LINES, 0, chunk->count);
+        chunk->vertexArray.release();
+    }
+}
+
+// Uploads the floats into a new chunk: attribute 0 the position, and with
+// six floats per vertex attribute 1 the normal.
+std::unique_ptr<LineSetChunk> uploadLineChunk(QOpenGLFunctions_2_0* gl, const std::vector<float>& data,
+                                              int floatsPerVertex)
+{
+    auto chunk = std::make_unique<LineSetChunk>();
+    chunk->vertexArray.create();
+    chunk->vertexArray.bind();
+    chunk->count = int(data.size() / size_t(floatsPerVertex));
+    chunk->vertexBuffer.create();
+    chunk->vertexBuffer.bind();
+    chunk->vertexBuffer.setUsagePattern(QOpenGLBuffer::StaticDraw);
+    chunk->vertexBuffer.allocate(data.data(), int(data.size() * sizeof(float)));
+    const GLsizei stride = GLsizei(floatsPerVertex * sizeof(float));
+    gl->glEnableVertexAttribArray(0);
+    gl->glVertexAttribPointer(0, 3, GL_FLOAT, GL_TRUE, stride, nullptr);
+    if (floatsPerVertex == kPositionNormalFloats) {
+        gl->glEnableVertexAttribArray(1);
+        gl->glVertexAttribPointer(1, 3, GL_FLOAT, GL_TRUE, stride,
+                                  reinterpret_cast<const void*>(quintptr(3 * sizeof(float))));
+    }
+    chunk->vertexArray.release();
+    chunk->vertexBuffer.release();
+    return chunk;
+}
+
+QColor probeColour(int which)
+{
+    // The factory colours of the sphere and the X, Y and Z axes.
+    static const QColor factory[4] = {QColor(255, 0, 255, 255), QColor(255, 0, 0, 255), QColor(0, 255, 0, 255),
+                                      QColor(0, 0, 255, 255)};
+    return preferenceProbeColor(which, factory[which]);
+}
+
+} // namespace
+
+LineSetChunk::~LineSetChunk()
+{
+    if (vertexArray.isCreated())
+        vertexArray.destroy();
+    if (vertexBuffer.isCreated())
+        vertexBuffer.destroy();
+}
+
+void appendWireSphere(float r, std::vector<float>& xyz)
+{
+    auto point = [r](float theta, float phi) {
+        return QVector3D(-std::sin(phi) * std::sin(theta) * r, std::cos(phi) * std::sin(theta) * r,
+                         std::cos(theta) * r);
+    };
+    xyz.reserve(xyz.size() + size_t(kSphereBands * kSphereSteps * 4 * 3));
+    for (int i = 0; i < kSphereBands; ++i) {
+        const float t1 = float(double(i) * M_PI / kSphereBands);
+        const float t2 = float(double(i + 1) * M_PI / kSphereBands);
+        for (int j = 0; j < kSphereSteps; ++j) {
+            const float p1 = float(j) * kLongitudeStep;
+            const float p2 = float(j + 1) * kLongitudeStep;
+            appendPoint(xyz, point(t1, p1));
+            appendPoint(xyz, point(t2, p1));
+            appendPoint(xyz, point(t2, p1));
+            appendPoint(xyz, point(t2, p2));
+        }
+    }
+}
+
+float rayTubeRadius(const BoundingBox& box, int thickness)
+{
+    float a = kEmptyBoxShare;
+    float b = kEmptyBoxShare;
+    if (!box.empty) {
+        const Point3d half = Point3d::scale(Point3d::subtract(box.maximum(), box.minimum()), 0.5);
+        const double h = std::sqrt(Point3d::dot(half, half));
+        a = float(h * kTubeBaseShare);
+        b = float(h * kTubeThicknessShare);
+    }
+    return float(thickness) * b + a;
+}
+
+// ---- mesh boxes ----
+
+const QColor CRenderMeshBoxes::kResolutionColour(255, 160, 160, 255);
+const QColor CRenderMeshBoxes::kBoxColour(255, 0, 0, 255);
+
+void CRenderMeshBoxes::Build(const GDBStructure* structure, int boxLevel, int resolutionLevel)
+{
+    if (!structure)
+        return;
+    auto collect = [](const std::vector<GDBCuboid>& records, int level, std::vector<float>& xyz) {
+        if (level == 0)
+            return;
+        for (const GDBCuboid& c : records) {
+            if (c.level != level)
+                continue;
+            appendPoint(xyz, QVector3D(float(c.first.x), float(c.first.y), float(c.first.z)));
+            appendPoint(xyz, QVector3D(float(c.second.x), float(c.second.y), float(c.second.z)));
+        }
+    };
+    std::vector<float> grid, boxes;
+    collect(structure->resolutionSegments, resolutionLevel, grid);
+    collect(structure->cuboids, boxLevel, boxes);
+    if (!grid.empty()) {
+        chunks.push_back(uploadLineChunk(gl, grid, kPositionFloats));
+        chunks.back()->colour = kResolutionColour;
+    }
+    if (!boxes.empty()) {
+        chunks.push_back(uploadLineChunk(gl, boxes, kPositionFloats));
+        chunks.back()->colour = kBoxColour;
+    }
+}
+
+void CRenderMeshBoxes::Draw(Zp5d::CShaderProgram* program)
+{
+    if (chunks.empty())
+        return;
+    gl->glDisable(GL_BLEND);
+    gl->glEnable(GL_DEPTH_TEST);
+    gl->glLineWidth(1.0f);
+    drawLineChunks(gl, chunks, program, false);
+}
+
+// ---- line set ----
+
+CRenderLineSet::CRenderLineSet(QOpenGLFunctions_2_0* functions) : meshBoxes(functions), gl(functions) {}
+
+CRenderLineSet::~CRenderLineSet() = default;
+
+bool CRenderLineSet::isEmpty() const { return chunks.empty() && meshBoxes.isEmpty(); }
+
+void CRenderLineSet::Clear()
+{
+    chunks.clear();
+    meshBoxes.Clear();
+}
+
+LineSetChunk& CRenderLineSet::addChunk(const std::vector<float>& data, int floatsPerVertex, float width,
+                                       const QColor& colour)
+{
+    chunks.push_back(uploadLineChunk(gl, data, floatsPerVertex));
+    chunks.back()->width = width;
+    chunks.back()->colour = colour;
+    return *chunks.back();
+}
+
+void CRenderLineSet::Draw(Zp5d::CShaderProgram* program)
+{
+    if (chunks.empty())
+        return;
+    gl->glDisable(GL_BLEND);
+    gl->glEnable(GL_DEPTH_TEST);
+    drawLineChunks(gl, chunks, program, true);
+}
+
+void CRenderLineSet::BuildProbeCursor(const ProbeMarker& marker)
+{
+    if (marker.hidden)
+        return;
+    QMatrix4x4 m;
+    m.translate(float(marker.x), float(marker.y), float(marker.z));
+    std::vector<float> sphere;
+    appendWireSphere(float(marker.size), sphere);
+    for (size_t i = 0; i + 2 < sphere.size(); i += 3) {
+        const QVector3D p = m.map(QVector3D(sphere[i], sphere[i + 1], sphere[i + 2]));
+        sphere[i] = p.x();
+        sphere[i + 1] = p.y();
+        sphere[i + 2] = p.z();
+    }
+    const float a = float(marker.size * kAxisShare);
+    std::vector<float> axes[3];
+    for (int k = 0; k < 3; ++k) {
+        QVector3D e;
+        e[k] = a;
+        appendPoint(axes[k], m.map(-e));
+        appendPoint(axes[k], m.map(e));
+    }
+    if (!sphere.empty())
+        addChunk(sphere, kPositionFloats, kSphereWidth, probeColour(0));
+    for (int k = 0; k < 3; ++k)
+        addChunk(axes[k], kPositionFloats, kAxisWidth, probeColour(k + 1));
+}
+
+void CRenderLineSet::AddRayLines(const CRayTraceObject& ray)
+{
+    if (ray.isHidden() || ray.segments().empty())
+        return;
+    std::vector<VertexP> vertices;
+    ray.BuildLineVertices(vertices);
+    if (vertices.empty())
+        return;
+    std::vector<float> data(reinterpret_cast<const float*>(vertices.data()),
+                            reinterpret_cast<const float*>(vertices.data()) + vertices.size() * kPositionFloats);
+    addChunk(data, kPositionFloats, float(ray.thickness()), ray.colour());
+}
+
+void CRenderLineSet::AddRayTubes(const CRayTraceObject& ray, float radius)
+{
+    if (ray.isHidden() || ray.segments().empty())
+        return;
+    std::vector<VertexPN> vertices;
+    ray.BuildTubeVertices(vertices, radius);
+    if (vertices.empty())
+        return;
+    std::vector<float> data(reinterpret_cast<const float*>(vertices.data()),
+                            reinterpret_cast<const float*>(vertices.data()) + vertices.size() * kPositionNormalFloats);
+    // The width of a tube chunk is never read.
+    addChunk(data, kPositionNormalFloats, 1.0f, ray.colour());
+}
+
+void CRenderLineSet::DrawTubes(Zp5d::CShaderProgram* program)
+{
+    if (chunks.empty())
+        return;
+    gl->glDisable(GL_BLEND);
+    gl->glEnable(GL_DEPTH_TEST);
+    gl->glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    gl->glDisable(GL_CULL_FACE);
+    gl->glDisable(GL_POLYGON_OFFSET_FILL);
+    for (const auto& chunk : chunks) {
+        program->setUniformColor(Zp5d::UniformColor, chunk->colour);
+        chunk->vertexArray.bind();
+        gl->glDrawArrays(GL_TRIANGLES, 0, chunk->count);
+        chunk->vertexArray.release();
+    }
+}
+
+void CRenderLineSet::BuildRayLine(CObjectRayTrace* ray)
+{
+    if (auto* r = dynamic_cast<CRayTraceObject*>(ray))
+        AddRayLines(*r);
+}
+
+void CRenderLineSet::BuildRayTube(CObjectRayTrace* ray, float radius)
+{
+    if (auto* r = dynamic_cast<CRayTraceObject*>(ray))
+        AddRayTubes(*r, radius);
+}
+
+void CRenderLineSet::BuildRefinementBoxes(const GDBStructure& geometry, int cuboidLevel, int resolutionLevel)
+{
+    meshBoxes.Build(&geometry, cuboidLevel, resolutionLevel);
+}
+
+void CRenderLineSet::DrawRefinementBoxes(Zp5d::CShaderProgram* program) { meshBoxes.Draw(program); }
+
+LineSetRenderer* makeLineSetRenderer(QOpenGLFunctions_2_0* gl) { return new CRenderLineSet(gl); }
+
+} // namespace Zp3d
