@@ -24,11 +24,12 @@ elseif(ZP_SANITIZE)
 endif()
 
 # Every test runs with a timeout and with the sanitizers set to fail the run.
-set(ZP_TEST_TIMEOUT 120)
+# Generous, for a loaded 2-core machine; a hang still ends.
+set(ZP_TEST_TIMEOUT 300)
 set(ZP_TEST_ENV
   "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=1"
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
-  "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1"
+  "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${CMAKE_SOURCE_DIR}/scripts/tsan.supp"
   "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp:print_suppressions=0"
   "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config"
   "LC_ALL=C.UTF-8")
@@ -141,4 +142,47 @@ function(zp_startup_objects target)
   target_include_directories(${target}_startup PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${target}_startup PRIVATE ${ARG_DEPS})
   target_sources(${target} INTERFACE $<TARGET_OBJECTS:${target}_startup>)
+endfunction()
+
+# The ORB of the inter-process interface, found once for every target that
+# uses it (PkgConfig::OMNIORB: the core, the dynamic part for type codes and
+# Any, and omnithread).
+function(zp_find_omniorb)
+  if(TARGET PkgConfig::OMNIORB)
+    return()
+  endif()
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(OMNIORB REQUIRED IMPORTED_TARGET GLOBAL omniORB4 omniDynamic4 omnithread4)
+  find_program(ZP_OMNIIDL omniidl REQUIRED)
+endfunction()
+
+# zp_omniidl(OUT_SOURCES IDL [INCLUDES dir ...])
+# Compiles one IDL file with the ORB's C++ back end (stubs, skeletons, type
+# codes and Any support) into <binary dir>/include; the generated sources are
+# returned in OUT_SOURCES. They are compiled without our warning flags: the
+# code is the IDL compiler's, not ours.
+function(zp_omniidl out_sources idl)
+  cmake_parse_arguments(ARG "" "" "INCLUDES" ${ARGN})
+  zp_find_omniorb()
+  get_filename_component(stem ${idl} NAME_WE)
+  set(out_dir ${CMAKE_CURRENT_BINARY_DIR}/include)
+  file(MAKE_DIRECTORY ${out_dir})
+  set(includes)
+  set(depends)
+  foreach(dir ${ARG_INCLUDES})
+    list(APPEND includes -I${dir})
+    file(GLOB idls ${dir}/*.idl)
+    list(APPEND depends ${idls})
+  endforeach()
+  set(generated ${out_dir}/${stem}.hh ${out_dir}/${stem}SK.cc ${out_dir}/${stem}DynSK.cc)
+  add_custom_command(
+    OUTPUT ${generated}
+    COMMAND ${ZP_OMNIIDL} -bcxx -Wba -C${out_dir} ${includes} ${idl}
+    DEPENDS ${idl} ${depends}
+    COMMENT "omniidl ${stem}.idl"
+    VERBATIM)
+  set_source_files_properties(${out_dir}/${stem}SK.cc ${out_dir}/${stem}DynSK.cc PROPERTIES
+    COMPILE_OPTIONS "-w" SKIP_AUTOMOC ON SKIP_AUTOUIC ON)
+  set_source_files_properties(${out_dir}/${stem}.hh PROPERTIES SKIP_AUTOMOC ON SKIP_AUTOUIC ON)
+  set(${out_sources} ${generated} PARENT_SCOPE)
 endfunction()

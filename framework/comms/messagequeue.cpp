@@ -14,7 +14,12 @@ CMessage::~CMessage() = default;
 
 void CMessage::process()
 {
-    execute();
+    try {
+        execute();
+    } catch (...) {
+        complete();
+        throw;
+    }
     complete();
 }
 
@@ -22,7 +27,7 @@ void CMessage::complete()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_done = true;
-    m_completed.notify_all();
+    m_completed.notify_one();
 }
 
 void CMessage::waitForCompletion()
@@ -43,14 +48,20 @@ CMessageQueue::~CMessageQueue()
         message->complete();
 }
 
-void CMessageQueue::push(CMessage* message)
+void CMessageQueue::post(CMessage* message)
 {
+    if (!message)
+        return;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_messages.push_back(message);
+        if (!m_closed) {
+            m_messages.push_back(message);
+            if (QCoreApplication* application = QCoreApplication::instance())
+                QCoreApplication::postEvent(application, new QEvent(QEvent::Type(kRemoteRequestEventType)));
+            return;
+        }
     }
-    if (QCoreApplication* application = QCoreApplication::instance())
-        QCoreApplication::postEvent(application, new QEvent(QEvent::Type(kRemoteRequestEventType)));
+    message->complete();
 }
 
 bool CMessageQueue::isEmpty() const
@@ -67,6 +78,24 @@ CMessage* CMessageQueue::take()
     CMessage* message = m_messages.front();
     m_messages.pop_front();
     return message;
+}
+
+void CMessageQueue::close()
+{
+    std::deque<CMessage*> left;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_closed = true;
+        left.swap(m_messages);
+    }
+    for (CMessage* message : left)
+        message->complete();
+}
+
+bool CMessageQueue::isClosed() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_closed;
 }
 
 } // namespace Comms

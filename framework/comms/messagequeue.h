@@ -1,10 +1,12 @@
 #pragma once
-// Remote requests on their way from the server thread to the GUI thread. The
-// server thread queues a request and waits; the GUI thread takes it from the
-// queue, runs it and wakes the server thread. At shut-down the requests still
-// queued are completed without being run, so no server call waits forever.
+// Remote requests on their way from the ORB's worker threads to the GUI
+// thread. A worker thread queues a request and waits; the GUI thread takes it
+// from the queue, runs it and wakes the worker. At shut-down the requests
+// still queued are completed without being run, and so is every request
+// posted after that, so no remote call waits forever.
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 
@@ -16,10 +18,12 @@ extern const bool IZP5D_VERBOSE;
 namespace Zp5d {
 namespace Comms {
 
-// The event types the server thread posts to the application object.
+// The event types the inter-process side posts to the application object.
 constexpr int kIpcSetupFailedEventType = 1001;
 constexpr int kRemoteRequestEventType = 1002;
 
+// A remote request. It lives in the frame of the call that waits for it, and
+// the lock and condition it is completed with are that call's alone.
 class CMessage {
 public:
     CMessage() = default;
@@ -27,20 +31,28 @@ public:
     CMessage& operator=(const CMessage&) = delete;
     virtual ~CMessage();
 
-    // GUI thread: runs the request, then complete().
+    // GUI thread: runs the request, then complete(); also when the request
+    // throws (the exception then goes on), so that its caller never waits
+    // for ever.
     void process();
-    // Wakes the server thread waiting for this request; on its own (without
-    // process) the request is not run.
+    // Wakes the call waiting for this request; on its own (without process)
+    // the request is not run and keeps its status.
     void complete();
-    // Server thread: blocks until the request was completed.
+    // The caller's side: blocks until the request was completed.
     void waitForCompletion();
     bool isCompleted() const;
 
+    // The result code the request's work set (0 until it ran). Read it after
+    // waitForCompletion(): the completion orders it after the write.
+    std::int32_t status() const { return m_status; }
+
 protected:
-    // The request's work, on the GUI thread.
+    // The request's work, on the GUI thread; sets the status.
     virtual void execute() = 0;
+    void setStatus(std::int32_t status) { m_status = status; }
 
 private:
+    std::int32_t m_status = 0;
     mutable std::mutex m_mutex;
     std::condition_variable m_completed;
     bool m_done = false;
@@ -51,19 +63,25 @@ public:
     CMessageQueue() = default;
     CMessageQueue(const CMessageQueue&) = delete;
     CMessageQueue& operator=(const CMessageQueue&) = delete;
-    // Completes every request still queued.
+    // Completes every request still queued, oldest first.
     ~CMessageQueue();
 
     // Appends the request (not owned: its sender waits for it) and posts a
-    // remote-request event to the application object.
-    void push(CMessage* message);
+    // remote-request event to the application object. Null does nothing.
+    // Once the queue is closed the request is completed at once, unrun.
+    void post(CMessage* message);
     bool isEmpty() const;
     // The oldest request, removed; null when none.
     CMessage* take();
+    // At shut-down, after the queue was drained: completes whatever is still
+    // queued and every request posted from now on, none of them run.
+    void close();
+    bool isClosed() const;
 
 private:
     mutable std::mutex m_mutex;
     std::deque<CMessage*> m_messages;
+    bool m_closed = false;
 };
 
 } // namespace Comms

@@ -1,6 +1,8 @@
-// The program's entry: the plug-ins that can show files are registered, then
-// the shell starts up, runs and shuts down.
+// The program's entry: the menus, the preferences dialog and the plug-ins
+// that can show files are registered, then the shell starts up, runs and
+// shuts down.
 #include <appcontroller.h>
+#include <mainmenus.h>
 #include <mainwinpreferences.h>
 #include <plugin3d.h>
 #include <startup.h>
@@ -11,6 +13,7 @@
 
 int main(int argc, char** argv)
 {
+    Zp5d::registerMainMenus();
     Zp5d::registerPreferencesDialog();
     // Until the 2D plug-in can show its views, a test build shows 2D files
     // (and the ".solid" colour files) through the solid-colour test plug-in.

@@ -1,5 +1,7 @@
 #include "appcontroller.h"
 
+#include "commandline.h"
+
 #include <saveonexit.h>
 
 #include <errors.h>
@@ -7,6 +9,7 @@
 #include <viewmanager.h>
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFile>
 #include <QPixmap>
 #include <QSplashScreen>
@@ -87,6 +90,7 @@ CAppController* CAppController::create(int& argc, char** argv)
     if (!g_controller) {
         g_controller = new CAppController(argc, argv);
         CShellServices::setInstance(g_controller);
+        Comms::CRequestHost::setInstance(g_controller);
     }
     return g_controller;
 }
@@ -97,6 +101,8 @@ void CAppController::destroy()
 {
     CAppController* controller = g_controller;
     g_controller = nullptr;
+    if (Comms::CRequestHost::instance() == controller)
+        Comms::CRequestHost::setInstance(nullptr);
     delete controller;
 }
 
@@ -203,8 +209,52 @@ QWidget* CAppController::splashScreen() const { return m_splash; }
 
 void CAppController::processOldestRequest()
 {
-    if (Comms::CMessage* message = m_requestQueue->take())
-        message->process();
+    if (m_runningRequest) {
+        ++m_deferredRequests;
+        return;
+    }
+    Comms::CMessage* message = m_requestQueue->take();
+    if (!message)
+        return;
+    struct Running {
+        CAppController* controller;
+        explicit Running(CAppController* c) : controller(c) { controller->m_runningRequest = true; }
+        ~Running()
+        {
+            controller->m_runningRequest = false;
+            for (; controller->m_deferredRequests > 0; --controller->m_deferredRequests)
+                QCoreApplication::postEvent(controller->m_application, new QEvent(QEvent::Type(RemoteRequestEvent)));
+        }
+    } running(this);
+    message->process();
+}
+
+CView* CAppController::openRemoteFile(const QString& nativePath, const QString& subTitle)
+{
+    CommandLineRequest request;
+    if (!subTitle.isEmpty())
+        request.subTitle = subTitle;
+    return openFile(nativePath, CommandLineOptions::instance(), &request, true);
+}
+
+std::vector<CView*> CAppController::allViews() const
+{
+    std::vector<CView*> all;
+    if (CViewManager* manager = viewManager())
+        all = manager->views();
+    return all;
+}
+
+QString CAppController::parentReference() const
+{
+    const CommandLineOptions* options = CommandLineOptions::instance();
+    return options ? options->parentReference : QString();
+}
+
+void CAppController::closeMainWindow()
+{
+    if (m_mainWindow)
+        m_mainWindow->close();
 }
 
 } // namespace Zp5d

@@ -9,6 +9,7 @@
 #include "mainwin.h"
 
 #include <plugin.h>
+#include <requesthost.h>
 
 #include <QString>
 #include <QStringList>
@@ -66,7 +67,7 @@ private:
     QString m_installRoot;
 };
 
-class CAppController : public CAppShellServices, public CRemoteRequests {
+class CAppController : public CAppShellServices, public CRemoteRequests, public Comms::CRequestHost {
 public:
     // Does nothing when the controller exists. Sets the OpenGL attributes and
     // the default surface format, then makes the application object.
@@ -76,7 +77,7 @@ public:
 
     // Null before createMainWindow (and for the error reporter: no parent).
     MainWin* mainWindow() const override { return m_mainWindow; }
-    Comms::CMessageQueue* requestQueue() const { return m_requestQueue; }
+    Comms::CMessageQueue* requestQueue() const override { return m_requestQueue; }
     CApplication* application() const { return m_application; }
     QSplashScreen* splash() const { return m_splash; }
     CAppConfiguration* configuration() const { return m_configuration; }
@@ -115,8 +116,16 @@ public:
 
     // CShellServices
     QWidget* splashScreen() const override;
-    // CRemoteRequests
+    // CRemoteRequests: one request per event, never one inside another (a
+    // request that processes events, as a structure read does, leaves the
+    // next one for its own event).
     void processOldestRequest() override;
+
+    // Comms::CRequestHost
+    CView* openRemoteFile(const QString& nativePath, const QString& subTitle) override;
+    std::vector<CView*> allViews() const override;
+    QString parentReference() const override;
+    void closeMainWindow() override;
 
     CAppController(const CAppController&) = delete;
     CAppController& operator=(const CAppController&) = delete;
@@ -135,6 +144,10 @@ private:
     CPlugin2D* m_plugin2D = nullptr;
     CPlugin* m_plugin3D = nullptr;
     bool m_closing = false;
+    // A remote request is running; events for others that arrive meanwhile
+    // are counted and posted again when it ends.
+    bool m_runningRequest = false;
+    int m_deferredRequests = 0;
 };
 
 } // namespace Zp5d

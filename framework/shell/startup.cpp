@@ -125,9 +125,7 @@ QThread* runDeferredStartup(int argc, char** argv)
     const CommandLineOptions* options = CommandLineOptions::instance();
     if (!options || !options->ipcEnabled() || options->parentReference.isEmpty())
         return nullptr;
-    auto* thread = new Comms::CServerThread(argc, argv);
-    thread->start(QThread::InheritPriority);
-    return thread;
+    return Comms::startServerThread(argc, argv);
 }
 
 void shutDownServices(CAppController* controller, QThread* serverThread, const std::function<void()>& stopServer,
@@ -141,6 +139,10 @@ void shutDownServices(CAppController* controller, QThread* serverThread, const s
         if (Comms::CMessage* message = queue->take())
             message->complete();
     }
+    // A request that reaches the queue from now until the ORB has stopped is
+    // answered at once ("Failed"): the ORB's shutdown waits for every call
+    // in progress, so one left waiting would hold the exit for ever.
+    queue->close();
     if (serverThread) {
         if (serverThread->isRunning()) {
             stopServer();

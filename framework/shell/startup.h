@@ -64,7 +64,8 @@ std::unique_ptr<CBatchGL> startBatchRendering(MainWin* window);
 QThread* runDeferredStartup(int argc, char** argv);
 
 // Shut-down up to the plug-ins: closing flag, preferences when the
-// save-on-exit flag is set, queued requests completed unrun, the server
+// save-on-exit flag is set, queued requests completed unrun (and the queue
+// closed, so later ones are answered at once), the server
 // stopped (stopServer shuts its broker down) and deleted, the batch GL
 // objects, the plug-ins. The options and the controller go after it.
 void shutDownServices(CAppController* controller, QThread* serverThread, const std::function<void()>& stopServer,

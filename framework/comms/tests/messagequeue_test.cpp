@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <stdexcept>
 #include <cstdlib>
 
 namespace Zp5d {
@@ -50,8 +51,8 @@ TEST(MessageQueue, OldestFirstAndAnnouncedToTheApplication)
     CMessageQueue queue;
     EXPECT_TRUE(queue.isEmpty());
     EXPECT_EQ(queue.take(), nullptr);
-    queue.push(&a);
-    queue.push(&b);
+    queue.post(&a);
+    queue.post(&b);
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(counter.announced, 2);
     EXPECT_FALSE(queue.isEmpty());
@@ -73,8 +74,8 @@ TEST(MessageQueue, WaitingServerIsReleasedByProcessingOrByTheQueueGoingAway)
     auto* queue = new CMessageQueue;
     std::atomic<int> released{0};
     QThread* server = QThread::create([&] {
-        queue->push(&processed);
-        queue->push(&leftOver);
+        queue->post(&processed);
+        queue->post(&leftOver);
         processed.waitForCompletion();
         ++released;
         leftOver.waitForCompletion();
@@ -94,6 +95,41 @@ TEST(MessageQueue, WaitingServerIsReleasedByProcessingOrByTheQueueGoingAway)
     EXPECT_EQ(released, 2);
     EXPECT_EQ(processed.runs, 1);
     EXPECT_EQ(leftOver.runs, 0);
+}
+
+class ThrowingMessage : public CMessage {
+protected:
+    void execute() override
+    {
+        setStatus(4);
+        throw std::runtime_error("plug-in failed");
+    }
+};
+
+TEST(MessageQueue, ARequestThatThrowsIsStillCompleted)
+{
+    ThrowingMessage message;
+    EXPECT_THROW(message.process(), std::runtime_error);
+    EXPECT_TRUE(message.isCompleted()) << "its caller would wait for ever";
+    EXPECT_EQ(message.status(), 4);
+}
+
+TEST(MessageQueue, AClosedQueueCompletesWhatItHeldAndWhatComesLater)
+{
+    CountingMessage queued, late;
+    CMessageQueue queue;
+    queue.post(nullptr);
+    EXPECT_TRUE(queue.isEmpty());
+    queue.post(&queued);
+    queue.close();
+    EXPECT_TRUE(queue.isClosed());
+    EXPECT_TRUE(queued.isCompleted());
+    EXPECT_TRUE(queue.isEmpty());
+    queue.post(&late);
+    EXPECT_TRUE(late.isCompleted());
+    EXPECT_TRUE(queue.isEmpty());
+    EXPECT_EQ(queued.runs + late.runs, 0);
+    EXPECT_EQ(late.status(), 0);
 }
 
 TEST(RemoteTrace, PresentVariableSetsTheFlagWhateverItsValue)

@@ -20,6 +20,8 @@ namespace {
 
 using namespace Zp5d;
 
+QColor fileColor(const QString& path);
+
 class CSolidView : public CView2D {
 public:
     CSolidView(CAbstractViewManager* manager, int width, int height) : CView2D(manager, width, height) {}
@@ -31,7 +33,17 @@ public:
     bool isActionChecked(int) override { return false; }
     void setActionText(int, const QString&) override {}
     void triggerAction(int, bool) override {}
-    QKor::Error::Status loadSetFile(const QString&) override { return QKor::Error::Status(); }
+    // A colour file as set file or overlay repaints the view in its colour;
+    // any other set file cannot be read, any other overlay is refused.
+    QKor::Error::Status loadSetFile(const QString& fileName) override
+    {
+        const QColor read = fileColor(fileName);
+        if (!read.isValid())
+            return Errors::cannotReadSetFile(fileName, QStringLiteral("no colour"));
+        color = read;
+        invalidate();
+        return QKor::Error::Status();
+    }
     void saveSetFile(const QString&) override {}
     QImage renderImage(int width, int height) override
     {
@@ -42,7 +54,15 @@ public:
         return image;
     }
     bool exportCut(const QString&, const CommandLineRequest*) override { return false; }
-    bool overlayFiles(const QStringList&) override { return false; }
+    bool overlayFiles(const QStringList& files) override
+    {
+        const QColor read = files.size() == 1 ? fileColor(files.front()) : QColor();
+        if (!read.isValid())
+            return false;
+        color = read;
+        invalidate();
+        return true;
+    }
     std::pair<QStringList, int> quantities() override { return {QStringList(), -1}; }
     void fileInfoPages(std::vector<QWidget*>&) override {}
     void invalidate() override { setDirty(true); }

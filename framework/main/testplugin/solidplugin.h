@@ -4,6 +4,8 @@
 //   a ".solid" file whose first line is "#RRGGBB"  ->  a view of that colour
 //   a structure file                                 ->  a view of the colour
 //                                                        of its dimension
+//   a ".solid" file overlaid or applied as set file  ->  the view takes its
+//                                                        colour
 // It copies what it keeps of a structure while loading: the opener deletes
 // the structure when load returns.
 

@@ -231,6 +231,8 @@ TEST_F(StartupDriver, ShutDownCompletesRequestsStopsTheServerAndDeletesPlugins)
     EXPECT_EQ(v["server-deleted"], "1");
     EXPECT_EQ(v["requests-run"], "0");
     EXPECT_EQ(v["requests-completed"], "2");
+    // Posted while the server stops: answered at once, so the stop can end.
+    EXPECT_EQ(v["late-request"], "0 run, 1 completed");
     EXPECT_EQ(v["closing"], "1");
     EXPECT_EQ(v["saved"], "1");
     EXPECT_EQ(v["log"], "2D made,2D init,3D made,3D init,2D deleted,3D deleted");

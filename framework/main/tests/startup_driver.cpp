@@ -183,7 +183,7 @@ int run(int& argc, char** argv, bool solid)
         print("view-area", QString("%1x%2").arg(area.width()).arg(area.height()));
         print("window", QString("%1x%2").arg(window->width()).arg(window->height()));
         print("visible", QString::number(window->isVisible()));
-        controller->requestQueue()->push(&request);
+        controller->requestQueue()->post(&request);
         window->close();
     };
     watcher.onMainWindowShown = look;
@@ -210,9 +210,10 @@ int shutdown(bool save)
     controller->createMainWindow()->init();
     controller->registerPlugins();
 
-    CountingRequest first, second;
-    controller->requestQueue()->push(&first);
-    controller->requestQueue()->push(&second);
+    // late: reaches the queue after the drain, while the server is stopped.
+    CountingRequest first, second, late;
+    controller->requestQueue()->post(&first);
+    controller->requestQueue()->post(&second);
     auto* server = new StandInServer;
     QPointer<QThread> watched(server);
     server->start();
@@ -220,12 +221,14 @@ int shutdown(bool save)
     setSaveOnExitEnabled(save);
     shutDownServices(controller, server, [&] {
         runningAtStop = server->isRunning();
+        controller->requestQueue()->post(&late);
         server->stop.release();
     }, nullptr);
     print("running-at-stop", QString::number(runningAtStop));
     print("server-deleted", QString::number(watched.isNull()));
     print("requests-run", QString::number(first.runs + second.runs));
     print("requests-completed", QString::number(first.isCompleted() + second.isCompleted()));
+    print("late-request", QString("%1 run, %2 completed").arg(late.runs).arg(late.isCompleted()));
     print("closing", QString::number(controller->isClosing()));
     print("saved", QString::number(Settings::CNativeStore().contains("MainWindow/LayoutStrategy")));
     print("log", g_log.join(','));

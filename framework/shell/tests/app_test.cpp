@@ -11,12 +11,15 @@
 #include <journal.h>
 #include <mainwin.h>
 #include <messagequeue.h>
+#include <serverthread.h>
 #include <settings.h>
 #include <shaderlibrary.h>
 #include <startup.h>
 
 #include <kdb_structure.h>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QOpenGLContext>
@@ -211,7 +214,7 @@ TEST_F(App, RemoteRequestsRunWhileAStructureIsRead)
     });
     FlagRequest request;
     request.onRun = [&] { requestRan.release(); };
-    controller()->requestQueue()->push(&request);
+    controller()->requestQueue()->post(&request);
     CView* view = controller()->openFile(g().sample2D, CommandLineOptions::instance(), nullptr, false);
     EXPECT_TRUE(request.ran);
     EXPECT_TRUE(request.isCompleted());
@@ -221,6 +224,28 @@ TEST_F(App, RemoteRequestsRunWhileAStructureIsRead)
         left->complete();
     EXPECT_NE(view, nullptr);
     EXPECT_EQ(bytes, QFile::encodeName(g().sample2D));
+}
+
+TEST_F(App, RemoteRequestsNeverRunInsideOneAnother)
+{
+    // A request that processes events (a structure read does) must not run
+    // the next one inside itself: they would run out of order, and the
+    // inner one could delete what the outer one is using.
+    FlagRequest first, second;
+    bool secondRanInsideFirst = true;
+    first.onRun = [&] {
+        controller()->requestQueue()->post(&second);
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        secondRanInsideFirst = second.ran;
+    };
+    controller()->requestQueue()->post(&first);
+    for (QDeadlineTimer deadline(10000); !second.ran && !deadline.hasExpired();)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(first.ran);
+    EXPECT_FALSE(secondRanInsideFirst);
+    EXPECT_TRUE(second.ran);
+    EXPECT_TRUE(second.isCompleted());
 }
 
 // Counts the mouse presses that reach it.
@@ -509,17 +534,28 @@ TEST_F(Requests, DeferredStartupStartsTheServerOnlyWhenAsked)
     EXPECT_EQ(runDeferredStartup(1, words), nullptr);
     parse({});
     EXPECT_EQ(runDeferredStartup(1, words), nullptr);
+    parse({"-KIPC_PARENT", "\"\""});
+    EXPECT_EQ(runDeferredStartup(1, words), nullptr);
 
-    // Asked for: the server thread starts; without a broker in this build it
-    // tells the application, which reports that remote control is off.
+    // Asked for: the server thread starts and, once the event loop runs,
+    // tells the launcher; a reference that is none is reported as the
+    // inter-process error, and the server keeps running until stopped.
     parse({"-KIPC_PARENT", "IOR:0001"});
     std::unique_ptr<QThread> server(runDeferredStartup(1, words));
     ASSERT_NE(server, nullptr);
-    ASSERT_TRUE(server->wait(10000));
-    testing::internal::CaptureStderr();
-    QCoreApplication::sendPostedEvents();
-    const std::string reported = testing::internal::GetCapturedStderr();
+    const auto reportedError = [](const std::string& text) {
+        return text.find("Inter-process Communications Error") != std::string::npos;
+    };
+    std::string reported;
+    for (QDeadlineTimer deadline(10000); !reportedError(reported) && !deadline.hasExpired();) {
+        testing::internal::CaptureStderr();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        reported += testing::internal::GetCapturedStderr();
+    }
     EXPECT_NE(reported.find("Inter-process Communications Error"), std::string::npos) << reported;
+    EXPECT_TRUE(server->isRunning());
+    Comms::shutdownOrb();
+    ASSERT_TRUE(server->wait(10000));
 }
 
 TEST_F(Requests, OverlayRequestOpensAndOverlays)

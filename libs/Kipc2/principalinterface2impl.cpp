@@ -1,0 +1,13 @@
+#include "principalinterface2impl.h"
+
+#include "kipc.h"
+
+namespace Korvane {
+namespace LibKipc2 {
+
+void PrincipalInterface2Impl::shutdown() { Kipc::instance().shutdownOrb(); }
+
+void PrincipalInterface2Impl::Ping() {}
+
+} // namespace LibKipc2
+} // namespace Korvane
