@@ -53,11 +53,12 @@ run: build-run
 
 # Speed figures on the optimised build (not part of make test): structure and
 # record-file reading, then the 3D geometry build of a million-tetrahedron cube
-# and its plane cuts.
+# and its plane cuts and isosurfaces.
 bench: build-run
 	@cd $(RUN_DIR) && ./bin/kdb_read_bench --dir bench-data $(BENCH_ARGS)
 	@cd $(RUN_DIR) && QT_QPA_PLATFORM=offscreen ./bin/bench_gdb_build
 	@cd $(RUN_DIR) && QT_QPA_PLATFORM=offscreen ./bin/bench_gdb_cut
+	@cd $(RUN_DIR) && QT_QPA_PLATFORM=offscreen ./bin/bench_isosurface
 
 clean:
 	rm -rf build

@@ -1,14 +1,25 @@
 #include "render_interfaces.h"
 
+#include "render_isosurfaces.h"
+#include "render_vector_set.h"
+
 #include <display_mode.h>
 
 namespace Zp3d {
 
 namespace {
 
+RendererFactories defaultRenderers()
+{
+    RendererFactories table;
+    table.isosurfaces = makeIsosurfaceRenderer;
+    table.vectorSet = makeVectorSetRenderer;
+    return table;
+}
+
 RendererFactories& factoryTable()
 {
-    static RendererFactories table;
+    static RendererFactories table = defaultRenderers();
     return table;
 }
 

@@ -3,6 +3,8 @@
 #include "tool_windows.h"
 #include "view3d.h"
 
+#include <object_isosurface.h>
+#include <object_vector_set.h>
 #include <scene_neighbours.h>
 
 #include <mainwin.h>
@@ -88,6 +90,9 @@ CZP3DPlugin* makePlugin3D(Zp5d::MainWin* window, Zp5d::CViewManager* manager)
         return dock ? dock->dockWidget() : nullptr;
     };
     setViewNeighbours(neighbours);
+    // The derived objects the scene makes on request.
+    installIsosurfaceObjects();
+    installVectorSetObjects();
     return new CZP3DPlugin(window, manager);
 }
 
