@@ -3,25 +3,45 @@
 //   render3dtool region-chunks FILE [--draw solid|meshed|edges|solid-meshed|points] [--mesh face|element|volume]
 //                              the chunks the region builders make for every region in one colour:
 //                              per chunk its model, index count and unique vertex count
+//   render3dtool bands FILE --quantity NAME --levels L0,L1,...
+//                              the first region's faces in stepped bands of the levels (one palette
+//                              colour per level): the face area of each band and the total isoline
+//                              length (every isoline piece counts twice, once from each side)
+//   render3dtool render FILE OUT.png [W H] [--pick X,Y] [--face-pick X,Y]
+//                              a 3D view of the structure painted off-screen and written as PNG
+//                              (default 400 by 300); then the object under a pixel (y from the
+//                              top) or the face of the region there with its normal
 //   render3dtool pixel IMAGE X Y
 //                              the RGBA value of one pixel of an image (y from the top)
 
+#include <fixed_scale_legend.h>
 #include <gdb_structure.h>
+#include <object_material.h>
+#include <object_region.h>
+#include <object_struct.h>
 #include <render_region.h>
+#include <view3d.h>
+
+#include <abstractviewmanager.h>
+#include <shaderlibrary.h>
 
 #include <kdb_structure.h>
 
 #include <settings.h>
 
 #include <QFile>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QImage>
 #include <QOffscreenSurface>
+#include <QOpenGLFramebufferObject>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_2_0>
 #include <QStringList>
 
+#include <cmath>
 #include <cstdio>
+#include <map>
+#include <string>
 #include <memory>
 
 using namespace Zp3d;
@@ -35,6 +55,8 @@ int usage()
     std::fprintf(stderr,
                  "usage: render3dtool region-chunks FILE [--draw solid|meshed|edges|solid-meshed|points]"
                  " [--mesh face|element|volume]\n"
+                 "       render3dtool bands FILE --quantity NAME --levels L0,L1,...\n"
+                 "       render3dtool render FILE OUT.png [W H] [--pick X,Y] [--face-pick X,Y]\n"
                  "       render3dtool pixel IMAGE X Y\n");
     return 2;
 }
@@ -133,6 +155,196 @@ int commandRegionChunks(const QString& path, const QStringList& args)
     return 0;
 }
 
+template <class Vertex>
+std::vector<Vertex> chunkSequence(ModelChunk& chunk)
+{
+    chunk.vertexBuffer.bind();
+    std::vector<Vertex> unique(size_t(chunk.vertexBuffer.size()) / sizeof(Vertex));
+    chunk.vertexBuffer.read(0, unique.data(), int(unique.size() * sizeof(Vertex)));
+    chunk.vertexBuffer.release();
+    chunk.indexBuffer.bind();
+    std::vector<uint32_t> indices(size_t(chunk.indexBuffer.size()) / 4);
+    chunk.indexBuffer.read(0, indices.data(), int(indices.size() * 4));
+    chunk.indexBuffer.release();
+    std::vector<Vertex> out;
+    out.reserve(indices.size());
+    for (uint32_t i : indices)
+        if (i < unique.size())
+            out.push_back(unique[i]);
+    return out;
+}
+
+int commandBands(const QString& path, const QStringList& args)
+{
+    const QString* quantity = optionValue(args, "--quantity");
+    const QString* levelText = optionValue(args, "--levels");
+    if (!quantity || !levelText)
+        return usage();
+    std::vector<double> levels;
+    for (const QString& t : levelText->split(',')) {
+        bool ok = false;
+        levels.push_back(t.toDouble(&ok));
+        if (!ok)
+            return usage();
+    }
+    OffscreenGL gl;
+    if (!gl.create())
+        return 1;
+    std::unique_ptr<GDBStructure> g = loadGeometry(path);
+    if (!g)
+        return 1;
+    const int index = g->impurityIndex(*quantity, false);
+    if (index < 0 || g->regions.empty()) {
+        std::fprintf(stderr, "render3dtool: no quantity %s or no region\n", qPrintable(*quantity));
+        return 1;
+    }
+    // Distinct colours, one per band.
+    std::vector<QColor> palette;
+    for (size_t j = 0; j < levels.size(); ++j)
+        palette.push_back(QColor::fromHsv(int(300 * j / std::max<size_t>(levels.size(), 1)), 255, 255));
+    FixedScaleLegend legend(levels, palette);
+    CRenderRegion r(gl.gl);
+    r.addSteppedFaces(*g, *g->regions.front(), legend, index, false);
+    std::map<QRgb, double> area;
+    for (auto& chunk : r.blendedSolid->chunks) {
+        const std::vector<VertexPNC> t = chunkSequence<VertexPNC>(*chunk);
+        for (size_t i = 0; i + 2 < t.size(); i += 3) {
+            const Point3d a{t[i].x, t[i].y, t[i].z};
+            const Point3d e1 = Point3d::subtract({t[i + 1].x, t[i + 1].y, t[i + 1].z}, a);
+            const Point3d e2 = Point3d::subtract({t[i + 2].x, t[i + 2].y, t[i + 2].z}, a);
+            const Point3d n = Point3d::cross(e1, e2);
+            area[QColor::fromRgbF(double(t[i].r), double(t[i].g), double(t[i].b)).rgb()] +=
+                0.5 * std::sqrt(Point3d::dot(n, n));
+        }
+    }
+    QString line = "band areas";
+    for (const QColor& c : palette)
+        line += QString(" %1").arg(area[c.rgb()], 0, 'g', 6);
+    print(line + "\n");
+    double length = 0.0;
+    for (auto& chunk : r.line->chunks) {
+        const std::vector<VertexP> v = chunkSequence<VertexP>(*chunk);
+        for (size_t i = 0; i + 1 < v.size(); i += 2)
+            length += std::sqrt(double((v[i + 1].x - v[i].x) * (v[i + 1].x - v[i].x) +
+                                       (v[i + 1].y - v[i].y) * (v[i + 1].y - v[i].y) +
+                                       (v[i + 1].z - v[i].z) * (v[i + 1].z - v[i].z)));
+    }
+    print(QString("isoline length %1\n").arg(length, 0, 'g', 6));
+    return 0;
+}
+
+// The view manager of one off-screen view: its context, nothing else.
+class ToolViewManager : public Zp5d::CAbstractViewManager {
+public:
+    bool create()
+    {
+        QSurfaceFormat format;
+        format.setDepthBufferSize(24);
+        surface.setFormat(format);
+        surface.create();
+        context.setFormat(format);
+        if (!context.create() || !context.makeCurrent(&surface)) {
+            std::fprintf(stderr, "render3dtool: no OpenGL context (run under an X server)\n");
+            return false;
+        }
+        return initializeOpenGLFunctions();
+    }
+    void addView(Zp5d::CView*) override {}
+    void removeView(Zp5d::CView*) override {}
+    void views(std::vector<Zp5d::CView*>&, int) override {}
+    void selectedViews(std::vector<Zp5d::CView*>&, int) override {}
+    void setCurrentViewChangedCallback(std::function<void()>) override {}
+    QDialog* createFileInfoDialog(const std::vector<QWidget*>&, int) override { return nullptr; }
+    bool openStructure(KDBStructure*, const Zp5d::CommandLineRequest*) override { return false; }
+    void suppressSelectionOnRelease(bool) override {}
+    void makeGLContextCurrent() override { context.makeCurrent(&surface); }
+    void updateView(Zp5d::CView*) override {}
+    QWidget* widget() override { return nullptr; }
+    QListWidget* thumbnailList() override { return nullptr; }
+
+    QOffscreenSurface surface;
+    QOpenGLContext context;
+};
+
+bool pixelOption(const QStringList& args, const char* option, QPoint& pixel)
+{
+    const QString* text = optionValue(args, option);
+    if (!text)
+        return false;
+    const QStringList xy = text->split(',');
+    bool okX = false, okY = false;
+    if (xy.size() == 2)
+        pixel = QPoint(xy[0].toInt(&okX), xy[1].toInt(&okY));
+    return okX && okY;
+}
+
+int commandRender(const QString& path, const QStringList& args)
+{
+    if (args.size() < 3)
+        return usage();
+    const QString out = args[2];
+    int w = 400;
+    int h = 300;
+    if (args.size() >= 5 && !args[3].startsWith("--")) {
+        w = args[3].toInt();
+        h = args[4].toInt();
+        if (w <= 0 || h <= 0)
+            return usage();
+    }
+    ToolViewManager manager;
+    if (!manager.create() || !Zp5d::ShaderLibrary::build(&manager))
+        return 1;
+    const QByteArray name = QFile::encodeName(path);
+    KDBStructure structure;
+    if (!QFile::exists(path) || !structure.readFile(name.constData())) {
+        std::fprintf(stderr, "render3dtool: %s: not a readable structure file\n", name.constData());
+        return 1;
+    }
+    int status = 0;
+    {
+        View view(&manager, w, h);
+        view.resize(w, h);
+        if (!view.scene()->loadStructure(path, &structure, nullptr)) {
+            std::fprintf(stderr, "render3dtool: %s: the structure cannot be shown\n", name.constData());
+            status = 1;
+        } else {
+            view.render();
+            const QImage image = view.resolveFramebuffer()->toImage();
+            if (!image.save(out, "PNG")) {
+                std::fprintf(stderr, "render3dtool: cannot write %s\n", qPrintable(out));
+                status = 1;
+            }
+            QPoint pixel;
+            if (pixelOption(args, "--pick", pixel)) {
+                CObject* object = view.pickObject(pixel);
+                print(object ? QString("%1 %2 (type %3)\n")
+                                   .arg(object->type() == ObjectRegion ? "region" : "object")
+                                   .arg(object->name())
+                                   .arg(object->type())
+                             : QString("none\n"));
+            }
+            if (pixelOption(args, "--face-pick", pixel)) {
+                auto* region = dynamic_cast<CObjectRegion*>(view.pickObject(pixel));
+                Point3d point{0, 0, 0};
+                GDBFace* face = region ? view.pickFaceAt(pixel, region, false, point) : nullptr;
+                if (!face)
+                    print("none\n");
+                else
+                    print(QString("face %1 normal (%2, %3, %4) at (%5, %6, %7)\n")
+                              .arg(face->id())
+                              .arg(face->normal().x)
+                              .arg(face->normal().y)
+                              .arg(face->normal().z)
+                              .arg(point.x)
+                              .arg(point.y)
+                              .arg(point.z));
+            }
+        }
+    }
+    Zp5d::ShaderLibrary::destroy();
+    return status;
+}
+
 int commandPixel(const QStringList& args)
 {
     if (args.size() < 4)
@@ -155,7 +367,10 @@ int commandPixel(const QStringList& args)
 
 int main(int argc, char** argv)
 {
-    QGuiApplication app(argc, argv);
+    // Reading a pixel needs no display.
+    if (argc > 1 && std::string(argv[1]) == "pixel" && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     Zp5d::Settings::createAll();
     QStringList args = QCoreApplication::arguments();
     args.removeFirst();
@@ -167,5 +382,9 @@ int main(int argc, char** argv)
         return usage();
     if (args[0] == "region-chunks")
         return commandRegionChunks(args[1], args);
+    if (args[0] == "bands")
+        return commandBands(args[1], args);
+    if (args[0] == "render")
+        return commandRender(args[1], args);
     return usage();
 }

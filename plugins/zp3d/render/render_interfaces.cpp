@@ -1,6 +1,7 @@
 #include "render_interfaces.h"
-
 #include "render_isosurfaces.h"
+#include "render_labels.h"
+#include "render_region.h"
 #include "render_vector_set.h"
 
 #include <display_mode.h>
@@ -9,17 +10,19 @@ namespace Zp3d {
 
 namespace {
 
-RendererFactories defaultRenderers()
+RendererFactories defaultFactories()
 {
-    RendererFactories table;
-    table.isosurfaces = makeIsosurfaceRenderer;
-    table.vectorSet = makeVectorSetRenderer;
-    return table;
+    RendererFactories f;
+    f.region = [](QOpenGLFunctions_2_0* gl) -> RegionRenderer* { return new CRenderRegion(gl); };
+    f.labels = [](QOpenGLFunctions_2_0* gl) -> LabelRenderer* { return new CRenderLabels(gl); };
+    f.isosurfaces = makeIsosurfaceRenderer;
+    f.vectorSet = makeVectorSetRenderer;
+    return f;
 }
 
 RendererFactories& factoryTable()
 {
-    static RendererFactories table = defaultRenderers();
+    static RendererFactories table = defaultFactories();
     return table;
 }
 

@@ -25,7 +25,7 @@ class CContourLegend;
 class GDBRegion;
 class GDBStructure;
 
-class CRenderRegion {
+class CRenderRegion : public RegionRenderer {
 public:
     // A batch of one kind; draws only the state it depends on and sets only
     // the colour uniform (for its single-colour kinds).
@@ -153,11 +153,30 @@ public:
     explicit CRenderRegion(QOpenGLFunctions_2_0* gl);
     CRenderRegion(const CRenderRegion&) = delete;
     CRenderRegion& operator=(const CRenderRegion&) = delete;
-    virtual ~CRenderRegion();
+    ~CRenderRegion() override;
 
     // The eight models by RegionModelKind.
     CModel* modelOf(int kind) const;
     void clearModels();
+    RenderModel* model(int kind) override { return modelOf(kind); }
+    void clear() override { clearModels(); }
+
+    // Every visible region of every visible material, in the colouring the
+    // contour settings, the region colour type and the material's contoured
+    // flag choose, plus the region labels with their leader lines.
+    void Build(CObjectStruct& structure, const CContourLegend* legend, int quantityIndex,
+               const CDisplayMode& displayMode, bool edgesOnly, const QFont& labelFont,
+               std::vector<TextLabel>* regionLabels) override;
+    // One region by draw mode (0 Solid, 1 Meshed, 2 Edges, 3 Solid and
+    // Meshed, 4 Point Cloud) and mesh mode (0 Face, 1 Element, 2 Volume).
+    void BuildPlain(const GDBStructure& geometry, const GDBRegion& region, int drawMode, int meshMode,
+                    const MeshCylinder& cylinder, const QColor& colour, bool transparent) override;
+    void BuildContinuous(const GDBStructure& geometry, const GDBRegion& region, const CContourLegend& legend,
+                         int quantityIndex, int drawMode, int meshMode, const MeshCylinder& cylinder,
+                         bool transparent);
+    void BuildStepped(const GDBStructure& geometry, const GDBRegion& region, const CContourLegend& legend,
+                      int quantityIndex, int drawMode, int meshMode, const MeshCylinder& cylinder,
+                      bool transparent);
 
     // One region in one colour ("/Properties/MeshWidth" for lines).
     void addSolidFaces(const GDBStructure& g, const GDBRegion& region, const QColor& colour, bool transparent);
@@ -181,6 +200,21 @@ public:
                                    int quantityIndex);
     void addContinuousNodePoints(const GDBStructure& g, const GDBRegion& region, const CContourLegend& legend,
                                  int quantityIndex);
+
+    // One region in the palette colours of the bands its values fall in;
+    // faces get isolines along the band borders while they are enabled.
+    void addSteppedFaces(const GDBStructure& g, const GDBRegion& region, const CContourLegend& legend,
+                         int quantityIndex, bool transparent);
+    void addSteppedFaceMesh(const GDBStructure& g, const GDBRegion& region, const CContourLegend& legend,
+                            int quantityIndex);
+    void addSteppedElementMesh(const GDBStructure& g, const GDBRegion& region, const CContourLegend& legend,
+                               int quantityIndex);
+    void addSteppedVolumeMesh(const GDBStructure& g, const GDBRegion& region, const CContourLegend& legend,
+                              int quantityIndex, const MeshCylinder& cylinder);
+    void addSteppedFeatureEdges(const GDBStructure& g, const GDBRegion& region, const CContourLegend& legend,
+                                int quantityIndex);
+    void addSteppedNodePoints(const GDBStructure& g, const GDBRegion& region, const CContourLegend& legend,
+                              int quantityIndex);
 
     CLineModel* line;
     CBlendedLineModel* blendedLine;

@@ -117,14 +117,8 @@ public:
     virtual bool SetVectorRadius(double radius) = 0;
     virtual bool SetVectorLength(double length) = 0;
     virtual bool SetRegions(const std::vector<CObjectRegion*>& regions) = 0;
-    // 0 line arrows, 1 cylinder arrows.
-    virtual int drawMode() const = 0;
-    // 0 to 6 a palette, 7 the fixed colour.
-    virtual int paletteType() const = 0;
     // Whether the samples (made on first request) hold any vector.
     virtual bool hasSamples() = 0;
-    // The sampled vector quantity's name; empty when there is none.
-    virtual QString vectorQuantity() = 0;
     // Empty when it holds nothing.
     virtual BoundingBox boundingBox() const = 0;
     virtual bool ResetDisplay() = 0;
@@ -210,9 +204,6 @@ struct SliceOperations {
     bool (*restoreDefaults)(Slice* slice) = nullptr;
     // Whether the slice shows anything, repairing its flags on the way.
     bool (*refreshVisibility)(Slice* slice) = nullptr;
-    bool (*isHidden)(const Slice* slice) = nullptr;
-    // The cut's plane (unit normal and offset) and its in-plane axes u, v and normal w.
-    void (*frame)(const Slice* slice, double plane[4], Point3d axes[3]) = nullptr;
 };
 const SliceOperations& sliceOperations();
 SliceOperations setSliceOperations(const SliceOperations& operations);

@@ -6,6 +6,7 @@
 #include <object_isosurface.h>
 #include <object_vector_set.h>
 #include <scene_neighbours.h>
+#include <slice.h>
 
 #include <mainwin.h>
 #include <objectbrowserdock.h>
@@ -25,6 +26,7 @@ CZP3DPlugin::CZP3DPlugin(QWidget* mainWindow, Zp5d::CAbstractViewManager* viewMa
     : mMainWindow(mainWindow), mViewManager(viewManager)
 {
     g_plugin = this;
+    installSliceOperations();
     mCurrentView = [this]() -> Zp5d::CView* {
         auto* manager = dynamic_cast<Zp5d::CViewManager*>(mViewManager);
         return manager ? manager->currentView(Zp5d::ViewType3D) : nullptr;

@@ -102,8 +102,12 @@ public:
     GDBFace* pickRegionFace(const GDBRegion& region, int style, const QPoint& pixel);
     bool pointOnFace(const QPoint& pixel, bool snap, const GDBStructure& geometry, const GDBFace& face,
                      Point3d& point) const;
-    // Normalised device coordinates of the pixel (y from the bottom) and the depth there.
+    // Normalised device coordinates of the pixel (y from the bottom) and the
+    // depth there; a full frame into that pixel, so pending changes are built.
     void depthAtPixel(const QPoint& pixel, QVector3D& point);
+    // One pickable object in its id colour, through short-lived renderers.
+    void drawForPick(const PassPrograms& programs, CObject* object, const QMatrix4x4& mvp, const QColor& colour,
+                     int w, int h);
     virtual void showContextMenu(CObject* object, const QPoint& globalPosition);
     // The context menu's action ids for an object (null: nothing picked); -1
     // is a separator; empty means no menu.
@@ -166,6 +170,10 @@ public:
     static constexpr int kRendererCount = 18;
     RegionRenderer* regionRenderer() const { return mRegion; }
     LabelRenderer* labelRenderer() const { return mLabels; }
+    SliceRenderer* sliceRenderer() const { return mSlice; }
+
+    // The radius of a ray tube of a line width, from the structure's size.
+    float rayTubeRadius(int lineWidth) const;
 
     // The label font at a view size ("/Properties/Font" scaled by 0.0012).
     static QFont labelFont(int w, int h);

@@ -16,7 +16,10 @@
 #include <scene_overlays.h>
 #include <scene_rules.h>
 
+#include <gdb_planar.h>
 #include <gdb_structure.h>
+#include <plane_helpers.h>
+#include <slice.h>
 
 #include <abstractviewmanager.h>
 #include <errors.h>
@@ -153,6 +156,19 @@ CContourLegend* contourLegendOf(Scene& scene) { return dynamic_cast<CContourLege
 } // namespace
 
 QFont View::labelFont(int w, int h) { return Zp5d::scaledFont0012(w, h); }
+
+float View::rayTubeRadius(int lineWidth) const
+{
+    const BoundingBox box = mScene->structureBoundingBox();
+    float a = kEmptyBoxTubeShare;
+    float b = kEmptyBoxTubeShare;
+    if (!box.empty) {
+        const double d = box.radius();
+        a = float(d * kTubeRadiusBase);
+        b = float(d * kTubeRadiusPerWidth);
+    }
+    return float(lineWidth) * b + a;
+}
 
 void View::ensureFramebuffers(int w, int h)
 {
@@ -326,7 +342,7 @@ void View::prepareRenderers(int w, int h)
             CObjectVectorSet* vectors = structure ? structure->vectorSet() : nullptr;
             QString quantity;
             const bool shown = legend && vectors && !vectors->isHidden() && vectors->hasSamples() &&
-                               !(quantity = vectors->vectorQuantity()).isEmpty() && mode &&
+                               !(quantity = vectors->quantityName()).isEmpty() && mode &&
                                mode->isVectorDisplayOn() && vectors->paletteType() != kFixedColourPalette;
             if (shown) {
                 legend->update(w, h, vectors, quantity);
@@ -390,21 +406,15 @@ void View::prepareRenderers(int w, int h)
                 mCutplaneFrame->BuildCutplaneFrame(tool, font, labelList(CutPlaneLabels));
             tool->setModified(false);
             Slice* slice = s.slice();
-            const SliceOperations& ops = sliceOperations();
-            const bool sliceShown = slice && ops.isHidden && ops.frame && !ops.isHidden(slice);
-            if (sliceShown && coloured && mSlice) {
-                double plane[4] = {0, 0, 1, 0};
-                Point3d axesUVW[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-                ops.frame(slice, plane, axesUVW);
-                // The plane's point nearest the origin: 0 - (n . 0 + d) n.
-                const QVector3D p0(float(-plane[3] * plane[0]), float(-plane[3] * plane[1]),
-                                   float(-plane[3] * plane[2]));
+            if (slice && !slice->hidden && slice->planar && coloured && mSlice) {
+                const GDBPlanarStruct& planar = *slice->planar;
+                const Point3d p0 = PlaneProjectPoint(planar.plane, Point3d{0.0, 0.0, 0.0});
                 QMatrix4x4 rotation;
+                const Point3d* rows[3] = {&planar.axisU, &planar.axisV, &planar.normal};
                 for (int row = 0; row < 3; ++row)
-                    rotation.setRow(row, QVector4D(float(axesUVW[row].x), float(axesUVW[row].y),
-                                                   float(axesUVW[row].z), 0.0f));
+                    rotation.setRow(row, QVector4D(float(rows[row]->x), float(rows[row]->y), float(rows[row]->z), 0.0f));
                 QMatrix4x4 placement;
-                placement.translate(p0);
+                placement.translate(float(p0.x), float(p0.y), float(p0.z));
                 mSlice->planeMatrix() = placement * rotation.inverted();
                 mSlice->Build(slice, contourLegendOf(s), mContourQuantityId, *mode);
             }
@@ -485,26 +495,16 @@ void View::prepareRenderers(int w, int h)
             for (CObjectRayTrace* ray : lines)
                 if (mRayLines)
                     mRayLines->BuildRayLine(ray);
-            if (!tubes.empty()) {
-                const BoundingBox box = s.structureBoundingBox();
-                float a = kEmptyBoxTubeShare;
-                float b = kEmptyBoxTubeShare;
-                if (!box.empty) {
-                    const double d = box.radius();
-                    a = float(d * kTubeRadiusBase);
-                    b = float(d * kTubeRadiusPerWidth);
-                }
-                for (CObjectRayTrace* ray : tubes)
-                    if (mRayTubes)
-                        mRayTubes->BuildRayTube(ray, float(ray->lineWidth()) * b + a);
-            }
+            for (CObjectRayTrace* ray : tubes)
+                if (mRayTubes)
+                    mRayTubes->BuildRayTube(ray, rayTubeRadius(ray->lineWidth()));
         }
 
         CObjectVectorSet* vectors = structure ? structure->vectorSet() : nullptr;
         if (vectors && mode && mode->isVectorDisplayOn() && !vectors->isHidden() && vectors->hasSamples()) {
-            if (vectors->drawMode() == 0 && mVectorLines)
+            if (vectors->vectorDrawMode() == 0 && mVectorLines)
                 mVectorLines->BuildLines(vectors);
-            else if (vectors->drawMode() == 1 && mVectorCylinders)
+            else if (vectors->vectorDrawMode() == 1 && mVectorCylinders)
                 mVectorCylinders->BuildCylinders(vectors);
         }
 

@@ -15,6 +15,7 @@
 #include <object_region.h>
 #include <object_struct.h>
 #include <scene_neighbours.h>
+#include <slice.h>
 
 #include <neighbour_fakes.h>
 #include <scene_fakes.h>
@@ -48,6 +49,12 @@ struct RenderPassTest : ::testing::Test {
         Zp5d::Settings::resetAll();
         ASSERT_TRUE(manager.makeContext());
         renderers = std::make_unique<ScopedRecordingRenderers>();
+        // Real slices of cube2 on the plane x = 0.5, through a stand-in tool.
+        installSliceOperations();
+        const double plane[4] = {1, 0, 0, -0.5};
+        std::copy(plane, plane + 4, Fakes::knobs().toolPlane);
+        const Point3d corners[4] = {{0.5, 0, 0}, {0.5, 3, 0}, {0.5, 3, 4}, {0.5, 0, 4}};
+        std::copy(corners, corners + 4, Fakes::knobs().toolCorners);
     }
     void TearDown() override { Zp5d::Settings::resetAll(); }
 
@@ -255,6 +262,29 @@ TEST_F(RenderPassTest, AShownCutPlaneWindowLeavesOutRaysAndVectors)
     EXPECT_EQ(count(log, "draw slice.vectorLines lines"), 2) << "the slice's own vectors stay";
 }
 
+TEST_F(RenderPassTest, PickDrawsRaysAndVectorsOnlyWithoutTheCutPlaneWindow)
+{
+    auto view = loadedView();
+    CObjectStruct* structure = view->scene()->structureObject();
+    structure->setRayContainer(new Fakes::FakeRayContainer(structure));
+    VectorSetParameters parameters;
+    parameters.drawMode = 0;
+    parameters.quantityName = "Velocity";
+    structure->setVectorSetObject(new Fakes::FakeVectorSet(structure, parameters));
+    CObject* ray = structure->rayContainer()->traces().front();
+    auto picks = [&](CObject* object, const char* call) {
+        renderLog().clear();
+        view->drawForPick(passPrograms(), object, QMatrix4x4(), QColor(5, 0, 0), 64, 48);
+        return int(std::count_if(renderLog().begin(), renderLog().end(),
+                                 [&](const std::string& l) { return l.find(call) != std::string::npos; }));
+    };
+    EXPECT_EQ(picks(ray, "BuildRayLine"), 1);
+    EXPECT_EQ(picks(structure->vectorSet(), "BuildLines"), 1);
+    ToolWindows::instance()->show(CutplaneWindow);
+    EXPECT_EQ(picks(ray, "BuildRayLine"), 0) << "no rays while the cut-plane window is shown";
+    EXPECT_EQ(picks(structure->vectorSet(), "BuildLines"), 0);
+}
+
 TEST_F(RenderPassTest, TubeRadiusOfAnEmptyStructureBox)
 {
     View view(&manager, 64, 48);
@@ -315,13 +345,6 @@ TEST_F(RenderPassTest, ContourMappingChoosesTheScale)
 TEST_F(RenderPassTest, RegionColourTypeTwoWithoutContoursBuildsNoGeometry)
 {
     auto view = loadedView();
-    SliceOperations slices = sliceOperations();
-    slices.isHidden = [](const Slice*) { return false; };
-    slices.frame = [](const Slice*, double plane[4], Point3d axes[3]) {
-        plane[0] = 0, plane[1] = 0, plane[2] = 1, plane[3] = -0.5;
-        axes[0] = {1, 0, 0}, axes[1] = {0, 1, 0}, axes[2] = {0, 0, 1};
-    };
-    const SliceOperations previous = setSliceOperations(slices);
     view->scene()->setCutplane(CutplaneSettings());
     ASSERT_NE(view->scene()->slice(), nullptr);
 
@@ -329,8 +352,11 @@ TEST_F(RenderPassTest, RegionColourTypeTwoWithoutContoursBuildsNoGeometry)
     EXPECT_EQ(count(log, "slice.Build"), 1);
     EXPECT_EQ(count(log, "region.Build"), 1);
     EXPECT_TRUE(renderRecord().edgesOnly) << "a shown cut-plane tool leaves edges only";
-    // The slice sits on its plane: the plane's point nearest the origin is z = 0.5.
-    // (The plane matrix itself is checked through the renderer it was handed to.)
+    // Plane coordinates (u, v) land on the plane: the origin on the point of
+    // the plane nearest the world's origin, u along y and v along z.
+    const QMatrix4x4& placement = view->sliceRenderer()->planeMatrix();
+    EXPECT_EQ(placement.map(QVector3D(0, 0, 0)), QVector3D(0.5f, 0, 0));
+    EXPECT_EQ(placement.map(QVector3D(1, 2, 0)), QVector3D(0.5f, 1, 2));
 
     view->scene()->displayMode()->setRegionColorType(2);
     log = frame(*view);
@@ -338,7 +364,6 @@ TEST_F(RenderPassTest, RegionColourTypeTwoWithoutContoursBuildsNoGeometry)
     EXPECT_EQ(count(log, "region.Build"), 0);
     EXPECT_EQ(count(log, "legends.Build 1"), 0);
     EXPECT_FALSE(view->scene()->regionLegend()->isShownInBrowser());
-    setSliceOperations(previous);
 }
 
 TEST_F(RenderPassTest, AHiddenCutPlaneToolKeepsItsMark)

@@ -139,10 +139,7 @@ public:
     bool SetVectorLength(double length) override { return change("length", p.length, length); }
     bool SetRegions(const std::vector<CObjectRegion*>& regions) override { return change("regions", p.regions, regions); }
     void setHidden(bool hidden) override;
-    int drawMode() const override { return p.drawMode; }
-    int paletteType() const override { return p.paletteType; }
     bool hasSamples() override { return mHasSamples; }
-    QString vectorQuantity() override { return p.quantityName; }
     BoundingBox boundingBox() const override { return mBox; }
     bool ResetDisplay() override;
     CObjectVectorSet* Clone(CObjectStruct* structure, CJournal* journal) const override;
@@ -159,9 +156,9 @@ public:
     CObjectStruct* mStructure;
     VectorSetParameters p;
     BoundingBox mBox;
-    bool mHasSamples = true;
     QColor mColour;
     double mVolumeLength;
+    bool mHasSamples = true;
 
 private:
     template <class V>
