@@ -10,7 +10,7 @@ PACKAGES=(
   omniorb omniidl libomniorb4-dev omniorb-nameserver
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth
-  ncompress
+  ncompress zlib1g-dev
   fonts-dejavu-core
   python3 python3-pil
 )

@@ -25,8 +25,19 @@ RawTextHook g_print = defaultPrint;
 
 } // namespace
 
-void raw_setWarningHook(RawTextHook hook) { g_warning = hook ? hook : defaultWarning; }
-void raw_setPrintHook(RawTextHook hook) { g_print = hook ? hook : defaultPrint; }
+RawTextHook raw_setWarningHook(RawTextHook hook)
+{
+    const RawTextHook previous = g_warning;
+    g_warning = hook ? hook : defaultWarning;
+    return previous;
+}
+
+RawTextHook raw_setPrintHook(RawTextHook hook)
+{
+    const RawTextHook previous = g_print;
+    g_print = hook ? hook : defaultPrint;
+    return previous;
+}
 
 void raw_warning(const char* text) { g_warning(text ? text : ""); }
 void raw_print(const char* text) { g_print(text ? text : ""); }

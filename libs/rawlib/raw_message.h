@@ -6,9 +6,10 @@
 
 using RawTextHook = void (*)(const char* text);
 
-// Installs the host's hooks; null restores the library's default.
-void raw_setWarningHook(RawTextHook hook);
-void raw_setPrintHook(RawTextHook hook);
+// Installs the host's hooks; null restores the library's default. Each
+// returns the hook it replaces.
+RawTextHook raw_setWarningHook(RawTextHook hook);
+RawTextHook raw_setPrintHook(RawTextHook hook);
 
 void raw_warning(const char* text);
 void raw_print(const char* text);

@@ -23,3 +23,18 @@ struct RRSweepData {
 void raw_clearSweeps(MLDynArray<RRSweepData>* sweeps);
 // Empties and deletes a sweep list; null is ignored.
 void raw_freeSweeps(MLDynArray<RRSweepData>* sweeps);
+
+struct RawPlot;
+struct dvec;
+
+// The plot's parameter vectors (names beginning, in any case, with "param_",
+// "modif_", "sweepAC", "sweepDC_", "sweepTRAN_" or "sweepNested_"), in list
+// order, after loading those not loaded. The list is the library's own and
+// stays valid until the next call.
+MLDynArray<dvec*>* raw_parameterVectors(RawPlot* plot);
+
+// Splits the plot into sweeps by the course of its scale and attaches the
+// values of its parameter vectors to each ("vdd=1.5"); the number of sweeps
+// (0 without a scale). A scale that steps back twice in a row is no sweep
+// family: it gives one sweep and loses its monotone flag.
+int raw_findSweeps(RawPlot* plot);

@@ -19,6 +19,12 @@ int commandRegmesh(const Args& args);
 int commandConvert(const Args& args);
 int commandLoad(const Args& args);
 int commandSpreadsheet(const Args& args);
+int commandOpen(const Args& args);
+int commandTilde(const Args& args);
+int commandCutline(const Args& args);
+int commandDiff(const Args& args);
+int commandExport(const Args& args);
+int commandTitle(const Args& args);
 // The key=value dump of a slot's data set.
 void dumpSlot(int index);
 

@@ -212,3 +212,114 @@ int commandConvert(const Args& args)
     ktf_freeslot(index);
     return result >= 0 ? 0 : 1;
 }
+
+namespace {
+
+// A structure file converted into a new slot (materials collected as the
+// plot layer does); -1 after a message when it does not convert.
+int convertedSlot(const QString& path)
+{
+    KTFConversionServices services;
+    services.collectMaterials = collectMaterials;
+    ktf_setconversionservices(services);
+    const int index = ktf_newslot();
+    if (index < 0)
+        return -1;
+    if (convertInto(ktf_slot(index), path) < 0) {
+        ktf_freeslot(index);
+        std::fprintf(stderr, "zp2d-datatool: %s does not convert\n", qPrintable(path));
+        return -1;
+    }
+    KTFStructure* s = ktf_slot(index);
+    s->fileName = path;
+    s->loadType = KTFLoadStructure;
+    ktf_getdatatype(s);
+    return index;
+}
+
+void printRecords(const std::vector<KTFNodeValues>& records, const QString& head)
+{
+    for (const KTFNodeValues& r : records) {
+        QStringList values;
+        for (double v : r.values)
+            values << num(v);
+        out(QStringLiteral("%1 material=%2 values=%3").arg(head).arg(r.material).arg(values.join(QLatin1Char(','))));
+    }
+}
+
+void freeAll()
+{
+    for (int i = 0; i < kKTFSlotCount; ++i)
+        ktf_freeslot(i);
+}
+
+} // namespace
+
+int commandCutline(const Args& args)
+{
+    const char* usage = "cutline FILE X0,Y0:X1,Y1[:X2,Y2...]";
+    if (args.size() != 2)
+        return usageError(usage);
+    std::vector<KTFPoint> path;
+    for (const QString& point : qs(args[1]).split(QLatin1Char(':'))) {
+        const QStringList xy = point.split(QLatin1Char(','));
+        KTFPoint p;
+        if (xy.size() != 2 || !parseDouble(xy[0].toStdString(), p.x) || !parseDouble(xy[1].toStdString(), p.y))
+            return usageError(usage);
+        path.push_back(p);
+    }
+    if (path.size() < 2)
+        return usageError(usage);
+    const int slot = convertedSlot(qs(args[0]));
+    if (slot < 0)
+        return 1;
+    // Consecutive segments of the path.
+    std::vector<KTFPoint> starts(path.begin(), path.end() - 1);
+    std::vector<KTFPoint> ends(path.begin() + 1, path.end());
+    std::vector<CutlineCrossing> crossings;
+    ktf_cutlinepoints(slot, starts.data(), ends.data(), int(starts.size()), crossings);
+    out(QStringLiteral("crossings=%1").arg(crossings.size()));
+    for (size_t k = 0; k < crossings.size(); ++k)
+        printRecords(crossings[k].values, QStringLiteral("crossing[%1] distance=%2").arg(k).arg(num(crossings[k].distance)));
+    const int section = ktf_cutline(slot, crossings);
+    if (section < 0) {
+        freeAll();
+        return 1;
+    }
+    const KTFStructure* s = ktf_slot(section);
+    out(QStringLiteral("newslot=%1 fileName=%2 dataType=%3 points=%4")
+            .arg(section)
+            .arg(s->fileName)
+            .arg(ktf_getdatatype(ktf_slot(section)))
+            .arg(s->pointCount));
+    out(QStringLiteral("quantityIds=") + ints(s->quantityIds, s->quantityIds.size()) +
+        QStringLiteral(" materialIds=") + ints(s->materialIds, s->materialIds.size()));
+    std::fflush(stdout);
+    freeAll();
+    return 0;
+}
+
+int commandDiff(const Args& args)
+{
+    if (args.size() != 2)
+        return usageError("diff FILE FILE");
+    const int first = convertedSlot(qs(args[0]));
+    const int second = first < 0 ? -1 : convertedSlot(qs(args[1]));
+    if (second < 0) {
+        freeAll();
+        return 1;
+    }
+    std::fflush(stdout);
+    const int result = ktf_difference(first, second);
+    if (result < 0) {
+        freeAll();
+        return 1;
+    }
+    const KTFStructure* s = ktf_slot(result);
+    out(QStringLiteral("newslot=%1 quantityIds=%2").arg(result).arg(ints(s->quantityIds, s->quantityIds.size())));
+    for (size_t p = 0; p < s->nodeValues.size(); ++p)
+        printRecords(s->nodeValues[p], QStringLiteral("point[%1]").arg(p));
+    std::fflush(stdout);
+    freeAll();
+    return 0;
+}

@@ -11,11 +11,20 @@
 //   zp2d-datatool convert FILE [--reload] [--impurity-functions N]
 //   zp2d-datatool load --type T FILE... [--then-tech FILE] [--then-measured FILE] [--eval-nominal] [--dump-tech]
 //   zp2d-datatool spreadsheet FILE
+//   zp2d-datatool open FILE [--failed] [--title] [--overlay FILE]...
+//   zp2d-datatool tilde TEXT
+//   zp2d-datatool cutline FILE X0,Y0:X1,Y1[:...]
+//   zp2d-datatool diff FILE FILE
+//   zp2d-datatool export FILE --format N --out NAME [--displayed] [--answer yes|no]
+//   zp2d-datatool title --section N --source FILE --line X0,Y0,X1,Y1 [--interface]
 //   zp2d-datatool demo
 
 #include "commands.h"
 
+#include <QApplication>
+
 #include <clocale>
+#include <memory>
 #include <cstdio>
 #include <cstring>
 
@@ -47,6 +56,14 @@ int usage()
                  "                         [--eval-nominal] [--dump-tech] [--find NAME]\n"
                  "                         (statistics, response surface, user data or CSV, HRX)\n"
                  "       zp2d-datatool spreadsheet FILE\n"
+                 "       zp2d-datatool open FILE [--failed] [--title] [--overlay FILE]...\n"
+                 "                         (message boxes are printed as BOX lines)\n"
+                 "       zp2d-datatool tilde TEXT\n"
+                 "       zp2d-datatool cutline FILE X0,Y0:X1,Y1[:...]   (a structure file cut along a path)\n"
+                 "       zp2d-datatool diff FILE FILE   (the second structure subtracted from the first)\n"
+                 "       zp2d-datatool export FILE --format N --out NAME [--displayed] [--answer yes|no]\n"
+                 "                         (the file's plot saved as after the Save As dialog)\n"
+                 "       zp2d-datatool title --section N --source FILE --line X0,Y0,X1,Y1 [--interface]\n"
                  "       zp2d-datatool demo\n");
     return 2;
 }
@@ -79,6 +96,15 @@ int main(int argc, char** argv)
         return usage();
     const std::string command = argv[1];
     const Args args(argv + 2, argv + argc);
+    // Plots and the plug-in's stand-in views want a GUI application; without a
+    // display they draw off screen.
+    std::unique_ptr<QApplication> gui;
+    if (command == "open" || command == "title" || command == "export") {
+        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && !qEnvironmentVariableIsSet("DISPLAY"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        gui = std::make_unique<QApplication>(argc, argv);
+        std::setlocale(LC_NUMERIC, "C");
+    }
     if (command == "error")
         return commandError(args);
     if (command == "tables")
@@ -99,6 +125,18 @@ int main(int argc, char** argv)
         return commandSpreadsheet(args);
     if (command == "convert")
         return commandConvert(args);
+    if (command == "open")
+        return commandOpen(args);
+    if (command == "tilde")
+        return commandTilde(args);
+    if (command == "cutline")
+        return commandCutline(args);
+    if (command == "diff")
+        return commandDiff(args);
+    if (command == "export")
+        return commandExport(args);
+    if (command == "title")
+        return commandTitle(args);
     if (command == "demo")
         return commandDemo();
     return usage();

@@ -1,12 +1,10 @@
 // open and overlay-close: plots of data files and what closing them frees.
-// Files are opened by the stand-in opener of the test support until the data
-// layer's opener exists.
+// Files are opened by the plug-in's file opener.
 
 #include "commands.h"
 
 #include <fakes.h>
 #include <ktffile.h>
-#include <opener.h>
 #include <plot.h>
 #include <qtzpapp.h>
 #include <slots.h>
@@ -38,7 +36,6 @@ int commandOpen(const ToolOptions& options)
         return 2;
     }
     Zp2dTest::PluginFixture fixture;
-    Zp2dTest::installStandInOpener();
     Zp2d::Plot* plot = openInView(fixture, options.positional.front());
     if (!plot)
         return 1;
@@ -92,7 +89,6 @@ int commandOverlayClose(const ToolOptions& options)
         return 2;
     }
     Zp2dTest::PluginFixture fixture;
-    Zp2dTest::installStandInOpener();
     std::vector<Zp2d::Plot*> plots;
     for (const QString& file : options.positional) {
         // A file that is open already is shown from its slot, as a copy of

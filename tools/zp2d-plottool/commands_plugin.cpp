@@ -4,7 +4,6 @@
 
 #include <fakes.h>
 #include <ktffile.h>
-#include <opener.h>
 #include <plot.h>
 
 int commandLoadList(const ToolOptions& options)
@@ -14,7 +13,6 @@ int commandLoadList(const ToolOptions& options)
         return 2;
     }
     Zp2dTest::PluginFixture fixture;
-    Zp2dTest::installStandInOpener();
     fixture.plugin->loadList(&fixture.manager, options.positional.front());
     for (Zp5d::CView* v : fixture.manager.list) {
         const Zp2d::Plot* plot = static_cast<Zp2dTest::FakeView*>(v)->plot();

@@ -4,8 +4,8 @@
 //   zp2d-plottool newplot [--type T] [--dump] [--print legends,display]
 //   zp2d-plottool display-defaults
 //   zp2d-plottool demo
-//   zp2d-plottool loadlist LIST        (one view per "load" line; files are
-//                                        opened by the stand-in opener)
+//   zp2d-plottool loadlist LIST        (one view per "load" line, opened by
+//                                        the plug-in's file opener)
 //   zp2d-plottool canopen FILE...
 //   zp2d-plottool open FILE [--print type,area,margins,titles,reversed,quantities,levels]
 //   zp2d-plottool overlay-close FILE FILE... (a file named twice shares its slot)

@@ -24,6 +24,11 @@ struct GRF3DCoord {
     double x = 0.0;
     double y = 0.0;
     double z = 0.0;
+
+    // z from the plane through three points at this point's x and y; for
+    // points whose x-y projections are collinear a message and p1's z.
+    // (The plug-in's helpers, utils.)
+    void find_z(const GRF3DCoord& p1, const GRF3DCoord& p2, const GRF3DCoord& p3);
 };
 
 // Colour scheme codes of contours, vectors, light rays and lines.

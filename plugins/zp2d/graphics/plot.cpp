@@ -13,6 +13,7 @@
 #include <qtzpapp.h>
 #include <quantityinfo.h>
 #include <settings.h>
+#include <utils.h>
 #include <zp2dplugin.h>
 #include <zp2dview.h>
 
@@ -285,16 +286,6 @@ double capped(double factor)
     return factor > kMaxZoomFactor ? kMaxZoomFactor : factor;
 }
 
-// The mesh contour step count that suits a colour scheme.
-int defaultContourSteps(int scheme)
-{
-    if (scheme == SchemeSingle || scheme == SchemeFix)
-        return 1;
-    if (scheme == SchemeRandom)
-        return 6;
-    return Zp5d::Settings::C1D2DPlot::instance().contNumColors().value();
-}
-
 int legendPreference(int value)
 {
     return value >= 0 && value <= 6 ? value : 0;
@@ -426,7 +417,7 @@ void Plot::setType(int newType)
     case PlotTypeMesh:
         for (ContourSet& contours : display.mesh.contours) {
             contours.colours = scheme;
-            contours.steps = defaultContourSteps(scheme);
+            contours.steps = contourColorCount(scheme);
         }
         display.mesh.vectors.colours = scheme;
         display.mesh.light.colours = scheme;

@@ -12,7 +12,9 @@
 
 #include <mapper.h>
 
+#include <QColor>
 #include <QPoint>
+#include <QPointF>
 #include <QPointer>
 #include <QPolygon>
 #include <QString>
@@ -222,6 +224,23 @@ public:
     QString axisTitle(int axis) const;
     bool isAxisReversed(int axis) const;
 
+    // ---- titles, legends and styles (the plug-in's helpers, utils)
+    // The title and subtitle shown while the plot's own are empty.
+    QString defaultTitle() const;
+    QString defaultSubTitle() const;
+    // n values evenly spaced over the range of the line records of all
+    // levels (none when n < 2); an empty title gets the first record's kind.
+    std::vector<double> linesLegendTitle(int n, QString& title) const;
+    // The sequence colour, mark and pen style (1 solid ... 5 dash-dot-dot) of
+    // a curve of a level; any output may be null. Always 1.
+    int sequenceStyle(int level, int curve, QColor* colour, int* marker, int* lineStyle) const;
+    // The world position of the next new label; either output may be null.
+    void defaultLabelPosition(QPointF* a, QPointF* b) const;
+    // The highlighted stretch of a cross-section curve (two points at an
+    // interface) and of an XY curve, from points or bias steps first..last.
+    std::vector<QPointF> crossSectionPoints(int impurityId, int first, int last) const;
+    std::vector<QPointF> curvePoints(int quantityId, int first, int last) const;
+
     // ---- members
     int width = 0;
     int height = 0;
@@ -267,6 +286,12 @@ private:
     void detachFromSource();
     void orphanSections();
 };
+
+// The x offset of a level of a cross-section plot by the preference
+// "/Tools/CutXAxis": the plot's stored offset (mesh coordinates, for a section
+// cut from a mesh plot), or minus the x of the level's first interface point
+// (distance from the interface); 0 otherwise and for other plot types.
+double xsec_levelshift(const Plot& plot, int level);
 
 // Called with the class name and the old and new values of every plot
 // memento as it is recorded (for tests and the developer tool); returns the

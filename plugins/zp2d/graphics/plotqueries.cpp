@@ -455,3 +455,31 @@ bool Plot::isAxisReversed(int axis) const
 }
 
 } // namespace Zp2d
+
+namespace Zp2d {
+
+double xsec_levelshift(const Plot& plot, int level)
+{
+    if (plot.type != PlotTypeXSection || level < 0 || size_t(level) >= plot.levels.size())
+        return 0.0;
+    switch (Zp5d::Settings::CTools::instance().cutXAxis().value()) {
+    case Zp5d::Settings::CTools::Absolute:
+        return plot.display.xsection.source ? plot.display.xsection.offset : 0.0;
+    case Zp5d::Settings::CTools::Interface: {
+        // The first point on a region interface along the cut comes to x = 0.
+        const KTFStructure* s = ktf_slot(plot.levels[size_t(level)].slot);
+        if (!s)
+            return 0.0;
+        const size_t points = std::min(s->points.size(), s->nodeValues.size());
+        for (size_t p = 0; p < points; ++p) {
+            if (s->nodeValues[p].size() >= 2)
+                return -s->points[p].x;
+        }
+        return 0.0;
+    }
+    default:
+        return 0.0;
+    }
+}
+
+} // namespace Zp2d

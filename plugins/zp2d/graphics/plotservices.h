@@ -7,6 +7,7 @@
 // fakes).
 
 #include <QColor>
+#include <QPoint>
 #include <QPointF>
 #include <QString>
 
@@ -38,6 +39,14 @@ struct PlotServices {
     // zoom steps change only the factors.
     std::function<QPointF(const Plot& plot, QPointF device)> deviceToWorld;
     std::function<void(const Plot& plot, int axis, double* min, double* max)> worldRange;
+
+    // The device point of a world point of the plot. Unset: pointer
+    // positions are not snapped to the mesh.
+    std::function<QPoint(const Plot& plot, QPointF world)> worldToDevice;
+
+    // The shared colour palette: false for a number it does not hold. Unset:
+    // no palette, callers keep their own colour.
+    std::function<bool(int number, QColor* colour)> paletteColour;
 };
 
 PlotServices& plotServices();

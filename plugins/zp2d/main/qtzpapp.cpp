@@ -121,6 +121,12 @@ void QtZpApp::watch(int slot)
         fileTimes[slot] = info.lastModified();
 }
 
+void QtZpApp::unwatch(int slot)
+{
+    watched.erase(std::remove(watched.begin(), watched.end(), slot), watched.end());
+    fileTimes.erase(slot);
+}
+
 bool QtZpApp::isWatched(int slot) const
 {
     return std::find(watched.begin(), watched.end(), slot) != watched.end();

@@ -46,6 +46,9 @@ public:
     // Called by the loaders for every slot they fill.
     void watch(int slot);
     bool isWatched(int slot) const;
+    // A slot freed at once by the opener leaves the watch list, so that the
+    // next data set in that slot is watched with its own file's time.
+    void unwatch(int slot);
 
     void registerMixedAxis(Plot* plot, int leftScale, int rightScale);
     void unregisterMixedAxis(Plot* plot);

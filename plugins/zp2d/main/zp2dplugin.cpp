@@ -3,6 +3,7 @@
 
 #include "zp2dplugin.h"
 
+#include "fileload.h"
 #include "qtzpapp.h"
 
 #include <errors.h>
@@ -10,6 +11,8 @@
 #include <ktftechnology.h>
 #include <messagesink.h>
 #include <plot.h>
+#include <plotservices.h>
+#include <utils.h>
 #include <zp2dview.h>
 
 #include <abstractviewmanager.h>
@@ -88,6 +91,33 @@ CZP2DPlugin::CZP2DPlugin(Zp5d::MainWin* mainWindow, Zp5d::CAbstractViewManager* 
     m_monitor = new QtZpApp();
     g_toolManagerPending = true;
     g_instance = this;
+
+    // The data layer's opener and kind detection, unless a caller installed
+    // its own first.
+    PluginServices& services = pluginServices();
+    if (!services.openFile) {
+        services.openFile = [](QtZpApp* monitor, std::vector<Plot*>* plots, const QString& fileName, int option,
+                               bool* failed, Plot* existing) {
+            return QtZpFileLoad(monitor, plots).open(fileName, option, failed, existing);
+        };
+    }
+    if (!services.fileKind)
+        services.fileKind = ktf_filekind;
+
+    // Region descriptions of the legends, and the user impurity functions
+    // that a converted structure makes room for.
+    PlotServices& plot = plotServices();
+    if (!plot.describeRegion) {
+        plot.describeRegion = [](KTFRegion* region, int selector, QString* text, QColor* colour) {
+            if (region)
+                region->describe(selector, text, colour);
+        };
+    }
+    KTFConversionServices conversion = ktf_conversionservices();
+    if (!conversion.impurityFunctionCount) {
+        conversion.impurityFunctionCount = userImpurityFunctionCount;
+        ktf_setconversionservices(conversion);
+    }
 }
 
 CZP2DPlugin::~CZP2DPlugin()

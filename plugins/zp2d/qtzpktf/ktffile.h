@@ -205,3 +205,53 @@ int ktfrsm_load(KTFStructure* s, QIODevice* device);
 // The slot of the response-surface data set whose output is `name`, -1 when
 // there is none.
 int ktf_findrsm(const QString& name);
+
+// ---- copies and the one-dimensional solver
+
+struct misc_OldStructure;
+
+// A complete, independent copy in a new slot, with headerNumber -1 and no
+// axis labels, level segments, dimension or structure; -1 when no slot is
+// free.
+int ktf_copy(int slot);
+// The slot's node records, each with the single value 0.0.
+std::vector<std::vector<KTFNodeValues>> ktf_copynodevalues(int slot);
+// Puts quantity id (overwritten in place, or appended) into every record from
+// the first value of the matching record of `copy`, a list that
+// ktf_copynodevalues made from this slot. A list of another shape breaks that
+// contract and ends the process.
+void ktf_appendquantity(int slot, int id, const std::vector<std::vector<KTFNodeValues>>& copy);
+// The solver input of a one-dimensional data set: positions, and one record
+// per node in the order the solver walks them. It stays the current input
+// (freed by the next call). User impurity function columns are left out.
+misc_OldStructure* ktf_solverinput(int slot);
+
+// ---- difference and cutline
+
+// One crossing of a cutline with a triangle edge: its rounded distance along
+// the line and a record per side (two at an interface, once merged).
+struct CutlineCrossing {
+    double distance = 0.0;
+    std::vector<KTFNodeValues> values;
+};
+// A new data set with first minus second for their common quantities (in
+// first's order), records matched by position; -1 when no slot is free.
+int ktf_difference(int first, int second);
+// Appends the sorted, merged crossings of the n segments with the mesh.
+void ktf_cutlinepoints(int slot, const KTFPoint* starts, const KTFPoint* ends, int n, std::vector<CutlineCrossing>& out);
+// A new "Cutline" cross-section data set of the crossings; -1 when no slot
+// is free.
+int ktf_cutline(int slot, const std::vector<CutlineCrossing>& crossings);
+bool crossingBefore(const CutlineCrossing& a, const CutlineCrossing& b);
+// Drops duplicates, orders interface runs and joins the two sides of each
+// interface crossing.
+void ktf_mergecrossings(std::vector<CutlineCrossing>& list);
+// log10 above 1, -log10(-v) below -1, else the process-wide log floor.
+double ktf_signedlog(double v);
+
+// ---- file kinds
+
+// The kind of a data file from its first two lines and its name (the load
+// types above; 0 when unrecognised or unreadable). A ".csv" name (any case)
+// is 7 when its second line starts with a number, else 11.
+int ktf_filekind(const QString& fileName);

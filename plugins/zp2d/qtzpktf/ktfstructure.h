@@ -13,6 +13,7 @@
 #include <vector>
 
 class KDBStructure;
+class QColor;
 
 struct KTFPoint {
     double x = 0.0;
@@ -63,6 +64,13 @@ struct KTFRegion {
     std::vector<int> parameterIds;
     std::vector<KTFParameter> parameters;
     bool closed = false;
+
+    // A text and a colour for a region selector: -101 or -104 the material
+    // (its colour from the material colours, which it may extend), -102 the
+    // region's number or name (a sequence colour, or its palette colour), or
+    // a region-parameter id (its value, white). Either output may be null.
+    // Built by the plug-in's helpers (utils), not by the data layer.
+    void describe(int what, QString* text, QColor* colour) const;
 };
 
 // The nodes of one point: one per region on an interface.

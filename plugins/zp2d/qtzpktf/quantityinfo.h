@@ -6,6 +6,8 @@
 
 #include <QString>
 
+struct KTFPoint;
+
 // How resolve() matches: by the record's id or by its name. Any other value
 // matches nothing.
 enum LookupMode : int { ById = 0, ByName = 1 };
@@ -43,6 +45,9 @@ struct ImpurityInfo {
 
     // A miss gives id -1, "(unknown impurity)", units "---", linear, no next component.
     void resolve(LookupMode mode);
+    // The value at x on the edge p-q whose ends hold vp and vq: linear, or
+    // between the logarithms for a logarithmic quantity (ktfcutline.cpp).
+    double interpolate(KTFPoint p, KTFPoint q, double vp, double vq, KTFPoint x) const;
 
     static int count();
     static ImpurityInfo at(int pos);

@@ -1,5 +1,7 @@
 // Spreadsheet conversion into the HRX table form. The output carries no
-// directory: the file opener loads it from the working directory.
+// directory: the file opener loads it from the working directory. A file of
+// the output's name that the conversion did not write is never truncated:
+// the output then takes a numbered name.
 
 #include "spreadsheet.h"
 
@@ -11,8 +13,15 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <map>
 
 namespace {
+
+// Numbered alternatives tried for the output when its plain name is taken by
+// a file the conversion must not overwrite.
+constexpr int kMaxOutputAlternatives = 1000;
+// Bytes of a line looked at to tell a conversion output by its tag line.
+constexpr qint64 kMaxTagLine = 4096;
 
 QString tr(const char* text)
 {
@@ -33,6 +42,48 @@ void print(const QString& text)
 {
     std::fputs(text.toLocal8Bit().constData(), stdout);
     std::fflush(stdout);
+}
+
+// The outputs written in this process, each with the input it came from: a
+// watched output of one input must not be overwritten by another's.
+std::map<QString, QString>& writtenOutputs()
+{
+    static std::map<QString, QString> outputs;
+    return outputs;
+}
+
+// A file in the output form: its second line is the tag line.
+bool isConversionOutput(const QString& name)
+{
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    file.readLine(kMaxTagLine);
+    return QString::fromUtf8(file.readLine(kMaxTagLine)).simplified().startsWith(QLatin1String("input:D,"));
+}
+
+// "<base>.spr.csv", or "<base>_<n>.spr.csv" when that name holds a file the
+// conversion may not replace (the user's own, or another input's output of
+// this run); empty when every alternative is taken.
+QString outputNameFor(const QString& inputName)
+{
+    const QString base = QFileInfo(inputName).fileName().section(QLatin1Char('.'), 0, 0);
+    const QString input = QFileInfo(inputName).absoluteFilePath();
+    for (int n = 0; n <= kMaxOutputAlternatives; ++n) {
+        const QString name = n == 0 ? base + QStringLiteral(".spr.csv") : QStringLiteral("%1_%2.spr.csv").arg(base).arg(n);
+        const QFileInfo info(name);
+        if (!info.exists())
+            return name;
+        const auto written = writtenOutputs().find(info.absoluteFilePath());
+        if (written != writtenOutputs().end()) {
+            if (written->second == input)
+                return name;
+            continue;
+        }
+        if (info.isFile() && isConversionOutput(name))
+            return name;
+    }
+    return QString();
 }
 
 } // namespace
@@ -141,8 +192,12 @@ QString spreadsheetToCsv(const QString& inputName, QString* error)
         *error = tr("Cannot open input file %1 for reading").arg(inputName);
         return inputName;
     }
-    const QString base = QFileInfo(inputName).fileName().section(QLatin1Char('.'), 0, 0);
-    const QString outputName = base + QStringLiteral(".spr.csv");
+    QString outputName = outputNameFor(inputName);
+    if (outputName.isEmpty()) {
+        outputName = QFileInfo(inputName).fileName().section(QLatin1Char('.'), 0, 0) + QStringLiteral(".spr.csv");
+        *error = tr("Cannot open output file %1 for writing").arg(outputName);
+        return outputName;
+    }
     print(QStringLiteral("converting spreadsheet ") + inputName + QStringLiteral(" to CSV ") + outputName +
           QLatin1Char('\n'));
     QFile output(outputName);
@@ -150,6 +205,7 @@ QString spreadsheetToCsv(const QString& inputName, QString* error)
         *error = tr("Cannot open output file %1 for writing").arg(outputName);
         return outputName;
     }
+    writtenOutputs()[QFileInfo(outputName).absoluteFilePath()] = QFileInfo(inputName).absoluteFilePath();
     QTextStream in(&input);
     in.setCodec("UTF-8");
     QTextStream out(&output);

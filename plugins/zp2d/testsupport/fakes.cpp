@@ -122,20 +122,28 @@ void FakeView::updateZoomStatus()
 
 // ---- messages
 
-MessageRecorder::MessageRecorder(bool echo)
+MessageRecorder::MessageRecorder(bool echo) : m_echo(echo)
 {
-    m_previous = Zp2d::setMessageSink([this, echo](const QKor::Error::Status& status) {
-        lines << Zp2d::boxLine(status);
-        if (echo) {
-            std::printf("%s\n", Zp2d::boxLine(status).toUtf8().constData());
-            std::fflush(stdout);
-        }
+    m_previous = Zp2d::setMessageSink([this](const QKor::Error::Status& status) { record(Zp2d::boxLine(status)); });
+    m_previousQuestions = Zp2d::setQuestionSink([this](const QString& title, const QString& text) {
+        record(QStringLiteral("BOX question: %1 | %2").arg(title, text));
+        return m_nextAnswer < answers.size() ? bool(answers[m_nextAnswer++]) : answer;
     });
 }
 
 MessageRecorder::~MessageRecorder()
 {
     Zp2d::setMessageSink(m_previous);
+    Zp2d::setQuestionSink(m_previousQuestions);
+}
+
+void MessageRecorder::record(const QString& line)
+{
+    lines << line;
+    if (m_echo) {
+        std::printf("%s\n", line.toUtf8().constData());
+        std::fflush(stdout);
+    }
 }
 
 // ---- functions store

@@ -103,7 +103,9 @@ public:
 };
 
 // Keeps every report the plug-in makes as a "BOX kind: title | text" line
-// while it lives (and prints it when echo is set).
+// while it lives (and prints it when echo is set). Questions are recorded as
+// "BOX question: title | text" and answered from `answers` in order, then
+// with `answer`.
 class MessageRecorder {
 public:
     explicit MessageRecorder(bool echo = false);
@@ -111,9 +113,16 @@ public:
     MessageRecorder(const MessageRecorder&) = delete;
     MessageRecorder& operator=(const MessageRecorder&) = delete;
     QStringList lines;
+    std::vector<bool> answers;
+    bool answer = false;
 
 private:
+    void record(const QString& line);
+
+    bool m_echo;
+    size_t m_nextAnswer = 0;
     Zp2d::MessageSink m_previous;
+    Zp2d::QuestionSink m_previousQuestions;
 };
 
 // A user-functions store with a fixed number of functions of each kind.

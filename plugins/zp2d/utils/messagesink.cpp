@@ -2,6 +2,9 @@
 
 #include <reporter.h>
 
+#include <QApplication>
+#include <QMessageBox>
+
 namespace Zp2d {
 
 namespace {
@@ -11,6 +14,15 @@ MessageSink& sink()
     static MessageSink installed;
     return installed;
 }
+
+QuestionSink& questionSink()
+{
+    static QuestionSink installed;
+    return installed;
+}
+
+// The module named in a status the plug-in builds itself.
+const char kModule[] = "Zephrane";
 
 } // namespace
 
@@ -41,6 +53,26 @@ QString boxLine(const QKor::Error::Status& status)
         word = "information";
     return QStringLiteral("BOX %1: %2 | %3")
         .arg(QLatin1String(word), QString::fromUtf8(status.title()), QString::fromUtf8(status.text()));
+}
+
+void messageBox(int kind, const QString& title, const QString& text)
+{
+    reportError(QKor::Error::Status(kind, kModule, 0, title.toUtf8().constData(), text.toUtf8().constData()));
+}
+
+QuestionSink setQuestionSink(QuestionSink replacement)
+{
+    QuestionSink previous = questionSink();
+    questionSink() = std::move(replacement);
+    return previous;
+}
+
+bool askQuestion(const QString& title, const QString& text)
+{
+    if (questionSink())
+        return questionSink()(title, text);
+    return QMessageBox::question(QApplication::activeWindow(), title, text, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
 }
 
 } // namespace Zp2d

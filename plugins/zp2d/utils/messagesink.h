@@ -1,7 +1,8 @@
 #pragma once
-// Where the 2D plug-in's error reports go: the framework's reporter (a modal
-// message box in interactive use) unless a sink is installed. Tests and the
-// developer tools install a recorder, so that no report ever blocks them.
+// Where the 2D plug-in's error reports and questions go: the framework's
+// reporter (a modal message box in interactive use) and a question box unless
+// a sink is installed. Tests and the developer tools install a recorder, so
+// that no report or question ever blocks them.
 
 #include <status.h>
 
@@ -20,5 +21,15 @@ void reportError(const QKor::Error::Status& status);
 // "BOX <kind>: <title> | <text>", the kind being critical (0-3), warning (4)
 // or information (5-7), as the recorders print a report.
 QString boxLine(const QKor::Error::Status& status);
+
+// Status kinds of the plug-in's own boxes.
+enum BoxKind : int { BoxCritical = 3, BoxWarning = 4, BoxInformation = 6 };
+// A box of the kind with the title and text, reported like an error status.
+void messageBox(int kind, const QString& title, const QString& text);
+
+// A question with the buttons Yes and No, No the default; true for Yes.
+using QuestionSink = std::function<bool(const QString& title, const QString& text)>;
+QuestionSink setQuestionSink(QuestionSink sink);
+bool askQuestion(const QString& title, const QString& text);
 
 } // namespace Zp2d

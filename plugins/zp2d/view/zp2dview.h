@@ -42,6 +42,11 @@ public:
     // Set for the whole of the view's destruction.
     bool isBeingDestroyed() const { return m_beingDestroyed; }
 
+    // While set, callers leave the re-render flag alone (the view is in the
+    // middle of something that must not be drawn yet).
+    bool redrawsHeld() const { return m_redrawsHeld; }
+    void setRedrawsHeld(bool on) { m_redrawsHeld = on; }
+
     // A redraw request: the re-render flag, then a repaint of the view
     // manager. Nothing while the view is being destroyed.
     void requestRedraw()
@@ -60,6 +65,7 @@ private:
     Plot* m_plot = nullptr;
     bool m_rerender = true;
     bool m_beingDestroyed = false;
+    bool m_redrawsHeld = false;
 };
 
 } // namespace Zp2d

@@ -321,4 +321,47 @@ TEST_F(Queries, RangesJoinLevelsAndMaterialsAndUseLogZeroForZero)
     EXPECT_DOUBLE_EQ(plot.quantityMin(100, nullptr, 0, false), -2.0); // linear, not clipped
 }
 
+// The x shift of a cross-section level moves every point of its curve: off
+// by one interface the whole profile is drawn and exported at the wrong depth.
+TEST_F(Queries, LevelShiftOfACrossSection)
+{
+    SlotBuilder data;
+    data.points({{0.25, 0}, {0.75, 0}, {1.5, 0}});
+    KTFStructure* s = data.data();
+    s->nodeValues = {{{1, 0, {0}}}, {{1, 0, {0}}, {3, 0, {0}}}, {{3, 0, {0}}}};
+    SlotBuilder flat;
+    flat.points({{0.25, 0}});
+    flat.data()->nodeValues = {{{1, 0, {0}}}};
+
+    Plot mesh;
+    mesh.setType(PlotTypeMesh);
+    Plot section;
+    section.setType(PlotTypeXSection);
+    section.addLevel(data.slot(), QString());
+    section.addLevel(flat.slot(), QString());
+    section.display.xsection.offset = 2.5;
+    Zp5d::Settings::TItem<int>& pref = Zp5d::Settings::CTools::instance().cutXAxis();
+    struct Case {
+        int pref;
+        bool fromMesh;
+        int level;
+        double shift;
+    };
+    const Case cases[] = {
+        {0, true, 0, 0.0},   {1, true, 0, 2.5},  {1, false, 0, 0.0}, {2, false, 0, -0.75},
+        {2, false, 1, 0.0},  {2, false, 5, 0.0}, {7, true, 0, 0.0},
+    };
+    for (const Case& c : cases) {
+        pref.setValue(c.pref);
+        section.display.xsection.source = c.fromMesh ? &mesh : nullptr;
+        EXPECT_EQ(xsec_levelshift(section, c.level), c.shift) << c.pref << " " << c.level;
+    }
+    // Other plot types are never shifted.
+    pref.setValue(2);
+    mesh.addLevel(data.slot(), QString());
+    EXPECT_EQ(xsec_levelshift(mesh, 0), 0.0);
+    pref.setValue(0);
+    section.display.xsection.source = nullptr;
+}
+
 } // namespace

@@ -71,6 +71,24 @@ struct PluginTest : ::testing::Test {
     CZP2DPlugin& plugin() { return *fixture.plugin; }
 };
 
+TEST_F(PluginTest, TheFileOpenerIsInstalledUnlessOneWasSetBefore)
+{
+    EXPECT_TRUE(pluginServices().openFile);
+    ASSERT_TRUE(pluginServices().fileKind);
+    EXPECT_EQ(pluginServices().fileKind(QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str")), 2);
+
+    fixture.plugin.reset();
+    int calls = 0;
+    pluginServices().openFile = [&calls](QtZpApp*, std::vector<Plot*>*, const QString&, int, bool*, Plot*) -> Plot* {
+        ++calls;
+        return nullptr;
+    };
+    fixture.plugin = std::make_unique<CZP2DPlugin>(nullptr, &fixture.manager);
+    bool failed = false;
+    pluginServices().openFile(nullptr, nullptr, QString(), 0, &failed, nullptr);
+    EXPECT_EQ(calls, 1);
+}
+
 TEST_F(PluginTest, TheFirstViewBringsTheOneToolManager)
 {
     const int before = ToolMgr::made();
@@ -89,6 +107,8 @@ TEST_F(PluginTest, TheFirstViewBringsTheOneToolManager)
 
 TEST_F(PluginTest, LoadAndOpenAddTheViewOnlyOnSuccess)
 {
+    // The views answer by themselves, without the file opener.
+    pluginServices().openFile = nullptr;
     auto* good = static_cast<FakeView*>(plugin().createView(&fixture.manager, 0, 0));
     auto* bad = static_cast<FakeView*>(plugin().createView(&fixture.manager, 0, 0));
     bad->result = false;

@@ -194,6 +194,20 @@ TEST_F(LoaderFuzz, CsvFiles)
     replay({"Vg,Id,Ig\n0,1,2\n1,2,3\n2,x,4\n"}, slotLoader(ktf_load_csv));
 }
 
+TEST_F(LoaderFuzz, FileKindDetection)
+{
+    replay({"IdVg\n3 2 2 run\nGate Voltage\n", "L,W\n1.5,output\n"},
+           [](const QString& path) {
+               const int kind = ktf_filekind(path);
+               EXPECT_TRUE(kind == 0 || kind == 2 || kind == 4 || kind == 6 || kind == 7 || kind == 8);
+               const QString csv = path + QStringLiteral(".csv");
+               QFile::remove(csv);
+               QFile::copy(path, csv);
+               const int csvKind = ktf_filekind(csv);
+               EXPECT_TRUE(csvKind == 7 || csvKind == 11);
+           });
+}
+
 TEST_F(LoaderFuzz, SpreadsheetConversion)
 {
     const QString previous = QDir::currentPath();

@@ -503,6 +503,44 @@ TEST_F(Spreadsheets, ErrorsNameTheLineAndTheFile)
     EXPECT_EQ(error, QStringLiteral("Cannot open input file %1 for reading").arg(missing));
 }
 
+// The output goes into the working directory under the input's base name. A
+// file of that name that is not a conversion output is the user's and stays;
+// so does the output of another input of the same base name converted in
+// this run, which a watched plot may still be reading.
+TEST_F(Spreadsheets, TheOutputNeverReplacesAFileItDidNotWrite)
+{
+    QFile mine(dir.filePath(QStringLiteral("run.spr.csv")));
+    ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
+    mine.write("my notes\n");
+    mine.close();
+
+    QString next, error;
+    const QString first = write(QStringLiteral("run.xls"), "#spreadsheet\nVg,Id\n0,1\n");
+    EXPECT_EQ(convert(first, &next, &error), "Vg,Id\ninput:D,output\n0,1\n");
+    EXPECT_EQ(next, QStringLiteral("run_1.spr.csv"));
+    ASSERT_TRUE(mine.open(QIODevice::ReadOnly));
+    EXPECT_EQ(mine.readAll(), QByteArray("my notes\n"));
+    mine.close();
+
+    // The same input again reuses its output.
+    convert(first, &next, &error);
+    EXPECT_EQ(next, QStringLiteral("run_1.spr.csv"));
+
+    // Another input of the same base name gets a name of its own.
+    QDir(dir.path()).mkdir(QStringLiteral("other"));
+    const QString second = dir.filePath(QStringLiteral("other/run.xls"));
+    QFile f(second);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("#spreadsheet\nVg,Id\n5,6\n");
+    f.close();
+    EXPECT_EQ(convert(second, &next, &error), "Vg,Id\ninput:D,output\n5,6\n");
+    EXPECT_EQ(next, QStringLiteral("run_2.spr.csv"));
+    EXPECT_TRUE(error.isEmpty());
+    QFile firstOutput(dir.filePath(QStringLiteral("run_1.spr.csv")));
+    ASSERT_TRUE(firstOutput.open(QIODevice::ReadOnly));
+    EXPECT_EQ(firstOutput.readAll(), QByteArray("Vg,Id\ninput:D,output\n0,1\n"));
+}
+
 TEST(SpreadsheetLines, NonBlankLinesCountEveryPhysicalLine)
 {
     QString text = QStringLiteral("\n  \n a   b \nc\n");

@@ -1,0 +1,526 @@
+// Opening 2D data files: decompression, kind recognition, loading into a
+// slot, and the plot or overlay made of it.
+
+#include "fileload.h"
+
+#include "qtzpapp.h"
+
+#include <errors.h>
+#include <ktffile.h>
+#include <ktftechnology.h>
+#include <messagesink.h>
+#include <plot.h>
+#include <spreadsheet.h>
+#include <zp2dview.h>
+
+#include <abstractviewmanager.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryFile>
+#include <QTextStream>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace Zp2d {
+
+namespace {
+
+// Bytes read and inflated at a time.
+constexpr qint64 kChunk = 256 * 1024;
+// Numbered names tried for a decompressed file whose plain name is taken by a
+// different file.
+constexpr int kMaxNumberedNames = 1000;
+// The source position named by the line of a data type without a plot.
+constexpr int kWriteMeLine = 746;
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("QtZpFileLoad", text);
+}
+
+QString boxTitle()
+{
+    return tr("Zephrane Information");
+}
+
+void criticalBox(const QString& text)
+{
+    messageBox(BoxCritical, boxTitle(), text);
+}
+
+// Inflates every gzip member of `in` into `out`. False for a damaged or cut
+// stream and for a read or write error. Bytes after the last member that
+// start no new member are ignored, as gzip does.
+bool gunzip(QFile& in, QFile& out)
+{
+    z_stream z;
+    std::memset(&z, 0, sizeof z);
+    // 16 added to the window bits: a gzip header and trailer, not zlib's.
+    if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK)
+        return false;
+    std::vector<unsigned char> input(static_cast<size_t>(kChunk));
+    std::vector<unsigned char> output(static_cast<size_t>(kChunk));
+    bool ended = false;
+    bool failed = false;
+    while (!failed) {
+        if (z.avail_in == 0) {
+            const qint64 n = in.read(reinterpret_cast<char*>(input.data()), kChunk);
+            if (n < 0)
+                failed = true;
+            if (n <= 0)
+                break;
+            z.next_in = input.data();
+            z.avail_in = uInt(n);
+        }
+        if (ended) {
+            if (z.next_in[0] != 0x1f)
+                break;
+            inflateReset(&z);
+            ended = false;
+        }
+        z.next_out = output.data();
+        z.avail_out = uInt(kChunk);
+        const int rc = inflate(&z, Z_NO_FLUSH);
+        if (rc != Z_OK && rc != Z_STREAM_END && !(rc == Z_BUF_ERROR && z.avail_in == 0)) {
+            failed = true;
+            break;
+        }
+        const qint64 produced = kChunk - qint64(z.avail_out);
+        if (produced > 0 && out.write(reinterpret_cast<const char*>(output.data()), produced) != produced)
+            failed = true;
+        if (rc == Z_STREAM_END)
+            ended = true;
+    }
+    inflateEnd(&z);
+    return !failed && ended && out.flush();
+}
+
+// Whether two files hold the same bytes.
+bool sameContents(const QString& a, const QString& b)
+{
+    QFile fa(a);
+    QFile fb(b);
+    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size())
+        return false;
+    while (!fa.atEnd()) {
+        const QByteArray x = fa.read(kChunk);
+        if (x.isEmpty() || x != fb.read(kChunk))
+            return false;
+    }
+    return true;
+}
+
+// "<dir>/<base>.<n>.<suffix>" (or "<name>.<n>" without a suffix) for the
+// first n from 1 that names no file; the last suffix stays last, so the
+// ".csv" rule still sees it. Empty when every number is taken.
+QString numberedName(const QString& name)
+{
+    const QFileInfo info(name);
+    const QString suffix = info.suffix();
+    const QString stem = info.path() + QLatin1Char('/') + (suffix.isEmpty() ? info.fileName() : info.completeBaseName());
+    for (int n = 1; n <= kMaxNumberedNames; ++n) {
+        const QString candidate = suffix.isEmpty() ? QStringLiteral("%1.%2").arg(stem).arg(n)
+                                                   : QStringLiteral("%1.%2.%3").arg(stem).arg(n).arg(suffix);
+        if (!QFileInfo::exists(candidate))
+            return candidate;
+    }
+    return QString();
+}
+
+// The name a failed decompression hands on: one that names no file, so the
+// load reports it as a file it cannot find (never the user's own file).
+QString missingName(const QString& stripped)
+{
+    if (!QFileInfo::exists(stripped))
+        return stripped;
+    const QString numbered = numberedName(stripped);
+    return numbered.isEmpty() ? stripped + QStringLiteral(".gz-failed") : numbered;
+}
+
+// A gzip file inflated beside itself. The data go to a temporary file first:
+// a damaged stream leaves nothing behind, and an existing file of the
+// stripped name is never replaced. When that file holds other data, the
+// decompressed one takes a numbered name. The ".gz" goes once its data are
+// safely in a file of their own.
+QString gunzipFile(const QString& fileName)
+{
+    const QString stripped = fileName.left(fileName.size() - 3);
+    QFile in(fileName);
+    if (!in.open(QIODevice::ReadOnly))
+        return missingName(stripped);
+    const QFileInfo target(stripped);
+    QTemporaryFile temp(target.absolutePath() + QLatin1Char('/') + target.fileName() + QStringLiteral(".XXXXXX"));
+    if (!temp.open())
+        return missingName(stripped);
+    if (!gunzip(in, temp))
+        return missingName(stripped);
+    temp.setPermissions(in.permissions());
+    temp.close();
+    in.close();
+
+    QString name = stripped;
+    if (QFileInfo::exists(stripped)) {
+        if (sameContents(stripped, temp.fileName())) {
+            QFile::remove(fileName);
+            return stripped;
+        }
+        name = numberedName(stripped);
+        if (name.isEmpty())
+            return missingName(stripped);
+    }
+    temp.setAutoRemove(false);
+    if (!temp.rename(name)) {
+        QFile::remove(temp.fileName());
+        return missingName(stripped);
+    }
+    QFile::remove(fileName);
+    return name;
+}
+
+// Runs "uncompress" on the file, without a shell, and waits for it. The path
+// is absolute, so a name that starts with "-" is never read as an option.
+QString uncompressFile(const QString& fileName)
+{
+    const QString stripped = fileName.left(fileName.size() - 2);
+    QProcess process;
+    process.setProgram(QStringLiteral("uncompress"));
+    process.setArguments({QFileInfo(fileName).absoluteFilePath()});
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start();
+    if (!process.waitForStarted(-1)) {
+        std::fputs("'uncompress' command not found!\n", stderr);
+        std::fflush(stderr);
+        return stripped;
+    }
+    process.waitForFinished(-1);
+    return stripped;
+}
+
+// Whether the file's first non-blank line starts a spreadsheet.
+bool isSpreadsheet(QFile& file)
+{
+    QTextStream in(&file);
+    in.setCodec("UTF-8");
+    return nextNonBlankLine(in, nullptr).startsWith(QLatin1String("#spreadsheet"));
+}
+
+} // namespace
+
+FileLoadServices& fileLoadServices()
+{
+    static FileLoadServices services;
+    return services;
+}
+
+int QtZpFileLoad::compressionKind(const QString& fileName)
+{
+    if (fileName.endsWith(QLatin1String(".gz")))
+        return 1;
+    if (fileName.endsWith(QLatin1String(".Z")))
+        return 2;
+    return 0;
+}
+
+QString QtZpFileLoad::uncompress(const QString& fileName, int kind)
+{
+    switch (kind) {
+    case 1: return gunzipFile(fileName);
+    case 2: return uncompressFile(fileName);
+    default: return QString();
+    }
+}
+
+Plot* QtZpFileLoad::open(const QString& fileName, int mode, bool* failed, Plot* target)
+{
+    bool unused = false;
+    if (!failed)
+        failed = &unused;
+    QString name = fileName;
+    const int compression = compressionKind(name);
+    if (compression != 0)
+        name = uncompress(fileName, compression);
+    const int kind = ktf_filekind(name);
+
+    if (kind == KTFLoadHrx) {
+        QFile file(name);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            criticalBox(tr("Error opening file: %1").arg(name));
+            *failed = true;
+        } else if (isSpreadsheet(file)) {
+            file.close();
+            QString error;
+            name = spreadsheetToCsv(name, &error);
+            if (!error.isEmpty()) {
+                criticalBox(error);
+                *failed = true;
+            }
+        }
+        // Loaded in every case, under the name the conversion returned.
+    } else if (kind == KTFLoadTechnology) {
+        load(name, KTFLoadTechnology);
+        // The response surfaces are drawn with the new technology.
+        if (plots) {
+            for (Plot* plot : *plots) {
+                if (!plot || plot->type != PlotTypeRsm || !plot->view)
+                    continue;
+                if (!plot->view->redrawsHeld())
+                    plot->view->setRerender(true);
+                if (Zp5d::CAbstractViewManager* manager = plot->view->viewManager())
+                    manager->updateView(plot->view);
+            }
+        }
+        *failed = false;
+        return nullptr;
+    } else if (kind == 0 && *failed) {
+        QFile file(name);
+        criticalBox(file.open(QIODevice::ReadOnly) ? tr("Unknown file type: %1").arg(name)
+                                                   : tr("Error opening file: %1").arg(name));
+        return nullptr;
+    }
+
+    const int slot = load(name, kind);
+    if (slot < 0) {
+        *failed = true;
+        return nullptr;
+    }
+    if (mode == 1 && target) {
+        const int targetKind = target->levels.empty() ? 0 : ktf_plotkind(target->levels.front().slot);
+        if (targetKind != ktf_plotkind(slot)) {
+            // The refused data set stays loaded and watched, as before.
+            reportError(Zp5d::Errors::customError(
+                QCoreApplication::translate("QtZpOverlay", "Unable to create an overlay"),
+                tr("Overlay load failed. Selected plot is of different type.")));
+            *failed = true;
+            return nullptr;
+        }
+        target->addLevel(slot, QString());
+        if (fileLoadServices().transformData)
+            fileLoadServices().transformData(*target);
+        *failed = false;
+        return target;
+    }
+    Plot* plot = createPlot(slot);
+    if (!plot) {
+        // Nothing shows the data set: it is not kept, and the caller hears
+        // that the file failed.
+        if (app)
+            app->unwatch(slot);
+        ktf_freeslot(slot);
+    }
+    *failed = plot == nullptr;
+    return plot;
+}
+
+int QtZpFileLoad::load(const QString& fileName, int loadType)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        criticalBox(tr("Could not find: %1 - Check name, path and permissions.").arg(fileName));
+        return -1;
+    }
+    if (file.size() == 0) {
+        criticalBox(tr("Couldn't load: %1 - File is empty.").arg(fileName));
+        return -1;
+    }
+
+    int slot = -1;
+    int status = 0;
+    QString recordedName = fileName;
+    switch (loadType) {
+    case 0:
+        criticalBox(tr("Couldn't load: %1 - The file type is unknown.").arg(fileName));
+        return -1;
+    case KTFLoadStructure:
+        slot = ktf_newslot();
+        if (slot < 0)
+            return -1;
+        if (ktf_load_structure(ktf_slot(slot), &file, nullptr) == -1) {
+            criticalBox(tr("Couldn't load: %1 - Can't load 3D structures.").arg(fileName));
+            // Nothing uses the empty data set; keeping it would use up the table.
+            ktf_freeslot(slot);
+            return -1;
+        }
+        break;
+    case KTFLoadStatistics:
+        slot = ktf_newslot();
+        if (slot < 0)
+            return -1;
+        status = ktfstat_load(ktf_slot(slot), &file);
+        break;
+    case KTFLoadResponseSurface:
+        slot = ktf_newslot();
+        if (slot < 0)
+            return -1;
+        status = ktfrsm_load(ktf_slot(slot), &file);
+        if (status == 0)
+            recordedName = ktf_slot(slot)->rsm->title;
+        break;
+    case KTFLoadUserData:
+        slot = ktf_newslot();
+        if (slot < 0)
+            return -1;
+        status = fileName.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive) ? ktf_load_csv(ktf_slot(slot), &file)
+                                                                               : ktf_load_user(ktf_slot(slot), &file);
+        break;
+    case KTFLoadTechnology:
+        if (KTFTechnology* technology = ktf_technology())
+            technology->readFile(&file);
+        return -1;
+    case KTFLoadHrx:
+        slot = ktf_newslot();
+        if (slot < 0)
+            return -1;
+        status = ktfhrx_load(ktf_slot(slot), &file);
+        break;
+    default:
+        criticalBox(tr("Can't load format"));
+        return -1;
+    }
+    file.close();
+
+    if (status != 0) {
+        criticalBox(status == 1 ? tr("Couldn't load file: %1 - The file type is illegal.").arg(fileName)
+                                : tr("File: %1 contained bad data. Please check the file format.").arg(fileName));
+        ktf_freeslot(slot);
+        return -1;
+    }
+    KTFStructure* data = ktf_slot(slot);
+    data->fileName = recordedName;
+    data->loadType = loadType;
+    ktf_getdatatype(data);
+    if (app)
+        app->watch(slot);
+    if (ktf_hasregularmesh(data)) {
+        ktf_buildregularmesh(slot);
+        ktf_setextent(data);
+    }
+    return slot;
+}
+
+Plot* QtZpFileLoad::openStructure(KDBStructure* structure, const QString& fileName)
+{
+    if (!fileName.isEmpty()) {
+        QFile file(fileName);
+        if (!file.open(QIODevice::ReadOnly)) {
+            criticalBox(tr("Could not find: %1 - Check name, path and permissions.").arg(fileName));
+            return nullptr;
+        }
+        if (file.size() == 0) {
+            criticalBox(tr("Couldn't load: %1 - File is empty.").arg(fileName));
+            return nullptr;
+        }
+    }
+    const int slot = ktf_newslot();
+    if (slot < 0)
+        return nullptr;
+    KTFStructure* data = ktf_slot(slot);
+    if (ktf_load_structure(data, nullptr, structure) < 0) {
+        // Freeing leaves the caller's structure alone: the data set only
+        // refers to it.
+        ktf_freeslot(slot);
+        return nullptr;
+    }
+    data->fileName = fileName;
+    data->loadType = KTFLoadStructure;
+    ktf_getdatatype(data);
+    if (app)
+        app->watch(slot);
+    if (ktf_hasregularmesh(data)) {
+        ktf_buildregularmesh(slot);
+        ktf_setextent(data);
+    }
+    Plot* plot = createPlot(slot);
+    if (!plot) {
+        if (app)
+            app->unwatch(slot);
+        ktf_freeslot(slot);
+    }
+    return plot;
+}
+
+Plot* QtZpFileLoad::createPlot(int slot)
+{
+    KTFStructure* data = ktf_slot(slot);
+    const int dataType = data ? ktf_getdatatype(data) : 0;
+    auto* plot = new Plot();
+    const int tables = data ? int(data->tables.size()) : 0;
+    switch (dataType) {
+    case 0:
+        messageBox(BoxInformation, boxTitle(),
+                   tr("Unable to create plot(s) from structure.\nThe data format is unknown.\nPlease check file "
+                      "format and contents."));
+        delete plot;
+        return nullptr;
+    case 1:
+    case 6:
+    case 8:
+    case 9:
+        plot->setType(PlotTypeMesh);
+        addLevel(plot, PlotTypeMesh, slot, 0);
+        break;
+    case 2:
+    case 5:
+        for (int i = 0; i < tables; ++i) {
+            plot->setType(PlotTypeXY);
+            addLevel(plot, PlotTypeXY, slot, i);
+        }
+        break;
+    case 3:
+        plot->setType(PlotTypeMesh);
+        addLevel(plot, PlotTypeMesh, slot, 0);
+        for (int i = 0; i < tables; ++i) {
+            plot->setType(PlotTypeXY);
+            addLevel(plot, PlotTypeXY, slot, i);
+        }
+        break;
+    case 4:
+        plot->setType(PlotTypeXSection);
+        addLevel(plot, PlotTypeXSection, slot, 0);
+        break;
+    case 10:
+        plot->setType(PlotTypeStats);
+        addLevel(plot, PlotTypeStats, slot, 0);
+        break;
+    case 12:
+        plot->setType(PlotTypeRsm);
+        addLevel(plot, PlotTypeRsm, slot, 0);
+        break;
+    case 13:
+        plot->setType(PlotTypeHrx);
+        addLevel(plot, PlotTypeHrx, slot, 0);
+        break;
+    default: {
+        const QByteArray line = QByteArray("Write me! ") + "plugins\\zp2d\\main\\fileload" + ", " +
+                                QByteArray::number(kWriteMeLine) + "(unsupported ktf data type, " +
+                                QByteArray::number(dataType) + "\n";
+        std::fputs(line.constData(), stderr);
+        std::fflush(stderr);
+        break;
+    }
+    }
+    return plot;
+}
+
+void QtZpFileLoad::addLevel(Plot* plot, int plotType, int slot, int tableIndex)
+{
+    const int level = plot->addLevel(slot, QString());
+    plot->type = plotType;
+    plot->levels[size_t(level)].biasSet = tableIndex;
+    plot->setDefaultDisplay();
+    const FileLoadServices& services = fileLoadServices();
+    if ((plotType == PlotTypeXSection || plotType == PlotTypeMesh) && services.transformLevels)
+        services.transformLevels(*plot);
+    else if (plotType == PlotTypeStats && services.transformStats)
+        services.transformStats(*plot);
+}
+
+} // namespace Zp2d

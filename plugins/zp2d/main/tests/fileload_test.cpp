@@ -1,0 +1,512 @@
+// The file opener is the road from a name to a plot. The dangers: a user's
+// file lost to decompression (overwritten, or the compressed copy deleted
+// before its data are safe), a name read as an option by the external
+// program, slots leaked by refused files until nothing loads, a failure
+// reported as success, a box that is not the one for the failure, and an
+// overlay that changes a plot it refused.
+
+#include <fakes.h>
+#include <fileload.h>
+#include <plot.h>
+#include <qtzpapp.h>
+#include <slots.h>
+#include <zp2dplugin.h>
+
+#include <ktffile.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <zlib.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+
+namespace {
+
+using namespace Zp2d;
+using Zp2dTest::FakeView;
+using Zp2dTest::MessageRecorder;
+using Zp2dTest::PluginFixture;
+using Zp2dTest::SlotBuilder;
+
+const char kUserData[] = "IdVg\n3 2 2\nGate Voltage\nDrain Current\n0.0 1e-12\n0.5 1e-9\n1.0 1e-6\n# Color 4\n";
+const char kThreeBlocks[] = "A\n2 1\n1\n2\nB\n2 1\n3\n4\nC\n1 1\n5\n";
+
+QString samplePath(const char* name)
+{
+    return QStringLiteral(ZP_SAMPLES_DIR "/") + QLatin1String(name);
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+}
+
+struct FileLoad : ::testing::Test {
+    void SetUp() override
+    {
+        previous = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    }
+    void TearDown() override { QDir::setCurrent(previous); }
+
+    QString write(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        return path;
+    }
+    // The bytes gzip-compressed into `name`.
+    QString writeGzip(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = dir.filePath(name);
+        gzFile gz = gzopen(QFile::encodeName(path).constData(), "wb");
+        EXPECT_NE(gz, nullptr);
+        gzwrite(gz, bytes.constData(), unsigned(bytes.size()));
+        gzclose(gz);
+        return path;
+    }
+    QtZpFileLoad opener() { return QtZpFileLoad(fixture.plugin->monitor(), &fixture.plugin->monitor()->plots); }
+    // Opens a file into a new plot, owned by the test.
+    std::unique_ptr<Plot> open(const QString& name, bool* failed, bool failedOnEntry = false)
+    {
+        *failed = failedOnEntry;
+        return std::unique_ptr<Plot>(opener().open(name, 0, failed, nullptr));
+    }
+    QStringList files() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+
+    PluginFixture fixture;
+    MessageRecorder boxes;
+    QTemporaryDir dir;
+    QString previous;
+};
+
+QString box(const QString& text)
+{
+    return QStringLiteral("BOX critical: Zephrane Information | ") + text;
+}
+
+TEST_F(FileLoad, UserDataBecomesAnXyPlotOfOneLevelPerTable)
+{
+    bool failed = true;
+    const QString path = write(QStringLiteral("iv.log"), kUserData);
+    std::unique_ptr<Plot> plot = open(path, &failed);
+    ASSERT_TRUE(plot);
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(plot->type, PlotTypeXY);
+    ASSERT_EQ(plot->levelCount, 1);
+    const int slot = plot->levels[0].slot;
+    EXPECT_EQ(ktf_slot(slot)->loadType, 7);
+    EXPECT_EQ(ktf_slot(slot)->dataType, 2);
+    EXPECT_EQ(ktf_filename(slot), path);
+    EXPECT_TRUE(fixture.plugin->monitor()->isWatched(slot));
+
+    const QString three = write(QStringLiteral("three.dat"), kThreeBlocks);
+    std::unique_ptr<Plot> blocks = open(three, &failed);
+    ASSERT_TRUE(blocks);
+    EXPECT_EQ(blocks->type, PlotTypeXY);
+    ASSERT_EQ(blocks->levelCount, 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(blocks->levels[size_t(i)].slot, blocks->levels[0].slot);
+        EXPECT_EQ(blocks->levels[size_t(i)].biasSet, i);
+    }
+    EXPECT_TRUE(boxes.lines.isEmpty()) << boxes.lines.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(FileLoad, StructuresBecomeMeshPlots)
+{
+    bool failed = true;
+    std::unique_ptr<Plot> plot = open(samplePath("diode2d.str"), &failed);
+    ASSERT_TRUE(plot);
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(plot->type, PlotTypeMesh);
+    ASSERT_EQ(plot->levelCount, 1);
+    EXPECT_EQ(ktf_slot(plot->levels[0].slot)->loadType, 2);
+    EXPECT_TRUE(boxes.lines.isEmpty());
+}
+
+// Each failure has its own box; a failed load keeps no slot.
+TEST_F(FileLoad, EveryFailureHasItsBoxAndFreesItsSlot)
+{
+    const QString missing = dir.filePath(QStringLiteral("missing.log"));
+    const QString empty = write(QStringLiteral("empty.log"), "");
+    const QString unknown = write(QStringLiteral("x.txt"), "hello\nworld\n");
+    const QString bad = write(QStringLiteral("bad.log"), "IdVg\n3 1\n1\n");
+    const QString emptyCsv = write(QStringLiteral("e.csv"), "");
+    struct Case {
+        QString file;
+        QString box;
+    };
+    const Case cases[] = {
+        {missing, box(QStringLiteral("Could not find: %1 - Check name, path and permissions.").arg(missing))},
+        {empty, box(QStringLiteral("Couldn't load: %1 - File is empty.").arg(empty))},
+        {emptyCsv, box(QStringLiteral("Couldn't load: %1 - File is empty.").arg(emptyCsv))},
+        {unknown, box(QStringLiteral("Couldn't load: %1 - The file type is unknown.").arg(unknown))},
+        {bad, box(QStringLiteral("File: %1 contained bad data. Please check the file format.").arg(bad))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        boxes.lines.clear();
+        bool failed = false;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(open(c.file, &failed));
+        testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(failed);
+        EXPECT_EQ(boxes.lines, QStringList{c.box});
+        EXPECT_EQ(Zp2dTest::usedSlots(), 0);
+    }
+
+    // Load types without a loader.
+    for (int type : {1, 3, 5, 9, 10, 12}) {
+        boxes.lines.clear();
+        EXPECT_EQ(opener().load(unknown, type), -1);
+        EXPECT_EQ(boxes.lines, QStringList{box(QStringLiteral("Can't load format"))});
+    }
+    EXPECT_EQ(Zp2dTest::usedSlots(), 0);
+}
+
+TEST_F(FileLoad, AnUnrecognisedFileInAFailedSeriesIsReportedByItsType)
+{
+    const QString unknown = write(QStringLiteral("x.txt"), "hello\nworld\n");
+    bool failed = false;
+    EXPECT_FALSE(open(unknown, &failed, true));
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(boxes.lines, QStringList{box(QStringLiteral("Unknown file type: %1").arg(unknown))});
+
+    boxes.lines.clear();
+    const QString missing = dir.filePath(QStringLiteral("gone"));
+    EXPECT_FALSE(open(missing, &failed, true));
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(boxes.lines, QStringList{box(QStringLiteral("Error opening file: %1").arg(missing))});
+}
+
+// A refused three-dimensional structure and a file whose data no plot can
+// show leave no slot behind: a hundred such attempts would otherwise stop
+// every later load.
+TEST_F(FileLoad, RefusedDataLeaveNoSlot)
+{
+    bool failed = false;
+    const QString cube = samplePath("cube3d.str");
+    for (int i = 0; i < 3; ++i) {
+        boxes.lines.clear();
+        EXPECT_FALSE(open(cube, &failed));
+        EXPECT_TRUE(failed);
+        EXPECT_EQ(boxes.lines, QStringList{box(QStringLiteral("Couldn't load: %1 - Can't load 3D structures.").arg(cube))});
+        EXPECT_EQ(Zp2dTest::usedSlots(), 0);
+    }
+
+    // A structure file with nothing in it: data type 0.
+    boxes.lines.clear();
+    const QString nothing = write(QStringLiteral("nothing.str"), "v nothing\n");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(open(nothing, &failed));
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(boxes.lines, QStringList{QStringLiteral("BOX information: Zephrane Information | Unable to create plot(s) "
+                                                      "from structure.\nThe data format is unknown.\nPlease check file "
+                                                      "format and contents.")});
+    EXPECT_EQ(Zp2dTest::usedSlots(), 0);
+    EXPECT_TRUE(fixture.plugin->monitor()->watched.empty());
+}
+
+TEST_F(FileLoad, AFullSlotTableFailsWithoutABox)
+{
+    for (int i = 0; i < kKTFSlotCount; ++i)
+        SlotBuilder();
+    const QString path = write(QStringLiteral("iv.log"), kUserData);
+    bool failed = false;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(open(path, &failed));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(failed);
+    EXPECT_TRUE(boxes.lines.isEmpty());
+    EXPECT_NE(err.find("Too many structures loaded."), std::string::npos) << err;
+}
+
+TEST_F(FileLoad, PlotsByDataType)
+{
+    // A mesh with two tables: the mesh level, then one XY level per table;
+    // the type ends as the last level's.
+    SlotBuilder mesh;
+    mesh.loadType(2).junk(11, 3).biasSet({1}, {{1, 2}}).biasSet({1}, {{3, 4}});
+    std::unique_ptr<Plot> plot(opener().createPlot(mesh.slot()));
+    ASSERT_TRUE(plot);
+    EXPECT_EQ(plot->type, PlotTypeXY);
+    ASSERT_EQ(plot->levelCount, 3);
+    EXPECT_EQ(plot->levels[0].biasSet, 0);
+    EXPECT_EQ(plot->levels[1].biasSet, 0);
+    EXPECT_EQ(plot->levels[2].biasSet, 1);
+
+    // Reserved load types give a plot without levels and a line.
+    for (int loadType : {3, 5}) {
+        SlotBuilder reserved;
+        reserved.loadType(loadType);
+        testing::internal::CaptureStderr();
+        std::unique_ptr<Plot> empty(opener().createPlot(reserved.slot()));
+        const std::string err = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(empty);
+        EXPECT_EQ(empty->levelCount, 0);
+        const std::string type = loadType == 3 ? "7" : "11";
+        EXPECT_EQ(err, "Write me! plugins\\zp2d\\main\\fileload, 746(unsupported ktf data type, " + type + "\n");
+    }
+
+    // XY data without a table: a plot without a level.
+    SlotBuilder tableless;
+    tableless.loadType(7);
+    std::unique_ptr<Plot> none(opener().createPlot(tableless.slot()));
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->levelCount, 0);
+    EXPECT_TRUE(boxes.lines.isEmpty());
+}
+
+TEST_F(FileLoad, AnOverlayOfAnotherClassIsRefusedAndLeavesThePlot)
+{
+    bool failed = false;
+    std::unique_ptr<Plot> mesh = open(samplePath("diode2d.str"), &failed);
+    ASSERT_TRUE(mesh);
+    const QString user = write(QStringLiteral("iv.log"), kUserData);
+
+    failed = false;
+    EXPECT_EQ(opener().open(user, 1, &failed, mesh.get()), nullptr);
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(boxes.lines, QStringList{QStringLiteral("BOX critical: Unable to create an overlay | Overlay load "
+                                                      "failed. Selected plot is of different type.")});
+    EXPECT_EQ(mesh->levelCount, 1);
+    EXPECT_EQ(mesh->type, PlotTypeMesh);
+    // The refused data set stays loaded.
+    EXPECT_EQ(Zp2dTest::usedSlots(), 2);
+
+    boxes.lines.clear();
+    failed = true;
+    EXPECT_EQ(opener().open(samplePath("diode2d.str"), 1, &failed, mesh.get()), mesh.get());
+    EXPECT_FALSE(failed);
+    ASSERT_EQ(mesh->levelCount, 2);
+    EXPECT_NE(mesh->levels[1].slot, mesh->levels[0].slot);
+    EXPECT_TRUE(boxes.lines.isEmpty());
+}
+
+// A technology file makes no plot; the response surfaces on screen are drawn
+// again, except in a view that holds its redraws.
+TEST_F(FileLoad, ATechnologyFileRedrawsTheShownResponseSurfaces)
+{
+    auto makePlot = [](int type) {
+        auto* plot = new Plot();
+        plot->setType(type);
+        return plot;
+    };
+    FakeView* shown = fixture.show(makePlot(PlotTypeRsm));
+    FakeView* held = fixture.show(makePlot(PlotTypeRsm));
+    FakeView* other = fixture.show(makePlot(PlotTypeXY));
+    std::unique_ptr<Plot> unshown(makePlot(PlotTypeRsm));
+    fixture.plugin->monitor()->plots.push_back(unshown.get());
+    held->setRedrawsHeld(true);
+    for (FakeView* v : {shown, held, other})
+        v->setRerender(false);
+    const int updates = fixture.manager.updates;
+
+    const QString tech = write(QStringLiteral("process.tec"), "TECFILE Process\nNOMINAL L 1.5\n");
+    bool failed = true;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(open(tech, &failed));
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(failed);
+    EXPECT_TRUE(shown->needsRerender());
+    EXPECT_FALSE(held->needsRerender());
+    EXPECT_FALSE(other->needsRerender());
+    EXPECT_GE(fixture.manager.updates, updates + 1);
+    EXPECT_EQ(Zp2dTest::usedSlots(), 0);
+    EXPECT_TRUE(boxes.lines.isEmpty());
+    fixture.plugin->monitor()->forgetPlot(unshown.get());
+}
+
+TEST_F(FileLoad, ASpreadsheetIsConvertedAndLoadedAsATable)
+{
+    const QString sheet = write(QStringLiteral("sheet.csv"), "#spreadsheet\n#columns,Vd\n3,0.1,0.5,1.0\nVg,Id\n0,1,2,3\n");
+    bool failed = true;
+    testing::internal::CaptureStdout();
+    std::unique_ptr<Plot> plot = open(sheet, &failed);
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(plot);
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(plot->type, PlotTypeHrx);
+    EXPECT_EQ(ktf_filename(plot->levels[0].slot), QStringLiteral("sheet.spr.csv"));
+    EXPECT_TRUE(boxes.lines.isEmpty());
+
+    // A conversion error is shown; the output is still loaded.
+    const QString broken = write(QStringLiteral("broken.csv"), "#spreadsheet\nVg,Id\n0,1\n1,x\n");
+    testing::internal::CaptureStdout();
+    std::unique_ptr<Plot> partial = open(broken, &failed);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(boxes.lines, QStringList{box(QStringLiteral("Illegal line 4 in file %1").arg(broken))});
+    ASSERT_TRUE(partial);
+    EXPECT_EQ(partial->type, PlotTypeHrx);
+}
+
+// ---- compressed files
+
+TEST_F(FileLoad, AGzipFileIsInflatedBesideItselfAndThenRemoved)
+{
+    const QString gz = writeGzip(QStringLiteral("iv.log.gz"), kUserData);
+    bool failed = true;
+    std::unique_ptr<Plot> plot = open(gz, &failed);
+    ASSERT_TRUE(plot);
+    EXPECT_FALSE(failed);
+    const QString plain = dir.filePath(QStringLiteral("iv.log"));
+    EXPECT_EQ(ktf_filename(plot->levels[0].slot), plain);
+    EXPECT_EQ(readAll(plain), QByteArray(kUserData));
+    EXPECT_EQ(files(), QStringList{QStringLiteral("iv.log")});
+}
+
+// A file of the stripped name stays as it is: with the same data the gzip
+// file only goes; with other data the inflated one takes a numbered name.
+TEST_F(FileLoad, AnExistingFileOfTheStrippedNameIsNeverReplaced)
+{
+    write(QStringLiteral("iv.log"), kUserData);
+    writeGzip(QStringLiteral("iv.log.gz"), kUserData);
+    EXPECT_EQ(QtZpFileLoad::uncompress(dir.filePath(QStringLiteral("iv.log.gz")), 1), dir.filePath(QStringLiteral("iv.log")));
+    EXPECT_EQ(files(), QStringList{QStringLiteral("iv.log")});
+
+    const QByteArray mine = "my own notes\n";
+    write(QStringLiteral("a.csv"), mine);
+    writeGzip(QStringLiteral("a.csv.gz"), "Vg,Id\n1,2\n");
+    const QString name = QtZpFileLoad::uncompress(dir.filePath(QStringLiteral("a.csv.gz")), 1);
+    EXPECT_EQ(name, dir.filePath(QStringLiteral("a.1.csv")));
+    EXPECT_EQ(readAll(dir.filePath(QStringLiteral("a.csv"))), mine);
+    EXPECT_EQ(readAll(name), QByteArray("Vg,Id\n1,2\n"));
+    EXPECT_EQ(files(), (QStringList{QStringLiteral("a.1.csv"), QStringLiteral("a.csv"), QStringLiteral("iv.log")}));
+}
+
+TEST_F(FileLoad, ADamagedGzipFileStaysAndLeavesNothingBehind)
+{
+    QByteArray whole;
+    {
+        const QString full = writeGzip(QStringLiteral("full.gz"), QByteArray(kUserData).repeated(200));
+        whole = readAll(full);
+        QFile::remove(full);
+    }
+    const QByteArray cut = whole.left(whole.size() / 2);
+    QByteArray corrupt = whole;
+    corrupt[20] = char(corrupt[20] ^ 0x55);
+    corrupt[21] = char(corrupt[21] ^ 0x55);
+    for (const QByteArray& bytes : {cut, corrupt, QByteArray("\x1f\x8bnot really")}) {
+        boxes.lines.clear();
+        const QString gz = write(QStringLiteral("iv.log.gz"), bytes);
+        bool failed = false;
+        EXPECT_FALSE(open(gz, &failed));
+        EXPECT_TRUE(failed);
+        const QString plain = dir.filePath(QStringLiteral("iv.log"));
+        EXPECT_EQ(boxes.lines,
+                  QStringList{box(QStringLiteral("Could not find: %1 - Check name, path and permissions.").arg(plain))});
+        EXPECT_EQ(files(), QStringList{QStringLiteral("iv.log.gz")});
+        EXPECT_EQ(readAll(gz), bytes);
+    }
+}
+
+// Damaged gzip files under the sanitizers: bytes flipped, pieces cut out,
+// the stream cut short. The inflation never crashes, and a file is either
+// inflated whole (the gzip file gone) or left alone with nothing beside it.
+TEST_F(FileLoad, MutatedGzipFilesAreInflatedWholeOrNotAtAll)
+{
+    // Mutated streams per run: a second or two under the sanitizers.
+    constexpr int kRounds = 120;
+    const QString full = writeGzip(QStringLiteral("seed.gz"), QByteArray(kUserData).repeated(50));
+    const QByteArray good = readAll(full);
+    QFile::remove(full);
+    std::mt19937 random(7);
+    for (int round = 0; round < kRounds; ++round) {
+        QByteArray bytes = good;
+        const int steps = 1 + int(random() % 3);
+        for (int k = 0; k < steps && !bytes.isEmpty(); ++k) {
+            const int at = int(random() % unsigned(bytes.size()));
+            switch (random() % 3) {
+            case 0: bytes[at] = char(random()); break;
+            case 1: bytes.remove(at, int(random() % 16)); break;
+            default: bytes.truncate(at); break;
+            }
+        }
+        const QString gz = write(QStringLiteral("m.log.gz"), bytes);
+        const QString name = QtZpFileLoad::uncompress(gz, 1);
+        const QStringList left = files();
+        if (QFile::exists(gz)) {
+            EXPECT_EQ(left, QStringList{QStringLiteral("m.log.gz")}) << round;
+        } else {
+            EXPECT_EQ(left, QStringList{QStringLiteral("m.log")}) << round;
+            QFile::remove(name);
+        }
+        QFile::remove(gz);
+    }
+}
+
+TEST_F(FileLoad, ACompressFileGoesThroughTheUncompressProgram)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("compress")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("uncompress")).isEmpty())
+        GTEST_SKIP() << "compress or uncompress is not installed";
+    const QString plain = write(QStringLiteral("-x.log"), kUserData);
+    QProcess compress;
+    compress.setStandardOutputFile(dir.filePath(QStringLiteral("-x.log.Z")));
+    compress.start(QStringLiteral("compress"), {QStringLiteral("-c"), plain});
+    ASSERT_TRUE(compress.waitForFinished());
+    QFile::remove(plain);
+
+    // A relative name starting with "-" reaches the program as a path.
+    bool failed = true;
+    std::unique_ptr<Plot> plot = open(QStringLiteral("-x.log.Z"), &failed);
+    ASSERT_TRUE(plot);
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(ktf_filename(plot->levels[0].slot), QStringLiteral("-x.log"));
+    EXPECT_EQ(readAll(plain), QByteArray(kUserData));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("-x.log.Z"))));
+}
+
+TEST_F(FileLoad, WithoutTheUncompressProgramALineGoesToStandardError)
+{
+    const QByteArray path = qgetenv("PATH");
+    QTemporaryDir nothing;
+    qputenv("PATH", QFile::encodeName(nothing.path()));
+    const QString z = write(QStringLiteral("iv.log.Z"), "\x1f\x9d\x90");
+    bool failed = false;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(open(z, &failed));
+    const std::string err = testing::internal::GetCapturedStderr();
+    qputenv("PATH", path);
+    EXPECT_TRUE(failed);
+    EXPECT_NE(err.find("'uncompress' command not found!\n"), std::string::npos) << err;
+    EXPECT_TRUE(QFile::exists(z));
+}
+
+TEST(CompressionKind, EndingsAreCaseSensitive)
+{
+    EXPECT_EQ(QtZpFileLoad::compressionKind(QStringLiteral("a.gz")), 1);
+    EXPECT_EQ(QtZpFileLoad::compressionKind(QStringLiteral("a.GZ")), 0);
+    EXPECT_EQ(QtZpFileLoad::compressionKind(QStringLiteral("a.Z")), 2);
+    EXPECT_EQ(QtZpFileLoad::compressionKind(QStringLiteral("a.z")), 0);
+    EXPECT_EQ(QtZpFileLoad::compressionKind(QStringLiteral("a")), 0);
+    EXPECT_EQ(QtZpFileLoad::uncompress(QStringLiteral("a.txt"), 0), QString());
+}
+
+// The plug-in opens files with this opener: a list file's "load" line makes
+// a view of the file's plot.
+TEST_F(FileLoad, ThePluginOpensListedFilesWithIt)
+{
+    write(QStringLiteral("iv.log"), kUserData);
+    const QString list = write(QStringLiteral("files.lst"), "load iv.log\n");
+    fixture.plugin->loadList(&fixture.manager, list);
+    ASSERT_EQ(fixture.manager.list.size(), 1u);
+    const Plot* plot = static_cast<FakeView*>(fixture.manager.list[0])->plot();
+    ASSERT_NE(plot, nullptr);
+    EXPECT_EQ(plot->type, PlotTypeXY);
+    EXPECT_EQ(pluginServices().fileKind(QStringLiteral("iv.log")), 7);
+}
+
+} // namespace

@@ -1,0 +1,373 @@
+// The export writes what the user asked to keep. Faults that lose work: a
+// file silently overwritten or silently not written (a full disk reported as
+// saved), one level's failure stopping the others, a name that lands
+// elsewhere; faults that corrupt it: a column written against another's
+// name, functions kept where the reader cannot take them, numbers that do not
+// read back to what was shown.
+
+#include <fakes.h>
+#include <filesave.h>
+#include <plot.h>
+#include <saveasdlg.h>
+#include <slots.h>
+
+#include <ktffile.h>
+#include <quantityinfo.h>
+#include <settings.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <ostream>
+
+// Texts in failure messages.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << text.toStdString();
+}
+
+namespace {
+
+using namespace Zp2d;
+using Zp2dTest::MessageRecorder;
+using Zp2dTest::PluginFixture;
+using Zp2dTest::SlotBuilder;
+
+constexpr int kGate = 7101;
+constexpr int kDrain = 7102;
+constexpr int kBulk = 7103;
+constexpr int kSource = 7104;
+constexpr int kGraphFunction = 5001;
+
+constexpr int kBoron = 5;
+constexpr int kPotential = 100;
+constexpr int kImpurityFunction = -100;
+
+QString readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("(missing)");
+}
+
+struct Export : ::testing::Test {
+    // Freeing the first slot of the process empties the electricals table:
+    // the names are added again for every test.
+    void SetUp() override
+    {
+        ElectricalInfo::add(kGate, QStringLiteral("Gate Voltage"), QStringLiteral("V"));
+        ElectricalInfo::add(kDrain, QStringLiteral("Drain Current"), QStringLiteral("A"));
+        ElectricalInfo::add(kBulk, QStringLiteral("Bulk Current"), QStringLiteral("A"));
+        ElectricalInfo::add(kSource, QStringLiteral("Source Current"), QStringLiteral("A"));
+        ElectricalInfo::add(kGraphFunction, QStringLiteral("f1"), QStringLiteral("---"));
+    }
+    void TearDown() override { Zp2dTest::freeAllSlots(); }
+
+    // An XY plot of two levels; each table holds five quantities, one of
+    // them a graph function. The plot shows drain current against gate voltage.
+    void makeXyPlot()
+    {
+        plot.setType(PlotTypeXY);
+        for (int level = 0; level < 2; ++level) {
+            const double k = level + 1;
+            SlotBuilder data;
+            data.file(QStringLiteral("iv%1.log").arg(level)).loadType(KTFLoadUserData);
+            data.biasSet({kGate, kDrain, kBulk, kGraphFunction, kSource},
+                         {{0.0, 0.5, 1.0}, {1e-12 * k, 1e-9 * k, 1e-6 * k}, {-1, -2, -3}, {7, 8, 9}, {0.125, 0.25, 1.0 / 3}});
+            plot.addLevel(data.slot(), QString());
+        }
+        plot.display.xy.cart.xQuantity = kGate;
+        plot.display.xy.cart.yQuantity[0] = kDrain;
+        plot.display.xy.cart.yCount = 1;
+    }
+
+    // A cross-section plot of one level: three points, the middle one on an
+    // interface with two records; boron, potential and an impurity function.
+    void makeSectionPlot()
+    {
+        plot.setType(PlotTypeXSection);
+        SlotBuilder data;
+        data.file(QStringLiteral("Cutline")).loadType(KTFLoadStructure).points({{0, 0}, {0.5, 0}, {1.25, 0}});
+        KTFStructure* s = data.data();
+        s->quantityIds = {kBoron, kPotential, kImpurityFunction};
+        s->nodeValues = {{{1, 0, {1e16, 0.5, 3}}},
+                         {{1, 0, {1e17, 0.25, 4}}, {3, 0, {0.0, 0.25, 5}}},
+                         {{3, 0, {-2e15, 0.125, 6}}}};
+        plot.addLevel(data.slot(), QString());
+        plot.display.xsection.quantities = {kBoron};
+        plot.display.xsection.quantityCount = 1;
+    }
+
+    QString target(const char* name) const { return dir.filePath(QLatin1String(name)); }
+    int save(int format, bool displayedOnly, const char* name)
+    {
+        QFile file;
+        return FileSave::save(file, plot, format, displayedOnly, target(name));
+    }
+
+    PluginFixture fixture;
+    MessageRecorder boxes;
+    QTemporaryDir dir;
+    Plot plot;
+};
+
+TEST_F(Export, EveryLevelGetsItsOwnNumberedFile)
+{
+    EXPECT_EQ(FileSave::levelFileName(QStringLiteral("/t/a.str"), 1), QStringLiteral("/t/a1.str"));
+    // The extension is appended to a name that already has it.
+    EXPECT_EQ(FileSave::levelFileName(QStringLiteral("/t/a.str.str"), 1), QStringLiteral("/t/a.str1.str"));
+    EXPECT_EQ(FileSave::levelFileName(QStringLiteral("/t/run.dat"), 2), QStringLiteral("/t/run2.dat"));
+
+    makeXyPlot();
+    EXPECT_EQ(save(SaveAsDlg::ZephraneUserData, false, "run"), FileSave::Done);
+    EXPECT_EQ(save(SaveAsDlg::KorvaneStandardFormat, false, "a.str"), FileSave::Done);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name),
+              (QStringList{"a.str1.str", "a.str2.str", "run1.dat", "run2.dat"}));
+    EXPECT_TRUE(boxes.lines.isEmpty()) << boxes.lines.join('\n').toStdString();
+}
+
+TEST_F(Export, RefusedPlotsAndFormatsSayWhy)
+{
+    struct Case {
+        int type;
+        int format;
+        QString box;
+    };
+    const QString refused = QStringLiteral("BOX information: Zephrane Information | Save failed: Cannot save this plot type.");
+    const QString unknown =
+        QStringLiteral("BOX information: Zephrane Information | Save failed: Trying to save an unknown plot type.");
+    const Case cases[] = {
+        {PlotTypeMesh, SaveAsDlg::KorvaneStandardFormat, refused},
+        {PlotTypeMesh, SaveAsDlg::CommaSeparatedValues, refused},
+        {PlotTypeXSection, SaveAsDlg::CommaSeparatedValues, refused},
+        {PlotTypeXY, 3, refused},
+        {PlotTypeStats, SaveAsDlg::ZephraneUserData, unknown},
+        {PlotTypeRsm, SaveAsDlg::KorvaneStandardFormat, unknown},
+    };
+    for (const Case& c : cases) {
+        boxes.lines.clear();
+        Plot p;
+        p.setType(c.type);
+        QFile file;
+        FileSave::savePlot(file, p, c.format, false, target("x"));
+        EXPECT_EQ(boxes.lines, QStringList{c.box}) << c.type << " " << c.format;
+    }
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(SaveAsDlg::formatCode(QStringLiteral("Spice Raw Format")), 9);
+    EXPECT_EQ(SaveAsDlg::formatCode(QStringLiteral("Neural Net I/O File")), 5);
+    EXPECT_EQ(SaveAsDlg::formatCode(QStringLiteral("Something else")), 2);
+}
+
+TEST_F(Export, DeclinedAndUncreatableLevelsAreSkippedAlone)
+{
+    makeXyPlot();
+    QFile existing(target("run1.dat"));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write("keep me\n");
+    existing.close();
+    boxes.answers = {false};
+    QFile file;
+    FileSave::savePlot(file, plot, SaveAsDlg::ZephraneUserData, false, target("run"));
+    EXPECT_EQ(boxes.lines, QStringList{QStringLiteral("BOX question: Zephrane Information | A file already exists with "
+                                                      "the name\n%1\nDo you want to overwrite this file?")
+                                           .arg(target("run1.dat"))});
+    EXPECT_EQ(readAll(target("run1.dat")), QStringLiteral("keep me\n"));
+    EXPECT_TRUE(readAll(target("run2.dat")).startsWith(QStringLiteral("EXPORTED XY-GRAPH DATA\n")));
+
+    // A level whose name cannot be created as a file.
+    boxes.lines.clear();
+    boxes.answers.clear();
+    boxes.answer = true;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("net1.net")));
+    FileSave::savePlot(file, plot, SaveAsDlg::NeuralNetFile, false, target("net"));
+    ASSERT_EQ(boxes.lines.size(), 2);
+    EXPECT_EQ(boxes.lines[1], QStringLiteral("BOX information: Zephrane Information | Could not create the following "
+                                             "file:\n%1\nCheck permissions and filename and try again.")
+                                  .arg(target("net1.net")));
+    EXPECT_TRUE(readAll(target("net2.net")).startsWith(QStringLiteral("Gate Voltage ")));
+}
+
+TEST_F(Export, AFileThatDoesNotReachTheDiskIsReported)
+{
+    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+        GTEST_SKIP() << "no /dev/full";
+    makeXyPlot();
+    boxes.answer = true;
+    // Level 1 goes to a full device; level 2 is still written.
+    ASSERT_EQ(symlink("/dev/full", target("full1.csv").toUtf8().constData()), 0);
+    testing::internal::CaptureStderr();
+    QFile file;
+    FileSave::savePlot(file, plot, SaveAsDlg::CommaSeparatedValues, false, target("full"));
+    ASSERT_EQ(symlink("/dev/full", target("full.raw").toUtf8().constData()), 0);
+    FileSave::savePlot(file, plot, SaveAsDlg::SpiceRawFormat, false, target("full"));
+    testing::internal::GetCapturedStderr();
+    const QString failed = QStringLiteral("BOX information: Zephrane Information | Save failed: ");
+    ASSERT_EQ(boxes.lines.size(), 5) << boxes.lines.join('\n').toStdString();
+    EXPECT_EQ(boxes.lines[1], failed + QStringLiteral("Couldn't write the whole file."));
+    // The raw library's own warning, then the export's failure.
+    EXPECT_TRUE(boxes.lines[3].startsWith(QStringLiteral("BOX warning: Zephrane Warning | "))) << boxes.lines[3].toStdString();
+    EXPECT_EQ(boxes.lines[4], failed + QStringLiteral("Couldn't open file."));
+    EXPECT_TRUE(readAll(target("full2.csv")).startsWith(QStringLiteral("\"Gate Voltage\"")));
+}
+
+TEST_F(Export, CrossSectionStructureShrinksOnlyTheColumns)
+{
+    makeSectionPlot();
+    ASSERT_EQ(save(SaveAsDlg::KorvaneStandardFormat, true, "cut"), FileSave::Done);
+    EXPECT_EQ(readAll(target("cut1.str")), QStringLiteral("v ZEPHRANE\n"
+                                                          "j 1 11\n"
+                                                          "k 7\n"
+                                                          "c 1 0 0.0 0.0\n"
+                                                          "c 2 0.5 0.0 0.0\n"
+                                                          "c 3 1.25 0.0 0.0\n"
+                                                          "s 1 5\n"
+                                                          "n 0 1 1.0000000000e+16\n"
+                                                          "n 1 1 1.0000000000e+17\n"
+                                                          "n 1 3 0.0000000000e+00\n"
+                                                          "n 2 3 -2.0000000000e+15\n"));
+    // All data: every quantity but the impurity function.
+    ASSERT_EQ(save(SaveAsDlg::KorvaneStandardFormat, false, "all"), FileSave::Done);
+    const QString all = readAll(target("all1.str"));
+    EXPECT_TRUE(all.contains(QStringLiteral("s 2 5 100\n")));
+    EXPECT_TRUE(all.contains(QStringLiteral("n 1 3 0.0000000000e+00 2.5000000000e-01\n")));
+
+    // Reloaded through the structure reader it is a cross-section again.
+    SlotBuilder back;
+    QFile file(target("all1.str"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    testing::internal::CaptureStderr();
+    EXPECT_GE(ktf_load_structure(back.data(), &file, nullptr), 0);
+    testing::internal::GetCapturedStderr();
+    back.loadType(KTFLoadStructure); // as the file opener marks it
+    EXPECT_EQ(ktf_getdatatype(back.data()), 4);
+    EXPECT_EQ(back.data()->pointCount, 3);
+    ASSERT_EQ(back.data()->nodeValues.size(), 3u);
+    EXPECT_EQ(back.data()->nodeValues[1].size(), 2u);
+
+    // Measured from the interface, as the plot shows it.
+    Zp5d::Settings::CTools::instance().cutXAxis().setValue(Zp5d::Settings::CTools::Interface);
+    ASSERT_EQ(save(SaveAsDlg::KorvaneStandardFormat, false, "shifted"), FileSave::Done);
+    Zp5d::Settings::CTools::instance().cutXAxis().setValue(Zp5d::Settings::CTools::Relative);
+    EXPECT_TRUE(readAll(target("shifted1.str")).contains(QStringLiteral("c 1 -0.5 0.0 0.0\nc 2 0 0.0 0.0\nc 3 0.75 ")));
+}
+
+TEST_F(Export, CrossSectionDataIsLogarithmicForImpurities)
+{
+    makeSectionPlot();
+    ASSERT_EQ(save(SaveAsDlg::ZephraneUserData, false, "cut"), FileSave::Done);
+    const QStringList lines = readAll(target("cut1.dat")).split('\n');
+    ASSERT_GE(lines.size(), 9);
+    EXPECT_EQ(lines[0], "EXPORTED CROSS SECTION DATA");
+    EXPECT_EQ(lines[1], "4 3 3");
+    EXPECT_EQ(lines[2], "x coordinate");
+    EXPECT_EQ(lines[3], "Boron");
+    EXPECT_EQ(lines[5], "0.0000000000e+00 1.6000000000e+01 5.0000000000e-01 ");
+    EXPECT_EQ(lines[8], "1.2500000000e+00 1.5301029996e+01 1.2500000000e-01 ");
+}
+
+TEST_F(Export, XyFormats)
+{
+    makeXyPlot();
+    ASSERT_EQ(save(SaveAsDlg::QuorlDataFile, true, "st"), FileSave::Done);
+    EXPECT_EQ(readAll(target("st1.dat")), QStringLiteral("STATS 3\n"
+                                                         "R 3 Gate Voltage\n"
+                                                         "R 3 Drain Current\n"
+                                                         "R 3 Bulk Current\n"
+                                                         "R 3 Source Current\n"
+                                                         "0.0000000000e+00 1.0000000000e-12 -1.0000000000e+00 1.2500000000e-01 \n"
+                                                         "5.0000000000e-01 1.0000000000e-09 -2.0000000000e+00 2.5000000000e-01 \n"
+                                                         "1.0000000000e+00 1.0000000000e-06 -3.0000000000e+00 3.3333333333e-01 \n"));
+
+    // The XY data keep the function; the CSV leaves it out.
+    ASSERT_EQ(save(SaveAsDlg::ZephraneUserData, false, "xy"), FileSave::Done);
+    EXPECT_TRUE(readAll(target("xy2.dat")).startsWith(QStringLiteral(
+        "EXPORTED XY-GRAPH DATA\n3 5 5\nGate Voltage\nDrain Current\nBulk Current\nf1\nSource Current\n"
+        "0.0000000000e+00 2.0000000000e-12 -1.0000000000e+00 7.0000000000e+00 1.2500000000e-01 \n")));
+    ASSERT_EQ(save(SaveAsDlg::CommaSeparatedValues, true, "c"), FileSave::Done);
+    EXPECT_EQ(readAll(target("c1.csv")).section('\n', 0, 1),
+              QStringLiteral("\"Gate Voltage\",\"Drain Current\",\"Bulk Current\",\"Source Current\"\n"
+                             "0.0000000000e+00,1.0000000000e-12,-1.0000000000e+00,1.2500000000e-01"));
+    ASSERT_EQ(save(SaveAsDlg::NeuralNetFile, true, "nn"), FileSave::Done);
+    EXPECT_TRUE(readAll(target("nn1.net")).startsWith(
+        QStringLiteral("Gate Voltage Drain Current Bulk Current f1 Source Current \n0.0000000000e+00 ")));
+
+    // Displayed only: the X and Y quantities.
+    ASSERT_EQ(save(SaveAsDlg::KorvaneStandardFormat, true, "s"), FileSave::Done);
+    EXPECT_EQ(readAll(target("s1.str")), QStringLiteral("v ZEPHRANE\nj 2 11 20\nk 6 1\np 2 7101 7102 \n"
+                                                        "d 0.0000000000e+00 1.0000000000e-12 \n"
+                                                        "d 5.0000000000e-01 1.0000000000e-09 \n"
+                                                        "d 1.0000000000e+00 1.0000000000e-06 \n"));
+    ASSERT_EQ(save(SaveAsDlg::ZephraneUserData, true, "d"), FileSave::Done);
+    EXPECT_TRUE(readAll(target("d1.dat")).startsWith(QStringLiteral("EXPORTED XY-GRAPH DATA\n3 2 2\n")));
+}
+
+TEST_F(Export, XyFilesReadBack)
+{
+    makeXyPlot();
+    ASSERT_EQ(save(SaveAsDlg::ZephraneUserData, false, "xy"), FileSave::Done);
+    KTFStructure* back = ktf_slot(ktf_newslot()); // empty, as a loader takes it
+    QFile file(target("xy1.dat"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    ASSERT_EQ(ktf_load_user(back, &file), 0);
+    ASSERT_EQ(back->tables.size(), 1u);
+    const BiasSet& t = *back->tables[0];
+    const BiasSet& source = *ktf_slot(plot.levels[0].slot)->tables[0];
+    ASSERT_EQ(t.rowCount, 3);
+    ASSERT_EQ(t.columnCount, 5);
+    for (int c = 0; c < t.columnCount; ++c)
+        for (int r = 0; r < 3; ++r)
+            EXPECT_NEAR(t.columns[size_t(c)][size_t(r)], source.columns[size_t(c)][size_t(r)],
+                        1e-10 * std::fabs(source.columns[size_t(c)][size_t(r)]))
+                << c << " " << r;
+
+    ASSERT_EQ(save(SaveAsDlg::KorvaneStandardFormat, false, "xy"), FileSave::Done);
+    SlotBuilder structure;
+    QFile str(target("xy1.str"));
+    ASSERT_TRUE(str.open(QIODevice::ReadOnly));
+    testing::internal::CaptureStderr();
+    EXPECT_GE(ktf_load_structure(structure.data(), &str, nullptr), 0);
+    testing::internal::GetCapturedStderr();
+    structure.loadType(KTFLoadStructure);
+    EXPECT_EQ(ktf_getdatatype(structure.data()), 2);
+    ASSERT_EQ(structure.data()->tables.size(), 1u);
+    EXPECT_EQ(structure.data()->tables[0]->columnIds, (std::vector<int>{kGate, kDrain, kBulk, kSource}));
+}
+
+TEST_F(Export, RawFilesHoldEveryLevel)
+{
+    makeXyPlot();
+    ASSERT_EQ(save(SaveAsDlg::SpiceRawFormat, false, "iv"), FileSave::Done);
+    const QString text = readAll(target("iv.raw"));
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Title: EXPORTED XY-GRAPH DATA \t\r\n"))) << text.left(80).toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Plotname: Exported XY-Graph Data")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Drain_Current")));
+    EXPECT_FALSE(text.contains(QStringLiteral("f1")));
+    EXPECT_EQ(text.count(QStringLiteral("No. Variables: 4")), 2);
+    EXPECT_EQ(text.count(QStringLiteral("Title: ")), 2);
+    // The scale first, then natural name order.
+    const int scale = text.indexOf(QStringLiteral("Gate_Voltage"));
+    const int bulk = text.indexOf(QStringLiteral("Bulk_Current"));
+    const int drain = text.indexOf(QStringLiteral("Drain_Current"));
+    EXPECT_LT(scale, bulk);
+    EXPECT_LT(bulk, drain);
+    plot.title = QStringLiteral("My plot");
+    boxes.answer = true;
+    ASSERT_EQ(save(SaveAsDlg::SpiceRawFormat, false, "iv"), FileSave::Done);
+    EXPECT_TRUE(readAll(target("iv.raw")).contains(QStringLiteral("Plotname: My plot")));
+    boxes.answer = false;
+    EXPECT_EQ(save(SaveAsDlg::SpiceRawFormat, false, "iv"), FileSave::NotOpened);
+
+    // A name outside Latin-1 lands where it was asked to.
+    const QString name = QString::fromUtf8("\xd0\xb4\xd0\xb0\xd0\xbd\xd0\xbd\xd1\x8b\xd0\xb5");
+    QFile file;
+    ASSERT_EQ(FileSave::save(file, plot, SaveAsDlg::SpiceRawFormat, false, dir.filePath(name)), FileSave::Done);
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(name + QStringLiteral(".raw"))));
+}
+
+} // namespace

@@ -1,0 +1,85 @@
+// The kind of a 2D data file from its first two lines and its name: what the
+// file opener loads it with, and what the monitor re-reads it with.
+
+#include "ktffile.h"
+
+#include "ktflines.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+// Kind detection looks at the start of line 1 and the first tokens of line 2;
+// a longer line is read only this far (the rest is skipped, not stored), so a
+// file of one enormous line costs no memory.
+constexpr qint64 kMaxDetectedLine = 1 << 20;
+// Bytes read at a time.
+constexpr qint64 kSkipChunk = 4096;
+
+// The next physical line without its line end, at most kMaxDetectedLine bytes
+// of it; the device stands behind the line end afterwards.
+QString detectionLine(QIODevice& device)
+{
+    QByteArray raw;
+    char chunk[kSkipChunk];
+    for (;;) {
+        const qint64 n = device.readLine(chunk, kSkipChunk);
+        if (n <= 0)
+            break;
+        if (raw.size() < kMaxDetectedLine)
+            raw.append(chunk, int(std::min<qint64>(n, kMaxDetectedLine - raw.size())));
+        if (chunk[n - 1] == '\n')
+            break;
+    }
+    if (raw.endsWith('\n'))
+        raw.chop(1);
+    if (raw.endsWith('\r'))
+        raw.chop(1);
+    return ktf_decodeline(raw).simplified();
+}
+
+bool isInt32(const QString& token)
+{
+    bool ok = false;
+    token.toInt(&ok, 10);
+    return ok;
+}
+
+} // namespace
+
+int ktf_filekind(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QString first = detectionLine(file);
+    const QString second = detectionLine(file);
+    file.close();
+
+    int kind = 0;
+    const QStringList tokens = ktf_splitkeep(second, QLatin1Char(' '));
+    if (first.startsWith(QLatin1String("korvane.file")))
+        kind = KTFLoadStructure;
+    else if (first.size() >= 2 && (first[0] == QLatin1Char('v') || first[0] == QLatin1Char('V')) &&
+             first[1] == QLatin1Char(' '))
+        kind = KTFLoadStructure;
+    else if (first.startsWith(QLatin1String("RSMFILE")))
+        kind = KTFLoadResponseSurface;
+    else if (first.startsWith(QLatin1String("TECFILE")))
+        kind = KTFLoadTechnology;
+    else if (first.startsWith(QLatin1String("STATFILE")))
+        kind = KTFLoadStatistics;
+    else if (tokens.size() >= 2 && isInt32(tokens[0]) && isInt32(tokens[1]))
+        kind = KTFLoadUserData;
+
+    // A comma-separated file's header says nothing; its first data row does.
+    if (fileName.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive)) {
+        bool number = false;
+        ktf_splitkeep(second, QLatin1Char(','))[0].toDouble(&number);
+        kind = number ? KTFLoadUserData : KTFLoadHrx;
+    }
+    return kind;
+}
