@@ -152,12 +152,12 @@ void CIsosurfaceMesh::AddTriangle(uint32_t a, uint32_t b, uint32_t c)
 
 int CIsosurfaceMesh::valueSetSlot(const GDBStructure& structure, int32_t node, int32_t region) const
 {
-    if (node < 0 || size_t(node) >= structure.nodes.size())
+    if (node < 0 || size_t(node) >= structure.nodes.size() || region < 0)
         return -1;
-    const std::vector<GDBValueSet*>& sets = structure.nodes[size_t(node)]->valueSets;
-    for (size_t k = 0; k < sets.size(); ++k)
-        if (sets[k] && sets[k]->region == region)
-            return int(mSlotStart[size_t(node)] + k);
+    // The flat copy of the sets' regions spares a pointer chase per node.
+    for (uint32_t k = mSlotStart[size_t(node)], end = mSlotStart[size_t(node) + 1]; k < end; ++k)
+        if (mSlotRegion[k] == region)
+            return int(k);
     return -1;
 }
 
@@ -299,12 +299,16 @@ void CIsosurfaceMesh::Extract(const GDBStructure& structure, const GDBImpurity& 
     for (size_t i = 0; i < nodeCount; ++i)
         mSlotStart[i + 1] = mSlotStart[i] + uint32_t(structure.nodes[i]->valueSets.size());
     mSides.assign(mSlotStart[nodeCount], IsoSide::On);
+    // A missing set takes no region, so no element finds it.
+    mSlotRegion.assign(mSlotStart[nodeCount], -1);
     for (size_t i = 0; i < nodeCount; ++i) {
         const std::vector<GDBValueSet*>& sets = structure.nodes[i]->valueSets;
         for (size_t k = 0; k < sets.size(); ++k)
-            if (sets[k])
+            if (sets[k]) {
+                mSlotRegion[mSlotStart[i] + k] = sets[k]->region;
                 mSides[mSlotStart[i] + k] =
                     classify(isoNodeValue(sets[k]->value(mQuantityIndex), mLogarithmic, mLogZero), isoValue);
+            }
     }
 
     // Regions of the group as a flag table.

@@ -111,6 +111,7 @@ private:
     double mLogZero = 0.0;
     double mIsoValue = 0.0;
     std::vector<uint32_t> mSlotStart;
+    std::vector<int32_t> mSlotRegion;
     std::vector<IsoSide> mSides;
 
     std::vector<uint8_t> mBoundary; // per vertex: on a region-boundary face

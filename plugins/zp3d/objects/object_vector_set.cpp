@@ -297,7 +297,7 @@ const QPixmap* CVectorSetObject::icon() const
     return objectIcons(objectIconResource(ObjectVectorSet)).choose(mHidden);
 }
 
-QString CVectorSetObject::vectorQuantity() { return mImpurity ? mImpurity->name : QString(); }
+QString CVectorSetObject::vectorQuantity() const { return mImpurity ? mImpurity->name : QString(); }
 
 template <class M, class V>
 bool CVectorSetObject::set(V& field, const V& value, bool invalidates)

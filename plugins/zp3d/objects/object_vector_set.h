@@ -86,10 +86,10 @@ public:
     BoundingBox Extent() const;
     bool samplesValid() const { return mSamplesValid; }
 
-    int drawMode() const override { return mDrawMode; }
     int paletteType() const override { return mPaletteType; }
     bool hasSamples() override { return !GetSamples().empty(); }
-    QString vectorQuantity() override;
+    // The quantity found at the last sampling; empty when none was.
+    QString vectorQuantity() const;
     BoundingBox boundingBox() const override { return Extent(); }
     CObjectVectorSet* Clone(CObjectStruct* structure, CJournal* journal) const override
     {

@@ -126,6 +126,8 @@ public:
 
     // What the slice reads of the set.
     virtual QString quantityName() const = 0;
+    // 0 to 6 a palette type, 7 the fixed colour.
+    virtual int paletteType() const = 0;
     virtual QColor fixedColour() const = 0;
     // 0 lines, 1 cylinders.
     virtual int vectorDrawMode() const = 0;

@@ -144,6 +144,7 @@ public:
     bool ResetDisplay() override;
     CObjectVectorSet* Clone(CObjectStruct* structure, CJournal* journal) const override;
     QString quantityName() const override { return p.quantityName; }
+    int paletteType() const override { return p.paletteType; }
     QColor fixedColour() const override { return mColour; }
     int vectorDrawMode() const override { return p.drawMode; }
     int lineWidth() const override { return p.lineWidth; }
