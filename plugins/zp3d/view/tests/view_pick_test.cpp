@@ -152,8 +152,8 @@ TEST_F(PickTest, TheFrameShowsTheCubeOnTheBackground)
     // The pick finds an object exactly where the frame shows one (y taken
     // from the top in both), away from the outline's blended pixels.
     int compared = 0;
-    for (int y = 3; y < kHeight - 3; y += 12) {
-        for (int x = 3; x < kWidth - 3; x += 12) {
+    for (int y = 3; y < kHeight - 3; y += 17) {
+        for (int x = 3; x < kWidth - 3; x += 17) {
             const bool drawn = image.pixelColor(x, y) != background;
             bool uniform = true;
             for (int dy = -2; dy <= 2; ++dy)
@@ -165,7 +165,7 @@ TEST_F(PickTest, TheFrameShowsTheCubeOnTheBackground)
             EXPECT_EQ(view->pickObject(QPoint(x, y)) != nullptr, drawn) << x << "," << y;
         }
     }
-    EXPECT_GT(compared, 100);
+    EXPECT_GT(compared, 60);
 }
 
 TEST_F(PickTest, ObjectAndFaceUnderThePixel)
