@@ -5,6 +5,12 @@ JOBS ?= $(shell nproc)
 TEST_DIR := build/asan
 TSAN_DIR := build/tsan
 RUN_DIR := build/release
+FUZZ_DIR := build/fuzz
+# make fuzz: seconds per target, targets run at once, and a subset by name
+# (e.g. FUZZ_TARGETS="kdb_fuzz_structure xml_fuzz_setfile"; default all).
+FUZZ_TIME ?= 300
+FUZZ_JOBS ?= 1
+FUZZ_TARGETS ?=
 
 # A fresh clone in another folder reuses the compiler cache.
 export CCACHE_BASEDIR := $(ROOT)
@@ -13,7 +19,7 @@ export CCACHE_SLOPPINESS := time_macros,include_file_mtime,include_file_ctime
 
 CMAKE_COMMON := -G Ninja -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 
-.PHONY: all deps test run bench build-test build-tsan build-run clean
+.PHONY: all deps test run bench build-test build-tsan build-run build-fuzz fuzz clean
 
 all: build-run
 
@@ -48,17 +54,35 @@ test: build-test build-tsan
 	@cd $(TEST_DIR) && xvfb-run -a -s "-screen 0 1280x1024x24" \
 	  ctest --output-on-failure --no-label-summary --timeout 300 -j $(JOBS)
 
+# libFuzzer targets built with Clang, the sanitizers and coverage on every
+# library. Not part of make test; the inputs they once failed on are
+# replayed by make test.
+$(FUZZ_DIR)/build.ninja: CMakeLists.txt
+	@bash scripts/install-deps.sh fuzz
+	@cmake -S . -B $(FUZZ_DIR) $(CMAKE_COMMON) -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+	  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
+	  -DZP_SANITIZE=ON -DZP_FUZZ=ON -DZP_BUILD_TESTS=OFF >/dev/null
+
+build-fuzz: $(FUZZ_DIR)/build.ninja
+	@bash scripts/install-deps.sh fuzz
+	@cmake $(FUZZ_DIR) >/dev/null
+	@ninja -C $(FUZZ_DIR) -j $(JOBS) fuzz_targets
+
+fuzz: build-fuzz
+	@bash scripts/fuzz.sh $(FUZZ_DIR) $(FUZZ_TIME) $(FUZZ_JOBS) $(FUZZ_TARGETS)
+
 run: build-run
 	@bash scripts/run.sh $(RUN_DIR)
 
 # Speed figures on the optimised build (not part of make test): structure and
-# record-file reading, then the 3D geometry build of a million-tetrahedron cube
-# and its plane cuts and isosurfaces.
+# record-file reading, the 3D geometry build of a million-tetrahedron cube,
+# its plane cuts and isosurfaces, then the painting of xy graphs of a long sweep.
 bench: build-run
 	@cd $(RUN_DIR) && ./bin/kdb_read_bench --dir bench-data $(BENCH_ARGS)
 	@cd $(RUN_DIR) && QT_QPA_PLATFORM=offscreen ./bin/bench_gdb_build
 	@cd $(RUN_DIR) && QT_QPA_PLATFORM=offscreen ./bin/bench_gdb_cut
 	@cd $(RUN_DIR) && QT_QPA_PLATFORM=offscreen ./bin/bench_isosurface
+	@cd $(RUN_DIR) && QT_QPA_PLATFORM=offscreen ./bin/bench_xygraph_paint
 
 clean:
 	rm -rf build

@@ -3,6 +3,7 @@
 option(ZP_BUILD_TESTS "Build the unit tests" ON)
 option(ZP_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(ZP_TSAN "Build with ThreadSanitizer (only the tests marked THREADS are meant to run)" OFF)
+option(ZP_FUZZ "Build the libFuzzer targets (Clang only); all code gets coverage instrumentation" OFF)
 
 find_program(ZP_CCACHE ccache)
 if(ZP_CCACHE)
@@ -21,6 +22,16 @@ elseif(ZP_SANITIZE)
   set(ZP_SAN_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_compile_options(${ZP_SAN_FLAGS})
   add_link_options(${ZP_SAN_FLAGS})
+endif()
+
+# A fuzz build instruments every library for coverage, not only the fuzz
+# entry points: without it libFuzzer sees a few hundred edges and mutates blind.
+if(ZP_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "ZP_FUZZ needs Clang (configure with CMAKE_CXX_COMPILER=clang++-14)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link)
+  add_custom_target(fuzz_targets)
 endif()
 
 # Every test runs with a timeout and with the sanitizers set to fail the run.
@@ -60,6 +71,48 @@ function(zp_add_library name)
   if(ZP_BUILD_TESTS AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests/CMakeLists.txt)
     add_subdirectory(tests)
   endif()
+  if(ZP_FUZZ AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/CMakeLists.txt)
+    add_subdirectory(fuzz)
+  endif()
+endfunction()
+
+# zp_add_fuzzer(NAME SOURCES ... LIBS ... CORPUS dir... REGRESSIONS dir [DICT file])
+# A libFuzzer target (fuzz builds only), run by `make fuzz` on its seed
+# corpora and regression cases (folders in the source tree, never written
+# by a run). The regression cases are also replayed by `make test`.
+function(zp_add_fuzzer name)
+  cmake_parse_arguments(ARG "" "REGRESSIONS;DICT" "SOURCES;LIBS;CORPUS" ${ARGN})
+  if(NOT ZP_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${ZP_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz/bin)
+  add_dependencies(fuzz_targets ${name})
+  set(dirs)
+  foreach(dir ${ARG_CORPUS} ${ARG_REGRESSIONS})
+    get_filename_component(dir ${dir} ABSOLUTE)
+    list(APPEND dirs ${dir})
+  endforeach()
+  list(JOIN dirs "," dirs)
+  set(dict "")
+  if(ARG_DICT)
+    get_filename_component(dict ${ARG_DICT} ABSOLUTE)
+  endif()
+  # One line per target for scripts/fuzz.sh: name|binary|seed folders|dictionary
+  set_property(GLOBAL APPEND PROPERTY ZP_FUZZERS "${name}|${CMAKE_BINARY_DIR}/fuzz/bin/${name}|${dirs}|${dict}")
+endfunction()
+
+# The list of fuzz targets that scripts/fuzz.sh runs.
+function(zp_write_fuzz_manifest)
+  if(NOT ZP_FUZZ)
+    return()
+  endif()
+  get_property(lines GLOBAL PROPERTY ZP_FUZZERS)
+  list(JOIN lines "\n" text)
+  file(WRITE ${CMAKE_BINARY_DIR}/fuzz/targets.txt "${text}\n")
 endfunction()
 
 # zp_add_gtest(NAME SOURCES ... LIBS ... [GUI] [GL] [THREADS])

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the program and the tests need.
+# Installs every Debian package the build, the program and the tests need;
+# with the argument "fuzz" also Clang and its libFuzzer runtime (make fuzz).
 # Idempotent: when everything is present it only asks dpkg and returns.
 set -euo pipefail
 
@@ -14,6 +15,9 @@ PACKAGES=(
   fonts-dejavu-core
   python3 python3-pil
 )
+if [ "${1:-}" = "fuzz" ]; then
+  PACKAGES+=(clang-14 libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

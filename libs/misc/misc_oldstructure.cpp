@@ -51,6 +51,12 @@ int intField(const Line& line, size_t i)
     return v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : int(v);
 }
 
+// Every node holds one value per column, missing ones read as 0: a corrupt
+// text of a few MB (many column ids, many short n lines) could otherwise ask
+// for hundreds of GB. 2^27 values (1 GiB) is far beyond any one-dimensional
+// structure; more is taken as memory running out.
+constexpr long long kMaxNodeValues = 1LL << 27;
+
 } // namespace
 
 misc_OldStructure* misc_parseOldStructure(const char* text)
@@ -87,6 +93,8 @@ misc_OldStructure* misc_parseOldStructure(const char* text)
         for (int i = 0; i < valueCount; ++i)
             ids.push_back(intField(line, size_t(i) + 2));
     }
+    if (static_cast<long long>(nodes) * valueCount > kMaxNodeValues)
+        return nullptr;
 
     misc_OldStructure* s = static_cast<misc_OldStructure*>(std::calloc(1, sizeof(misc_OldStructure)));
     if (!s)

@@ -133,8 +133,9 @@ void KDBRegions::insertRegion(KDBRegion* r)
         regionList[r->index] = r;
         return;
     }
-    const int32_t wider = int32_t(int64_t(regionList.capacity()) * 3 / 2);
-    regionList.reserveAtLeast(std::max(r->index + 1, wider));
+    // The list grows by half its capacity only once it is full: widening it
+    // on every append made the capacity, and the copying, grow with 1.5 to
+    // the power of the region count.
     regionList.growFilled(r->index + 1, nullptr);
     regionList[r->index] = r;
 }

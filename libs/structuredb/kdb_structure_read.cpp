@@ -735,8 +735,10 @@ void Reader::record(const char* keyword)
             std::cerr << "Warning: No user defined impurities specified\n";
             return;
         }
+        // The id first: a corrupt one ends the record before anything is made.
+        const int32_t id = i();
         auto* imp = new KDBImpurities;
-        imp->id = i();
+        imp->id = id;
         s.impurities.append(imp);
         KDBTableVariable var(imp->id);
         bool described = false;
@@ -777,8 +779,9 @@ void Reader::record(const char* keyword)
             std::cerr << "Warning: No user defined materials format specified\n";
             return;
         }
+        const int32_t id = i();
         auto* m = new KDBMaterials;
-        m->id = i();
+        m->id = id;
         s.materials.append(m);
         for (int32_t k = 0; k < s.materialFormat.count(); ++k)
             if (KorFileItem* it = present())

@@ -3,9 +3,20 @@
 
 #include "options.h"
 
+namespace Zp2d {
+class Plot;
+}
+
 int commandNewPlot(const ToolOptions& options);
 int commandDisplayDefaults(const ToolOptions& options);
 int commandLoadList(const ToolOptions& options);
 int commandCanOpen(const ToolOptions& options);
 int commandOpen(const ToolOptions& options);
 int commandOverlayClose(const ToolOptions& options);
+int commandLabels(const ToolOptions& options);
+// The --map and --unmap lines of a plot.
+void printMappings(const ToolOptions& options, const Zp2d::Plot& plot);
+int commandAxes(const ToolOptions& options);
+int commandSmith(const ToolOptions& options);
+int commandPixel(const ToolOptions& options);
+int commandRender(const ToolOptions& options);

@@ -8,6 +8,9 @@
 #include <plot.h>
 #include <qtzpapp.h>
 #include <slots.h>
+#include <transform.h>
+
+#include <QRegularExpression>
 
 namespace {
 
@@ -27,7 +30,46 @@ Zp2d::Plot* openInView(Zp2dTest::PluginFixture& fixture, const QString& file)
     return static_cast<Zp2dTest::FakeView*>(view)->plot();
 }
 
+// The display fields under a record path, "name=value" each; a contour set
+// is printed by its limits.
+QString displayFields(const Zp2d::Plot& plot, const QString& path)
+{
+    static const QRegularExpression contour(QStringLiteral("^mesh\\.contours\\[(\\d)\\]$"));
+    const QRegularExpressionMatch m = contour.match(path);
+    if (m.hasMatch() && m.captured(1).toInt() < Zp2d::kMeshContourCount) {
+        const Zp2d::ContourSet& c = plot.display.mesh.contours[size_t(m.captured(1).toInt())];
+        return QStringLiteral("quantity=%1 autoMin=%2 min=%3 autoMax=%4 max=%5 steps=%6 colours=%7")
+            .arg(c.quantity)
+            .arg(int(c.autoMin))
+            .arg(c.minValue, 0, 'g', 10)
+            .arg(int(c.autoMax))
+            .arg(c.maxValue, 0, 'g', 10)
+            .arg(c.steps)
+            .arg(c.colours);
+    }
+    QStringList fields;
+    for (const QString& line : Zp2d::dumpDisplaySet(plot.display)) {
+        if (line.startsWith(path))
+            fields << line.mid(path.size()).remove(QRegularExpression(QStringLiteral("^\\.")));
+    }
+    return fields.join(QLatin1Char(' '));
+}
+
 } // namespace
+
+void printMappings(const ToolOptions& options, const Zp2d::Plot& plot)
+{
+    for (const auto& [x, y] : options.maps) {
+        QPoint d;
+        Zp2d::grf_worldToDevicePoint(QPointF(x, y), &d, plot, 2);
+        out(QStringLiteral("map %1,%2 -> %3,%4").arg(x, 0, 'g', 10).arg(y, 0, 'g', 10).arg(d.x()).arg(d.y()));
+    }
+    for (const auto& [x, y] : options.unmaps) {
+        QPointF w;
+        Zp2d::grf_deviceToWorld(QPoint(x, y), &w, plot, 2, -1, false);
+        out(QStringLiteral("unmap %1,%2 -> %3,%4").arg(x).arg(y).arg(w.x(), 0, 'g', 10).arg(w.y(), 0, 'g', 10));
+    }
+}
 
 int commandOpen(const ToolOptions& options)
 {
@@ -70,6 +112,27 @@ int commandOpen(const ToolOptions& options)
                          .arg(ids.join(QLatin1Char(',')))
                          .arg(plot->xQuantity())
                          .arg(plot->valueAxisScale());
+        } else if (w == QLatin1String("limits")) {
+            Zp2d::WorldPoint min;
+            Zp2d::WorldPoint max;
+            Zp2d::WorldPoint scale;
+            plot->worldLimits(&min, &max, &scale, 2, -1, false);
+            auto triple = [](const Zp2d::WorldPoint& p) {
+                return QStringLiteral("%1,%2,%3").arg(p.x, 0, 'g', 10).arg(p.y, 0, 'g', 10).arg(p.z, 0, 'g', 10);
+            };
+            const Zp2d::Plot::Area a = plot->plotArea();
+            items << QStringLiteral("min=%1 max=%2 scale=%3 area=%4,%5,%6,%7 zoom=%8,%9,%10,%11")
+                         .arg(triple(min), triple(max), triple(scale))
+                         .arg(a.left)
+                         .arg(a.top)
+                         .arg(a.right)
+                         .arg(a.bottom)
+                         .arg(plot->zoomOffset.x)
+                         .arg(plot->zoomOffset.y)
+                         .arg(plot->zoomFactor.x)
+                         .arg(plot->zoomFactor.y);
+        } else if (w.startsWith(QLatin1String("display."))) {
+            items << displayFields(*plot, w.mid(8));
         } else if (w == QLatin1String("levels")) {
             for (int i = 0; i < plot->levelCount; ++i)
                 items << QStringLiteral("level%1=%2").arg(i).arg(plot->levelName(i));
@@ -79,6 +142,7 @@ int commandOpen(const ToolOptions& options)
         }
     }
     out(items.join(QLatin1Char(' ')));
+    printMappings(options, *plot);
     return 0;
 }
 

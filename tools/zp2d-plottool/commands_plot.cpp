@@ -61,3 +61,20 @@ int commandDisplayDefaults(const ToolOptions&)
         out(line);
     return 0;
 }
+
+int commandLabels(const ToolOptions& options)
+{
+    Zp2d::Plot plot;
+    QStringList returns;
+    for (const QString& text : options.positional) {
+        Zp2d::ZPLabel label;
+        label.text = text;
+        returns << QString::number(plot.addLabel(label));
+    }
+    QStringList items;
+    for (const Zp2d::ZPLabel& l : plot.labels)
+        items << QStringLiteral("%1:%2").arg(l.text).arg(l.index);
+    items << QStringLiteral("ret=%1").arg(returns.join(QLatin1Char(',')));
+    out(items.join(QLatin1Char(' ')));
+    return 0;
+}

@@ -7,10 +7,16 @@
 //   zp2d-plottool loadlist LIST        (one view per "load" line, opened by
 //                                        the plug-in's file opener)
 //   zp2d-plottool canopen FILE...
-//   zp2d-plottool open FILE [--print type,area,margins,titles,reversed,quantities,levels]
+//   zp2d-plottool open FILE [--print type,area,margins,titles,reversed,quantities,levels,limits,display.PATH]
 //   zp2d-plottool overlay-close FILE FILE... (a file named twice shares its slot)
+//   zp2d-plottool labels TEXT...       (labels added in order: sorted list and returns)
+//   zp2d-plottool render FILE [--print points] [--probe-world x,y] [--out file.png]
+//   zp2d-plottool axes --xrange a,b --yrange a,b [--xlog] [--ylog] [--print ticks] [--out file.png]
+//   zp2d-plottool smith [--set xy.smith.show=2] [--map x,y] [--out file.png]
+//   zp2d-plottool pixel FILE.png X Y   (the colour of one pixel)
 // The axis number width is 0 in the margins until the axis drawing exists.
-// Common options: --size WxH, --set key=value (set-file keys or record paths
+//   zp2d-plottool open FILE --print limits --map x,y --unmap X,Y [--zoom ox,oy,fx,fy] [--xyratio N]
+// Common options: --size WxH, --limits x=min,max y=min,max y2=min,max, --set key=value (set-file keys or record paths
 // such as mesh.contours[0].steps, and title/subtitle/xlabel/ylabel/y2label/
 // footer_left/footer_right/flip_x/flip_y), --flags0 N, --flags1 N,
 // --pref Section/Key=value, --print what[,what].
@@ -37,10 +43,16 @@ int usage()
                        "       zp2d-plottool demo\n"
                        "       zp2d-plottool loadlist LIST\n"
                        "       zp2d-plottool canopen FILE...\n"
-                       "       zp2d-plottool open FILE [--print type,area,margins,titles,reversed,quantities,levels]\n"
+                       "       zp2d-plottool open FILE [--print type,area,margins,titles,reversed,quantities,levels,limits,display.PATH]\n"
                        "       zp2d-plottool overlay-close FILE FILE...\n"
+                       "       zp2d-plottool labels TEXT...\n"
+                       "       zp2d-plottool render FILE [--print points] [--probe-world x,y] [--out F]\n"
+                       "       zp2d-plottool axes --xrange a,b --yrange a,b [--xlog] [--ylog] [--print ticks] [--out F]\n"
+                       "       zp2d-plottool smith [--map x,y] [--out F]\n"
+                       "       zp2d-plottool pixel F X Y\n"
                        "options: --size WxH --set key=value --flags0 N --flags1 N --pref Section/Key=value "
-                       "--print what[,what]"));
+                       "--print what[,what] --limits x=a,b y=a,b y2=a,b --zoom ox,oy,fx,fy --xyratio N "
+                       "--map x,y --unmap X,Y"));
     return 2;
 }
 
@@ -111,5 +123,15 @@ int main(int argc, char** argv)
         return commandOpen(options);
     if (command == QLatin1String("overlay-close"))
         return commandOverlayClose(options);
+    if (command == QLatin1String("labels"))
+        return commandLabels(options);
+    if (command == QLatin1String("render"))
+        return commandRender(options);
+    if (command == QLatin1String("axes"))
+        return commandAxes(options);
+    if (command == QLatin1String("smith"))
+        return commandSmith(options);
+    if (command == QLatin1String("pixel"))
+        return commandPixel(options);
     return usage();
 }

@@ -19,6 +19,20 @@ bool parseSize(const QString& text, int& w, int& h)
     return okW && okH && w >= 0 && h >= 0;
 }
 
+// "a,b" into two numbers.
+template <class T>
+bool parsePair(const QString& text, T& a, T& b)
+{
+    const QStringList parts = text.split(QLatin1Char(','));
+    if (parts.size() != 2)
+        return false;
+    bool okA = false;
+    bool okB = false;
+    a = T(parts[0].toDouble(&okA));
+    b = T(parts[1].toDouble(&okB));
+    return okA && okB;
+}
+
 bool parseInt(const QString& text, int& v)
 {
     bool ok = false;
@@ -66,6 +80,7 @@ QString pathOfKey(const QString& key)
         {QStringLiteral("xyg_convert"), QStringLiteral("xy.convert")},
         {QStringLiteral("xyg_group"), QStringLiteral("xy.cart.group")},
         {QStringLiteral("xyg_cie"), QStringLiteral("xy.cart.cie")},
+        {QStringLiteral("xy.cie"), QStringLiteral("xy.cart.cie")},
         {QStringLiteral("xyg_polar_show"), QStringLiteral("xy.polar.show")},
         {QStringLiteral("xyg_polar_angle"), QStringLiteral("xy.polar.angleStep")},
         {QStringLiteral("xyg_smith_show"), QStringLiteral("xy.smith.show")},
@@ -176,6 +191,7 @@ bool parseOptions(int argc, char** argv, int first, ToolOptions& options)
             if (!key.startsWith(QLatin1Char('/')) && key != QLatin1String("TwodPlot/ContNumColors"))
                 key.prepend(QLatin1Char('/'));
             prefs[key] = v.section(QLatin1Char('='), 1);
+            options.prefs.emplace_back(key, v.section(QLatin1Char('='), 1));
         } else if (arg == QLatin1String("--print")) {
             if (!value(v))
                 return false;
@@ -187,6 +203,70 @@ bool parseOptions(int argc, char** argv, int first, ToolOptions& options)
             }
         } else if (arg == QLatin1String("--dump")) {
             options.dump = true;
+        } else if (arg == QLatin1String("--map") || arg == QLatin1String("--unmap")
+                   || arg == QLatin1String("--probe-world")) {
+            double a = 0.0;
+            double b = 0.0;
+            if (!value(v) || !parsePair(v, a, b)) {
+                err(QStringLiteral("%1 wants x,y").arg(arg));
+                return false;
+            }
+            if (arg == QLatin1String("--probe-world"))
+                options.probes.emplace_back(a, b);
+            else if (arg == QLatin1String("--map"))
+                options.maps.emplace_back(a, b);
+            else
+                options.unmaps.emplace_back(int(a), int(b));
+        } else if (arg == QLatin1String("--xrange") || arg == QLatin1String("--yrange")) {
+            double* range = arg == QLatin1String("--xrange") ? options.xRange : options.yRange;
+            if (!value(v) || !parsePair(v, range[0], range[1])) {
+                err(QStringLiteral("%1 wants min,max").arg(arg));
+                return false;
+            }
+        } else if (arg == QLatin1String("--xlog")) {
+            options.xLog = true;
+        } else if (arg == QLatin1String("--ylog")) {
+            options.yLog = true;
+        } else if (arg == QLatin1String("--out")) {
+            if (!value(options.out))
+                return false;
+        } else if (arg == QLatin1String("--zoom")) {
+            const QStringList parts = value(v) ? v.split(QLatin1Char(',')) : QStringList();
+            bool ok = parts.size() == 4;
+            for (int k = 0; ok && k < 4; ++k)
+                options.zoom[k] = parts[k].toDouble(&ok);
+            if (!ok) {
+                err(QStringLiteral("--zoom wants offsetX,offsetY,factorX,factorY"));
+                return false;
+            }
+            options.haveZoom = true;
+        } else if (arg == QLatin1String("--xyratio")) {
+            if (!value(v) || !parseInt(v, options.xyRatio)) {
+                err(QStringLiteral("--xyratio wants a number"));
+                return false;
+            }
+            Zp5d::Settings::C1D2DPlot::instance().xyPlotRatio().setValue(options.xyRatio);
+        } else if (arg == QLatin1String("--limits")) {
+            // One or more axis=min,max words follow.
+            bool any = false;
+            while (i + 1 < argc) {
+                const QString word = QString::fromLocal8Bit(argv[i + 1]);
+                const int axis = word.startsWith(QLatin1String("x=")) ? 0
+                                 : word.startsWith(QLatin1String("y=")) ? 1
+                                 : word.startsWith(QLatin1String("y2=")) ? 2
+                                                                         : -1;
+                double lo = 0.0;
+                double hi = 0.0;
+                if (axis < 0 || !parsePair(word.section(QLatin1Char('='), 1), lo, hi))
+                    break;
+                options.limits.push_back({axis, {lo, hi}});
+                any = true;
+                ++i;
+            }
+            if (!any) {
+                err(QStringLiteral("--limits wants x=min,max y=min,max y2=min,max"));
+                return false;
+            }
         } else if (arg.startsWith(QLatin1String("--"))) {
             err(QStringLiteral("unknown option %1").arg(arg));
             return false;
@@ -206,12 +286,29 @@ bool parseOptions(int argc, char** argv, int first, ToolOptions& options)
 
 bool applyPlotOptions(const ToolOptions& options, Zp2d::Plot& plot)
 {
+    // A plug-in fixture starts from factory preferences: the command line's
+    // come back on top of them.
+    if (!options.prefs.empty()) {
+        Zp5d::Settings::ImportMap prefs;
+        for (const auto& [key, value] : options.prefs)
+            prefs[key] = value;
+        Zp5d::Settings::importSections(prefs);
+    }
+    if (options.xyRatio != -1)
+        Zp5d::Settings::C1D2DPlot::instance().xyPlotRatio().setValue(options.xyRatio);
     if (options.haveFlags0)
         plot.setFlagWord(0, options.flags0);
     if (options.haveFlags1)
         plot.setFlagWord(1, options.flags1);
     plot.width = options.width;
     plot.height = options.height;
+    if (options.haveZoom)
+        plot.setZoom({options.zoom[0], options.zoom[1]}, {options.zoom[2], options.zoom[3]});
+    for (const auto& [axis, range] : options.limits) {
+        plot.limitsOn[size_t(axis)] = true;
+        plot.limitMin[size_t(axis)] = range.first;
+        plot.limitMax[size_t(axis)] = range.second;
+    }
     for (const auto& [key, value] : options.sets) {
         if (setPlotField(plot, key, value))
             continue;

@@ -24,13 +24,28 @@ struct ToolOptions {
     QStringList positional; // everything that is not an option
     bool dump = false;
     int type = -1;
+    std::vector<std::pair<double, double>> maps; // --map x,y: world points to map
+    std::vector<std::pair<int, int>> unmaps;     // --unmap X,Y: device points to map back
+    std::vector<std::pair<double, double>> probes; // --probe-world x,y: the rendered colour there
+    bool haveZoom = false;
+    double zoom[4] = {0.0, 0.0, 1.0, 1.0};       // --zoom ox,oy,fx,fy
+    int xyRatio = -1;                            // --xyratio N: "/TwodPlot/XyPlotRatio"
+    std::vector<std::pair<QString, QString>> prefs; // --pref key=value, applied again on the plot
+    double xRange[2] = {0.0, 1.0}; // --xrange a,b
+    double yRange[2] = {0.0, 1.0}; // --yrange a,b
+    bool xLog = false;             // --xlog
+    bool yLog = false;             // --ylog
+    QString out;                   // --out file.png
+    // --limits axis=min,max ...: user limits of x, y and y2.
+    std::vector<std::pair<int, std::pair<double, double>>> limits;
 };
 
 // Parses the common options; preferences given with --pref are applied at
 // once. False (with a message on standard error) for a bad option.
 bool parseOptions(int argc, char** argv, int first, ToolOptions& options);
 
-// Applies --set, --flags0 and --flags1 to a plot; false for an unknown key.
+// Applies --set, --flags0, --flags1, --zoom and --limits to a plot; false
+// for an unknown key.
 bool applyPlotOptions(const ToolOptions& options, Zp2d::Plot& plot);
 
 void out(const QString& line);

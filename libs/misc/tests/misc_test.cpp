@@ -144,6 +144,27 @@ TEST(OldStructure, HugeCountIsClampedToTheIdsPresent)
     EXPECT_EQ(s->nodes[0].values[1], 2.0);
 }
 
+TEST(OldStructure, ValueTableBeyondMemoryIsRefused)
+{
+    // 20000 column ids and 20000 short n lines: 400 million values (3.2 GB)
+    // from a text of under 200 kB.
+    std::string text = "c 1 0\ns 20000";
+    for (int i = 0; i < 20000; ++i)
+        text += " 1";
+    text += "\n";
+    for (int i = 0; i < 20000; ++i)
+        text += "n\n";
+    EXPECT_FALSE(parse(text));
+    // Wide but few nodes still read.
+    std::string wide = "c 1 0\ns 20000";
+    for (int i = 0; i < 20000; ++i)
+        wide += " 1";
+    const Record s = parse(wide + "\nn 0 1 5\n");
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->valueCount, 20000);
+    EXPECT_EQ(s->nodes[0].values[0], 5.0);
+}
+
 TEST(OldStructure, LongLinesKeepEveryValue)
 {
     // 600 characters and more on one n line: no value is lost to a line split.

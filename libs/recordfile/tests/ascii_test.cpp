@@ -502,6 +502,65 @@ TEST(KorFileContainer, ChecksumRangeAndEofHandling)
     EXPECT_TRUE(s->reader()->ended());
 }
 
+// The closing values below were worked out by hand from the checksum rule
+// (((sum ^ seed) * multiplier) ^ mix, the producer's bytes folded in at
+// shifts 0, 8, 16, 24, 0, ..., low 31 bits, the fallback for 0), not with
+// the library: reader and writer share one function, so only fixed values
+// notice a change to it, which would make every file written before read
+// back as a mismatch.
+TEST(KorFileContainer, ChecksumHasFixedValues)
+{
+    const struct {
+        uint32_t sum;
+        const char* producer;
+        int32_t checksum;
+    } cases[] = {
+        {0, "", 1091213684},
+        {1, "", 1107992551},
+        {4294967295u, "", 1073047421},
+        {12345, "a", 1242676014},
+        {12345, "ab", 1242683694},
+        {12345, "abc", 1249040686},
+        {12345, "abcd", 779278638},   // fourth byte at shift 24
+        {12345, "abcde", 779278667},  // fifth byte back at shift 0
+        {1000, "", 959807596},
+        {1000, "\xE9\xE9\xE9\xE9", 1356622213}, // bytes above 127 are unsigned
+        {3923313436u, "", 489438026}, // all 32 bits zero: the fallback
+        {1775829788u, "", 489438026}, // only the top bit set: the fallback
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.sum) + " " + c.producer);
+        KorFileKey key;
+        key.runningSum = int32_t(c.sum);
+        if (*c.producer)
+            key.setProducerIfUnset(c.producer);
+        EXPECT_EQ(key.computeChecksum(), c.checksum);
+    }
+
+    // Whole files: "v" 118 + 1 item, "k" 107 + 2 items gives the sum 228;
+    // the banner adds 65782.
+    const std::string plain =
+        "v abcde\n# korvane.file ASCII version=1.14.23 format=1\n\nk 1 2\nEOF 1500010140\n";
+    for (bool banner : {false, true}) {
+        SCOPED_TRACE(banner);
+        MemoryWriter w;
+        w.out.omitBanner = banner ? 0 : 1;
+        w.out.beginRecord("v");
+        w.out.writeString("abcde");
+        w.out.beginRecord("k");
+        w.out.writeInt(1);
+        w.out.writeInt(2);
+        const std::string file = w.finish();
+        if (banner)
+            EXPECT_EQ(file.substr(file.rfind("\nk 1 2\n")), "\nk 1 2\nEOF 50163362\n");
+        else
+            EXPECT_EQ(file, plain);
+    }
+    auto s = openBytes(plain);
+    EXPECT_EQ(allRecords(s->reader()), (Records{"v|abcde", "", "k|1|2"}));
+    EXPECT_EQ(s->reader()->checksumStatus(), KorFileKey::ChecksumMatch);
+}
+
 TEST(KorFileContainer, OldGenericBannerIsSkipped)
 {
     std::string body = "v tool\n";

@@ -7,6 +7,7 @@
 #include <korfile_compressed_input.h>
 
 #include <cmath>
+#include <sstream>
 
 namespace {
 
@@ -87,6 +88,121 @@ TEST(KorFileCompressedInput, TemplatesAndCaches)
     auto s = compressed(w);
     EXPECT_EQ(allRecords(s->reader()),
               (Records{"p|5|a|2.5#c", "p|5|a|2.5#c", "p|6|a|2.5", "p|0||0", "q|1/3", "q|1/3"}));
+}
+
+// No compressed files from elsewhere exist: these streams are the only
+// guard of the caches' starting contents and their move-to-front order.
+struct CacheStep {
+    int cls;        // class of the position
+    char op;        // 'L' literal, 'T' cached value at a position
+    double value;   // the literal, or the cache position
+};
+
+BitWriter& cacheRecord(BitWriter& w, const std::vector<CacheStep>& steps)
+{
+    w.bits(0, 3).stringField("k").bit(false).bit(false).unsignedField(steps.size());
+    for (const CacheStep& s : steps)
+        w.bits(uint64_t(s.cls), 4);
+    for (const CacheStep& s : steps) {
+        if (s.op == 'L') {
+            w.bit(false);
+            switch (s.cls) {
+            case 0: w.signedField(int64_t(s.value)); break;
+            case 2: w.doubleField(s.value); break;
+            default: w.unsignedField(uint64_t(s.value)); break;
+            }
+        } else if (s.value == 0) {
+            w.bit(true).bits(4, 3);
+        } else {
+            w.bit(true).bits(6, 3).bits(uint64_t(s.value) - 1, 6);
+        }
+    }
+    return w;
+}
+
+TEST(KorFileCompressedInput, CachesStartFilledAndMoveToFront)
+{
+    const struct {
+        const char* name;
+        std::vector<CacheStep> steps;
+        const char* record;
+    } cases[] = {
+        {"fresh int front", {{0, 'T', 0}}, "k|-1"},
+        {"fresh unsigned front", {{3, 'T', 0}}, "k|18446744073709551615"},
+        {"fresh double front", {{2, 'T', 0}}, "k|-1"},
+        {"fresh rational front", {{5, 'T', 0}}, "k|1/2"},
+        {"int k then 0", {{0, 'T', 5}, {0, 'T', 0}, {0, 'T', 1}}, "k|5|5|-1"},
+        {"unsigned k then 0", {{3, 'T', 40}, {3, 'T', 0}}, "k|40|40"},
+        {"double k then 0", {{2, 'T', 7}, {2, 'T', 0}, {2, 'T', 1}}, "k|7|7|-1"},
+        {"rational k then 0", {{5, 'T', 3}, {5, 'T', 0}, {5, 'T', 1}}, "k|1/4|1/4|1/2"},
+        {"rational order", {{5, 'T', 1}, {5, 'T', 3}, {5, 'T', 3}}, "k|1/3|1/4|1/5"},
+        {"signed literal enters", {{0, 'L', -77}, {0, 'T', 0}, {0, 'T', 1}}, "k|-77|-77|-1"},
+        {"unsigned literal enters", {{3, 'L', 1000}, {0, 'T', 0}}, "k|1000|1000"},
+        {"signed literal, read unsigned", {{0, 'L', 9}, {3, 'T', 0}}, "k|9|9"},
+        {"double literal enters", {{2, 'L', 2.5}, {2, 'T', 0}}, "k|2.5|2.5"},
+        {"literal drops the last", {{0, 'L', 500}, {0, 'T', 64}}, "k|500|63"},
+        {"double literal drops the last", {{2, 'L', 0.5}, {2, 'T', 64}}, "k|0.5|63"},
+        {"caches are separate", {{2, 'L', 0.5}, {0, 'T', 0}, {5, 'T', 0}}, "k|0.5|-1|1/2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BitWriter w;
+        cacheRecord(w, c.steps);
+        EXPECT_EQ(allRecords(compressed(w)->reader()), Records{c.record});
+    }
+}
+
+// Taking the last position 65 times in a row gives a cache's whole starting
+// contents, last entry first.
+TEST(KorFileCompressedInput, CachesHoldTheirStartingValuesInOrder)
+{
+    const int denominators[] = {2,      3,      5,      4,      6,      7,      9,      10,     12,     14,
+                                15,     18,     20,     21,     25,     30,     36,     45,     50,     60,
+                                75,     90,     100,    150,    180,    200,    225,    300,    360,    400,
+                                450,    500,    720,    800,    900,    1000,   2000,   3000,   3600,   4000,
+                                5000,   6000,   7200,   9000,   10000,  20000,  30000,  36000,  40000,  50000,
+                                60000,  72000,  86400,  90000,  100000, 200000, 300000, 360000, 400000, 500000,
+                                600000, 604800, 720000, 900000, 1000000};
+    static_assert(sizeof denominators / sizeof denominators[0] == 65, "65 cache entries");
+    for (int cls : {0, 2, 3, 5}) {
+        SCOPED_TRACE(cls);
+        std::vector<CacheStep> steps(65, CacheStep{cls, 'T', 64});
+        BitWriter w;
+        cacheRecord(w, steps);
+        std::string want = "k";
+        for (int i = 64; i >= 0; --i) {
+            if (cls == 5) {
+                std::ostringstream denominator; // the default stream notation of a rational's text
+                denominator << double(denominators[i]);
+                want += "|1/" + denominator.str();
+            }
+            else if (i == 0)
+                want += cls == 3 ? "|18446744073709551615" : "|-1";
+            else
+                want += "|" + std::to_string(i);
+        }
+        EXPECT_EQ(allRecords(compressed(w)->reader()), Records{want});
+    }
+}
+
+// The recent-lines list keeps 64 templates: after 65 new keywords the 64th
+// position still names the second of them.
+TEST(KorFileCompressedInput, RecentLinesHoldSixtyFour)
+{
+    BitWriter w;
+    Records want;
+    for (int i = 0; i < 65; ++i) {
+        const std::string keyword = "k" + std::to_string(100 + i);
+        w.bits(0, 3).stringField(keyword).bit(true); // structure of no template: no items
+        want.push_back(keyword);
+    }
+    w.bit(false).bit(true).bits(63, 6).bit(true);
+    want.push_back("k101");
+    w.bit(false).bit(true).bits(0, 6).bit(true); // now at the front
+    want.push_back("k101");
+    w.bit(false).bit(true).bits(1, 6).bit(true);
+    want.push_back("k164");
+    EXPECT_EQ(allRecords(compressed(w)->reader()), want);
 }
 
 TEST(KorFileCompressedInput, CorruptInputEndsWithMessages)

@@ -1,9 +1,13 @@
-// Runs the fuzz entry on the fixtures and on bounded random mutations of
-// them, so that every test run exercises the decoders on damaged input.
+// Runs the fuzz entry on the fuzz targets' seed corpora and regression
+// cases (every input a fuzzer once failed on), and on bounded random
+// mutations of the fixtures, so that every test run exercises the decoders
+// on damaged input.
 
+#include "../fuzz/fuzz_read.h"
 #include "encoders.h"
-#include "fuzz/fuzz_read.h"
 #include "test_support.h"
+
+#include <fuzz_support.h>
 
 #include <random>
 
@@ -31,6 +35,23 @@ std::vector<std::string> seeds()
         BinaryEncoder().text("c").int32(1).float64(1.5).rational(1, 2).text("cm", true).end().tag('.').little(3, 4).raw("abc").end().bytes(),
         bits.bytes(),
     };
+}
+
+TEST(KorFileFuzzReplay, SavedInputsDecodeWithoutFaults)
+{
+    const struct {
+        const char* kind;
+        const char* header;
+    } targets[] = {{"ascii", ""}, {"binary", "korvane.file binary\n"}, {"compressed", "korvane.file compressed\n"}};
+    for (const auto& t : targets) {
+        const std::string folder = std::string(ZP_FUZZ_DIR) + "/";
+        EXPECT_FALSE(zpFuzzInputs(folder + "corpus/" + t.kind).empty()) << t.kind;
+        for (const char* set : {"corpus/", "regressions/"})
+            for (const auto& input : zpFuzzInputs(folder + set + t.kind)) {
+                SCOPED_TRACE(std::string(set) + t.kind + "/" + input.first);
+                korFileFuzzRead(t.header, reinterpret_cast<const uint8_t*>(input.second.data()), input.second.size());
+            }
+    }
 }
 
 TEST(KorFileFuzzReplay, SeedsAndMutationsDecodeWithoutFaults)

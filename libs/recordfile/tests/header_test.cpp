@@ -35,6 +35,12 @@ TEST(KorFileHeader, ScanTable)
         // Upper-case magic: recognised by the scan, but not skipped as a banner line.
         {"v prod\n# KORVANE.FILE ASCII\nk\n", 1, {"v|prod", "# KORVANE.FILE ASCII", "k"}},
         {"v prod\nk 1\n", 1, {"v|prod", "k|1"}},
+        {"v\tprod\n# korvane.file binary\n", 2, {}},
+        // Old style needs white space after the "v": otherwise the first line
+        // is judged as a new-style file's.
+        {"vprod\n# korvane.file binary\nk 1\n", 1, {"vprod", "k|1"}},
+        {"vx\x01\nk 1\n", 0, {}},
+        {"v\x01\nk 1\n", 0, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes.substr(0, 60));

@@ -64,6 +64,18 @@ TEST_F(Regions, NewRegionAppendsReplacesAndLeavesGaps)
     EXPECT_EQ(out.str(), "#3(id=3,mat=9)");
 }
 
+// A mesh of one region per cell appends thousands: the list grows with them,
+// not with 1.5 to the power of their count.
+TEST_F(Regions, AppendingManyRegionsKeepsTheListProportional)
+{
+    const int32_t count = 5000;
+    for (int32_t i = 0; i < count; ++i)
+        s->newRegion(-1, 1);
+    EXPECT_EQ(s->regionCount(), count);
+    EXPECT_LE(s->regionList.capacity(), 2 * count);
+    EXPECT_EQ(s->region(count - 1)->index, count - 1);
+}
+
 TEST_F(Regions, Attributes)
 {
     KDBRegion* r = s->newRegion(-1, 3);

@@ -1,3 +1,7 @@
+// Number parsers on pathological tokens and without a message pointer:
+// failures then reach the message facility, whose sinks are process-wide.
+// The parsers' tables of cases are in number_test.cpp.
+
 #include "dw_message.h"
 #include "dw_number.h"
 
@@ -5,7 +9,6 @@
 
 #include <cmath>
 #include <functional>
-#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,142 +31,6 @@ public:
 private:
     const DW_MessageSinks* m_previous;
 };
-
-} // namespace
-
-namespace {
-
-TEST(NumberEdges, CharClassEveryByteHasOneClassAndTheMasksHold)
-{
-    for (int c = 0; c < 256; ++c) {
-        const uint32_t m = DW_charClassTable[c];
-        EXPECT_TRUE(m != 0 && (m & (m - 1)) == 0) << c;
-    }
-    const std::string white = " \t\n\v\f\r";
-    for (int c = 0; c < 256; ++c) {
-        const bool isWhite = white.find(char(c)) != std::string::npos && c != 0;
-        EXPECT_EQ(DW_charIs(c, DW_ClassWhiteSpace), isWhite) << c;
-        EXPECT_EQ(DW_charIs(c, DW_ClassDigit), c >= '0' && c <= '9') << c;
-        EXPECT_EQ(DW_charIs(c, DW_ClassUpper), c >= 'A' && c <= 'Z') << c;
-        EXPECT_EQ(DW_charIs(c, DW_ClassLower), c >= 'a' && c <= 'z') << c;
-    }
-    EXPECT_EQ(DW_charClassTable[0xE9], 0x10000u);
-    EXPECT_FALSE(DW_charIs(0xE9, DW_ClassAlphanumeric));
-}
-
-struct FloatCase {
-    const char* text;
-    int radix;
-    bool ok;
-    double value;
-    int end;            // offset of the result; 0 = the text itself
-    const char* message; // short text left in the message pointer, or null
-};
-
-TEST(NumberEdges, FloatingForm)
-{
-    const FloatCase cases[] = {
-        {"0x1F", -10, true, 31, 4, nullptr},
-        {"0x1F", 10, true, 0, 1, nullptr},
-        {"0x1F", 16, true, 31, 4, nullptr},
-        {"0.5", 0, true, 0.625, 3, nullptr},
-        {"0.5", -10, true, 0.5, 3, nullptr},
-        {"0d5", -10, true, 5, 3, nullptr},
-        {"1d5", -10, true, 100000, 3, nullptr},
-        {"1.5e3", 10, true, 1500, 5, nullptr},
-        {"1e", 10, true, 1, 2, nullptr},
-        {"1e400", 10, false, 0, 0, "Variable overflow."},
-        {"1.a", 10, true, 1, 2, nullptr},
-        {"1e3", 8, true, 512, 3, nullptr},
-        {"  -  42", 10, true, -42, 7, nullptr},
-        {"0x", -10, true, 0, 2, nullptr},
-        {"-", 10, false, 0, 0, "ERROR: String does not start with a number."},
-        {"+ 5", 10, true, 5, 3, nullptr},
-        {".", 10, false, 0, 0, "ERROR: String does not start with a number."},
-        {".5", 10, true, 0.5, 2, nullptr},
-        {"abc", 10, false, 0, 0, "ERROR: String does not start with a number."},
-        {"zz", 36, true, 1295, 2, nullptr},
-        {"102", 2, true, 2, 2, nullptr},
-        {"1e-2147483647", 10, true, 0, 13, nullptr},
-        {"1e99999999999", 10, false, 0, 0, "Variable overflow."},
-        {"1.5E-1x", 10, true, 0.15, 6, nullptr},
-        {"12", -2147483647 - 1, false, 0, 0, "ERROR: String does not start with a number."},
-        {"0x1F", -2147483647 - 1, true, 31, 4, nullptr},
-        {"12", 37, false, 0, 0, "ERROR: String does not start with a number."},
-    };
-    for (const FloatCase& c : cases) {
-        SCOPED_TRACE(std::string(c.text) + " radix " + std::to_string(c.radix));
-        double v = -777;
-        const char* message = nullptr;
-        const char* end = DW_parseNumber(c.text, &v, c.radix, &message);
-        EXPECT_EQ(end - c.text, c.end);
-        if (c.message)
-            EXPECT_STREQ(message, c.message);
-        else
-            EXPECT_EQ(message, nullptr);
-        if (c.ok)
-            EXPECT_DOUBLE_EQ(v, c.value);
-        else
-            EXPECT_EQ(v, -777); // nothing stored on failure
-    }
-}
-
-TEST(NumberEdges, IntegerForm)
-{
-    struct Case { const char* text; int radix; int value; int end; const char* message; };
-    const Case cases[] = {
-        {"  -  42", 10, -42, 7, nullptr},
-        {"2147483647", 10, 2147483647, 10, nullptr},
-        {"2147483648", 10, -777, 0, "Variable overflow."},
-        {"-2147483648", 10, -777, 0, "Variable overflow."},
-        {"0x1F", -10, 31, 4, nullptr},
-        {"017", 0, 15, 3, nullptr},
-        {"x", 10, 0, 0, nullptr}, // no number: 0 stored, the text returned, no message
-        {"12.5", 10, 12, 2, nullptr},
-        {"ff", 16, 255, 2, nullptr},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        int v = -777;
-        const char* message = nullptr;
-        const char* end = DW_parseNumber(c.text, &v, c.radix, &message);
-        EXPECT_EQ(v, c.value);
-        EXPECT_EQ(end - c.text, c.end);
-        if (c.message)
-            EXPECT_STREQ(message, c.message);
-        else
-            EXPECT_EQ(message, nullptr);
-    }
-}
-
-TEST(NumberEdges, RationalForm)
-{
-    struct Case { const char* text; double num; double den; int end; const char* message; };
-    const Case cases[] = {
-        {"3/4", 3, 4, 3, nullptr},
-        {"-1.5e2/-3", -150, -3, 9, nullptr},
-        {"3/0", 3, 1, 3, nullptr},
-        {"2.50/0.5", 25, 5, 8, nullptr},
-        {"1e350/1", 1e300, 1e-50, 7, nullptr},
-        {"  --7", 7, 1, 5, nullptr},
-        {"0.001", 1, 1000, 5, nullptr},
-        {"/4", -1, -1, 0, "Could not parse rational number."},
-        {"", -1, -1, 0, "Could not parse rational number."},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        DW_Rational r{-1, -1};
-        const char* message = nullptr;
-        const char* end = DW_parseNumber(c.text, &r, 10, &message);
-        EXPECT_DOUBLE_EQ(r.numerator, c.num);
-        EXPECT_DOUBLE_EQ(r.denominator, c.den);
-        EXPECT_EQ(end - c.text, c.end);
-        if (c.message)
-            EXPECT_STREQ(message, c.message);
-        else
-            EXPECT_EQ(message, nullptr);
-    }
-}
 
 TEST(NumberEdges, PathologicalTokensFinish)
 {
@@ -233,36 +100,6 @@ TEST(NumberEdges, FailuresWithoutMessagePointerGoToTheFacility)
     EXPECT_TRUE(g_messages.empty());
     const char* five = "5/2x";
     EXPECT_EQ(DW_parseNumber(five, static_cast<DW_Rational*>(nullptr), 10), five + 3);
-}
-
-TEST(NumberEdges, FromDoubleAndReduce)
-{
-    struct Case { double x; double num; double den; };
-    const Case cases[] = {{0.5, 1, 2}, {0.1, 1, 10}, {-0.25, -1, 4}, {2.5, 2.5, 1}, {0, 0, 1}, {0.75, 3, 4}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.x);
-        const DW_Rational r = DW_Rational::fromDouble(c.x);
-        EXPECT_DOUBLE_EQ(r.numerator, c.num);
-        EXPECT_DOUBLE_EQ(r.denominator, c.den);
-    }
-    DW_Rational r{6, -4};
-    r.reduce();
-    EXPECT_DOUBLE_EQ(r.numerator, -3);
-    EXPECT_DOUBLE_EQ(r.denominator, 2);
-    r = {12, 4};
-    r.reduce();
-    EXPECT_DOUBLE_EQ(r.numerator, 3);
-    EXPECT_DOUBLE_EQ(r.denominator, 1);
-
-    // Infinite parts end the reduction instead of dividing forever.
-    const double inf = std::numeric_limits<double>::infinity();
-    r = {inf, inf};
-    r.reduce();
-    EXPECT_EQ(r.numerator, inf);
-    EXPECT_EQ(r.denominator, inf);
-    r = {-inf, 3};
-    r.reduce();
-    EXPECT_EQ(r.numerator, -inf);
 }
 
 } // namespace

@@ -36,7 +36,8 @@ TEST(CharClasses, EveryByteHasOneClassAndTheMasksSelectTheirBytes)
                           {'%', 0x40000},     {'+', 0x80000},     {'?', 0x100000},    {';', 0x200000},
                           {'/', 0x400000},    {' ', 0x800000},    {0x09, 0x1000000},  {'G', 0x2000000},
                           {'F', 0x4000000},   {'_', 0x8000000},   {'>', 0x10000000},  {0x0B, 0x20000000},
-                          {'\\', 0x40000000}, {'"', 0x80000000u}, {'`', 0x20000},     {'\'', 0x20000}};
+                          {'\\', 0x40000000}, {'"', 0x80000000u}, {'`', 0x20000},     {'\'', 0x20000},
+                          {0xE9, 0x10000}};
     for (const Case& c : cases)
         EXPECT_EQ(DW_charClassTable[c.byte], c.mask) << int(c.byte);
 }
@@ -84,6 +85,12 @@ TEST(ParseNumber, FloatingPoint)
         {"12abc", 10, true, 12, 2, nullptr},
         {"2.5E-1x", 10, true, 0.25, 6, nullptr},
         {"7", 1, false, 0, 0, "ERROR: String does not start with a number."},
+        {"abc", 10, false, 0, 0, "ERROR: String does not start with a number."},
+        {"1e99999999999", 10, false, 0, 0, "Variable overflow."},
+        {"1.5E-1x", 10, true, 0.15, 6, nullptr},
+        {"12", -2147483647 - 1, false, 0, 0, "ERROR: String does not start with a number."},
+        {"0x1F", -2147483647 - 1, true, 31, 4, nullptr},
+        {"12", 37, false, 0, 0, "ERROR: String does not start with a number."},
     };
     for (const FloatCase& c : cases) {
         double v = -999;
@@ -125,6 +132,9 @@ TEST(ParseNumber, Integer)
         {"102", 2, 2, 2, nullptr},
         {"1.5", 10, 1, 1, nullptr},
         {"017", 0, 15, 3, nullptr},
+        {"x", 10, 0, 0, nullptr},
+        {"12.5", 10, 12, 2, nullptr},
+        {"ff", 16, 255, 2, nullptr},
     };
     for (const Case& c : cases) {
         int32_t v = -999;
@@ -164,6 +174,9 @@ TEST(ParseNumber, Rational)
         {"1/0e99999999", true, 1, INFINITY, 12},
         {"99999999999999999999/3", false, 0, 0, 0}, // beyond a 64-bit mantissa
         {"1e99999999999", false, 0, 0, 0},          // beyond a 32-bit exponent
+        {"  --7", true, 7, 1, 5},
+        {"0.001", true, 1, 1000, 5},
+        {"", false, 0, 0, 0},
     };
     for (const Case& c : cases) {
         DW_Rational r{-999, -999};
@@ -237,6 +250,8 @@ TEST(Rational, FromDoubleAndReduce)
         {6, -9, -6, 9}, // 3 squared exceeds 6: the divisor search stops there
         {0, -5, 0, 1},
         {1046527, 1046529, 1046527, 1046529},
+        {6, -4, -3, 2},
+        {12, 4, 3, 1},
     };
     for (const Pair& p : pairs) {
         DW_Rational r{p.n, p.d};
@@ -244,6 +259,16 @@ TEST(Rational, FromDoubleAndReduce)
         EXPECT_DOUBLE_EQ(r.numerator, p.rn) << p.n << "/" << p.d;
         EXPECT_DOUBLE_EQ(r.denominator, p.rd) << p.n << "/" << p.d;
     }
+
+    // Infinite parts end the reduction instead of dividing forever.
+    const double inf = INFINITY;
+    DW_Rational r{inf, inf};
+    r.reduce();
+    EXPECT_EQ(r.numerator, inf);
+    EXPECT_EQ(r.denominator, inf);
+    r = {-inf, 3};
+    r.reduce();
+    EXPECT_EQ(r.numerator, -inf);
 }
 
 TEST(CaseConversion, SharesWhenNothingChanges)

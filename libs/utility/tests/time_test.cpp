@@ -436,6 +436,9 @@ TEST(LocalZoneChild, SouthernSummer)
     EXPECT_EQ(offset, 39600);
     EXPECT_EQ(compose(2021, 7, 15, 23, 30, 0, DW_ZONE_LOCAL), compose(2021, 7, 15, 13, 30));
     EXPECT_EQ(compose(2021, 1, 15, 23, 30, 0, DW_ZONE_LOCAL), compose(2021, 1, 15, 12, 30));
+    // The standard offset puts the first guess into the next year: the
+    // correction steps back over New Year by one day.
+    EXPECT_EQ(compose(2020, 12, 31, 23, 30, 0, DW_ZONE_LOCAL), compose(2020, 12, 31, 12, 30));
 }
 
 // The standard time is the summer one (+1) and the "daylight" one the winter
@@ -451,6 +454,9 @@ TEST(LocalZoneChild, WinterAsDaylight)
     EXPECT_EQ(zone.daylightOffset, 0);
     EXPECT_EQ(compose(2021, 7, 15, 23, 30, 0, DW_ZONE_LOCAL), compose(2021, 7, 15, 22, 30));
     EXPECT_EQ(compose(2021, 1, 15, 23, 30, 0, DW_ZONE_LOCAL), compose(2021, 1, 15, 23, 30));
+    // The standard offset puts the first guess into the previous year: the
+    // correction steps forward over New Year by one day.
+    EXPECT_EQ(compose(2021, 1, 1, 0, 30, 0, DW_ZONE_LOCAL), compose(2021, 1, 1, 0, 30));
 }
 
 } // namespace

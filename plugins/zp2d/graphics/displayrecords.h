@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <vector>
 
+class QPainter;
+
 namespace Zp2d {
 
 class Plot;
@@ -503,7 +505,15 @@ public:
     int align = 0;  // anchor code 0-8
 };
 
-// One axis as the axis drawing sees it.
+// The tick counts of one axis drawing pass.
+struct AxisTicker {
+    int minTicks = 0; // fewest major intervals wanted
+    int maxTicks = 0; // most major intervals wanted
+    bool needsInit = true;
+};
+
+// One axis as the axis drawing sees it. The drawing operations belong to
+// the 2D rendering library (axis.cpp).
 class Axis {
 public:
     virtual ~Axis() = default;
@@ -514,6 +524,28 @@ public:
     int minor = 0;     // below 1 counts as 1
     int log = -1;      // 0 linear, 1 logarithmic, -1 not set
     QString title;
+
+    // A major step of 1, 2 or 5 (times powers of two) that gives minTicks to
+    // maxTicks intervals over a .. b; 1 for a logarithmic scale, 0 for an
+    // empty range.
+    static double niceStep(AxisTicker& ticker, double a, double b, int scale);
+    // The major tick values within min .. max, ascending; the step used is
+    // stored. None (and a message) for an empty, reversed or non-finite range.
+    int linearTicks(AxisTicker& ticker, std::vector<double>& values);
+    // Offsets of the minor ticks within one major step.
+    int minorTicks(std::vector<double>& offsets) const;
+    // The numbers (flag bits 0x400 x, 0x800 y) and titles (0x4 x, 0x8 y) of
+    // the axes given; returns 1.
+    static int drawTexts(AxisTicker& ticker, QPainter* painter, const Plot& plot, Axis* x, Axis* y1, Axis* y2,
+                         int flags);
+    // The title of the axis at position 0 x, 1 Y1, 2 Y2.
+    void drawTitle(QPainter* painter, const Plot& plot, int position) const;
+    // Width in pixels of a typical axis number for scale 0 or 1.
+    static int numberWidth(const Plot& plot, int scale);
+    // The polar grid: circles every `spacing`, spokes and their labels.
+    static int drawPolarGrid(QPainter* painter, const Plot& plot, double spacing);
+    // The Smith chart: resistance circles, reactance arcs, the real axis.
+    static int drawSmithGrid(QPainter* painter, const Plot& plot);
 };
 
 // Field-by-field equality. Pointers compare by address; doubles by value, so

@@ -14,6 +14,7 @@
 #include <quantityinfo.h>
 #include <settings.h>
 #include <utils.h>
+#include <transform.h>
 #include <zp2dplugin.h>
 #include <zp2dview.h>
 
@@ -198,6 +199,36 @@ private:
     int m_mask;
     bool m_oldState;
     bool m_newState;
+};
+
+// The display groups that a setDisplay call applied, with the plot's whole
+// set before it and the set it was given. Undo and redo apply the stored
+// sets under the mask that was used: a fuller mask would let redo copy the
+// untouched groups of a scratch set, and a narrower one would leave the
+// groups above 0xffff (Smith, chromaticity, table raster) unrestored.
+class CPlotSetDispAttrMemento : public CMemento {
+public:
+    CPlotSetDispAttrMemento(unsigned id, const PlotDisplaySet& before, const PlotDisplaySet& after, unsigned mask)
+        : m_id(id), m_before(before), m_after(after), m_mask(mask)
+    {
+    }
+    void undo() override { apply(m_before); }
+    void redo() override { apply(m_after); }
+
+private:
+    void apply(const PlotDisplaySet& set)
+    {
+        Plot* plot = PlotRegistry::plotOf(m_id);
+        if (!plot)
+            return;
+        plot->setDisplay(set, m_mask);
+        markForRedraw(plot);
+    }
+
+    unsigned m_id;
+    PlotDisplaySet m_before;
+    PlotDisplaySet m_after;
+    unsigned m_mask;
 };
 
 class FlagWordMemento : public CMemento {
@@ -593,9 +624,6 @@ void Plot::zoomStep(QPoint device, bool in)
     XYPair o = zoomOffset;
     XYPair f = zoomFactor;
     const int ratio = Zp5d::Settings::C1D2DPlot::instance().xyPlotRatio().value();
-    const PlotServices& services = plotServices();
-    const bool mapping = services.deviceToWorld && services.worldRange;
-    const QPointF p(device);
 
     auto step = [&](bool enabled, int axis) {
         if (!enabled)
@@ -609,15 +637,17 @@ void Plot::zoomStep(QPoint device, bool in)
                 return;
             factor -= kZoomStep;
         }
-        if (ratio == 1 || !isPoint(device) || !mapping)
+        if (ratio == 1 || !isPoint(device))
             return;
-        const QPointF w1 = services.deviceToWorld(*this, p);
+        QPointF w1;
+        grf_deviceToWorld(device, &w1, *this, 2, -1, false);
         setZoom(o, f);
-        const QPointF w2 = services.deviceToWorld(*this, p);
-        double lo = 0.0;
-        double hi = 0.0;
-        services.worldRange(*this, axis, &lo, &hi);
-        const double span = std::fabs(hi - lo);
+        QPointF w2;
+        grf_deviceToWorld(device, &w2, *this, 2, -1, false);
+        WorldPoint minimum;
+        WorldPoint maximum;
+        worldLimits(&minimum, &maximum, nullptr, 2, -1, false);
+        const double span = axis == 0 ? std::fabs(maximum.x - minimum.x) : std::fabs(maximum.y - minimum.y);
         if (!(span > 0.0) || !std::isfinite(span))
             return;
         const double moved = axis == 0 ? std::fabs(w1.x() - w2.x()) : std::fabs(w1.y() - w2.y());
@@ -707,15 +737,16 @@ const ZPLabel* Plot::labelAt(int n) const
     return const_cast<Plot*>(this)->labelAt(n);
 }
 
-// ---- display: the mask groups are applied by setDisplay
+// ---- display: the groups of each type are applied in plotdisplay.cpp
 
-void Plot::copyDisplayFrom(Plot& source, bool withFlags)
+void Plot::setDisplay(const PlotDisplaySet& set, unsigned mask)
 {
-    setDisplay(source.display, 0xffffffu);
-    if (withFlags) {
-        setFlagWord(0, source.flags[0]);
-        setFlagWord(1, source.flags[1]);
+    if (CJournal* journal = recordingJournal()) {
+        journal->addMemento(new CPlotSetDispAttrMemento(PlotRegistry::idOf(this), display, set, mask));
+        notifyRecorded("CPlotSetDispAttrMemento", QStringLiteral("type %1").arg(type),
+                       QStringLiteral("mask 0x%1").arg(mask, 0, 16));
     }
+    applyDisplay(set, mask);
 }
 
 } // namespace Zp2d

@@ -8,6 +8,7 @@
 // applies the value. The setters never compare: an equal value still records.
 
 #include "displayrecords.h"
+#include "worldpoint.h"
 #include "zp2dobject.h"
 
 #include <mapper.h>
@@ -23,6 +24,8 @@
 #include <array>
 #include <functional>
 #include <vector>
+
+class BiasSet;
 
 namespace Zp5d {
 namespace Journal {
@@ -163,6 +166,10 @@ public:
     void setFlagWord(int word, int value);
 
     // ---- display (the mask groups of each type)
+    // Records the whole display and the given set, then copies the groups
+    // the mask selects for the plot's own type. Applying the plot's own set
+    // refreshes the derived values (automatic contour limits) and skips the
+    // groups that are never taken from it.
     void setDisplay(const PlotDisplaySet& set, unsigned mask);
     void copyDisplayFrom(Plot& source, bool withFlags);
     void setDefaultDisplay();
@@ -174,6 +181,16 @@ public:
     // None for n outside 0 .. labelCount - 1.
     ZPLabel* labelAt(int n);
     const ZPLabel* labelAt(int n) const;
+    // Adds a copy, sorts by text and renumbers every label by its position;
+    // the position of the (last) label that came with index -1, else -1.
+    int addLabel(const ZPLabel& label);
+    // Removes position n and sorts again, without renumbering; n outside the
+    // list does nothing.
+    void deleteLabel(int n);
+    // Copies the attributes the mask selects into position n (0x1 text, 0x2
+    // colour, 0x4 flag, 0x8 scale, 0x10 rotation, 0x40 visible, 0x80 from,
+    // 0x100 to, 0x200 align, 0x400 arrow); n outside the list is reported.
+    void setLabel(int n, const ZPLabel& label, int mask);
 
     // ---- levels
     int addLevel(int slot, const QString& name);
@@ -223,6 +240,40 @@ public:
     // Axis 0 x, 1 left y, 2 right y.
     QString axisTitle(int axis) const;
     bool isAxisReversed(int axis) const;
+    // The value drawn for a value that has no logarithm ("/Miscellaneous/LogZero").
+    double logZeroValue() const;
+    // log10 of a positive value, else the log-zero value.
+    double floorLog10(double v) const;
+
+    // ---- world limits
+    // The smallest and largest world coordinate of each axis and the scale
+    // in device pixels per world unit (z: the right axis of xy graphs).
+    // scaleFilter 0 linear, 1 logarithmic, 2 all quantities; sideFilter -1
+    // all curves, 0 left, 1 right axis; raw: no logarithms, no decade
+    // rounding. Any out argument may be null. Every range is wider than 0;
+    // a scale is 0 only for a plot area without pixels.
+    void worldLimits(WorldPoint* minimum, WorldPoint* maximum, WorldPoint* scale, int scaleFilter, int sideFilter,
+                     bool raw) const;
+    // Empty ranges widened, lower then upper margins (fractions of the
+    // range; either may be null), the user's axis limits, whole decades of y
+    // in mode 1 and whole numbers of a logarithmic x.
+    void padLimits(WorldPoint& minimum, WorldPoint& maximum, const WorldPoint* upper, const WorldPoint* lower,
+                   int mode) const;
+    // The world rectangle of statistics chart i of n (columns the integer
+    // square root of n); false and an empty cell for n of 0 or less.
+    bool chartCell(int i, int n, WorldPoint* origin, WorldPoint* size) const;
+    // Lengthens the segment {x0, y0, x1, y1} by whole multiples of itself
+    // until both ends lie outside the world rectangle of the axis (a side
+    // filter); a point becomes a vertical line across the plot. Returns 1.
+    int extendToWorld(double segment[4], int axis) const;
+
+    // ---- device points, recomputed before painting
+    // The device polygon of every level of a cross-section or mesh plot.
+    int transformLevels();
+    // The bins of every level of a statistics plot.
+    int transformStats();
+    // By type: 2 and 3 transformLevels, 5 transformStats; returns 1.
+    int transformData();
 
     // ---- titles, legends and styles (the plug-in's helpers, utils)
     // The title and subtitle shown while the plot's own are empty.
@@ -279,6 +330,21 @@ public:
 private:
     // The journal to record in, or none (no view, or not recording).
     Zp5d::Journal::CJournal* recordingJournal() const;
+    void applyDisplay(const PlotDisplaySet& set, unsigned mask);
+    void applyContourGroup(int index, const ContourSet& given, bool withColours);
+    void applyMeshDisplay(const Mesh2dDisplay& given, unsigned mask, bool own);
+    void applyXYDisplay(const XYGraphDisplay& given, unsigned mask, bool own);
+    void applyXSectionDisplay(const XSectionDisplay& given, unsigned mask);
+    void applyStatsDisplay(const StatsDisplay& given, unsigned mask);
+    void applyRsmDisplay(const RsmDisplay& given, unsigned mask, bool own);
+    void applyHrxDisplay(const HrxDisplay& given, unsigned mask, bool own);
+    void meshLimits(WorldPoint& minimum, WorldPoint& maximum) const;
+    void xsectionLimits(WorldPoint& minimum, WorldPoint& maximum, int scaleFilter, bool raw) const;
+    void cartesianLimits(WorldPoint& minimum, WorldPoint& maximum, int scaleFilter, int sideFilter, bool raw) const;
+    void polarLimits(WorldPoint& minimum, WorldPoint& maximum, int scaleFilter, bool raw) const;
+    void statsLimits(WorldPoint& minimum, WorldPoint& maximum, int scaleFilter) const;
+    void rsmLimits(WorldPoint& minimum, WorldPoint& maximum, int scaleFilter, bool raw) const;
+    void hrxLimits(WorldPoint& minimum, WorldPoint& maximum, int scaleFilter, bool raw) const;
     void applyZoom(XYPair offset, XYPair factors);
     void zoomStep(QPoint device, bool in);
     void forgetReferences();
@@ -292,6 +358,13 @@ private:
 // cut from a mesh plot), or minus the x of the level's first interface point
 // (distance from the interface); 0 otherwise and for other plot types.
 double xsec_levelshift(const Plot& plot, int level);
+
+// The bias set a level draws (its index into the slot's tables), or null.
+const BiasSet* levelBiasSet(const Plot& plot, int level);
+// The values of a quantity in a bias set, the first column whose electrical
+// name is the quantity's (as BiasSet::value matches), or null.
+const std::vector<double>* biasColumn(const BiasSet* set, int id);
+
 
 // Called with the class name and the old and new values of every plot
 // memento as it is recorded (for tests and the developer tool); returns the

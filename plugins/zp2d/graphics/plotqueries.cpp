@@ -9,6 +9,7 @@
 #include <ktffile.h>
 #include <qtzpapp.h>
 #include <quantityinfo.h>
+#include <utils.h>
 #include <settings.h>
 #include <statictables.h>
 
@@ -343,10 +344,9 @@ double Plot::quantityExtreme(int id, const int* materials, int materialCount, bo
     if (info.logarithmic)
         result = result == 0.0 ? (monitor ? monitor->logZero : 0.0) : std::log10(std::fabs(result));
 
-    Zp5d::Settings::CGeneral& general = Zp5d::Settings::CGeneral::instance();
-    const double clip = general.minimumDopingClipValue().value();
-    if (isDopingQuantity(id) && !general.minimumDopingActual().value() && clip > 0.0 && result < clip)
-        result = largest ? clip + 1.0 : clip;
+    double clipped = result;
+    if (applyMinimumDopingClip(id, clipped))
+        result = largest ? clipped + 1.0 : clipped;
     return result;
 }
 

@@ -1,15 +1,18 @@
 #pragma once
 // Services the plot model calls in other layers that are not built yet: the
-// data layer's cutline and region descriptions, the axis number width and
-// the world-to-device mapping used by the zoom steps. Each is a replaceable
-// function; while one is unset the plot does without it as its comment says.
-// The layer that provides a service installs it at start-up (tests install
-// fakes).
+// data layer's cutline, region descriptions, default columns and curve
+// styles, the axis
+// number width, the statistics extents and bins, and the response-surface
+// curve limits. Each is a replaceable function; while one is unset the plot
+// does without it as its comment says. The layer that provides a service
+// installs it at start-up (tests install fakes).
 
 #include <QColor>
 #include <QPoint>
 #include <QPointF>
 #include <QString>
+
+#include "worldpoint.h"
 
 #include <functional>
 #include <vector>
@@ -19,6 +22,7 @@ struct KTFRegion;
 namespace Zp2d {
 
 class Plot;
+class StatBin;
 
 struct PlotServices {
     // Cuts the slot's data along the world polyline into a new slot; its
@@ -44,9 +48,35 @@ struct PlotServices {
     // positions are not snapped to the mesh.
     std::function<QPoint(const Plot& plot, QPointF world)> worldToDevice;
 
-    // The shared colour palette: false for a number it does not hold. Unset:
-    // no palette, callers keep their own colour.
+    // A replacement of the shared colour palette (tests): false for a number
+    // it does not hold. Unset: the palette table.
     std::function<bool(int number, QColor* colour)> paletteColour;
+    // The extents of the statistics charts (chart 0 histogram, 2 scatter, 3
+    // box) and the bins of one level of a statistics plot, from the
+    // statistics module. Unset: zero extents (widened to -1 .. 1) and the
+    // levels keep the bins they have.
+    std::function<void(const Plot& plot, int chart, WorldPoint* min, WorldPoint* max)> statsExtents;
+    std::function<void(const Plot& plot, int level, std::vector<StatBin>* bins, int* binCount, unsigned* columns)>
+        binData;
+
+    // The x and y limits of a response-surface plot in the one-input mode,
+    // for plain curves and for a family of curves, from the response-surface
+    // curve module. Unset: zero ranges.
+    std::function<void(const Plot& plot, WorldPoint* min, WorldPoint* max, int scaleFilter, bool raw)> rsmCurveLimits;
+    std::function<void(const Plot& plot, WorldPoint* min, WorldPoint* max, int scaleFilter, bool raw)>
+        rsmFamilyLimits;
+
+    // The data layer's default x and y quantity ids of a bias data set
+    // (from its first bias set). Unset: a new xy graph gets no curve.
+    std::function<int(int slot)> defaultXElectrical;
+    std::function<int(int slot)> defaultYElectrical;
+
+    // The data layer's style of a curve of a level (Plot::sequenceStyle):
+    // its colour, marker code and pen style; any output may be null.
+    // Unset: the renderers use the foreground colour, marker curve mod 6
+    // and a solid pen.
+    std::function<void(const Plot& plot, int level, int curve, QColor* colour, int* marker, Qt::PenStyle* pen)>
+        sequenceStyle;
 };
 
 PlotServices& plotServices();

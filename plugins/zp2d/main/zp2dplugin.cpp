@@ -6,6 +6,7 @@
 #include "fileload.h"
 #include "qtzpapp.h"
 
+#include <axis.h>
 #include <errors.h>
 #include <ktffile.h>
 #include <ktftechnology.h>
@@ -118,6 +119,18 @@ CZP2DPlugin::CZP2DPlugin(Zp5d::MainWin* mainWindow, Zp5d::CAbstractViewManager* 
         conversion.impurityFunctionCount = userImpurityFunctionCount;
         ktf_setconversionservices(conversion);
     }
+    if (!plot.sequenceStyle) {
+        plot.sequenceStyle = [](const Plot& p, int level, int curve, QColor* colour, int* marker, Qt::PenStyle* pen) {
+            int lineStyle = 1;
+            p.sequenceStyle(level, curve, colour, marker, &lineStyle);
+            // Line styles 1..5 are Qt's solid .. dash-dot-dot pens in order.
+            if (pen)
+                *pen = Qt::PenStyle(lineStyle);
+        };
+    }
+
+    // The plot margins measure axis numbers as the axes draw them.
+    installRenderServices();
 }
 
 CZP2DPlugin::~CZP2DPlugin()

@@ -20,6 +20,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 #include <unistd.h>
 
@@ -315,9 +317,15 @@ void convertNodeValues(KDBStructure& s, KTFStructure& t, DroppedReferences& drop
     const int columns = s.KDBNodes::columnCount();
     t.quantityIds.resize(size_t(columns));
     std::vector<const KDBDerivedExpression*> expressions(static_cast<size_t>(columns));
+    // Columns that share an expression (a quantity named many times) take
+    // the first one's value: a derived sum has a term per such column, so
+    // evaluating it for each of them cost columns squared per node.
+    std::vector<int> sameAs(static_cast<size_t>(columns));
+    std::unordered_map<const KDBDerivedExpression*, int> firstColumn;
     for (int c = 0; c < columns; ++c) {
         t.quantityIds[size_t(c)] = s.columns[c];
         expressions[size_t(c)] = doping.find(s.columns[c]);
+        sameAs[size_t(c)] = firstColumn.emplace(expressions[size_t(c)], c).first->second;
     }
 
     t.electricalAttributeCount = 3;
@@ -350,8 +358,12 @@ void convertNodeValues(KDBStructure& s, KTFStructure& t, DroppedReferences& drop
         record.material = node->effectiveMaterial();
         record.region = node->regionIndex();
         record.values.resize(size_t(columns));
-        for (int c = 0; c < columns; ++c)
-            record.values[size_t(c)] = KDBDerivedDoping::evaluateDerivedValue(expressions[size_t(c)], node);
+        for (int c = 0; c < columns; ++c) {
+            const int first = sameAs[size_t(c)];
+            record.values[size_t(c)] = first < c
+                ? record.values[size_t(first)]
+                : KDBDerivedDoping::evaluateDerivedValue(expressions[size_t(c)], node);
+        }
         t.nodeValues[size_t(point)].push_back(std::move(record));
     }
 }

@@ -1,5 +1,6 @@
 #include "fakes.h"
 
+#include "datalayer.h"
 #include "slots.h"
 
 #include <plot.h>
@@ -200,6 +201,7 @@ PluginFixture::PluginFixture()
     services.makeToolManager = [](QWidget* parent) { return new Zp2d::ToolMgr(parent); };
     plugin = std::make_unique<Zp2d::CZP2DPlugin>(nullptr, &manager);
     plugin->init();
+    installDataLayerStandIns();
 }
 
 PluginFixture::~PluginFixture()
@@ -211,6 +213,7 @@ PluginFixture::~PluginFixture()
     delete plugin->monitor()->toolManager;
     plugin.reset();
     Zp2d::pluginServices() = Zp2d::PluginServices();
+    removeDataLayerStandIns();
     freeAllSlots();
 }
 

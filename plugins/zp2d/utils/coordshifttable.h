@@ -27,8 +27,19 @@ public:
     void remove(const Plot* plot, const QString& name);
     // The first entry whose plot and name (case-sensitive) match, or none.
     CoordShiftEntry* find(const Plot* plot, const QString& name);
+    const CoordShiftEntry* find(const Plot* plot, const QString& name) const { return first(plot, name); }
     QString xFormula(const Plot* plot, const QString& name) const;
     QString yFormula(const Plot* plot, const QString& name) const;
+    // The value through the x (y) formula of the first matching entry: the
+    // value, to six significant digits, stands for each x (y) of the formula,
+    // which the command language evaluates. The value unchanged when there is
+    // no entry, the formula is empty or it does not evaluate.
+    double evalX(const Plot* plot, const QString& name, double value) const;
+    double evalY(const Plot* plot, const QString& name, double value) const;
+    // Passes both corners through the first matching entry: the x values
+    // through evalX, the two vertical values (Y1 and Y2) through evalY.
+    // Nothing without an entry; the corners are not reordered.
+    void shiftLimits(const Plot* plot, const QString& name, double low[3], double high[3]) const;
     const std::vector<CoordShiftEntry>& entries() const { return m_entries; }
 
     // The point-marker state of the curves, reset by the plug-in's monitor.

@@ -4,6 +4,7 @@
 #include "utils.h"
 
 #include "coordshifttable.h"
+#include "palette.h"
 #include "plotservices.h"
 #include "statictables.h"
 
@@ -306,7 +307,13 @@ QString impurityDisplayName(const ImpurityInfo& impurity)
 bool paletteColour(int number, QColor* colour)
 {
     const PlotServices& services = plotServices();
-    return services.paletteColour && services.paletteColour(number, colour);
+    if (services.paletteColour)
+        return services.paletteColour(number, colour);
+    const QColor entry = paletteColour(number);
+    if (!entry.isValid())
+        return false;
+    *colour = entry;
+    return true;
 }
 
 } // namespace Zp2d

@@ -5,6 +5,8 @@
 
 #include "zpcs_fuzz_target.h"
 
+#include <fuzz_support.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -95,6 +97,21 @@ TEST(FuzzReplay, RandomMutationsOfValidLines)
         zpcsFuzzOneInput(bytes, input.size());
         if (round % kFunctionEvery == 0)
             zpcsFuzzFunctions(bytes, input.size());
+    }
+}
+
+// Every input a fuzzer once failed on stays a case, with the seed corpus.
+TEST(FuzzReplay, SavedInputs)
+{
+    const std::string fuzz = ZP_FUZZ_DIR;
+    EXPECT_FALSE(zpFuzzInputs(fuzz + "/corpus").empty());
+    for (const std::string& folder : {fuzz + "/corpus", fuzz + "/regressions"}) {
+        for (const auto& input : zpFuzzInputs(folder)) {
+            SCOPED_TRACE(folder + "/" + input.first);
+            const auto* bytes = reinterpret_cast<const uint8_t*>(input.second.data());
+            zpcsFuzzOneInput(bytes, input.second.size());
+            zpcsFuzzFunctions(bytes, input.second.size());
+        }
     }
 }
 

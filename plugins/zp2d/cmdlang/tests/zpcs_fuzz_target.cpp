@@ -1,5 +1,5 @@
-// The fuzz entry of the command language. Built with ZPCS_LIBFUZZER it is a
-// libFuzzer target; the replay test calls the same function.
+// The fuzz entry of the command language: the libFuzzer target of make fuzz
+// (../fuzz) and the replay test call the same functions.
 
 #include "zpcs_fuzz_target.h"
 
@@ -104,11 +104,3 @@ int zpcsFuzzFunctions(const uint8_t* data, size_t size)
     }
     return 0;
 }
-
-#ifdef ZPCS_LIBFUZZER
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
-    zpcsFuzzOneInput(data, size);
-    return zpcsFuzzFunctions(data, size);
-}
-#endif

@@ -11,6 +11,7 @@
 #include <qtzpapp.h>
 #include <settings.h>
 #include <slots.h>
+#include <transform.h>
 
 #include <journal.h>
 
@@ -210,36 +211,40 @@ TEST_F(PlotTest, ZoomOutAtFactorOneKeepsTheAxisButStillJournals)
 
 TEST_F(PlotTest, ZoomStepsKeepThePointUnderTheCursorWithUnequalScales)
 {
-    // A mapping where the world under a device point shrinks with the factor.
-    plotServices().deviceToWorld = [](const Plot& p, QPointF d) {
-        return QPointF(d.x() / (100.0 * p.zoomFactor.x), d.y() / (100.0 * p.zoomFactor.y));
-    };
-    plotServices().worldRange = [](const Plot&, int axis, double* lo, double* hi) {
-        *lo = 0.0;
-        *hi = axis == 0 ? 4.0 : 2.0;
-    };
+    Zp2dTest::SlotBuilder data;
+    data.points({{0, 0}, {4, 2}});
     Plot* plot = shownPlot();
-    plot->setType(PlotTypeXY);
+    plot->setType(PlotTypeMesh);
+    plot->addLevel(data.slot(), QString());
+    plot->width = 800;
+    plot->height = 600;
+    const QPoint cursor(300, 200);
+    QPointF before;
+    grf_deviceToWorld(cursor, &before, *plot, 2, -1, false);
     MementoLog log;
-    plot->zoomIn(QPoint(200, 100));
-    // x: w1 = 2, w2 = 2 / 1.1; y: w1 = 1, w2 = 1 / 1.1.
-    EXPECT_NEAR(plot->zoomOffset.x, (2.0 - 2.0 / 1.1) / 4.0, 1e-12);
-    EXPECT_NEAR(plot->zoomOffset.y, (1.0 - 1.0 / 1.1) / 2.0, 1e-12);
+    plot->zoomIn(cursor);
+    EXPECT_DOUBLE_EQ(plot->zoomFactor.x, 1.1);
+    EXPECT_GT(plot->zoomOffset.x, 0.0);
+    EXPECT_GT(plot->zoomOffset.y, 0.0);
+    QPointF after;
+    grf_deviceToWorld(cursor, &after, *plot, 2, -1, false);
+    EXPECT_NEAR(after.x(), before.x(), 1e-9);
+    EXPECT_NEAR(after.y(), before.y(), 1e-9);
     EXPECT_EQ(log.entries.size(), 3); // one per axis inside the step, one for the step
     const double offsetX = plot->zoomOffset.x;
-    plot->zoomOut(QPoint(200, 100));
+    plot->zoomOut(cursor);
     EXPECT_LT(plot->zoomOffset.x, offsetX);
 
     Zp5d::Settings::C1D2DPlot::instance().xyPlotRatio().setValue(1);
     plot->resetZoom();
-    plot->zoomIn(QPoint(200, 100));
+    plot->zoomIn(cursor);
     EXPECT_EQ(plot->zoomOffset.x, 0.0);
     EXPECT_DOUBLE_EQ(plot->zoomFactor.x, 1.1);
 
     Zp5d::Settings::C1D2DPlot::instance().xyPlotRatio().setValue(0);
     Zp5d::Settings::CModelView::instance().scaleXEnabled().setValue(false);
     plot->resetZoom();
-    plot->zoomIn(QPoint(200, 100));
+    plot->zoomIn(cursor);
     EXPECT_EQ(plot->zoomFactor.x, 1.0);
     EXPECT_DOUBLE_EQ(plot->zoomFactor.y, 1.1);
 }

@@ -78,16 +78,13 @@ struct LoaderFuzz : ::testing::Test {
 
     // Runs the loader on the good files and on mutations of them; stderr
     // (the loaders' reports) is swallowed.
-    void replay(const std::vector<std::string>& fixtures, const std::function<void(const QString& path)>& load,
-                const std::function<bool(const std::string&)>& skip = nullptr)
+    void replay(const std::vector<std::string>& fixtures, const std::function<void(const QString& path)>& load)
     {
         std::mt19937 random(2024);
         const QString path = dir.filePath(QStringLiteral("input"));
         for (const std::string& good : fixtures) {
             for (int round = 0; round <= kRounds; ++round) {
                 const std::string text = round == 0 ? good : mutate(good, random);
-                if (skip && skip(text))
-                    continue;
                 QFile f(path);
                 ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
                 f.write(text.data(), qint64(text.size()));
@@ -124,26 +121,6 @@ TEST_F(LoaderFuzz, StructureConversion)
         "korvane.file ASCII contents=KDB\nj 1 19\nk 1\nc 1 0 0 0\nc 2 0 1 0\nc 3 0 2 0\nr 1 3\n"
         "s 2 5 1001\nn 0 1 1 2\nn 1 1 1 2\nn 2 1 1 2\n",
     };
-    // The structure library accepts point indices up to 50 million and takes
-    // seconds to lay out that many slots; that limit is its own, so indices
-    // between a few million and its limit are left out here (larger ones it
-    // refuses at once, and a million still comes through).
-    auto slowInTheReader = [](const std::string& text) {
-        for (size_t k = 0; k < text.size();) {
-            if (text[k] < '0' || text[k] > '9') {
-                ++k;
-                continue;
-            }
-            size_t end = k;
-            while (end < text.size() && text[end] >= '0' && text[end] <= '9')
-                ++end;
-            const std::string digits = text.substr(k, end - k);
-            if (digits.size() >= 7 && digits.size() <= 8 && std::stoll(digits) > 2000000)
-                return true;
-            k = end;
-        }
-        return false;
-    };
     replay(
         fixtures,
         [](const QString& path) {
@@ -152,8 +129,7 @@ TEST_F(LoaderFuzz, StructureConversion)
             const int index = ktf_newslot();
             ktf_load_structure(ktf_slot(index), &f, nullptr);
             ktf_freeslot(index);
-        },
-        slowInTheReader);
+        });
 }
 
 // A loader that takes a slot and an open device, the way the opener calls it.

@@ -1,0 +1,8 @@
+// libFuzzer entry for the set-file XML parser.
+#include "xml_fuzz_read.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    xmlSetFileFuzzRead(data, size);
+    return 0;
+}

@@ -1,0 +1,8 @@
+// libFuzzer entry for the 2D data loaders (the first byte picks the loader).
+#include "loaders_fuzz_read.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    ktfLoadersFuzzRead(data, size);
+    return 0;
+}

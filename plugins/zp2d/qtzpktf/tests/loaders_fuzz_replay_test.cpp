@@ -1,0 +1,52 @@
+// Replays the inputs of the 2D loaders' and the structure conversion's fuzz
+// targets through their entry points: the seed corpora and every input that
+// a fuzzer once failed on.
+
+#include "../fuzz/conversion_fuzz_read.h"
+#include "../fuzz/loaders_fuzz_read.h"
+
+#include <fuzz_support.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(LoaderFuzzReplay, SavedInputsLoadWithoutFaults)
+{
+    const std::string fuzz = ZP_FUZZ_DIR;
+    EXPECT_FALSE(zpFuzzInputs(fuzz + "/corpus").empty());
+    for (const std::string& folder : {fuzz + "/corpus", fuzz + "/regressions"}) {
+        for (const auto& input : zpFuzzInputs(folder)) {
+            SCOPED_TRACE(folder + "/" + input.first);
+            // The loaders report bad lines on standard output and error.
+            testing::internal::CaptureStdout();
+            testing::internal::CaptureStderr();
+            ktfLoadersFuzzRead(reinterpret_cast<const uint8_t*>(input.second.data()), input.second.size());
+            testing::internal::GetCapturedStderr();
+            testing::internal::GetCapturedStdout();
+        }
+    }
+}
+
+TEST(LoaderFuzzReplay, SavedStructuresConvertWithoutFaults)
+{
+    const std::string fuzz = ZP_FUZZ_DIR;
+    EXPECT_FALSE(zpFuzzInputs(fuzz + "/conversion-corpus").empty());
+    // The structure reader's hostile files go through the conversion too.
+    const std::string structures = ZP_STRUCTURE_FUZZ_DIR;
+    for (const std::string& folder : {fuzz + "/conversion-corpus", structures + "/regressions",
+                                      fuzz + "/conversion-regressions"}) {
+        for (const auto& input : zpFuzzInputs(folder)) {
+            SCOPED_TRACE(folder + "/" + input.first);
+            testing::internal::CaptureStdout();
+            testing::internal::CaptureStderr();
+            ktfConversionFuzzRead(reinterpret_cast<const uint8_t*>(input.second.data()), input.second.size());
+            testing::internal::GetCapturedStderr();
+            testing::internal::GetCapturedStdout();
+        }
+    }
+}
+
+} // namespace

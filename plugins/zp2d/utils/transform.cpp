@@ -1,0 +1,249 @@
+#include "transform.h"
+
+#include <coordshifttable.h>
+#include <geometry.h>
+#include <ktffile.h>
+#include <plot.h>
+#include <plotservices.h>
+#include <settings.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace Zp2d {
+
+namespace {
+
+bool beyond(double v)
+{
+    return !(v > -kDeviceLimit && v < kDeviceLimit);
+}
+
+} // namespace
+
+int grf_deviceCoord(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    return int(std::clamp(v, double(-kDeviceLimit), double(kDeviceLimit)));
+}
+
+GrfMapping::GrfMapping(const Plot& plot, int scaleFilter, int sideFilter, bool raw)
+{
+    const Plot::Area area = plot.plotArea();
+    left = area.left;
+    top = area.top;
+    right = area.right;
+    bottom = area.bottom;
+    width = right - left + 1;
+    height = bottom - top + 1;
+    WorldPoint minimum;
+    WorldPoint scale;
+    plot.worldLimits(&minimum, nullptr, &scale, scaleFilter, sideFilter, raw);
+    const bool rightAxis = sideFilter == 1;
+    xMin = minimum.x;
+    yMin = rightAxis ? minimum.z : minimum.y;
+    sx = scale.x;
+    sy = rightAxis ? scale.z : scale.y;
+    zoomX0 = plot.zoomOffset.x;
+    zoomY0 = plot.zoomOffset.y;
+    zoomX = plot.zoomFactor.x;
+    zoomY = plot.zoomFactor.y;
+    if (Zp5d::Settings::C1D2DPlot::instance().xyPlotRatio().value() == 1 && plot.type != PlotTypeXSection) {
+        sx = sy = std::min(sx, sy);
+        zoomX = zoomY = std::min(zoomX, zoomY);
+    }
+    reversedX = plot.isAxisReversed(0);
+    reversedY = plot.isAxisReversed(1);
+}
+
+double GrfMapping::deviceX(double x) const
+{
+    const double d = ((x - xMin) * sx - zoomX0 * width) * zoomX;
+    return reversedX ? width + left - d : d + left;
+}
+
+double GrfMapping::deviceY(double y) const
+{
+    const double d = ((y - yMin) * sy - zoomY0 * height) * zoomY;
+    return reversedY ? height + top - d : d + top;
+}
+
+QPoint GrfMapping::polygonPoint(double x, double y) const
+{
+    // Truncated before the area's corner is added, as the axes' ticks are.
+    const double dx = std::trunc(((x - xMin) * sx - zoomX0 * width) * zoomX);
+    const double dy = std::trunc(((y - yMin) * sy - zoomY0 * height) * zoomY);
+    const double X = reversedX ? width + left - dx : dx + left;
+    const double Y = reversedY ? height + top - dy : dy + top;
+    return QPoint(grf_deviceCoord(X), grf_deviceCoord(Y));
+}
+
+QPoint GrfMapping::point(double x, double y) const
+{
+    const double X = deviceX(x);
+    const double Y = deviceY(y);
+    return QPoint(beyond(X) ? 0 : int(std::trunc(X)), beyond(Y) ? 0 : int(std::trunc(Y)));
+}
+
+QPointF GrfMapping::world(QPoint device) const
+{
+    const double px = reversedX ? right - device.x() + 1 : device.x() - left;
+    const double py = reversedY ? bottom - device.y() + 1 : device.y() - top;
+    double zx = zoomX;
+    double zy = zoomY;
+    if (zx == 0.0 || zy == 0.0)
+        zx = zy = 1.0;
+    // Either scale is 0 for an area without pixels or an axis without
+    // curves; each divisor is guarded on its own.
+    const double scaleX = sx == 0.0 ? 1.0 : sx;
+    const double scaleY = sy == 0.0 ? 1.0 : sy;
+    return QPointF((width * zoomX0 + px / zx) / scaleX + xMin, (height * zoomY0 + py / zy) / scaleY + yMin);
+}
+
+void grf_worldToDeviceArray(const QPointF* world, QPolygon& out, int n, const Plot& plot, int scaleFilter,
+                            int sideFilter)
+{
+    if (n <= 0 || !world)
+        return;
+    if (out.size() < n)
+        out.resize(n);
+    const GrfMapping m(plot, scaleFilter, sideFilter);
+    for (int i = 0; i < n; ++i)
+        out[i] = m.polygonPoint(world[i].x(), world[i].y());
+}
+
+void grf_worldToDevicePolygon(const std::vector<QPointF>& world, QPolygon& out, const Plot& plot, int scaleFilter,
+                              int sideFilter)
+{
+    out.resize(int(world.size()));
+    grf_worldToDeviceArray(world.data(), out, int(world.size()), plot, scaleFilter, sideFilter);
+}
+
+void grf_worldToDeviceShort(const QPointF* world, int n, QPoint* out, const Plot& plot)
+{
+    if (n <= 0 || !world || !out)
+        return;
+    const GrfMapping m(plot, 0, 0);
+    for (int i = 0; i < n; ++i)
+        out[i] = m.polygonPoint(world[i].x(), world[i].y());
+}
+
+void grf_worldToDevicePoint(QPointF world, QPoint* out, const Plot& plot, int scaleFilter)
+{
+    if (!out)
+        return;
+    *out = GrfMapping(plot, scaleFilter, 0).point(world.x(), world.y());
+}
+
+void grf_worldToStripPoint(QPointF world, QPoint* out, const Plot& plot)
+{
+    if (!out)
+        return;
+    const int m = plot.bottomMargin();
+    const int left = plot.leftMargin();
+    const int right = plot.width - plot.rightMargin() - 1;
+    const int top = plot.height - 2 * m;
+    const int width = right - left + 1;
+    const int height = (3 * m) / 2;
+    WorldPoint minimum;
+    WorldPoint scale;
+    plot.worldLimits(&minimum, nullptr, &scale, 2, -1, false);
+    const double dx = ((world.x() - minimum.x) * scale.x - plot.zoomOffset.x * width) * plot.zoomFactor.x;
+    const double dy = (world.y() - minimum.y) * scale.y;
+    const double X = plot.isAxisReversed(0) ? width + left - dx : dx + left;
+    const double Y = plot.isAxisReversed(1) ? height + top - dy : dy + top;
+    if (beyond(X) || beyond(Y)) {
+        *out = QPoint(0, 0);
+        return;
+    }
+    *out = QPoint(int(std::trunc(X)), int(std::trunc(Y)));
+}
+
+void grf_deviceToWorld(QPoint device, QPointF* out, const Plot& plot, int scaleFilter, int sideFilter, bool raw)
+{
+    if (out)
+        *out = GrfMapping(plot, scaleFilter, sideFilter, raw).world(device);
+}
+
+// ---- the plot's stored device points
+
+int Plot::transformLevels()
+{
+    std::vector<QPointF> world;
+    for (size_t i = 0; i < levels.size(); ++i) {
+        PlotLevel& level = levels[i];
+        const QString name = levelName(int(i));
+        const bool shifted = shiftTable && shiftTable->find(this, name);
+        const KTFStructure* data = ktf_slot(level.slot);
+        const size_t n = data ? std::min(data->points.size(), size_t(std::max(data->pointCount, 0))) : 0;
+        const double shift = xsec_levelshift(*this, int(i));
+        world.resize(n);
+        for (size_t p = 0; p < n; ++p) {
+            const double x = data->points[p].x + shift;
+            const double y = data->points[p].y;
+            // The command language runs only for levels that have formulas.
+            world[p] = shifted ? QPointF(shiftTable->evalX(this, name, x), shiftTable->evalY(this, name, y))
+                               : QPointF(x, y);
+        }
+        QPolygon polygon(static_cast<int>(n));
+        grf_worldToDeviceArray(world.data(), polygon, int(n), *this, 2, -1);
+        level.devicePoints.clear();
+        level.devicePointCount = 0;
+        if (!polygon.isEmpty()) {
+            level.devicePoints = polygon;
+            level.devicePointCount = int(n);
+        }
+    }
+    return 1;
+}
+
+int Plot::transformStats()
+{
+    const int chart = display.stats.chart;
+    switch (chart) {
+    case 0:
+    case 1:
+    case 3: {
+        const PlotServices& services = plotServices();
+        if (!services.binData)
+            return 1;
+        for (size_t i = 0; i < levels.size(); ++i) {
+            std::vector<StatBin> bins;
+            int count = 0;
+            unsigned columns = 0;
+            services.binData(*this, int(i), &bins, &count, &columns);
+            levels[i].values = std::move(bins);
+            levels[i].binCount = std::clamp(count, 0, int(levels[i].values.size()));
+            levels[i].columnCount = columns;
+        }
+        return 1;
+    }
+    case 2:
+    case 4:
+        return 1;
+    default:
+        std::fprintf(stderr, "Write me! plugins\\zp2d\\utils\\transform, %d\n", __LINE__);
+        std::fflush(stderr);
+        return 1;
+    }
+}
+
+int Plot::transformData()
+{
+    switch (type) {
+    case PlotTypeXSection:
+    case PlotTypeMesh:
+        transformLevels();
+        break;
+    case PlotTypeStats:
+        transformStats();
+        break;
+    default:
+        break;
+    }
+    return 1;
+}
+
+} // namespace Zp2d
