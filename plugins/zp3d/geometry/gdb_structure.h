@@ -99,6 +99,12 @@ public:
     GDBPlanarStruct* cutByPlane(const double plane[4], const Point3d& axisU, const Point3d& axisV,
                                 bool projectVectors) const;
 
+    // Whether the point lies in the plane of one of the listed local faces of
+    // the element (within the isosurface face tolerance).
+    bool isPointOnTetrahedronFaces(const GDBElement& element, const std::vector<int>& faces,
+                                   const Point3d& point) const;
+    bool isPointOnPrismFaces(const GDBElement& element, const std::vector<int>& faces, const Point3d& point) const;
+
     // Writes the surface (points, boundary triangles, regions, quantities and
     // node values) as a structure file. An existing file is replaced only
     // once the new one is complete.

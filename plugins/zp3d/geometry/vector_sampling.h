@@ -18,6 +18,16 @@ class GDBPlanarStruct;
 class GDBStructure;
 struct GDBVectorImpurity;
 
+// One sample of a vector set as its arrows take it: the vector already scaled
+// so that the largest of the set is one grid cell long, the magnitude
+// normalised to [0, 1], and the region of the element that held the position.
+struct VectorSample {
+    double position[3];
+    double vector[3];
+    float magnitude;
+    int region;
+};
+
 struct PlaneVectorGlyph {
     double u = 0.0;
     double v = 0.0;

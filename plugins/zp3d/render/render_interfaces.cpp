@@ -1,7 +1,9 @@
 #include "render_interfaces.h"
 #include "line_set.h"
+#include "render_isosurfaces.h"
 #include "render_labels.h"
 #include "render_region.h"
+#include "render_vector_set.h"
 
 #include <display_mode.h>
 
@@ -15,6 +17,8 @@ RendererFactories defaultFactories()
     f.region = [](QOpenGLFunctions_2_0* gl) -> RegionRenderer* { return new CRenderRegion(gl); };
     f.labels = [](QOpenGLFunctions_2_0* gl) -> LabelRenderer* { return new CRenderLabels(gl); };
     f.lineSet = &makeLineSetRenderer;
+    f.isosurfaces = makeIsosurfaceRenderer;
+    f.vectorSet = makeVectorSetRenderer;
     return f;
 }
 

@@ -22,6 +22,32 @@ T replace(T& current, const T& next)
 
 CObjectBrowser::~CObjectBrowser() = default;
 
+const std::vector<VectorSample>& CObjectVectorSet::GetSamples()
+{
+    static const std::vector<VectorSample> none;
+    return none;
+}
+
+CObjectStruct* CObjectVectorSet::structureObject() const { return nullptr; }
+
+const std::vector<IsoVertex>& CObjectIsosurface::vertices() const
+{
+    static const std::vector<IsoVertex> none;
+    return none;
+}
+
+const std::vector<IsosurfaceTriangle>& CObjectIsosurface::triangles() const
+{
+    static const std::vector<IsosurfaceTriangle> none;
+    return none;
+}
+
+const std::vector<IsosurfaceEdge>& CObjectIsosurface::outlineEdges() const
+{
+    static const std::vector<IsosurfaceEdge> none;
+    return none;
+}
+
 const NeighbourFactories& neighbourFactories() { return g_factories; }
 NeighbourFactories setNeighbourFactories(const NeighbourFactories& factories) { return replace(g_factories, factories); }
 

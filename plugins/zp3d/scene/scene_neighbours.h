@@ -8,6 +8,8 @@
 // and skips the absent object.
 
 #include "gdb_primitives.h"
+#include "isosurface_mesh.h"
+#include "vector_sampling.h"
 #include "scene_object.h"
 #include "scene_overlays.h"
 #include "scene_types.h"
@@ -49,6 +51,11 @@ public:
     virtual std::size_t triangleCount() const = 0;
     // Display defaults back; true when anything changed.
     virtual bool ResetDisplay() = 0;
+    // The mesh the renderer draws: vertices, triangles and, for a junction,
+    // the outline edges. Empty unless the class keeps a mesh.
+    virtual const std::vector<IsoVertex>& vertices() const;
+    virtual const std::vector<IsosurfaceTriangle>& triangles() const;
+    virtual const std::vector<IsosurfaceEdge>& outlineEdges() const;
 };
 
 // The isosurfaces of one structure object (type 4). Made, it becomes the
@@ -132,6 +139,12 @@ public:
     virtual const std::vector<CObjectRegion*>& selectedRegions() const = 0;
     // The glyph length of its own volume samples (its scale).
     virtual double volumeSampleLength() const = 0;
+
+    // What its renderer reads: the samples (made on first request and kept
+    // until a setter invalidates them) and the owning structure object.
+    // Empty and null unless the class samples.
+    virtual const std::vector<VectorSample>& GetSamples();
+    virtual CObjectStruct* structureObject() const;
 };
 
 // The user's cut plane (type 2); never selected. Its change mark is set

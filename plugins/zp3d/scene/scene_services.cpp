@@ -41,6 +41,12 @@ QColor preferenceForegroundColor()
     return p ? p->foregroundColor().value() : QColor(Qt::black);
 }
 
+QColor preferenceVectorColor()
+{
+    Zp5d::Settings::CProperties* p = Zp5d::Settings::CProperties::instance();
+    return p ? p->vectorColor().value() : QColor(255, 0, 255);
+}
+
 double preferenceFovy()
 {
     auto& item = Zp5d::Settings::CCamera::instance().fovy();

@@ -20,6 +20,8 @@ class GDBStructure;
 bool preferenceSortQuantity();
 // "/Properties/ForegroundColor": default colour of labels.
 QColor preferenceForegroundColor();
+// "/Properties/VectorColor": the fixed colour of new vector sets.
+QColor preferenceVectorColor();
 // "/Camera/Fovy" in degrees.
 double preferenceFovy();
 // "/Cutplane/ProjectVectorQuantities".

@@ -6,6 +6,8 @@
 
 #include <ray_traces.h>
 
+#include <object_isosurface.h>
+#include <object_vector_set.h>
 #include <scene_neighbours.h>
 #include <slice.h>
 
@@ -97,6 +99,9 @@ CZP3DPlugin* makePlugin3D(Zp5d::MainWin* window, Zp5d::CViewManager* manager)
     NeighbourFactories objects = neighbourFactories();
     objects.rayContainer = &makeRayContainer;
     setNeighbourFactories(objects);
+    // The derived objects the scene makes on request.
+    installIsosurfaceObjects();
+    installVectorSetObjects();
     return new CZP3DPlugin(window, manager);
 }
 

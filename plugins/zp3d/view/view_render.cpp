@@ -497,8 +497,7 @@ void View::prepareRenderers(int w, int h)
         }
 
         CObjectIsosurfaceContainer* isosurfaces = structure ? structure->isosurfaceContainer() : nullptr;
-        if (isosurfaces && isosurfaces->isShownInBrowser() && mode && mode->isIsosurfaceDisplayOn() &&
-            mIsosurfaces) {
+        if (mIsosurfaces && mode) {
             const QColor meshColour = preferenceMeshColor();
             const int m = preferenceMeshWidth();
             auto build = [&](CObjectIsosurface* iso, int drawMode) {
@@ -509,9 +508,12 @@ void View::prepareRenderers(int w, int h)
                 else
                     mIsosurfaces->BuildFaces(iso, iso->colour(), meshColour, m + 3);
             };
-            for (CObjectIsosurface* iso : isosurfaces->isosurfaces())
-                if (!iso->isHidden())
-                    build(iso, iso->drawMode());
+            if (isosurfaces && isosurfaces->isShownInBrowser() && mode->isIsosurfaceDisplayOn())
+                for (CObjectIsosurface* iso : isosurfaces->isosurfaces())
+                    if (!iso->isHidden())
+                        build(iso, iso->drawMode());
+            // The preview shows what the isosurface dialog is about to add,
+            // in the dialog's draw mode, whether added ones are shown or not.
             if (CObjectIsosurface* preview = s.previewIsosurface(); preview && !preview->isHidden())
                 build(preview, mode->isosurfaceDrawMode());
         }

@@ -235,6 +235,20 @@ TEST_F(RenderPassTest, FogRulesPerItemAndDepthCue)
     EXPECT_EQ(renderers->programs.billboard.ints[Zp5d::UniformTextureUnit], 4);
 }
 
+TEST_F(RenderPassTest, ThePreviewIsosurfaceFollowsTheDisplayModeWithTheSwitchOff)
+{
+    auto view = loadedView();
+    CDisplayMode* mode = view->scene()->displayMode();
+    mode->setIsosurfaceDisplayOn(false);
+    mode->setIsosurfaceDrawMode(1);
+    mode->setIsosurfacePreview(true);
+    view->scene()->updatePreviewIsosurface();
+    ASSERT_NE(view->scene()->previewIsosurface(), nullptr);
+    std::vector<std::string> log = frame(*view);
+    EXPECT_EQ(count(log, "isosurfaces.BuildMesh"), 1) << "meshed, as the display mode asks";
+    EXPECT_EQ(count(log, "isosurfaces.BuildFaces"), 0);
+}
+
 TEST_F(RenderPassTest, AShownCutPlaneWindowLeavesOutRaysAndVectors)
 {
     renderers.reset(); // its end restores the table in force before it

@@ -1,0 +1,123 @@
+#pragma once
+// The surface on which one scalar quantity equals one value, extracted from
+// the geometry's volume elements one by one: tetrahedra directly, prisms
+// after a split into three tetrahedra that agrees across shared quad faces.
+// Each tetrahedron is examined through the edges the surface crosses and the
+// nodes that lie on it (in a fixed order that decides vertex order and so the
+// side of every normal), never through a table of cases. Vertices are shared
+// where their float coordinates are identical.
+
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+namespace Zp3d {
+
+class GDBElement;
+class GDBImpurity;
+class GDBStructure;
+struct GDBMaterial;
+
+// The side of a node value relative to the iso value.
+enum class IsoSide : uint8_t { Below = 0, On = 1, Above = 2 };
+
+// Values closer to the iso value than this (absolute, in the quantity's
+// possibly logarithmic units) lie on the surface.
+constexpr double kIsoOnTolerance = 1e-6;
+// A point lies on an element face when its distance from the face's plane is
+// below this (model units).
+constexpr double kIsoFacePlaneTolerance = 1e-4;
+
+struct IsoVertex {
+    float x, y, z;
+};
+
+struct IsosurfaceTriangle {
+    uint32_t a, b, c;
+    float nx, ny, nz; // unit normal, or zero for a triangle without area
+};
+static_assert(sizeof(IsosurfaceTriangle) == 24, "IsosurfaceTriangle is three indices and three floats");
+
+struct IsosurfaceEdge {
+    uint32_t a, b;
+};
+static_assert(sizeof(IsosurfaceEdge) == 8, "IsosurfaceEdge is two indices");
+
+// The edges of a tetrahedron as local node pairs, and for each edge the four
+// edges that share a node with it, in the order the quad cycle follows them.
+extern const int TetrahedronEdges[6][2];
+extern const int TetrahedronEdgeNeighbours[6][4];
+// Row m lists the prism's local nodes in the order that brings node m first.
+extern const int PrismRotations[6][6];
+
+// The prism's three tetrahedra (12 local node numbers), split through its
+// node of smallest global index so that neighbours cut shared quads alike.
+void GDBPrismSplitTetrahedra(const GDBElement& prism, int out[12]);
+
+// The node value of a quantity as the extraction compares it: the raw value
+// or, for a logarithmic quantity, -log10|v| below 0, "/Miscellaneous/LogZero"
+// at 0 and log10 v above.
+double isoNodeValue(double raw, bool logarithmic, double logZero);
+
+// The builder of one extraction; used once and discarded.
+class CIsosurfaceMesh {
+public:
+    CIsosurfaceMesh() = default;
+    CIsosurfaceMesh(const CIsosurfaceMesh&) = delete;
+    CIsosurfaceMesh& operator=(const CIsosurfaceMesh&) = delete;
+
+    // Fills the builder from the elements of the material group's regions
+    // (every region without a group).
+    void Extract(const GDBStructure& structure, const GDBImpurity& quantity, const GDBMaterial* group,
+                 double isoValue);
+    // Appends the edges of triangles whose two ends both lie on a region
+    // boundary; for junctions.
+    void BuildOutlineEdges(std::vector<IsosurfaceEdge>& edges) const;
+
+    // The per-element steps; boundaryFaces are the element's local faces on
+    // a region boundary, nodes the four local nodes of the tetrahedron.
+    void AddTetrahedron(const GDBStructure& structure, const GDBElement& element, const int nodes[4],
+                        const std::vector<int>& boundaryFaces);
+    void AddPrism(const GDBStructure& structure, const GDBElement& element, const std::vector<int>& boundaryFaces);
+
+    int FindOrAddVertex(double x, double y, double z);
+    void AddTriangle(uint32_t a, uint32_t b, uint32_t c);
+
+    const std::vector<IsoVertex>& vertices() const { return mVertices; }
+    const std::vector<IsosurfaceTriangle>& triangles() const { return mTriangles; }
+    std::vector<IsoVertex>& vertices() { return mVertices; }
+    std::vector<IsosurfaceTriangle>& triangles() { return mTriangles; }
+    bool isBoundaryVertex(uint32_t index) const { return index < mBoundary.size() && mBoundary[index] != 0; }
+
+private:
+    struct Key {
+        uint32_t x, y, z;
+        bool operator==(const Key& o) const { return x == o.x && y == o.y && z == o.z; }
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const;
+    };
+
+    // The side and value of the first value set of a node in a region; -1 when none.
+    int valueSetSlot(const GDBStructure& structure, int32_t node, int32_t region) const;
+    void markBoundary(const GDBStructure& structure, const GDBElement& element, const std::vector<int>& faces,
+                      int vertex, double x, double y, double z);
+
+    // Per extraction: the quantity and the value sets' sides, kept flat by
+    // the position of each set (first set of node i at mSlotStart[i]).
+    int32_t mQuantityIndex = 0;
+    bool mLogarithmic = false;
+    double mLogZero = 0.0;
+    double mIsoValue = 0.0;
+    std::vector<uint32_t> mSlotStart;
+    std::vector<int32_t> mSlotRegion;
+    std::vector<IsoSide> mSides;
+
+    std::vector<uint8_t> mBoundary; // per vertex: on a region-boundary face
+    std::unordered_map<Key, int, KeyHash> mVertexIndex;
+    std::vector<IsoVertex> mVertices;
+    std::vector<IsosurfaceTriangle> mTriangles;
+};
+
+} // namespace Zp3d

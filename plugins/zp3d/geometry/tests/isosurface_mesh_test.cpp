@@ -1,0 +1,345 @@
+// Isosurface extraction: the per-tetrahedron rules on single elements, and
+// analytic linear fields on meshed cubes (area, values at the vertices,
+// watertightness, duplicate faces, junction outlines).
+
+#include <gdb_cube.h>
+#include <gdb_structure.h>
+#include <isosurface_mesh.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <set>
+#include <tuple>
+
+using namespace Zp3d;
+
+namespace {
+
+// One tetrahedron (0,0,0), (1,0,0), (0,1,0), (0,0,1) with the given node values.
+std::unique_ptr<GDBStructure> oneTetrahedron(const double values[4])
+{
+    std::unique_ptr<GDBStructure> g(new GDBStructure());
+    new GDBRegion(g.get(), "r", 0, 3, false, 0);
+    const Point3d corners[4] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    for (int i = 0; i < 4; ++i) {
+        GDBNode* node = g->addNode(corners[i]);
+        auto* set = new GDBValueSet;
+        set->region = 0;
+        set->values = {values[i]};
+        node->valueSets.push_back(set);
+    }
+    auto* t = new GDBTetrahedron(0, 0);
+    for (int i = 0; i < 4; ++i)
+        t->nodes[i] = i;
+    g->elements.push_back(t);
+    g->impurities.push_back(new GDBImpurity(0, 1000, "F", QString(), false, -1));
+    return g;
+}
+
+Point3d crossing(const double values[4], double c, int p, int q)
+{
+    const Point3d corners[4] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    const double t = (c - values[p]) / (values[q] - values[p]);
+    return Point3d::add(corners[p], Point3d::scale(Point3d::subtract(corners[q], corners[p]), t));
+}
+
+void expectVertex(const IsoVertex& v, const Point3d& p)
+{
+    EXPECT_EQ(v.x, float(p.x));
+    EXPECT_EQ(v.y, float(p.y));
+    EXPECT_EQ(v.z, float(p.z));
+}
+
+double triangleArea(const std::vector<IsoVertex>& v, const IsosurfaceTriangle& t)
+{
+    const IsoVertex &a = v[t.a], &b = v[t.b], &c = v[t.c];
+    const Point3d u{double(b.x) - a.x, double(b.y) - a.y, double(b.z) - a.z};
+    const Point3d w{double(c.x) - a.x, double(c.y) - a.y, double(c.z) - a.z};
+    const Point3d n = Point3d::cross(u, w);
+    return 0.5 * std::sqrt(Point3d::dot(n, n));
+}
+
+double totalArea(const CIsosurfaceMesh& mesh)
+{
+    double area = 0.0;
+    for (const IsosurfaceTriangle& t : mesh.triangles())
+        area += triangleArea(mesh.vertices(), t);
+    return area;
+}
+
+bool onCubeBoundary(const IsoVertex& v, int axis)
+{
+    const float c = axis == 0 ? v.x : axis == 1 ? v.y : v.z;
+    return std::fabs(c) < 1e-6 || std::fabs(c - 1.0f) < 1e-6;
+}
+
+// Triangle edges that do not lie in a face of the unit cube and are not
+// matched by another triangle's edge (endpoints within 1e-6).
+int openInteriorEdges(const CIsosurfaceMesh& mesh)
+{
+    auto key = [&](uint32_t i) {
+        const IsoVertex& v = mesh.vertices()[i];
+        return std::make_tuple(std::llround(v.x * 1e6), std::llround(v.y * 1e6), std::llround(v.z * 1e6));
+    };
+    using Key = std::tuple<long long, long long, long long>;
+    std::map<std::pair<Key, Key>, int> count;
+    std::vector<std::pair<uint32_t, uint32_t>> interior;
+    for (const IsosurfaceTriangle& t : mesh.triangles()) {
+        const uint32_t e[3][2] = {{t.a, t.b}, {t.b, t.c}, {t.c, t.a}};
+        for (const auto& edge : e) {
+            Key a = key(edge[0]), b = key(edge[1]);
+            if (b < a)
+                std::swap(a, b);
+            ++count[{a, b}];
+            bool boundary = false;
+            for (int axis = 0; axis < 3; ++axis) {
+                const IsoVertex &p = mesh.vertices()[edge[0]], &q = mesh.vertices()[edge[1]];
+                const float cp = axis == 0 ? p.x : axis == 1 ? p.y : p.z;
+                const float cq = axis == 0 ? q.x : axis == 1 ? q.y : q.z;
+                boundary = boundary || (onCubeBoundary(p, axis) && onCubeBoundary(q, axis) && std::fabs(cp - cq) < 1e-6);
+            }
+            if (!boundary)
+                interior.push_back({edge[0], edge[1]});
+        }
+    }
+    int open = 0;
+    for (const auto& edge : interior) {
+        Key a = key(edge.first), b = key(edge.second);
+        if (b < a)
+            std::swap(a, b);
+        if (count[{a, b}] < 2)
+            ++open;
+    }
+    return open;
+}
+
+} // namespace
+
+TEST(IsosurfaceTetrahedron, OneNodeBelowGivesEdgesZeroTwoThree)
+{
+    const double values[4] = {0.0, 1.0, 2.0, 3.0};
+    auto g = oneTetrahedron(values);
+    CIsosurfaceMesh mesh;
+    mesh.Extract(*g, *g->impurities[0], nullptr, 0.5);
+    ASSERT_EQ(mesh.vertices().size(), 3u);
+    ASSERT_EQ(mesh.triangles().size(), 1u);
+    expectVertex(mesh.vertices()[0], crossing(values, 0.5, 0, 1));
+    expectVertex(mesh.vertices()[1], crossing(values, 0.5, 2, 0));
+    expectVertex(mesh.vertices()[2], crossing(values, 0.5, 0, 3));
+    const IsosurfaceTriangle& t = mesh.triangles()[0];
+    EXPECT_EQ(std::make_tuple(t.a, t.b, t.c), std::make_tuple(0u, 1u, 2u));
+    EXPECT_NEAR(std::sqrt(t.nx * t.nx + t.ny * t.ny + t.nz * t.nz), 1.0, 1e-6);
+}
+
+TEST(IsosurfaceTetrahedron, TwoNodesBelowMakeAQuadFromTheLastEdge)
+{
+    const double values[4] = {0.0, 0.0, 1.0, 1.0};
+    auto g = oneTetrahedron(values);
+    CIsosurfaceMesh mesh;
+    mesh.Extract(*g, *g->impurities[0], nullptr, 0.5);
+    ASSERT_EQ(mesh.vertices().size(), 4u);
+    ASSERT_EQ(mesh.triangles().size(), 2u);
+    // Order 4, 1, 2, 3: edges (1,3), (1,2), (2,0), (0,3).
+    expectVertex(mesh.vertices()[0], crossing(values, 0.5, 1, 3));
+    expectVertex(mesh.vertices()[1], crossing(values, 0.5, 1, 2));
+    expectVertex(mesh.vertices()[2], crossing(values, 0.5, 2, 0));
+    expectVertex(mesh.vertices()[3], crossing(values, 0.5, 0, 3));
+    const IsosurfaceTriangle &t0 = mesh.triangles()[0], &t1 = mesh.triangles()[1];
+    EXPECT_EQ(std::make_tuple(t0.a, t0.b, t0.c), std::make_tuple(0u, 1u, 2u));
+    EXPECT_EQ(std::make_tuple(t1.a, t1.b, t1.c), std::make_tuple(0u, 2u, 3u));
+}
+
+TEST(IsosurfaceTetrahedron, OnSurfaceCases)
+{
+    struct Case {
+        double values[4];
+        size_t triangles;
+        const char* what;
+    } cases[] = {
+        {{0.5 + 9e-7, 1, 1, 1}, 0, "one node within tolerance, the rest above"},
+        {{0.5, 0.5, 0.5, 0.5}, 0, "all four nodes on"},
+        {{0.5, 0.5, 1, 1}, 0, "an edge on the surface"},
+        {{0.5, 0.5, 0.5, 1}, 1, "a face on the surface"},
+        {{0.5, 0, 1, 1}, 1, "one node on, two crossing edges"},
+        {{0.5, 0.5, 0, 1}, 1, "two nodes on, one crossing edge"},
+        {{0.5 + 2e-6, 1, 1, 1}, 0, "a node just outside the tolerance, all above"},
+    };
+    for (const Case& c : cases) {
+        auto g = oneTetrahedron(c.values);
+        CIsosurfaceMesh mesh;
+        mesh.Extract(*g, *g->impurities[0], nullptr, 0.5);
+        EXPECT_EQ(mesh.triangles().size(), c.triangles) << c.what;
+    }
+    // The on-node comes first, then the crossing edges in edge order.
+    const double values[4] = {0.0, 0.5, 1.0, 1.0};
+    auto g = oneTetrahedron(values);
+    CIsosurfaceMesh mesh;
+    mesh.Extract(*g, *g->impurities[0], nullptr, 0.5);
+    ASSERT_EQ(mesh.vertices().size(), 3u);
+    expectVertex(mesh.vertices()[0], Point3d{1, 0, 0});
+    expectVertex(mesh.vertices()[1], crossing(values, 0.5, 2, 0));
+    expectVertex(mesh.vertices()[2], crossing(values, 0.5, 0, 3));
+}
+
+TEST(IsosurfaceTetrahedron, DegenerateTriangleKeepsZeroNormal)
+{
+    CIsosurfaceMesh mesh;
+    const int a = mesh.FindOrAddVertex(0, 0, 0);
+    const int b = mesh.FindOrAddVertex(1, 0, 0);
+    const int c = mesh.FindOrAddVertex(2, 0, 0);
+    EXPECT_EQ(mesh.FindOrAddVertex(1.0, -0.0, 0.0), b);
+    EXPECT_NE(mesh.FindOrAddVertex(1.0 + 1e-7, 0, 0), b) << "float-distinct points stay apart";
+    mesh.AddTriangle(uint32_t(a), uint32_t(b), uint32_t(c));
+    ASSERT_EQ(mesh.triangles().size(), 1u);
+    EXPECT_EQ(mesh.triangles()[0].nx, 0.0f);
+    EXPECT_EQ(mesh.triangles()[0].ny, 0.0f);
+    EXPECT_EQ(mesh.triangles()[0].nz, 0.0f);
+}
+
+TEST(IsosurfaceValues, LogarithmicTransform)
+{
+    EXPECT_DOUBLE_EQ(isoNodeValue(-100.0, true, 7.0), -2.0);
+    EXPECT_DOUBLE_EQ(isoNodeValue(0.0, true, 7.0), 7.0);
+    EXPECT_DOUBLE_EQ(isoNodeValue(1000.0, true, 7.0), 3.0);
+    EXPECT_DOUBLE_EQ(isoNodeValue(-0.1, true, 7.0), 1.0) << "negative values negate the logarithm";
+    EXPECT_DOUBLE_EQ(isoNodeValue(-100.0, false, 7.0), -100.0);
+}
+
+TEST(IsosurfacePrismSplit, ThroughTheSmallestGlobalNode)
+{
+    struct Case {
+        int32_t nodes[6];
+        int expected[12];
+    } cases[] = {
+        // m = 0; min(N1, N5) = 1 < min(N2, N4) = 2: cut along R1-R5.
+        {{0, 1, 2, 3, 4, 5}, {0, 1, 2, 5, 0, 1, 5, 4, 0, 4, 5, 3}},
+        // m = 0; min(N1, N5) = 5 > min(N2, N4) = 2: cut along R2-R4.
+        {{0, 9, 2, 3, 4, 5}, {0, 1, 2, 4, 0, 4, 2, 5, 0, 4, 5, 3}},
+        // m = 4 (global 0): R = 4 3 5 1 0 2.
+        {{10, 11, 12, 13, 0, 15}, {4, 3, 5, 0, 4, 0, 5, 2, 4, 0, 2, 1}},
+    };
+    for (const Case& c : cases) {
+        GDBPrism prism(0, 0);
+        std::copy(c.nodes, c.nodes + 6, prism.nodes);
+        int out[12];
+        GDBPrismSplitTetrahedra(prism, out);
+        for (int i = 0; i < 12; ++i)
+            EXPECT_EQ(out[i], c.expected[i]) << i;
+    }
+}
+
+struct LinearCase {
+    const char* field;
+    double value;
+    double area;
+    bool logarithmic;
+};
+
+class IsosurfaceCube : public ::testing::TestWithParam<Fixtures::CubeMesh> {};
+
+TEST_P(IsosurfaceCube, LinearFieldsGiveExactPlanes)
+{
+    const double s3 = std::sqrt(3.0) / 2.0;
+    const LinearCase cases[] = {
+        {"x+y+z", 1.4, s3 * (1.4 * 1.4 - 3 * 0.4 * 0.4), false},
+        {"x+y+z", 0.6, s3 * 0.36, false},
+        {"z", 0.37, 1.0, false},
+        {"10^(2+x)", 2.4, 1.0, true},
+    };
+    for (const LinearCase& c : cases) {
+        Fixtures::CubeOptions o;
+        o.mesh = GetParam();
+        o.cells = 4;
+        std::function<double(double, double, double)> f;
+        const std::string name = c.field;
+        if (name == "x+y+z")
+            f = [](double x, double y, double z) { return x + y + z; };
+        else if (name == "z")
+            f = [](double, double, double z) { return z; };
+        else
+            f = [](double x, double, double) { return std::pow(10.0, 2.0 + x); };
+        o.scalars.push_back({"F", f, c.logarithmic});
+        auto g = Fixtures::gdbCube(o);
+        ASSERT_EQ(g->elements[0]->kind(), GetParam() == Fixtures::CubeMesh::Prisms ? 1 : 0);
+        CIsosurfaceMesh mesh;
+        mesh.Extract(*g, *g->impurities[0], nullptr, c.value);
+        EXPECT_NEAR(totalArea(mesh), c.area, 1e-5) << c.field << " = " << c.value;
+        double worst = 0.0;
+        for (const IsoVertex& v : mesh.vertices()) {
+            double fv = f(v.x, v.y, v.z);
+            if (c.logarithmic)
+                fv = std::log10(fv);
+            worst = std::max(worst, std::fabs(fv - c.value));
+        }
+        EXPECT_LT(worst, 1e-6) << c.field;
+        EXPECT_EQ(openInteriorEdges(mesh), 0) << c.field;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Meshes, IsosurfaceCube,
+                         ::testing::Values(Fixtures::CubeMesh::Tetrahedra, Fixtures::CubeMesh::Prisms));
+
+TEST(IsosurfaceCubeCases, FacesInTheSurfaceComeTwice)
+{
+    Fixtures::CubeOptions o;
+    o.scalars.push_back({"F", [](double, double, double z) { return z; }, false});
+    auto g = Fixtures::gdbCube(o);
+    CIsosurfaceMesh mesh;
+    mesh.Extract(*g, *g->impurities[0], nullptr, 0.5);
+    EXPECT_NEAR(totalArea(mesh), 2.0, 1e-6);
+    std::set<std::tuple<uint32_t, uint32_t, uint32_t>> unique;
+    double uniqueArea = 0.0;
+    for (const IsosurfaceTriangle& t : mesh.triangles()) {
+        uint32_t k[3] = {t.a, t.b, t.c};
+        std::sort(k, k + 3);
+        if (unique.insert(std::make_tuple(k[0], k[1], k[2])).second)
+            uniqueArea += triangleArea(mesh.vertices(), t);
+    }
+    EXPECT_NEAR(uniqueArea, 1.0, 1e-6);
+}
+
+TEST(IsosurfaceCubeCases, JunctionOutlineLiesOnTheBoundary)
+{
+    Fixtures::CubeOptions o;
+    o.scalars.push_back({"Net Doping", [](double x, double, double) { return x - 0.45; }, false});
+    auto g = Fixtures::gdbCube(o);
+    CIsosurfaceMesh mesh;
+    mesh.Extract(*g, *g->impurities[0], nullptr, 0.0);
+    std::vector<IsosurfaceEdge> edges;
+    mesh.BuildOutlineEdges(edges);
+    ASSERT_FALSE(edges.empty());
+    // The square x = 0.45 has four sides of length 1 on the cube's faces.
+    double length = 0.0;
+    for (const IsosurfaceEdge& e : edges) {
+        for (uint32_t i : {e.a, e.b}) {
+            const IsoVertex& v = mesh.vertices()[i];
+            EXPECT_TRUE(onCubeBoundary(v, 1) || onCubeBoundary(v, 2)) << v.x << " " << v.y << " " << v.z;
+        }
+        const IsoVertex &a = mesh.vertices()[e.a], &b = mesh.vertices()[e.b];
+        length += std::sqrt(double(b.x - a.x) * (b.x - a.x) + double(b.y - a.y) * (b.y - a.y) +
+                            double(b.z - a.z) * (b.z - a.z));
+    }
+    EXPECT_GE(length, 4.0 - 1e-5);
+}
+
+TEST(IsosurfaceCubeCases, MaterialGroups)
+{
+    Fixtures::CubeOptions o;
+    o.twoRegions = true;
+    o.emptyGroup = true;
+    o.scalars.push_back({"F", [](double x, double y, double z) { return x + y + z; }, false});
+    auto g = Fixtures::gdbCube(o);
+    ASSERT_EQ(g->materials.size(), 3u);
+    double sum = 0.0;
+    for (GDBMaterial* group : g->materials) {
+        CIsosurfaceMesh mesh;
+        mesh.Extract(*g, *g->impurities[0], group, 1.4);
+        if (group->name == "Aluminum")
+            EXPECT_TRUE(mesh.vertices().empty() && mesh.triangles().empty());
+        sum += totalArea(mesh);
+    }
+    const double s3 = std::sqrt(3.0) / 2.0;
+    EXPECT_NEAR(sum, s3 * (1.4 * 1.4 - 3 * 0.4 * 0.4), 1e-5);
+}
