@@ -52,10 +52,12 @@ run: build-run
 	@bash scripts/run.sh $(RUN_DIR)
 
 # Speed figures on the optimised build (not part of make test): structure and
-# record-file reading, then the 3D geometry build of a million-tetrahedron cube.
+# record-file reading, the 3D geometry build of a million-tetrahedron cube,
+# then the banded contour fill of 2D meshes up to a million triangles.
 bench: build-run
 	@cd $(RUN_DIR) && ./bin/kdb_read_bench --dir bench-data $(BENCH_ARGS)
 	@cd $(RUN_DIR) && QT_QPA_PLATFORM=offscreen ./bin/bench_gdb_build
+	@cd $(RUN_DIR) && QT_QPA_PLATFORM=offscreen ./bin/bench_mesh_bands
 
 clean:
 	rm -rf build

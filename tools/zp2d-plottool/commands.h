@@ -19,3 +19,4 @@ void printMappings(const ToolOptions& options, const Zp2d::Plot& plot);
 int commandAxes(const ToolOptions& options);
 int commandSmith(const ToolOptions& options);
 int commandPixel(const ToolOptions& options);
+int commandRender(const ToolOptions& options);

@@ -226,6 +226,14 @@ bool parseOptions(int argc, char** argv, int first, ToolOptions& options)
         } else if (arg == QLatin1String("--out")) {
             if (!value(options.out))
                 return false;
+        } else if (arg == QLatin1String("--probe-world")) {
+            double x = 0.0;
+            double y = 0.0;
+            if (!value(v) || !parsePair(v, x, y)) {
+                err(QStringLiteral("--probe-world wants x,y"));
+                return false;
+            }
+            options.probes.emplace_back(x, y);
         } else if (arg == QLatin1String("--zoom")) {
             const QStringList parts = value(v) ? v.split(QLatin1Char(',')) : QStringList();
             bool ok = parts.size() == 4;

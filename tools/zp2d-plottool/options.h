@@ -35,6 +35,7 @@ struct ToolOptions {
     bool xLog = false;             // --xlog
     bool yLog = false;             // --ylog
     QString out;                   // --out file.png
+    std::vector<std::pair<double, double>> probes; // --probe-world x,y
     // --limits axis=min,max ...: user limits of x, y and y2.
     std::vector<std::pair<int, std::pair<double, double>>> limits;
 };

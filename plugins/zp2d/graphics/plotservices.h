@@ -54,6 +54,11 @@ struct PlotServices {
     // (from its first bias set). Unset: a new xy graph gets no curve.
     std::function<int(int slot)> defaultXElectrical;
     std::function<int(int slot)> defaultYElectrical;
+
+    // The colours of a colour scheme code for a palette row, `count` of them
+    // (-1: the scheme's own number); returns how many. Unset: the framework
+    // palette of codes 0-6 (blue to red for any other code), count colours.
+    std::function<int(std::vector<QColor>* colours, int scheme, int row, int count)> paletteColorsFor;
 };
 
 PlotServices& plotServices();

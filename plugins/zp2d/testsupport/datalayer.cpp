@@ -4,6 +4,10 @@
 #include <ktffile.h>
 #include <plotservices.h>
 #include <quantityinfo.h>
+#include <settings.h>
+
+#include <QColor>
+#include <QString>
 
 #include <initializer_list>
 
@@ -18,6 +22,8 @@ constexpr int kCurrentFirst = 1004000;
 constexpr int kCurrentLast = 1004999;
 constexpr int kTransientTime = 61;
 constexpr int kBiasIndex = 1;
+// The region selector that names regions by number.
+constexpr int kSelectorRegion = -102;
 
 // The id itself in [low, high], or a registered id whose source id is.
 bool inRange(int id, int low, int high)
@@ -116,11 +122,40 @@ int standInDefaultYElectrical(int slot)
     return fallback;
 }
 
+void standInDescribeRegion(KTFRegion* region, int selector, QString* text, QColor* colour)
+{
+    if (text)
+        text->clear();
+    if (colour)
+        *colour = QColor();
+    if (!region)
+        return;
+    if (selector == kSelectorRegion) {
+        if (text)
+            *text = QStringLiteral("Region %1").arg(region->index + 1);
+        return;
+    }
+    if (selector > 0) {
+        for (size_t i = 0; i < region->parameterIds.size() && i < region->parameters.size(); ++i)
+            if (region->parameterIds[i] == selector && text)
+                *text = region->parameters[i].text;
+        return;
+    }
+    MaterialInfo info;
+    info.id = region->material;
+    info.resolve(ById);
+    if (text)
+        *text = info.name;
+    if (colour)
+        *colour = Zp5d::Settings::CMaterials::instance().findOrAddMaterial(info.name).color().value();
+}
+
 void installDataLayerStandIns()
 {
     Zp2d::PlotServices& services = Zp2d::plotServices();
     services.defaultXElectrical = standInDefaultXElectrical;
     services.defaultYElectrical = standInDefaultYElectrical;
+    services.describeRegion = standInDescribeRegion;
 }
 
 void removeDataLayerStandIns()
@@ -128,6 +163,7 @@ void removeDataLayerStandIns()
     Zp2d::PlotServices& services = Zp2d::plotServices();
     services.defaultXElectrical = nullptr;
     services.defaultYElectrical = nullptr;
+    services.describeRegion = nullptr;
 }
 
 } // namespace Zp2dTest
