@@ -8,6 +8,7 @@
 #include <contours.h>
 #include <displayrecords.h>
 #include <fakes.h>
+#include <opener.h>
 #include <ktffile.h>
 #include <meshdraw.h>
 #include <plot.h>
@@ -29,7 +30,8 @@ constexpr int kPrintedEdges = 12;
 QString hex(QRgb c) { return QColor(c).name(); }
 
 // The displayed value of the first contour set's quantity at a world point
-// of the triangle: linear interpolation, then the logarithm the layer takes.
+// of the triangle, interpolated between the corner values as the layer
+// draws them (logarithms taken at the corners).
 bool probeValue(const Zp2d::Plot& plot, int slot, int triangle, QPointF w, double* value)
 {
     const KTFStructure* s = ktf_slot(slot);
@@ -47,16 +49,18 @@ bool probeValue(const Zp2d::Plot& plot, int slot, int triangle, QPointF w, doubl
         return false;
     const double l0 = ((b.y - c.y) * (w.x() - c.x) + (c.x - b.x) * (w.y() - c.y)) / det;
     const double l1 = ((c.y - a.y) * (w.x() - c.x) + (a.x - c.x) * (w.y() - c.y)) / det;
-    const double linear = l0 * v[0] + l1 * v[1] + (1.0 - l0 - l1) * v[2];
     ImpurityInfo info;
     info.id = quantity;
     info.resolve(ById);
-    *value = linear;
     if (info.logarithmic) {
-        *value = linear == 0.0 ? plot.logZeroValue() : std::log10(std::fabs(linear));
-        if (Zp2d::isSignedLogQuantity(quantity) && linear < 0.0)
-            *value = -*value;
+        for (double& corner : v) {
+            const double raw = corner;
+            corner = raw == 0.0 ? plot.logZeroValue() : std::log10(std::fabs(raw));
+            if (Zp2d::isSignedLogQuantity(quantity) && raw < 0.0)
+                corner = -corner;
+        }
     }
+    *value = l0 * v[0] + l1 * v[1] + (1.0 - l0 - l1) * v[2];
     return true;
 }
 
