@@ -20,3 +20,5 @@ int commandAxes(const ToolOptions& options);
 int commandSmith(const ToolOptions& options);
 int commandPixel(const ToolOptions& options);
 int commandRender(const ToolOptions& options);
+int commandCut(const ToolOptions& options);
+int commandJunctions(const ToolOptions& options);

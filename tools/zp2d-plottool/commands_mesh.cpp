@@ -6,6 +6,7 @@
 #include "commands.h"
 
 #include <contours.h>
+#include <cutline.h>
 #include <displayrecords.h>
 #include <fakes.h>
 #include <opener.h>
@@ -14,7 +15,9 @@
 #include <plot.h>
 #include <plotservices.h>
 #include <quantityinfo.h>
+#include <slotmaterials.h>
 #include <transform.h>
+#include <xsection.h>
 
 #include <QImage>
 #include <QPainter>
@@ -186,5 +189,116 @@ int commandRender(const ToolOptions& options)
         }
         out(QStringLiteral("out=%1").arg(options.out));
     }
+    return 0;
+}
+
+namespace {
+
+// Opens the structure and cuts it from --from to --to into a cross-section
+// plot (one level); none with a message when either fails.
+std::unique_ptr<Zp2d::Plot> cutPlot(Zp2dTest::PluginFixture& fixture, const ToolOptions& options)
+{
+    if (options.positional.size() != 1) {
+        err(QStringLiteral("wants one 2D structure file and --from x,y --to x,y"));
+        return nullptr;
+    }
+    Zp2dTest::installStandInOpener();
+    Zp2d::plotServices().cutline = Zp2dTest::standInCutline;
+    Zp5d::CView* view = fixture.plugin->createView(&fixture.manager, 0, 0);
+    if (!fixture.plugin->load(options.positional.front(), nullptr, view, nullptr, nullptr)) {
+        delete view;
+        return nullptr;
+    }
+    Zp2d::Plot* source = static_cast<Zp2dTest::FakeView*>(view)->plot();
+    auto plot = std::make_unique<Zp2d::Plot>();
+    plot->setType(Zp2d::PlotTypeXSection);
+    const std::vector<QPointF> line{QPointF(options.from.first, options.from.second),
+                                    QPointF(options.to.first, options.to.second)};
+    if (!source || plot->addCutLevels(*source, 1, {line})) {
+        err(QStringLiteral("the cut meets no triangle"));
+        return nullptr;
+    }
+    ktf_collectmaterials(ktf_slot(plot->levels.front().slot));
+    plot->width = options.width;
+    plot->height = options.height;
+    plot->setDefaultDisplay();
+    return plot;
+}
+
+QString materialsOf(const std::vector<KTFNodeValues>* list)
+{
+    QStringList names;
+    if (list) {
+        for (const KTFNodeValues& v : *list) {
+            MaterialInfo info;
+            info.id = v.material;
+            info.resolve(ById);
+            names << info.name;
+        }
+    }
+    return names.join(QLatin1Char('/'));
+}
+
+} // namespace
+
+int commandCut(const ToolOptions& options)
+{
+    Zp2dTest::PluginFixture fixture;
+    std::unique_ptr<Zp2d::Plot> plot = cutPlot(fixture, options);
+    if (!plot)
+        return 1;
+    if (!applyPlotOptions(options, *plot))
+        return 2;
+    QImage image(std::max(options.width, 1), std::max(options.height, 1), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    plot->transformData();
+    {
+        QPainter painter(&image);
+        Zp2d::XSectionDrawer drawer{fixture.plugin->monitor()};
+        Zp2d::xsec_draw(&drawer, &painter, *plot);
+    }
+    const int slot = plot->levels.front().slot;
+    const KTFStructure* s = ktf_slot(slot);
+    const Zp2d::PlotLevel& level = plot->levels.front();
+    if (options.print.contains(QLatin1String("nodes"))) {
+        QStringList ids;
+        for (int i = 0; i < s->materialCount && size_t(i) < s->materialIds.size(); ++i)
+            ids << QString::number(s->materialIds[size_t(i)]);
+        out(QStringLiteral("nodes=%1 materials=%2").arg(s->pointCount).arg(ids.join(QLatin1Char(','))));
+        for (int i = 0; i < s->pointCount && i < level.devicePoints.size(); ++i)
+            out(QStringLiteral("node=%1 distance=%2 x=%3 materials=%4 netdoping=%5")
+                    .arg(i)
+                    .arg(s->points[size_t(i)].x, 0, 'g', 6)
+                    .arg(level.devicePoints[i].x())
+                    .arg(materialsOf(ktf_nodevalues(slot, i)))
+                    .arg(ktf_netdoping(slot, i), 0, 'g', 6));
+    }
+    if (!options.out.isEmpty()) {
+        if (!image.save(options.out, "PNG")) {
+            err(QStringLiteral("cannot write %1").arg(options.out));
+            return 1;
+        }
+        out(QStringLiteral("out=%1").arg(options.out));
+    }
+    return 0;
+}
+
+int commandJunctions(const ToolOptions& options)
+{
+    Zp2dTest::PluginFixture fixture;
+    std::unique_ptr<Zp2d::Plot> plot = cutPlot(fixture, options);
+    if (!plot)
+        return 1;
+    const int slot = plot->levels.front().slot;
+    const KTFStructure* s = ktf_slot(slot);
+    int found = 0;
+    for (int i = 0; i + 1 < s->pointCount; ++i) {
+        double at = 0.0;
+        if (ktf_junctionpoint(slot, i, i + 1, &at)) {
+            out(QStringLiteral("junction=%1 between=%2,%3").arg(at, 0, 'g', 6).arg(i).arg(i + 1));
+            ++found;
+        }
+    }
+    out(QStringLiteral("junctions=%1").arg(found));
     return 0;
 }
