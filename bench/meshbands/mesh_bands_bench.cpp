@@ -1,8 +1,9 @@
 // bench_mesh_bands [N...]: the banded fill of a smooth quantity over a grid of
 // N x N squares split in two (2 N^2 triangles), 30 bands with their level
 // lines, drawn into an 800x600 image on one thread, as the mesh plot's
-// contour layer draws it. Prints the best of several runs per size and the
-// cost per triangle, so that linear growth shows as a flat last column.
+// contour layer draws it. Prints the best of several runs per size, the cost
+// per triangle (linear growth shows as a flat column) and the time of the
+// cut alone, with callbacks that only count the pieces.
 // Default sizes: 300 (180,000 triangles) and 710 (about a million).
 
 #include <bands.h>
@@ -74,15 +75,20 @@ Mesh grid(int n)
     return m;
 }
 
-double runOnce(const Mesh& m, const std::vector<double>& levels, const std::vector<QColor>& colours)
+// Callbacks that only count, to tell the cut apart from the painting.
+long g_pieces = 0;
+void countPiece(QPainter*, const Plot*, const GRF3DCoord*, int, const QColor&) { ++g_pieces; }
+void countLine(QPainter*, const Plot*, const GRF3DCoord*, const QColor&, double) { ++g_pieces; }
+
+double runOnce(const Mesh& m, const std::vector<double>& levels, const std::vector<QColor>& colours, bool paint)
 {
     QImage image(kWidth, kHeight, QImage::Format_ARGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
     const auto start = std::chrono::steady_clock::now();
     grf_fillBands(&painter, nullptr, m.cornerPointers.data(), m.valuePointers.data(), int(m.cornerPointers.size()),
-                  levels.data(), int(levels.size()), colours.data(), int(colours.size()), mesh_fillBandPiece,
-                  mesh_drawBandBoundary, nullptr, 0);
+                  levels.data(), int(levels.size()), colours.data(), int(colours.size()),
+                  paint ? mesh_fillBandPiece : countPiece, paint ? mesh_drawBandBoundary : countLine, nullptr, 0);
     painter.end();
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
@@ -109,14 +115,17 @@ int main(int argc, char** argv)
         levels.push_back(-1.0 + 2.5 * k / (kLevels - 1));
     const std::vector<QColor> colours = Zp5d::makePalette(Zp5d::PaletteBlueToRed, kLevels + 2);
 
-    std::printf("%-10s %12s %10s %14s\n", "grid", "triangles", "best ms", "ns/triangle");
+    std::printf("%-10s %12s %10s %14s %12s\n", "grid", "triangles", "best ms", "ns/triangle", "cut-only ms");
     for (int n : sizes) {
         const Mesh m = grid(n);
         double best = 1e300;
-        for (int r = 0; r < kRuns; ++r)
-            best = std::min(best, runOnce(m, levels, colours));
+        double cut = 1e300;
+        for (int r = 0; r < kRuns; ++r) {
+            best = std::min(best, runOnce(m, levels, colours, true));
+            cut = std::min(cut, runOnce(m, levels, colours, false));
+        }
         const double count = double(m.cornerPointers.size());
-        std::printf("%4dx%-5d %12.0f %10.1f %14.1f\n", n, n, count, best, best * 1e6 / count);
+        std::printf("%4dx%-5d %12.0f %10.1f %14.1f %12.1f\n", n, n, count, best, best * 1e6 / count, cut);
     }
     return 0;
 }

@@ -11,6 +11,7 @@
 #include <ktftechnology.h>
 #include <messagesink.h>
 #include <plot.h>
+#include <slotmaterials.h>
 #include <zp2dview.h>
 
 #include <abstractviewmanager.h>
@@ -119,6 +120,12 @@ void CZP2DPlugin::freeAllSlots()
 void CZP2DPlugin::init()
 {
     m_monitor->reset();
+    // Every slot the structure conversion builds gets its material list.
+    KTFConversionServices conversion = ktf_conversionservices();
+    if (!conversion.collectMaterials) {
+        conversion.collectMaterials = ktf_collectmaterials;
+        ktf_setconversionservices(conversion);
+    }
 }
 
 Zp5d::CView* CZP2DPlugin::createView(Zp5d::CAbstractViewManager* manager, int width, int height)
