@@ -52,11 +52,14 @@ run: build-run
 	@bash scripts/run.sh $(RUN_DIR)
 
 # Speed figures on the optimised build (not part of make test): structure and
-# record-file reading, the 3D geometry build of a million-tetrahedron cube,
-# then the banded contour fill of 2D meshes up to a million triangles.
+# record-file reading, the 3D geometry build of a million-tetrahedron cube
+# and its plane cuts, the painting of xy graphs of a long sweep, then the
+# banded contour fill of 2D meshes up to a million triangles.
 bench: build-run
 	@cd $(RUN_DIR) && ./bin/kdb_read_bench --dir bench-data $(BENCH_ARGS)
 	@cd $(RUN_DIR) && QT_QPA_PLATFORM=offscreen ./bin/bench_gdb_build
+	@cd $(RUN_DIR) && QT_QPA_PLATFORM=offscreen ./bin/bench_gdb_cut
+	@cd $(RUN_DIR) && QT_QPA_PLATFORM=offscreen ./bin/bench_xygraph_paint
 	@cd $(RUN_DIR) && QT_QPA_PLATFORM=offscreen ./bin/bench_mesh_bands
 
 clean:

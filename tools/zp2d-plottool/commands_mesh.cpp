@@ -69,24 +69,24 @@ bool probeValue(const Zp2d::Plot& plot, int slot, int triangle, QPointF w, doubl
 
 } // namespace
 
-int commandRender(const ToolOptions& options)
+int commandRenderMesh(const ToolOptions& options)
 {
-    if (options.positional.size() != 1) {
-        err(QStringLiteral("render wants one 2D structure file"));
-        return 2;
-    }
+    if (options.positional.size() != 1)
+        return kNotAMeshPlot;
     Zp2dTest::PluginFixture fixture;
     Zp2dTest::installStandInOpener();
     Zp5d::CView* view = fixture.plugin->createView(&fixture.manager, 0, 0);
+    if (Zp2dTest::standInFileKind(options.positional.front()) != 2) {
+        delete view;
+        return kNotAMeshPlot;
+    }
     if (!fixture.plugin->load(options.positional.front(), nullptr, view, nullptr, nullptr)) {
         delete view;
         return 1;
     }
     Zp2d::Plot* plot = static_cast<Zp2dTest::FakeView*>(view)->plot();
-    if (!plot || plot->type != Zp2d::PlotTypeMesh) {
-        err(QStringLiteral("not a 2D mesh plot"));
-        return 1;
-    }
+    if (!plot || plot->type != Zp2d::PlotTypeMesh)
+        return kNotAMeshPlot;
     plot->width = options.width;
     plot->height = options.height;
     if (!applyPlotOptions(options, *plot))

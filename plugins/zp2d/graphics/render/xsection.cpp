@@ -204,13 +204,17 @@ void xsec_draw_curves(XSectionDrawer* drawer, QPainter* painter, const Plot& plo
         const int column = int(it - c.slot->quantityIds.begin());
 
         // The style is the quantity's place in the list, drawn or not.
-        const Zp5d::Settings::SSequenceStyle style = Zp5d::Settings::sequenceStyle(plot.levels.size() == 1 ? i : level);
+        QColor colour = foregroundColour();
+        int marker = i % kMarkerShapeCount;
+        Qt::PenStyle penStyle = Qt::SolidLine;
+        if (plotServices().sequenceStyle)
+            plotServices().sequenceStyle(plot, level, i, &colour, &marker, &penStyle);
         QPen pen = painter->pen();
-        pen.setColor(style.color);
-        pen.setStyle(Zp5d::Settings::CSequenceLines::penStyle(Zp5d::Settings::CSequenceLines::instance().lineFor(i)));
+        pen.setColor(colour);
+        pen.setStyle(penStyle);
         painter->setPen(pen);
         if (app && app->shiftTable)
-            app->shiftTable->markerShape = Zp5d::Settings::CSequenceMarks::instance().markFor(i) % kMarkerShapeCount;
+            app->shiftTable->markerShape = marker % kMarkerShapeCount;
 
         // A node in no region breaks the curve: the segments on both its
         // sides are left out and the curve goes on in a new run.
