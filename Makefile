@@ -76,13 +76,15 @@ run: build-run
 
 # Speed figures on the optimised build (not part of make test): structure and
 # record-file reading, the 3D geometry build of a million-tetrahedron cube,
-# its plane cuts and isosurfaces, then the painting of xy graphs of a long sweep.
+# its plane cuts and isosurfaces, the painting of xy graphs of a long sweep,
+# then the banded contour fill of 2D meshes up to a million triangles.
 bench: build-run
 	@cd $(RUN_DIR) && ./bin/kdb_read_bench --dir bench-data $(BENCH_ARGS)
 	@cd $(RUN_DIR) && QT_QPA_PLATFORM=offscreen ./bin/bench_gdb_build
 	@cd $(RUN_DIR) && QT_QPA_PLATFORM=offscreen ./bin/bench_gdb_cut
 	@cd $(RUN_DIR) && QT_QPA_PLATFORM=offscreen ./bin/bench_isosurface
 	@cd $(RUN_DIR) && QT_QPA_PLATFORM=offscreen ./bin/bench_xygraph_paint
+	@cd $(RUN_DIR) && QT_QPA_PLATFORM=offscreen ./bin/bench_mesh_bands
 
 clean:
 	rm -rf build

@@ -20,3 +20,9 @@ int commandAxes(const ToolOptions& options);
 int commandSmith(const ToolOptions& options);
 int commandPixel(const ToolOptions& options);
 int commandRender(const ToolOptions& options);
+// The render command of 2D mesh plots; kNotAMeshPlot, having printed nothing,
+// when the file does not open as one.
+constexpr int kNotAMeshPlot = -1;
+int commandRenderMesh(const ToolOptions& options);
+int commandCut(const ToolOptions& options);
+int commandJunctions(const ToolOptions& options);

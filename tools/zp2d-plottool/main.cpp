@@ -14,6 +14,9 @@
 //   zp2d-plottool axes --xrange a,b --yrange a,b [--xlog] [--ylog] [--print ticks] [--out file.png]
 //   zp2d-plottool smith [--set xy.smith.show=2] [--map x,y] [--out file.png]
 //   zp2d-plottool pixel FILE.png X Y   (the colour of one pixel)
+//   zp2d-plottool render MESHFILE [--probe-world x,y] [--print edges,levels] [--out file.png]
+//   zp2d-plottool cut FILE --from x,y --to x,y [--print nodes] [--out file.png]
+//   zp2d-plottool junctions FILE --from x,y --to x,y
 // The axis number width is 0 in the margins until the axis drawing exists.
 //   zp2d-plottool open FILE --print limits --map x,y --unmap X,Y [--zoom ox,oy,fx,fy] [--xyratio N]
 // Common options: --size WxH, --limits x=min,max y=min,max y2=min,max, --set key=value (set-file keys or record paths
@@ -50,6 +53,9 @@ int usage()
                        "       zp2d-plottool axes --xrange a,b --yrange a,b [--xlog] [--ylog] [--print ticks] [--out F]\n"
                        "       zp2d-plottool smith [--map x,y] [--out F]\n"
                        "       zp2d-plottool pixel F X Y\n"
+                       "       zp2d-plottool render MESHFILE [--probe-world x,y] [--print edges,levels] [--out F]\n"
+                       "       zp2d-plottool cut F --from x,y --to x,y [--print nodes] [--out F]\n"
+                       "       zp2d-plottool junctions F --from x,y --to x,y\n"
                        "options: --size WxH --set key=value --flags0 N --flags1 N --pref Section/Key=value "
                        "--print what[,what] --limits x=a,b y=a,b y2=a,b --zoom ox,oy,fx,fy --xyratio N "
                        "--map x,y --unmap X,Y"));
@@ -125,13 +131,20 @@ int main(int argc, char** argv)
         return commandOverlayClose(options);
     if (command == QLatin1String("labels"))
         return commandLabels(options);
-    if (command == QLatin1String("render"))
-        return commandRender(options);
+    if (command == QLatin1String("render")) {
+        // Mesh plots print their regions, levels and edges; others the generic lines.
+        const int rc = commandRenderMesh(options);
+        return rc == kNotAMeshPlot ? commandRender(options) : rc;
+    }
     if (command == QLatin1String("axes"))
         return commandAxes(options);
     if (command == QLatin1String("smith"))
         return commandSmith(options);
     if (command == QLatin1String("pixel"))
         return commandPixel(options);
+    if (command == QLatin1String("cut"))
+        return commandCut(options);
+    if (command == QLatin1String("junctions"))
+        return commandJunctions(options);
     return usage();
 }

@@ -230,6 +230,12 @@ bool parseOptions(int argc, char** argv, int first, ToolOptions& options)
         } else if (arg == QLatin1String("--out")) {
             if (!value(options.out))
                 return false;
+        } else if (arg == QLatin1String("--from") || arg == QLatin1String("--to")) {
+            std::pair<double, double>& end = arg == QLatin1String("--from") ? options.from : options.to;
+            if (!value(v) || !parsePair(v, end.first, end.second)) {
+                err(QStringLiteral("%1 wants x,y").arg(arg));
+                return false;
+            }
         } else if (arg == QLatin1String("--zoom")) {
             const QStringList parts = value(v) ? v.split(QLatin1Char(',')) : QStringList();
             bool ok = parts.size() == 4;

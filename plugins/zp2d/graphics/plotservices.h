@@ -77,6 +77,11 @@ struct PlotServices {
     // and a solid pen.
     std::function<void(const Plot& plot, int level, int curve, QColor* colour, int* marker, Qt::PenStyle* pen)>
         sequenceStyle;
+
+    // The colours of a colour scheme code for a palette row, `count` of them
+    // (-1: the scheme's own number); returns how many. Unset: the framework
+    // palette of codes 0-6 (blue to red for any other code), count colours.
+    std::function<int(std::vector<QColor>* colours, int scheme, int row, int count)> paletteColorsFor;
 };
 
 PlotServices& plotServices();

@@ -14,6 +14,7 @@
 #include <plot.h>
 #include <plotservices.h>
 #include <utils.h>
+#include <slotmaterials.h>
 #include <zp2dview.h>
 
 #include <abstractviewmanager.h>
@@ -119,6 +120,22 @@ CZP2DPlugin::CZP2DPlugin(Zp5d::MainWin* mainWindow, Zp5d::CAbstractViewManager* 
         conversion.impurityFunctionCount = userImpurityFunctionCount;
         ktf_setconversionservices(conversion);
     }
+    if (!plot.cutline) {
+        // A polyline through the mesh of a slot becomes a cross-section data
+        // set: the crossings of its segments, then the new slot (-1 if none).
+        plot.cutline = [](int slot, const std::vector<QPointF>& line) {
+            if (line.size() < 2)
+                return -1;
+            std::vector<KTFPoint> starts, ends;
+            for (size_t i = 0; i + 1 < line.size(); ++i) {
+                starts.push_back(KTFPoint{line[i].x(), line[i].y()});
+                ends.push_back(KTFPoint{line[i + 1].x(), line[i + 1].y()});
+            }
+            std::vector<CutlineCrossing> crossings;
+            ktf_cutlinepoints(slot, starts.data(), ends.data(), int(starts.size()), crossings);
+            return ktf_cutline(slot, crossings);
+        };
+    }
     if (!plot.sequenceStyle) {
         plot.sequenceStyle = [](const Plot& p, int level, int curve, QColor* colour, int* marker, Qt::PenStyle* pen) {
             int lineStyle = 1;
@@ -159,6 +176,12 @@ void CZP2DPlugin::freeAllSlots()
 void CZP2DPlugin::init()
 {
     m_monitor->reset();
+    // Every slot the structure conversion builds gets its material list.
+    KTFConversionServices conversion = ktf_conversionservices();
+    if (!conversion.collectMaterials) {
+        conversion.collectMaterials = ktf_collectmaterials;
+        ktf_setconversionservices(conversion);
+    }
 }
 
 Zp5d::CView* CZP2DPlugin::createView(Zp5d::CAbstractViewManager* manager, int width, int height)

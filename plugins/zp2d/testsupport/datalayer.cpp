@@ -7,6 +7,8 @@
 #include <quantityinfo.h>
 #include <settings.h>
 
+#include <QColor>
+#include <QString>
 #include <cstdio>
 
 #include <initializer_list>
@@ -22,6 +24,8 @@ constexpr int kCurrentFirst = 1004000;
 constexpr int kCurrentLast = 1004999;
 constexpr int kTransientTime = 61;
 constexpr int kBiasIndex = 1;
+// The region selector that names regions by number.
+constexpr int kSelectorRegion = -102;
 
 // The id itself in [low, high], or a registered id whose source id is.
 bool inRange(int id, int low, int high)
@@ -120,6 +124,34 @@ int standInDefaultYElectrical(int slot)
     return fallback;
 }
 
+void standInDescribeRegion(KTFRegion* region, int selector, QString* text, QColor* colour)
+{
+    if (text)
+        text->clear();
+    if (colour)
+        *colour = QColor();
+    if (!region)
+        return;
+    if (selector == kSelectorRegion) {
+        if (text)
+            *text = QStringLiteral("Region %1").arg(region->index + 1);
+        return;
+    }
+    if (selector > 0) {
+        for (size_t i = 0; i < region->parameterIds.size() && i < region->parameters.size(); ++i)
+            if (region->parameterIds[i] == selector && text)
+                *text = region->parameters[i].text;
+        return;
+    }
+    MaterialInfo info;
+    info.id = region->material;
+    info.resolve(ById);
+    if (text)
+        *text = info.name;
+    if (colour)
+        *colour = Zp5d::Settings::CMaterials::instance().findOrAddMaterial(info.name).color().value();
+}
+
 void standInSequenceStyle(const Zp2d::Plot& plot, int level, int curve, QColor* colour, int* marker,
                           Qt::PenStyle* pen)
 {
@@ -149,6 +181,7 @@ void installDataLayerStandIns()
     Zp2d::PlotServices& services = Zp2d::plotServices();
     services.defaultXElectrical = standInDefaultXElectrical;
     services.defaultYElectrical = standInDefaultYElectrical;
+    services.describeRegion = standInDescribeRegion;
     services.sequenceStyle = standInSequenceStyle;
 }
 
@@ -157,6 +190,7 @@ void removeDataLayerStandIns()
     Zp2d::PlotServices& services = Zp2d::plotServices();
     services.defaultXElectrical = nullptr;
     services.defaultYElectrical = nullptr;
+    services.describeRegion = nullptr;
     services.sequenceStyle = nullptr;
 }
 

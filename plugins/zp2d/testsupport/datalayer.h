@@ -11,6 +11,10 @@ namespace Zp2d {
 class Plot;
 }
 
+class QColor;
+class QString;
+struct KTFRegion;
+
 namespace Zp2dTest {
 
 int standInDefaultXElectrical(int slot);
@@ -21,6 +25,11 @@ int standInDefaultYElectrical(int slot);
 // marker 0 and no pen.
 void standInSequenceStyle(const Zp2d::Plot& plot, int level, int curve, QColor* colour, int* marker,
                           Qt::PenStyle* pen);
+
+// The legend text and colour of a region: "Region N" for selector -102, a
+// material parameter's text for a parameter id, else (-101, -103, -104) the
+// material's name with its materials-preference colour (added when new).
+void standInDescribeRegion(KTFRegion* region, int selector, QString* text, QColor* colour);
 
 // Installs the stand-ins in the plot model's service table.
 void installDataLayerStandIns();

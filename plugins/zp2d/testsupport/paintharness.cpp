@@ -1,8 +1,10 @@
 #include "paintharness.h"
 
 #include <draw.h>
+#include <meshdraw.h>
 #include <plot.h>
 #include <qtzpapp.h>
+#include <xsection.h>
 #include <xygraph.h>
 
 #include <QPainter>
@@ -48,6 +50,18 @@ void paintPlot(QImage& image, Zp2d::Plot& plot)
             Zp2d::xyg_draw_axes(&painter, plot);
             painter.restore();
         }
+    }
+    if (plot.type == Zp2d::PlotTypeXSection) {
+        Zp2d::XSectionDrawer drawer{plot.monitor.data()};
+        Zp2d::xsec_draw(&drawer, &painter, plot);
+    }
+    if (plot.type == Zp2d::PlotTypeMesh) {
+        Zp2d::MeshRenderer renderer(plot.monitor.data());
+        const int viewMode = Zp2d::ViewSolid;
+        const int solidKind = Zp2d::SolidMaterials;
+        Zp2d::mesh_draw(&renderer, &painter, &plot, &viewMode, &solidKind);
+        if (plot.flags[0] & (Zp2d::GeneralXAxis | Zp2d::GeneralYAxis))
+            Zp2d::mesh_draw_axes(&painter, plot);
     }
     if (plot.flags[0] & Zp2d::GeneralLabels) {
         for (const Zp2d::ZPLabel& label : plot.labels) {

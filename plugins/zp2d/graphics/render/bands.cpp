@@ -1,0 +1,331 @@
+// The triangle band cut and the band-by-band fill. The cut table is kept as
+// the data it was designed as (one cell per code) rather than re-derived as
+// polygon clipping: the junction lines and the level lines rely on the first
+// two points of every crossing piece lying on the lower level, in that order.
+
+#include "bands.h"
+
+#include <settings.h>
+
+#include <QPainter>
+
+#include <array>
+#include <cmath>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace Zp2d {
+
+namespace {
+
+// Point names of the cut table: the corners, the lower-level crossings and
+// the upper-level crossings of the three edges.
+enum BandPoint : unsigned char { C0, C1, C2, L01, L02, L12, U01, U02, U12 };
+
+// Rows: classes of corners 0 and 1 (11, 12, ..., 55); columns: class of
+// corner 2 (1 to 5). Empty cells return nothing.
+const char* const kBandTable[25][5] = {
+    /* 1,1 */ {"C0 C1 C2", "C0 C1 C2", "L02 L12 C2", "L02 L12 C2", "L02 L12 U12 U02"},
+    /* 1,2 */ {"C0 C1 C2", "C0 C1 C2", "C1 L02 C2", "L02 C1 C2", "C1 L02 U02 U12"},
+    /* 1,3 */ {"L01 L12 C1", "L01 C2 C1", "L01 L02 C2 C1", "L01 L02 C2 C1", "L01 L02 U02 U12 C1"},
+    /* 1,4 */ {"L01 L12 C1", "L01 C2 C1", "L01 L02 C2 C1", "L01 L02 C2 C1", "L01 L02 U02 C1"},
+    /* 1,5 */ {"L01 L12 U12 U01", "L01 C2 U12 U01", "L02 L01 U01 U12 C2", "L01 L02 C2 U01", "L01 L02 U02 U01"},
+    /* 2,1 */ {"C0 C1 C2", "C0 C1 C2", "C0 L12 C2", "L12 C0 C2", "C0 L12 U12 U02"},
+    /* 2,2 */ {"C0 C1 C2", "C0 C1 C2", "C0 C1 C2", "C0 C1 C2", "C0 C1 U12 U02"},
+    /* 2,3 */ {"C0 L12 C1", "C0 C1 C2", "C0 C1 C2", "C0 C1 C2", "C0 C1 U12 U02"},
+    /* 2,4 */ {"L12 C0 C1", "C0 C1 C2", "C0 C1 C2", "C0 C1 C2", "C0 C1 U02"},
+    /* 2,5 */ {"C0 L12 U12 U01", "C0 C2 U12 U01", "C0 C2 U12 U01", "C0 C2 U01", "C0 U01 U02"},
+    /* 3,1 */ {"L01 L02 C0", "C2 L01 C0", "L01 L12 C2 C0", "L01 L12 C2 C0", "L01 L12 U12 U02 C0"},
+    /* 3,2 */ {"C1 L02 C0", "C0 C1 C2", "C0 C1 C2", "C0 C1 C2", "C1 C0 U02 U12"},
+    /* 3,3 */ {"L02 L12 C1 C0", "C0 C1 C2", "C0 C1 C2", "C0 C1 C2", "C0 C1 U12 U02"},
+    /* 3,4 */ {"L02 L12 C1 C0", "C0 C1 C2", "C0 C1 C2", "C0 C1 C2", "C0 C1 U02"},
+    /* 3,5 */ {"L02 L12 U12 U01 C0", "C2 C0 U01 U12", "C0 C2 U12 U01", "C0 C2 U01", "C0 U02 U01"},
+    /* 4,1 */ {"L01 L02 C0", "L01 C2 C0", "L12 L01 C0 C2", "L01 L12 C2 C0", "L01 L12 U12 C0"},
+    /* 4,2 */ {"L02 C1 C0", "C0 C1 C2", "C0 C1 C2", "C0 C1 C2", "C1 C0 U12"},
+    /* 4,3 */ {"L12 L02 C0 C1", "C0 C1 C2", "C0 C1 C2", "C0 C1 C2", "C0 C1 U12"},
+    /* 4,4 */ {"L02 L12 C1 C0", "C0 C1 C2", "C0 C1 C2", "C0 C1 C2", ""},
+    /* 4,5 */ {"L02 L12 U12 C0", "C2 C0 U12", "C0 C2 U12", "", ""},
+    /* 5,1 */ {"L01 L02 U02 U01", "C2 L01 U01 U02", "L12 L01 U01 U02 C2", "L01 L12 C2 U01", "L01 L12 U12 U01"},
+    /* 5,2 */ {"L02 C1 U01 U02", "C1 C2 U02 U01", "C1 C2 U02 U01", "C1 C2 U01", "C1 U01 U12"},
+    /* 5,3 */ {"L12 L02 U02 U01 C1", "C2 C1 U01 U02", "C1 C2 U02 U01", "C1 C2 U01", "C1 U12 U01"},
+    /* 5,4 */ {"L02 L12 C1 U02", "C2 U02 C1", "C2 C1 U02", "", ""},
+    /* 5,5 */ {"L02 L12 U12 U02", "C2 U02 U12", "C2 U12 U02", "", ""},
+};
+
+struct BandPiece {
+    unsigned char count = 0;
+    std::array<BandPoint, kBandPolygonSize> points{};
+};
+
+BandPoint pointByName(const char* name, int length)
+{
+    static const char* const kNames[] = {"C0", "C1", "C2", "L01", "L02", "L12", "U01", "U02", "U12"};
+    for (int i = 0; i < 9; ++i)
+        if (int(std::strlen(kNames[i])) == length && std::strncmp(kNames[i], name, size_t(length)) == 0)
+            return BandPoint(i);
+    return C0;
+}
+
+// The table by code - 111 index (class digits 1 to 5 each), read once.
+const std::array<BandPiece, 125>& pieces()
+{
+    static const std::array<BandPiece, 125> table = [] {
+        std::array<BandPiece, 125> t{};
+        for (int row = 0; row < 25; ++row) {
+            for (int column = 0; column < 5; ++column) {
+                BandPiece& piece = t[size_t(row * 5 + column)];
+                const char* text = kBandTable[row][column];
+                while (*text) {
+                    while (*text == ' ')
+                        ++text;
+                    const char* start = text;
+                    while (*text && *text != ' ')
+                        ++text;
+                    if (text > start && piece.count < kBandPolygonSize)
+                        piece.points[piece.count++] = pointByName(start, int(text - start));
+                }
+            }
+        }
+        return t;
+    }();
+    return table;
+}
+
+// 0 .. 124 for a code of three class digits 1 to 5, else -1.
+int tableIndex(int code)
+{
+    const int c0 = code / 100;
+    const int c1 = code / 10 % 10;
+    const int c2 = code % 10;
+    if (code < 111 || code > 555 || c0 < 1 || c0 > 5 || c1 < 1 || c1 > 5 || c2 < 1 || c2 > 5)
+        return -1;
+    return ((c0 - 1) * 5 + (c1 - 1)) * 5 + (c2 - 1);
+}
+
+// The class rule of the lowest and highest bands (width 0, d > 0 inside).
+inline int outerClass(double d)
+{
+    if (d > 0.0)
+        return 3;
+    if (d == 0.0)
+        return 2;
+    return 1;
+}
+
+inline bool crossing(int c0, int c1, int c2)
+{
+    const bool below = c0 == 1 || c1 == 1 || c2 == 1;
+    const bool inside = c0 >= 3 || c1 >= 3 || c2 >= 3;
+    return below && inside;
+}
+
+// Codes the fill passes over without cutting: nothing above the level, not
+// every corner on it.
+inline bool skipped(int c0, int c1, int c2) { return c0 <= 2 && c1 <= 2 && c2 <= 2 && !(c0 == 2 && c1 == 2 && c2 == 2); }
+
+struct Colours {
+    QColor grid;
+    QColor mesh;
+    QColor contour;
+    bool minContour = false;
+};
+
+Colours preferenceColours()
+{
+    Colours c{QColor(Qt::gray), QColor(Qt::black), QColor(Qt::black), false};
+    if (Zp5d::Settings::CProperties* p = Zp5d::Settings::CProperties::instance()) {
+        c.grid = p->gridColor().value();
+        c.mesh = p->meshColor().value();
+        c.contour = p->contourColor().value();
+    }
+    c.minContour = Zp5d::Settings::C1D2DDraw::instance().minContour().value() != 0;
+    return c;
+}
+
+} // namespace
+
+int bandCornerClass(double d, double t)
+{
+    if (d > t)
+        return BandAbove;
+    if (d == t)
+        return BandUpper;
+    if (d > 0.0 && d < t)
+        return BandInside;
+    if (d == 0.0)
+        return BandLower;
+    return BandBelow;
+}
+
+int bandCornerCode(const double d[3], double t)
+{
+    return 100 * bandCornerClass(d[0], t) + 10 * bandCornerClass(d[1], t) + bandCornerClass(d[2], t);
+}
+
+bool isCrossingCode(int code)
+{
+    if (tableIndex(code) < 0)
+        return false;
+    return crossing(code / 100, code / 10 % 10, code % 10);
+}
+
+void bandEdgePoint(GRF3DCoord* out, const GRF3DCoord& p, const GRF3DCoord& q, double dp, double dq)
+{
+    const double den = dp - dq;
+    if (!(den != 0.0) || !std::isfinite(den)) {
+        *out = p;
+        return;
+    }
+    out->x = (dp * q.x - dq * p.x) / den;
+    out->y = (dp * q.y - dq * p.y) / den;
+    out->z = (dp * q.z - dq * p.z) / den;
+}
+
+int set_banded_area(GRF3DCoord out[kBandPolygonSize], const GRF3DCoord corners[3], int code, const double d[3],
+                    double t)
+{
+    const int index = tableIndex(code);
+    if (index < 0) {
+        std::fprintf(stderr, "set_banded_area: triangle type %d not known\n", code);
+        return 3;
+    }
+    const BandPiece& piece = pieces()[size_t(index)];
+    for (int i = 0; i < piece.count; ++i) {
+        GRF3DCoord& p = out[i];
+        switch (piece.points[size_t(i)]) {
+        case C0: p = corners[0]; break;
+        case C1: p = corners[1]; break;
+        case C2: p = corners[2]; break;
+        case L01: bandEdgePoint(&p, corners[0], corners[1], d[0], d[1]); break;
+        case L02: bandEdgePoint(&p, corners[0], corners[2], d[0], d[2]); break;
+        case L12: bandEdgePoint(&p, corners[1], corners[2], d[1], d[2]); break;
+        case U01: bandEdgePoint(&p, corners[0], corners[1], d[0] - t, d[1] - t); break;
+        case U02: bandEdgePoint(&p, corners[0], corners[2], d[0] - t, d[2] - t); break;
+        case U12: bandEdgePoint(&p, corners[1], corners[2], d[1] - t, d[2] - t); break;
+        }
+    }
+    return piece.count;
+}
+
+int grf_fillBands(QPainter* painter, const Plot* plot, const GRF3DCoord* const* triangles,
+                  const double* const* values, int triangleCount, const double* levels, int levelCount,
+                  const QColor* colours, int colourCount, BandFillCallback fill, BandBoundaryCallback boundary,
+                  BandMeshCallback mesh, unsigned char meshFlags)
+{
+    if (levelCount <= 0 || colourCount <= 0 || !levels || !colours)
+        return 1;
+    const int n = triangles && values ? std::max(triangleCount, 0) : 0;
+    const Colours prefs = preferenceColours();
+
+    // Per-triangle value range, so that a band skips the triangles it cannot
+    // touch without classifying their corners; a triangle with a value that is
+    // not a number is always classified.
+    std::vector<double> low(static_cast<size_t>(n));
+    std::vector<double> high(static_cast<size_t>(n));
+    double floor = std::numeric_limits<double>::max();
+    for (int i = 0; i < n; ++i) {
+        const double* v = values[i];
+        if (std::isnan(v[0]) || std::isnan(v[1]) || std::isnan(v[2])) {
+            low[size_t(i)] = -std::numeric_limits<double>::infinity();
+            high[size_t(i)] = std::numeric_limits<double>::infinity();
+        } else {
+            low[size_t(i)] = std::min(v[0], std::min(v[1], v[2]));
+            high[size_t(i)] = std::max(v[0], std::max(v[1], v[2]));
+        }
+        for (int c = 0; c < 3; ++c)
+            floor = std::min(floor, triangles[i][c].z);
+    }
+
+    painter->setPen(prefs.grid);
+    if (mesh && (meshFlags & BandMeshFloor)) {
+        GRF3DCoord flat[3];
+        for (int i = 0; i < n; ++i) {
+            for (int c = 0; c < 3; ++c)
+                flat[c] = {triangles[i][c].x, triangles[i][c].y, floor};
+            mesh(painter, plot, flat, prefs.grid);
+        }
+    }
+
+    auto setTools = [&](const QColor& colour) {
+        if (fill)
+            painter->setBrush(QBrush(colour, Qt::SolidPattern));
+        if (boundary)
+            painter->setPen(fill ? prefs.contour : colour);
+    };
+
+    GRF3DCoord piece[kBandPolygonSize];
+    double d[3];
+
+    // An outer band: width 0, inside when sign * (value - level) > 0.
+    auto outerBand = [&](double level, double sign, const QColor& colour, bool filled) {
+        setTools(colour);
+        for (int i = 0; i < n; ++i) {
+            // Nothing beyond the level on the inside, and not flat on it.
+            if (sign < 0.0 ? low[size_t(i)] >= level && !(high[size_t(i)] == level)
+                           : high[size_t(i)] <= level && !(low[size_t(i)] == level))
+                continue;
+            const double* v = values[i];
+            for (int c = 0; c < 3; ++c)
+                d[c] = sign * (v[c] - level);
+            const int c0 = outerClass(d[0]);
+            const int c1 = outerClass(d[1]);
+            const int c2 = outerClass(d[2]);
+            if (skipped(c0, c1, c2))
+                continue;
+            const int count = set_banded_area(piece, triangles[i], 100 * c0 + 10 * c1 + c2, d, 0.0);
+            if (count <= 0)
+                continue;
+            if (fill && filled)
+                fill(painter, plot, piece, count, colour);
+            if (boundary && crossing(c0, c1, c2))
+                boundary(painter, plot, piece, colour, level);
+        }
+    };
+
+    // Below the first level; "/TwodDraw/MinContour" leaves it unfilled but
+    // keeps its line.
+    outerBand(levels[0], -1.0, colours[0], !prefs.minContour);
+
+    int colourIndex = colourCount > 1 ? 1 : 0;
+    for (int k = 0; k + 1 < levelCount; ++k) {
+        const double lower = levels[k];
+        const double t = levels[k + 1] - lower;
+        const QColor& colour = colours[colourIndex];
+        setTools(colour);
+        for (int i = 0; i < n; ++i) {
+            const double lo = low[size_t(i)];
+            const double hi = high[size_t(i)];
+            if (lo > levels[k + 1] || (hi <= lower && !(lo == lower)))
+                continue;
+            const double* v = values[i];
+            for (int c = 0; c < 3; ++c)
+                d[c] = v[c] - lower;
+            const int c0 = bandCornerClass(d[0], t);
+            const int c1 = bandCornerClass(d[1], t);
+            const int c2 = bandCornerClass(d[2], t);
+            if (skipped(c0, c1, c2))
+                continue;
+            const int count = set_banded_area(piece, triangles[i], 100 * c0 + 10 * c1 + c2, d, t);
+            if (count <= 0)
+                continue;
+            if (fill)
+                fill(painter, plot, piece, count, colour);
+            if (boundary && crossing(c0, c1, c2))
+                boundary(painter, plot, piece, colour, lower);
+        }
+        colourIndex = std::min(colourIndex + 1, colourCount - 1);
+    }
+
+    outerBand(levels[levelCount - 1], 1.0, colours[colourIndex], true);
+
+    painter->setPen(prefs.mesh);
+    if (mesh && (meshFlags & BandMeshSurface))
+        for (int i = 0; i < n; ++i)
+            mesh(painter, plot, triangles[i], prefs.mesh);
+    return 1;
+}
+
+} // namespace Zp2d

@@ -1,0 +1,65 @@
+#pragma once
+// The banded drawing every 2D and 3D picture of a quantity shares: the class
+// code of a triangle against one band, the cut of one triangle down to the
+// polygon inside the band, and the band-by-band loop that hands each piece
+// (and the level line inside each triangle) to its caller's callbacks.
+
+#include <displayrecords.h>
+
+#include <QColor>
+
+class QPainter;
+
+namespace Zp2d {
+
+class Plot;
+
+// Corner classes against a band of width t, d being value - lower level.
+enum BandCornerClass : int {
+    BandBelow = 1,  // d < 0
+    BandLower = 2,  // d = 0
+    BandInside = 3, // 0 < d < t
+    BandUpper = 4,  // d = t
+    BandAbove = 5,  // d > t
+};
+
+// The most corners a band piece of a triangle can have.
+constexpr int kBandPolygonSize = 5;
+
+int bandCornerClass(double d, double t);
+// 100 class0 + 10 class1 + class2.
+int bandCornerCode(const double d[3], double t);
+// At least one corner below the band and one inside, on or above its upper level.
+bool isCrossingCode(int code);
+// The point of edge P-Q where the interpolated difference is 0; P itself when
+// the differences are equal (or not numbers), which has no crossing.
+void bandEdgePoint(GRF3DCoord* out, const GRF3DCoord& p, const GRF3DCoord& q, double dp, double dq);
+// Writes the piece of the triangle inside the band and returns its corner
+// count (0, 3, 4 or 5). For every crossing code the first two points lie on
+// the lower level. An unknown code is reported, returns 3 and leaves out.
+int set_banded_area(GRF3DCoord out[kBandPolygonSize], const GRF3DCoord corners[3], int code, const double d[3],
+                    double t);
+
+using BandFillCallback = void (*)(QPainter* painter, const Plot* plot, const GRF3DCoord* polygon, int n,
+                                  const QColor& colour);
+using BandBoundaryCallback = void (*)(QPainter* painter, const Plot* plot, const GRF3DCoord* polygon,
+                                      const QColor& colour, double level);
+using BandMeshCallback = void (*)(QPainter* painter, const Plot* plot, const GRF3DCoord* corners,
+                                  const QColor& colour);
+
+// Mesh flag bits of grf_fillBands.
+enum BandMeshFlag : unsigned char {
+    BandMeshFloor = 0x1,   // outlines on the lowest z, before the bands
+    BandMeshSurface = 0x2, // outlines at their own heights, after the bands
+};
+
+// Colours the triangles band by band: below levels[0] in colours[0], each
+// band between neighbouring levels in the next colour (the last colour
+// repeating), above the last level in the colour reached. Returns 1; with no
+// level or no colour nothing is drawn.
+int grf_fillBands(QPainter* painter, const Plot* plot, const GRF3DCoord* const* triangles,
+                  const double* const* values, int triangleCount, const double* levels, int levelCount,
+                  const QColor* colours, int colourCount, BandFillCallback fill, BandBoundaryCallback boundary,
+                  BandMeshCallback mesh, unsigned char meshFlags);
+
+} // namespace Zp2d

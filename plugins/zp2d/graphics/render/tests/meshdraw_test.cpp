@@ -1,0 +1,425 @@
+// A 2D mesh picture is where a user first sees a structure: a region in the
+// wrong colour, a hole filled in, the mesh lost under the fill, overlays in
+// one colour or a node index from a bad file read out of bounds are all
+// wrong in a way the user cannot see through. Checked by reading pixels back
+// at points mapped with the plot's own mapping.
+
+#include <contours.h>
+#include <coordshifttable.h>
+#include <datalayer.h>
+#include <draw.h>
+#include <fakes.h>
+#include <meshdraw.h>
+#include <plot.h>
+#include <plotservices.h>
+#include <qtzpapp.h>
+#include <quantityinfo.h>
+#include <settings.h>
+#include <slots.h>
+#include <transform.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+namespace {
+
+using namespace Zp2d;
+using Zp2dTest::PluginFixture;
+using Zp2dTest::SlotBuilder;
+
+const QRgb kWhite = qRgb(255, 255, 255);
+constexpr int kSilicon = 1;
+constexpr int kOxide = 2;
+constexpr int kContact = 50;
+
+QRgb materialColour(const char* name)
+{
+    return Zp5d::Settings::CMaterials::instance().findOrAddMaterial(QLatin1String(name)).color().value().rgb();
+}
+
+struct MeshDraw : ::testing::Test {
+    PluginFixture fixture;
+    QImage image{400, 400, QImage::Format_ARGB32};
+    std::unique_ptr<Plot> plot;
+    MeshRenderer renderer{fixture.plugin->monitor()};
+
+    static void SetUpTestSuite()
+    {
+        MaterialInfo::add(kSilicon, QStringLiteral("Silicon"), 2);
+        MaterialInfo::add(kOxide, QStringLiteral("Oxide"), 1);
+        MaterialInfo::add(kContact, QStringLiteral("Contact"), 3);
+    }
+
+    void SetUp() override { image.fill(Qt::white); }
+
+    // The unit square cut by its diagonals into 4 triangles: bottom and right
+    // silicon, top and left oxide; a contact along the bottom and right edges
+    // that is not an area.
+    int unitSquare()
+    {
+        SlotBuilder b;
+        b.points({{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0.5, 0.5}})
+            .region(kSilicon)
+            .region(kOxide)
+            .region(kContact)
+            .triangle(0, 1, 4, 0)
+            .triangle(1, 2, 4, 0)
+            .triangle(2, 3, 4, 1)
+            .triangle(3, 0, 4, 1);
+        KTFStructure* s = b.data();
+        s->regions[0].pointIds = {0, 1, 2, 4, 0};
+        s->regions[1].pointIds = {2, 3, 0, 4, 2};
+        s->regions[2].pointIds = {0, 1, 2};
+        for (KTFRegion& r : s->regions) {
+            r.pointIdCount = int(r.pointIds.size());
+            r.closed = r.material != kContact;
+        }
+        for (int i = 0; i < 4; ++i) {
+            s->triangles[size_t(i)].mark = i;
+            s->trianglesAlt[size_t(i)].mark = i;
+        }
+        return b.slot();
+    }
+
+    Plot& makePlot(std::initializer_list<int> slots, int flags1)
+    {
+        plot = std::make_unique<Plot>();
+        plot->setType(PlotTypeMesh);
+        for (int slot : slots)
+            plot->addLevel(slot, QString());
+        plot->width = image.width();
+        plot->height = image.height();
+        plot->flags[1] = flags1;
+        return *plot;
+    }
+
+    void draw(int viewMode = ViewSolid, int solidKind = SolidMaterials)
+    {
+        plot->transformData();
+        QPainter painter(&image);
+        mesh_draw(&renderer, &painter, plot.get(), &viewMode, &solidKind);
+    }
+
+    QPoint at(double x, double y) const
+    {
+        QPoint p;
+        grf_worldToDevicePoint(QPointF(x, y), &p, *plot, 0);
+        return p;
+    }
+    QRgb pixel(double x, double y) const { return image.pixel(at(x, y)); }
+    // Whether the colour is found within one pixel of the mapped point.
+    bool near(double x, double y, QRgb colour, int reach = 1) const
+    {
+        const QPoint p = at(x, y);
+        for (int dx = -reach; dx <= reach; ++dx)
+            for (int dy = -reach; dy <= reach; ++dy)
+                if (image.pixel(p.x() + dx, p.y() + dy) == colour)
+                    return true;
+        return false;
+    }
+    int count(QRgb colour) const
+    {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += image.pixel(x, y) == colour;
+        return n;
+    }
+    QRgb meshColour() const { return Zp5d::Settings::CProperties::instance()->meshColor().value().rgb(); }
+};
+
+TEST_F(MeshDraw, RegionsInTheirMaterialColoursAndTheContactAsAnOpenThickLine)
+{
+    makePlot({unitSquare()}, MeshShowMaterials);
+    draw();
+    const QRgb silicon = materialColour("Silicon");
+    const QRgb oxide = materialColour("Oxide");
+    const QRgb contact = materialColour("Contact");
+    ASSERT_NE(silicon, oxide);
+    ASSERT_NE(contact, silicon);
+    EXPECT_EQ(pixel(0.5, 1.0 / 6), silicon); // centroid of the bottom triangle
+    EXPECT_EQ(pixel(5.0 / 6, 0.5), silicon);
+    EXPECT_EQ(pixel(0.5, 5.0 / 6), oxide);
+    EXPECT_EQ(pixel(1.0 / 6, 0.5), oxide);
+    // The contact runs along the bottom edge, 3 pixels wide, and is not closed
+    // back along the diagonal.
+    const QPoint bottom = at(0.5, 0.0);
+    EXPECT_EQ(image.pixel(bottom), contact);
+    EXPECT_EQ(image.pixel(bottom + QPoint(0, -1)), contact);
+    EXPECT_NE(image.pixel(bottom + QPoint(0, -3)), contact);
+    EXPECT_FALSE(near(0.25, 0.25, contact));
+}
+
+TEST_F(MeshDraw, MeshAboveOrBelowTheFillByPreference)
+{
+    for (bool under : {false, true}) {
+        Zp5d::Settings::C1D2DDraw::instance().meshUnder().setValue(under);
+        image.fill(Qt::white);
+        makePlot({unitSquare()}, MeshShowMaterials | MeshShowMesh);
+        draw();
+        // The edge from (1, 0) to the centre lies inside silicon.
+        EXPECT_EQ(near(0.75, 0.25, meshColour()), !under) << under;
+        EXPECT_EQ(pixel(0.5, 1.0 / 6), materialColour("Silicon"));
+    }
+    Zp5d::Settings::C1D2DDraw::instance().meshUnder().setValue(false);
+}
+
+TEST_F(MeshDraw, OverlaidLevelsInSequenceColoursAndThreeDDrawsNothingFlat)
+{
+    SlotBuilder second;
+    second.points({{0, 0}, {1, 0}, {1, 1}}).region(kSilicon).triangle(0, 1, 2, 0);
+    makePlot({unitSquare(), second.slot()}, MeshShowMesh);
+    draw();
+    const Zp5d::Settings::CSequenceColors& sequence = Zp5d::Settings::CSequenceColors::instance();
+    EXPECT_TRUE(near(0.75, 0.25, sequence.colorFor(0).rgb()));  // only level 0 has this edge
+    EXPECT_TRUE(near(0.25, 0.25, sequence.colorFor(1).rgb()));  // both have this one; level 1 is drawn last
+    EXPECT_FALSE(near(0.75, 0.25, meshColour()) && meshColour() != sequence.colorFor(0).rgb());
+
+    image.fill(Qt::white);
+    makePlot({unitSquare()}, MeshShowMaterials | MeshShowMesh | MeshShowEdges | MeshShowThreeD);
+    draw();
+    EXPECT_EQ(count(kWhite), image.width() * image.height());
+}
+
+TEST_F(MeshDraw, OutlinesInRegionColoursWhenMeshedAndInTheMeshColourWhenSolidAndMeshed)
+{
+    makePlot({unitSquare()}, MeshShowMesh);
+    draw(ViewMeshed, SolidMaterials);
+    EXPECT_TRUE(near(0.75, 0.25, materialColour("Silicon"))); // between the two silicon triangles
+    EXPECT_TRUE(near(0.25, 0.75, materialColour("Oxide")));
+    EXPECT_FALSE(near(0.75, 0.25, meshColour()));
+
+    image.fill(Qt::white);
+    draw(ViewSolidMeshed, SolidMaterials);
+    EXPECT_TRUE(near(0.75, 0.25, meshColour()));
+    EXPECT_TRUE(near(0.25, 0.75, meshColour()));
+    EXPECT_EQ(count(materialColour("Silicon")), 0);
+
+    // Without a view (printing) the modes read as 0: the mesh colour.
+    image.fill(Qt::white);
+    plot->transformData();
+    QPainter painter(&image);
+    mesh_draw(&renderer, &painter, plot.get(), nullptr, nullptr);
+    painter.end();
+    EXPECT_EQ(renderer.viewMode, 0);
+    EXPECT_EQ(renderer.solidKind, 0);
+    EXPECT_TRUE(near(0.25, 0.75, meshColour()));
+}
+
+TEST_F(MeshDraw, UserDataSelectorFillsEachTriangleInItsSequenceColour)
+{
+    const int slot = unitSquare();
+    KTFStructure* s = ktf_slot(slot);
+    for (auto* list : {&s->triangles, &s->trianglesAlt})
+        (*list)[3].mark = -3; // a negative number from a file wraps to 27
+    makePlot({slot}, MeshShowMaterials);
+    plot->display.mesh.regions.selector = kSelectorUserData;
+    draw();
+    const Zp5d::Settings::CSequenceColors& sequence = Zp5d::Settings::CSequenceColors::instance();
+    EXPECT_EQ(pixel(0.5, 1.0 / 6), sequence.colorFor(0).rgb());
+    EXPECT_EQ(pixel(5.0 / 6, 0.5), sequence.colorFor(1).rgb());
+    EXPECT_EQ(pixel(0.5, 5.0 / 6), sequence.colorFor(2).rgb());
+    EXPECT_EQ(pixel(1.0 / 6, 0.5), sequence.colorFor(27).rgb());
+    std::set<QRgb> used;
+    for (int i : {0, 1, 2, 27})
+        used.insert(sequence.colorFor(i).rgb());
+    if (!used.count(meshColour())) {
+        EXPECT_EQ(count(meshColour()), 0);
+    }
+
+    image.fill(Qt::white);
+    plot->flags[1] |= MeshShowMesh;
+    draw();
+    if (!used.count(meshColour())) {
+        EXPECT_GT(count(meshColour()), 0);
+    }
+}
+
+TEST_F(MeshDraw, RegionMarkersTakeTheLevelsShape)
+{
+    makePlot({unitSquare()}, MeshShowMaterials);
+    plot->display.mesh.regions.style = 2;
+    draw();
+    ASSERT_TRUE(fixture.plugin->monitor()->shiftTable);
+    EXPECT_EQ(fixture.plugin->monitor()->shiftTable->markerShape, MarkerCross);
+    // A cross has ink on its diagonals, away from the outline.
+    const QPoint c = at(0.5, 0.5);
+    const Plot::Area a = plot->plotArea();
+    const int half = (a.right - a.left + 1) / 70 / 2;
+    EXPECT_NE(image.pixel(c + QPoint(half - 1, half - 1)), kWhite);
+
+    QPainter painter(&image);
+    mesh_draw_regionPolygon(&renderer, &painter, *plot, 7, QPolygon(QVector<QPoint>{QPoint(50, 50), QPoint(60, 50)}), 2, true,
+                            Qt::red);
+    EXPECT_EQ(fixture.plugin->monitor()->shiftTable->markerShape, MarkerDiamond);
+}
+
+TEST_F(MeshDraw, BadIndicesFromAFileAreSkipped)
+{
+    const int slot = unitSquare();
+    KTFStructure* s = ktf_slot(slot);
+    for (auto* list : {&s->triangles, &s->trianglesAlt}) {
+        (*list)[0].point1 = 1000000;
+        (*list)[1].region = 77;
+        (*list)[2].mark = -2147483647;
+    }
+    s->regions[0].pointIds.push_back(-5);
+    s->regions[0].pointIdCount = 99;
+    s->edges = {{0, 1000000, 0}, {0, 2, 0}};
+    s->edgeCount = 2;
+    for (int selector : {-101, kSelectorUserData, kSelectorTriangle}) {
+        makePlot({slot}, MeshShowMaterials | MeshShowMesh | MeshShowEdges | MeshShowPointCloud);
+        plot->display.mesh.regions.selector = selector;
+        testing::internal::CaptureStderr();
+        draw(ViewMeshed);
+        testing::internal::GetCapturedStderr();
+    }
+    // A device list left empty by a failed transform: nothing is read.
+    plot->levels[0].devicePoints.clear();
+    QPainter painter(&image);
+    int mode = ViewMeshed;
+    int kind = SolidMaterials;
+    testing::internal::CaptureStderr();
+    mesh_draw(&renderer, &painter, plot.get(), &mode, &kind);
+    testing::internal::GetCapturedStderr();
+}
+
+TEST_F(MeshDraw, NoMeshAndUnknownRegionMessages)
+{
+    SlotBuilder b;
+    b.points({{0, 0}, {1, 0}, {0, 1}}).region(kSilicon);
+    makePlot({b.slot()}, MeshShowMesh);
+    testing::internal::CaptureStderr();
+    draw();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "No mesh present!\n");
+
+    const int slot = unitSquare();
+    makePlot({slot}, MeshShowMaterials);
+    ktf_slot(slot)->regions[1].material = 9999; // described as "(unknown material)"
+    plotServices().describeRegion = [](KTFRegion* region, int, QString* text, QColor* colour) {
+        *text = QStringLiteral("m%1").arg(region->material);
+        *colour = QColor(Qt::red);
+    };
+    plot->transformData();
+    QStringList names;
+    std::vector<QColor> colours;
+    ASSERT_GT(plot->regionLegendItems(names, colours), 0);
+    // A region described differently at drawing time than in the legend
+    // (the legend asks first, once per region).
+    static int calls;
+    calls = 0;
+    plotServices().describeRegion = [](KTFRegion* region, int, QString* text, QColor*) {
+        const bool legend = calls++ < 3;
+        *text = region->material == 9999 && !legend ? QStringLiteral("other")
+                                                    : QStringLiteral("m%1").arg(region->material);
+    };
+    testing::internal::CaptureStderr();
+    draw();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Can't get color for region 'other'\n");
+    Zp2dTest::installDataLayerStandIns();
+}
+
+TEST_F(MeshDraw, ReversedXAxisNumbersRunRightToLeft)
+{
+    makePlot({unitSquare()}, 0);
+    plot->flags[0] = GeneralXAxis | GeneralYAxis;
+    std::vector<std::pair<int, double>> forward;
+    std::vector<std::pair<int, double>> reversed;
+    for (bool flip : {false, true}) {
+        plot->axisFlipped[0] = flip;
+        ASSERT_EQ(plot->isAxisReversed(0), flip);
+        std::vector<std::pair<int, double>>& out = flip ? reversed : forward;
+        const Plot::Area a = plot->plotArea();
+        const TextRecorder previous = setTextRecorder([&](const DrawnText& t) {
+            if (t.kind == TextAxisNumbers && t.at.y() > a.bottom)
+                out.push_back({t.at.x(), t.text.toDouble()});
+        });
+        QPainter painter(&image);
+        mesh_draw_axes(&painter, *plot);
+        setTextRecorder(previous);
+    }
+    ASSERT_GE(forward.size(), 2u);
+    ASSERT_EQ(forward.size(), reversed.size());
+    std::sort(forward.begin(), forward.end());
+    std::sort(reversed.begin(), reversed.end());
+    EXPECT_LT(forward.front().second, forward.back().second);
+    EXPECT_GT(reversed.front().second, reversed.back().second);
+    EXPECT_EQ(forward.front().second, reversed.back().second);
+    EXPECT_EQ(forward.back().second, reversed.front().second);
+}
+
+// A ramp 0 .. 10 along x over a strip of triangles.
+int ramp(int columns)
+{
+    SlotBuilder b;
+    std::vector<KTFPoint> points;
+    for (int i = 0; i <= columns; ++i) {
+        points.push_back({10.0 * i / columns, 0.0});
+        points.push_back({10.0 * i / columns, 1.0});
+    }
+    KTFStructure* s = b.data();
+    b.region(kSilicon);
+    s->points = points;
+    s->pointCount = int(points.size());
+    ktf_setextent(s);
+    for (int i = 0; i < columns; ++i) {
+        b.triangle(2 * i, 2 * i + 2, 2 * i + 3, 0);
+        b.triangle(2 * i, 2 * i + 3, 2 * i + 1, 0);
+    }
+    b.nodes(0);
+    std::vector<double> values;
+    for (const KTFPoint& p : points)
+        values.push_back(p.x);
+    b.quantity(9001, values);
+    return b.slot();
+}
+
+TEST_F(MeshDraw, BandsOfARampAndTheLevelLinesAlone)
+{
+    makePlot({ramp(7)}, MeshShowContours);
+    ContourSet& set = plot->display.mesh.contours[0];
+    set.quantity = 9001;
+    set.autoMin = set.autoMax = false;
+    set.minValue = 0.0;
+    set.maxValue = 10.0;
+    set.steps = 12;
+    set.fill = 1;
+    set.colours = SchemeBlueToRed;
+    draw();
+    std::vector<QColor> colours;
+    ASSERT_EQ(contourColours(set, 0, colours), 12);
+    EXPECT_EQ(pixel(4.5, 0.5), colours[5].rgb());
+    EXPECT_EQ(pixel(0.5, 0.5), colours[1].rgb());
+    EXPECT_EQ(pixel(9.7, 0.2), colours[10].rgb());
+
+    image.fill(Qt::white);
+    set.fill = 0;
+    draw();
+    EXPECT_EQ(pixel(4.5, 0.5), kWhite);
+    EXPECT_TRUE(near(4.0, 0.5, colours[5].rgb()) || near(4.0, 0.5, colours[4].rgb()));
+    // One line per level inside the strip: at 4.0 inked, half way not.
+    for (int k = 1; k < 10; ++k)
+        EXPECT_NE(pixel(k + 0.5, 0.5), colours[size_t(k + 1)].rgb()) << k;
+}
+
+TEST_F(MeshDraw, TooFewStepsDrawNothing)
+{
+    makePlot({ramp(3)}, MeshShowContours);
+    ContourSet& set = plot->display.mesh.contours[0];
+    set.quantity = 9001;
+    for (int steps : {2, 1, 0, -4}) {
+        set.steps = steps;
+        image.fill(Qt::white);
+        testing::internal::CaptureStderr();
+        draw();
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(count(kWhite), image.width() * image.height()) << steps;
+    }
+}
+
+} // namespace
