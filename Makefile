@@ -52,10 +52,12 @@ run: build-run
 	@bash scripts/run.sh $(RUN_DIR)
 
 # Speed figures on the optimised build (not part of make test): structure and
-# record-file reading, then the 3D geometry build of a million-tetrahedron cube.
+# record-file reading, then the 3D geometry build of a million-tetrahedron cube
+# and its plane cuts.
 bench: build-run
 	@cd $(RUN_DIR) && ./bin/kdb_read_bench --dir bench-data $(BENCH_ARGS)
 	@cd $(RUN_DIR) && QT_QPA_PLATFORM=offscreen ./bin/bench_gdb_build
+	@cd $(RUN_DIR) && QT_QPA_PLATFORM=offscreen ./bin/bench_gdb_cut
 
 clean:
 	rm -rf build

@@ -9,8 +9,29 @@
 
 namespace Zp5d {
 
+namespace {
+
+ReportSink& reportSink()
+{
+    static ReportSink sink;
+    return sink;
+}
+
+} // namespace
+
+ReportSink setReportSink(ReportSink sink)
+{
+    ReportSink previous = std::move(reportSink());
+    reportSink() = std::move(sink);
+    return previous;
+}
+
 void reportError(const QKor::Error::Status& status)
 {
+    if (const ReportSink& sink = reportSink()) {
+        sink(status);
+        return;
+    }
     const int kind = status.kind();
     QMessageBox::Icon icon;
     if (kind >= 0 && kind <= 3)

@@ -20,7 +20,7 @@ IMAGE_DIR = os.path.join(HERE, "images")
 # 111 with the three zp3d_zephrane5d pictures), 94 single-size 2D icons.
 STD = ["about", "add", "alt_delete", "close", "delete", "exit", "help", "hide",
        "new_file", "open_file", "pref", "print", "redo", "save_file", "show",
-       "undo", "zoom_full", "zoom_in", "zoom_out", "save_as", "copy", "paste"]
+       "undo", "zoom_full", "zoom_in", "zoom_out", "next_page", "prev_page", "paste"]
 ZP3D = ["cutplane", "export_clip", "hidden", "obj_axis_cont", "obj_cutplane",
         "obj_editor", "obj_electrode", "obj_geom", "obj_iso", "obj_iso_cont",
         "obj_legend", "obj_material", "obj_ray_cont", "obj_ray_trace",
@@ -28,10 +28,10 @@ ZP3D = ["cutplane", "export_clip", "hidden", "obj_axis_cont", "obj_cutplane",
         "obj_vector", "obj_x_axis", "obj_y_axis", "obj_z_axis", "opaque", "probe",
         "release_notes", "ruler", "show_top", "transparent",
         "show_bottom", "show_left", "show_right", "show_front", "show_back",
-        "show_iso", "cutline", "markers", "labels", "solid", "meshed", "edges",
-        "solid_meshed", "point_cloud", "contours", "isosurfaces", "rays",
-        "vectors", "rotate", "pan", "zoom_box", "reset_view", "perspective",
-        "orthographic", "lights"]
+        "show_iso", "cutline", "markers", "show_regions", "draw_solid", "draw_mesh",
+        "draw_edges", "draw_solid_mesh", "draw_point_cloud", "show_contours",
+        "show_materials", "show_ray_traces", "show_vectors", "rotate", "pan",
+        "zoom_box", "reset_view", "perspective", "orthographic", "disp_options"]
 ZP2D = ["3dmeshback", "3dmeshdown", "3dmeshframe", "3dmeshside", "3dmeshup",
         "barbox", "barcum", "barline", "barspc", "condata", "contfill",
         "contlines", "contmax", "contmin", "contoutlines", "cut_any", "cut_edge",

@@ -32,6 +32,12 @@ QString environmentText(const char* name)
 
 QString baseName(const QString& path) { return QFileInfo(path).baseName(); }
 
+DocumentOpener& documentOpener()
+{
+    static DocumentOpener opener;
+    return opener;
+}
+
 } // namespace
 
 std::optional<QString> normaliseLanguageCode(const QString& name)
@@ -155,18 +161,33 @@ void CApplication::customEvent(QEvent* event)
     }
 }
 
-void CApplication::openDocument(const QString& name)
+DocumentOpener setDocumentOpener(DocumentOpener opener)
 {
-    const QString path = documentPath(applicationDirPath(), name, m_language);
+    DocumentOpener previous = std::move(documentOpener());
+    documentOpener() = std::move(opener);
+    return previous;
+}
+
+void openDocumentFile(const QString& applicationDir, const QString& name, const QString& language)
+{
+    const QString path = documentPath(applicationDir, name, language);
     if (!QFileInfo::exists(path)) {
         reportError(Errors::fileNotFound(QDir::toNativeSeparators(path)));
         return;
     }
-    BusyCursor busy;
-    // A file URL: a bare path read as a URL would take '#' or '?' in a folder
-    // name for a fragment or query.
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QDir::fromNativeSeparators(path))))
+    bool opened = false;
+    {
+        BusyCursor busy;
+        // A file URL: a bare path read as a URL would take '#' or '?' in a
+        // folder name for a fragment or query.
+        const QUrl url = QUrl::fromLocalFile(QDir::fromNativeSeparators(path));
+        const DocumentOpener& opener = documentOpener();
+        opened = opener ? opener(url) : QDesktopServices::openUrl(url);
+    }
+    if (!opened)
         reportError(Errors::unableToOpenViewer(QDir::toNativeSeparators(path)));
 }
+
+void CApplication::openDocument(const QString& name) { openDocumentFile(applicationDirPath(), name, m_language); }
 
 } // namespace Zp5d

@@ -7,9 +7,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class QTranslator;
+class QUrl;
 
 namespace Zp5d {
 
@@ -76,5 +78,16 @@ QString localizedFileName(const QString& path, const QString& language);
 // Where a document is looked for: "<exe dir>/../docs/NAME", else
 // "<exe dir>/docs/NAME", replaced by its language variant when that exists.
 QString documentPath(const QString& applicationDir, const QString& name, const QString& language);
+
+// Hands a document's URL to the platform's opener; true when one took it.
+using DocumentOpener = std::function<bool(const QUrl& url)>;
+// Replaces the desktop's opener (tests never start a real viewer); returns
+// the previous one. Null restores the desktop's.
+DocumentOpener setDocumentOpener(DocumentOpener opener);
+
+// Opens the document found by documentPath under a busy cursor; a missing
+// file is reported as "File Not Found", an opener that fails as "Unable To
+// Open A Viewer", both naming the native path.
+void openDocumentFile(const QString& applicationDir, const QString& name, const QString& language);
 
 } // namespace Zp5d

@@ -501,7 +501,7 @@ void showCommandLineHelp()
 {
     CTextBrowserDlg dialog;
     dialog.setWindowTitle(QCoreApplication::translate("Zephrane", "Options"));
-    dialog.setHtml(commandLineHelpHtml());
+    dialog.m_pTextEdit->setHtml(commandLineHelpHtml());
     dialog.exec();
 }
 

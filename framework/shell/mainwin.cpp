@@ -49,14 +49,6 @@ constexpr int kStatusWidgetHeight = 16;
 constexpr int kLargeIcon = 24;
 constexpr int kSmallIcon = 16;
 
-// Ids whose actions the menus keep to themselves: nothing asks the main
-// window for Make Overlay, Split Overlay, the two transforms, Cut Line or the
-// quantity chooser, and the menus' own interface gives null for them.
-bool isMenuPrivateId(int id)
-{
-    return id == 3 || id == 12 || id == 13 || id == 14 || id == 43 || id == 67;
-}
-
 // The menu that owns an id (its range), in ActionId order.
 MainMenuKind menuOfId(int id)
 {
@@ -195,7 +187,7 @@ void MainWin::init()
 
 QAction* MainWin::action(int actionId) const
 {
-    if (actionId < 0 || actionId >= ActionIds::kCount || isMenuPrivateId(actionId))
+    if (actionId < 0 || actionId >= ActionIds::kCount)
         return nullptr;
     CMainMenu* owner = menu(menuOfId(actionId));
     return owner ? owner->action(actionId) : nullptr;

@@ -47,8 +47,9 @@ public:
     // and finishes the window. Called once, right after construction.
     void init();
 
-    // The action of an ActionId; null outside 0..88 and for the ids that no
-    // caller asks the main window for.
+    // The action of an ActionId, from the menu whose range holds it; null
+    // outside 0..88. Every id of a range is passed on, so the toolbars get the
+    // quantity chooser (67) from here as the context menus get the others.
     QAction* action(int actionId) const;
     // Every menu refreshes its actions from the current view.
     void updateActions();

@@ -4,6 +4,8 @@
 // one does, the window goes without that part (no menus, no preferences or
 // file-information dialog).
 
+#include <actionid.h>
+
 #include <functional>
 #include <vector>
 
@@ -14,19 +16,6 @@ class QMenuBar;
 class QWidget;
 
 namespace Zp5d {
-
-// The numbers of the main-window actions: the 89 action object names in
-// alphabetical order, so each menu owns one contiguous range.
-namespace ActionIds {
-constexpr int kFirstEdit = 0;
-constexpr int kFirstFile = 18;
-constexpr int kFirstHelp = 28;
-constexpr int kFirstProduction = 31;
-constexpr int kFirstTools = 43;
-constexpr int kFirstView = 55;
-constexpr int kFirstWindow = 82;
-constexpr int kCount = 89;
-} // namespace ActionIds
 
 // The seven menus in menu-bar order.
 enum class MainMenuKind { File, Edit, View, Tools, Production, Window, Help };

@@ -1,22 +1,18 @@
 #pragma once
-// The framework's text-browser dialog: a title, a rich-text browser and a
-// Close button, run modally by its owner.
+// A plain modal window with a read-only text and an Exit button; the caller
+// sets the title and the text through the form's widgets. It always opens at
+// the size of its form (no remembered geometry).
+
+#include "ui_textbrowserdlg.h"
 
 #include <QDialog>
 
-class QTextBrowser;
-
 namespace Zp5d {
 
-class CTextBrowserDlg : public QDialog {
+class CTextBrowserDlg : public QDialog, public Ui::TextBrowserDlg {
 public:
     explicit CTextBrowserDlg(QWidget* parent = nullptr);
-
-    void setHtml(const QString& html);
-    QTextBrowser* textBrowser() const { return m_browser; }
-
-private:
-    QTextBrowser* m_browser;
+    ~CTextBrowserDlg() override;
 };
 
 } // namespace Zp5d

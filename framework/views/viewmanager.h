@@ -66,8 +66,11 @@ public:
     static std::vector<QRect> layoutRects(int arrangement, int count, int width, int height);
     // The grid (columns, rows) that composeViewImages uses for n views.
     static QPair<int, int> composeGrid(int arrangement, int count);
-    // Name and value of each item that -glinfo prints.
+    // Name and value of each item that -glinfo prints, for the current context.
     static std::vector<QPair<QString, QString>> collectGLInfo();
+    // The same for the widget's own context (names with empty values until
+    // the widget has made one).
+    std::vector<QPair<QString, QString>> openGLInfo();
     // The size of a thumbnail of a view with this aspect, inside 128 by 128.
     static QSize thumbnailSize(int width, int height);
 

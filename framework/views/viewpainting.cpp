@@ -59,6 +59,14 @@ CViewManager::~CViewManager()
     doneCurrent();
 }
 
+std::vector<QPair<QString, QString>> CViewManager::openGLInfo()
+{
+    makeCurrent();
+    std::vector<QPair<QString, QString>> info = collectGLInfo();
+    doneCurrent();
+    return info;
+}
+
 std::vector<QPair<QString, QString>> CViewManager::collectGLInfo()
 {
     std::vector<QPair<QString, QString>> info = {

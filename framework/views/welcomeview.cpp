@@ -1,6 +1,7 @@
 #include "welcomeview.h"
 
 #include "abstractviewmanager.h"
+#include "actionid.h"
 #include "framebuffers.h"
 #include "shaderlibrary.h"
 #include "viewsettings.h"
@@ -18,15 +19,6 @@ namespace Zp5d {
 
 namespace {
 
-// The main window's actions that stay available while only the welcome view is shown.
-enum : int {
-    EditPreferences = 6,
-    FileExit = 18,
-    FileOpen = 22,
-    HelpAbout = 28,
-    HelpHelp = 29,
-    HelpReleaseNotes = 30,
-};
 
 constexpr float kAmbient = 0.11f;
 constexpr float kDiffuse = 0.53f;
@@ -180,6 +172,8 @@ void CWelcomeView::mouseReleaseEvent(QMouseEvent*)
 
 bool CWelcomeView::isActionEnabled(int actionId)
 {
+    // What stays available while nothing is open.
+    using namespace ActionIds;
     switch (actionId) {
     case EditPreferences:
     case FileExit:

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace Zp5d {
 namespace {
@@ -57,6 +58,21 @@ TEST(ConsoleReporter, ExactBytesByKind)
     EXPECT_EQ(consoleReport(Errors::success()), "");
     EXPECT_EQ(consoleReport(QKor::Error::Status()), "");
     EXPECT_EQ(consoleReport(QKor::Error::Status(-1, "Zephrane", 0, "t", "x")), "");
+}
+
+// A sink takes every report, whatever its kind and mode, and shows nothing;
+// taking it away brings the console form back.
+TEST(ReportSink, TakesReportsUntilRemoved)
+{
+    ShellScope scope(nullptr);
+    std::vector<int> codes;
+    const ReportSink previous = setReportSink([&codes](const QKor::Error::Status& s) { codes.push_back(s.code()); });
+    EXPECT_FALSE(previous);
+    EXPECT_EQ(consoleReport(Errors::cannotWriteFile("x")), "");
+    EXPECT_EQ(consoleReport(Errors::success()), "");
+    EXPECT_EQ(codes, (std::vector<int>{8, 0}));
+    EXPECT_TRUE(setReportSink(nullptr));
+    EXPECT_NE(consoleReport(Errors::cannotWriteFile("x")), "");
 }
 
 TEST(ConsoleReporter, NonLatin1BecomesQuestionMark)

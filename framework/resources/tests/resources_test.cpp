@@ -81,6 +81,11 @@ TEST(Resources, IconsUnderTheNamesTheirUsersAskFor)
         "scissors-24.png", "setload-16.png", "setsave-24.png", "shift-16.png", "split-24.png", "tracers-24.png",
         "red_flag_16.png", "sc_undo_all_24.png", "select_all_windows_16.png", "transform_xyg_24.png",
         "series_16.png", "zephrane_32.png", "triangle.png", "defsload.png",
+        // The View menu's drawing modes, colourings, display and page steps.
+        "zp3d_draw_solid_24.png", "zp3d_draw_mesh_16.png", "zp3d_draw_edges_24.png",
+        "zp3d_draw_solid_mesh_16.png", "zp3d_draw_point_cloud_24.png", "zp3d_show_materials_16.png",
+        "zp3d_show_regions_24.png", "zp3d_show_contours_16.png", "zp3d_show_ray_traces_24.png",
+        "zp3d_show_vectors_16.png", "zp3d_disp_options_24.png", "std_next_page_16.png", "std_prev_page_24.png",
     };
     for (const char* name : names)
         EXPECT_TRUE(QFile::exists(QStringLiteral(":/icons/images/") + QLatin1String(name))) << name;

@@ -10,7 +10,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QTextBrowser>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <cstdio>
@@ -37,7 +37,7 @@ void answerModalDialogs()
             print(QStringLiteral("message box: %1\n%2\n").arg(box->windowTitle(), box->text()));
             box->accept();
         } else if (auto* dlg = dynamic_cast<Zp5d::CTextBrowserDlg*>(modal)) {
-            QString text = dlg->textBrowser()->toPlainText();
+            QString text = dlg->m_pTextEdit->toPlainText();
             text.replace(QChar(0x00a0), QLatin1Char(' '));
             print(QStringLiteral("dialog: %1\n%2\n").arg(dlg->windowTitle(), text));
             dlg->reject();

@@ -311,10 +311,6 @@ TEST_F(MainWinTest, ActionLookupByRange)
     EXPECT_EQ(window->action(22)->objectName(), "FileOpen");
     const QStringList& names = ZpTest::actionObjectNames();
     for (int id = 0; id < names.size(); ++id) {
-        if (id == 3 || id == 12 || id == 13 || id == 14 || id == 43 || id == 67) {
-            EXPECT_EQ(window->action(id), nullptr) << id;
-            continue;
-        }
         ASSERT_NE(window->action(id), nullptr) << id;
         EXPECT_EQ(window->action(id)->objectName(), names[id]);
     }

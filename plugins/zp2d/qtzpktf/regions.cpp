@@ -2,11 +2,13 @@
 // closed loops of meshes without triangles, and the cutline path along an
 // outline. Boundaries of tens of thousands of points are common, so the
 // chaining keeps per-point position sets instead of rescanning the edge list
-// and the loop search is iterative with visited marks.
+// and the loop search is the shared bounded one of the misc library.
 
 #include "regions.h"
 
 #include "ktferror.h"
+
+#include <misc_loops.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -21,11 +23,6 @@ namespace {
 constexpr int kNonLinearKey = 62;
 constexpr int kElectrodeFlagKey = 42;
 constexpr int kElectrodeOpen = 2;
-// Work limit of the loop search of one region, in neighbour steps. Loops are
-// searched from every boundary point; on boundaries that are not plain rings
-// a corrupt file could otherwise make that quadratic. Plain rings, the usual
-// case, cost one walk each and never come near it.
-constexpr long long kMaxLoopSearchSteps = 50000000;
 
 void warn(const char* text)
 {
@@ -159,76 +156,6 @@ bool outlineClosedAfterParameters(const KTFRegion& region, bool closed)
     return closed;
 }
 
-// Visited marks that are cleared in constant time by starting a new round.
-struct LoopMarks {
-    std::vector<unsigned> round;
-    unsigned current = 0;
-
-    void begin(size_t n)
-    {
-        if (round.size() < n)
-            round.resize(n, 0);
-        if (++current == 0) {
-            std::fill(round.begin(), round.end(), 0);
-            current = 1;
-        }
-    }
-    bool marked(int p) const { return size_t(p) < round.size() && round[size_t(p)] == current; }
-    void mark(int p)
-    {
-        if (size_t(p) < round.size())
-            round[size_t(p)] = current;
-    }
-};
-
-const std::vector<int>& neighboursOf(const KTFAdjacency& adjacency, int p)
-{
-    static const std::vector<int> none;
-    return p >= 0 && size_t(p) < adjacency.size() ? adjacency[size_t(p)] : none;
-}
-
-// Depth-first search for a path back to the first point of path. A point
-// whose search failed cannot lead back under any later path either (its whole
-// reachable part was searched), so it stays marked: the loop found is the one
-// the plain backtracking search finds, in linear time. steps counts down the
-// work allowed; at 0 the search gives up with an empty loop.
-std::vector<int> searchLoop(int start, std::vector<int> path, const KTFAdjacency& adjacency, LoopMarks& marks,
-                            long long& steps)
-{
-    marks.begin(adjacency.size());
-    for (int p : path)
-        marks.mark(p);
-    if (std::find(path.begin(), path.end(), start) != path.end())
-        return {};
-    path.push_back(start);
-    marks.mark(start);
-    std::vector<size_t> next(1, 0);
-    while (!next.empty()) {
-        if (--steps < 0)
-            return {};
-        const int p = path.back();
-        const std::vector<int>& around = neighboursOf(adjacency, p);
-        if (next.back() >= around.size()) {
-            path.pop_back();
-            next.pop_back();
-            continue;
-        }
-        const int q = around[next.back()++];
-        if (path.size() >= 2 && q == path[path.size() - 2])
-            continue;
-        if (q == path.front()) {
-            path.push_back(q);
-            return path;
-        }
-        if (marks.marked(q))
-            continue;
-        marks.mark(q);
-        path.push_back(q);
-        next.push_back(0);
-    }
-    return {};
-}
-
 } // namespace
 
 void ktf_regionoutline(KTFStructure* s, int r)
@@ -316,9 +243,7 @@ void ktf_regionoutline(KTFStructure* s, int r)
 
 std::vector<int> ktf_findloop(int start, std::vector<int> path, const KTFAdjacency& adjacency)
 {
-    LoopMarks marks;
-    long long steps = kMaxLoopSearchSteps;
-    return searchLoop(start, std::move(path), adjacency, marks, steps);
+    return misc_findClosedLoop(start, std::move(path), adjacency);
 }
 
 void ktf_regionloops(KTFStructure* s, int r)
@@ -342,59 +267,11 @@ void ktf_regionloops(KTFStructure* s, int r)
         around.erase(std::unique(around.begin(), around.end()), around.end());
     }
 
-    // A connected part in which every point has two neighbours is one ring:
-    // a search from any of its points gives the same point set, so only its
-    // lowest point is searched from.
-    std::vector<int> part(entries, -1);
-    std::vector<char> ringDone;
-    std::vector<char> isRing;
-    std::vector<int> queue;
-    for (size_t p = 0; p < entries; ++p) {
-        if (adjacency[p].empty() || part[p] >= 0)
-            continue;
-        const int id = int(isRing.size());
-        bool ring = true;
-        queue.assign(1, int(p));
-        part[p] = id;
-        for (size_t k = 0; k < queue.size(); ++k) {
-            const std::vector<int>& around = adjacency[size_t(queue[k])];
-            ring = ring && around.size() == 2;
-            for (int q : around)
-                if (part[size_t(q)] < 0) {
-                    part[size_t(q)] = id;
-                    queue.push_back(q);
-                }
-        }
-        isRing.push_back(ring);
-        ringDone.push_back(0);
-    }
-
-    std::set<std::vector<int>> keys;
-    LoopMarks marks;
-    long long steps = kMaxLoopSearchSteps;
-    for (size_t p = 0; p < entries; ++p) {
-        if (adjacency[p].empty())
-            continue;
-        const int id = part[p];
-        if (isRing[size_t(id)]) {
-            if (ringDone[size_t(id)])
-                continue;
-            ringDone[size_t(id)] = 1;
-        }
-        std::vector<int> loop = searchLoop(int(p), {}, adjacency, marks, steps);
-        if (steps < 0) {
-            ktf_error(KTFErrorOverflow, QStringLiteral("Region %1: boundary too tangled, loop search stopped.").arg(r + 1),
-                      0);
-            break;
-        }
-        if (loop.empty())
-            continue;
-        std::vector<int> key = loop;
-        std::sort(key.begin(), key.end());
-        key.erase(std::unique(key.begin(), key.end()), key.end());
-        if (keys.insert(std::move(key)).second)
-            region.outlines.push_back({std::move(loop), true});
-    }
+    bool stopped = false;
+    for (std::vector<int>& loop : misc_findAllClosedLoops(adjacency, misc_loopSearchStepLimit, &stopped))
+        region.outlines.push_back({std::move(loop), true});
+    if (stopped)
+        ktf_error(KTFErrorOverflow, QStringLiteral("Region %1: boundary too tangled, loop search stopped.").arg(r + 1), 0);
 
     bool closed = true;
     const size_t n = std::min({size_t(std::max(region.parameterCount, 0)), region.parameterIds.size(),

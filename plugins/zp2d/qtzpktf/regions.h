@@ -6,10 +6,12 @@
 
 #include "ktfstructure.h"
 
+#include <misc_loops.h>
+
 #include <vector>
 
 // Per point the points joined to it, ascending and without repeats.
-using KTFAdjacency = std::vector<std::vector<int>>;
+using KTFAdjacency = MiscAdjacency;
 
 // The two mesh points the interface cutline tool picked last (first, second);
 // the tool writes them, the queries below only read them. -1: none.

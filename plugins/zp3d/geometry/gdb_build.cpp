@@ -376,31 +376,8 @@ void GDBStructure::buildImpurities(KDBStructure& s, KDBDerivedDoping& doping)
 
 void GDBStructure::groupVectorImpurities()
 {
-    QHash<int32_t, int32_t> firstWithId;
-    for (size_t i = impurities.size(); i > 0; --i)
-        firstWithId.insert(impurities[i - 1]->quantityId, int32_t(i - 1));
-    std::vector<uint8_t> grouped(impurities.size(), 0);
-    for (size_t x = 0; x < impurities.size(); ++x) {
-        const GDBImpurity* X = impurities[x];
-        if (grouped[x] || X->partnerId == -1)
-            continue;
-        const int32_t y = firstWithId.value(X->partnerId, -1);
-        if (y < 0 || grouped[size_t(y)] || impurities[size_t(y)]->partnerId == -1)
-            continue;
-        const GDBImpurity* Y = impurities[size_t(y)];
-        const int32_t z = firstWithId.value(Y->partnerId, -1);
-        if (z < 0 || grouped[size_t(z)] || impurities[size_t(z)]->partnerId != -1)
-            continue;
-        const GDBImpurity* Z = impurities[size_t(z)];
-        QString name = X->name;
-        if (name.endsWith(QLatin1String(" XX")))
-            name.chop(3);
-        else if (name.endsWith(QLatin1String(" X")))
-            name.chop(2);
-        vectorImpurities.push_back(new GDBVectorImpurity{X->index, Y->index, Z->index, X->quantityId, Y->quantityId,
-                                                         Z->quantityId, X->logarithmic, name, X->units});
-        grouped[x] = grouped[size_t(y)] = grouped[size_t(z)] = 1;
-    }
+    std::vector<GDBVectorImpurity*> grouped = groupVectorQuantities(impurities);
+    vectorImpurities.insert(vectorImpurities.end(), grouped.begin(), grouped.end());
 }
 
 void GDBStructure::buildNodes(KDBStructure& s)

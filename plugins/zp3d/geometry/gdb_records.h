@@ -164,6 +164,14 @@ struct GDBBiasText {
     QString value;
 };
 
+// Vector quantities made of X, Y and Z components chained by their partner
+// ids (the last component has none); the name is the X component's without a
+// trailing " XX" or " X". The caller owns the new records.
+std::vector<GDBVectorImpurity*> groupVectorQuantities(const std::vector<GDBImpurity*>& quantities);
+// By name in natural order, case-sensitive (not stable).
+void sortQuantitiesByName(std::vector<GDBImpurity*>& list);
+void sortVectorQuantitiesByName(std::vector<GDBVectorImpurity*>& list);
+
 // The units text with its "~" codes turned into characters (micro,
 // superscripts, degree) and every other "~" removed. Idempotent.
 QString decodeUnitsEscapes(const QString& text);

@@ -11,11 +11,8 @@
 
 #include <errors.h>
 
-#include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
-#include <cstdio>
 #include <memory>
 
 namespace Zp3d {
@@ -25,21 +22,15 @@ namespace {
 // Texts of the structure database are UTF-8 (the build reads them so).
 DW_String utf8(const QString& text) { return DW_String::fromCString(text.toUtf8().constData()); }
 
-// Permissions of a new file: read and write for its owner, read for the others.
-const QFile::Permissions kNewFilePermissions =
-    QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther;
-
 } // namespace
 
 QKor::Error::Status GDBStructure::saveStructure(const QString& path) const
 {
-    // A link is followed: the file it names is replaced, not the link.
+    // Nothing is built for a target that cannot be written at all.
     const QFileInfo given(path);
     const QFileInfo target(given.isSymLink() ? given.symLinkTarget() : given.absoluteFilePath());
-    QTemporaryFile temporary(target.absolutePath() + QLatin1String("/.") + target.fileName() + QLatin1String(".XXXXXX"));
-    if (!temporary.open())
+    if (!QFileInfo(target.absolutePath()).isWritable())
         return Zp5d::Errors::cannotWriteFile(path);
-    temporary.close();
 
     std::unique_ptr<KDBStructure> out(new KDBStructure());
     out->setCreator(utf8(creator));
@@ -135,13 +126,8 @@ QKor::Error::Status GDBStructure::saveStructure(const QString& path) const
         }
     }
 
-    const QByteArray temporaryName = QFile::encodeName(temporary.fileName());
-    if (!writeStructureFile(*out, temporaryName.constData()))
+    if (!writeStructureFileReplacing(*out, path))
         return Zp5d::Errors::cannotWriteFile(path);
-    QFile::setPermissions(temporary.fileName(), target.exists() ? target.permissions() : kNewFilePermissions);
-    if (std::rename(temporaryName.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
-        return Zp5d::Errors::cannotWriteFile(path);
-    temporary.setAutoRemove(false);
     return Zp5d::Errors::success();
 }
 

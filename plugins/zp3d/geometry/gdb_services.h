@@ -20,6 +20,8 @@ namespace Zp3d {
 bool preferenceShowGas();
 bool preferenceShowAir();
 int preferenceNetDopingOption();
+// "/Miscellaneous/LogZero": the logarithm taken for a value of 0.
+double preferenceLogZero();
 // Regions of material codes 0 and 68 (gas) count only while gas is shown,
 // those of code 79 (air) only while air is shown; all others always.
 bool materialCounts(int32_t materialCode);
@@ -38,5 +40,9 @@ using StructureFileWriter = bool (*)(KDBStructure& structure, const char* path);
 // Returns the previous writer; null restores the structure database's own.
 StructureFileWriter setStructureFileWriter(StructureFileWriter writer);
 bool writeStructureFile(KDBStructure& structure, const char* path);
+// Writes through the writer above into a temporary file beside the target and
+// renames it over the target only when complete; false, with the target left
+// as it was, when anything fails or the target is a read-only file or not a file.
+bool writeStructureFileReplacing(KDBStructure& structure, const QString& path);
 
 } // namespace Zp3d

@@ -2,6 +2,7 @@
 
 #include "gdb_services.h"
 
+#include <QHash>
 #include <QTextDocument>
 
 #include <naturalsortcollator.h>
@@ -133,15 +134,56 @@ GDBStructure* GDBStructure::clone(const GDBStructure& source, Zp5d::Journal::CJo
 
 void GDBStructure::sortImpurityLists()
 {
-    const QCollator& collator = Zp5d::NaturalSortCollator(Qt::CaseSensitive);
     sortedImpurities = impurities;
-    std::sort(sortedImpurities.begin(), sortedImpurities.end(),
-              [&](const GDBImpurity* a, const GDBImpurity* b) { return collator.compare(a->name, b->name) < 0; });
+    sortQuantitiesByName(sortedImpurities);
     sortedVectorImpurities = vectorImpurities;
-    std::sort(sortedVectorImpurities.begin(), sortedVectorImpurities.end(),
-              [&](const GDBVectorImpurity* a, const GDBVectorImpurity* b) {
-                  return collator.compare(a->name, b->name) < 0;
-              });
+    sortVectorQuantitiesByName(sortedVectorImpurities);
+}
+
+std::vector<GDBVectorImpurity*> groupVectorQuantities(const std::vector<GDBImpurity*>& quantities)
+{
+    std::vector<GDBVectorImpurity*> out;
+    QHash<int32_t, int32_t> firstWithId;
+    for (size_t i = quantities.size(); i > 0; --i)
+        firstWithId.insert(quantities[i - 1]->quantityId, int32_t(i - 1));
+    std::vector<uint8_t> grouped(quantities.size(), 0);
+    for (size_t x = 0; x < quantities.size(); ++x) {
+        const GDBImpurity* X = quantities[x];
+        if (grouped[x] || X->partnerId == -1)
+            continue;
+        const int32_t y = firstWithId.value(X->partnerId, -1);
+        if (y < 0 || grouped[size_t(y)] || quantities[size_t(y)]->partnerId == -1)
+            continue;
+        const GDBImpurity* Y = quantities[size_t(y)];
+        const int32_t z = firstWithId.value(Y->partnerId, -1);
+        if (z < 0 || grouped[size_t(z)] || quantities[size_t(z)]->partnerId != -1)
+            continue;
+        const GDBImpurity* Z = quantities[size_t(z)];
+        QString name = X->name;
+        if (name.endsWith(QLatin1String(" XX")))
+            name.chop(3);
+        else if (name.endsWith(QLatin1String(" X")))
+            name.chop(2);
+        out.push_back(new GDBVectorImpurity{X->index, Y->index, Z->index, X->quantityId, Y->quantityId,
+                                            Z->quantityId, X->logarithmic, name, X->units});
+        grouped[x] = grouped[size_t(y)] = grouped[size_t(z)] = 1;
+    }
+    return out;
+}
+
+void sortQuantitiesByName(std::vector<GDBImpurity*>& list)
+{
+    const QCollator& collator = Zp5d::NaturalSortCollator(Qt::CaseSensitive);
+    std::sort(list.begin(), list.end(),
+              [&](const GDBImpurity* a, const GDBImpurity* b) { return collator.compare(a->name, b->name) < 0; });
+}
+
+void sortVectorQuantitiesByName(std::vector<GDBVectorImpurity*>& list)
+{
+    const QCollator& collator = Zp5d::NaturalSortCollator(Qt::CaseSensitive);
+    std::sort(list.begin(), list.end(), [&](const GDBVectorImpurity* a, const GDBVectorImpurity* b) {
+        return collator.compare(a->name, b->name) < 0;
+    });
 }
 
 int32_t GDBStructure::impurityIndex(const QString& name, bool sorted) const

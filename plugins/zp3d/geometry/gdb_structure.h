@@ -30,6 +30,8 @@ class CJournal;
 
 namespace Zp3d {
 
+class GDBPlanarStruct;
+
 class GDBStructure {
 public:
     GDBStructure() = default;
@@ -89,6 +91,13 @@ public:
     QTextDocument* meshInfo();
     QTextDocument* impurityInfo();
     QTextDocument* vectorImpurityInfo();
+
+    // The cross-section along the plane (a, b, c, d with a unit normal) in the
+    // in-plane axes u and v: a surface-mesh cut when there are no volume
+    // elements, else a volume-mesh cut. Null without nodes or when a volume
+    // cut is empty; the caller owns the result.
+    GDBPlanarStruct* cutByPlane(const double plane[4], const Point3d& axisU, const Point3d& axisV,
+                                bool projectVectors) const;
 
     // Writes the surface (points, boundary triangles, regions, quantities and
     // node values) as a structure file. An existing file is replaced only

@@ -105,6 +105,22 @@ public:
     virtual BoundingBox boundingBox() const = 0;
     virtual bool ResetDisplay() = 0;
     virtual CObjectVectorSet* Clone(CObjectStruct* structure, CJournal* journal) const = 0;
+
+    // What the slice reads of the set.
+    virtual QString quantityName() const = 0;
+    // 0 to 6 a palette type, 7 the fixed colour.
+    virtual int paletteType() const = 0;
+    virtual QColor fixedColour() const = 0;
+    // 0 lines, 1 cylinders.
+    virtual int vectorDrawMode() const = 0;
+    virtual int lineWidth() const = 0;
+    virtual double glyphRadius() const = 0;
+    virtual double glyphLength() const = 0;
+    // Samples along x, y and z (axis 0, 1, 2).
+    virtual int sampleCount(int axis) const = 0;
+    virtual const std::vector<CObjectRegion*>& selectedRegions() const = 0;
+    // The glyph length of its own volume samples (its scale).
+    virtual double volumeSampleLength() const = 0;
 };
 
 // The user's cut plane (type 2); never selected.
@@ -117,6 +133,16 @@ public:
     // Recomputes the rectangle and its box when out of date.
     virtual void Update() = 0;
     virtual BoundingBox rectangleBoundingBox() const = 0;
+
+    // The plane is recomputed from the tool's points when stale; the
+    // rectangle (corners and box) by Update when stale.
+    virtual bool planeStale() const = 0;
+    virtual void recomputePlane() = 0;
+    virtual bool rectangleStale() const = 0;
+    // The unit normal (a, b, c) and d = -(n . centre).
+    virtual void plane(double out[4]) const = 0;
+    // Corner 0 to 3 of the plane's rectangle.
+    virtual Point3d corner(int i) const = 0;
 };
 
 // The object-browser link of one 3D view.

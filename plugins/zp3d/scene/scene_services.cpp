@@ -14,7 +14,6 @@ namespace {
 
 // Factory values, for code that runs before the preference sections are made.
 constexpr bool kDefaultSortQuantity = true;
-constexpr double kDefaultLogZero = 0.0;
 constexpr double kDefaultFovy = 25.0;
 constexpr bool kDefaultProjectVectors = true;
 
@@ -32,12 +31,6 @@ bool preferenceSortQuantity()
 {
     auto& item = Zp5d::Settings::CGeneral::instance().sortQuantity();
     return initialised(item) ? item.value() : kDefaultSortQuantity;
-}
-
-double preferenceLogZero()
-{
-    auto& item = Zp5d::Settings::CGeneral::instance().logZero();
-    return initialised(item) ? item.value() : kDefaultLogZero;
 }
 
 QColor preferenceForegroundColor()

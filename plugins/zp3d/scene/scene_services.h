@@ -1,7 +1,11 @@
 #pragma once
 // What the scene and its objects read of the preferences at every use, with
 // the factory value while the preference sections do not exist (drivers,
-// tests), and the impurity menu order that the preferences choose.
+// tests), and the impurity menu order that the preferences choose. The
+// preferences the geometry reads too (gas, air, net doping, LogZero) are the
+// geometry's services.
+
+#include <gdb_services.h>
 
 #include <QColor>
 
@@ -14,8 +18,6 @@ class GDBStructure;
 
 // "/Miscellaneous/SortQuantity": impurity menus sorted by name, else file order.
 bool preferenceSortQuantity();
-// "/Miscellaneous/LogZero": the logarithm shown for a value of 0.
-double preferenceLogZero();
 // "/Properties/ForegroundColor": default colour of labels.
 QColor preferenceForegroundColor();
 // "/Camera/Fovy" in degrees.

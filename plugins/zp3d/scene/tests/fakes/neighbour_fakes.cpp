@@ -220,7 +220,8 @@ CObjectRayContainer* FakeRayContainer::Clone(CObjectStruct* structure, CJournal*
 }
 
 FakeVectorSet::FakeVectorSet(CObjectStruct* structure, const VectorSetParameters& parameters)
-    : mStructure(structure), p(parameters), mBox(knobs().vectorBox)
+    : mStructure(structure), p(parameters), mBox(knobs().vectorBox), mColour(knobs().vectorColour),
+      mVolumeLength(knobs().vectorVolumeLength)
 {
     mHidden = parameters.hidden;
     log().push_back("vectorSet " + parameters.quantityName.toStdString());
@@ -247,12 +248,16 @@ CObjectVectorSet* FakeVectorSet::Clone(CObjectStruct* structure, CJournal*) cons
     auto* copy = new FakeVectorSet(structure, p);
     copy->mHidden = mHidden;
     copy->mBox = mBox;
+    copy->mColour = mColour;
+    copy->mVolumeLength = mVolumeLength;
     return copy;
 }
 
 FakeCutplaneTool::FakeCutplaneTool(Scene* scene, const BoundingBox& box, const CutplaneSettings& settings)
     : mScene(scene), mBox(box), mSettings(settings), mRectangleBox(knobs().toolRectangleBox)
 {
+    std::copy(knobs().toolPlane, knobs().toolPlane + 4, mPlane);
+    std::copy(knobs().toolCorners, knobs().toolCorners + 4, mCorners);
     log().push_back("cutplaneTool");
 }
 
@@ -264,6 +269,14 @@ void FakeCutplaneTool::setBoundsAndSettings(const BoundingBox& box, const Cutpla
     mBox = box;
     mSettings = settings;
     mOutOfDate = true;
+    mPlaneStale = true;
+}
+
+void FakeCutplaneTool::recomputePlane()
+{
+    log().push_back("cutplaneTool.recomputePlane");
+    std::copy(knobs().toolPlane, knobs().toolPlane + 4, mPlane);
+    mPlaneStale = false;
 }
 
 void FakeCutplaneTool::Update()
@@ -271,6 +284,7 @@ void FakeCutplaneTool::Update()
     if (!mOutOfDate)
         return;
     log().push_back("cutplaneTool.Update");
+    std::copy(knobs().toolCorners, knobs().toolCorners + 4, mCorners);
     mOutOfDate = false;
 }
 

@@ -6,6 +6,7 @@
 
 #include <scene_neighbours.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,10 @@ struct Knobs {
     BoundingBox rayBox;                  // box of a ray container
     BoundingBox vectorBox;               // box of a vector set
     BoundingBox toolRectangleBox;        // rectangle box of a cut-plane tool
+    double toolPlane[4] = {0, 0, 1, 0};  // plane of a cut-plane tool
+    Point3d toolCorners[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}; // its rectangle
+    QColor vectorColour = Qt::white;     // fixed colour of a vector set
+    double vectorVolumeLength = 1.0;     // glyph length of a vector set's own samples
     bool sliceCreates = true;            // false: creation fails
     bool sliceShowsSomething = true;     // answer of refreshVisibility
 };
@@ -127,10 +132,22 @@ public:
     BoundingBox boundingBox() const override { return mBox; }
     bool ResetDisplay() override;
     CObjectVectorSet* Clone(CObjectStruct* structure, CJournal* journal) const override;
+    QString quantityName() const override { return p.quantityName; }
+    int paletteType() const override { return p.paletteType; }
+    QColor fixedColour() const override { return mColour; }
+    int vectorDrawMode() const override { return p.drawMode; }
+    int lineWidth() const override { return p.lineWidth; }
+    double glyphRadius() const override { return p.radius; }
+    double glyphLength() const override { return p.length; }
+    int sampleCount(int axis) const override { return axis == 0 ? p.nx : axis == 1 ? p.ny : p.nz; }
+    const std::vector<CObjectRegion*>& selectedRegions() const override { return p.regions; }
+    double volumeSampleLength() const override { return mVolumeLength; }
 
     CObjectStruct* mStructure;
     VectorSetParameters p;
     BoundingBox mBox;
+    QColor mColour;
+    double mVolumeLength;
 
 private:
     template <class V>
@@ -156,12 +173,20 @@ public:
     const CutplaneSettings& settings() const override { return mSettings; }
     void Update() override;
     BoundingBox rectangleBoundingBox() const override { return mRectangleBox; }
+    bool planeStale() const override { return mPlaneStale; }
+    void recomputePlane() override;
+    bool rectangleStale() const override { return mOutOfDate; }
+    void plane(double out[4]) const override { std::copy(mPlane, mPlane + 4, out); }
+    Point3d corner(int i) const override { return mCorners[i & 3]; }
 
     Scene* mScene;
     BoundingBox mBox;
     CutplaneSettings mSettings;
     BoundingBox mRectangleBox;
     bool mOutOfDate = true;
+    bool mPlaneStale = true;
+    double mPlane[4];
+    Point3d mCorners[4];
 };
 
 // A slice as the fake slice operations keep it.

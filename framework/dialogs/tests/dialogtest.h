@@ -1,0 +1,36 @@
+#pragma once
+// The main window (no menus needed) with its view manager, over the test's
+// own settings store, with reports, questions, choosers and modal runs
+// answered by the test.
+
+#include "scriptedviews.h"
+
+#include <dialoghooks.h>
+#include <mainwin.h>
+
+#include <memory>
+
+namespace ZpTest {
+
+class WindowFixture {
+public:
+    WindowFixture();
+    ~WindowFixture();
+
+    Zp5d::MainWin* window() const { return m_window.get(); }
+    Zp5d::CViewManager* manager() const { return m_window->viewManager(); }
+    FakeView2D* add2D(QColor color = Qt::red);
+    FakeView3D* add3D(QColor color = Qt::red);
+    // Selects exactly these views, the first one current.
+    void select(const std::vector<Zp5d::CView*>& views);
+
+    std::vector<QKor::Error::Status> reports;
+    QStringList questions;
+    bool answer = false;
+
+private:
+    TempStore m_store;
+    std::unique_ptr<Zp5d::MainWin> m_window;
+};
+
+} // namespace ZpTest

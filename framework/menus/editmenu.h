@@ -1,0 +1,29 @@
+#pragma once
+// The Edit menu (ids 0 to 17): undo and redo of the current view's journal,
+// one step or all, labelled with the step's name; the editing commands that
+// the current view carries out; and the preferences dialog.
+
+#include "menupattern.h"
+
+namespace Zp5d {
+
+class CEditMenu : public CActionMenu {
+public:
+    explicit CEditMenu(QMenuBar* menuBar);
+    ~CEditMenu() override;
+
+    void connectActions() override;
+    void updateActions() override;
+
+    void undo();
+    void redo();
+    void undoAll();
+    void redoAll();
+
+private:
+    // After one or all steps: one repaint, the view's after-hook, a refresh.
+    void finishUndo(CView* view, bool redone);
+    void showPreferences();
+};
+
+} // namespace Zp5d

@@ -1,0 +1,172 @@
+// The File menu's four commands that choose files: Open and Overlay take data
+// files, Load and Save Set File the set files of the current view. Every
+// dialog starts in the run's working directory.
+#include "filemenu.h"
+#include "menuhooks.h"
+
+#include <dialoghooks.h>
+#include <errors.h>
+#include <mainwin.h>
+#include <reporter.h>
+#include <settings.h>
+#include <view.h>
+#include <viewmanager.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace Zp5d {
+
+namespace {
+
+QString trDialog(const char* text) { return QCoreApplication::translate("File Dialog", text); }
+
+Settings::CGeneral& general() { return Settings::CGeneral::instance(); }
+
+// A view taken before a modal dialog: the dialog's event loop may run a
+// remote request that closes it, so it is looked up again afterwards by its
+// address and its run-unique id.
+class CViewHandle {
+public:
+    explicit CViewHandle(CView* view) : m_view(view), m_id(view ? view->id() : 0) {}
+    CView* get(CViewManager* manager) const
+    {
+        if (!m_view || !manager)
+            return nullptr;
+        for (CView* view : manager->views()) {
+            if (view == m_view && view->id() == m_id)
+                return view;
+        }
+        return nullptr;
+    }
+
+private:
+    CView* m_view;
+    int m_id;
+};
+
+} // namespace
+
+QString CFileMenu::dataFileFilter()
+{
+    static const struct {
+        const char* label;
+        const char* patterns;
+    } kFilters[] = {
+        {QT_TRANSLATE_NOOP("File Dialog", "Zephrane Files"),
+         " (*.str *.log *.rsm *.sta *.dat *.csv *.nfp *.ffp *.spc *.net);;"},
+        {QT_TRANSLATE_NOOP("File Dialog", "Structure Files"), " (*.str);;"},
+        {QT_TRANSLATE_NOOP("File Dialog", "Log Files"), " (*.log);;"},
+        {QT_TRANSLATE_NOOP("File Dialog", "RSM Files"), " (*.rsm);;"},
+        {QT_TRANSLATE_NOOP("File Dialog", "Statistics Files"), " (*.sta);;"},
+        {QT_TRANSLATE_NOOP("File Dialog", "HRX Raw Files"), " (*.csv);;"},
+        {QT_TRANSLATE_NOOP("File Dialog", "User Data Files"), " (*.dat);;"},
+        {QT_TRANSLATE_NOOP("File Dialog", "Near Field Pattern"), " (*.nfp);;"},
+        {QT_TRANSLATE_NOOP("File Dialog", "Far Field Pattern"), " (*.ffp);;"},
+        {QT_TRANSLATE_NOOP("File Dialog", "Spectra Files"), " (*.spc);;"},
+        {QT_TRANSLATE_NOOP("File Dialog", "Spice Files"), " (*.net);;"},
+        {QT_TRANSLATE_NOOP("File Dialog", "All Files"), " (*)"},
+    };
+    QString filter;
+    for (const auto& entry : kFilters)
+        filter += trDialog(entry.label) + QLatin1String(entry.patterns);
+    return filter;
+}
+
+QString CFileMenu::setFileLoadFilter()
+{
+    return trDialog("Set Files") + QLatin1String(" (*.setx *.set);;") + trDialog("All Files") +
+           QLatin1String(" (*)");
+}
+
+QString CFileMenu::setFileSaveFilter()
+{
+    return trDialog("Set Files") + QLatin1String(" (*.setx);;") + trDialog("All Files") + QLatin1String(" (*)");
+}
+
+QString CFileMenu::completeSetFileName(const QString& name)
+{
+    if (!QFileInfo(name).suffix().isEmpty())
+        return name;
+    return name + (name.endsWith(QLatin1Char('.')) ? QLatin1String("setx") : QLatin1String(".setx"));
+}
+
+void CFileMenu::openFiles()
+{
+    const QStringList names =
+        dialogHooks().openFileNames(mainWindow(), trDialog("Open"), general().workingDirectory(), dataFileFilter());
+    for (const QString& chosen : names) {
+        const QString name = QDir::toNativeSeparators(chosen);
+        if (QFileInfo::exists(name))
+            menuHooks().openFile(name);
+    }
+}
+
+void CFileMenu::overlayFiles()
+{
+    const QStringList names = dialogHooks().openFileNames(mainWindow(), trDialog("Overlay"),
+                                                          general().workingDirectory(), dataFileFilter());
+    QStringList existing;
+    for (const QString& chosen : names) {
+        const QString name = QDir::toNativeSeparators(chosen);
+        if (QFileInfo::exists(name))
+            existing << name;
+    }
+    // Nothing left, nothing asked: no empty undo step.
+    if (!existing.isEmpty())
+        menuHooks().overlayFiles(existing);
+}
+
+void CFileMenu::loadSetFile()
+{
+    const CViewHandle taken(currentView());
+    QString name = dialogHooks().openFileName(mainWindow(), trDialog("Load Set File"), general().workingDirectory(),
+                                              setFileLoadFilter());
+    if (name.isEmpty())
+        return;
+    name = QDir::toNativeSeparators(name);
+    general().setWorkingDirectory(QFileInfo(name).absolutePath());
+    if (!QFileInfo::exists(name))
+        return;
+    CView* view = taken.get(viewManager());
+    if (!view)
+        return;
+    const QKor::Error::Status status = view->loadSetFile(name);
+    if (status.isError())
+        reportError(status);
+}
+
+void CFileMenu::saveSetFile()
+{
+    const CViewHandle taken(currentView());
+    const QString chosen = dialogHooks().saveFileName(mainWindow(), trDialog("Save Set File"),
+                                                      general().workingDirectory(), setFileSaveFilter(), nullptr,
+                                                      QFileDialog::Options());
+    if (chosen.isEmpty())
+        return;
+    const QString typed = QDir::toNativeSeparators(chosen);
+    const QString name = completeSetFileName(typed);
+    general().setWorkingDirectory(QFileInfo(name).absolutePath());
+    const QFileInfo target(name);
+    if (target.exists() && !target.isWritable()) {
+        reportError(Errors::cannotOverwriteSetFile());
+        return;
+    }
+    // The chooser confirmed the name as typed; a completed name that exists
+    // is a different file, so it is asked about here.
+    if (name != typed && target.exists()) {
+        const QString title = QCoreApplication::translate("FileSave", "Zephrane Information");
+        const QString text = QCoreApplication::translate(
+                                 "FileSave", "A file already exists with the name\n%1\nDo you want to overwrite this file?")
+                                 .arg(name);
+        if (!dialogHooks().askYesNo(mainWindow(), title, text))
+            return;
+    }
+    if (CView* view = taken.get(viewManager()))
+        view->saveSetFile(name);
+}
+
+} // namespace Zp5d
