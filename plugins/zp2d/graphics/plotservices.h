@@ -1,6 +1,7 @@
 #pragma once
 // Services the plot model calls in other layers that are not built yet: the
-// data layer's cutline, region descriptions and default columns, the axis
+// data layer's cutline, region descriptions, default columns and curve
+// styles, the axis
 // number width, the statistics extents and bins, and the response-surface
 // curve limits. Each is a replaceable function; while one is unset the plot
 // does without it as its comment says. The layer that provides a service
@@ -54,6 +55,13 @@ struct PlotServices {
     // (from its first bias set). Unset: a new xy graph gets no curve.
     std::function<int(int slot)> defaultXElectrical;
     std::function<int(int slot)> defaultYElectrical;
+
+    // The data layer's style of a curve of a level (Plot::sequenceStyle):
+    // its colour, marker code and pen style; any output may be null.
+    // Unset: the renderers use the foreground colour, marker curve mod 6
+    // and a solid pen.
+    std::function<void(const Plot& plot, int level, int curve, QColor* colour, int* marker, Qt::PenStyle* pen)>
+        sequenceStyle;
 };
 
 PlotServices& plotServices();

@@ -3,7 +3,11 @@
 #include <biasset.h>
 #include <ktffile.h>
 #include <plotservices.h>
+#include <plot.h>
 #include <quantityinfo.h>
+#include <settings.h>
+
+#include <cstdio>
 
 #include <initializer_list>
 
@@ -116,11 +120,36 @@ int standInDefaultYElectrical(int slot)
     return fallback;
 }
 
+void standInSequenceStyle(const Zp2d::Plot& plot, int level, int curve, QColor* colour, int* marker,
+                          Qt::PenStyle* pen)
+{
+    const int levels = plot.levelCount;
+    if (levels <= 0) {
+        std::fprintf(stderr, "Write me! plugins\\zp2d\\utils\\plotstyle, %d\n", __LINE__);
+        std::fflush(stderr);
+        if (colour)
+            *colour = QColor();
+        if (marker)
+            *marker = 0;
+        if (pen)
+            *pen = Qt::NoPen;
+        return;
+    }
+    using namespace Zp5d::Settings;
+    if (colour)
+        *colour = CSequenceColors::instance().colorFor(levels == 1 ? curve : level);
+    if (marker)
+        *marker = CSequenceMarks::instance().markFor(curve);
+    if (pen)
+        *pen = CSequenceLines::penStyle(CSequenceLines::instance().lineFor(curve));
+}
+
 void installDataLayerStandIns()
 {
     Zp2d::PlotServices& services = Zp2d::plotServices();
     services.defaultXElectrical = standInDefaultXElectrical;
     services.defaultYElectrical = standInDefaultYElectrical;
+    services.sequenceStyle = standInSequenceStyle;
 }
 
 void removeDataLayerStandIns()
@@ -128,6 +157,7 @@ void removeDataLayerStandIns()
     Zp2d::PlotServices& services = Zp2d::plotServices();
     services.defaultXElectrical = nullptr;
     services.defaultYElectrical = nullptr;
+    services.sequenceStyle = nullptr;
 }
 
 } // namespace Zp2dTest

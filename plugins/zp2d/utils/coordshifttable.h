@@ -27,6 +27,7 @@ public:
     void remove(const Plot* plot, const QString& name);
     // The first entry whose plot and name (case-sensitive) match, or none.
     CoordShiftEntry* find(const Plot* plot, const QString& name);
+    const CoordShiftEntry* find(const Plot* plot, const QString& name) const { return first(plot, name); }
     QString xFormula(const Plot* plot, const QString& name) const;
     QString yFormula(const Plot* plot, const QString& name) const;
     // The value through the x (y) formula of the first matching entry: the
