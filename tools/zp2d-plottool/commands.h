@@ -19,3 +19,6 @@ void printMappings(const ToolOptions& options, const Zp2d::Plot& plot);
 int commandAxes(const ToolOptions& options);
 int commandSmith(const ToolOptions& options);
 int commandPixel(const ToolOptions& options);
+// A statistics file of value columns; a statistics plot painted and printed.
+int commandStatFile(const ToolOptions& options);
+int commandStatsRender(const ToolOptions& options);
