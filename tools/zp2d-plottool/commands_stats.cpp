@@ -187,7 +187,8 @@ void printBoxStats(const Zp2d::Plot& plot)
             stats.boxStatistics(values, &b);
             QPoint median;
             const QPointF world = horizontal ? QPointF(b.median, j + 0.5) : QPointF(j + 0.5, b.median);
-            Zp2d::grf_worldToDevicePoint(world, &median, plot, 2);
+            // Mapped as the box is drawn.
+            Zp2d::grf_worldToDeviceShort(&world, 1, &median, plot);
             out(QStringLiteral("boxstats level=%1 column=%2 n=%3 min=%4 q1=%5 median=%6 q3=%7 max=%8 iqr=%9 "
                                "mean=%10 median_at=%11,%12")
                     .arg(l)
