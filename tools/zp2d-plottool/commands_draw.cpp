@@ -1,16 +1,23 @@
-// axes, smith and pixel: the axis drawing and the Smith chart on a plot
-// without data, and one pixel of a written image.
+// render, axes, smith and pixel: a data file painted as the view paints it,
+// the axis drawing and the Smith chart on a plot without data, and one
+// pixel of a written image.
 
 #include "commands.h"
 
 #include <axis.h>
 #include <draw.h>
+#include <biasset.h>
 #include <fakes.h>
+#include <opener.h>
+#include <paintharness.h>
 #include <plot.h>
 #include <transform.h>
 
 #include <QImage>
 #include <QPainter>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -41,6 +48,43 @@ bool save(const QImage& image, const ToolOptions& options)
     }
     out(QStringLiteral("out=%1").arg(options.out));
     return true;
+}
+
+// The device point of every row of every Cartesian curve, as the curve
+// renderer maps it (logarithms, no shift formulas).
+void printCurvePoints(const Zp2d::Plot& plot)
+{
+    const Zp2d::Cart& cart = plot.display.xy.cart;
+    const double logZero = plot.logZeroValue();
+    auto logOf = [&](double v) { return std::fabs(v) > 0.0 ? std::log10(std::fabs(v)) : logZero; };
+    for (int level = 0; level < plot.levelCount; ++level) {
+        const BiasSet* set = Zp2d::levelBiasSet(plot, level);
+        if (!set)
+            continue;
+        const std::vector<double>* xs = Zp2d::biasColumn(set, cart.xQuantity);
+        for (int i = 0; i < std::clamp(cart.yCount, 0, Zp2d::kMaxXYCurves); ++i) {
+            const std::vector<double>* ys = Zp2d::biasColumn(set, plot.quantityId(i));
+            const int scale = plot.quantityScale(i);
+            const Zp2d::GrfMapping m(plot, scale, -1);
+            for (int r = 0; r < set->rowCount; ++r) {
+                double x = xs && size_t(r) < xs->size() ? (*xs)[size_t(r)] : 0.0;
+                double y = ys && size_t(r) < ys->size() ? (*ys)[size_t(r)] : 0.0;
+                if (cart.xLog == 1)
+                    x = logOf(x);
+                if (scale == 1)
+                    y = logOf(y);
+                const QPoint d = m.polygonPoint(x, y);
+                out(QStringLiteral("point level=%1 curve=%2 row=%3 world=%4,%5 device=%6,%7")
+                        .arg(level)
+                        .arg(i)
+                        .arg(r)
+                        .arg(x, 0, 'g', 10)
+                        .arg(y, 0, 'g', 10)
+                        .arg(d.x())
+                        .arg(d.y()));
+            }
+        }
+    }
 }
 
 } // namespace
@@ -147,4 +191,55 @@ int commandPixel(const ToolOptions& options)
     }
     out(QStringLiteral("pixel %1,%2 = %3").arg(x).arg(y).arg(QColor(image.pixel(x, y)).name()));
     return 0;
+}
+
+int commandRender(const ToolOptions& options)
+{
+    if (options.positional.size() != 1) {
+        err(QStringLiteral("render wants one data file"));
+        return 2;
+    }
+    Zp2dTest::PluginFixture fixture;
+    Zp2dTest::installStandInOpener();
+    Zp5d::CView* view = fixture.plugin->createView(&fixture.manager, 0, 0);
+    if (!fixture.plugin->load(options.positional.front(), nullptr, view, nullptr, nullptr)) {
+        delete view;
+        return 1;
+    }
+    Zp2d::Plot* plot = static_cast<Zp2dTest::FakeView*>(view)->plot();
+    if (!plot)
+        return 2;
+    ToolOptions rest;
+    applyStatsOptions(options, *plot, rest);
+    if (!applyPlotOptions(rest, *plot))
+        return 2;
+    QImage image = whiteImage(options);
+    std::vector<Zp2d::DrawnText> texts;
+    const Zp2d::TextRecorder previous =
+        Zp2d::setTextRecorder([&](const Zp2d::DrawnText& t) { texts.push_back(t); });
+    Zp2dTest::paintPlot(image, *plot);
+    Zp2d::setTextRecorder(previous);
+    const Zp2d::Plot::Area a = plot->plotArea();
+    out(QStringLiteral("type=%1 levels=%2 area=%3,%4,%5,%6")
+            .arg(plot->type)
+            .arg(plot->levelCount)
+            .arg(a.left)
+            .arg(a.top)
+            .arg(a.right)
+            .arg(a.bottom));
+    if (options.print.contains(QLatin1String("points")) && plot->type == Zp2d::PlotTypeXY)
+        printCurvePoints(*plot);
+    printStatsItems(options, *plot, texts);
+    printMappings(options, *plot);
+    for (const auto& [x, y] : options.probes) {
+        QPoint d;
+        Zp2d::grf_worldToDevicePoint(QPointF(x, y), &d, *plot, 2);
+        out(QStringLiteral("probe %1,%2 -> %3,%4 colour=%5")
+                .arg(x, 0, 'g', 10)
+                .arg(y, 0, 'g', 10)
+                .arg(d.x())
+                .arg(d.y())
+                .arg(image.valid(d) ? QColor(image.pixel(d)).name() : QStringLiteral("outside")));
+    }
+    return save(image, options) ? 0 : 1;
 }

@@ -1,24 +1,17 @@
 // statfile and the statistics side of render: a small statistics file of
-// named columns, and a statistics plot painted as the view paints it, with
-// its bins, bars, box statistics and texts printed.
+// named columns, the statistics keys of --set, and the bins, bars, box
+// statistics and texts of a painted statistics plot.
 
 #include "commands.h"
 
-#include <axis.h>
 #include <draw.h>
-#include <drawstats.h>
-#include <fakes.h>
 #include <ktffile.h>
-#include <opener.h>
 #include <plot.h>
 #include <settings.h>
 #include <statplot.h>
 #include <transform.h>
-#include <zp2dplugin.h>
 
 #include <QFile>
-#include <QImage>
-#include <QPainter>
 
 #include <algorithm>
 
@@ -62,32 +55,6 @@ bool setStatsField(Zp2d::Plot& plot, const QString& key, const QString& value)
 QString number(double v)
 {
     return QString::number(v, 'g', 10);
-}
-
-// Paints the plot as the view does: the data, the axes with flag 0x400 or
-// 0x800, then the annotation labels.
-QImage paintStats(Zp2d::Plot& plot, std::vector<Zp2d::DrawnText>& texts)
-{
-    QImage image(std::max(plot.width, 1), std::max(plot.height, 1), QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    const Zp2d::TextRecorder previous =
-        Zp2d::setTextRecorder([&](const Zp2d::DrawnText& t) { texts.push_back(t); });
-    plot.transformData();
-    {
-        QPainter painter(&image);
-        Zp2d::StatsDrawer drawer(Zp2d::CZP2DPlugin::instance()->monitor());
-        Zp2d::stats_draw(drawer, &painter, plot);
-        if (plot.flags[0] & (Zp2d::GeneralXAxis | Zp2d::GeneralYAxis))
-            Zp2d::stats_draw_axes(drawer, &painter, plot);
-        if (plot.flags[0] & Zp2d::GeneralLabels) {
-            for (int i = 0; i < plot.labelCount; ++i) {
-                if (const Zp2d::ZPLabel* label = plot.labelAt(i))
-                    Zp2d::grf_drawLabel(&painter, plot, *label, QColor());
-            }
-        }
-    }
-    Zp2d::setTextRecorder(previous);
-    return image;
 }
 
 void printBins(const Zp2d::Plot& plot)
@@ -237,44 +204,29 @@ int commandStatFile(const ToolOptions& options)
     return 0;
 }
 
-int commandStatsRender(const ToolOptions& options)
+void applyStatsOptions(const ToolOptions& options, Zp2d::Plot& plot, ToolOptions& rest)
 {
-    if (options.positional.size() != 1) {
-        err(QStringLiteral("render wants one data file"));
-        return 2;
-    }
-    Zp2dTest::PluginFixture fixture;
-    Zp2dTest::installStandInOpener();
-    Zp5d::CView* view = fixture.plugin->createView(&fixture.manager, 0, 0);
-    if (!fixture.plugin->load(options.positional.front(), nullptr, view, nullptr, nullptr)) {
-        delete view;
-        return 1;
-    }
-    Zp2d::Plot* plot = static_cast<Zp2dTest::FakeView*>(view)->plot();
-    ToolOptions rest = options;
+    rest = options;
     rest.sets.clear();
     for (const auto& [key, value] : options.sets) {
-        if (!setStatsField(*plot, key, value))
+        if (!setStatsField(plot, key, value))
             rest.sets.emplace_back(key, value);
     }
-    if (!applyPlotOptions(rest, *plot))
-        return 2;
-    std::vector<Zp2d::DrawnText> texts;
-    const QImage image = paintStats(*plot, texts);
-    const Zp2d::Plot::Area a = plot->plotArea();
-    out(QStringLiteral("type=%1 chart=%2 area=%3,%4,%5,%6 sequence0=%7")
-            .arg(plot->type)
-            .arg(plot->display.stats.chart)
-            .arg(a.left)
-            .arg(a.top)
-            .arg(a.right)
-            .arg(a.bottom)
+}
+
+void printStatsItems(const ToolOptions& options, const Zp2d::Plot& plot, const std::vector<Zp2d::DrawnText>& texts)
+{
+    if (plot.type != Zp2d::PlotTypeStats)
+        return;
+    const Zp2d::Plot::Area a = plot.plotArea();
+    out(QStringLiteral("chart=%1 sequence0=%2")
+            .arg(plot.display.stats.chart)
             .arg(Zp5d::Settings::CSequenceColors::instance().colorFor(0).name()));
     for (const QString& what : options.print) {
         if (what == QLatin1String("bins")) {
-            printBins(*plot);
+            printBins(plot);
         } else if (what == QLatin1String("boxstats")) {
-            printBoxStats(*plot);
+            printBoxStats(plot);
         } else if (what == QLatin1String("legendtexts") || what == QLatin1String("texts")) {
             for (const Zp2d::DrawnText& t : texts) {
                 const bool inside = t.at.x() >= a.left && t.at.x() <= a.right + 1;
@@ -289,21 +241,9 @@ int commandStatsRender(const ToolOptions& options)
         } else if (what == QLatin1String("limits")) {
             Zp2d::WorldPoint min;
             Zp2d::WorldPoint max;
-            plot->worldLimits(&min, &max, nullptr, 2, -1, false);
+            plot.worldLimits(&min, &max, nullptr, 2, -1, false);
             out(QStringLiteral("limits x=%1,%2 y=%3,%4").arg(number(min.x), number(max.x), number(min.y),
                                                              number(max.y)));
-        } else {
-            err(QStringLiteral("nothing to print as %1").arg(what));
-            return 2;
         }
     }
-    printMappings(options, *plot);
-    if (!options.out.isEmpty()) {
-        if (!image.save(options.out, "PNG")) {
-            err(QStringLiteral("cannot write %1").arg(options.out));
-            return 1;
-        }
-        out(QStringLiteral("out=%1").arg(options.out));
-    }
-    return 0;
 }

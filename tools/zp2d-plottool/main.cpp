@@ -10,11 +10,12 @@
 //   zp2d-plottool open FILE [--print type,area,margins,titles,reversed,quantities,levels,limits,display.PATH]
 //   zp2d-plottool overlay-close FILE FILE... (a file named twice shares its slot)
 //   zp2d-plottool labels TEXT...       (labels added in order: sorted list and returns)
+//   zp2d-plottool render FILE [--print points] [--probe-world x,y] [--out file.png]
 //   zp2d-plottool axes --xrange a,b --yrange a,b [--xlog] [--ylog] [--print ticks] [--out file.png]
 //   zp2d-plottool smith [--set xy.smith.show=2] [--map x,y] [--out file.png]
 //   zp2d-plottool pixel FILE.png X Y   (the colour of one pixel)
 //   zp2d-plottool statfile OUT NAME=v,v,... ...   (a statistics file of value columns)
-//   zp2d-plottool render FILE [--set stats.columns=A,B] [--print bins,boxstats,legendtexts,limits] [--out F]
+//   zp2d-plottool render STATFILE [--set stats.columns=A,B] [--print bins,boxstats,legendtexts,limits]
 // The axis number width is 0 in the margins until the axis drawing exists.
 //   zp2d-plottool open FILE --print limits --map x,y --unmap X,Y [--zoom ox,oy,fx,fy] [--xyratio N]
 // Common options: --size WxH, --limits x=min,max y=min,max y2=min,max, --set key=value (set-file keys or record paths
@@ -47,11 +48,12 @@ int usage()
                        "       zp2d-plottool open FILE [--print type,area,margins,titles,reversed,quantities,levels,limits,display.PATH]\n"
                        "       zp2d-plottool overlay-close FILE FILE...\n"
                        "       zp2d-plottool labels TEXT...\n"
+                       "       zp2d-plottool render FILE [--print points] [--probe-world x,y] [--out F]\n"
                        "       zp2d-plottool axes --xrange a,b --yrange a,b [--xlog] [--ylog] [--print ticks] [--out F]\n"
                        "       zp2d-plottool smith [--map x,y] [--out F]\n"
                        "       zp2d-plottool pixel F X Y\n"
                        "       zp2d-plottool statfile OUT NAME=v,v,...\n"
-                       "       zp2d-plottool render FILE [--print bins,boxstats,legendtexts,limits] [--out F]\n"
+                       "       zp2d-plottool render STATFILE [--print bins,boxstats,legendtexts,limits] [--out F]\n"
                        "options: --size WxH --set key=value --flags0 N --flags1 N --pref Section/Key=value "
                        "--print what[,what] --limits x=a,b y=a,b y2=a,b --zoom ox,oy,fx,fy --xyratio N "
                        "--map x,y --unmap X,Y"));
@@ -127,6 +129,8 @@ int main(int argc, char** argv)
         return commandOverlayClose(options);
     if (command == QLatin1String("labels"))
         return commandLabels(options);
+    if (command == QLatin1String("render"))
+        return commandRender(options);
     if (command == QLatin1String("axes"))
         return commandAxes(options);
     if (command == QLatin1String("smith"))
@@ -135,7 +139,5 @@ int main(int argc, char** argv)
         return commandPixel(options);
     if (command == QLatin1String("statfile"))
         return commandStatFile(options);
-    if (command == QLatin1String("render"))
-        return commandStatsRender(options);
     return usage();
 }

@@ -80,6 +80,7 @@ QString pathOfKey(const QString& key)
         {QStringLiteral("xyg_convert"), QStringLiteral("xy.convert")},
         {QStringLiteral("xyg_group"), QStringLiteral("xy.cart.group")},
         {QStringLiteral("xyg_cie"), QStringLiteral("xy.cart.cie")},
+        {QStringLiteral("xy.cie"), QStringLiteral("xy.cart.cie")},
         {QStringLiteral("xyg_polar_show"), QStringLiteral("xy.polar.show")},
         {QStringLiteral("xyg_polar_angle"), QStringLiteral("xy.polar.angleStep")},
         {QStringLiteral("xyg_smith_show"), QStringLiteral("xy.smith.show")},
@@ -202,14 +203,17 @@ bool parseOptions(int argc, char** argv, int first, ToolOptions& options)
             }
         } else if (arg == QLatin1String("--dump")) {
             options.dump = true;
-        } else if (arg == QLatin1String("--map") || arg == QLatin1String("--unmap")) {
+        } else if (arg == QLatin1String("--map") || arg == QLatin1String("--unmap")
+                   || arg == QLatin1String("--probe-world")) {
             double a = 0.0;
             double b = 0.0;
             if (!value(v) || !parsePair(v, a, b)) {
                 err(QStringLiteral("%1 wants x,y").arg(arg));
                 return false;
             }
-            if (arg == QLatin1String("--map"))
+            if (arg == QLatin1String("--probe-world"))
+                options.probes.emplace_back(a, b);
+            else if (arg == QLatin1String("--map"))
                 options.maps.emplace_back(a, b);
             else
                 options.unmaps.emplace_back(int(a), int(b));

@@ -26,6 +26,7 @@ struct ToolOptions {
     int type = -1;
     std::vector<std::pair<double, double>> maps; // --map x,y: world points to map
     std::vector<std::pair<int, int>> unmaps;     // --unmap X,Y: device points to map back
+    std::vector<std::pair<double, double>> probes; // --probe-world x,y: the rendered colour there
     bool haveZoom = false;
     double zoom[4] = {0.0, 0.0, 1.0, 1.0};       // --zoom ox,oy,fx,fy
     int xyRatio = -1;                            // --xyratio N: "/TwodPlot/XyPlotRatio"

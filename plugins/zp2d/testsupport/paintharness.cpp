@@ -1,0 +1,80 @@
+#include "paintharness.h"
+
+#include <draw.h>
+#include <drawstats.h>
+#include <plot.h>
+#include <qtzpapp.h>
+#include <xygraph.h>
+
+#include <QPainter>
+
+#include <cassert>
+
+namespace Zp2dTest {
+
+namespace {
+
+// Painting shares the renderers' modes and tables: it must never re-enter.
+bool g_painting = false;
+
+struct PaintGuard {
+    PaintGuard()
+    {
+        assert(!g_painting && "a plot paint re-entered");
+        g_painting = true;
+    }
+    ~PaintGuard() { g_painting = false; }
+};
+
+} // namespace
+
+void paintPlot(QImage& image, Zp2d::Plot& plot)
+{
+    const PaintGuard guard;
+    image.fill(Qt::white);
+    plot.width = image.width();
+    plot.height = image.height();
+    plot.transformData();
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    if (plot.type == Zp2d::PlotTypeXY) {
+        Zp2d::XYDrawer drawer{plot.monitor.data()};
+        for (int level = 0; level < plot.levelCount && size_t(level) < plot.levels.size(); ++level) {
+            painter.save();
+            Zp2d::xyg_draw_level(drawer, &painter, plot, level);
+            painter.restore();
+        }
+        if (plot.flags[0] & (Zp2d::GeneralXAxis | Zp2d::GeneralYAxis)) {
+            painter.save();
+            Zp2d::xyg_draw_axes(&painter, plot);
+            painter.restore();
+        }
+    }
+    if (plot.type == Zp2d::PlotTypeStats) {
+        Zp2d::StatsDrawer drawer(plot.monitor.data());
+        painter.save();
+        Zp2d::stats_draw(drawer, &painter, plot);
+        painter.restore();
+        if (plot.flags[0] & (Zp2d::GeneralXAxis | Zp2d::GeneralYAxis)) {
+            painter.save();
+            Zp2d::stats_draw_axes(drawer, &painter, plot);
+            painter.restore();
+        }
+    }
+    if (plot.flags[0] & Zp2d::GeneralLabels) {
+        for (const Zp2d::ZPLabel& label : plot.labels) {
+            painter.save();
+            Zp2d::grf_drawLabel(&painter, plot, label, QColor());
+            painter.restore();
+        }
+    }
+}
+
+QImage renderPlot(Zp2d::Plot& plot, int width, int height)
+{
+    QImage image(std::max(width, 1), std::max(height, 1), QImage::Format_ARGB32);
+    paintPlot(image, plot);
+    return image;
+}
+
+} // namespace Zp2dTest
