@@ -2,6 +2,7 @@
 
 #include "viewmanagerlookup.h"
 
+#include <infotables.h>
 #include <view.h>
 #include <viewmanager.h>
 
@@ -19,37 +20,10 @@ namespace {
 
 QString trInfo(const char* text) { return QCoreApplication::translate("File Info", text); }
 
-// Font weights of the table's header row and of its data rows.
-constexpr int kHeaderWeight = 75;
+// Font weight of the table's data rows.
 constexpr int kRowWeight = 50;
 
 } // namespace
-
-QTextTable* insertInfoTable(QTextCursor& cursor, int rows, const QStringList& titles)
-{
-    QTextTableFormat format;
-    format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
-    format.setBorder(1);
-    format.setCellPadding(3);
-    format.setCellSpacing(0);
-    format.setMargin(0);
-    QTextTable* table = cursor.insertTable(rows + 1, titles.size(), format);
-    QTextCharFormat header = cursor.charFormat();
-    header.setFontWeight(kHeaderWeight);
-    for (int column = 0; column < titles.size(); ++column)
-        setInfoTableCell(table, 0, column, titles[column], header, Qt::AlignHCenter | Qt::AlignVCenter);
-    return table;
-}
-
-void setInfoTableCell(QTextTable* table, int row, int column, const QString& text, const QTextCharFormat& format,
-                      Qt::Alignment alignment)
-{
-    QTextCursor cursor = table->cellAt(row, column).firstCursorPosition();
-    cursor.insertText(text, format);
-    QTextBlockFormat block = cursor.blockFormat();
-    block.setAlignment(alignment);
-    cursor.setBlockFormat(block);
-}
 
 CFileInfoDlg::CFileInfoDlg(QWidget* parent) : QDialog(parent, Qt::WindowFlags())
 {

@@ -45,10 +45,4 @@ private:
     QTextDocument* m_document = nullptr;
 };
 
-// The OpenGL page's table helpers: a table of rows + 1 rows (titles in bold,
-// centred, in row 0) and one cell's text with its format and alignment.
-QTextTable* insertInfoTable(QTextCursor& cursor, int rows, const QStringList& titles);
-void setInfoTableCell(QTextTable* table, int row, int column, const QString& text, const QTextCharFormat& format,
-                      Qt::Alignment alignment);
-
 } // namespace Zp5d

@@ -5,11 +5,11 @@
 #include "raw_layouts.h"
 
 #include "raw_message.h"
+#include "raw_textout.h"
 #include "raw_write.h"
 
 #include <cctype>
 #include <cmath>
-#include <cstdarg>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -135,24 +135,6 @@ bool addValue(NumberBuffer& buffer, const dvec* v, int i, bool real)
         return buffer.add(re);
     return buffer.add(re) && buffer.add(present ? imagValue(v, i) : 0.0);
 }
-
-// printf onto the file, remembering the first failure.
-struct TextOut {
-    FILE* file;
-    bool ok = true;
-    void put(const char* format, ...)
-#if defined(__GNUC__)
-        __attribute__((format(printf, 2, 3)))
-#endif
-    {
-        if (!ok)
-            return;
-        va_list args;
-        va_start(args, format);
-        ok = std::vfprintf(file, format, args) >= 0;
-        va_end(args);
-    }
-};
 
 // The value a text form writes for point i: a vector shorter than the plot
 // repeats its last value.

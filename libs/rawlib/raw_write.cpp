@@ -5,6 +5,7 @@
 
 #include "raw_layouts.h"
 #include "raw_message.h"
+#include "raw_textout.h"
 
 #include <dw_files.h>
 #include <dw_version.h>
@@ -12,7 +13,6 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
-#include <cstdarg>
 #include <cstring>
 #include <string>
 
@@ -75,22 +75,9 @@ bool isBlank(const char* path)
 
 const char* text(const char* value) { return value ? value : ""; }
 
-// printf onto the file, remembering the first failure.
-struct Out {
-    FILE* file;
-    bool ok = true;
-    void put(const char* format, ...)
-#if defined(__GNUC__)
-        __attribute__((format(printf, 2, 3)))
-#endif
-    {
-        if (!ok)
-            return;
-        va_list args;
-        va_start(args, format);
-        ok = std::vfprintf(file, format, args) >= 0;
-        va_end(args);
-    }
+// The text layouts' header lines.
+struct Out : RawLayouts::TextOut {
+    explicit Out(FILE* f) : TextOut{f} {}
     void line(const char* keyword, const char* value) { put("%s %s%s", keyword, text(value), kLineEnd); }
 };
 

@@ -641,60 +641,54 @@ int bjt_solve_poisson(p1d_bipolar* b, p1d_bipolar_mesh* m, double* tolerance)
     return 1;
 }
 
-int bjt_solve_electrons(p1d_bipolar* b, p1d_bipolar_mesh* m, double* tolerance)
+namespace {
+
+// Electrons and holes differ only in the drift direction (the Bernoulli
+// weights swap), the carrier that recombines with them and the sign of the
+// doping at the base contact.
+int solveCarrierDensity(p1d_bipolar* b, p1d_bipolar_mesh* m, double* tolerance, bool electrons)
 {
     *tolerance = 0.0;
     if (p1d_error_state)
         return 0;
     const int count = m->count;
+    const double* toward = electrons ? m->Bm : m->Bp;
+    const double* away = electrons ? m->Bp : m->Bm;
+    const double* partner = electrons ? m->p : m->n;
+    double* own = electrons ? m->n : m->p;
     double A[P1D_BJT_CAPACITY] = {}, B[P1D_BJT_CAPACITY] = {}, D[P1D_BJT_CAPACITY] = {}, R[P1D_BJT_CAPACITY] = {};
     double mu[P1D_BJT_CAPACITY] = {}, fresh[P1D_BJT_CAPACITY] = {};
     for (int i = 0; i < count - 1; ++i)
-        mu[i] = bjt_mobility(b, m, i, true);
+        mu[i] = bjt_mobility(b, m, i, electrons);
     for (int i = 1; i < count - 1; ++i) {
         const double h = (m->x[i + 1] - m->x[i - 1]) * kHalfCmPerUm;
         m->rc[i] = recombination(b, m, i);
-        A[i] = mu[i - 1] * spacing(m, i - 1) * m->Bm[i - 1] * m->r[i];
-        B[i] = mu[i] * spacing(m, i) * m->Bp[i] / m->r[i + 1];
-        D[i] = mu[i] * spacing(m, i) * m->Bm[i] * m->r[i + 1] + mu[i - 1] * spacing(m, i - 1) * m->Bp[i - 1] / m->r[i] +
-               h * m->rc[i] * m->p[i];
+        A[i] = mu[i - 1] * spacing(m, i - 1) * toward[i - 1] * m->r[i];
+        B[i] = mu[i] * spacing(m, i) * away[i] / m->r[i + 1];
+        D[i] = mu[i] * spacing(m, i) * toward[i] * m->r[i + 1] + mu[i - 1] * spacing(m, i - 1) * away[i - 1] / m->r[i] +
+               h * m->rc[i] * partner[i];
         R[i] = h * m->rc[i] * m->nie[i] * m->nie[i];
     }
     const int base = m->base;
-    const bool split = b->type == 2;
-    const double baseValue = m->p[base] + m->Nd[base] - m->Na[base];
-    if (!solveCarrier(A, B, D, R, fresh, m, split, baseValue, m->n))
+    const bool split = b->type == (electrons ? 2 : 1);
+    const double netDoping = m->Nd[base] - m->Na[base];
+    const double baseValue = partner[base] + (electrons ? netDoping : -netDoping);
+    if (!solveCarrier(A, B, D, R, fresh, m, split, baseValue, own))
         return 0;
-    *tolerance = updateDensities(m->n, fresh, count);
+    *tolerance = updateDensities(own, fresh, count);
     return 1;
+}
+
+} // namespace
+
+int bjt_solve_electrons(p1d_bipolar* b, p1d_bipolar_mesh* m, double* tolerance)
+{
+    return solveCarrierDensity(b, m, tolerance, true);
 }
 
 int bjt_solve_holes(p1d_bipolar* b, p1d_bipolar_mesh* m, double* tolerance)
 {
-    *tolerance = 0.0;
-    if (p1d_error_state)
-        return 0;
-    const int count = m->count;
-    double A[P1D_BJT_CAPACITY] = {}, B[P1D_BJT_CAPACITY] = {}, D[P1D_BJT_CAPACITY] = {}, R[P1D_BJT_CAPACITY] = {};
-    double mu[P1D_BJT_CAPACITY] = {}, fresh[P1D_BJT_CAPACITY] = {};
-    for (int i = 0; i < count - 1; ++i)
-        mu[i] = bjt_mobility(b, m, i, false);
-    for (int i = 1; i < count - 1; ++i) {
-        const double h = (m->x[i + 1] - m->x[i - 1]) * kHalfCmPerUm;
-        m->rc[i] = recombination(b, m, i);
-        A[i] = mu[i - 1] * spacing(m, i - 1) * m->Bp[i - 1] * m->r[i];
-        B[i] = mu[i] * spacing(m, i) * m->Bm[i] / m->r[i + 1];
-        D[i] = mu[i] * spacing(m, i) * m->Bp[i] * m->r[i + 1] + mu[i - 1] * spacing(m, i - 1) * m->Bm[i - 1] / m->r[i] +
-               h * m->rc[i] * m->n[i];
-        R[i] = h * m->rc[i] * m->nie[i] * m->nie[i];
-    }
-    const int base = m->base;
-    const bool split = b->type == 1;
-    const double baseValue = m->n[base] - m->Nd[base] + m->Na[base];
-    if (!solveCarrier(A, B, D, R, fresh, m, split, baseValue, m->p))
-        return 0;
-    *tolerance = updateDensities(m->p, fresh, count);
-    return 1;
+    return solveCarrierDensity(b, m, tolerance, false);
 }
 
 int bjt_solve_equilibrium(p1d_bipolar* b, p1d_bipolar_mesh* m)
