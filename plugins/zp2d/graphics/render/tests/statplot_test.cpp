@@ -3,10 +3,14 @@
 // looks plausible; short columns must not read outside their values.
 
 #include <fakes.h>
+#include <opener.h>
 #include <ktffile.h>
 #include <plot.h>
 #include <slots.h>
 #include <statplot.h>
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -322,6 +326,45 @@ TEST_F(StatPlotTest, ColumnLookupsRangesAndStatistics)
     ktf_statcolumnstats(odd, &mean, &deviation);
     EXPECT_EQ(mean, 2.0);
     EXPECT_EQ(ktf_statcolumnvalues(odd).size(), 1u);
+}
+
+TEST_F(StatPlotTest, AStatisticsFileOpensAsAPlotWhoseLevelCarriesItsBins)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString name = dir.filePath(QStringLiteral("stats.sta"));
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("STATFILE 2 0\nC 1 4 R A\nC 2 4 R B\n1 2 3 4 5 6 7 8 9 10\n5 6 7\n");
+    file.close();
+    Zp2dTest::installStandInOpener();
+    Zp5d::CView* view = fixture.plugin->createView(&fixture.manager, 0, 0);
+    ASSERT_TRUE(fixture.plugin->load(name, nullptr, view, nullptr, nullptr));
+    Plot* opened = static_cast<Zp2dTest::FakeView*>(view)->plot();
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->type, PlotTypeStats);
+    StatsDisplay& s = opened->display.stats;
+    s.columns[0] = QStringLiteral("A");
+    s.columns[1] = QStringLiteral("B");
+    s.columnCount = 2;
+    s.chart = 1;
+    opened->transformData();
+    const PlotLevel& level = opened->levels.front();
+    ASSERT_GT(level.binCount, 1);
+    EXPECT_EQ(level.columnCount, 2u);
+    int a = 0;
+    int b = 0;
+    for (int k = 0; k < level.binCount; ++k) {
+        a += level.values[size_t(k)].counts[0];
+        b += level.values[size_t(k)].counts[1];
+    }
+    EXPECT_EQ(a, 10);
+    EXPECT_EQ(b, 3);
+    // Scatter and sun-ray plots have no bins to count.
+    s.chart = 2;
+    opened->levels.front().binCount = 0;
+    opened->transformData();
+    EXPECT_EQ(opened->levels.front().binCount, 0);
 }
 
 } // namespace
