@@ -52,12 +52,13 @@ run: build-run
 	@bash scripts/run.sh $(RUN_DIR)
 
 # Speed figures on the optimised build (not part of make test): structure and
-# record-file reading, then the 3D geometry build of a million-tetrahedron cube
-# and its plane cuts.
+# record-file reading, the 3D geometry build of a million-tetrahedron cube
+# and its plane cuts, then the painting of xy graphs of a long sweep.
 bench: build-run
 	@cd $(RUN_DIR) && ./bin/kdb_read_bench --dir bench-data $(BENCH_ARGS)
 	@cd $(RUN_DIR) && QT_QPA_PLATFORM=offscreen ./bin/bench_gdb_build
 	@cd $(RUN_DIR) && QT_QPA_PLATFORM=offscreen ./bin/bench_gdb_cut
+	@cd $(RUN_DIR) && QT_QPA_PLATFORM=offscreen ./bin/bench_xygraph_paint
 
 clean:
 	rm -rf build

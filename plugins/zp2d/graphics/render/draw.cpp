@@ -336,18 +336,26 @@ QSize grf_markerSize(const Plot& plot, int markerSize)
 int grf_drawCurve(const QtZpApp* app, QPainter* painter, const Plot& plot, const QPointF* world, int n,
                   int scaleFilter, bool lines, bool marks, int sideFilter)
 {
-    painter->setClipRect(areaRect(plot));
+    return grf_drawCurve(app, painter, GrfMapping(plot, scaleFilter, sideFilter), world, n, lines, marks);
+}
+
+int grf_drawCurve(const QtZpApp* app, QPainter* painter, const GrfMapping& mapping, const QPointF* world, int n,
+                  bool lines, bool marks)
+{
+    painter->setClipRect(QRect(QPoint(mapping.left, mapping.top), QPoint(mapping.right, mapping.bottom)));
     if (n <= 0 || !world)
         return 1;
     QPolygon device(n);
-    grf_worldToDeviceArray(world, device, n, plot, scaleFilter, sideFilter);
+    for (int i = 0; i < n; ++i)
+        device[i] = mapping.polygonPoint(world[i].x(), world[i].y());
     QPen pen = painter->pen();
     pen.setWidth(app ? app->graphWidth : 1);
     painter->setPen(pen);
     if (lines)
         grf_drawPolyline(painter, device, n, true);
     const CoordShiftTable* style = app ? app->shiftTable : nullptr;
-    const QSize size = grf_markerSize(plot, style ? style->markerSize : 0);
+    const int m = style ? style->markerSize : 0;
+    const QSize size(mapping.width * (m + 1) / 140, mapping.height * (m + 1) / 140);
     const int penWidth = pen.width();
     pen.setWidth(style ? style->markerWidth : 0);
     painter->setPen(pen);

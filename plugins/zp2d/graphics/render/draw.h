@@ -22,6 +22,7 @@ namespace Zp2d {
 
 class CoordShiftTable;
 class Plot;
+class GrfMapping;
 class QtZpApp;
 class ZPLabel;
 
@@ -103,6 +104,10 @@ void grf_drawArrow(QPainter* painter, int length, double angle, QPoint centre);
 // 2^k-th point ("/TwodDraw/MarkFreq"). Returns 1.
 int grf_drawCurve(const QtZpApp* app, QPainter* painter, const Plot& plot, const QPointF* world, int n,
                   int scaleFilter, bool lines, bool marks, int sideFilter);
+// The same through a mapping made once, for callers that draw many curves
+// of one plot on one axis (the limits are not computed again per curve).
+int grf_drawCurve(const QtZpApp* app, QPainter* painter, const GrfMapping& mapping, const QPointF* world, int n,
+                  bool lines, bool marks);
 // The marker size of a plot: the plot area by (m + 1) / 140, m the marker
 // size preference.
 QSize grf_markerSize(const Plot& plot, int markerSize);

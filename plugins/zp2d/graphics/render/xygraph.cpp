@@ -228,11 +228,13 @@ void xyg_draw_cartesian(XYDrawer& drawer, QPainter* painter, const Plot& plot, i
 
         // All groups of the curve share its style; each keeps its rows in
         // file order, the groups their order of first appearance.
+        // One mapping for all of them: the limits scan every row.
+        const GrfMapping mapping(plot, scale, -1);
         for (const std::vector<int>& group : groupRows) {
             points.clear();
             for (int r : group)
                 points.push_back(point(r, true));
-            grf_drawCurve(drawer.app, painter, plot, points.data(), int(points.size()), scale, sw.lines, sw.marks, -1);
+            grf_drawCurve(drawer.app, painter, mapping, points.data(), int(points.size()), sw.lines, sw.marks);
         }
     }
 }
