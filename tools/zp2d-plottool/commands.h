@@ -3,6 +3,10 @@
 
 #include "options.h"
 
+#include <draw.h>
+
+#include <vector>
+
 namespace Zp2d {
 class Plot;
 }
@@ -26,3 +30,11 @@ constexpr int kNotAMeshPlot = -1;
 int commandRenderMesh(const ToolOptions& options);
 int commandCut(const ToolOptions& options);
 int commandJunctions(const ToolOptions& options);
+// A statistics file of value columns.
+int commandStatFile(const ToolOptions& options);
+// The statistics keys of --set (column lists, bins, chart records without
+// "types."); the other settings are left in `rest`.
+void applyStatsOptions(const ToolOptions& options, Zp2d::Plot& plot, ToolOptions& rest);
+// The statistics items of --print (bins, boxstats, legendtexts, limits),
+// with the texts the paint drew.
+void printStatsItems(const ToolOptions& options, const Zp2d::Plot& plot, const std::vector<Zp2d::DrawnText>& texts);

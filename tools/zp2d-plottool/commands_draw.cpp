@@ -205,10 +205,18 @@ int commandRender(const ToolOptions& options)
         return 1;
     }
     Zp2d::Plot* plot = static_cast<Zp2dTest::FakeView*>(view)->plot();
-    if (!plot || !applyPlotOptions(options, *plot))
+    if (!plot)
+        return 2;
+    ToolOptions rest;
+    applyStatsOptions(options, *plot, rest);
+    if (!applyPlotOptions(rest, *plot))
         return 2;
     QImage image = whiteImage(options);
+    std::vector<Zp2d::DrawnText> texts;
+    const Zp2d::TextRecorder previous =
+        Zp2d::setTextRecorder([&](const Zp2d::DrawnText& t) { texts.push_back(t); });
     Zp2dTest::paintPlot(image, *plot);
+    Zp2d::setTextRecorder(previous);
     const Zp2d::Plot::Area a = plot->plotArea();
     out(QStringLiteral("type=%1 levels=%2 area=%3,%4,%5,%6")
             .arg(plot->type)
@@ -219,6 +227,7 @@ int commandRender(const ToolOptions& options)
             .arg(a.bottom));
     if (options.print.contains(QLatin1String("points")) && plot->type == Zp2d::PlotTypeXY)
         printCurvePoints(*plot);
+    printStatsItems(options, *plot, texts);
     printMappings(options, *plot);
     for (const auto& [x, y] : options.probes) {
         QPoint d;

@@ -17,6 +17,8 @@
 //   zp2d-plottool render MESHFILE [--probe-world x,y] [--print edges,levels] [--out file.png]
 //   zp2d-plottool cut FILE --from x,y --to x,y [--print nodes] [--out file.png]
 //   zp2d-plottool junctions FILE --from x,y --to x,y
+//   zp2d-plottool statfile OUT NAME=v,v,... ...   (a statistics file of value columns)
+//   zp2d-plottool render STATFILE [--set stats.columns=A,B] [--print bins,boxstats,legendtexts,limits]
 // The axis number width is 0 in the margins until the axis drawing exists.
 //   zp2d-plottool open FILE --print limits --map x,y --unmap X,Y [--zoom ox,oy,fx,fy] [--xyratio N]
 // Common options: --size WxH, --limits x=min,max y=min,max y2=min,max, --set key=value (set-file keys or record paths
@@ -56,6 +58,8 @@ int usage()
                        "       zp2d-plottool render MESHFILE [--probe-world x,y] [--print edges,levels] [--out F]\n"
                        "       zp2d-plottool cut F --from x,y --to x,y [--print nodes] [--out F]\n"
                        "       zp2d-plottool junctions F --from x,y --to x,y\n"
+                       "       zp2d-plottool statfile OUT NAME=v,v,...\n"
+                       "       zp2d-plottool render STATFILE [--print bins,boxstats,legendtexts,limits] [--out F]\n"
                        "options: --size WxH --set key=value --flags0 N --flags1 N --pref Section/Key=value "
                        "--print what[,what] --limits x=a,b y=a,b y2=a,b --zoom ox,oy,fx,fy --xyratio N "
                        "--map x,y --unmap X,Y"));
@@ -146,5 +150,7 @@ int main(int argc, char** argv)
         return commandCut(options);
     if (command == QLatin1String("junctions"))
         return commandJunctions(options);
+    if (command == QLatin1String("statfile"))
+        return commandStatFile(options);
     return usage();
 }

@@ -2,6 +2,7 @@
 
 #include <draw.h>
 #include <meshdraw.h>
+#include <drawstats.h>
 #include <plot.h>
 #include <qtzpapp.h>
 #include <xsection.h>
@@ -62,6 +63,17 @@ void paintPlot(QImage& image, Zp2d::Plot& plot)
         Zp2d::mesh_draw(&renderer, &painter, &plot, &viewMode, &solidKind);
         if (plot.flags[0] & (Zp2d::GeneralXAxis | Zp2d::GeneralYAxis))
             Zp2d::mesh_draw_axes(&painter, plot);
+    }
+    if (plot.type == Zp2d::PlotTypeStats) {
+        Zp2d::StatsDrawer drawer(plot.monitor.data());
+        painter.save();
+        Zp2d::stats_draw(drawer, &painter, plot);
+        painter.restore();
+        if (plot.flags[0] & (Zp2d::GeneralXAxis | Zp2d::GeneralYAxis)) {
+            painter.save();
+            Zp2d::stats_draw_axes(drawer, &painter, plot);
+            painter.restore();
+        }
     }
     if (plot.flags[0] & Zp2d::GeneralLabels) {
         for (const Zp2d::ZPLabel& label : plot.labels) {

@@ -3,6 +3,7 @@
 #include "axis.h"
 
 #include "draw.h"
+#include "statplot.h"
 
 #include <ktffile.h>
 #include <plot.h>
@@ -337,6 +338,7 @@ int Axis::numberWidth(const Plot& plot, int scale)
 void installRenderServices()
 {
     plotServices().numberWidth = [](const Plot& plot, int scale) { return Axis::numberWidth(plot, scale); };
+    installStatisticsServices();
 }
 
 } // namespace Zp2d

@@ -20,7 +20,8 @@ bool linAxisNbrs(AxisTicker& ticker, QPainter* painter, const Plot& plot, Axis& 
 // "10<sup>e</sup>" or "1ee".
 QString changeToLog(const QString& text);
 
-// Gives the plot model the axis number width its left margin needs.
+// Gives the plot model the axis number width its left margin needs, and
+// the statistics extents and bins.
 void installRenderServices();
 
 } // namespace Zp2d
