@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Runs zephrane5d on the bundled samples: in a window when a display is
 # present; without one, under a virtual display, a batch image of each sample
-# with the paths printed. While the program cannot draw a structure yet (no
-# 2D or 3D plug-in is built), it says so and also shows the libraries
-# working through their developer drivers.
+# with the paths printed. 3D structures are drawn by the 3D plug-in; 2D
+# structures wait for the 2D view, which the script says, showing the
+# libraries through their developer drivers as well.
 set -euo pipefail
 # Without a display, run under a virtual X server and write images instead.
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
@@ -58,8 +58,7 @@ if [ -z "${ZP_RUN_VIRTUAL:-}" ]; then
   # A window: first ask whether a structure can be drawn at all.
   probe=$(mktemp -d)
   if ! "$exe" -nosplash -nokipc -png "$probe/probe" "${samples[0]}" >/dev/null 2>&1; then
-    echo "zephrane5d: no plug-in that draws structures is built yet: the samples are read, but the window"
-    echo "shows only the welcome view (the spinning product name; click it). Close the window to end."
+    echo "zephrane5d: the 3D sample could not be drawn; the window may show only the welcome view."
   fi
   rm -rf "$probe"
   exec "$exe" "${samples[@]}"
@@ -73,7 +72,7 @@ for sample in "${samples[@]}"; do
   if batch_image "$sample"; then
     shown=1
   else
-    echo "not written: no plug-in that draws structures is built yet (zephrane5d said:"
+    echo "not written: 2D structures wait for the 2D view (zephrane5d said:"
     sed 's/^/  /' "$out/last.log"
     echo ")"
   fi

@@ -7,6 +7,8 @@
 // Memory is the resident-set size of /proc/self/status; the peak is reset
 // just before the build.
 
+#include "bench_support.h"
+
 #include <gdb_fixtures.h>
 #include <gdb_structure.h>
 
@@ -28,27 +30,10 @@
 
 using namespace Zp3d;
 
+using namespace Zp3dBench;
+
 namespace {
 
-// The default size: 55^3 cubes of six tetrahedra are just under a million.
-constexpr int kDefaultCubes = 55;
-// Sizes above this would not fit the memory of a developer machine.
-constexpr int kMaxCubes = 200;
-
-// A field of /proc/self/status in megabytes.
-double statusMegabytes(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const size_t n = std::strlen(field);
-    while (std::getline(status, line))
-        if (line.compare(0, n, field) == 0)
-            return std::strtod(line.c_str() + n + 1, nullptr) / 1024.0;
-    return 0.0;
-}
-
-// Makes the next peak reading start from the present size.
-void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 int runCase(int cubes, bool given)
 {
@@ -93,11 +78,9 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     Zp5d::Settings::createAll();
-    const int cubes = argc > 1 ? std::atoi(argv[1]) : kDefaultCubes;
-    if (cubes < 1 || cubes > kMaxCubes) {
-        std::fprintf(stderr, "usage: bench_gdb_build [CUBES 1..%d]\n", kMaxCubes);
+    const int cubes = Zp3dBench::cubesArgument(argc, argv, "bench_gdb_build");
+    if (cubes == 0)
         return 2;
-    }
     if (argc > 2)
         return runCase(cubes, std::strcmp(argv[2], "given") == 0);
     std::printf("geometry build of a tetrahedral cube of %d^3 cubes\n", cubes);

@@ -8,6 +8,8 @@
 // /proc/self/status; before each step the allocator returns its free pages
 // (so the step cannot hide in memory the build freed) and the peak is reset.
 
+#include "bench_support.h"
+
 #include <gdb_fixtures.h>
 #include <gdb_planar.h>
 #include <gdb_structure.h>
@@ -32,25 +34,10 @@
 
 using namespace Zp3d;
 
+using namespace Zp3dBench;
+
 namespace {
 
-// The default size: 55^3 cubes of six tetrahedra are just under a million.
-constexpr int kDefaultCubes = 55;
-// Sizes above this would not fit the memory of a developer machine.
-constexpr int kMaxCubes = 200;
-
-double statusMegabytes(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const size_t n = std::strlen(field);
-    while (std::getline(status, line))
-        if (line.compare(0, n, field) == 0)
-            return std::strtod(line.c_str() + n + 1, nullptr) / 1024.0;
-    return 0.0;
-}
-
-void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 struct Step {
     double before = 0.0;
@@ -77,23 +64,13 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     Zp5d::Settings::createAll();
-    const int cubes = argc > 1 ? std::atoi(argv[1]) : kDefaultCubes;
-    if (cubes < 1 || cubes > kMaxCubes) {
-        std::fprintf(stderr, "usage: bench_gdb_cut [CUBES 1..%d]\n", kMaxCubes);
+    const int cubes = Zp3dBench::cubesArgument(argc, argv, "bench_gdb_cut");
+    if (cubes == 0)
         return 2;
-    }
 
-    std::unique_ptr<GDBStructure> g;
-    {
-        std::unique_ptr<KDBStructure> s = Fixtures::tetcube(cubes, true);
-        GDBStructure* built = nullptr;
-        const QKor::Error::Status status = GDBStructure::createFromStructure("tetcube.str", *s, nullptr, &built);
-        if (!built) {
-            std::fprintf(stderr, "bench_gdb_cut: the build failed: %s\n", status.text());
-            return 1;
-        }
-        g.reset(built);
-    }
+    std::unique_ptr<GDBStructure> g = Zp3dBench::buildCube(cubes, "bench_gdb_cut");
+    if (!g)
+        return 1;
     std::printf("plane cuts of a tetrahedral cube of %d^3 cubes: %zu tetrahedra, %zu nodes, geometry %.1f MB\n", cubes,
                 g->elements.size(), g->nodes.size(), statusMegabytes("VmRSS:"));
 

@@ -6,6 +6,8 @@
 // sphere of radius 0.4 n as the surface; then the plane x = n/2 + 0.3 of the
 // Potential itself. Memory is the peak resident-set growth (see bench_gdb_cut).
 
+#include "bench_support.h"
+
 #include <gdb_fixtures.h>
 #include <gdb_structure.h>
 #include <isosurface_mesh.h>
@@ -28,27 +30,12 @@
 
 using namespace Zp3d;
 
+using namespace Zp3dBench;
+
 namespace {
 
-// The default size: 55^3 cubes of six tetrahedra are just under a million.
-constexpr int kDefaultCubes = 55;
-// Sizes above this would not fit the memory of a developer machine.
-constexpr int kMaxCubes = 200;
 // Runs per surface; the best is reported, as the others include cache warm-up.
 constexpr int kRuns = 5;
-
-double statusMegabytes(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const size_t n = std::strlen(field);
-    while (std::getline(status, line))
-        if (line.compare(0, n, field) == 0)
-            return std::strtod(line.c_str() + n + 1, nullptr) / 1024.0;
-    return 0.0;
-}
-
-void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 void run(const char* what, const GDBStructure& g, const GDBImpurity& quantity, double value)
 {
@@ -80,22 +67,12 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     Zp5d::Settings::createAll();
-    const int cubes = argc > 1 ? std::atoi(argv[1]) : kDefaultCubes;
-    if (cubes < 1 || cubes > kMaxCubes) {
-        std::fprintf(stderr, "usage: bench_isosurface [CUBES 1..%d]\n", kMaxCubes);
+    const int cubes = Zp3dBench::cubesArgument(argc, argv, "bench_isosurface");
+    if (cubes == 0)
         return 2;
-    }
-    std::unique_ptr<GDBStructure> g;
-    {
-        std::unique_ptr<KDBStructure> s = Fixtures::tetcube(cubes, true);
-        GDBStructure* built = nullptr;
-        const QKor::Error::Status status = GDBStructure::createFromStructure("tetcube.str", *s, nullptr, &built);
-        if (!built) {
-            std::fprintf(stderr, "bench_isosurface: the build failed: %s\n", status.text());
-            return 1;
-        }
-        g.reset(built);
-    }
+    std::unique_ptr<GDBStructure> g = Zp3dBench::buildCube(cubes, "bench_isosurface");
+    if (!g)
+        return 1;
     const int32_t potential = g->impurityIndex("Potential", false);
     if (potential < 0) {
         std::fprintf(stderr, "bench_isosurface: the fixture has no Potential\n");
