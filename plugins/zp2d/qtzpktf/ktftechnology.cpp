@@ -321,27 +321,3 @@ void ktf_settechnology(KTFTechnology* technology)
 {
     registeredTechnology() = technology;
 }
-
-bool spcLineStyle(int index, QString* label, int* style, int* width)
-{
-    struct Row {
-        const char* label;
-        int style;
-        int width;
-    };
-    // The specification limits drawn bold and broken, the control limits
-    // thin and solid, the centre line bold and dotted.
-    static const Row rows[kSpcLimitCount] = {
-        {"USL", 1, 2}, {"UCL", 0, 1}, {"CS", 2, 2}, {"LCL", 0, 1}, {"LSL", 1, 2},
-    };
-    if (index < 0 || index >= kSpcLimitCount)
-        return false;
-    const Row& r = rows[index];
-    if (label)
-        *label = QLatin1String(r.label);
-    if (style)
-        *style = r.style;
-    if (width)
-        *width = r.width;
-    return true;
-}

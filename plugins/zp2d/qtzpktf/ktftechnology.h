@@ -115,11 +115,6 @@ public:
     int readMeasuredData(QIODevice* device);
 };
 
-// How SPC limit `index` (0 USL, 1 UCL, 2 CS, 3 LCL, 4 LSL) is drawn: its
-// label, style code (0 solid, 1 dash-dot, 2 dash-dot-dot) and pen width.
-// Any output may be null; an index outside 0-4 writes nothing and gives false.
-bool spcLineStyle(int index, QString* label, int* style, int* width);
-
 // Splits a line at double quotes into quoted texts and the blank-separated
 // words between them.
 QStringList ktf_tokenize(const QString& line);

@@ -16,6 +16,7 @@
 #include <qtzpapp.h>
 #include <settings.h>
 #include <transform.h>
+#include <utils.h>
 
 #include <QPainter>
 #include <QPolygon>
@@ -197,7 +198,8 @@ void drawSpcLines(QPainter* painter, const Plot& plot, int level, const QString&
         QString label;
         int style = 0;
         int width = 1;
-        spcLineStyle(j, &label, &style, &width);
+        SpcLimitLineState state;
+        spcLimitLineStyle(&state, j, &label, &style, &width);
         const int x = grf_deviceCoord(std::trunc(mapping.deviceX(limits[j])));
         QPen pen = painter->pen();
         pen.setColor(colour);
