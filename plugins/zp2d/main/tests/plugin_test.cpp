@@ -6,6 +6,7 @@
 
 #include <fakes.h>
 #include <plot.h>
+#include <plotservices.h>
 #include <qtzpapp.h>
 #include <slots.h>
 #include <zp2dplugin.h>
@@ -87,6 +88,34 @@ TEST_F(PluginTest, TheFileOpenerIsInstalledUnlessOneWasSetBefore)
     bool failed = false;
     pluginServices().openFile(nullptr, nullptr, QString(), 0, &failed, nullptr);
     EXPECT_EQ(calls, 1);
+}
+
+TEST_F(PluginTest, TheCutlineServiceMakesACrossSectionThroughTheDataLayer)
+{
+    fixture.plugin.reset();
+    plotServices().cutline = nullptr;
+    plotServices().sequenceStyle = nullptr;
+    fixture.plugin = std::make_unique<CZP2DPlugin>(nullptr, &fixture.manager);
+    ASSERT_TRUE(plotServices().cutline);
+    EXPECT_TRUE(plotServices().sequenceStyle);
+
+    Zp2dTest::SlotBuilder square;
+    square.loadType(KTFLoadStructure).points({{0, 0}, {1, 0}, {1, 1}, {0, 1}}).region(1).triangle(0, 1, 2, 0).triangle(0, 2, 3, 0);
+    square.nodes(0).quantity(2, {0.0, 1.0, 1.0, 0.0});
+
+    // A polyline of two segments across the square: one cross-section slot
+    // whose points run along the cut.
+    const int section = plotServices().cutline(square.slot(), {QPointF(0, 0.5), QPointF(0.5, 0.5), QPointF(1, 0.5)});
+    ASSERT_GE(section, 0);
+    KTFStructure* cut = ktf_slot(section);
+    ASSERT_NE(cut, nullptr);
+    EXPECT_EQ(ktf_getdatatype(cut), 4);
+    ASSERT_GE(cut->points.size(), 2u);
+    EXPECT_DOUBLE_EQ(cut->points.front().x, 0.0);
+    EXPECT_DOUBLE_EQ(cut->points.back().x, 1.0);
+
+    // A single point is no line.
+    EXPECT_EQ(plotServices().cutline(square.slot(), {QPointF(0.5, 0.5)}), -1);
 }
 
 TEST_F(PluginTest, TheFirstViewBringsTheOneToolManager)
