@@ -94,7 +94,7 @@ bool runEquilibriumMode(const Call& call, const p1d_stack* stack)
     return !recordFailed;
 }
 
-// The layer list entries a bias specification names must exist.
+// The layer list entries a bias sweep names must exist.
 bool checkBiasSpec(const p1d_bias_spec& spec)
 {
     const int layers = g_result.layer_count;
@@ -106,7 +106,7 @@ bool checkBiasSpec(const p1d_bias_spec& spec)
     for (int i = 0; ok && i < spec.charge_count; ++i)
         ok = spec.charges[i].layer >= 0 && spec.charges[i].layer < layers;
     if (!ok)
-        P1D_ERROR("Bias specification names a layer that does not exist");
+        P1D_ERROR("Bias sweep names a layer that does not exist");
     return ok;
 }
 
