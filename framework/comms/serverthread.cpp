@@ -80,8 +80,7 @@ CServerThread::~CServerThread()
 void CServerThread::run()
 {
     try {
-        CORBA::ORB_var orb = Kipc::instance().orb();
-        orb->run();
+        Kipc::instance().runOrb();
     } catch (...) {
         postSetupFailed();
     }

@@ -130,6 +130,18 @@ void Kipc::shutdownOrb()
     m_shutDown = true;
 }
 
+void Kipc::runOrb()
+{
+    CORBA::ORB_var orb = this->orb();
+    try {
+        orb->run();
+    } catch (const CORBA::BAD_INV_ORDER&) {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        if (!m_shutDown)
+            throw;
+    }
+}
+
 bool Kipc::beginDeactivation()
 {
     std::lock_guard<std::mutex> lock(g_mutex);

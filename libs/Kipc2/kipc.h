@@ -79,6 +79,11 @@ public:
     // an upcall.
     void shutdownOrb();
 
+    // Serves requests until the ORB shuts down. A shutdown that came in
+    // before the loop started (a fast remote caller) ends it at once instead
+    // of failing.
+    void runOrb();
+
     // Around a server holder's deactivation: begin answers false (and counts
     // nothing) once the ORB was shut down, which took every servant out of
     // service already.

@@ -233,8 +233,8 @@ TEST_F(Orb, ClientsNarrowOrRefuseAReference)
 TEST_F(Orb, RemoteShutdownEndsTheRunLoopOnceAndPingAnswers)
 {
     Server2<CountedPrincipal> server(new CountedPrincipal);
-    CORBA::ORB_var orb = Kipc::instance().orb();
-    std::future<void> loop = std::async(std::launch::async, [&] { orb->run(); });
+    // The loop may start after the shutdown came in: it ends all the same.
+    std::future<void> loop = std::async(std::launch::async, [] { Kipc::instance().runOrb(); });
 
     Client2<PrincipalInterface2> client(server.reference().c_str());
     client->Ping();
