@@ -11,6 +11,13 @@
 //                              a 3D view of the structure painted off-screen and written as PNG
 //                              (default 400 by 300); then the object under a pixel (y from the
 //                              top) or the face of the region there with its normal
+//   render3dtool slice FILE --plane A,B,C,D [--quantity NAME --levels L0,L1,...] [--draw solid|meshed|edges]
+//                      [--png OUT.png]
+//                              the slice of the plane A x + B y + C z + D = 0 (unit normal) as the 3D view
+//                              builds it: with levels, the face area of each stepped band; the largest
+//                              distance of a slice vertex from the plane once placed by the plane
+//                              matrix; for a structure without volume elements the slice texture
+//                              (written to OUT.png)
 //   render3dtool pixel IMAGE X Y
 //                              the RGBA value of one pixel of an image (y from the top)
 
@@ -20,6 +27,11 @@
 #include <object_region.h>
 #include <object_struct.h>
 #include <render_region.h>
+#include <render_slice.h>
+#include <display_mode.h>
+#include <gdb_planar.h>
+#include <scene_types.h>
+#include <slice.h>
 #include <view3d.h>
 
 #include <abstractviewmanager.h>
@@ -35,6 +47,7 @@
 #include <QOffscreenSurface>
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLContext>
+#include <QOpenGLTexture>
 #include <QOpenGLFunctions_2_0>
 #include <QStringList>
 
@@ -57,6 +70,8 @@ int usage()
                  " [--mesh face|element|volume]\n"
                  "       render3dtool bands FILE --quantity NAME --levels L0,L1,...\n"
                  "       render3dtool render FILE OUT.png [W H] [--pick X,Y] [--face-pick X,Y]\n"
+                 "       render3dtool slice FILE --plane A,B,C,D [--quantity NAME --levels L0,L1,...]"
+                 " [--draw solid|meshed|edges] [--png OUT.png]\n"
                  "       render3dtool pixel IMAGE X Y\n");
     return 2;
 }
@@ -233,6 +248,136 @@ int commandBands(const QString& path, const QStringList& args)
     return 0;
 }
 
+std::vector<double> numberList(const QString& text, bool* ok)
+{
+    std::vector<double> out;
+    *ok = true;
+    for (const QString& t : text.split(',')) {
+        bool good = false;
+        out.push_back(t.toDouble(&good));
+        *ok = *ok && good;
+    }
+    return out;
+}
+
+template <class Vertex>
+std::vector<Vertex> sliceVertices(SliceChunk& chunk)
+{
+    chunk.vertexBuffer.bind();
+    std::vector<Vertex> out(size_t(chunk.vertexCount));
+    chunk.vertexBuffer.read(0, out.data(), int(out.size() * sizeof(Vertex)));
+    chunk.vertexBuffer.release();
+    return out;
+}
+
+int commandSlice(const QString& path, const QStringList& args)
+{
+    const QString* planeText = optionValue(args, "--plane");
+    if (!planeText)
+        return usage();
+    bool ok = false;
+    const std::vector<double> p = numberList(*planeText, &ok);
+    if (!ok || p.size() != 4)
+        return usage();
+    std::vector<double> levels;
+    if (const QString* levelText = optionValue(args, "--levels")) {
+        levels = numberList(*levelText, &ok);
+        if (!ok)
+            return usage();
+    }
+    const QString draw = optionValue(args, "--draw") ? *optionValue(args, "--draw") : QStringLiteral("solid");
+    const int drawMode = draw == "meshed" ? 1 : draw == "edges" ? 2 : 0;
+    OffscreenGL gl;
+    if (!gl.create())
+        return 1;
+    std::unique_ptr<GDBStructure> g = loadGeometry(path);
+    if (!g)
+        return 1;
+    const double plane[4] = {p[0], p[1], p[2], p[3]};
+    // In-plane axes: the coordinate axes the plane does not face.
+    const Point3d n{p[0], p[1], p[2]};
+    Point3d u{1, 0, 0};
+    if (std::fabs(n.x) >= std::fabs(n.y) && std::fabs(n.x) >= std::fabs(n.z))
+        u = {0, 1, 0};
+    u = Point3d::subtract(u, Point3d::scale(n, Point3d::dot(u, n)));
+    u = Point3d::scale(u, 1.0 / std::sqrt(Point3d::dot(u, u)));
+    const Point3d v = Point3d::cross(n, u);
+    GDBPlanarStruct* planar = g->cutByPlane(plane, u, v, false);
+    if (!planar) {
+        std::fprintf(stderr, "render3dtool: the plane cuts nothing\n");
+        return 1;
+    }
+    Slice slice(nullptr, planar, nullptr, CutplaneSettings());
+    CDisplayMode mode(nullptr, nullptr);
+    mode.setDrawMode(drawMode);
+    int quantity = -1;
+    std::vector<QColor> palette;
+    for (size_t j = 0; j < levels.size(); ++j)
+        palette.push_back(QColor::fromHsv(int(300 * j / std::max<size_t>(levels.size(), 1)), 255, 255));
+    FixedScaleLegend legend(levels, palette);
+    legend.setAvailable(true);
+    if (const QString* name = optionValue(args, "--quantity")) {
+        for (size_t i = 0; i < planar->quantities.size(); ++i)
+            if (planar->quantities[i]->name == *name)
+                quantity = int(i);
+        if (quantity < 0) {
+            std::fprintf(stderr, "render3dtool: no quantity %s in the slice\n", qPrintable(*name));
+            return 1;
+        }
+        if (!levels.empty()) {
+            mode.setContourDisplayOn(true);
+            mode.setContourType(1);
+        }
+    }
+    CRenderSlice renderer(gl.gl);
+    renderer.planeMatrix() = SlicePlaneMatrix(*planar);
+    renderer.Build(&slice, &legend, quantity, mode);
+
+    if (planar->kind() == 0) {
+        print(QString("surface cut: texture %1 x %1\n").arg(kSliceTextureSize));
+        if (const QString* out = optionValue(args, "--png")) {
+            QOpenGLTexture* texture = renderer.textureModel->texture;
+            QImage image(kSliceTextureSize, kSliceTextureSize, QImage::Format_RGBA8888);
+            texture->bind();
+            gl.gl->glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
+            texture->release();
+            // Texture rows run from t = 0; the picture shows ymax at the top.
+            if (!image.save(*out)) {
+                std::fprintf(stderr, "render3dtool: cannot write %s\n", qPrintable(*out));
+                return 1;
+            }
+        }
+        return 0;
+    }
+    if (!levels.empty()) {
+        std::map<QRgb, double> area;
+        for (auto& chunk : renderer.blendedSolidModel->chunks) {
+            const std::vector<VertexPNC> t = sliceVertices<VertexPNC>(*chunk);
+            for (size_t i = 0; i + 2 < t.size(); i += 3)
+                area[QColor::fromRgbF(double(t[i].r), double(t[i].g), double(t[i].b)).rgb()] +=
+                    0.5 * std::fabs(double(t[i + 1].x - t[i].x) * double(t[i + 2].y - t[i].y) -
+                                    double(t[i + 2].x - t[i].x) * double(t[i + 1].y - t[i].y));
+        }
+        QString line = "band areas";
+        for (const QColor& c : palette)
+            line += QString(" %1").arg(area[c.rgb()], 0, 'g', 6);
+        print(line + "\n");
+    }
+    double worst = 0.0;
+    auto check = [&](float x, float y, float z) {
+        const QVector3D m = renderer.planeMatrix().map(QVector3D(x, y, z));
+        worst = std::max(worst, std::fabs(p[0] * m.x() + p[1] * m.y() + p[2] * m.z() + p[3]));
+    };
+    for (auto& chunk : renderer.solidModel->chunks)
+        for (const VertexPN& q : sliceVertices<VertexPN>(*chunk))
+            check(q.x, q.y, q.z);
+    for (auto& chunk : renderer.blendedSolidModel->chunks)
+        for (const VertexPNC& q : sliceVertices<VertexPNC>(*chunk))
+            check(q.x, q.y, q.z);
+    print(QString("max |n.p+d| %1 (%2)\n").arg(worst, 0, 'g', 3).arg(worst < 1e-6 ? "< 1e-6" : "too far"));
+    return 0;
+}
+
 // The view manager of one off-screen view: its context, nothing else.
 class ToolViewManager : public Zp5d::CAbstractViewManager {
 public:
@@ -386,5 +531,7 @@ int main(int argc, char** argv)
         return commandBands(args[1], args);
     if (args[0] == "render")
         return commandRender(args[1], args);
+    if (args[0] == "slice")
+        return commandSlice(args[1], args);
     return usage();
 }

@@ -2,6 +2,7 @@
 #include "line_set.h"
 #include "render_isosurfaces.h"
 #include "render_labels.h"
+#include "render_slice.h"
 #include "render_region.h"
 #include "render_vector_set.h"
 
@@ -19,6 +20,7 @@ RendererFactories defaultFactories()
     f.lineSet = &makeLineSetRenderer;
     f.isosurfaces = makeIsosurfaceRenderer;
     f.vectorSet = makeVectorSetRenderer;
+    f.slice = makeSliceRenderer;
     return f;
 }
 

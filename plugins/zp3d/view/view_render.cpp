@@ -9,6 +9,7 @@
 #include <geometry_utils.h>
 #include <line_set.h>
 #include <render_preferences.h>
+#include <render_slice.h>
 
 #include <object_material.h>
 #include <object_region.h>
@@ -395,15 +396,7 @@ void View::prepareRenderers(int w, int h)
             tool->setModified(false);
             Slice* slice = s.slice();
             if (slice && !slice->hidden && slice->planar && coloured && mSlice) {
-                const GDBPlanarStruct& planar = *slice->planar;
-                const Point3d p0 = PlaneProjectPoint(planar.plane, Point3d{0.0, 0.0, 0.0});
-                QMatrix4x4 rotation;
-                const Point3d* rows[3] = {&planar.axisU, &planar.axisV, &planar.normal};
-                for (int row = 0; row < 3; ++row)
-                    rotation.setRow(row, QVector4D(float(rows[row]->x), float(rows[row]->y), float(rows[row]->z), 0.0f));
-                QMatrix4x4 placement;
-                placement.translate(float(p0.x), float(p0.y), float(p0.z));
-                mSlice->planeMatrix() = placement * rotation.inverted();
+                mSlice->planeMatrix() = SlicePlaneMatrix(*slice->planar);
                 mSlice->Build(slice, contourLegendOf(s), mContourQuantityId, *mode);
             }
         }

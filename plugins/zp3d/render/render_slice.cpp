@@ -1,0 +1,550 @@
+// The slice renderer's models, its build step and the slice texture of a
+// surface cut.
+#include "render_slice.h"
+
+#include "render_preferences.h"
+
+#include <plane_helpers.h>
+
+#include <display_mode.h>
+#include <scene_overlays.h>
+#include <scene_rules.h>
+#include <slice.h>
+
+#include <shaderprogram.h>
+
+#include <QOpenGLFunctions_2_0>
+#include <QOpenGLTexture>
+#include <QPainter>
+#include <QTransform>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Zp3d {
+
+namespace {
+
+// Polygon offsets as the region faces use them: electrodes win the depth
+// test against coplanar region faces.
+constexpr float kSolidOffset = 0.75f;
+constexpr float kSolidElectrodeOffset = 0.5f;
+constexpr float kOffsetUnits = 1.0f;
+constexpr float kPointSize = 2.0f;
+// The texture unit the view's texture program samples the slice from.
+constexpr int kTextureUnit = 3;
+
+// Colour modes of the build: what a region part is coloured by.
+enum ColourMode : int {
+    ColourNone = 0,
+    ColourRegions = 1,
+    ColourMaterials = 2,
+    ColourContinuous = 3,
+    ColourStepped = 4,
+};
+constexpr int kContinuousContourType = 0;
+constexpr int kMaterialColourType = 0;
+constexpr int kRegionColourType = 1;
+// Draw modes of the display mode.
+constexpr int kDrawMeshed = 1;
+constexpr int kDrawEdges = 2;
+constexpr int kDrawSolidAndMeshed = 3;
+
+void drawChunk(QOpenGLFunctions_2_0* gl, SliceChunk& chunk, GLenum primitive)
+{
+    chunk.vertexArray.bind();
+    gl->glDrawArrays(primitive, 0, chunk.vertexCount);
+    chunk.vertexArray.release();
+}
+
+void lineState(QOpenGLFunctions_2_0* gl)
+{
+    gl->glDisable(GL_BLEND);
+    gl->glDisable(GL_CULL_FACE);
+    gl->glEnable(GL_DEPTH_TEST);
+}
+
+void solidState(QOpenGLFunctions_2_0* gl)
+{
+    gl->glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    gl->glPolygonOffset(kSolidOffset, kOffsetUnits);
+    gl->glEnable(GL_POLYGON_OFFSET_FILL);
+    gl->glDisable(GL_BLEND);
+    gl->glDisable(GL_CULL_FACE);
+    gl->glEnable(GL_DEPTH_TEST);
+}
+
+void pointState(QOpenGLFunctions_2_0* gl)
+{
+    gl->glDisable(GL_BLEND);
+    gl->glDisable(GL_CULL_FACE);
+    gl->glEnable(GL_DEPTH_TEST);
+    gl->glPointSize(kPointSize);
+}
+
+template <class Model>
+void drawFaces(Model& model, Zp5d::CShaderProgram* program, bool coloured)
+{
+    for (auto& chunk : model.chunks) {
+        if (coloured)
+            program->setUniformColor(Zp5d::UniformColor, chunk->colour);
+        drawChunk(model.gl, *chunk, GL_TRIANGLES);
+    }
+    if (model.electrodeChunks.empty())
+        return;
+    model.gl->glPolygonOffset(kSolidElectrodeOffset, kOffsetUnits);
+    for (auto& chunk : model.electrodeChunks) {
+        if (coloured)
+            program->setUniformColor(Zp5d::UniformColor, chunk->colour);
+        drawChunk(model.gl, *chunk, GL_TRIANGLES);
+    }
+}
+
+template <class Vertex>
+struct SliceLayout;
+template <>
+struct SliceLayout<VertexP> {
+    static constexpr int attributes[][3] = {{0, 3, 0}};
+};
+template <>
+struct SliceLayout<VertexPC> {
+    static constexpr int attributes[][3] = {{0, 3, 0}, {2, 4, 12}};
+};
+template <>
+struct SliceLayout<VertexPN> {
+    static constexpr int attributes[][3] = {{0, 3, 0}, {1, 3, 12}};
+};
+template <>
+struct SliceLayout<VertexPNC> {
+    static constexpr int attributes[][3] = {{0, 3, 0}, {1, 3, 12}, {2, 4, 24}};
+};
+
+QTransform planeToImage(const BoundingBox2D& box, int width, int height)
+{
+    double minU = box.minU, maxU = box.maxU, minV = box.minV, maxV = box.maxV;
+    // A cut that is only a line would scale by infinity; widen it about its centre.
+    if (maxU - minU < kMinimumSliceExtent) {
+        const double c = (minU + maxU) / 2.0;
+        minU = c - kMinimumSliceExtent / 2.0;
+        maxU = c + kMinimumSliceExtent / 2.0;
+    }
+    if (maxV - minV < kMinimumSliceExtent) {
+        const double c = (minV + maxV) / 2.0;
+        minV = c - kMinimumSliceExtent / 2.0;
+        maxV = c + kMinimumSliceExtent / 2.0;
+    }
+    QTransform t;
+    t.translate(width / 2.0, height / 2.0);
+    t.scale(width / (maxU - minU), height / (maxV - minV));
+    t.translate(-(minU + maxU) / 2.0, -(minV + maxV) / 2.0);
+    return t;
+}
+
+} // namespace
+
+SliceChunk::~SliceChunk()
+{
+    if (vertexArray.isCreated())
+        vertexArray.destroy();
+    if (vertexBuffer.isCreated())
+        vertexBuffer.destroy();
+}
+
+template <class Vertex>
+std::unique_ptr<SliceChunk> uploadSliceChunk(QOpenGLFunctions_2_0* gl, const std::vector<Vertex>& vertices)
+{
+    if (vertices.empty())
+        return nullptr;
+    auto chunk = std::make_unique<SliceChunk>();
+    chunk->vertexArray.create();
+    chunk->vertexArray.bind();
+    chunk->vertexCount = int32_t(vertices.size());
+    chunk->vertexBuffer.create();
+    chunk->vertexBuffer.bind();
+    chunk->vertexBuffer.setUsagePattern(QOpenGLBuffer::StaticDraw);
+    chunk->vertexBuffer.allocate(vertices.data(), int(vertices.size() * sizeof(Vertex)));
+    for (const auto& a : SliceLayout<Vertex>::attributes) {
+        gl->glEnableVertexAttribArray(GLuint(a[0]));
+        gl->glVertexAttribPointer(GLuint(a[0]), a[1], GL_FLOAT, GL_TRUE, GLsizei(sizeof(Vertex)),
+                                  reinterpret_cast<const void*>(quintptr(a[2])));
+    }
+    chunk->vertexArray.release();
+    chunk->vertexBuffer.release();
+    return chunk;
+}
+
+template std::unique_ptr<SliceChunk> uploadSliceChunk<VertexP>(QOpenGLFunctions_2_0*, const std::vector<VertexP>&);
+template std::unique_ptr<SliceChunk> uploadSliceChunk<VertexPC>(QOpenGLFunctions_2_0*, const std::vector<VertexPC>&);
+template std::unique_ptr<SliceChunk> uploadSliceChunk<VertexPN>(QOpenGLFunctions_2_0*, const std::vector<VertexPN>&);
+template std::unique_ptr<SliceChunk> uploadSliceChunk<VertexPNC>(QOpenGLFunctions_2_0*,
+                                                                 const std::vector<VertexPNC>&);
+
+// --- the texture model ---------------------------------------------------
+
+CSliceTextureModel::CSliceTextureModel(QOpenGLFunctions_2_0* functions)
+    : vertexBuffer(QOpenGLBuffer::VertexBuffer), gl(functions)
+{
+}
+
+CSliceTextureModel::~CSliceTextureModel() { clear(); }
+
+void CSliceTextureModel::clear()
+{
+    delete texture;
+    texture = nullptr;
+    if (vertexBuffer.isCreated())
+        vertexBuffer.destroy();
+    if (vertexArray.isCreated())
+        vertexArray.destroy();
+}
+
+void CSliceTextureModel::draw(Zp5d::CShaderProgram*)
+{
+    if (!texture)
+        return;
+    gl->glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    gl->glDisable(GL_BLEND);
+    gl->glDisable(GL_CULL_FACE);
+    gl->glEnable(GL_DEPTH_TEST);
+    gl->glDisable(GL_POLYGON_OFFSET_FILL);
+    vertexArray.bind();
+    GLint active = GL_TEXTURE0;
+    gl->glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+    texture->bind(GLuint(kTextureUnit));
+    gl->glActiveTexture(GLenum(active));
+    gl->glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    texture->release(GLuint(kTextureUnit));
+    gl->glActiveTexture(GLenum(active));
+    vertexArray.release();
+}
+
+void PaintRegionPolygons(const GDBPlanarRegion& region, const GDBPlanarStruct& planar, const BoundingBox2D& bounds,
+                         QImage& image, const QColor& pen, const QColor& brush)
+{
+    if (bounds.empty || image.isNull())
+        return;
+    const auto* surface = dynamic_cast<const GDBPlanarStructSurfaceMesh*>(&planar);
+    if (!surface || region.index < 0 || size_t(region.index) >= surface->outlines.size())
+        return;
+    const QTransform t = planeToImage(bounds, image.width(), image.height());
+    QPainter painter(&image);
+    painter.setPen(pen);
+    painter.setBrush(QBrush(brush));
+    QVector<QPointF> points;
+    for (const std::vector<int32_t>& loop : surface->outlines[size_t(region.index)]) {
+        points.clear();
+        points.reserve(int(loop.size()));
+        for (int32_t p : loop) {
+            if (p < 0 || size_t(p) >= planar.points.size())
+                continue;
+            const GDBPlanarPoint* point = planar.points[size_t(p)];
+            points.push_back(t.map(QPointF(point->u, point->v)));
+        }
+        if (points.size() >= 3)
+            painter.drawPolygon(points.constData(), points.size(), Qt::OddEvenFill);
+    }
+    painter.end();
+}
+
+void BuildSliceTexture(CSliceTextureModel& model, const Slice& slice, const GDBPlanarStruct& planar, int colourMode,
+                       int drawMode, const BoundingBox2D& bounds, const QSize& size)
+{
+    const QColor background = preferenceBackgroundColor();
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(background);
+    for (const SliceMaterialPart* group : slice.materialParts) {
+        if (group->hidden || !group->group || isSuppressedMaterial(group->group->materialCode))
+            continue;
+        for (const SliceRegionPart* part : group->regionParts) {
+            if (part->hidden || !part->region)
+                continue;
+            const QColor colour = colourMode == ColourRegions ? part->colour : group->group->colour;
+            QColor pen = colour;
+            QColor brush = colour;
+            if (drawMode == kDrawMeshed || drawMode == kDrawEdges)
+                brush = background;
+            else if (drawMode == kDrawSolidAndMeshed)
+                pen = preferenceMeshColor();
+            PaintRegionPolygons(*part->region, planar, bounds, image, pen, brush);
+        }
+    }
+
+    model.texture = new QOpenGLTexture(image.mirrored(false, true), QOpenGLTexture::DontGenerateMipMaps);
+    model.texture->setMinMagFilters(QOpenGLTexture::Nearest, QOpenGLTexture::Nearest);
+
+    const float x0 = float(bounds.minU), x1 = float(bounds.maxU);
+    const float y0 = float(bounds.minV), y1 = float(bounds.maxV);
+    const TextureVertex quad[4] = {{x0, y0, 0, 1}, {x0, y1, 0, 0}, {x1, y0, 1, 1}, {x1, y1, 1, 0}};
+    model.vertexArray.create();
+    model.vertexArray.bind();
+    model.vertexBuffer.create();
+    model.vertexBuffer.bind();
+    model.vertexBuffer.setUsagePattern(QOpenGLBuffer::StaticDraw);
+    model.vertexBuffer.allocate(quad, int(sizeof(quad)));
+    QOpenGLFunctions_2_0* gl = model.gl;
+    gl->glEnableVertexAttribArray(0);
+    gl->glVertexAttribPointer(0, 2, GL_FLOAT, GL_TRUE, GLsizei(sizeof(TextureVertex)), nullptr);
+    gl->glEnableVertexAttribArray(3);
+    gl->glVertexAttribPointer(3, 2, GL_FLOAT, GL_TRUE, GLsizei(sizeof(TextureVertex)),
+                              reinterpret_cast<const void*>(quintptr(2 * sizeof(float))));
+    model.vertexArray.release();
+    model.vertexBuffer.release();
+}
+
+// --- the six face kinds ---------------------------------------------------
+
+CRenderSlice::CModel::~CModel() = default;
+
+void CRenderSlice::CLineModel::addChunk(const std::vector<VertexP>& vertices, const QColor& colour, int lineWidth)
+{
+    if (auto chunk = uploadSliceChunk(gl, vertices)) {
+        chunk->colour = colour;
+        chunk->lineWidth = float(lineWidth);
+        chunks.push_back(std::move(chunk));
+    }
+}
+
+void CRenderSlice::CLineModel::draw(Zp5d::CShaderProgram* program)
+{
+    if (chunks.empty())
+        return;
+    lineState(gl);
+    for (auto& chunk : chunks) {
+        gl->glLineWidth(chunk->lineWidth);
+        program->setUniformColor(Zp5d::UniformColor, chunk->colour);
+        drawChunk(gl, *chunk, GL_LINES);
+    }
+}
+
+void CRenderSlice::CBlendedLineModel::addChunk(const std::vector<VertexPC>& vertices, int lineWidth)
+{
+    if (auto chunk = uploadSliceChunk(gl, vertices)) {
+        chunk->lineWidth = float(lineWidth);
+        chunks.push_back(std::move(chunk));
+    }
+}
+
+void CRenderSlice::CBlendedLineModel::draw(Zp5d::CShaderProgram*)
+{
+    if (chunks.empty())
+        return;
+    lineState(gl);
+    for (auto& chunk : chunks) {
+        gl->glLineWidth(chunk->lineWidth);
+        drawChunk(gl, *chunk, GL_LINES);
+    }
+}
+
+void CRenderSlice::CSolidModel::addChunk(const std::vector<VertexPN>& vertices, const QColor& colour, bool electrode)
+{
+    if (auto chunk = uploadSliceChunk(gl, vertices)) {
+        chunk->colour = colour;
+        (electrode ? electrodeChunks : chunks).push_back(std::move(chunk));
+    }
+}
+
+void CRenderSlice::CSolidModel::draw(Zp5d::CShaderProgram* program)
+{
+    if (isEmpty())
+        return;
+    solidState(gl);
+    drawFaces(*this, program, true);
+}
+
+void CRenderSlice::CBlendedSolidModel::addChunk(const std::vector<VertexPNC>& vertices, bool electrode)
+{
+    if (auto chunk = uploadSliceChunk(gl, vertices))
+        (electrode ? electrodeChunks : chunks).push_back(std::move(chunk));
+}
+
+void CRenderSlice::CBlendedSolidModel::draw(Zp5d::CShaderProgram* program)
+{
+    if (isEmpty())
+        return;
+    solidState(gl);
+    drawFaces(*this, program, false);
+}
+
+void CRenderSlice::CPointModel::addChunk(const std::vector<VertexP>& vertices, const QColor& colour)
+{
+    if (auto chunk = uploadSliceChunk(gl, vertices)) {
+        chunk->colour = colour;
+        chunks.push_back(std::move(chunk));
+    }
+}
+
+void CRenderSlice::CPointModel::draw(Zp5d::CShaderProgram* program)
+{
+    if (chunks.empty())
+        return;
+    pointState(gl);
+    for (auto& chunk : chunks) {
+        program->setUniformColor(Zp5d::UniformColor, chunk->colour);
+        drawChunk(gl, *chunk, GL_POINTS);
+    }
+}
+
+void CRenderSlice::CContourPointModel::addChunk(const std::vector<VertexPC>& vertices)
+{
+    if (auto chunk = uploadSliceChunk(gl, vertices))
+        chunks.push_back(std::move(chunk));
+}
+
+void CRenderSlice::CContourPointModel::draw(Zp5d::CShaderProgram*)
+{
+    if (chunks.empty())
+        return;
+    pointState(gl);
+    for (auto& chunk : chunks)
+        drawChunk(gl, *chunk, GL_POINTS);
+}
+
+// --- the renderer ------------------------------------------------------------
+
+CRenderSlice::CRenderSlice(QOpenGLFunctions_2_0* gl)
+    : vectorsLineModel(std::make_unique<CVectorsLineModel>(gl)),
+      vectorsCylinderModel(std::make_unique<CVectorsCylinderModel>(gl)),
+      textureModel(std::make_unique<CTextureModel>(gl)), lineModel(std::make_unique<CLineModel>(gl)),
+      blendedLineModel(std::make_unique<CBlendedLineModel>(gl)), solidModel(std::make_unique<CSolidModel>(gl)),
+      blendedSolidModel(std::make_unique<CBlendedSolidModel>(gl)), pointModel(std::make_unique<CPointModel>(gl)),
+      contourPointModel(std::make_unique<CContourPointModel>(gl))
+{
+}
+
+CRenderSlice::~CRenderSlice()
+{
+    vectorsLineModel.reset();
+    vectorsCylinderModel.reset();
+    textureModel.reset();
+    lineModel.reset();
+    blendedLineModel.reset();
+    solidModel.reset();
+    blendedSolidModel.reset();
+    pointModel.reset();
+    contourPointModel.reset();
+}
+
+RenderModel* CRenderSlice::model(int kind)
+{
+    switch (kind) {
+    case SliceVectorLinesModel:
+        return vectorsLineModel.get();
+    case SliceVectorCylindersModel:
+        return vectorsCylinderModel.get();
+    case SliceTextureModel:
+        return textureModel.get();
+    case SliceLineModel:
+        return lineModel.get();
+    case SliceBlendedLineModel:
+        return blendedLineModel.get();
+    case SliceSolidModel:
+        return solidModel.get();
+    case SliceBlendedSolidModel:
+        return blendedSolidModel.get();
+    case SlicePointModel:
+        return pointModel.get();
+    case SliceContourPointModel:
+        return contourPointModel.get();
+    default:
+        return nullptr;
+    }
+}
+
+void CRenderSlice::Clear()
+{
+    vectorsLineModel->clear();
+    vectorsCylinderModel->clear();
+    textureModel->clear();
+    lineModel->clear();
+    blendedLineModel->clear();
+    solidModel->clear();
+    blendedSolidModel->clear();
+    pointModel->clear();
+    contourPointModel->clear();
+}
+
+void CRenderSlice::Build(Slice* slice, const CContourLegend* legend, int quantityIndex,
+                         const CDisplayMode& displayMode)
+{
+    if (!slice || !slice->planar)
+        return;
+    const BoundingBox2D bounds = slice->bounds2D();
+    if (bounds.empty)
+        return;
+    const bool contours = displayMode.isContourDisplayOn();
+    const int colourType = displayMode.regionColorType();
+    int c = ColourNone;
+    if (contours)
+        c = displayMode.contourType() != kContinuousContourType ? ColourStepped : ColourContinuous;
+    else if (colourType == kMaterialColourType)
+        c = ColourMaterials;
+    else if (colourType == kRegionColourType)
+        c = ColourRegions;
+
+    const GDBPlanarStruct& planar = *slice->planar;
+    mDrawMode = displayMode.drawMode();
+    mMeshMode = displayMode.meshMode();
+    if (planar.kind() == 0) {
+        BuildSliceTexture(*textureModel, *slice, planar, c, mDrawMode, bounds,
+                          QSize(kSliceTextureSize, kSliceTextureSize));
+        return;
+    }
+
+    const bool legendValid = legend && legend->isShownInBrowser();
+    for (const SliceMaterialPart* group : slice->materialParts) {
+        if (group->hidden || !group->group || isSuppressedMaterial(group->group->materialCode))
+            continue;
+        int g = c;
+        if (contours) {
+            if (colourType == kMaterialColourType && !group->contoured)
+                g = ColourMaterials;
+            else if (colourType == kRegionColourType && !group->contoured)
+                g = ColourRegions;
+            else if (!legendValid)
+                g = ColourMaterials;
+        }
+        for (const SliceRegionPart* part : group->regionParts) {
+            if (part->hidden || !part->region)
+                continue;
+            switch (g) {
+            case ColourRegions:
+                BuildPlainPart(planar, *part->region, mDrawMode, mMeshMode, part->colour);
+                break;
+            case ColourContinuous:
+                BuildContouredPart(planar, *part->region, *legend, quantityIndex);
+                break;
+            case ColourStepped:
+                BuildBandedPart(planar, *part->region, *legend, quantityIndex);
+                break;
+            default:
+                BuildPlainPart(planar, *part->region, mDrawMode, mMeshMode, group->group->colour);
+                break;
+            }
+        }
+    }
+    BuildSliceVectors(slice->vectorField, *vectorsLineModel, *vectorsCylinderModel);
+}
+
+QMatrix4x4 SlicePlaneMatrix(const GDBPlanarStruct& planar)
+{
+    const Point3d& u = planar.axisU;
+    const Point3d& v = planar.axisV;
+    Point3d w = Point3d::cross(u, v);
+    const double length = std::sqrt(Point3d::dot(w, w));
+    if (length > 0.0)
+        w = Point3d::scale(w, 1.0 / length);
+    QMatrix4x4 rotation;
+    const Point3d* rows[3] = {&u, &v, &w};
+    for (int row = 0; row < 3; ++row)
+        rotation.setRow(row, QVector4D(float(rows[row]->x), float(rows[row]->y), float(rows[row]->z), 0.0f));
+    rotation.setRow(3, QVector4D(0.0f, 0.0f, 0.0f, 1.0f));
+    // The model origin projected onto the plane: -d n for a unit normal.
+    const Point3d p0 = PlaneProjectPoint(planar.plane, Point3d{0.0, 0.0, 0.0});
+    QMatrix4x4 placement;
+    placement.translate(float(p0.x), float(p0.y), float(p0.z));
+    return placement * rotation.inverted();
+}
+
+SliceRenderer* makeSliceRenderer(QOpenGLFunctions_2_0* gl) { return new CRenderSlice(gl); }
+
+} // namespace Zp3d
