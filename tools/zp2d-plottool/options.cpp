@@ -203,6 +203,8 @@ bool parseOptions(int argc, char** argv, int first, ToolOptions& options)
             }
         } else if (arg == QLatin1String("--dump")) {
             options.dump = true;
+        } else if (arg == QLatin1String("--no-legends")) {
+            options.legends = false;
         } else if (arg == QLatin1String("--map") || arg == QLatin1String("--unmap")
                    || arg == QLatin1String("--probe-world")) {
             double a = 0.0;
