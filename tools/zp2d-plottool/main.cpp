@@ -27,7 +27,7 @@
 //   zp2d-plottool open FILE --print limits --map x,y --unmap X,Y [--zoom ox,oy,fx,fy] [--xyratio N]
 // Common options: --size WxH, --limits x=min,max y=min,max y2=min,max, --set key=value (set-file keys or record paths
 // such as mesh.contours[0].steps, and title/subtitle/xlabel/ylabel/y2label/
-// footer_left/footer_right/flip_x/flip_y), --flags0 N, --flags1 N,
+// footer_left/footer_right/flip_x/flip_y, legend.N=code or legend.N=7,x,y), --flags0 N, --flags1 N,
 // --pref Section/Key=value, --print what[,what].
 
 #include "commands.h"

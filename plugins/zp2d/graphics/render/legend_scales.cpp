@@ -133,7 +133,9 @@ int legend_drawColourScale(QPainter* painter, Plot& plot, int record, const QStr
     legend_drawText(painter, plot, title, int(L + Lw / 10.0), T + (H / 40) / 2 - 3, true);
 
     std::vector<QColor> colours;
-    const int k = banded ? std::clamp(contourColours(set, 0, colours), 0, int(colours.size())) : 0;
+    const int made = banded ? contourColours(set, 0, colours) : 0;
+    // A scheme may report more colours than it filled in.
+    const int k = std::clamp(made, 0, int(colours.size()));
     if (banded) {
         const int x0 = L + int(Lw / 10.0);
         const int y0 = T + int(Lh * 15 * 0.0625);

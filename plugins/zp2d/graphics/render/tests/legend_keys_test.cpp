@@ -130,8 +130,8 @@ TEST_F(Keys, LevelKeyHonoursEachLevelsSwitches)
     EXPECT_NE(image.pixel(midway(swatches[1])), c1);
     const QSize cell = legend_cell(*plot);
     EXPECT_EQ(placed(LegendOverlay).height(), cell.height() * 3);
-    // The text sits beside the symbol: x2 + 1 + cell / 2, centred on the row.
-    EXPECT_EQ(texts[0].x, swatches[0].p2.x() + cell.width() / 2);
+    // The text sits half a symbol width right of the symbol (x2 + 1 + (cw - 1) / 2).
+    EXPECT_EQ(texts[0].x, swatches[0].p2.x() + (cell.width() - 1) / 2);
 }
 
 TEST_F(Keys, LevelColourFromTheDataFileIsRgb)

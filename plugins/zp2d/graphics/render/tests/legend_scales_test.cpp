@@ -192,7 +192,11 @@ TEST_F(Scales, BandsRunUpTheColumnInTheContourColours)
         else
             runs.push_back({c, 1});
     }
-    ASSERT_EQ(runs.size(), 29u);
+    ASSERT_EQ(runs.size(), 29u) << "box " << box.left() << "," << box.top() << " " << box.width() << "x"
+                                << box.height() << " swatches " << swatches.size() << " x " << x << " y0 " << y0
+                                << " first " << (swatches.empty() ? 0 : swatches[0].cell.left()) << ","
+                                << (swatches.empty() ? 0 : swatches[0].cell.top()) << " px "
+                                << std::hex << image.pixel(x, y0 - 3);
     for (size_t i = 0; i < runs.size(); ++i) {
         EXPECT_EQ(runs[i].first, colours[i % colours.size()].rgb()) << "band " << i;
         EXPECT_NEAR(runs[i].second, dy, 2.0) << "band " << i;
