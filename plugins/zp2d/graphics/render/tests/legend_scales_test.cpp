@@ -126,6 +126,10 @@ TEST_F(Scales, NetDopingLabelsCarryTheDopingType)
     ASSERT_GE(texts.size(), 3u);
     EXPECT_EQ(texts.front().text, QStringLiteral("Net Doping (cm3)"));
     EXPECT_TRUE(texts.front().fullHeight);
+    // A scale title hangs a whole line below its base line.
+    const int ascent = QFontMetrics(grf_scaledFont(plot->width, plot->height, TextLegend)).ascent();
+    EXPECT_NEAR(texts.front().top, texts.front().height + texts.front().base - ascent, 1.0);
+    EXPECT_NEAR(texts[1].top, 0.5 * texts[1].height + texts[1].base - ascent, 1.0);
     int p = 0;
     int n = 0;
     int junction = 0;

@@ -6,6 +6,7 @@
 // placed rectangles the legends write into the plot.
 
 #include <datalayer.h>
+#include <draw.h>
 #include <fakes.h>
 #include <legend.h>
 #include <meshdraw.h>
@@ -15,6 +16,7 @@
 #include <settings.h>
 #include <slots.h>
 
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 
@@ -397,6 +399,13 @@ TEST_F(Legends, RegionKeyTitlesAndHatchedElectrodes)
         draw();
         ASSERT_FALSE(texts.empty());
         EXPECT_EQ(texts.front().text, title);
+    }
+    // Key texts are centred on their base line: top = 0.5 h + b - ascent
+    // (a whole line lower would be h + b - ascent).
+    const int ascent = QFontMetrics(grf_scaledFont(plot->width, plot->height, TextLegend)).ascent();
+    for (const LegendText& t : texts) {
+        EXPECT_FALSE(t.fullHeight);
+        EXPECT_NEAR(t.top, 0.5 * t.height + t.base - ascent, 1.0) << t.text.toStdString();
     }
     makePlot(PlotTypeMesh, {slot}, 0x4 | 0x400);
     plot->legends[LegendRegions].code = LegendTopLeft;
