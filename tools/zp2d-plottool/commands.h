@@ -4,6 +4,7 @@
 #include "options.h"
 
 #include <draw.h>
+#include <legend.h>
 
 #include <vector>
 
@@ -30,6 +31,23 @@ constexpr int kNotAMeshPlot = -1;
 int commandRenderMesh(const ToolOptions& options);
 int commandCut(const ToolOptions& options);
 int commandJunctions(const ToolOptions& options);
+// What the legends drew, gathered while a plot is painted.
+struct LegendCapture {
+    LegendCapture();
+    ~LegendCapture();
+    LegendCapture(const LegendCapture&) = delete;
+    LegendCapture& operator=(const LegendCapture&) = delete;
+    std::vector<Zp2d::LegendText> texts;
+    std::vector<Zp2d::LegendSwatch> swatches;
+
+private:
+    Zp2d::LegendTextRecorder m_previousTexts;
+    Zp2d::LegendSwatchRecorder m_previousSwatches;
+};
+// The legend items of --print: "legends" (each shown record's rectangle and
+// every swatch with its colour and centre) and "legendtexts" (every legend
+// text with its position).
+void printLegendItems(const ToolOptions& options, const Zp2d::Plot& plot, const LegendCapture& capture);
 // A statistics file of value columns.
 int commandStatFile(const ToolOptions& options);
 // The statistics keys of --set (column lists, bins, chart records without

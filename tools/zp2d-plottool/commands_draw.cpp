@@ -215,7 +215,10 @@ int commandRender(const ToolOptions& options)
     std::vector<Zp2d::DrawnText> texts;
     const Zp2d::TextRecorder previous =
         Zp2d::setTextRecorder([&](const Zp2d::DrawnText& t) { texts.push_back(t); });
+    LegendCapture legends;
+    const bool previousLegends = Zp2dTest::setPaintLegends(options.legends);
     Zp2dTest::paintPlot(image, *plot);
+    Zp2dTest::setPaintLegends(previousLegends);
     Zp2d::setTextRecorder(previous);
     const Zp2d::Plot::Area a = plot->plotArea();
     out(QStringLiteral("type=%1 levels=%2 area=%3,%4,%5,%6")
@@ -228,6 +231,7 @@ int commandRender(const ToolOptions& options)
     if (options.print.contains(QLatin1String("points")) && plot->type == Zp2d::PlotTypeXY)
         printCurvePoints(*plot);
     printStatsItems(options, *plot, texts);
+    printLegendItems(options, *plot, legends);
     printMappings(options, *plot);
     for (const auto& [x, y] : options.probes) {
         QPoint d;

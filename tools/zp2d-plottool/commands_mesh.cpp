@@ -12,6 +12,8 @@
 #include <meshdraw.h>
 #include <plot.h>
 #include <plotservices.h>
+#include <qtzpapp.h>
+#include <coordshifttable.h>
 #include <quantityinfo.h>
 #include <slotmaterials.h>
 #include <transform.h>
@@ -92,6 +94,7 @@ int commandRenderMesh(const ToolOptions& options)
     QImage image(std::max(options.width, 1), std::max(options.height, 1), QImage::Format_ARGB32);
     image.fill(Qt::white);
     plot->transformData();
+    LegendCapture legends;
     {
         QPainter painter(&image);
         Zp2d::MeshRenderer renderer(fixture.plugin->monitor());
@@ -100,6 +103,13 @@ int commandRenderMesh(const ToolOptions& options)
         Zp2d::mesh_draw(&renderer, &painter, plot, &viewMode, &solidKind);
         if (plot->flags[0] & (Zp2d::GeneralXAxis | Zp2d::GeneralYAxis))
             Zp2d::mesh_draw_axes(&painter, *plot);
+        if (options.legends) {
+            Zp2d::QtZpApp* app = fixture.plugin->monitor();
+            Zp2d::LegendDrawer drawer{app, app ? app->shiftTable : nullptr};
+            painter.save();
+            Zp2d::legend_draw(&drawer, &painter, *plot, &viewMode, &solidKind);
+            painter.restore();
+        }
     }
     const int slot = plot->levels.empty() ? -1 : plot->levels.front().slot;
     for (const QString& what : options.print) {
@@ -145,6 +155,10 @@ int commandRenderMesh(const ToolOptions& options)
                         .arg(hex(image.pixel(mid))));
                 ++printed;
             }
+        } else if (what == QLatin1String("legends") || what == QLatin1String("legendtexts")) {
+            ToolOptions one = options;
+            one.print = QStringList{what};
+            printLegendItems(one, *plot, legends);
         } else {
             err(QStringLiteral("nothing to print as %1").arg(what));
             return 2;

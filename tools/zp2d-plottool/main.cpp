@@ -19,11 +19,15 @@
 //   zp2d-plottool junctions FILE --from x,y --to x,y
 //   zp2d-plottool statfile OUT NAME=v,v,... ...   (a statistics file of value columns)
 //   zp2d-plottool render STATFILE [--set stats.columns=A,B] [--print bins,boxstats,legendtexts,limits]
+//   zp2d-plottool render FILE [--print legends,legendtexts] [--no-legends]
+//                                      (the legends are drawn unless --no-legends;
+//                                       legends: each record's rectangle and every
+//                                       swatch with its colour and centre)
 // The axis number width is 0 in the margins until the axis drawing exists.
 //   zp2d-plottool open FILE --print limits --map x,y --unmap X,Y [--zoom ox,oy,fx,fy] [--xyratio N]
 // Common options: --size WxH, --limits x=min,max y=min,max y2=min,max, --set key=value (set-file keys or record paths
 // such as mesh.contours[0].steps, and title/subtitle/xlabel/ylabel/y2label/
-// footer_left/footer_right/flip_x/flip_y), --flags0 N, --flags1 N,
+// footer_left/footer_right/flip_x/flip_y, legend.N=code or legend.N=7,x,y), --flags0 N, --flags1 N,
 // --pref Section/Key=value, --print what[,what].
 
 #include "commands.h"
@@ -62,7 +66,8 @@ int usage()
                        "       zp2d-plottool render STATFILE [--print bins,boxstats,legendtexts,limits] [--out F]\n"
                        "options: --size WxH --set key=value --flags0 N --flags1 N --pref Section/Key=value "
                        "--print what[,what] --limits x=a,b y=a,b y2=a,b --zoom ox,oy,fx,fy --xyratio N "
-                       "--map x,y --unmap X,Y"));
+                       "--map x,y --unmap X,Y\n"
+                       "render: --print legends,legendtexts; --no-legends paints without the legends"));
     return 2;
 }
 

@@ -62,6 +62,22 @@ bool setPlotField(Zp2d::Plot& plot, const QString& key, const QString& value)
             return true;
         }
     }
+    // legend.N=code or legend.N=7,x,y: the placement of legend record N.
+    if (key.startsWith(QLatin1String("legend."))) {
+        bool ok = false;
+        const int record = key.mid(7).toInt(&ok);
+        const QStringList parts = value.split(QLatin1Char(','));
+        if (!ok || record < 0 || record >= Zp2d::kLegendCount || (parts.size() != 1 && parts.size() != 3))
+            return false;
+        Zp2d::LegendPlacement placement = plot.legends[size_t(record)];
+        placement.code = parts[0].toInt(&ok);
+        for (int k = 1; ok && k < parts.size(); ++k)
+            (k == 1 ? placement.userX : placement.userY) = parts[k].toDouble(&ok);
+        if (!ok)
+            return false;
+        plot.setLegendPlacement(record, placement);
+        return true;
+    }
     static const char* const flipKeys[] = {"flip_x", "flip_y", "flip_y2"};
     for (int axis = 0; axis < 3; ++axis) {
         if (key == QLatin1String(flipKeys[axis])) {
@@ -203,6 +219,8 @@ bool parseOptions(int argc, char** argv, int first, ToolOptions& options)
             }
         } else if (arg == QLatin1String("--dump")) {
             options.dump = true;
+        } else if (arg == QLatin1String("--no-legends")) {
+            options.legends = false;
         } else if (arg == QLatin1String("--map") || arg == QLatin1String("--unmap")
                    || arg == QLatin1String("--probe-world")) {
             double a = 0.0;

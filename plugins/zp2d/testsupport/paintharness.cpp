@@ -1,6 +1,7 @@
 #include "paintharness.h"
 
 #include <draw.h>
+#include <legend.h>
 #include <meshdraw.h>
 #include <drawstats.h>
 #include <plot.h>
@@ -18,6 +19,7 @@ namespace {
 
 // Painting shares the renderers' modes and tables: it must never re-enter.
 bool g_painting = false;
+bool g_legends = false;
 
 struct PaintGuard {
     PaintGuard()
@@ -29,6 +31,13 @@ struct PaintGuard {
 };
 
 } // namespace
+
+bool setPaintLegends(bool on)
+{
+    const bool previous = g_legends;
+    g_legends = on;
+    return previous;
+}
 
 void paintPlot(QImage& image, Zp2d::Plot& plot)
 {
@@ -56,10 +65,10 @@ void paintPlot(QImage& image, Zp2d::Plot& plot)
         Zp2d::XSectionDrawer drawer{plot.monitor.data()};
         Zp2d::xsec_draw(&drawer, &painter, plot);
     }
+    const int viewMode = Zp2d::ViewSolid;
+    const int solidKind = Zp2d::SolidMaterials;
     if (plot.type == Zp2d::PlotTypeMesh) {
         Zp2d::MeshRenderer renderer(plot.monitor.data());
-        const int viewMode = Zp2d::ViewSolid;
-        const int solidKind = Zp2d::SolidMaterials;
         Zp2d::mesh_draw(&renderer, &painter, &plot, &viewMode, &solidKind);
         if (plot.flags[0] & (Zp2d::GeneralXAxis | Zp2d::GeneralYAxis))
             Zp2d::mesh_draw_axes(&painter, plot);
@@ -74,6 +83,13 @@ void paintPlot(QImage& image, Zp2d::Plot& plot)
             Zp2d::stats_draw_axes(drawer, &painter, plot);
             painter.restore();
         }
+    }
+    if (g_legends) {
+        Zp2d::QtZpApp* app = plot.monitor.data();
+        Zp2d::LegendDrawer legends{app, app ? app->shiftTable : nullptr};
+        painter.save();
+        Zp2d::legend_draw(&legends, &painter, plot, &viewMode, &solidKind);
+        painter.restore();
     }
     if (plot.flags[0] & Zp2d::GeneralLabels) {
         for (const Zp2d::ZPLabel& label : plot.labels) {

@@ -90,6 +90,12 @@ TextRecorder setTextRecorder(TextRecorder replacement)
     return previous;
 }
 
+void grf_recordText(const DrawnText& text)
+{
+    if (recorder())
+        recorder()(text);
+}
+
 // ---- pens
 
 QRgb grf_setXorPen(QPainter* painter, const QColor& colour)

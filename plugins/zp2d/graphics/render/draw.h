@@ -88,6 +88,8 @@ struct DrawnText {
 };
 using TextRecorder = std::function<void(const DrawnText&)>;
 TextRecorder setTextRecorder(TextRecorder recorder);
+// Hands a text drawn by another text routine (the legends) to the recorder.
+void grf_recordText(const DrawnText& text);
 
 // The marker of a shape code centred on the point with the size (w, h), in
 // the current pen; an unknown code writes a message and draws nothing.
