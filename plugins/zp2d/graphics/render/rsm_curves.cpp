@@ -198,6 +198,11 @@ void Plot::drawRsmCurves(QPainter* painter, int level) const
     const bool xLog = valueAxisScale() == 1;
     const bool yLog = quantityScale(u) == 1;
     const CurveStyle style = sequence(*this, level, level);
+    // The family curves take the entry's line style too (1 solid ... 5
+    // dash-dot-dot, Qt's pen style numbers).
+    int lineStyle = 1;
+    sequenceStyle(level, level, nullptr, nullptr, &lineStyle);
+    const Qt::PenStyle penStyle = Qt::PenStyle(std::clamp(lineStyle, 1, 5));
     const QColor labelColour = foreground();
     for (const double v : family.values) {
         std::vector<QPointF> points;
@@ -210,7 +215,7 @@ void Plot::drawRsmCurves(QPainter* painter, int level) const
         }
         painter->save();
         setMarkerShape(*this, style.marker);
-        painter->setPen(QPen(style.colour, 0));
+        painter->setPen(QPen(style.colour, 0, penStyle));
         grf_drawCurve(monitor.data(), painter, *this, points.data(), n, quantityScale(u), lines, marks, -1);
         painter->restore();
 
