@@ -56,3 +56,15 @@ void applyStatsOptions(const ToolOptions& options, Zp2d::Plot& plot, ToolOptions
 // The statistics items of --print (bins, boxstats, legendtexts, limits),
 // with the texts the paint drew.
 void printStatsItems(const ToolOptions& options, const Zp2d::Plot& plot, const std::vector<Zp2d::DrawnText>& texts);
+// Reads --tech and --measured into the process technology; false when one
+// cannot be opened.
+bool readTechnologyFiles(const ToolOptions& options);
+// The response-surface items of --print (curve, experiments, target, bands)
+// of a plot just painted.
+void printRsmItems(const ToolOptions& options, const Zp2d::Plot& plot, const std::vector<Zp2d::DrawnText>& texts);
+// Plot edits, commits, undo and redo from standard input: "title TEXT",
+// "limits AXIS on|off MIN MAX STEP TICKS", "commit LABEL", "undo", "redo",
+// "destroy", "print title limits".
+int commandUndoScript(const ToolOptions& options);
+// The table-plot items of --print (curves, triangles, bands).
+void printHrxItems(const ToolOptions& options, const Zp2d::Plot& plot);

@@ -207,6 +207,8 @@ int commandRender(const ToolOptions& options)
     Zp2d::Plot* plot = static_cast<Zp2dTest::FakeView*>(view)->plot();
     if (!plot)
         return 2;
+    if (!readTechnologyFiles(options))
+        return 1;
     ToolOptions rest;
     applyStatsOptions(options, *plot, rest);
     if (!applyPlotOptions(rest, *plot))
@@ -231,6 +233,8 @@ int commandRender(const ToolOptions& options)
     if (options.print.contains(QLatin1String("points")) && plot->type == Zp2d::PlotTypeXY)
         printCurvePoints(*plot);
     printStatsItems(options, *plot, texts);
+    printRsmItems(options, *plot, texts);
+    printHrxItems(options, *plot);
     printLegendItems(options, *plot, legends);
     printMappings(options, *plot);
     for (const auto& [x, y] : options.probes) {

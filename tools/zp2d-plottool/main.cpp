@@ -64,6 +64,9 @@ int usage()
                        "       zp2d-plottool junctions F --from x,y --to x,y\n"
                        "       zp2d-plottool statfile OUT NAME=v,v,...\n"
                        "       zp2d-plottool render STATFILE [--print bins,boxstats,legendtexts,limits] [--out F]\n"
+                       "       zp2d-plottool render RSMFILE [--tech F] [--measured F] [--print curve,experiments,target,bands,texts]\n"
+                       "       zp2d-plottool render HRXFILE [--print curves,triangles,bands]\n"
+                       "       zp2d-plottool undo-script < SCRIPT\n"
                        "options: --size WxH --set key=value --flags0 N --flags1 N --pref Section/Key=value "
                        "--print what[,what] --limits x=a,b y=a,b y2=a,b --zoom ox,oy,fx,fy --xyratio N "
                        "--map x,y --unmap X,Y\n"
@@ -126,6 +129,8 @@ int main(int argc, char** argv)
         return 2;
     if (command == QLatin1String("demo"))
         return commandDemo();
+    if (command == QLatin1String("undo-script"))
+        return commandUndoScript(options);
     if (command == QLatin1String("newplot"))
         return commandNewPlot(options);
     if (command == QLatin1String("display-defaults"))

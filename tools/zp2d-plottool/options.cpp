@@ -291,6 +291,9 @@ bool parseOptions(int argc, char** argv, int first, ToolOptions& options)
                 err(QStringLiteral("--limits wants x=min,max y=min,max y2=min,max"));
                 return false;
             }
+        } else if (arg == QLatin1String("--tech") || arg == QLatin1String("--measured")) {
+            if (!value(arg == QLatin1String("--tech") ? options.tech : options.measured))
+                return false;
         } else if (arg.startsWith(QLatin1String("--"))) {
             err(QStringLiteral("unknown option %1").arg(arg));
             return false;

@@ -37,6 +37,8 @@ struct ToolOptions {
     bool xLog = false;             // --xlog
     bool yLog = false;             // --ylog
     QString out;                   // --out file.png
+    QString tech;                  // --tech file: a technology file read after the data file
+    QString measured;              // --measured file: measured experiments
     std::pair<double, double> from{0.0, 0.0};      // --from x,y: start of a cut
     std::pair<double, double> to{0.0, 0.0};        // --to x,y: its end
     // --limits axis=min,max ...: user limits of x, y and y2.

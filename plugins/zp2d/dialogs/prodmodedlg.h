@@ -4,7 +4,23 @@
 // The dialog and its analyses belong to the production-mode layer, which
 // derives from this class.
 
+#include <QString>
+
+#include <vector>
+
 namespace Zp2d {
+
+// One input's controller of the production-mode dialog: kind 0 follows the
+// technology's current value, kind 1 is a slider, kind 2 a list of values.
+class ProdController {
+public:
+    virtual ~ProdController() = default;
+    virtual int kind() const = 0;
+    // The controller's one value (kinds 0 and 1).
+    virtual double value() const = 0;
+    // The values of the list (kind 2); empty for the other kinds.
+    virtual std::vector<double> listValues() const = 0;
+};
 
 class ProdModeDlg {
 public:
@@ -14,6 +30,13 @@ public:
     // and second two flags are set; on the third and fourth one is set and
     // the one after it cleared.
     virtual void markAnalysesPending() = 0;
+
+    // The controller of the input, or none.
+    virtual const ProdController* controller(const QString& inputName) const
+    {
+        (void)inputName;
+        return nullptr;
+    }
 };
 
 } // namespace Zp2d

@@ -266,6 +266,99 @@ public:
     CPlotSetSpcFlagsMemento(unsigned id, int before, int after) : FlagWordMemento(id, 1, before, after) {}
 };
 
+// The user limits of one axis; before a change from the disabled state only
+// the flag is known (the other values are never passed on then).
+struct UserLimits {
+    bool enabled = false;
+    double minimum = 0.0;
+    double maximum = 0.0;
+    double step = 0.0;
+    int ticks = 0;
+};
+
+class UserLimitsMemento : public CMemento {
+public:
+    UserLimitsMemento(unsigned id, int axis, const UserLimits& before, const UserLimits& after)
+        : m_id(id), m_axis(axis), m_before(before), m_after(after)
+    {
+    }
+    void undo() override { apply(m_before); }
+    void redo() override { apply(m_after); }
+
+private:
+    void apply(const UserLimits& l)
+    {
+        Plot* plot = PlotRegistry::plotOf(m_id);
+        if (!plot)
+            return;
+        plot->setUserLimits(m_axis, l.enabled, l.minimum, l.maximum, l.step, l.ticks);
+        markForRedraw(plot);
+    }
+
+    unsigned m_id;
+    int m_axis;
+    UserLimits m_before;
+    UserLimits m_after;
+};
+
+class CPlotSetXUserLimitsMemento : public UserLimitsMemento {
+public:
+    CPlotSetXUserLimitsMemento(unsigned id, const UserLimits& before, const UserLimits& after)
+        : UserLimitsMemento(id, 0, before, after)
+    {
+    }
+};
+
+class CPlotSetY1UserLimitsMemento : public UserLimitsMemento {
+public:
+    CPlotSetY1UserLimitsMemento(unsigned id, const UserLimits& before, const UserLimits& after)
+        : UserLimitsMemento(id, 1, before, after)
+    {
+    }
+};
+
+class CPlotSetY2UserLimitsMemento : public UserLimitsMemento {
+public:
+    CPlotSetY2UserLimitsMemento(unsigned id, const UserLimits& before, const UserLimits& after)
+        : UserLimitsMemento(id, 2, before, after)
+    {
+    }
+};
+
+QString limitsText(const UserLimits& l)
+{
+    return QStringLiteral("%1,%2,%3,%4,%5")
+        .arg(l.enabled ? QStringLiteral("on") : QStringLiteral("off"))
+        .arg(l.minimum, 0, 'g', 17)
+        .arg(l.maximum, 0, 'g', 17)
+        .arg(l.step, 0, 'g', 17)
+        .arg(l.ticks);
+}
+
+class CPlotSetAllLabelsMemento : public CMemento {
+public:
+    CPlotSetAllLabelsMemento(unsigned id, std::vector<ZPLabel> previous, std::vector<ZPLabel> next)
+        : m_id(id), m_previous(std::move(previous)), m_next(std::move(next))
+    {
+    }
+    void undo() override { apply(m_next, m_previous); }
+    void redo() override { apply(m_previous, m_next); }
+
+private:
+    void apply(const std::vector<ZPLabel>& from, const std::vector<ZPLabel>& to)
+    {
+        Plot* plot = PlotRegistry::plotOf(m_id);
+        if (!plot)
+            return;
+        plot->setAllLabels(from, to);
+        markForRedraw(plot);
+    }
+
+    unsigned m_id;
+    std::vector<ZPLabel> m_previous;
+    std::vector<ZPLabel> m_next;
+};
+
 // ---- shared icons
 
 // Gives a pixmap without an alpha channel a mask made from its own colours.
@@ -747,6 +840,53 @@ void Plot::setDisplay(const PlotDisplaySet& set, unsigned mask)
                        QStringLiteral("mask 0x%1").arg(mask, 0, 16));
     }
     applyDisplay(set, mask);
+}
+
+void Plot::setUserLimits(int axis, bool enabled, double minimum, double maximum, double step, int ticks)
+{
+    if (axis < 0 || axis > 2)
+        return;
+    const size_t a = size_t(axis);
+    if (CJournal* journal = recordingJournal()) {
+        UserLimits before;
+        before.enabled = limitsOn[a];
+        if (before.enabled) {
+            before.minimum = limitMin[a];
+            before.maximum = limitMax[a];
+            before.step = limitStep[a];
+            before.ticks = limitTicks[a];
+        }
+        const UserLimits after{enabled, minimum, maximum, step, ticks};
+        const unsigned id = PlotRegistry::idOf(this);
+        static const char* const kKinds[3] = {"CPlotSetXUserLimitsMemento", "CPlotSetY1UserLimitsMemento",
+                                              "CPlotSetY2UserLimitsMemento"};
+        if (axis == 0)
+            journal->addMemento(new CPlotSetXUserLimitsMemento(id, before, after));
+        else if (axis == 1)
+            journal->addMemento(new CPlotSetY1UserLimitsMemento(id, before, after));
+        else
+            journal->addMemento(new CPlotSetY2UserLimitsMemento(id, before, after));
+        notifyRecorded(kKinds[a], limitsText(before), limitsText(after));
+    }
+    limitsOn[a] = enabled;
+    if (!enabled)
+        return;
+    limitMin[a] = minimum;
+    limitMax[a] = maximum;
+    if (step != 0.0) // NaN counts as not 0
+        limitStep[a] = step;
+    if (ticks != 0)
+        limitTicks[a] = ticks;
+}
+
+void Plot::setAllLabels(const std::vector<ZPLabel>& previous, const std::vector<ZPLabel>& next)
+{
+    if (CJournal* journal = recordingJournal()) {
+        journal->addMemento(new CPlotSetAllLabelsMemento(PlotRegistry::idOf(this), previous, next));
+        notifyRecorded("CPlotSetAllLabelsMemento", QString::number(previous.size()), QString::number(next.size()));
+    }
+    labels = next;
+    labelCount = int(labels.size());
 }
 
 } // namespace Zp2d

@@ -26,6 +26,7 @@
 #include <vector>
 
 class BiasSet;
+class QPainter;
 
 namespace Zp5d {
 namespace Journal {
@@ -125,6 +126,21 @@ struct PlotLevel {
     QString text2;
 };
 
+// A measured experiment that matches the operating point of a
+// response-surface curve: the point, its error values (upper ones from the
+// measured items' second errors, lower ones from their first) and the family
+// value it matched (familyMatch 1), if any.
+struct RsmExperimentPoint {
+    double x = 0.0;
+    double y = 0.0;
+    double xUpper = 0.0;
+    double yUpper = 0.0;
+    double xLower = 0.0;
+    double yLower = 0.0;
+    int familyMatch = 0;
+    double familyValue = 0.0;
+};
+
 class Plot : public CObject, public Zp5d::Journal::CMapper<Plot> {
 public:
     // Takes the monitor, its shift table and plot list from the plug-in (all
@@ -161,6 +177,12 @@ public:
     // The wheel steps; a coordinate of -1 means no point.
     void zoomIn(QPoint device);
     void zoomOut(QPoint device);
+    // Axis 0 X, 1 Y1, 2 Y2 (any other is ignored): stores the flag; only when
+    // enabled the minimum and maximum, a step other than 0 and a tick count
+    // other than 0.
+    void setUserLimits(int axis, bool enabled, double minimum, double maximum, double step, int ticks);
+    // The plot's labels become next; undo gives back previous.
+    void setAllLabels(const std::vector<ZPLabel>& previous, const std::vector<ZPLabel>& next);
     // Word 0 or 1; any other word is ignored.
     void setFlagBits(int word, int mask, bool on);
     void setFlagWord(int word, int value);
@@ -267,6 +289,19 @@ public:
     // filter); a point becomes a vertical line across the plot. Returns 1.
     int extendToWorld(double segment[4], int axis) const;
 
+    // ---- response surfaces in the one-input mode
+    // The x and y ranges of plain curves and of family curves, without
+    // margins (the caller adds them).
+    void rsmCurveLimits(WorldPoint* minimum, WorldPoint* maximum, int scaleFilter, bool raw) const;
+    void rsmFamilyLimits(WorldPoint* minimum, WorldPoint* maximum, int scaleFilter, bool raw) const;
+    // The family curves of a level with their labels (in the renderers'
+    // library, zp2d_render).
+    void drawRsmCurves(QPainter* painter, int level) const;
+    // The measured experiments that match the level's operating point, and
+    // those of every level (at most kRsmLevelExperiments per level).
+    std::vector<RsmExperimentPoint> levelExperimentPoints(int level) const;
+    std::vector<RsmExperimentPoint> allExperimentPoints() const;
+
     // ---- device points, recomputed before painting
     // The device polygon of every level of a cross-section or mesh plot.
     int transformLevels();
@@ -365,6 +400,9 @@ const BiasSet* levelBiasSet(const Plot& plot, int level);
 // name is the quantity's (as BiasSet::value matches), or null.
 const std::vector<double>* biasColumn(const BiasSet* set, int id);
 
+
+// The drawing and production mode take this many experiment points of a level.
+constexpr int kRsmLevelExperiments = 64;
 
 // Called with the class name and the old and new values of every plot
 // memento as it is recorded (for tests and the developer tool); returns the

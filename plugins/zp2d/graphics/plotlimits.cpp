@@ -406,8 +406,12 @@ void Plot::rsmLimits(WorldPoint& minimum, WorldPoint& maximum, int scaleFilter, 
         if (!display.rsm.oneD.familyName.isEmpty()) {
             if (services.rsmFamilyLimits)
                 services.rsmFamilyLimits(*this, &minimum, &maximum, scaleFilter, raw);
+            else
+                rsmFamilyLimits(&minimum, &maximum, scaleFilter, raw);
         } else if (services.rsmCurveLimits) {
             services.rsmCurveLimits(*this, &minimum, &maximum, scaleFilter, raw);
+        } else {
+            rsmCurveLimits(&minimum, &maximum, scaleFilter, raw);
         }
         break;
     case 1: {

@@ -60,8 +60,8 @@ struct PlotServices {
         binData;
 
     // The x and y limits of a response-surface plot in the one-input mode,
-    // for plain curves and for a family of curves, from the response-surface
-    // curve module. Unset: zero ranges.
+    // for plain curves and for a family of curves (tests may replace them).
+    // Unset: Plot::rsmCurveLimits and Plot::rsmFamilyLimits.
     std::function<void(const Plot& plot, WorldPoint* min, WorldPoint* max, int scaleFilter, bool raw)> rsmCurveLimits;
     std::function<void(const Plot& plot, WorldPoint* min, WorldPoint* max, int scaleFilter, bool raw)>
         rsmFamilyLimits;

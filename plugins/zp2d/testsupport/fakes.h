@@ -17,6 +17,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <utility>
+
 #include <memory>
 #include <vector>
 
@@ -95,11 +97,31 @@ public:
     Zp2d::ProdModeDlg* prodMode = nullptr;
 };
 
-// Counts the raised pending flags of its analyses.
+// A controller of a fixed kind with a value and a list.
+class FakeProdController : public Zp2d::ProdController {
+public:
+    int kind() const override { return controllerKind; }
+    double value() const override { return singleValue; }
+    std::vector<double> listValues() const override { return controllerKind == 2 ? values : std::vector<double>(); }
+    int controllerKind = 0;
+    double singleValue = 0.0;
+    std::vector<double> values;
+};
+
+// Counts the raised pending flags of its analyses; its controllers are
+// found by input name.
 class FakeProdModeDlg : public Zp2d::ProdModeDlg {
 public:
     void markAnalysesPending() override { ++raised; }
+    const Zp2d::ProdController* controller(const QString& inputName) const override
+    {
+        for (const auto& [name, c] : controllers)
+            if (name == inputName)
+                return &c;
+        return nullptr;
+    }
     int raised = 0;
+    std::vector<std::pair<QString, FakeProdController>> controllers;
 };
 
 // Keeps every report the plug-in makes as a "BOX kind: title | text" line

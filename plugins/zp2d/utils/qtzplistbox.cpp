@@ -1,0 +1,16 @@
+#include "qtzplistbox.h"
+
+#include <QMouseEvent>
+
+namespace Zp2d {
+
+QtZpListBox::~QtZpListBox() = default;
+
+void QtZpListBox::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton)
+        return;
+    QListWidget::mousePressEvent(event);
+}
+
+} // namespace Zp2d
