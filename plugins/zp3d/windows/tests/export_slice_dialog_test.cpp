@@ -1,0 +1,204 @@
+// The slice export dialog. Its dangers: a series whose elevations or file
+// names drift from what the fields show, a step rule that loops or loses the
+// typed step, an export that moves the scene's own tool or records undo
+// steps, and a write failure that stops the remaining slices or goes unsaid.
+
+#include <export_slice_dialog.h>
+
+#include <object_cutplane_tool.h>
+
+#include <gdb_cube.h>
+#include <gdb_structure.h>
+#include <object_struct.h>
+#include <scene.h>
+#include <slice.h>
+
+#include <kdb_nodes.h>
+#include <kdb_structure.h>
+
+#include <journal.h>
+#include <reporter.h>
+#include <settings.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace Zp3d;
+
+namespace {
+
+class Host : public SceneHost {
+public:
+    Zp5d::Journal::CJournal* journal() const override { return const_cast<Zp5d::Journal::CJournal*>(&mJournal); }
+    void refreshAfterCommand() override {}
+    void setRefinementLevels(int, int) override {}
+    bool isNormalized() const override { return false; }
+    Zp5d::Journal::CJournal mJournal;
+};
+
+struct ExportSliceTest : ::testing::Test {
+    void SetUp() override
+    {
+        Zp5d::Settings::createAll();
+        Zp5d::Settings::resetAll();
+        installCutplaneTool();
+        installSliceOperations();
+        Fixtures::CubeOptions o;
+        o.cells = 2;
+        // A value equal to z, so every slice's values tell its elevation.
+        o.scalars.push_back({"DopingConcentration", [](double, double, double z) { return z; }, false});
+        new CObjectStruct(&scene, Fixtures::gdbCube(o).release(), &host.mJournal);
+        host.mJournal.startRecording();
+        CutplaneSettings s;
+        s.pitch = 0.0; // the XY plane: elevation e lies at z = (e + 1) / 2
+        s.method = XYPlane;
+        s.position = 0.25;
+        scene.setCutplane(s);
+        host.mJournal.commitTransaction("Cut");
+        tool = dynamic_cast<CCutplaneToolObject*>(scene.cutplaneTool());
+        ASSERT_NE(tool, nullptr);
+        previousSink = Zp5d::setReportSink([this](const QKor::Error::Status& s) { reports.push_back(s.kind()); });
+        ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    }
+    void TearDown() override
+    {
+        Zp5d::setReportSink(previousSink);
+        Zp5d::Settings::resetAll();
+    }
+
+    // Whether the file is a 2D structure with a column that holds the value at every node
+    // (the z-valued quantity is constant in a plane of constant z).
+    bool holdsEverywhere(const QString& path, double value)
+    {
+        KDBStructure s;
+        if (!s.readFile(QFile::encodeName(path).constData()) || s.dimension() != 2 || s.KDBNodes::nodeCount() == 0)
+            return false;
+        for (int32_t c = 0; c < s.KDBNodes::columnCount(); ++c) {
+            bool all = true;
+            for (int32_t i = 0; i < s.KDBNodes::nodeCount() && all; ++i) {
+                const KDBNode* node = s.KDBNodes::node(i);
+                all = node && node->values && std::fabs(node->values[c] - value) < 1e-9;
+            }
+            if (all)
+                return true;
+        }
+        return false;
+    }
+
+    QTemporaryDir dir;
+    Host host;
+    Scene scene{&host};
+    CCutplaneToolObject* tool = nullptr;
+    std::vector<int> reports;
+    Zp5d::ReportSink previousSink;
+};
+
+void edit(QLineEdit* field, const QString& text)
+{
+    field->setText(text);
+    Q_EMIT field->editingFinished();
+}
+
+} // namespace
+
+TEST_F(ExportSliceTest, DefaultsAndTheEnablingRules)
+{
+    ExportSliceDlg dialog(nullptr, *tool);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Export Slice"));
+    EXPECT_EQ(dialog.m_pExportToComboBox->currentIndex(), 0);
+    EXPECT_FALSE(dialog.m_pFileNameLineEdit->isEnabled()) << "New Plot needs no file name";
+    EXPECT_EQ(dialog.m_pOriginLineEdit->text(), QStringLiteral("0.25"));
+    EXPECT_EQ(dialog.m_pOriginSlider->value(), 2500);
+    EXPECT_TRUE(dialog.m_pOriginSlider->isEnabled());
+    EXPECT_FALSE(dialog.m_pMinSlider->isEnabled());
+    dialog.m_pExportToComboBox->setCurrentIndex(1);
+    EXPECT_TRUE(dialog.m_pBrowsePushButton->isEnabled());
+    dialog.m_pSlicesSpinBox->setValue(3);
+    EXPECT_FALSE(dialog.m_pOriginSlider->isEnabled());
+    EXPECT_TRUE(dialog.m_pMaxLineEdit->isEnabled());
+    EXPECT_FALSE(dialog.m_pStepLineEdit->isEnabled()) << "Auto computes the step";
+    dialog.m_pAutoCheckBox->setChecked(false);
+    EXPECT_TRUE(dialog.m_pStepLineEdit->isEnabled());
+}
+
+TEST_F(ExportSliceTest, TheStepRule)
+{
+    ExportSliceDlg dialog(nullptr, *tool);
+    dialog.m_pSlicesSpinBox->setValue(3);
+    EXPECT_EQ(dialog.m_pStepLineEdit->text(), QStringLiteral("1"));
+    dialog.m_pSlicesSpinBox->setValue(4);
+    EXPECT_EQ(dialog.m_pStepLineEdit->text(), QStringLiteral("0.666667"));
+
+    dialog.m_pAutoCheckBox->setChecked(false);
+    struct Case {
+        const char* step;
+        int slices;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"0.3", 7, "0.3"}, Case{"0.001", 100, "0.020202"}, Case{"-2", 1, "0"}}) {
+        edit(dialog.m_pStepLineEdit, QString::fromLatin1(c.step));
+        EXPECT_EQ(dialog.m_pSlicesSpinBox->value(), c.slices) << c.step;
+        EXPECT_EQ(dialog.m_pStepLineEdit->text(), QString::fromLatin1(c.shown)) << c.step;
+    }
+
+    // A typed value beyond the range moves the slider to its end; the field keeps it.
+    edit(dialog.m_pMinLineEdit, QStringLiteral("2"));
+    EXPECT_EQ(dialog.m_pMinSlider->value(), 10000);
+    EXPECT_EQ(dialog.m_pMinLineEdit->text(), QStringLiteral("2"));
+    Q_EMIT dialog.m_pMaxSlider->sliderMoved(-5000);
+    EXPECT_EQ(dialog.m_pMaxLineEdit->text(), QStringLiteral("-0.5"));
+}
+
+TEST_F(ExportSliceTest, ASeriesOfFilesAtTheirElevationsWithoutTouchingTheScene)
+{
+    ExportSliceDlg dialog(nullptr, *tool);
+    dialog.m_pExportToComboBox->setCurrentIndex(1);
+    dialog.m_pFileNameLineEdit->setText(QStringLiteral("cut.str"));
+    dialog.m_pSlicesSpinBox->setValue(5);
+    ASSERT_EQ(dialog.m_pStepLineEdit->text(), QStringLiteral("0.5"));
+    const double before[2] = {tool->settings().position, tool->centre().z};
+    dialog.exportSlices();
+    for (int i = 0; i < 5; ++i) {
+        const QString path = dir.filePath(QStringLiteral("cut_%1.str").arg(i));
+        ASSERT_TRUE(QFile::exists(path)) << i;
+        EXPECT_TRUE(holdsEverywhere(path, 0.25 * i)) << "elevation " << -1 + 0.5 * i;
+    }
+    EXPECT_EQ(tool->settings().position, before[0]) << "the scene's tool stays where it was";
+    EXPECT_EQ(tool->centre().z, before[1]);
+    host.mJournal.commitTransaction("export");
+    EXPECT_EQ(host.mJournal.undoLabel(), QStringLiteral("Cut")) << "nothing recorded";
+    EXPECT_TRUE(reports.empty());
+
+    // One slice: the base name with ".str" once; a name ending in ".STR" is kept whole.
+    dialog.m_pSlicesSpinBox->setValue(1);
+    dialog.m_pFileNameLineEdit->setText(QStringLiteral("one.STR"));
+    dialog.exportSlices();
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("one.STR.str"))));
+    EXPECT_TRUE(holdsEverywhere(dir.filePath(QStringLiteral("one.STR.str")), 0.625));
+}
+
+TEST_F(ExportSliceTest, NewPlotsAndAFolderThatCannotBeWritten)
+{
+    std::vector<std::unique_ptr<KDBStructure>> opened;
+    ExportSliceDlg dialog(nullptr, *tool, [&](KDBStructure* s) {
+        opened.emplace_back(s);
+        return true;
+    });
+    dialog.m_pExportToComboBox->setCurrentIndex(2);
+    dialog.m_pFileNameLineEdit->setText(QStringLiteral("/nonexistent-folder/cut"));
+    dialog.m_pSlicesSpinBox->setValue(2);
+    dialog.exportSlices();
+    EXPECT_EQ(reports.size(), 2u) << "each unwritable slice is reported and the series goes on";
+    EXPECT_EQ(opened.size(), 2u) << "the plots still open";
+}
