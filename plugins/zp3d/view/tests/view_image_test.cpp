@@ -18,7 +18,11 @@
 #include <settings.h>
 #include <shaderlibrary.h>
 
+#include <mouse_controller.h>
+
 #include <QFileInfo>
+#include <cmath>
+#include <QMouseEvent>
 #include <QPrinter>
 #include <QTemporaryDir>
 
@@ -95,6 +99,48 @@ TEST_F(ImageTest, AnImageOfAnySizeOnTheBackground)
     ASSERT_EQ(reported.size(), 1u);
     EXPECT_EQ(reported[0], "Can Not Grab OpenGL Buffer|Unable to grab the OpenGL frame buffer.\nOperation aborted.");
     EXPECT_EQ(view->width(), 200);
+}
+
+TEST_F(ImageTest, AFlickSpinsOneIncrementPerPaintedFrame)
+{
+    auto view = loadedView();
+    view->render();
+    MouseRotate<View> rotate;
+    rotate.press(view.get(), {100, 75}, 0);
+    rotate.move({130, 75}, 10);
+    ASSERT_TRUE(rotate.startSpin(20));
+    ASSERT_EQ(view->spinningMode(), &rotate);
+    const QQuaternion increment = rotate.trackball().increment;
+    auto rotationOf = [&] {
+        QVector4D t;
+        QVector3D s;
+        QQuaternion q;
+        SceneCamera::decompose(view->scene()->camera().viewMatrix, t, s, q);
+        return q;
+    };
+    // The flick test leaves one increment in the trackball that the first
+    // frame adds to its own; from then on each frame adds exactly one.
+    const QQuaternion flicked = rotationOf();
+    view->render();
+    EXPECT_NEAR(std::abs(QQuaternion::dotProduct((increment * increment * flicked).normalized(),
+                                                 rotationOf().normalized())),
+                1.0f, 1e-4f);
+    for (int frame = 0; frame < 3; ++frame) {
+        const QQuaternion before = rotationOf();
+        const int updates = manager.updates;
+        view->render();
+        EXPECT_GT(manager.updates, updates) << "the spin asks for the next frame";
+        EXPECT_NEAR(std::abs(QQuaternion::dotProduct((increment * before).normalized(), rotationOf().normalized())),
+                    1.0f, 1e-4f)
+            << "frame " << frame;
+    }
+    // A press stops the spin; frames then leave the camera alone.
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    view->mousePressEvent(&press);
+    EXPECT_EQ(view->spinningMode(), nullptr);
+    const QMatrix4x4 still = view->scene()->camera().viewMatrix;
+    view->render();
+    EXPECT_EQ(view->scene()->camera().viewMatrix, still);
 }
 
 TEST_F(ImageTest, PrintingIntoAPdfFile)
