@@ -4,6 +4,9 @@
 // near and far planes the view draws with.
 
 #include <QMatrix4x4>
+#include <QQuaternion>
+#include <QVector3D>
+#include <QVector4D>
 
 namespace Zp3d {
 
@@ -17,6 +20,11 @@ struct SceneCamera {
     // matrix, whose scale is dropped on the axes the "/ModelView/Scale?Enabled"
     // preferences switch off, and whose z is mirrored for coordinate type 1.
     QMatrix4x4 modelViewMatrix(int coordinateType) const;
+
+    // A view matrix split into its last column, the lengths of its first
+    // three columns and the rotation of the normalised columns (single
+    // precision, as the mouse modes rebuild it).
+    static void decompose(const QMatrix4x4& m, QVector4D& translation, QVector3D& scale, QQuaternion& rotation);
 };
 
 struct SceneProjection {

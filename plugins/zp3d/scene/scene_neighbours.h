@@ -206,6 +206,8 @@ struct SliceOperations {
     bool (*restoreDefaults)(Slice* slice) = nullptr;
     // Whether the slice shows anything, repairing its flags on the way.
     bool (*refreshVisibility)(Slice* slice) = nullptr;
+    // Writes the slice as a 2D structure file; the write's status.
+    QKor::Error::Status (*exportStructure)(const Slice* slice, const QString& path) = nullptr;
 };
 const SliceOperations& sliceOperations();
 SliceOperations setSliceOperations(const SliceOperations& operations);

@@ -119,6 +119,9 @@ public:
     // Undoable; a null text gives way to the command-line and default titles.
     virtual void setUserTitle(const QString& title) = 0;
     virtual void setUserSubtitle(const QString& subtitle) = 0;
+    // The title line shown: the user title unless null, else the command-line
+    // title unless null, else the default title.
+    virtual QString displayedTitle() const = 0;
     virtual bool resetDefaults() = 0;
     virtual CObjectTitle* clone(Scene* scene, CJournal* journal) const = 0;
 };

@@ -260,6 +260,7 @@ void destroySlice(Slice* slice) { delete slice; }
 void setSliceHidden(Slice* slice, bool hidden) { slice->setHidden(hidden); }
 bool restoreSlice(Slice* slice) { return slice->restoreDefaults(); }
 bool refreshSlice(Slice* slice) { return slice->refreshVisibility(); }
+QKor::Error::Status exportSlice(const Slice* slice, const QString& path) { return slice->exportStructure(path); }
 
 } // namespace
 
@@ -271,6 +272,7 @@ void installSliceOperations()
     operations.setHidden = setSliceHidden;
     operations.restoreDefaults = restoreSlice;
     operations.refreshVisibility = refreshSlice;
+    operations.exportStructure = exportSlice;
     setSliceOperations(operations);
 }
 

@@ -25,6 +25,7 @@
 #include <memory>
 #include <vector>
 
+class QKeyEvent;
 class QLabel;
 class QMouseEvent;
 class QOpenGLFramebufferObject;
@@ -54,6 +55,8 @@ public:
     void mouseMoveEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    // The keys B, J, H, P, R and Shift+Ctrl+D, only while no button is down.
+    void keyPressEvent(QKeyEvent* event) override;
     bool isActionEnabled(int actionId) override;
     bool isActionChecked(int actionId) override;
     void setActionText(int actionId, const QString& text) override;
@@ -105,6 +108,9 @@ public:
     // Normalised device coordinates of the pixel (y from the bottom) and the
     // depth there; a full frame into that pixel, so pending changes are built.
     void depthAtPixel(const QPoint& pixel, QVector3D& point);
+    // The window part of the title or a legend under the pixel (y from the
+    // bottom): the title first, then the region, contour and vector legends.
+    virtual Primitive2D* overlayAt(const QPoint& pixel);
     // One pickable object in its id colour, through short-lived renderers.
     void drawForPick(const PassPrograms& programs, CObject* object, const QMatrix4x4& mvp, const QColor& colour,
                      int w, int h);
@@ -130,6 +136,8 @@ public:
     Scene* scene() const { return mScene; }
     CObjectBrowser* objectBrowser() const { return mBrowser; }
     MouseController* mouseController() const { return mController.get(); }
+    // Another controller in place of the view's own (tests follow the hand-over this way).
+    void setMouseController(std::unique_ptr<MouseController> controller) { mController = std::move(controller); }
     ViewMouseState mouseState() const { return mMouseState; }
     Mouse* spinningMode() const { return mSpinning; }
     void setSpinningMode(Mouse* mode) { mSpinning = mode; }
@@ -207,6 +215,11 @@ protected:
     bool canShow() const;
     bool canMakeTransparent() const;
     bool canMakeOpaque() const;
+
+    // The text of the key Shift+Ctrl+D: GL buffer sizes, scene box, projection and matrices.
+    QString debugReport();
+    // Where the pointer is now, in view pixels with y from the top.
+    virtual QPoint pointerPosition() const;
 
 private:
     void makeParts();

@@ -322,16 +322,6 @@ void View::toggleObjectBrowser(bool checked)
     }
 }
 
-void View::print()
-{
-    // Printing belongs to the view's export operations, which are not here yet.
-}
-
-void View::saveStructureAs()
-{
-    // Save As belongs to the view's export operations, which are not here yet.
-}
-
 QKor::Error::Status View::loadSetFile(const QString& fileName)
 {
     Zp5d::Journal::CTransactionScope scope(CView::journal());
@@ -356,12 +346,6 @@ void View::saveSetFile(const QString& fileName)
     write(status, fileName, mScene);
     if (status.isError())
         Zp5d::reportError(status);
-}
-
-bool View::exportCut(const QString&, const Zp5d::CommandLineRequest*)
-{
-    // The cut export needs the slice of the cut-plane library, which is not here yet.
-    return false;
 }
 
 } // namespace Zp3d

@@ -245,6 +245,10 @@ CObject* View::pickObject(const QPoint& pixel)
 {
     if (!mScene->structureObject())
         return nullptr;
+    // The title and the legends lie over everything else.
+    if (Primitive2D* overlay = overlayAt(QPoint(pixel.x(), height() - pixel.y())))
+        if (auto* object = dynamic_cast<CObject*>(overlay))
+            return object;
     Zp5d::CAbstractViewManager* manager = viewManager();
     QOpenGLFunctions_2_0* gl = glProvider();
     const int w = width();

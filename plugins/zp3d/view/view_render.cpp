@@ -5,6 +5,7 @@
 // shared programs, their matrices, lights and fog; the overlay pass draws the
 // legends, the title and the rubber band in window pixels.
 #include "view3d.h"
+#include "view_save.h"
 
 #include <geometry_utils.h>
 #include <line_set.h>
@@ -192,7 +193,7 @@ void View::render()
     setDirty(false);
     // One more increment per painted frame; the spin asks for the next one.
     if (mSpinning)
-        mSpinning->spinStep(this);
+        mSpinning->spinStep();
 }
 
 void View::renderScene(QOpenGLFramebufferObject* framebuffer, int w, int h)
@@ -662,32 +663,7 @@ void View::clearRubberBand()
 
 QImage View::renderImage(int w, int h)
 {
-    Zp5d::CAbstractViewManager* gl = viewManager();
-    if (!gl || w <= 0 || h <= 0) {
-        Zp5d::reportError(Zp5d::Errors::cannotGrabOpenGLBuffer());
-        return QImage();
-    }
-    const int oldWidth = width();
-    const int oldHeight = height();
-    resize(w, h);
-    gl->makeGLContextCurrent();
-    QImage image;
-    {
-        std::unique_ptr<QOpenGLFramebufferObject> resolve(Zp5d::NewFramebufferRgb8NoDepth(w, h));
-        std::unique_ptr<QOpenGLFramebufferObject> canvas(Zp5d::NewFramebufferMultisample8(w, h));
-        if (resolve->isValid() && canvas->isValid()) {
-            canvas->bind();
-            gl->glViewport(0, 0, w, h);
-            gl->clearColor(preferenceBackgroundColor());
-            gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            renderScene(canvas.get(), w, h);
-            canvas->release();
-            QOpenGLFramebufferObject::blitFramebuffer(resolve.get(), canvas.get(), GL_COLOR_BUFFER_BIT, GL_NEAREST);
-            image = resolve->toImage();
-        }
-    }
-    gl->makeGLContextCurrent();
-    resize(oldWidth, oldHeight);
+    const QImage image = renderOffscreen(*this, w, h, preferenceBackgroundColor());
     if (image.isNull()) {
         Zp5d::reportError(Zp5d::Errors::cannotGrabOpenGLBuffer());
         return QImage();

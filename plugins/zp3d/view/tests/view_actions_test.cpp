@@ -24,6 +24,7 @@
 
 #include <QLabel>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QTest>
 
 #include <set>
@@ -113,6 +114,35 @@ protected:
 
 private:
     bool* mDestroyed;
+};
+
+// Keeps what the view hands its controller, so that the hand-over can be followed.
+class RecordingController : public MouseController {
+public:
+    using MouseController::MouseController;
+    struct Call {
+        enum Kind { Press, Move, Release, Wheel, End } kind;
+        QPoint position;
+    };
+    bool press(const QMouseEvent& e) override
+    {
+        calls.push_back({Call::Press, e.pos()});
+        return true;
+    }
+    bool move(const QMouseEvent& e) override
+    {
+        calls.push_back({Call::Move, e.pos()});
+        return true;
+    }
+    bool release(const QMouseEvent& e) override
+    {
+        calls.push_back({Call::Release, e.pos()});
+        return true;
+    }
+    void wheel(const QWheelEvent& e) override { calls.push_back({Call::Wheel, e.position().toPoint()}); }
+    void endActiveMode() override { calls.push_back({Call::End, QPoint()}); }
+
+    std::vector<Call> calls;
 };
 
 struct ViewTest : ::testing::Test {
@@ -415,7 +445,9 @@ TEST_F(ViewTest, ButtonStateMachine)
     // Pixels of a 400 x 300 view; the controller sees y from the bottom.
     auto view = loadedView();
     CObjectRegion* substrate = region(*view, 0);
-    const auto& calls = view->mouseController()->calls();
+    auto* controller = new RecordingController(view.get());
+    view->setMouseController(std::unique_ptr<MouseController>(controller));
+    const auto& calls = controller->calls;
 
     // Under two pixels: a click, picked at the release.
     press(*view, {10, 10});
@@ -432,16 +464,16 @@ TEST_F(ViewTest, ButtonStateMachine)
     move(*view, {11, 11});
     EXPECT_EQ(view->mouseState(), MouseControllerDrag);
     ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0].kind, MouseController::Call::Press);
+    EXPECT_EQ(calls[0].kind, RecordingController::Call::Press);
     EXPECT_EQ(calls[0].position, QPoint(10, 289));
-    EXPECT_EQ(calls[1].kind, MouseController::Call::Move);
+    EXPECT_EQ(calls[1].kind, RecordingController::Call::Move);
     EXPECT_EQ(calls[1].position, QPoint(11, 288));
     press(*view, {50, 50}); // ignored while dragging
     move(*view, {20, 20});
     release(*view, {20, 20});
     ASSERT_EQ(calls.size(), 4u);
-    EXPECT_EQ(calls[2].kind, MouseController::Call::Move);
-    EXPECT_EQ(calls[3].kind, MouseController::Call::Release);
+    EXPECT_EQ(calls[2].kind, RecordingController::Call::Move);
+    EXPECT_EQ(calls[3].kind, RecordingController::Call::Release);
     EXPECT_EQ(calls[3].position, QPoint(20, 279));
     EXPECT_EQ(view->picks.size(), 1u) << "a drag picks nothing";
 
@@ -450,7 +482,7 @@ TEST_F(ViewTest, ButtonStateMachine)
     move(*view, {30, 10});
     QEvent leave(QEvent::Leave);
     view->leaveEvent(&leave);
-    EXPECT_EQ(calls.back().kind, MouseController::Call::End);
+    EXPECT_EQ(calls.back().kind, RecordingController::Call::End);
     EXPECT_EQ(view->mouseState(), MouseIdle);
 
     // Ctrl-drag with the ruler window open over the background: stays a

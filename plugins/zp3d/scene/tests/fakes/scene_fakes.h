@@ -121,6 +121,10 @@ public:
     QString commandLineSubtitle() const override { return cmdSubtitle; }
     void setUserTitle(const QString& title) override { userTitle = title; }
     void setUserSubtitle(const QString& subtitle) override { userSubtitle = subtitle; }
+    QString displayedTitle() const override
+    {
+        return !userTitle.isNull() ? userTitle : !cmdTitle.isNull() ? cmdTitle : defaultTitle;
+    }
     bool resetDefaults() override;
     CObjectTitle* clone(Scene* scene, CJournal* journal) const override;
 

@@ -1,0 +1,192 @@
+// Images of the 3D view in a real off-screen context: an image of any size
+// on the background, the view's size restored afterwards, the grab error of
+// a framebuffer that cannot be made, and printing into a PDF file through
+// the print dialog's seam, also for a view without a height.
+#include "recording_renderers.h"
+#include "view_test_support.h"
+
+#include <view_actions.h>
+#include <view_save.h>
+
+#include <gdb_fixtures.h>
+#include <neighbour_fakes.h>
+#include <scene_fakes.h>
+
+#include <kdb_structure.h>
+#include <reporter.h>
+#include <scene3d.h>
+#include <settings.h>
+#include <shaderlibrary.h>
+
+#include <mouse_controller.h>
+
+#include <QFileInfo>
+#include <cmath>
+#include <QMouseEvent>
+#include <QPrinter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Zp3d;
+using namespace Zp3d::Testing;
+
+namespace {
+
+// The print resolution the fake dialog chooses, so that a page stays small.
+constexpr int kTestPrintDpi = 40;
+
+struct ImageTest : ::testing::Test {
+    Fakes::ScopedFakeNeighbours sceneNeighbours;
+    ScopedRecordingOverlays overlays;
+    ScopedViewNeighbours neighbours;
+    FakeViewManager manager;
+    std::vector<std::string> reported;
+    Zp5d::ReportSink previousSink;
+    const QColor background{10, 20, 30};
+
+    void SetUp() override
+    {
+        Zp5d::Settings::createAll();
+        Zp5d::Settings::resetAll();
+        ASSERT_TRUE(manager.makeContext());
+        ASSERT_TRUE(Zp5d::ShaderLibrary::build(&manager));
+        Zp5d::Settings::CProperties::instance()->backgroundColor().setValue(background);
+        previousSink = Zp5d::setReportSink([this](const QKor::Error::Status& s) {
+            reported.push_back(std::string(s.title() ? s.title() : "") + "|" + (s.text() ? s.text() : ""));
+        });
+    }
+    void TearDown() override
+    {
+        Zp5d::setReportSink(previousSink);
+        Zp5d::ShaderLibrary::destroy();
+        Zp5d::Settings::resetAll();
+    }
+
+    std::unique_ptr<View> loadedView(int w = 200, int h = 150)
+    {
+        auto view = std::make_unique<View>(&manager, w, h);
+        view->resize(w, h);
+        std::unique_ptr<KDBStructure> s = Fixtures::cube2();
+        EXPECT_TRUE(view->scene()->loadStructure("/tmp/run/cube2.str", s.get(), nullptr));
+        return view;
+    }
+};
+
+TEST_F(ImageTest, AnImageOfAnySizeOnTheBackground)
+{
+    auto view = loadedView();
+    for (const QSize size : {QSize(640, 480), QSize(33, 70)}) {
+        const QImage image = view->renderImage(size.width(), size.height());
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.size(), size);
+        EXPECT_EQ(image.format(), QImage::Format_ARGB32);
+        EXPECT_EQ(image.pixelColor(0, 0), background);
+        EXPECT_EQ(image.pixelColor(size.width() - 1, size.height() - 1), background);
+        EXPECT_NE(image.pixelColor(size.width() / 2, size.height() / 2), background) << "the cubes in the middle";
+        EXPECT_EQ(view->width(), 200);
+        EXPECT_EQ(view->height(), 150);
+        EXPECT_FLOAT_EQ(view->scene()->projection().aspect, 200.0f / 150.0f) << "the view's shape comes back";
+    }
+    EXPECT_TRUE(reported.empty());
+
+    // A framebuffer the driver cannot make: one grab error, a null image.
+    GLint maxTexture = 0, maxRenderbuffer = 0;
+    manager.glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
+    manager.glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxRenderbuffer);
+    const int tooWide = std::max(maxTexture, maxRenderbuffer) + 1;
+    EXPECT_TRUE(view->renderImage(tooWide, 1).isNull());
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0], "Can Not Grab OpenGL Buffer|Unable to grab the OpenGL frame buffer.\nOperation aborted.");
+    EXPECT_EQ(view->width(), 200);
+}
+
+TEST_F(ImageTest, AFlickSpinsOneIncrementPerPaintedFrame)
+{
+    auto view = loadedView();
+    view->render();
+    MouseRotate<View> rotate;
+    rotate.press(view.get(), {100, 75}, 0);
+    rotate.move({130, 75}, 10);
+    ASSERT_TRUE(rotate.startSpin(20));
+    ASSERT_EQ(view->spinningMode(), &rotate);
+    const QQuaternion increment = rotate.trackball().increment;
+    auto rotationOf = [&] {
+        QVector4D t;
+        QVector3D s;
+        QQuaternion q;
+        SceneCamera::decompose(view->scene()->camera().viewMatrix, t, s, q);
+        return q;
+    };
+    // The flick test leaves one increment in the trackball that the first
+    // frame adds to its own; from then on each frame adds exactly one.
+    const QQuaternion flicked = rotationOf();
+    view->render();
+    EXPECT_NEAR(std::abs(QQuaternion::dotProduct((increment * increment * flicked).normalized(),
+                                                 rotationOf().normalized())),
+                1.0f, 1e-4f);
+    for (int frame = 0; frame < 3; ++frame) {
+        const QQuaternion before = rotationOf();
+        const int updates = manager.updates;
+        view->render();
+        EXPECT_GT(manager.updates, updates) << "the spin asks for the next frame";
+        EXPECT_NEAR(std::abs(QQuaternion::dotProduct((increment * before).normalized(), rotationOf().normalized())),
+                    1.0f, 1e-4f)
+            << "frame " << frame;
+    }
+    // A press stops the spin; frames then leave the camera alone.
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    view->mousePressEvent(&press);
+    EXPECT_EQ(view->spinningMode(), nullptr);
+    const QMatrix4x4 still = view->scene()->camera().viewMatrix;
+    view->render();
+    EXPECT_EQ(view->scene()->camera().viewMatrix, still);
+}
+
+TEST_F(ImageTest, PrintingIntoAPdfFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QString output;
+    int dialogs = 0;
+    ViewFileDialogs fake = viewFileDialogs();
+    fake.print = [&](QPrinter& printer, QWidget*) {
+        ++dialogs;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(output);
+        printer.setResolution(kTestPrintDpi);
+        return !output.isEmpty();
+    };
+    const ViewFileDialogs previous = setViewFileDialogs(fake);
+
+    auto view = loadedView();
+    auto* title = static_cast<Fakes::FakeTitle*>(view->scene()->title());
+    title->userTitle = QString();
+    title->cmdTitle = "Two cubes";
+
+    // A cancelled dialog prints nothing.
+    view->triggerAction(Action::FilePrint, false);
+    EXPECT_EQ(dialogs, 1);
+
+    output = dir.path() + "/wide.pdf";
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(output);
+    printer.setResolution(kTestPrintDpi);
+    ASSERT_TRUE(printView(*view, printer));
+    EXPECT_EQ(printer.docName(), "Two cubes");
+    EXPECT_EQ(printer.creator(), "Zephrane");
+    EXPECT_GT(QFileInfo(output).size(), 0);
+
+    // Through the command, and for a view without a height (square image).
+    output = dir.path() + "/flat.pdf";
+    view->resize(200, 0);
+    view->triggerAction(Action::FilePrint, false);
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_GT(QFileInfo(output).size(), 0);
+    EXPECT_EQ(view->height(), 0);
+    EXPECT_TRUE(reported.empty());
+    setViewFileDialogs(previous);
+}
+
+} // namespace

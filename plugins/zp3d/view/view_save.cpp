@@ -1,0 +1,318 @@
+// The 3D view's File commands that write outside the screen: Save As of the
+// structure with the overwrite question, printing through an image of the
+// page's width (coarser resolutions are tried until the framebuffer can be
+// made), the off-screen render behind image export and batch images, and
+// the command-line export of a series of cut-plane slices.
+#include "view_save.h"
+
+#include "view3d.h"
+
+#include <object_struct.h>
+#include <scene_neighbours.h>
+#include <scene_overlays.h>
+
+#include <abstractviewmanager.h>
+#include <commandline.h>
+#include <errors.h>
+#include <framebuffers.h>
+#include <general.h>
+#include <mainwindow.h>
+#include <reporter.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QOpenGLFramebufferObject>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+namespace Zp3d {
+
+namespace {
+
+// The status kind of success.
+constexpr int kSuccessKind = 8;
+// The printer's creator text.
+const char kPrintCreator[] = "Zephrane";
+
+ViewFileDialogs makeQtDialogs()
+{
+    ViewFileDialogs d;
+    d.saveFileName = [](QWidget* parent, const QString& caption, const QString& folder, const QString& filter) {
+        return QFileDialog::getSaveFileName(parent, caption, folder, filter);
+    };
+    d.confirm = [](QWidget* parent, const QString& title, const QString& text) {
+        return QMessageBox::question(parent, title, text, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+    };
+    d.print = [](QPrinter& printer, QWidget* parent) {
+        QPrintDialog dialog(&printer, parent);
+        return dialog.exec() == QDialog::Accepted;
+    };
+    d.writable = [](const QString& path) { return QFileInfo(path).isWritable(); };
+    return d;
+}
+
+ViewFileDialogs& dialogs()
+{
+    static ViewFileDialogs table = makeQtDialogs();
+    return table;
+}
+
+bool succeeded(const QKor::Error::Status& status) { return !status.hasRecord() || status.kind() == kSuccessKind; }
+
+QString fileDialogText(const char* text) { return QCoreApplication::translate("File Dialog", text); }
+
+} // namespace
+
+const ViewFileDialogs& viewFileDialogs() { return dialogs(); }
+
+ViewFileDialogs setViewFileDialogs(const ViewFileDialogs& replacement)
+{
+    ViewFileDialogs previous = dialogs();
+    dialogs() = replacement;
+    return previous;
+}
+
+QString structureFileName(const QString& chosen)
+{
+    const QString name = QFileInfo(chosen).fileName();
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0 && dot < name.size() - 1)
+        return chosen;
+    return chosen + (chosen.endsWith(QLatin1Char('.')) ? QStringLiteral("str") : QStringLiteral(".str"));
+}
+
+QString cutFileName(const QString& base, const QString& suffix, bool series, double position, QString& previous,
+                    int& repeat)
+{
+    QString name = base;
+    if (series)
+        name += QString::asprintf("%.3f", position);
+    if (name == previous) {
+        ++repeat;
+        name += QStringLiteral("_%1").arg(repeat);
+    } else {
+        previous = name;
+        repeat = 0;
+    }
+    if (suffix.isEmpty() || suffix.compare(QLatin1String("str"), Qt::CaseInsensitive) == 0)
+        return name + QStringLiteral(".str");
+    return name + QStringLiteral(".%1.str").arg(suffix);
+}
+
+int firstPrintDivisor(int largerSide) { return largerSide <= kMaxPrintSide ? 1 : 1 + largerSide / (kMaxPrintSide + 1); }
+
+QImage firstPrintImage(int first, const std::function<QImage(int divisor)>& attempt)
+{
+    for (int d = first; d <= kMaxPrintDivisor; ++d) {
+        QImage image = attempt(d);
+        if (!image.isNull())
+            return image;
+    }
+    return QImage();
+}
+
+int printImageHeight(int pageWidth, int viewWidth, int viewHeight)
+{
+    const double aspect = viewWidth > 0 && viewHeight > 0 ? double(viewWidth) / double(viewHeight) : 1.0;
+    return int(double(pageWidth) / aspect);
+}
+
+QImage renderOffscreen(View& view, int w, int h, const QColor& clear)
+{
+    Zp5d::CAbstractViewManager* gl = view.viewManager();
+    if (!gl || w <= 0 || h <= 0)
+        return QImage();
+    const int oldWidth = view.width();
+    const int oldHeight = view.height();
+    view.resize(w, h);
+    gl->makeGLContextCurrent();
+    QImage image;
+    {
+        std::unique_ptr<QOpenGLFramebufferObject> resolve(Zp5d::NewFramebufferRgb8NoDepth(w, h));
+        std::unique_ptr<QOpenGLFramebufferObject> canvas(Zp5d::NewFramebufferMultisample8(w, h));
+        if (resolve->isValid() && canvas->isValid() && canvas->bind()) {
+            gl->glViewport(0, 0, w, h);
+            gl->clearColor(clear);
+            gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            view.renderScene(canvas.get(), w, h);
+            canvas->release();
+            QOpenGLFramebufferObject::blitFramebuffer(resolve.get(), canvas.get(), GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            image = resolve->toImage();
+        }
+    }
+    gl->makeGLContextCurrent();
+    view.resize(oldWidth, oldHeight);
+    return image;
+}
+
+bool printView(View& view, QPrinter& printer)
+{
+    CObjectTitle* title = view.scene()->title();
+    printer.setDocName(title ? title->displayedTitle() : QString());
+    printer.setCreator(QString::fromLatin1(kPrintCreator));
+    const int copies = std::max(1, printer.copyCount());
+    const QRect page = printer.pageRect(QPrinter::DevicePixel).toRect();
+    const int firstResolution = printer.resolution();
+    const QImage image =
+        firstPrintImage(firstPrintDivisor(std::max(page.width(), page.height())), [&](int divisor) {
+            const int resolution = firstResolution / divisor;
+            if (resolution < 1)
+                return QImage();
+            printer.setResolution(resolution);
+            const int w = printer.pageRect(QPrinter::DevicePixel).toRect().width();
+            const QImage picture = renderOffscreen(view, w, printImageHeight(w, view.width(), view.height()), Qt::white);
+            return picture.isNull() ? picture : picture.convertToFormat(QImage::Format_ARGB32);
+        });
+    if (image.isNull()) {
+        Zp5d::reportError(Zp5d::Errors::cannotGrabOpenGLBuffer());
+        return false;
+    }
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    for (int copy = 0; copy < copies; ++copy) {
+        if (copy > 0)
+            printer.newPage();
+        painter.drawImage(0, 0, image);
+    }
+    painter.end();
+    return true;
+}
+
+void View::print()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    if (!dialogs().print || !dialogs().print(printer, mainWindowWidget()))
+        return;
+    printView(*this, printer);
+}
+
+void View::saveStructureAs()
+{
+    if (!dialogs().saveFileName)
+        return;
+    Zp5d::Settings::CGeneral& general = Zp5d::Settings::CGeneral::instance();
+    const QString filter = fileDialogText("Structure Files") + QStringLiteral(" (*.str);;") +
+                           fileDialogText("All Files") + QStringLiteral(" (*)");
+    const QString chosen =
+        dialogs().saveFileName(mainWindowWidget(), fileDialogText("Save"), general.workingDirectory(), filter);
+    if (chosen.isEmpty())
+        return;
+    const QString fileName = structureFileName(chosen);
+    const QFileInfo info(fileName);
+    general.setWorkingDirectory(info.absolutePath());
+    const QString title = fileDialogText("Structure Files");
+    if (info.exists()) {
+        if (dialogs().writable && !dialogs().writable(fileName)) {
+            Zp5d::reportError(Zp5d::Errors::customError(
+                title, fileDialogText("Unable to overwrite selected structure file.\n\nPlease check the file's permissions.")));
+            return;
+        }
+        if (!dialogs().confirm ||
+            !dialogs().confirm(mainWindowWidget(), title,
+                               fileDialogText("Are you sure you wish to overwrite the selected structure file?")))
+            return;
+    }
+    const QKor::Error::Status status = mScene->saveStructure(fileName);
+    if (succeeded(status))
+        Zp5d::Settings::CMainWindow::instance().recentFiles().addFile(fileName);
+    else
+        Zp5d::reportError(status);
+}
+
+bool View::exportCut(const QString& fileName, const Zp5d::CommandLineRequest* request)
+{
+    if (!request)
+        return false;
+    const QFileInfo info(fileName);
+    QString base = info.path() + QLatin1Char('/') + info.completeBaseName();
+    const QString suffix = info.suffix();
+
+    CutplaneSettings record;
+    if (const CDisplayMode* mode = mScene->displayMode()) {
+        const DisplayCutplane& c = mode->cutplane();
+        record.method = c.mode;
+        record.pitch = c.pitch;
+        record.pan = c.pan;
+        record.position = c.elevation;
+        std::copy(c.points, c.points + 3, record.points);
+        record.reverseX = c.reverseX;
+        record.reverseY = c.reverseY;
+        record.swapXY = c.swapXY;
+        record.projectVectors = c.projectVectors;
+    }
+    record.vectorComponents = 1;
+    const bool series = request->startGiven || request->stopGiven || request->stepGiven;
+    if (request->projectVectorsGiven)
+        record.projectVectors = request->projectVectors;
+    if (request->planeGiven) {
+        static const struct {
+            double pitch;
+            double pan;
+            const char* infix;
+        } kPlanes[] = {{0.0, 0.0, "_XY_"}, {90.0, 0.0, "_XZ_"}, {0.0, 90.0, "_YZ_"}};
+        if (request->plane >= 0 && request->plane <= 2) {
+            const auto& plane = kPlanes[request->plane];
+            record.method = request->plane;
+            record.pitch = plane.pitch;
+            record.pan = plane.pan;
+            if (series)
+                base += QLatin1String(plane.infix);
+        }
+    }
+    double p = request->startGiven ? request->start : 0.0;
+    const double stop = request->stopGiven ? request->stop : 1.0;
+    const double t = request->stepGiven ? request->step : 0.0;
+
+    const auto makeTool = neighbourFactories().cutplaneTool;
+    const SliceOperations& slices = sliceOperations();
+    if (!makeTool || !slices.create || !slices.destroy || !slices.exportStructure) {
+        std::fprintf(stderr, "Zephrane: cut planes cannot be exported: the cut-plane tool is not available\n");
+        return false;
+    }
+    const BoundingBox box = mScene->structureBoundingBox();
+    std::unique_ptr<CObjectCutplaneTool> tool(makeTool(mScene, box, record, CView::journal()));
+    QString previous;
+    int repeat = 0;
+    bool allWritten = true;
+    for (;;) {
+        const QString name = cutFileName(base, suffix, series, p, previous, repeat);
+        CutplaneSettings at = record;
+        at.position = p;
+        tool->setBoundsAndSettings(box, at);
+        Slice* slice = nullptr;
+        const QKor::Error::Status made =
+            slices.create(mScene, mScene->structureObject(), tool.get(), &slice, record.projectVectors);
+        if (!succeeded(made) || !slice) {
+            if (made.hasRecord())
+                Zp5d::reportError(made);
+            return false;
+        }
+        std::printf("Exporting cutplane %s\n", QFile::encodeName(name).constData());
+        std::fflush(stdout);
+        // A file that cannot be written is reported and the series goes on,
+        // but the export as a whole then fails.
+        const QKor::Error::Status written = slices.exportStructure(slice, name);
+        slices.destroy(slice);
+        if (!succeeded(written)) {
+            Zp5d::reportError(written);
+            allWritten = false;
+        }
+        if (t == 0.0 || p + t == p)
+            break;
+        p += t;
+        if ((t > 0.0 && p > stop) || (t < 0.0 && p < stop))
+            break;
+    }
+    return allWritten;
+}
+
+} // namespace Zp3d
