@@ -1,8 +1,12 @@
 #include "render_interfaces.h"
 #include "line_set.h"
+#include "render_axes.h"
 #include "render_isosurfaces.h"
 #include "render_labels.h"
+#include "render_markers.h"
 #include "render_region.h"
+#include "render_rulers.h"
+#include "render_title.h"
 #include "render_vector_set.h"
 
 #include <display_mode.h>
@@ -19,6 +23,10 @@ RendererFactories defaultFactories()
     f.lineSet = &makeLineSetRenderer;
     f.isosurfaces = makeIsosurfaceRenderer;
     f.vectorSet = makeVectorSetRenderer;
+    f.axes = makeAxesRenderer;
+    f.title = makeTitleRenderer;
+    f.rulers = makeRulerRenderer;
+    f.markers = makeMarkerRenderer;
     return f;
 }
 
