@@ -8,6 +8,7 @@
 
 #include <object_isosurface.h>
 #include <object_vector_set.h>
+#include <overlay_objects.h>
 #include <scene_neighbours.h>
 #include <slice.h>
 
@@ -102,6 +103,7 @@ CZP3DPlugin* makePlugin3D(Zp5d::MainWin* window, Zp5d::CViewManager* manager)
     // The derived objects the scene makes on request.
     installIsosurfaceObjects();
     installVectorSetObjects();
+    installOverlayObjects();
     return new CZP3DPlugin(window, manager);
 }
 
