@@ -11,6 +11,9 @@
 //                                   one ruler's lit bar: the extent of its 36 vertices and its normals
 //   overlays3dtool marker --box X,Y,Z:X,Y,Z --at X,Y,Z
 //                                   the pin of a marker in a structure box
+//   overlays3dtool title --size WxH --title TEXT [--subtitle TEXT] [--png FILE]
+//                                   the title drawn off-screen with the default placement (needs an X
+//                                   server): the box of its text pixels and its quad, rows from the top
 
 #include <axis_ticks.h>
 #include <glyph_meshes.h>
@@ -20,7 +23,12 @@
 #include <render_axes.h>
 #include <render_markers.h>
 #include <render_rulers.h>
+#include <render_title.h>
+#include <object_title.h>
 #include <scene.h>
+
+#include <scaledfonts.h>
+#include <shaderlibrary.h>
 
 #include <kdb_structure.h>
 
@@ -28,7 +36,13 @@
 #include <settings.h>
 
 #include <QFile>
+#include <QFontMetrics>
 #include <QGuiApplication>
+#include <QImage>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QOpenGLFunctions_2_0>
 #include <QStringList>
 
 #include <algorithm>
@@ -36,6 +50,7 @@
 #include <cstdio>
 #include <memory>
 #include <set>
+#include <string>
 
 using namespace Zp3d;
 
@@ -51,7 +66,8 @@ int usage()
                          "       overlays3dtool axis --index I --origin X,Y,Z --min A --max B --tick S --arrow H"
                          " [--dump]\n"
                          "       overlays3dtool ruler --start X,Y,Z --end X,Y,Z --thickness T [--dump]\n"
-                         "       overlays3dtool marker --box X,Y,Z:X,Y,Z --at X,Y,Z\n");
+                         "       overlays3dtool marker --box X,Y,Z:X,Y,Z --at X,Y,Z\n"
+                         "       overlays3dtool title --size WxH --title TEXT [--subtitle TEXT] [--png FILE]\n");
     return 2;
 }
 
@@ -249,16 +265,102 @@ int commandMarker(const QStringList& args)
     return 0;
 }
 
+// The overlays' texture unit.
+constexpr int kOverlayTextureUnit = 4;
+
+int commandTitle(const QStringList& args)
+{
+    const QString* size = optionValue(args, "--size");
+    const QString* text = optionValue(args, "--title");
+    const QStringList wh = size ? size->split('x') : QStringList();
+    const int w = wh.value(0).toInt(), h = wh.value(1).toInt();
+    if (!text || w <= 0 || h <= 0)
+        return usage();
+    QOffscreenSurface surface;
+    surface.create();
+    QOpenGLContext context;
+    if (!context.create() || !context.makeCurrent(&surface)) {
+        std::fprintf(stderr, "overlays3dtool: no OpenGL context (run under an X server)\n");
+        return 1;
+    }
+    auto* gl = context.versionFunctions<QOpenGLFunctions_2_0>();
+    if (!gl || !gl->initializeOpenGLFunctions())
+        return 1;
+    int status = 0;
+    {
+        QOpenGLFramebufferObject target(w, h);
+        target.bind();
+        gl->glViewport(0, 0, w, h);
+        Zp5d::ShaderLibrary* library = Zp5d::ShaderLibrary::build(gl);
+        if (!library || !library->isComplete())
+            return 1;
+        library->texture()->bind();
+        QMatrix4x4 pixels;
+        pixels.ortho(0, float(w), 0, float(h), -1, 1);
+        library->texture()->setUniformMat4(Zp5d::UniformModelViewProjectionMatrix, pixels);
+        library->texture()->setUniformInt(Zp5d::UniformTextureUnit, kOverlayTextureUnit);
+        gl->glFrontFace(GL_CCW);
+        gl->glClearColor(1, 1, 1, 1);
+        gl->glClear(GL_COLOR_BUFFER_BIT);
+        CTitleObject title(Qt::black, nullptr);
+        title.setUserTitle(*text);
+        if (const QString* sub = optionValue(args, "--subtitle"))
+            title.setUserSubtitle(*sub);
+        const QFont font = Zp5d::scaledFont0020(w, h);
+        CRenderTitle renderer(gl);
+        renderer.Build(title, font, w, h);
+        renderer.Draw();
+        const QImage image = target.toImage();
+        int left = w, right = -1, top = h, bottom = -1;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (image.pixelColor(x, y).rgb() != QColor(Qt::white).rgb()) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        const TitleVertex* q = renderer.layout().vertices;
+        print(QString("quad columns %1..%2 rows %3..%4\n")
+                  .arg(q[0].x)
+                  .arg(q[3].x - 1)
+                  .arg(h - int(q[3].y))
+                  .arg(h - int(q[0].y) - 1));
+        if (right < 0)
+            print("text pixels none\n");
+        else
+            print(QString("text pixels columns %1..%2 rows %3..%4 centre x %5 line height %6\n")
+                      .arg(left)
+                      .arg(right)
+                      .arg(top)
+                      .arg(bottom)
+                      .arg((left + right) / 2.0)
+                      .arg(QFontMetrics(font).height()));
+        if (const QString* png = optionValue(args, "--png"); png && !image.save(*png, "PNG")) {
+            std::fprintf(stderr, "overlays3dtool: cannot write %s\n", qPrintable(*png));
+            status = 1;
+        }
+        renderer.Clear();
+        Zp5d::ShaderLibrary::destroy();
+        target.release();
+    }
+    context.doneCurrent();
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    // Only the title needs a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !(argc > 1 && std::string(argv[1]) == "title"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Taken before the application sees them: it would take "--title" as its own.
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args.append(QString::fromLocal8Bit(argv[i]));
     QGuiApplication app(argc, argv);
     Zp5d::Settings::createAll();
-    QStringList args = QCoreApplication::arguments();
-    args.removeFirst();
     if (args.isEmpty())
         return usage();
     if (args[0] == "axes" && args.size() >= 2)
@@ -273,5 +375,7 @@ int main(int argc, char** argv)
         return commandRuler(args);
     if (args[0] == "marker")
         return commandMarker(args);
+    if (args[0] == "title")
+        return commandTitle(args);
     return usage();
 }
