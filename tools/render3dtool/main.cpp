@@ -11,6 +11,7 @@
 //                              a 3D view of the structure painted off-screen and written as PNG
 //                              (default 400 by 300); then the object under a pixel (y from the
 //                              top) or the face of the region there with its normal
+//                              --dump-axes prints each axis's division and major tick values
 //   render3dtool slice FILE --plane A,B,C,D [--quantity NAME --levels L0,L1,...] [--draw solid|meshed|edges]
 //                      [--png OUT.png]
 //                              the slice of the plane A x + B y + C z + D = 0 (unit normal) as the 3D view
@@ -25,7 +26,9 @@
 #include <gdb_structure.h>
 #include <object_material.h>
 #include <object_region.h>
+#include <object_axes.h>
 #include <object_struct.h>
+#include <overlay_objects.h>
 #include <render_region.h>
 #include <render_slice.h>
 #include <display_mode.h>
@@ -69,7 +72,7 @@ int usage()
                  "usage: render3dtool region-chunks FILE [--draw solid|meshed|edges|solid-meshed|points]"
                  " [--mesh face|element|volume]\n"
                  "       render3dtool bands FILE --quantity NAME --levels L0,L1,...\n"
-                 "       render3dtool render FILE OUT.png [W H] [--pick X,Y] [--face-pick X,Y]\n"
+                 "       render3dtool render FILE OUT.png [W H] [--pick X,Y] [--face-pick X,Y] [--dump-axes]\n"
                  "       render3dtool slice FILE --plane A,B,C,D [--quantity NAME --levels L0,L1,...]"
                  " [--draw solid|meshed|edges] [--png OUT.png]\n"
                  "       render3dtool pixel IMAGE X Y\n");
@@ -423,6 +426,19 @@ bool pixelOption(const QStringList& args, const char* option, QPoint& pixel)
     return okX && okY;
 }
 
+void dumpAxes(Scene* scene)
+{
+    auto* axes = dynamic_cast<CAxisContainerObject*>(scene->axes());
+    for (int i = 0; axes && i < 3; ++i) {
+        const CAxisObject* axis = axes->axis(i);
+        QString line = QString("%1 division %2 majors").arg(axis->labelText(), QString::number(axis->division(), 'g', 7));
+        for (const AxisTick& t : axis->ticks())
+            if (t.major)
+                line += " " + QString::number(t.value, 'g', 7);
+        print(line + "\n");
+    }
+}
+
 int commandRender(const QString& path, const QStringList& args)
 {
     if (args.size() < 3)
@@ -459,6 +475,8 @@ int commandRender(const QString& path, const QStringList& args)
                 std::fprintf(stderr, "render3dtool: cannot write %s\n", qPrintable(out));
                 status = 1;
             }
+            if (args.contains("--dump-axes"))
+                dumpAxes(view.scene());
             QPoint pixel;
             if (pixelOption(args, "--pick", pixel)) {
                 CObject* object = view.pickObject(pixel);
@@ -517,6 +535,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Zp5d::Settings::createAll();
+    installOverlayObjects();
     QStringList args = QCoreApplication::arguments();
     args.removeFirst();
     if (args.isEmpty())

@@ -1,9 +1,13 @@
 #include "render_interfaces.h"
 #include "line_set.h"
+#include "render_axes.h"
 #include "render_isosurfaces.h"
 #include "render_labels.h"
 #include "render_slice.h"
+#include "render_markers.h"
 #include "render_region.h"
+#include "render_rulers.h"
+#include "render_title.h"
 #include "render_vector_set.h"
 
 #include <display_mode.h>
@@ -21,6 +25,10 @@ RendererFactories defaultFactories()
     f.isosurfaces = makeIsosurfaceRenderer;
     f.vectorSet = makeVectorSetRenderer;
     f.slice = makeSliceRenderer;
+    f.axes = makeAxesRenderer;
+    f.title = makeTitleRenderer;
+    f.rulers = makeRulerRenderer;
+    f.markers = makeMarkerRenderer;
     return f;
 }
 

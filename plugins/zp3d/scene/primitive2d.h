@@ -9,6 +9,9 @@
 
 namespace Zp3d {
 
+// The constraint ids.
+enum OverlayConstraint : int { OverlayConstrained = 0, OverlayFloating = 1 };
+
 class Primitive2D {
 public:
     // 0: the overlay's renderer may place it by a rule of its own; 1: it is

@@ -9,6 +9,7 @@
 #include <object_isosurface.h>
 #include <object_cutplane_tool.h>
 #include <object_vector_set.h>
+#include <overlay_objects.h>
 #include <scene_neighbours.h>
 #include <slice.h>
 
@@ -104,6 +105,7 @@ CZP3DPlugin* makePlugin3D(Zp5d::MainWin* window, Zp5d::CViewManager* manager)
     installIsosurfaceObjects();
     installVectorSetObjects();
     installCutplaneTool();
+    installOverlayObjects();
     return new CZP3DPlugin(window, manager);
 }
 

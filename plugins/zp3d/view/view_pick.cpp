@@ -9,6 +9,7 @@
 #include <object_material.h>
 #include <object_region.h>
 #include <object_struct.h>
+#include <object_title.h>
 #include <render_preferences.h>
 #include <render_region_pick.h>
 #include <scene_neighbours.h>
@@ -255,6 +256,10 @@ CObject* View::pickObject(const QPoint& pixel)
     const int h = height();
     if (!manager || !gl || w <= 0 || h <= 0)
         return nullptr;
+    // The title lies over the scene and answers without a render.
+    if (auto* title = dynamic_cast<CTitleObject*>(mScene->title());
+        title && title->hitTest(w, h, pixel.x(), h - pixel.y()))
+        return title;
     manager->makeGLContextCurrent();
     std::vector<CObject*> list;
     list.reserve(kPickListReserve);

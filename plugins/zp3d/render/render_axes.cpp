@@ -1,0 +1,294 @@
+#include "render_axes.h"
+
+#include "vector_glyphs.h"
+
+#include <glyph_meshes.h>
+#include <object_axes.h>
+
+#include <shaderprogram.h>
+
+#include <QOpenGLFunctions_2_0>
+#include <QVector3D>
+
+#include <array>
+#include <map>
+
+namespace Zp3d {
+
+namespace {
+
+// Tick marks and the head in tick sizes: the float values of 0.6 and 2.4.
+constexpr float kMinorTickFactor = 0.6000000238418579f;
+constexpr float kMajorTickFactor = 2.0f;
+constexpr float kHeadFactor = 2.4000000953674316f;
+constexpr float kMinorDiscFactor = 1.25f;
+// The name stands this many arrow lengths past the maximum.
+constexpr double kNameFactor = 1.3;
+
+void push(std::vector<VertexP>& out, const QMatrix4x4& f, float x, float y, float z)
+{
+    const QVector3D p = f.map(QVector3D(x, y, z));
+    out.push_back(VertexP{p.x(), p.y(), p.z()});
+}
+
+float ownCoordinate(const CAxisObject& axis)
+{
+    const Point3d& o = axis.origin();
+    return float(axis.index() == 1 ? o.y : axis.index() == 2 ? o.z : o.x);
+}
+
+bool inRange(const CAxisObject& axis, double v) { return axis.minimum() <= v && v <= axis.maximum(); }
+
+std::array<float, 3> key(const VertexP& v) { return {v.x, v.y, v.z}; }
+std::array<float, 6> key(const VertexPN& v) { return {v.x, v.y, v.z, v.nx, v.ny, v.nz}; }
+
+CAxisObject* axisOf(CObject* object) { return dynamic_cast<CAxisObject*>(object); }
+
+template <class Vertex>
+void upload(QOpenGLFunctions_2_0* gl, std::vector<std::unique_ptr<AxisChunk>>& chunks, const std::vector<Vertex>& all,
+            const QColor& colour, bool normals)
+{
+    std::vector<Vertex> unique;
+    std::vector<uint32_t> indices;
+    makeUnique(all, unique, indices);
+    auto chunk = std::make_unique<AxisChunk>();
+    chunk->indexBuffer.create();
+    chunk->indexBuffer.bind();
+    chunk->indexBuffer.setUsagePattern(QOpenGLBuffer::StaticDraw);
+    chunk->indexBuffer.allocate(indices.data(), int(indices.size() * sizeof(uint32_t)));
+    chunk->count = int(indices.size());
+    chunk->colour = colour;
+    chunk->vertexBuffer.create();
+    chunk->vertexBuffer.bind();
+    chunk->vertexBuffer.setUsagePattern(QOpenGLBuffer::StaticDraw);
+    chunk->vertexBuffer.allocate(unique.data(), int(unique.size() * sizeof(Vertex)));
+    chunk->vertexArray.create();
+    chunk->vertexArray.bind();
+    chunk->vertexBuffer.bind();
+    chunk->indexBuffer.bind();
+    const GLsizei stride = GLsizei(sizeof(Vertex));
+    gl->glEnableVertexAttribArray(0);
+    gl->glVertexAttribPointer(0, 3, GL_FLOAT, GL_TRUE, stride, nullptr);
+    if (normals) {
+        gl->glEnableVertexAttribArray(1);
+        gl->glVertexAttribPointer(1, 3, GL_FLOAT, GL_TRUE, stride,
+                                  reinterpret_cast<const void*>(quintptr(3 * sizeof(float))));
+    }
+    chunk->vertexArray.release();
+    chunk->vertexBuffer.release();
+    chunk->indexBuffer.release();
+    chunks.push_back(std::move(chunk));
+}
+
+} // namespace
+
+template <class Vertex>
+void makeUnique(const std::vector<Vertex>& in, std::vector<Vertex>& unique, std::vector<uint32_t>& indices)
+{
+    using Key = decltype(key(in.front()));
+    std::map<Key, uint32_t> seen;
+    indices.reserve(in.size());
+    for (const Vertex& v : in) {
+        auto it = seen.emplace(key(v), uint32_t(unique.size()));
+        if (it.second)
+            unique.push_back(v);
+        indices.push_back(it.first->second);
+    }
+}
+template void makeUnique(const std::vector<VertexP>&, std::vector<VertexP>&, std::vector<uint32_t>&);
+template void makeUnique(const std::vector<VertexPN>&, std::vector<VertexPN>&, std::vector<uint32_t>&);
+
+AxisChunk::AxisChunk() : vertexBuffer(QOpenGLBuffer::VertexBuffer), indexBuffer(QOpenGLBuffer::IndexBuffer) {}
+
+AxisChunk::~AxisChunk()
+{
+    if (vertexArray.isCreated())
+        vertexArray.destroy();
+    if (vertexBuffer.isCreated())
+        vertexBuffer.destroy();
+    if (indexBuffer.isCreated())
+        indexBuffer.destroy();
+}
+
+QMatrix4x4 axisFrame(const CAxisObject& axis, const double scale[3])
+{
+    QMatrix4x4 f;
+    const Point3d& o = axis.origin();
+    f.translate(float(o.x), float(o.y), float(o.z));
+    const float ix = float(1.0 / scale[0]), iy = float(1.0 / scale[1]), iz = float(1.0 / scale[2]);
+    switch (axis.index()) {
+    case 1: f.scale(ix, 1.0f, iz); break;
+    case 2: f.scale(ix, iy, 1.0f); break;
+    default: f.scale(1.0f, iy, iz); break;
+    }
+    const Vector& d = axis.direction();
+    const double zero[3] = {0.0, 0.0, 0.0};
+    const double dir[3] = {d.x, d.y, d.z};
+    return f * GlyphFrame(zero, dir);
+}
+
+void axisLineGeometry(const CAxisObject& axis, const double scale[3], std::vector<VertexP>& out)
+{
+    const QMatrix4x4 f = axisFrame(axis, scale);
+    const float c = ownCoordinate(axis);
+    const float z0 = float(axis.minimum()) - c;
+    const float z1 = float(axis.maximum()) - c;
+    const float s = float(axis.tickSize());
+    const float h = float(axis.labelSize());
+    push(out, f, -s, 0, z0);
+    push(out, f, s, 0, z0);
+    push(out, f, 0, 0, z0);
+    push(out, f, 0, 0, z1);
+    for (const AxisTick& t : axis.ticks()) {
+        if (!inRange(axis, t.value))
+            continue;
+        const float z = float(t.value) - c;
+        const float w = (t.major ? kMajorTickFactor : kMinorTickFactor) * s;
+        push(out, f, -w, 0, z);
+        push(out, f, w, 0, z);
+    }
+    const float tip = z1 + h;
+    push(out, f, 0, 0, z1);
+    push(out, f, 0, 0, tip);
+    push(out, f, -kHeadFactor * s, 0, z1);
+    push(out, f, 0, 0, tip);
+    push(out, f, kHeadFactor * s, 0, z1);
+    push(out, f, 0, 0, tip);
+}
+
+void axisSolidGeometry(const CAxisObject& axis, const double scale[3], std::vector<VertexPN>& out)
+{
+    const QMatrix4x4 f = axisFrame(axis, scale);
+    const float c = ownCoordinate(axis);
+    const float z0 = float(axis.minimum()) - c;
+    const float s = float(axis.tickSize());
+    const float h = float(axis.labelSize());
+    const float length = float(axis.maximum() - axis.minimum());
+    QMatrix4x4 g = f;
+    g.translate(0.0f, 0.0f, z0);
+
+    QMatrix4x4 m = g;
+    m.scale(s, s, 1.0f);
+    AppendTransformedMesh(discMesh(), m, out);
+    m = g;
+    m.scale(s, s, length);
+    AppendTransformedMesh(cylinderMesh(), m, out);
+    for (const AxisTick& t : axis.ticks()) {
+        if (!inRange(axis, t.value))
+            continue;
+        const float r = (t.major ? kMajorTickFactor : kMinorDiscFactor) * s;
+        m = g;
+        m.translate(0.0f, 0.0f, float(t.value - axis.minimum()));
+        m.scale(r, r, 1.0f);
+        AppendTransformedMesh(discMesh(), m, out);
+    }
+    QMatrix4x4 a = g;
+    a.translate(0.0f, 0.0f, length);
+    m = a;
+    m.scale(kHeadFactor * s, kHeadFactor * s, 1.0f);
+    AppendTransformedMesh(discMesh(), m, out);
+    m = a;
+    m.scale(kHeadFactor * s, kHeadFactor * s, h);
+    AppendTransformedMesh(coneMesh(), m, out);
+}
+
+void appendAxisLabels(const CAxisObject& axis, const QFont& font, std::vector<TextLabel>& labels)
+{
+    if (!axis.isLabelHidden() && !axis.labelText().isEmpty()) {
+        Point3d o = axis.origin();
+        (axis.index() == 1 ? o.y : axis.index() == 2 ? o.z : o.x) = 0.0;
+        const Vector& d = axis.direction();
+        const double reach = axis.maximum() + kNameFactor * axis.labelSize();
+        const QVector3D at(float(o.x + d.x * reach), float(o.y + d.y * reach), float(o.z + d.z * reach));
+        labels.emplace_back(at, axis.labelText(), font, axis.labelColor());
+    }
+    if (!axis.isDivisionLabelsHidden())
+        for (const AxisTick& t : axis.ticks())
+            if (t.major)
+                labels.emplace_back(QVector3D(float(t.position.x), float(t.position.y), float(t.position.z)),
+                                    t.label, font, axis.labelColor());
+}
+
+CRenderAxes::CRenderAxes(QOpenGLFunctions_2_0* gl) : mGl(gl) {}
+
+CRenderAxes::~CRenderAxes() = default;
+
+void CRenderAxes::Clear() { mChunks.clear(); }
+
+void CRenderAxes::setModelScale(double sx, double sy, double sz)
+{
+    mScaleSet = true;
+    mScale[0] = sx;
+    mScale[1] = sy;
+    mScale[2] = sz;
+}
+
+void CRenderAxes::scaleOf(const CAxisObject& axis, double scale[3]) const
+{
+    if (mScaleSet) {
+        for (int i = 0; i < 3; ++i)
+            scale[i] = mScale[i];
+        return;
+    }
+    sceneModelScale(axis.container() ? axis.container()->scene() : nullptr, scale);
+}
+
+void CRenderAxes::BuildLines(CObject* object, const QFont& labelFont, std::vector<TextLabel>& labels)
+{
+    CAxisObject* axis = axisOf(object);
+    if (!axis || axis->isHidden())
+        return;
+    double scale[3];
+    scaleOf(*axis, scale);
+    std::vector<VertexP> vertices;
+    axisLineGeometry(*axis, scale, vertices);
+    if (!vertices.empty())
+        upload(mGl, mChunks, vertices, axis->axisColor(), false);
+    appendAxisLabels(*axis, labelFont, labels);
+}
+
+void CRenderAxes::BuildSolid(CObject* object, const QFont& labelFont, std::vector<TextLabel>& labels)
+{
+    CAxisObject* axis = axisOf(object);
+    if (!axis || axis->isHidden())
+        return;
+    double scale[3];
+    scaleOf(*axis, scale);
+    std::vector<VertexPN> vertices;
+    axisSolidGeometry(*axis, scale, vertices);
+    if (!vertices.empty())
+        upload(mGl, mChunks, vertices, axis->axisColor(), true);
+    appendAxisLabels(*axis, labelFont, labels);
+}
+
+void CRenderAxes::DrawLines(Zp5d::CShaderProgram* program)
+{
+    mGl->glDisable(GL_BLEND);
+    mGl->glEnable(GL_DEPTH_TEST);
+    mGl->glLineWidth(1.0f);
+    for (const auto& chunk : mChunks) {
+        program->setUniformColor(Zp5d::UniformColor, chunk->colour);
+        chunk->vertexArray.bind();
+        mGl->glDrawElements(GL_LINES, chunk->count, GL_UNSIGNED_INT, nullptr);
+        chunk->vertexArray.release();
+    }
+}
+
+void CRenderAxes::DrawSolid(Zp5d::CShaderProgram* program)
+{
+    mGl->glDisable(GL_BLEND);
+    mGl->glEnable(GL_DEPTH_TEST);
+    mGl->glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    mGl->glDisable(GL_CULL_FACE);
+    mGl->glDisable(GL_POLYGON_OFFSET_FILL);
+    for (const auto& chunk : mChunks) {
+        program->setUniformColor(Zp5d::UniformColor, chunk->colour);
+        chunk->vertexArray.bind();
+        mGl->glDrawElements(GL_TRIANGLES, chunk->count, GL_UNSIGNED_INT, nullptr);
+        chunk->vertexArray.release();
+    }
+}
+
+AxesRenderer* makeAxesRenderer(QOpenGLFunctions_2_0* gl) { return new CRenderAxes(gl); }
+
+} // namespace Zp3d

@@ -1,0 +1,105 @@
+#pragma once
+// Zp3d::CRenderMarkers: thin overlay geometry of two kinds. Markers: a point
+// with a pin that leads from it out of the structure along the ray from the
+// box centre, and its label at the pin's outer end. The cut-plane tool: its
+// rectangle drawn as a fan from the centre in line mode (four edges and four
+// half-diagonals), its in-plane X and Y arrows and their labels.
+
+#include "render_interfaces.h"
+#include "render_model.h"
+
+#include <QOpenGLBuffer>
+#include <QOpenGLVertexArrayObject>
+
+#include <memory>
+#include <vector>
+
+namespace Zp3d {
+
+class CMarkerObject;
+
+struct OverlayChunk {
+    OverlayChunk() : vertexBuffer(QOpenGLBuffer::VertexBuffer) {}
+    OverlayChunk(const OverlayChunk&) = delete;
+    OverlayChunk& operator=(const OverlayChunk&) = delete;
+    ~OverlayChunk();
+
+    int count = 0;
+    float lineWidth = 1.0f; // the marker pins only
+    QColor colour;
+    QOpenGLBuffer vertexBuffer;
+    QOpenGLVertexArrayObject vertexArray;
+};
+
+// One in-plane axis of the cut-plane tool: from origin + begin x direction to
+// origin + end x direction, a head of length headLength and half-width
+// headWidth x 2.4.
+struct CutplaneAxis {
+    Point3d origin{0.0, 0.0, 0.0};
+    Point3d direction{0.0, 0.0, 1.0};
+    double begin = 0.0;
+    double end = 0.0;
+    double headWidth = 0.0;
+    double headLength = 0.0;
+    bool isY = false;
+};
+
+// What the frame is drawn from.
+struct CutplaneFrame {
+    bool hidden = false;
+    Point3d centre{0.0, 0.0, 0.0};
+    Point3d corners[4];
+    std::vector<CutplaneAxis> axes; // the first, then the second
+};
+
+// The tool's axis records, for a cut-plane tool that has them.
+class CutplaneAxisSource {
+public:
+    virtual ~CutplaneAxisSource();
+    virtual std::vector<CutplaneAxis> cutplaneAxes() const = 0;
+};
+// The frame of a tool: its corners, their mean as the centre, and its axes
+// when it offers them.
+CutplaneFrame cutplaneFrameOf(CObjectCutplaneTool* tool);
+
+// The pin of a marker: its outer end from the position and the box (box mode 3).
+Point3d markerPinEnd(const Point3d& position, const BoundingBox& box);
+// The 8 line vertices of one axis arrow (shaft, head centre line, two barbs).
+void BuildAxisArrow(const CutplaneAxis& axis, std::vector<VertexP>& out);
+
+class CRenderMarkers : public MarkerRenderer {
+public:
+    explicit CRenderMarkers(QOpenGLFunctions_2_0* gl) : mGl(gl) {}
+    CRenderMarkers(const CRenderMarkers&) = delete;
+    CRenderMarkers& operator=(const CRenderMarkers&) = delete;
+    ~CRenderMarkers() override;
+
+    bool isEmpty() const override { return mPrimary.empty() && mSecondary.empty(); }
+    void Clear() override;
+    void BuildMarker(CObject* marker, CObjectStruct* structure, const QFont& labelFont,
+                     std::vector<TextLabel>& labels) override;
+    // With the box in box mode 3 given directly.
+    void BuildMarker(const CMarkerObject& marker, const BoundingBox& box, const QFont& labelFont,
+                     std::vector<TextLabel>& labels);
+    void Draw(Zp5d::CShaderProgram* program) override { DrawMarkers(program); }
+    void DrawMarkers(Zp5d::CShaderProgram* program);
+    void BuildCutplaneFrame(CObjectCutplaneTool* tool, const QFont& labelFont,
+                            std::vector<TextLabel>& labels) override;
+    void BuildCutplaneFrame(const CutplaneFrame& frame, const QFont& labelFont, std::vector<TextLabel>& labels);
+    void DrawCutplaneFrame(Zp5d::CShaderProgram* program) override;
+
+    const std::vector<std::unique_ptr<OverlayChunk>>& primaryChunks() const { return mPrimary; }
+    const std::vector<std::unique_ptr<OverlayChunk>>& secondaryChunks() const { return mSecondary; }
+
+private:
+    void add(std::vector<std::unique_ptr<OverlayChunk>>& list, const std::vector<VertexP>& vertices,
+             const QColor& colour, float lineWidth);
+
+    QOpenGLFunctions_2_0* mGl;
+    std::vector<std::unique_ptr<OverlayChunk>> mPrimary;
+    std::vector<std::unique_ptr<OverlayChunk>> mSecondary;
+};
+
+MarkerRenderer* makeMarkerRenderer(QOpenGLFunctions_2_0* gl);
+
+} // namespace Zp3d

@@ -1,0 +1,259 @@
+#include "object_markers.h"
+
+#include "overlay_preferences.h"
+#include "scene_services.h"
+#include "undoable.h"
+
+#include <algorithm>
+
+namespace Zp3d {
+
+namespace {
+
+// Significant digits of each coordinate in a marker's text.
+constexpr int kMarkerDigits = 8;
+
+class CObjectMarkerSetNameMemento : public TSetterMemento<CMarkerObject, QString, &CMarkerObject::setName> {
+    using TSetterMemento::TSetterMemento;
+};
+class CObjectMarkerSetPositionMemento
+    : public TSetterMemento<CMarkerObject, Point3d, &CMarkerObject::setPosition> {
+    using TSetterMemento::TSetterMemento;
+};
+class CObjectMarkerSetColorMemento : public TSetterMemento<CMarkerObject, QColor, &CMarkerObject::setColor> {
+    using TSetterMemento::TSetterMemento;
+};
+class CObjectMarkerSetTextColorMemento : public TSetterMemento<CMarkerObject, QColor, &CMarkerObject::setTextColor> {
+    using TSetterMemento::TSetterMemento;
+};
+class CObjectMarkerSetHiddenMemento : public TSetterMemento<CMarkerObject, bool, &CMarkerObject::setMarkerHidden> {
+    using TSetterMemento::TSetterMemento;
+};
+
+// Everything needed to make a marker again under its old id.
+struct MarkerRecord {
+    unsigned markerId;
+    unsigned containerId;
+    QString name;
+    Point3d position;
+    QColor colour;
+    QColor textColour;
+    bool hidden;
+    CJournal* journal;
+};
+
+MarkerRecord recordOf(CMarkerObject* marker)
+{
+    return {CMarkerObject::id(marker),
+            CMarkerContainerObject::id(marker->container()),
+            marker->name(),
+            marker->position(),
+            marker->color(),
+            marker->textColor(),
+            marker->isHidden(),
+            marker->journal()};
+}
+
+void removeMarker(const MarkerRecord& r)
+{
+    // The journal does not record while it undoes or redoes, so the
+    // destructor adds nothing.
+    delete CMarkerObject::find(r.markerId);
+}
+
+void recreateMarker(const MarkerRecord& r)
+{
+    CMarkerContainerObject* container = CMarkerContainerObject::find(r.containerId);
+    if (!container)
+        return;
+    auto* marker = new CMarkerObject(r.name, container, r.position, r.colour, r.textColour, r.hidden, r.journal);
+    CMarkerObject::assignId(marker, r.markerId);
+}
+
+class CObjectMarkerCreateMemento : public Zp5d::Journal::CMemento {
+public:
+    explicit CObjectMarkerCreateMemento(const MarkerRecord& r) : mRecord(r) {}
+    void undo() override { removeMarker(mRecord); }
+    void redo() override { recreateMarker(mRecord); }
+
+private:
+    MarkerRecord mRecord;
+};
+
+class CObjectMarkerDeleteMemento : public Zp5d::Journal::CMemento {
+public:
+    explicit CObjectMarkerDeleteMemento(const MarkerRecord& r) : mRecord(r) {}
+    void undo() override { recreateMarker(mRecord); }
+    void redo() override { removeMarker(mRecord); }
+
+private:
+    MarkerRecord mRecord;
+};
+
+bool records(CJournal* journal) { return journal && journal->isRecording(); }
+
+} // namespace
+
+// -------------------------------------------------------------- CMarkerObject
+
+CMarkerObject::CMarkerObject(const QString& name, CMarkerContainerObject* container, const Point3d& position,
+                             const QColor& colour, const QColor& textColour, bool hidden, CJournal* journal)
+    : mName(name), mPosition(position), mColour(colour), mTextColour(textColour), mContainer(container),
+      mJournal(journal), mHidden(hidden)
+{
+    objectIcons(objectIconResource(ObjectMarker));
+    if (mContainer)
+        mContainer->append(this);
+    if (records(mJournal))
+        mJournal->addMemento(new CObjectMarkerCreateMemento(recordOf(this)));
+}
+
+CMarkerObject::CMarkerObject(CMarkerContainerObject* container, const CMarkerObject& source, CJournal* journal)
+    : mName(source.mName), mPosition(source.mPosition), mColour(source.mColour), mTextColour(source.mTextColour),
+      mContainer(container), mJournal(journal), mHidden(source.isHidden()), mSelected(source.isSelected())
+{
+}
+
+CMarkerObject::~CMarkerObject()
+{
+    if (mContainer)
+        mContainer->remove(this);
+    if (records(mJournal))
+        mJournal->addMemento(new CObjectMarkerDeleteMemento(recordOf(this)));
+}
+
+const QPixmap* CMarkerObject::icon() const { return objectIcons(objectIconResource(ObjectMarker)).choose(isHidden()); }
+
+template <class M, class V>
+bool CMarkerObject::set(V& field, const V& value)
+{
+    if (!recordAndStore<M>(this, mJournal, field, value))
+        return false;
+    if (mContainer)
+        mContainer->setModified(true);
+    return true;
+}
+
+bool CMarkerObject::setName(const QString& name) { return set<CObjectMarkerSetNameMemento>(mName, name); }
+bool CMarkerObject::setPosition(const Point3d& position)
+{
+    return set<CObjectMarkerSetPositionMemento>(mPosition, position);
+}
+bool CMarkerObject::setColor(const QColor& colour) { return set<CObjectMarkerSetColorMemento>(mColour, colour); }
+bool CMarkerObject::setTextColor(const QColor& colour)
+{
+    return set<CObjectMarkerSetTextColorMemento>(mTextColour, colour);
+}
+bool CMarkerObject::setMarkerHidden(bool hidden) { return set<CObjectMarkerSetHiddenMemento>(mHidden, hidden); }
+
+bool CMarkerObject::restoreDefaults()
+{
+    bool changed = setMarkerHidden(false);
+    changed = setColor(defaultMarkerColor) || changed;
+    changed = setTextColor(preferenceForegroundColor()) || changed;
+    setSelected(false);
+    return changed;
+}
+
+QString CMarkerObject::text() const
+{
+    const QString coordinates = QString("(%1, %2, %3)")
+                                    .arg(mPosition.x, 0, 'g', kMarkerDigits)
+                                    .arg(mPosition.y, 0, 'g', kMarkerDigits)
+                                    .arg(mPosition.z, 0, 'g', kMarkerDigits);
+    return mName.isEmpty() ? coordinates : mName + ": " + coordinates;
+}
+
+// ----------------------------------------------------- CMarkerContainerObject
+
+CMarkerContainerObject::CMarkerContainerObject(Scene* scene, CJournal* journal) : mScene(scene), mJournal(journal)
+{
+    objectIcons(objectIconResource(ObjectMarkerContainer));
+}
+
+CMarkerContainerObject::CMarkerContainerObject(Scene* scene, const CMarkerContainerObject& source, CJournal* journal)
+    : mScene(scene), mJournal(journal), mSelected(source.mSelected), mExpanded(source.mExpanded)
+{
+    for (CObject* m : source.mMarkers)
+        mMarkers.push_back(new CMarkerObject(this, *static_cast<CMarkerObject*>(m), journal));
+}
+
+CMarkerContainerObject::~CMarkerContainerObject()
+{
+    // The scene goes with its view: the markers go with it, unrecorded.
+    std::vector<CObject*> markers;
+    markers.swap(mMarkers);
+    Zp5d::Journal::CRecordingPause pause(mJournal);
+    for (CObject* m : markers) {
+        static_cast<CMarkerObject*>(m)->setSelected(false);
+        delete m;
+    }
+}
+
+QString CMarkerContainerObject::name() const { return fixedObjectName(ObjectMarkerContainer); }
+
+const QPixmap* CMarkerContainerObject::icon() const
+{
+    return objectIcons(objectIconResource(ObjectMarkerContainer)).choose(isHidden());
+}
+
+bool CMarkerContainerObject::isHidden() const
+{
+    if (!isShownInBrowser())
+        return true;
+    return std::all_of(mMarkers.begin(), mMarkers.end(), [](const CObject* m) { return m->isHidden(); });
+}
+
+void CMarkerContainerObject::setHidden(bool hidden)
+{
+    if (!isShownInBrowser())
+        return;
+    const std::vector<CObject*> markers = mMarkers;
+    for (CObject* m : markers)
+        m->setHidden(hidden);
+}
+
+CObjectMarkerContainer* CMarkerContainerObject::clone(Scene* scene, CJournal* journal) const
+{
+    return new CMarkerContainerObject(scene, *this, journal);
+}
+
+bool CMarkerContainerObject::deleteAllMarkers()
+{
+    std::vector<CObject*> markers;
+    markers.swap(mMarkers);
+    for (CObject* m : markers)
+        delete m;
+    // The markers found no list to leave, so nothing marked the container:
+    // without this the deleted markers would stay drawn.
+    if (!markers.empty())
+        setModified(true);
+    return !markers.empty();
+}
+
+bool CMarkerContainerObject::restoreDefaults()
+{
+    mSelected = false;
+    bool changed = false;
+    for (CObject* m : mMarkers)
+        changed = static_cast<CMarkerObject*>(m)->restoreDefaults() || changed;
+    return changed;
+}
+
+void CMarkerContainerObject::append(CMarkerObject* marker)
+{
+    mMarkers.push_back(marker);
+    setModified(true);
+}
+
+bool CMarkerContainerObject::remove(CMarkerObject* marker)
+{
+    auto it = std::find(mMarkers.begin(), mMarkers.end(), marker);
+    if (it == mMarkers.end())
+        return false;
+    mMarkers.erase(it);
+    setModified(true);
+    return true;
+}
+
+} // namespace Zp3d

@@ -1,0 +1,29 @@
+#include "overlay_objects.h"
+
+#include "object_axes.h"
+#include "object_markers.h"
+#include "object_ruler.h"
+#include "object_title.h"
+#include "scene_services.h"
+
+namespace Zp3d {
+
+void installOverlayObjects()
+{
+    OverlayFactories f = overlayFactories();
+    f.axes = [](Scene* scene, CJournal* journal) -> CObjectAxisContainer* {
+        return new CAxisContainerObject(scene, journal);
+    };
+    f.title = [](Scene*, CJournal* journal) -> CObjectTitle* {
+        return new CTitleObject(preferenceForegroundColor(), journal);
+    };
+    f.markers = [](Scene* scene, CJournal* journal) -> CObjectMarkerContainer* {
+        return new CMarkerContainerObject(scene, journal);
+    };
+    f.rulers = [](Scene* scene, CJournal* journal) -> CObjectRulerContainer* {
+        return new CRulerContainerObject(scene, journal);
+    };
+    setOverlayFactories(f);
+}
+
+} // namespace Zp3d

@@ -1,0 +1,57 @@
+#include "overlay_preferences.h"
+
+#include <scene3d.h>
+#include <viewprefs.h>
+
+namespace Zp3d {
+
+namespace {
+
+// Factory values, for code that runs before the preference sections are made.
+constexpr bool kDefaultAxisVisible = true;
+constexpr int kDefaultAxisDrawMode = 0;
+const QColor kDefaultRulerColour(163, 81, 204);
+const QColor kDefaultRulerTickColour(255, 255, 0);
+const QColor kDefaultCutplaneColour(114, 114, 114);
+
+template <class Item>
+bool initialised(const Item& item)
+{
+    return !item.key().isEmpty();
+}
+
+} // namespace
+
+const QColor defaultMarkerColor(Qt::darkYellow);
+
+bool preferenceAxisVisible()
+{
+    auto& item = Zp5d::Settings::CAxis::instance().visibility();
+    return initialised(item) ? item.value() : kDefaultAxisVisible;
+}
+
+int preferenceAxisDrawMode()
+{
+    auto& item = Zp5d::Settings::CAxis::instance().drawMode();
+    return initialised(item) ? int(item.value()) : kDefaultAxisDrawMode;
+}
+
+QColor preferenceRulerColor()
+{
+    auto& item = Zp5d::Settings::CRuler::instance().color();
+    return initialised(item) ? item.value() : kDefaultRulerColour;
+}
+
+QColor preferenceRulerTickColor()
+{
+    auto& item = Zp5d::Settings::CRuler::instance().tickColor();
+    return initialised(item) ? item.value() : kDefaultRulerTickColour;
+}
+
+QColor preferenceCutplaneColor()
+{
+    auto& item = Zp5d::Settings::CCutplane::instance().color();
+    return initialised(item) ? item.value() : kDefaultCutplaneColour;
+}
+
+} // namespace Zp3d
