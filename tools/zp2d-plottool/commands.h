@@ -30,6 +30,10 @@ constexpr int kNotAMeshPlot = -1;
 int commandRenderMesh(const ToolOptions& options);
 int commandCut(const ToolOptions& options);
 int commandJunctions(const ToolOptions& options);
+// The XOR rotation preview of the 3D views (--twice paints it again), and a
+// white image of the same size.
+int commandPreviewCube(const ToolOptions& options);
+int commandBlank(const ToolOptions& options);
 // A statistics file of value columns.
 int commandStatFile(const ToolOptions& options);
 // The statistics keys of --set (column lists, bins, chart records without
