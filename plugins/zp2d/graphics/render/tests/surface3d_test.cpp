@@ -35,6 +35,7 @@ struct Painted {
     QColor colour;
     std::vector<QPoint> points;
     QString text;
+    std::vector<GRF3DCoord> corners; // normalised list space, before the turns
 };
 
 struct List3d : ::testing::Test {
@@ -50,7 +51,8 @@ struct List3d : ::testing::Test {
         plot.width = image.width();
         plot.height = image.height();
         previous = setGrf3dPaintObserver([this](const grf3d_object& o, const QPoint* p, int n) {
-            painted.push_back({o.kind, o.filled, o.colour, std::vector<QPoint>(p, p + n), o.text});
+            painted.push_back({o.kind, o.filled, o.colour, std::vector<QPoint>(p, p + n), o.text,
+                               std::vector<GRF3DCoord>(o.corners, o.corners + o.cornerCount)});
         });
     }
     void TearDown() override { setGrf3dPaintObserver(previous); }
@@ -362,6 +364,38 @@ TEST_F(Relief, BoxFlagsAndTheFloorMesh)
     for (const Painted& p : painted)
         zeroTick = zeroTick || (p.kind == Grf3dText && p.text == QStringLiteral("0"));
     EXPECT_TRUE(zeroTick);
+}
+
+TEST_F(Relief, FarQuadrantsVisitTheTrianglesBackward)
+{
+    make(0.0);
+    mesh->display.mesh.threeD.boxFlags = 0;
+    // Every value below the first level: one piece per triangle, in the
+    // order the triangles are visited.
+    mesh->display.mesh.contours[0].minValue = 100;
+    mesh->display.mesh.contours[0].maxValue = 200;
+    auto pieces = [this](GRF3DCoord view) {
+        mesh->display.mesh.threeD.transform.view = view;
+        draw();
+        std::vector<std::vector<GRF3DCoord>> out;
+        for (const Painted& p : painted)
+            if (p.kind == Grf3dPolygon && p.filled)
+                out.push_back(p.corners);
+        return out;
+    };
+    const auto forward = pieces({50, 100, 50});
+    const auto backward = pieces({-50, 100, -50});
+    const auto third = pieces({50, 100, -50});
+    ASSERT_EQ(forward.size(), 8u);
+    ASSERT_EQ(backward.size(), 8u);
+    ASSERT_EQ(third.size(), 8u);
+    for (size_t i = 0; i < 8; ++i) {
+        for (size_t c = 0; c < 3; ++c) {
+            EXPECT_EQ(backward[7 - i][c], forward[i][c]) << i;
+            EXPECT_EQ(third[7 - i][c], forward[i][c]) << i;
+        }
+    }
+    EXPECT_NE(backward[0][0], forward[0][0]);
 }
 
 TEST_F(Relief, ManyClippedTrianglesAndFlatOrStepLessSurfaces)
