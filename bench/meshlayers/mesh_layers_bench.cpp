@@ -115,6 +115,8 @@ int main(int argc, char** argv)
         plot.flags[1] = MeshShowVectors | MeshShowJunctions;
         plot.display.mesh.vectors.quantityX = kEx;
         plot.display.mesh.vectors.quantityY = kEy;
+        // Level colours need no palette preferences (none are loaded here).
+        plot.display.mesh.vectors.colours = SchemeSingle;
         plot.transformData();
         MeshRenderer renderer;
         QImage image(kWidth, kHeight, QImage::Format_ARGB32);
@@ -129,6 +131,19 @@ int main(int argc, char** argv)
         plot.display.mesh.vectors.linearInterpolation = true;
         plot.display.mesh.vectors.gridX = plot.display.mesh.vectors.gridY = kGrid;
         const double grid = best([&] { paint([&](QPainter* p) { mesh_draw_vectors(&renderer, p, plot, 0); }); });
+        // What one paint of each draws (grid samples outside the mesh draw none).
+        long arrowCount = 0;
+        long segmentCount = 0;
+        MeshLayerTrace trace;
+        trace.arrow = [&arrowCount](QPoint, int, double, int, double) { ++arrowCount; };
+        trace.junction = [&segmentCount](int, int, QPoint, QPoint) { ++segmentCount; };
+        const MeshLayerTrace previous = setMeshLayerTrace(trace);
+        paint([&](QPainter* p) {
+            mesh_draw_vectors(&renderer, p, plot, 0);
+            mesh_draw_junctions(&renderer, p, plot);
+        });
+        setMeshLayerTrace(previous);
+        std::printf("grid arrows %ld, junction segments %ld\n", arrowCount, segmentCount);
         const double junctions =
             best([&] { paint([&](QPainter* p) { mesh_draw_junctions(&renderer, p, plot); }); });
         std::printf("%10.0f %12.3f %14.1f %12.3f %14.1f %12.3f %14.1f\n", triangles, arrows,
