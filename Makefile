@@ -86,6 +86,7 @@ bench: build-run
 	@cd $(RUN_DIR) && QT_QPA_PLATFORM=offscreen ./bin/bench_isosurface
 	@cd $(RUN_DIR) && QT_QPA_PLATFORM=offscreen ./bin/bench_xygraph_paint
 	@cd $(RUN_DIR) && QT_QPA_PLATFORM=offscreen ./bin/bench_mesh_bands
+	@cd $(RUN_DIR) && QT_QPA_PLATFORM=offscreen ./bin/bench_mesh_layers
 	@bash scripts/bench-batch.sh $(RUN_DIR)
 
 clean:

@@ -48,6 +48,10 @@ private:
 // every swatch with its colour and centre) and "legendtexts" (every legend
 // text with its position).
 void printLegendItems(const ToolOptions& options, const Zp2d::Plot& plot, const LegendCapture& capture);
+// The XOR rotation preview of the 3D views (--twice paints it again), and a
+// white image of the same size.
+int commandPreviewCube(const ToolOptions& options);
+int commandBlank(const ToolOptions& options);
 // A statistics file of value columns.
 int commandStatFile(const ToolOptions& options);
 // The statistics keys of --set (column lists, bins, chart records without

@@ -8,13 +8,16 @@
 #include <contours.h>
 #include <displayrecords.h>
 #include <fakes.h>
+#include <grf3d.h>
 #include <ktffile.h>
 #include <meshdraw.h>
+#include <meshlayers.h>
 #include <plot.h>
 #include <plotservices.h>
 #include <qtzpapp.h>
 #include <coordshifttable.h>
 #include <quantityinfo.h>
+#include <settings.h>
 #include <slotmaterials.h>
 #include <transform.h>
 #include <xsection.h>
@@ -23,6 +26,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <map>
 #include <vector>
 
 namespace {
@@ -67,6 +71,89 @@ bool probeValue(const Zp2d::Plot& plot, int slot, int triangle, QPointF w, doubl
     return true;
 }
 
+// What the record layers and the 3D list drew during the paint.
+struct LayerRecords {
+    QStringList arrows;
+    QStringList junctions;
+    std::map<int, int> kinds; // 3D objects by kind (polygons: 3 outline, 4 filled)
+    int walls = 0;            // filled polygons in the background colour
+    QRect box;                // device bounds of every painted 3D corner
+};
+
+class LayerRecording {
+public:
+    explicit LayerRecording(LayerRecords& r)
+    {
+        Zp2d::MeshLayerTrace trace;
+        trace.arrow = [&r](QPoint c, int length, double angle, int colour, double magnitude) {
+            r.arrows << QStringLiteral("arrow=%1,%2 length=%3 angle=%4 colour=%5 magnitude=%6")
+                            .arg(c.x()).arg(c.y()).arg(length).arg(angle, 0, 'g', 6).arg(colour)
+                            .arg(magnitude, 0, 'g', 6);
+        };
+        trace.junction = [&r](int kind, int level, QPoint a, QPoint b) {
+            r.junctions << QStringLiteral("%1=%2,%3-%4,%5 level=%6 mid=%7,%8")
+                               .arg(kind == 0 ? QStringLiteral("junction") : QStringLiteral("depletion"))
+                               .arg(a.x()).arg(a.y()).arg(b.x()).arg(b.y()).arg(level)
+                               .arg((a.x() + b.x()) / 2).arg((a.y() + b.y()) / 2);
+        };
+        m_trace = Zp2d::setMeshLayerTrace(trace);
+        const QColor background = Zp5d::Settings::CProperties::instance()->backgroundColor().value();
+        m_observer = Zp2d::setGrf3dPaintObserver([&r, background](const Zp2d::grf3d_object& o, const QPoint* p, int n) {
+            ++r.kinds[o.kind == Zp2d::Grf3dPolygon && o.filled ? 4 : o.kind];
+            if (o.kind == Zp2d::Grf3dPolygon && o.filled && o.colour == background)
+                ++r.walls;
+            for (int i = 0; i < n; ++i)
+                r.box = r.box.isNull() ? QRect(p[i], p[i]) : r.box.united(QRect(p[i], p[i]));
+        });
+    }
+    ~LayerRecording()
+    {
+        Zp2d::setMeshLayerTrace(m_trace);
+        Zp2d::setGrf3dPaintObserver(m_observer);
+    }
+
+private:
+    Zp2d::MeshLayerTrace m_trace;
+    Zp2d::Grf3dPaintObserver m_observer;
+};
+
+bool printLayerRecords(const QString& what, const LayerRecords& r, const Zp2d::Plot& plot)
+{
+    if (what == QLatin1String("arrows")) {
+        for (const QString& line : r.arrows)
+            out(line);
+        out(QStringLiteral("arrows=%1").arg(r.arrows.size()));
+    } else if (what == QLatin1String("junctions")) {
+        for (const QString& line : r.junctions)
+            out(line);
+        out(QStringLiteral("segments=%1").arg(r.junctions.size()));
+    } else if (what == QLatin1String("labels")) {
+        int automatic = 0;
+        for (const Zp2d::ZPLabel& label : plot.labels) {
+            if (label.link == 0)
+                continue;
+            ++automatic;
+            out(QStringLiteral("label=%1 link=%2 align=%3 at=%4,%5")
+                    .arg(label.text).arg(label.link).arg(label.align)
+                    .arg(label.fromX, 0, 'g', 6).arg(label.fromY, 0, 'g', 6));
+        }
+        out(QStringLiteral("labels=%1").arg(automatic));
+    } else if (what == QLatin1String("list-summary")) {
+        static const char* const names[] = {"markers", "texts", "lines", "outlines", "filled"};
+        QStringList parts;
+        for (int k = 0; k < 5; ++k)
+            parts << QStringLiteral("%1=%2").arg(QLatin1String(names[k])).arg(r.kinds.count(k) ? r.kinds.at(k) : 0);
+        out(parts.join(QLatin1Char(' ')));
+        out(QStringLiteral("walls=%1").arg(r.walls));
+        out(QStringLiteral("box=%1,%2-%3,%4").arg(r.box.left()).arg(r.box.top()).arg(r.box.right()).arg(r.box.bottom()));
+        const Zp2d::Plot::Area a = plot.plotArea();
+        out(QStringLiteral("area=%1,%2-%3,%4").arg(a.left).arg(a.top).arg(a.right).arg(a.bottom));
+    } else {
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int commandRenderMesh(const ToolOptions& options)
@@ -95,6 +182,8 @@ int commandRenderMesh(const ToolOptions& options)
     image.fill(Qt::white);
     plot->transformData();
     LegendCapture legends;
+    LayerRecords records;
+    const LayerRecording recording(records);
     {
         QPainter painter(&image);
         Zp2d::MeshRenderer renderer(fixture.plugin->monitor());
@@ -159,6 +248,7 @@ int commandRenderMesh(const ToolOptions& options)
             ToolOptions one = options;
             one.print = QStringList{what};
             printLegendItems(one, *plot, legends);
+        } else if (printLayerRecords(what, records, *plot)) {
         } else {
             err(QStringLiteral("nothing to print as %1").arg(what));
             return 2;

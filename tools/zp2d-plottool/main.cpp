@@ -59,9 +59,11 @@ int usage()
                        "       zp2d-plottool axes --xrange a,b --yrange a,b [--xlog] [--ylog] [--print ticks] [--out F]\n"
                        "       zp2d-plottool smith [--map x,y] [--out F]\n"
                        "       zp2d-plottool pixel F X Y\n"
-                       "       zp2d-plottool render MESHFILE [--probe-world x,y] [--print edges,levels] [--out F]\n"
+                       "       zp2d-plottool render MESHFILE [--probe-world x,y] [--print edges,levels,arrows,junctions,labels,list-summary] [--out F]\n"
                        "       zp2d-plottool cut F --from x,y --to x,y [--print nodes] [--out F]\n"
                        "       zp2d-plottool junctions F --from x,y --to x,y\n"
+                       "       zp2d-plottool preview-cube [--twice] [--size WxH] [--out F]\n"
+                       "       zp2d-plottool blank [--size WxH] [--out F]\n"
                        "       zp2d-plottool statfile OUT NAME=v,v,...\n"
                        "       zp2d-plottool render STATFILE [--print bins,boxstats,legendtexts,limits] [--out F]\n"
                        "       zp2d-plottool render RSMFILE [--tech F] [--measured F] [--print curve,experiments,target,bands,texts]\n"
@@ -160,6 +162,10 @@ int main(int argc, char** argv)
         return commandCut(options);
     if (command == QLatin1String("junctions"))
         return commandJunctions(options);
+    if (command == QLatin1String("preview-cube"))
+        return commandPreviewCube(options);
+    if (command == QLatin1String("blank"))
+        return commandBlank(options);
     if (command == QLatin1String("statfile"))
         return commandStatFile(options);
     return usage();

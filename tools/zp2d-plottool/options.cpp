@@ -241,6 +241,8 @@ bool parseOptions(int argc, char** argv, int first, ToolOptions& options)
                 err(QStringLiteral("%1 wants min,max").arg(arg));
                 return false;
             }
+        } else if (arg == QLatin1String("--twice")) {
+            options.twice = true;
         } else if (arg == QLatin1String("--xlog")) {
             options.xLog = true;
         } else if (arg == QLatin1String("--ylog")) {

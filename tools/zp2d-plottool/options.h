@@ -24,6 +24,7 @@ struct ToolOptions {
     QStringList positional; // everything that is not an option
     bool dump = false;
     bool legends = true; // --no-legends: paint without the legends
+    bool twice = false; // --twice: paint again
     int type = -1;
     std::vector<std::pair<double, double>> maps; // --map x,y: world points to map
     std::vector<std::pair<int, int>> unmaps;     // --unmap X,Y: device points to map back

@@ -8,6 +8,8 @@
 
 #include "axis.h"
 #include "draw.h"
+#include "meshlayers.h"
+#include "surface3d.h"
 
 #include <coordshifttable.h>
 #include <ktffile.h>
@@ -147,16 +149,6 @@ void setPenColour(QPainter* painter, QPen& pen, const QColor& colour)
     painter->setPen(pen);
 }
 
-// Layers built elsewhere; their slots in the order are kept here.
-void drawLightRays(QPainter*, const Plot&, int) {}
-void drawVectors(QPainter*, const Plot&, int) {}
-void drawElectrodes(QPainter*, const Plot&, int) {}
-void drawLineRecords(QPainter*, const Plot&, int) {}
-void drawBlobs(QPainter*, const Plot&, int) {}
-void drawOverlayLines(QPainter*, const Plot&, int) {}
-void drawJunctions(QPainter*, const Plot&, int) {}
-void drawSurface3d(QPainter*, const Plot&) {}
-
 bool meshUnder()
 {
     return Zp5d::Settings::C1D2DDraw::instance().meshUnder().value();
@@ -189,7 +181,7 @@ void mesh_draw(MeshRenderer* renderer, QPainter* painter, Plot* plot, const int*
     renderer->viewMode = viewMode ? *viewMode : ViewSolid;
     renderer->solidKind = solidKind ? *solidKind : SolidMaterials;
     if (plot->flags[1] & MeshShowThreeD) {
-        drawSurface3d(painter, *plot);
+        mesh_draw_surface3d(renderer, painter, *plot);
         return;
     }
     const bool under = meshUnder();
@@ -200,18 +192,17 @@ void mesh_draw(MeshRenderer* renderer, QPainter* painter, Plot* plot, const int*
         mesh_draw_materials(renderer, painter, *plot, i);
         mesh_draw_pointCloud(renderer, painter, *plot, i);
         mesh_draw_contours(painter, *plot, i);
-        drawLightRays(painter, *plot, i);
+        mesh_draw_light(renderer, painter, *plot, i);
         if (!under)
             mesh_draw_mesh(renderer, painter, *plot, i, MeshOutlines);
         mesh_draw_edges(renderer, painter, *plot, i);
-        drawVectors(painter, *plot, i);
-        drawElectrodes(painter, *plot, i);
-        drawLineRecords(painter, *plot, i);
-        drawBlobs(painter, *plot, i);
-        drawOverlayLines(painter, *plot, i);
+        mesh_draw_vectors(renderer, painter, *plot, i);
+        mesh_draw_electrodes(renderer, painter, *plot, i);
+        mesh_draw_lines(renderer, painter, *plot, i);
+        mesh_draw_blobs(renderer, painter, *plot, i);
+        mesh_draw_overlayLines(renderer, painter, *plot, i);
     }
-    for (int i = 0; i < levels; ++i)
-        drawJunctions(painter, *plot, i);
+    mesh_draw_junctions(renderer, painter, *plot);
 }
 
 void mesh_draw_axes(QPainter* painter, const Plot& plot)
