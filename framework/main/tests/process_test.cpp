@@ -128,6 +128,8 @@ protected:
         red = write("a.solid", "#ff0000\n");
         blue = write("b.solid", "#0000ff\n");
     }
+    // The program's test variant, whose 2D plug-in is the solid-colour one.
+    RunResult zephrane(QStringList args) { return run(QStringLiteral(ZP_SOLID_PROGRAM), args); }
     QString red, blue;
 };
 
@@ -180,7 +182,7 @@ TEST_F(SolidPlugin, NoExitWritesTheImageAndKeepsRunning)
 {
     QProcess process;
     process.setProcessEnvironment(env);
-    process.start(ZP_PROGRAM, {"-nosplash", "-nokipc", "-noexit", "-png", path("n"), red, blue});
+    process.start(ZP_SOLID_PROGRAM, {"-nosplash", "-nokipc", "-noexit", "-png", path("n"), red, blue});
     ASSERT_TRUE(process.waitForStarted());
     bool written = false;
     for (int i = 0; i < 300 && !written; ++i) {
