@@ -8,6 +8,7 @@
 
 #include "toolbase.h"
 
+#include <qtzpapp.h>
 #include <zp2dview.h>
 
 #include <mapper.h>
@@ -17,6 +18,7 @@
 #include <QList>
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -25,6 +27,7 @@
 #include <vector>
 
 class QAction;
+class QDialog;
 class QFont;
 class QLabel;
 class QPaintDevice;
@@ -43,8 +46,14 @@ struct ViewShell {
     std::function<void()> showProductionMenu;
     // The widget dialogs and message boxes sit over.
     std::function<QWidget*()> mainWidget;
+    // Runs a modal dialog; unset: exec().
+    std::function<void(QDialog* dialog)> runDialog;
 };
 ViewShell& viewShell();
+
+// The B key's text for a level of a data slot: the header and one line per
+// quantity of a single-step bias set, empty when the slot has no bias sets.
+QString biasInfoText(int slot, int biasSet, int level);
 
 // The cursor's screen position; replaceable so that tests never move it.
 using CursorPosition = std::function<QPoint()>;
@@ -70,6 +79,7 @@ public:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool isActionEnabled(int actionId) override;
     bool isActionChecked(int actionId) override;
     void setActionText(int actionId, const QString& text) override;
@@ -140,13 +150,18 @@ public:
     // The contoured quantity by name; false for a name the plot lacks.
     bool selectQuantity(const QString& name);
 
+    // ---- keys
+    enum PanDirection : int { PanUp = 0, PanLeft = 1, PanDown = 2, PanRight = 3 };
+    bool canPan() const;
+    void pan(int direction, Qt::KeyboardModifiers modifiers);
+
     // ---- mouse helpers
     static bool isOverPlotText(const Plot& plot, QPoint point);
     static bool isOverAxisBand(const Plot& plot, QPoint point);
     // The context menu's actions in order (null entries are separators).
     std::vector<QAction*> contextMenuActions();
 
-    QtZpApp* application() const { return m_app; }
+    QtZpApp* application() const { return m_app.data(); }
 
     int legendDragIndex = -1;
     bool maxPotentialEnabled = false;
@@ -169,7 +184,7 @@ private:
     void applyMeshStyle(int recipe, const char* label);
 
     QImage m_image;
-    QtZpApp* m_app = nullptr;
+    QPointer<QtZpApp> m_app; // none once the plug-in is gone
     std::vector<QLabel*> m_labelVector;
     QList<QWidget*> m_labels;
     QRect m_legendRect;

@@ -61,6 +61,8 @@ public:
         if (m_beingDestroyed)
             return;
         m_rerender = true;
+        // The view manager renders only the views whose base flag is set.
+        setDirty(true);
         if (Zp5d::CAbstractViewManager* manager = viewManager())
             manager->updateView(this);
     }
