@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Runs zephrane5d on the bundled samples: in a window when a display is
 # present; without one, under a virtual display, a batch image of each sample
-# with the paths printed. 3D structures are drawn by the 3D plug-in; 2D
-# structures wait for the 2D view, which the script says, showing the
-# libraries through their developer drivers as well.
+# with the paths printed. 3D structures are drawn by the 3D plug-in, 2D
+# structures and 1D curve files by the 2D view; when nothing could be drawn
+# the libraries are shown through their developer drivers instead.
 set -euo pipefail
 # Without a display, run under a virtual X server and write images instead.
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
@@ -12,7 +12,7 @@ fi
 dir=${1:-build/release}
 root=$(cd "$(dirname "$0")/.." && pwd)
 exe="$dir/framework/main/zephrane5d"
-samples=("$root"/samples/*.str)
+samples=("$root"/samples/*.str "$root"/samples/*.dat)
 out="$dir/run-images"
 mkdir -p "$out"
 # The program only reports its installation root; the tree it runs from is one.
@@ -25,7 +25,7 @@ fi
 # One batch image of a sample; prints its path when it was written.
 batch_image() {
   local sample=$1 image
-  image="$out/$(basename "$sample" .str).png"
+  image="$out/$(basename "${sample%.*}").png"
   rm -f "$image"
   if "$exe" -nosplash -nokipc -png "$image" "$sample" >"$out/last.log" 2>&1 && [ -s "$image" ]; then
     echo "$image"
@@ -36,7 +36,7 @@ batch_image() {
 
 drivers() {
   if [ -x "$dir/bin/kdbtool" ]; then
-    for f in "${samples[@]}"; do
+    for f in "$root"/samples/*.str; do
       echo "--- the bundled sample $(basename "$f"), read by the structure database"
       "$dir/bin/kdbtool" read "$f"
     done
@@ -58,7 +58,7 @@ if [ -z "${ZP_RUN_VIRTUAL:-}" ]; then
   # A window: first ask whether a structure can be drawn at all.
   probe=$(mktemp -d)
   if ! "$exe" -nosplash -nokipc -png "$probe/probe" "${samples[0]}" >/dev/null 2>&1; then
-    echo "zephrane5d: the 3D sample could not be drawn; the window may show only the welcome view."
+    echo "zephrane5d: the first sample could not be drawn; the window may show only the welcome view."
   fi
   rm -rf "$probe"
   exec "$exe" "${samples[@]}"
@@ -72,7 +72,7 @@ for sample in "${samples[@]}"; do
   if batch_image "$sample"; then
     shown=1
   else
-    echo "not written: 2D structures wait for the 2D view (zephrane5d said:"
+    echo "not written (zephrane5d said:"
     sed 's/^/  /' "$out/last.log"
     echo ")"
   fi

@@ -4,6 +4,7 @@
 #include <appcontroller.h>
 #include <mainmenus.h>
 #include <mainwinpreferences.h>
+#include <plugin2d.h>
 #include <plugin3d.h>
 #include <startup.h>
 
@@ -15,10 +16,10 @@ int main(int argc, char** argv)
 {
     Zp5d::registerMainMenus();
     Zp5d::registerPreferencesDialog();
-    // Until the 2D plug-in can show its views, a test build shows 2D files
-    // (and the ".solid" colour files) through the solid-colour test plug-in.
-    Zp5d::Plugin2DMaker make2D;
+    Zp5d::Plugin2DMaker make2D = Zp2d::plugin2DMaker();
 #ifdef ZP5D_TEST_PLUGIN
+    // The test variant of the program shows 2D files (and the ".solid"
+    // colour files) through the solid-colour test plug-in.
     make2D = ZpTest::solidPlugin2DMaker();
 #endif
     Zp5d::setPluginMakers(make2D, [](Zp5d::MainWin* window, Zp5d::CViewManager* manager) {

@@ -115,6 +115,45 @@ TEST_F(Program, MissingInstallRootIsAWarningAndAnEmptyBatchFails)
     EXPECT_EQ(r.code, 1);
 }
 
+// The program's own 2D plug-in draws a 2D structure and a 1D curve file in
+// its 2D views, at the batch size, whatever the window would be.
+TEST_F(Program, TwoDimensionalFilesAreDrawnInBatchImages)
+{
+    const QString curve = write("iv.dat", "IV sweep\n5 3 3\nVg\nId1\nId2\n0 0 0\n1 2 1\n2 1 0\n3 3 1\n4 0 0\n");
+    RunResult r = zephrane({"-nosplash", "-nokipc", "-geom", "640x480", "-png", path("curve"), curve});
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    QImage image(path("curve.png"));
+    ASSERT_EQ(image.size(), QSize(640, 480));
+    // The corner is the white page; the curve and its markers are drawn in
+    // the first sequence colour (red), the axes and frame in black.
+    EXPECT_EQ(image.pixelColor(2, 2), QColor(255, 255, 255));
+    int curvePixels = 0;
+    int blackPixels = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 200 && c.green() < 80 && c.blue() < 80)
+                ++curvePixels;
+            if (c.red() < 40 && c.green() < 40 && c.blue() < 40)
+                ++blackPixels;
+        }
+    }
+    EXPECT_GT(curvePixels, 300);
+    EXPECT_GT(blackPixels, 500);
+
+    r = zephrane({"-nosplash", "-nokipc", "-png", path("mesh"), ZP_SAMPLES_DIR "/diode2d.str"});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    image = QImage(path("mesh.png"));
+    ASSERT_EQ(image.size(), QSize(800, 600));
+    // The mesh fills the middle of the plot area in a material colour; the
+    // title band above it stays white.
+    const QColor middle = image.pixelColor(300, 300);
+    EXPECT_NE(middle, QColor(255, 255, 255));
+    EXPECT_NE(middle, QColor(0, 255, 0)); // not the solid-colour test plug-in's
+    EXPECT_EQ(image.pixelColor(5, 5), QColor(255, 255, 255));
+}
+
 // Start-up and shut-down with watchers attached.
 using StartupDriver = Program;
 
@@ -128,6 +167,8 @@ protected:
         red = write("a.solid", "#ff0000\n");
         blue = write("b.solid", "#0000ff\n");
     }
+    // The program's test variant, whose 2D plug-in is the solid-colour one.
+    RunResult zephrane(QStringList args) { return run(QStringLiteral(ZP_SOLID_PROGRAM), args); }
     QString red, blue;
 };
 
@@ -180,7 +221,7 @@ TEST_F(SolidPlugin, NoExitWritesTheImageAndKeepsRunning)
 {
     QProcess process;
     process.setProcessEnvironment(env);
-    process.start(ZP_PROGRAM, {"-nosplash", "-nokipc", "-noexit", "-png", path("n"), red, blue});
+    process.start(ZP_SOLID_PROGRAM, {"-nosplash", "-nokipc", "-noexit", "-png", path("n"), red, blue});
     ASSERT_TRUE(process.waitForStarted());
     bool written = false;
     for (int i = 0; i < 300 && !written; ++i) {

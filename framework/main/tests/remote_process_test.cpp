@@ -74,7 +74,7 @@ TEST_F(RemoteControl, TheLauncherLoadsOverlaysAndDestroysPlotsThenShutsTheProgra
 {
     FakeLauncher launcher(ZP_FAKE_LAUNCHER);
     ASSERT_TRUE(launcher.isReady());
-    viewer.start(ZP_PROGRAM, {"-nosplash", "-KIPC_PARENT", "\"" + launcher.ior + "\""});
+    viewer.start(ZP_SOLID_PROGRAM, {"-nosplash", "-KIPC_PARENT", "\"" + launcher.ior + "\""});
     ASSERT_TRUE(viewer.waitForStarted(kRunLimitMs));
     ASSERT_TRUE(launcher.call("wait-started", false).startsWith("started IOR:"));
 

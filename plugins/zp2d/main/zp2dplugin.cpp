@@ -146,6 +146,12 @@ CZP2DPlugin::CZP2DPlugin(Zp5d::MainWin* mainWindow, Zp5d::CAbstractViewManager* 
         };
     }
 
+    // A new xy graph of bias data plots the data layer's default columns.
+    if (!plot.defaultXElectrical)
+        plot.defaultXElectrical = defaultXElectrical;
+    if (!plot.defaultYElectrical)
+        plot.defaultYElectrical = defaultYElectrical;
+
     // The plot margins measure axis numbers as the axes draw them.
     installRenderServices();
 }

@@ -13,6 +13,7 @@
 
 namespace Zp2d {
 
+class DragBox;
 class Plot;
 class ProdModeDlg;
 
@@ -47,6 +48,12 @@ public:
     bool redrawsHeld() const { return m_redrawsHeld; }
     void setRedrawsHeld(bool on) { m_redrawsHeld = on; }
 
+    // Draws a rubber band into the view's image with an exclusive-or pen, so
+    // that drawing it twice restores the image.
+    virtual void drawDragShape(const DragBox& box) { (void)box; }
+    // The one way a change is shown: as requestRedraw.
+    void refresh() { requestRedraw(); }
+
     // A redraw request: the re-render flag, then a repaint of the view
     // manager. Nothing while the view is being destroyed.
     void requestRedraw()
@@ -54,6 +61,8 @@ public:
         if (m_beingDestroyed)
             return;
         m_rerender = true;
+        // The view manager renders only the views whose base flag is set.
+        setDirty(true);
         if (Zp5d::CAbstractViewManager* manager = viewManager())
             manager->updateView(this);
     }

@@ -1,0 +1,96 @@
+#include "plugin2d.h"
+
+#include "toolmgr.h"
+#include "view2d.h"
+
+#include <qtzpapp.h>
+#include <zp2dplugin.h>
+
+#include <mainwin.h>
+#include <viewmanager.h>
+
+namespace Zp2d {
+
+void installViewServices()
+{
+    PluginServices& services = pluginServices();
+    services.makeView = [](Zp5d::CAbstractViewManager* manager, int width, int height) -> CView* {
+        return new View(manager, width, height);
+    };
+    services.makeToolManager = [](QWidget* parent) { return new ToolMgr(parent); };
+}
+
+Plugin2D::Plugin2D(Zp5d::MainWin* window, Zp5d::CViewManager* manager)
+{
+    installViewServices();
+    ViewShell& shell = viewShell();
+    shell.updateActions = [window] {
+        if (window)
+            window->updateActions();
+    };
+    shell.action = [window](int id) { return window ? window->action(id) : nullptr; };
+    shell.showProductionMenu = [window] {
+        if (window)
+            window->showProductionMenu();
+    };
+    shell.mainWidget = [window]() -> QWidget* { return window; };
+    toolShell().updateActions = shell.updateActions;
+    m_plugin = new CZP2DPlugin(window, manager);
+}
+
+Plugin2D::~Plugin2D()
+{
+    // The tool manager goes with the plug-in; its dialogs are children of
+    // the main window.
+    ToolMgr* tools = m_plugin->monitor() ? m_plugin->monitor()->toolManager : nullptr;
+    if (m_plugin->monitor())
+        m_plugin->monitor()->toolManager = nullptr;
+    delete tools;
+    delete m_plugin;
+    viewShell() = ViewShell();
+    toolShell() = ToolShell();
+}
+
+void Plugin2D::init()
+{
+    m_plugin->init();
+}
+
+Zp5d::CView* Plugin2D::createView(Zp5d::CAbstractViewManager* manager, int width, int height)
+{
+    return m_plugin->createView(manager, width, height);
+}
+
+bool Plugin2D::openStructure(KDBStructure* structure, Zp5d::CView* view, const Zp5d::CommandLineOptions* options,
+                             const Zp5d::CommandLineRequest* request)
+{
+    return m_plugin->openStructure(structure, view, options, request);
+}
+
+bool Plugin2D::load(const QString& fileName, KDBStructure* structure, Zp5d::CView* view,
+                    const Zp5d::CommandLineOptions* options, const Zp5d::CommandLineRequest* request)
+{
+    return m_plugin->load(fileName, structure, view, options, request);
+}
+
+bool Plugin2D::overlay(const QStringList& files, Zp5d::CView* view, const Zp5d::CommandLineRequest* request)
+{
+    return m_plugin->overlay(files, view, request);
+}
+
+bool Plugin2D::canOpen(const QString& path)
+{
+    return m_plugin->canOpen(path);
+}
+
+void Plugin2D::loadList(Zp5d::CAbstractViewManager* manager, const QString& path)
+{
+    m_plugin->loadList(manager, path);
+}
+
+Zp5d::Plugin2DMaker plugin2DMaker()
+{
+    return [](Zp5d::MainWin* window, Zp5d::CViewManager* manager) { return new Plugin2D(window, manager); };
+}
+
+} // namespace Zp2d

@@ -1,0 +1,320 @@
+// The view commands: enabled and checked states, the mesh display recipes
+// with their undo labels, the quantity, zoom, close with the deferred
+// delete, duplicate, and Make and Split Overlay with their refusals.
+
+#include "viewfixture.h"
+
+#include <meshdraw.h>
+#include <plot.h>
+#include <qtzpapp.h>
+#include <settings.h>
+#include <toolmgr.h>
+#include <view2d.h>
+
+#include <actionid.h>
+#include <journal.h>
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace Zp2d;
+using Zp2dTest::ViewFixture;
+namespace A = Zp5d::ActionIds;
+
+void waitForDeferredDeletes(const QPointer<View>& view)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (view && timer.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+TEST(ViewCommands, EnabledAndCheckedStates)
+{
+    ViewFixture f;
+    auto* empty = new View(&f.manager, 10, 10);
+    for (int id = -1; id <= 89; ++id) {
+        EXPECT_FALSE(empty->isActionEnabled(id)) << id;
+        EXPECT_FALSE(empty->isActionChecked(id)) << id;
+    }
+    EXPECT_TRUE(empty->quantities().first.isEmpty());
+    delete empty;
+
+    View* xy = f.open(f.ivFile("a.dat"));
+    View* mesh = f.open(QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str"));
+    ASSERT_TRUE(xy && mesh);
+    struct Row {
+        int id;
+        bool onXy;
+        bool onMesh;
+    };
+    // Nothing selected: S = 0.
+    const Row rows[] = {
+        {A::EditDelete, false, false},    {A::EditFunctions, true, true},    {A::EditMakeOverlay, false, false},
+        {A::EditShiftCoords, true, false}, {A::EditSplitOverlay, false, false}, {A::FileSaveAs, true, false},
+        {A::FileProductionMode, false, false}, {A::ToolsCutLine, false, true}, {A::ToolsCutPlane, false, false},
+        {A::ToolsHP4145, true, false},    {A::ToolsIntegrate, true, false},   {A::ToolsLabels, true, true},
+        {A::ToolsObjectBrowser, false, false}, {A::ToolsPoissonSolver, false, false}, {A::ToolsProbe, false, true},
+        {A::ToolsTracers, false, true},   {A::ViewContours, false, true},    {A::ViewMeshed, false, true},
+        {A::ViewIsosurfaces, false, false}, {A::ViewZoomFull, true, true},   {A::WindowClose, true, true},
+        {A::WindowTileVertically, true, true}, {89, false, false},            {-1, false, false},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(xy->isActionEnabled(r.id), r.onXy) << r.id;
+        EXPECT_EQ(mesh->isActionEnabled(r.id), r.onMesh) << r.id;
+    }
+    // Selection counts.
+    EXPECT_FALSE(xy->isActionEnabled(A::FileOverlay));
+    xy->setSelected(true);
+    EXPECT_TRUE(xy->isActionEnabled(A::FileOverlay));
+    mesh->setSelected(true);
+    EXPECT_TRUE(xy->isActionEnabled(A::EditMakeOverlay));
+    EXPECT_TRUE(xy->isActionEnabled(A::EditPlotDifference));
+    EXPECT_FALSE(xy->isActionEnabled(A::EditTransformXyg));
+    EXPECT_FALSE(xy->isActionEnabled(A::EditTransform2D));
+    // Checked radio states of a fresh mesh view: solid, materials.
+    EXPECT_TRUE(mesh->isActionChecked(A::ViewSolid));
+    EXPECT_TRUE(mesh->isActionChecked(A::ViewMaterials));
+    EXPECT_FALSE(mesh->isActionChecked(A::ViewMeshed));
+    EXPECT_FALSE(xy->isActionChecked(A::ViewSolid));
+    ToolMgr::instance()->openTool(mesh, ToolRuler);
+    EXPECT_TRUE(mesh->isActionChecked(A::ToolsRuler));
+    ToolMgr::instance()->closeTool(ToolRuler);
+    EXPECT_FALSE(mesh->isActionChecked(A::ToolsRuler));
+}
+
+TEST(ViewCommands, MeshDisplayRecipes)
+{
+    ViewFixture f;
+    View* v = f.open(QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str"));
+    ASSERT_NE(v, nullptr);
+    Plot* p = v->plot();
+    struct Case {
+        int id;
+        int meshMode;
+        int fillMode;
+        int flags;
+        const char* label;
+    };
+    const Case cases[] = {
+        {A::ViewMeshed, 0, 0, 0x1, "View Meshed"},
+        {A::ViewEdges, 0, 0, 0x2, "View Edges"},
+        {A::ViewPointCloud, 0, 0, 0x8000, "View Point Cloud"},
+        {A::ViewSolid, 1, 0, 0x6, "View Solid"},
+        {A::ViewSolid, 1, 1, 0x6, "View Solid"},
+        {A::ViewSolid, 1, 2, 0xE, "View Solid"},
+        {A::ViewSolidAndMeshed, 0, 0, 0x7, "View Solid & Meshed"},
+        {A::ViewMaterials, 0, 1, 0x6, "View Regions"},
+        {A::ViewRegions, 0, 0, 0x6, "View Regions"},
+        {A::ViewContours, 0, 0, 0xE, "View Contours"},
+    };
+    for (const Case& c : cases) {
+        v->meshMode = c.meshMode;
+        v->fillMode = c.fillMode;
+        p->flags[1] = 0x6;
+        v->triggerAction(c.id, true);
+        EXPECT_EQ(p->flags[1], c.flags) << c.id << " from " << c.meshMode << "/" << c.fillMode;
+        EXPECT_EQ(v->journal()->undoLabel(), c.label) << c.id;
+        v->journal()->undo();
+        EXPECT_EQ(p->flags[1], 0x6) << c.id;
+    }
+    // Contours while meshed only remembers the choice; Solid then fills.
+    v->triggerAction(A::ViewMeshed, true);
+    const QString before = v->journal()->undoLabel();
+    v->triggerAction(A::ViewContours, true);
+    EXPECT_EQ(v->fillMode, 2);
+    EXPECT_TRUE(v->isActionChecked(A::ViewContours));
+    EXPECT_EQ(v->journal()->undoLabel(), before);
+    EXPECT_FALSE(p->flags[1] & 0x8);
+    v->triggerAction(A::ViewSolid, true);
+    EXPECT_TRUE(p->flags[1] & 0x8);
+    // Regions colour by region, materials by material.
+    v->triggerAction(A::ViewRegions, true);
+    EXPECT_EQ(p->display.mesh.regions.selector, -102);
+    v->triggerAction(A::ViewMaterials, true);
+    EXPECT_EQ(p->display.mesh.regions.selector, -101);
+    // Rays and vectors are toggles.
+    v->triggerAction(A::ViewRays, true);
+    EXPECT_TRUE(v->isActionChecked(A::ViewRays));
+    EXPECT_EQ(v->journal()->undoLabel(), "View Rays");
+    v->triggerAction(A::ViewRays, false);
+    EXPECT_FALSE(v->isActionChecked(A::ViewRays));
+}
+
+TEST(ViewCommands, QuantityAndZoom)
+{
+    ViewFixture f;
+    View* v = f.open(QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str"));
+    ASSERT_NE(v, nullptr);
+    Plot* p = v->plot();
+    const bool hadStep = v->journal()->canUndo();
+    EXPECT_FALSE(v->selectQuantity(QStringLiteral("No Such Quantity")));
+    EXPECT_EQ(v->journal()->canUndo(), hadStep);
+    const auto names = v->quantities();
+    if (!names.first.isEmpty()) {
+        const QString last = names.first.last();
+        v->setActionText(A::ViewQuantity, last);
+        EXPECT_TRUE(p->flags[1] & 0x8);
+        EXPECT_EQ(v->journal()->undoLabel(), "Quantity");
+        EXPECT_EQ(v->quantities().second, names.first.size() - 1);
+    }
+
+    // Zoom Full: no step unzoomed, a step zoomed; In and Out never.
+    const QString label = v->journal()->undoLabel();
+    v->triggerAction(A::ViewZoomFull, false);
+    EXPECT_EQ(v->journal()->undoLabel(), label);
+    v->triggerAction(A::ViewZoomIn, false);
+    EXPECT_DOUBLE_EQ(p->zoomFactor.x, 1.1);
+    EXPECT_EQ(v->journal()->undoLabel(), label);
+    v->triggerAction(A::ViewZoomOut, false);
+    EXPECT_DOUBLE_EQ(p->zoomFactor.x, 1.0);
+    v->triggerAction(A::ViewZoomIn, false);
+    v->triggerAction(A::ViewZoomFull, false);
+    EXPECT_EQ(v->journal()->undoLabel(), "Zoom Full");
+    EXPECT_DOUBLE_EQ(p->zoomFactor.x, 1.0);
+}
+
+TEST(ViewCommands, CloseRemovesAtOnceAndDeletesLater)
+{
+    ViewFixture f;
+    View* a = f.open(f.ivFile("a.dat"));
+    View* b = f.open(f.ivFile("b.dat"));
+    ASSERT_TRUE(a && b);
+    ToolMgr* tools = ToolMgr::instance();
+    tools->openTool(b, ToolRuler);
+    // Another view than the tools': they stay.
+    QPointer<View> watchA(a);
+    a->triggerAction(A::WindowClose, false);
+    EXPECT_FALSE(watchA.isNull()); // still alive when the command returns
+    EXPECT_EQ(std::count(f.manager.list.begin(), f.manager.list.end(), a), 0);
+    EXPECT_EQ(tools->view, b);
+    EXPECT_TRUE(tools->isOpen);
+    waitForDeferredDeletes(watchA);
+    EXPECT_TRUE(watchA.isNull());
+    // The last view closes every tool.
+    QPointer<View> watchB(b);
+    b->triggerAction(A::WindowClose, false);
+    EXPECT_FALSE(tools->isOpen);
+    EXPECT_FALSE(tools->dialog(ToolRuler)->isVisible());
+    waitForDeferredDeletes(watchB);
+    EXPECT_TRUE(watchB.isNull());
+}
+
+TEST(ViewCommands, DuplicateCopiesThePlotIntoARecordingView)
+{
+    ViewFixture f;
+    View* v = f.open(f.ivFile("a.dat"));
+    ASSERT_NE(v, nullptr);
+    v->plot()->setTitle(QStringLiteral("Mine"));
+    v->triggerAction(A::WindowDuplicate, false);
+    ASSERT_EQ(f.manager.list.size(), 2u);
+    auto* copy = dynamic_cast<View*>(f.manager.list.back());
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy->plot(), nullptr);
+    EXPECT_NE(copy->plot(), v->plot());
+    EXPECT_EQ(copy->plot()->title, "Mine");
+    EXPECT_EQ(copy->plot()->levelCount, 1);
+    EXPECT_TRUE(copy->journal()->isRecording());
+}
+
+TEST(ViewCommands, MakeOverlayRefusalsAndResult)
+{
+    ViewFixture f;
+    View* a = f.open(f.ivFile("a.dat"));
+    ASSERT_NE(a, nullptr);
+    // A single view counts as selected while it is the only one.
+    a->triggerAction(A::EditMakeOverlay, false);
+    ASSERT_FALSE(f.boxes.lines.isEmpty());
+    EXPECT_TRUE(f.boxes.lines.last().contains("There are not enough plots selected.")) << f.boxes.lines.last().toStdString();
+    View* b = f.open(f.ivFile("b.dat"));
+    View* mesh = f.open(QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str"));
+    ASSERT_TRUE(b && mesh);
+    a->triggerAction(A::EditMakeOverlay, false);
+    EXPECT_TRUE(f.boxes.lines.last().contains("There are currently no plots selected."));
+    a->setSelected(true);
+    mesh->setSelected(true);
+    a->triggerAction(A::EditMakeOverlay, false);
+    EXPECT_TRUE(f.boxes.lines.last().contains("The selected plots are of different types."));
+    EXPECT_EQ(f.manager.list.size(), 3u);
+    mesh->setSelected(false);
+    b->setSelected(true);
+    b->plot()->setZoom(XYPair{0.1, 0.1}, XYPair{2, 2});
+    a->triggerAction(A::EditMakeOverlay, false);
+    ASSERT_EQ(f.manager.list.size(), 4u);
+    auto* made = dynamic_cast<View*>(f.manager.list.back());
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->plot()->type, PlotTypeXY);
+    EXPECT_EQ(made->plot()->levelCount, 2);
+    EXPECT_DOUBLE_EQ(made->plot()->zoomFactor.x, 1.0); // zooms differed
+    EXPECT_FALSE(made->journal()->canUndo());
+    EXPECT_TRUE(a->isSelected() && b->isSelected());
+    EXPECT_FALSE(made->isSelected());
+
+    // Too many levels: the limit in both places.
+    for (int i = 0; i < 300; ++i)
+        a->plot()->addLevel(a->plot()->levels[0].slot, QString());
+    a->triggerAction(A::EditMakeOverlay, false);
+    EXPECT_TRUE(f.boxes.lines.last().contains("Unable to create an overlay:\n256\nToo many plot levels are selected. "
+                                              "Up to 256 are allowed.Select fewer plots and try again."))
+        << f.boxes.lines.last().toStdString();
+}
+
+TEST(ViewCommands, OverlayModeClosesTheSourcesThroughClose)
+{
+    ViewFixture f;
+    View* a = f.open(f.ivFile("a.dat"));
+    View* b = f.open(f.ivFile("b.dat"));
+    ASSERT_TRUE(a && b);
+    a->setSelected(true);
+    b->setSelected(true);
+    ToolMgr::instance()->openTool(b, ToolProbe);
+    Zp5d::Settings::C1D2DPlot::instance().overlayMode().setValue(1);
+    QPointer<View> watchA(a), watchB(b);
+    a->triggerAction(A::EditMakeOverlay, false);
+    Zp5d::Settings::C1D2DPlot::instance().overlayMode().setValue(0);
+    EXPECT_EQ(f.manager.list.size(), 1u);
+    EXPECT_EQ(ToolMgr::instance()->view, nullptr); // detached before the delete
+    waitForDeferredDeletes(watchA);
+    waitForDeferredDeletes(watchB);
+    EXPECT_TRUE(watchA.isNull() && watchB.isNull());
+    // A refused overlay keeps the views.
+    View* c = f.open(f.ivFile("c.dat"));
+    Zp5d::Settings::C1D2DPlot::instance().overlayMode().setValue(1);
+    for (Zp5d::CView* each : f.manager.list)
+        each->setSelected(false);
+    c->triggerAction(A::EditMakeOverlay, false);
+    Zp5d::Settings::C1D2DPlot::instance().overlayMode().setValue(0);
+    EXPECT_EQ(f.manager.list.size(), 2u);
+}
+
+TEST(ViewCommands, SplitMakesOneViewPerLevelTitledFromTheLevel)
+{
+    ViewFixture f;
+    View* v = f.open(f.ivFile("a.dat"));
+    ASSERT_NE(v, nullptr);
+    ASSERT_TRUE(v->overlay({f.ivFile("b.dat"), f.ivFile("c.dat")}, nullptr));
+    ASSERT_EQ(v->plot()->levelCount, 3);
+    for (int i = 0; i < 3; ++i)
+        v->plot()->levels[size_t(i)].text1 = QStringLiteral("Level %1").arg(i);
+    EXPECT_TRUE(v->isActionEnabled(A::EditSplitOverlay));
+    v->setSelected(true);
+    v->triggerAction(A::EditSplitOverlay, false);
+    ASSERT_EQ(f.manager.list.size(), 4u);
+    for (int i = 0; i < 3; ++i) {
+        auto* made = dynamic_cast<View*>(f.manager.list[size_t(i + 1)]);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->plot()->levelCount, 1);
+        EXPECT_EQ(made->plot()->title, QStringLiteral("Level %1").arg(i));
+        EXPECT_FALSE(made->isSelected());
+    }
+    EXPECT_TRUE(v->isSelected());
+}
+
+} // namespace

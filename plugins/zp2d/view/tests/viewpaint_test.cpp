@@ -1,0 +1,274 @@
+// The paint dispatcher and the frame layers: grid under or over the data,
+// device pictures at their own size (the plot keeps the view's size), no
+// repaint while a button is held, the tool overlay only on the tool's view,
+// the frame, the dimming stipple, the grid selector and cutline numbers.
+
+#include "viewfixture.h"
+
+#include <plot.h>
+#include <settings.h>
+#include <toolmgr.h>
+#include <view2d.h>
+#include <viewpaint.h>
+#include <transform.h>
+
+#include <QDialog>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <set>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace Zp2d;
+using Zp2dTest::ViewFixture;
+
+bool isCurve(QRgb c)
+{
+    return qRed(c) > 200 && qGreen(c) < 80 && qBlue(c) < 80;
+}
+
+const QColor kGrid(0, 255, 0);
+
+struct Colours {
+    Colours()
+    {
+        Zp5d::Settings::CProperties::instance()->gridColor().setValue(kGrid);
+    }
+};
+
+// A tool whose overlay is one blue line.
+class LineOverlay : public ToolBase, public QDialog {
+public:
+    LineOverlay(QWidget* parent, QLine line) : QDialog(parent), m_line(line) {}
+    void mousePress(QMouseEvent*, CView*) override {}
+    void mouseMove(QMouseEvent*) override {}
+    void mouseRelease(QMouseEvent*) override {}
+    void setView(CView*) override {}
+    void paintOverlay(QPainter* painter, CView*) override
+    {
+        painter->setPen(QColor(0, 0, 255));
+        painter->drawLine(m_line);
+    }
+
+private:
+    QLine m_line;
+};
+
+TEST(ViewPaint, GridUnderOrOverTheData)
+{
+    ViewFixture f;
+    Colours colours;
+    View* view = f.open(f.ivFile("iv.dat"));
+    ASSERT_NE(view, nullptr);
+    Plot* plot = view->plot();
+    auto& under = Zp5d::Settings::C1D2DDraw::instance().gridUnder();
+    const QImage bare = view->renderImage(400, 300);
+    plot->flags[0] |= GeneralGrid;
+    under.setValue(true);
+    const QImage gridUnder = view->renderImage(400, 300);
+    under.setValue(false);
+    const QImage gridOver = view->renderImage(400, 300);
+    under.setValue(true);
+    int crossings = 0;
+    for (int y = 0; y < 300; ++y) {
+        for (int x = 0; x < 400; ++x) {
+            if (!isCurve(bare.pixel(x, y)) || gridOver.pixel(x, y) == bare.pixel(x, y))
+                continue;
+            // A curve pixel the grid covers when it is drawn last.
+            ++crossings;
+            EXPECT_EQ(QColor(gridOver.pixel(x, y)), kGrid) << x << "," << y;
+            EXPECT_EQ(gridUnder.pixel(x, y), bare.pixel(x, y)) << x << "," << y;
+        }
+    }
+    EXPECT_GT(crossings, 0);
+    // Labels lie above an over-drawn grid: a label's line along a vertical
+    // grid line keeps its colour where both are drawn.
+    int column = -1;
+    for (int x = 0; x < 400 && column < 0; ++x) {
+        int green = 0;
+        for (int y = 0; y < 300; ++y)
+            green += QColor(gridOver.pixel(x, y)) == kGrid;
+        if (green > 100)
+            column = x;
+    }
+    ASSERT_GE(column, 0);
+    // The open tool's overlay lies above an over-drawn grid: its line along
+    // a grid line keeps its colour.
+    const Plot::Area area = plot->plotArea();
+    setToolDialogMaker(ToolRuler, [column, area](QWidget* parent) {
+        return new LineOverlay(parent, QLine(column, area.top + 10, column, area.bottom - 10));
+    });
+    ToolMgr::instance()->openTool(view, ToolRuler);
+    under.setValue(false);
+    const QImage overlaid = view->renderImage(400, 300);
+    under.setValue(true);
+    ToolMgr::instance()->closeAllTools();
+    setToolDialogMaker(ToolRuler, ToolDialogMaker());
+    int shared = 0;
+    for (int y = 0; y < 300; ++y) {
+        for (int x = 0; x < 400; ++x) {
+            if (overlaid.pixel(x, y) == qRgb(0, 0, 255) && QColor(gridOver.pixel(x, y)) == kGrid)
+                ++shared;
+        }
+    }
+    EXPECT_GT(shared, 20);
+}
+
+TEST(ViewPaint, DevicePicturesTakeTheirSizeAndLeaveTheViewsSize)
+{
+    ViewFixture f;
+    View* view = f.open(QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str"), 400, 300);
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->renderImage(0, 10).isNull());
+    auto* empty = new View(&f.manager, 10, 10);
+    EXPECT_TRUE(empty->renderImage(100, 100).isNull());
+    delete empty;
+    Zp5d::Settings::C1D2DPlot::instance().antiAliasGraphics().setValue(true);
+    const QImage big = view->renderImage(800, 600);
+    Zp5d::Settings::C1D2DPlot::instance().antiAliasGraphics().setValue(false);
+    ASSERT_EQ(big.size(), QSize(800, 600));
+    EXPECT_EQ(view->plot()->width, 400);
+    EXPECT_EQ(view->plot()->height, 300);
+    // The plot area grew with the picture: the material fills a point that
+    // lies outside the 400 x 300 layout.
+    EXPECT_NE(big.pixel(600, 400), qRgb(255, 255, 255));
+    // No antialiasing in a device picture: only a handful of colours.
+    std::set<QRgb> seen;
+    for (int i = 0; i < 600; ++i)
+        seen.insert(big.pixel(i * 4 / 3, i));
+    EXPECT_LT(seen.size(), 8u);
+}
+
+TEST(ViewPaint, NoRepaintWhileAButtonIsHeld)
+{
+    ViewFixture f;
+    View* view = f.open(f.ivFile("iv.dat"));
+    ASSERT_NE(view, nullptr);
+    view->render();
+    const QImage before = view->paintImage();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    view->mousePressEvent(&press);
+    view->plot()->flags[0] |= GeneralGrid;
+    view->refresh();
+    ASSERT_TRUE(view->needsRerender());
+    view->render();
+    EXPECT_FALSE(view->needsRerender());
+    EXPECT_EQ(view->paintImage(), before);
+    View::setMenuRunner([](const std::vector<QAction*>&, QPoint) {});
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+    view->mouseReleaseEvent(&release);
+    View::setMenuRunner(nullptr);
+    view->refresh();
+    view->render();
+    EXPECT_NE(view->paintImage(), before);
+}
+
+class CountingOverlay : public ToolBase, public QDialog {
+public:
+    explicit CountingOverlay(QWidget* parent) : QDialog(parent) {}
+    void mousePress(QMouseEvent*, CView*) override {}
+    void mouseMove(QMouseEvent*) override {}
+    void mouseRelease(QMouseEvent*) override {}
+    void setView(CView*) override {}
+    void paintOverlay(QPainter*, CView* view) override { painted.push_back(view); }
+    static std::vector<CView*> painted;
+};
+std::vector<CView*> CountingOverlay::painted;
+
+TEST(ViewPaint, TheToolOverlayOnlyOnTheToolsViewWhileOpen)
+{
+    ViewFixture f;
+    setToolDialogMaker(ToolRuler, [](QWidget* parent) { return new CountingOverlay(parent); });
+    View* a = f.open(f.ivFile("a.dat"));
+    View* b = f.open(f.ivFile("b.dat"));
+    ASSERT_TRUE(a && b);
+    ToolMgr* tools = ToolMgr::instance();
+    ASSERT_NE(tools, nullptr);
+    CountingOverlay::painted.clear();
+    a->renderImage(100, 100);
+    EXPECT_TRUE(CountingOverlay::painted.empty());
+    tools->openTool(a, ToolRuler);
+    b->renderImage(100, 100);
+    EXPECT_TRUE(CountingOverlay::painted.empty());
+    a->renderImage(100, 100);
+    ASSERT_EQ(CountingOverlay::painted.size(), 1u);
+    EXPECT_EQ(CountingOverlay::painted.front(), a);
+    tools->closeTool(ToolRuler);
+    a->renderImage(100, 100);
+    EXPECT_EQ(CountingOverlay::painted.size(), 1u);
+    setToolDialogMaker(ToolRuler, ToolDialogMaker());
+}
+
+TEST(ViewPaint, FrameAndDimming)
+{
+    ViewFixture f;
+    View* view = f.open(QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str"), 400, 300);
+    ASSERT_NE(view, nullptr);
+    Plot* plot = view->plot();
+    const QImage plain = view->renderImage(400, 300);
+    const Plot::Area a = plot->plotArea();
+    const int midX = (a.left + a.right) / 2;
+    const int midY = (a.top + a.bottom) / 2;
+    EXPECT_EQ(plain.pixel(a.right - 1, midY), qRgb(0, 0, 0));
+    EXPECT_EQ(plain.pixel(midX, a.bottom - 1), qRgb(0, 0, 0));
+
+    plot->flags[0] |= 0x80;
+    const QImage dimmed = view->renderImage(400, 300);
+    int white = 0;
+    int kept = 0;
+    for (int y = midY; y < midY + 10; ++y) {
+        for (int x = a.left + 20; x < a.left + 30; ++x) {
+            white += dimmed.pixel(x, y) == qRgb(255, 255, 255);
+            kept += dimmed.pixel(x, y) == plain.pixel(x, y);
+        }
+    }
+    EXPECT_EQ(white, 50); // every second pixel
+    EXPECT_EQ(kept, 50);
+    for (int y = 0; y < 300; ++y) {
+        for (int x = 0; x < 400; ++x) {
+            if (x < a.left || x > a.right || y < a.top || y > a.bottom)
+                ASSERT_EQ(dimmed.pixel(x, y), plain.pixel(x, y)) << x << "," << y;
+        }
+    }
+}
+
+TEST(ViewPaint, GridSelectorAndCutlineNumberAnchors)
+{
+    Zp2dTest::resetPreferences();
+    Plot stats;
+    stats.type = PlotTypeStats;
+    EXPECT_EQ(gridAxisSelector(stats), 2);
+    Plot xy;
+    xy.type = PlotTypeXY;
+    EXPECT_EQ(gridAxisSelector(xy), 1); // no plotted quantity
+    Plot mesh;
+    mesh.type = PlotTypeMesh;
+    EXPECT_EQ(gridAxisSelector(mesh), 2);
+
+    struct Case {
+        int x0, y0, xn, yn, anchor;
+    };
+    const Case cases[] = {{0, 0, 10, 0, 4}, {10, 0, 0, 0, 1}, {5, 0, 5, 10, 6}, {5, 10, 5, 0, 8}, {5, 5, 5, 5, 8}};
+    for (const Case& c : cases)
+        EXPECT_EQ(cutlineNumberAnchor(c.x0, c.y0, c.xn, c.yn), c.anchor) << c.x0 << "," << c.y0;
+}
+
+TEST(ViewPaint, StoredCutlinesAreNumberedAndXorDrawn)
+{
+    ViewFixture f;
+    View* view = f.open(QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str"), 400, 300);
+    ASSERT_NE(view, nullptr);
+    Plot* plot = view->plot();
+    const QImage plain = view->renderImage(400, 300);
+    plot->display.mesh.lines.cutlineCount = 1;
+    plot->display.mesh.cutlines[0].from = {0.5, 0.5};
+    plot->display.mesh.cutlines[0].to = {1.5, 0.5};
+    plot->display.mesh.cutlines[0].state = 1;
+    const QImage cut = view->renderImage(400, 300);
+    EXPECT_NE(cut, plain);
+}
+
+} // namespace

@@ -1,0 +1,544 @@
+// The framework's numbered actions as the 2D view answers them: enabled and
+// checked states, the mesh display commands, the quantity, zoom, close,
+// duplicate and the overlay commands.
+
+#include "overlay.h"
+#include "toolmgr.h"
+#include "view2d.h"
+
+#include <meshdraw.h>
+#include <plot.h>
+#include <qtzpapp.h>
+#include <quantityinfo.h>
+#include <utils.h>
+#include <zp2dplugin.h>
+
+#include <abstractviewmanager.h>
+#include <actionid.h>
+#include <journal.h>
+#include <settings.h>
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QPointer>
+#include <QTimer>
+
+namespace Zp2d {
+
+namespace {
+
+namespace A = Zp5d::ActionIds;
+
+// A closed view is deleted this many milliseconds after it left its manager.
+constexpr int kDeferredDeleteMs = 10;
+
+// Counts over the manager's selected 2D views.
+struct SelectionCounts {
+    int selected = 0; // S
+    int mesh = 0;     // M
+    int xy = 0;       // X
+    int contours = 0; // C
+};
+
+SelectionCounts countSelection(Zp5d::CAbstractViewManager* manager)
+{
+    SelectionCounts counts;
+    if (!manager)
+        return counts;
+    std::vector<Zp5d::CView*> views;
+    manager->selectedViews(views, Zp5d::ViewType2D);
+    for (Zp5d::CView* v : views) {
+        ++counts.selected;
+        auto* view = dynamic_cast<CView*>(v);
+        const Plot* p = view ? view->plot() : nullptr;
+        if (!p)
+            continue;
+        if (p->type == PlotTypeMesh)
+            ++counts.mesh;
+        if (p->type == PlotTypeXY)
+            ++counts.xy;
+        if (p->flags[1] & MeshShowContours)
+            ++counts.contours;
+    }
+    return counts;
+}
+
+bool dialogVisible(int kind)
+{
+    ToolMgr* tools = ToolMgr::instance();
+    QDialog* d = tools ? tools->dialog(kind) : nullptr;
+    return d && d->isVisible();
+}
+
+// Runs a plot command in one transaction committed with the label.
+class Step {
+public:
+    Step(CView* view, const char* label) : m_journal(view->journal()), m_scope(m_journal), m_label(label) {}
+    void commit()
+    {
+        if (m_journal && m_journal->isRecording() && m_label)
+            m_journal->commitTransaction(QCoreApplication::translate("Undo", m_label));
+    }
+
+private:
+    Zp5d::Journal::CJournal* m_journal;
+    Zp5d::Journal::CTransactionScope m_scope;
+    const char* m_label;
+};
+
+void applyRegionColouring(Plot& plot, int selector)
+{
+    PlotDisplaySet set;
+    set.mesh.regions.selector = selector;
+    plot.setDisplay(set, 0x20);
+}
+
+} // namespace
+
+bool View::isActionEnabled(int id)
+{
+    const Plot* p = plot();
+    if (!p || id < 0 || id >= A::kCount)
+        return false;
+    const int type = p->type;
+    switch (id) {
+    case A::EditDelete:
+    case A::EditHide:
+    case A::EditOpaque:
+    case A::EditPreferences:
+    case A::EditResetDefaults:
+    case A::EditShow:
+    case A::EditTransparent:
+    case A::ToolsCutPlane:
+    case A::ToolsMarkers:
+    case A::ToolsObjectBrowser:
+    case A::ViewIsosurfaces:
+    case A::ViewNextPage:
+    case A::ViewNormalize:
+    case A::ViewPrevPage:
+    case A::ViewShowFromBack:
+    case A::ViewShowFromBottom:
+    case A::ViewShowFromFront:
+    case A::ViewShowFromLeft:
+    case A::ViewShowFromRight:
+    case A::ViewShowFromTop:
+        return false;
+    case A::EditMakeOverlay:
+        return countSelection(viewManager()).selected > 1;
+    case A::EditPlotDifference:
+        return countSelection(viewManager()).selected == 2;
+    case A::EditShiftCoords:
+        return type == PlotTypeXY;
+    case A::EditSplitOverlay:
+        return p->levelCount >= 2;
+    case A::EditTransform2D: {
+        const SelectionCounts c = countSelection(viewManager());
+        return c.selected > 1 && c.mesh == c.selected && c.contours == c.selected;
+    }
+    case A::EditTransformXyg: {
+        const SelectionCounts c = countSelection(viewManager());
+        return c.selected > 1 && c.xy == c.selected;
+    }
+    case A::FileOverlay:
+        return countSelection(viewManager()).selected == 1;
+    case A::FileProductionMode:
+        return type == PlotTypeRsm;
+    case A::FileSaveAs:
+        return type == PlotTypeXSection || type == PlotTypeXY;
+    case A::ToolsCutLine:
+    case A::ToolsTracers:
+        return type == PlotTypeMesh;
+    case A::ToolsHP4145:
+        return type == PlotTypeXY;
+    case A::ToolsIntegrate:
+        return type == PlotTypeXSection || type == PlotTypeXY;
+    case A::ToolsPoissonSolver:
+        return type == PlotTypeXSection;
+    case A::ToolsProbe:
+        return type == PlotTypeMesh || type == PlotTypeRsm;
+    case A::ViewContours:
+    case A::ViewEdges:
+    case A::ViewMaterials:
+    case A::ViewMeshed:
+    case A::ViewPointCloud:
+    case A::ViewQuantity:
+    case A::ViewRays:
+    case A::ViewRegions:
+    case A::ViewSolid:
+    case A::ViewSolidAndMeshed:
+    case A::ViewVectors:
+        return type == PlotTypeMesh;
+    default:
+        return true; // every other id needs only a plot
+    }
+}
+
+bool View::isActionChecked(int id)
+{
+    const Plot* p = plot();
+    if (!p)
+        return false;
+    const bool mesh = p->type == PlotTypeMesh;
+    switch (id) {
+    case A::ToolsCutLine:
+        return dialogVisible(ToolCutline);
+    case A::ToolsHP4145:
+        return dialogVisible(ToolHp4145);
+    case A::ToolsIntegrate:
+        return dialogVisible(ToolIntegrate);
+    case A::ToolsLabels:
+        return dialogVisible(ToolLabels);
+    case A::ToolsMovie:
+        return dialogVisible(ToolMovie);
+    case A::ToolsPoissonSolver:
+        return dialogVisible(ToolPoisson);
+    case A::ToolsProbe:
+        return dialogVisible(ToolProbe);
+    case A::ToolsRuler:
+        return dialogVisible(ToolRuler);
+    case A::ToolsTracers:
+        return dialogVisible(ToolTracers);
+    case A::ViewContours:
+        return mesh && fillMode == SolidContours;
+    case A::ViewMaterials:
+        return mesh && fillMode == SolidMaterials;
+    case A::ViewRegions:
+        return mesh && fillMode == SolidRegions;
+    case A::ViewEdges:
+        return mesh && meshMode == ViewEdges;
+    case A::ViewMeshed:
+        return mesh && meshMode == ViewMeshed;
+    case A::ViewPointCloud:
+        return mesh && meshMode == ViewPointCloud;
+    case A::ViewSolid:
+        return mesh && meshMode == ViewSolid;
+    case A::ViewSolidAndMeshed:
+        return mesh && meshMode == ViewSolidMeshed;
+    case A::ViewRays:
+        return mesh && (p->flags[1] & MeshShowLight);
+    case A::ViewVectors:
+        return mesh && (p->flags[1] & MeshShowVectors);
+    default:
+        return false;
+    }
+}
+
+void View::setActionText(int id, const QString& text)
+{
+    if (id == A::ViewQuantity)
+        selectQuantity(text);
+}
+
+void View::triggerAction(int id, bool checked)
+{
+    Plot* p = plot();
+    switch (id) {
+    case A::WindowClose:
+        closeView();
+        return; // the view is on its way out
+    case A::EditMakeOverlay: {
+        std::vector<Zp5d::CView*> sources;
+        const bool made = QtZpOverlay(m_app).overlaySelected(viewManager(), sources);
+        // Sources go only once the overlay exists, and through Close so the
+        // tools leave them first.
+        if (made && Zp5d::Settings::C1D2DPlot::instance().overlayMode().value() != 0) {
+            for (Zp5d::CView* source : sources) {
+                if (auto* view = dynamic_cast<View*>(source))
+                    view->closeView();
+            }
+        }
+        break;
+    }
+    case A::EditSplitOverlay:
+        QtZpOverlay(m_app).splitSelected(viewManager());
+        break;
+    case A::WindowDuplicate:
+        duplicateView();
+        break;
+    case A::ViewZoomFull:
+        zoomFull();
+        break;
+    case A::ViewZoomIn:
+        zoomIn();
+        break;
+    case A::ViewZoomOut:
+        zoomOut();
+        break;
+    default:
+        break;
+    }
+    if (p) {
+        switch (id) {
+        case A::ViewMaterials: {
+            Step step(this, "View Regions");
+            fillMode = SolidMaterials;
+            if (meshMode == ViewSolid || meshMode == ViewSolidMeshed)
+                p->setFlagBits(1, MeshShowMaterials, checked);
+            p->setFlagBits(1, MeshShowContours, false);
+            applyRegionColouring(*p, kSelectorMaterial);
+            step.commit();
+            break;
+        }
+        case A::ViewRegions: {
+            Step step(this, "View Regions");
+            fillMode = SolidRegions;
+            if (meshMode == ViewSolid || meshMode == ViewSolidMeshed)
+                p->setFlagBits(1, MeshShowMaterials, checked);
+            p->setFlagBits(1, MeshShowContours, false);
+            applyRegionColouring(*p, -102);
+            step.commit();
+            break;
+        }
+        case A::ViewContours:
+            fillMode = SolidContours;
+            if (meshMode == ViewSolid || meshMode == ViewSolidMeshed) {
+                Step step(this, "View Contours");
+                p->setFlagBits(1, MeshShowContours, checked);
+                step.commit();
+            }
+            break;
+        case A::ViewSolid:
+            viewSolid();
+            break;
+        case A::ViewSolidAndMeshed:
+            viewSolidAndMeshed();
+            break;
+        case A::ViewMeshed:
+            viewMeshed();
+            break;
+        case A::ViewEdges:
+            viewEdges();
+            break;
+        case A::ViewPointCloud:
+            viewPointCloud();
+            break;
+        case A::ViewRays: {
+            Step step(this, "View Rays");
+            p->setFlagBits(1, MeshShowLight, checked);
+            step.commit();
+            break;
+        }
+        case A::ViewVectors: {
+            Step step(this, "View Vectors");
+            p->setFlagBits(1, MeshShowVectors, checked);
+            step.commit();
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    refresh();
+}
+
+void View::applyMeshStyle(int recipe, const char* label)
+{
+    Plot* p = plot();
+    if (!p)
+        return;
+    Step step(this, label);
+    switch (recipe) {
+    case ViewSolid:
+    case ViewSolidMeshed:
+        meshMode = recipe;
+        if (fillMode == SolidMaterials) {
+            p->setFlagBits(1, MeshShowMaterials, true);
+            p->setFlagBits(1, MeshShowContours, false);
+        } else if (fillMode == SolidRegions) {
+            p->setFlagBits(1, MeshShowMaterials, true);
+            p->setFlagBits(1, MeshShowContours, false);
+            applyRegionColouring(*p, -102);
+        } else if (fillMode == SolidContours) {
+            p->setFlagBits(1, MeshShowContours, true);
+        }
+        p->setFlagBits(1, MeshShowMesh, recipe == ViewSolidMeshed);
+        p->setFlagBits(1, MeshShowEdges, true);
+        p->setFlagBits(1, MeshShowPointCloud, false);
+        break;
+    case ViewMeshed:
+        meshMode = ViewMeshed;
+        p->setFlagBits(1, MeshShowMesh, true);
+        p->setFlagBits(1, MeshShowMaterials, false);
+        p->setFlagBits(1, MeshShowContours, false);
+        p->setFlagBits(1, MeshShowEdges, false);
+        p->setFlagBits(1, MeshShowPointCloud, false);
+        break;
+    case ViewEdges:
+        meshMode = ViewEdges;
+        p->setFlagBits(1, MeshShowEdges, true);
+        p->setFlagBits(1, MeshShowMesh, false);
+        p->setFlagBits(1, MeshShowContours, false);
+        p->setFlagBits(1, MeshShowMaterials, false);
+        p->setFlagBits(1, MeshShowPointCloud, false);
+        break;
+    case ViewPointCloud:
+        meshMode = ViewPointCloud;
+        p->setFlagBits(1, MeshShowMesh, false);
+        p->setFlagBits(1, MeshShowMaterials, false);
+        p->setFlagBits(1, MeshShowContours, false);
+        p->setFlagBits(1, MeshShowEdges, false);
+        p->setFlagBits(1, MeshShowPointCloud, true);
+        break;
+    default:
+        return;
+    }
+    step.commit();
+    refresh();
+}
+
+void View::viewSolid()
+{
+    applyMeshStyle(ViewSolid, "View Solid");
+}
+
+void View::viewSolidAndMeshed()
+{
+    applyMeshStyle(ViewSolidMeshed, "View Solid & Meshed");
+}
+
+void View::viewMeshed()
+{
+    applyMeshStyle(ViewMeshed, "View Meshed");
+}
+
+void View::viewEdges()
+{
+    applyMeshStyle(ViewEdges, "View Edges");
+}
+
+void View::viewPointCloud()
+{
+    applyMeshStyle(ViewPointCloud, "View Point Cloud");
+}
+
+void View::viewMaterials()
+{
+    triggerAction(A::ViewMaterials, true);
+}
+
+void View::viewRegions()
+{
+    triggerAction(A::ViewRegions, true);
+}
+
+void View::viewContours()
+{
+    triggerAction(A::ViewContours, true);
+}
+
+bool View::selectQuantity(const QString& name)
+{
+    Plot* p = plot();
+    if (!p)
+        return false;
+    ImpurityInfo info;
+    info.name = name;
+    info.resolve(ByName);
+    if (info.id == -1)
+        return false;
+    Step step(this, "Quantity");
+    PlotDisplaySet set = p->display;
+    set.mesh.contours[0].quantity = info.id;
+    p->setDisplay(set, 0x100);
+    p->setFlagBits(1, MeshShowContours, true);
+    refresh();
+    if (viewShell().updateActions)
+        viewShell().updateActions();
+    step.commit();
+    return true;
+}
+
+std::pair<QStringList, int> View::quantities()
+{
+    const Plot* p = plot();
+    if (!p || p->type != PlotTypeMesh)
+        return {QStringList(), 0};
+    QStringList names;
+    const int n = collectImpurities(this, names, PlotTypeMesh, false);
+    QStringList list;
+    for (int i = 0; i < n && i < names.size(); ++i)
+        list << names[i];
+    ImpurityInfo current;
+    current.id = p->display.mesh.contours[0].quantity;
+    current.resolve(ById);
+    const int index = list.indexOf(current.name);
+    return {list, index < 0 ? 0 : index};
+}
+
+void View::zoomFull()
+{
+    Plot* p = plot();
+    if (!p)
+        return;
+    if (p->zoomOffset.x == 0.0 && p->zoomOffset.y == 0.0 && p->zoomFactor.x == 1.0 && p->zoomFactor.y == 1.0)
+        return;
+    Step step(this, "Zoom Full");
+    p->resetZoom();
+    updateZoomStatus();
+    refresh();
+    step.commit();
+}
+
+void View::zoomIn()
+{
+    if (Plot* p = plot()) {
+        const Zp5d::Journal::CRecordingPause pause(journal());
+        p->zoomIn(QPoint(-1, -1));
+    }
+    updateZoomStatus();
+}
+
+void View::zoomOut()
+{
+    if (Plot* p = plot()) {
+        const Zp5d::Journal::CRecordingPause pause(journal());
+        p->zoomOut(QPoint(-1, -1));
+    }
+    updateZoomStatus();
+}
+
+void View::closeView()
+{
+    Zp5d::CAbstractViewManager* manager = viewManager();
+    std::vector<Zp5d::CView*> views;
+    if (manager)
+        manager->views(views, Zp5d::ViewType2D);
+    if (ToolMgr* tools = ToolMgr::instance()) {
+        if (views.size() <= 1)
+            tools->closeAllTools();
+        else if (tools->view == this)
+            tools->viewClosing(this, false);
+    }
+    if (manager)
+        manager->removeView(this);
+    QPointer<View> self(this);
+    QTimer::singleShot(kDeferredDeleteMs, [self] { delete self.data(); });
+}
+
+View* View::duplicateView()
+{
+    Plot* p = plot();
+    CZP2DPlugin* plugin = CZP2DPlugin::instance();
+    if (!p || !plugin)
+        return nullptr;
+    auto* copy = new Plot();
+    copy->setType(p->type);
+    copy->copyFrom(*p, Zp5d::Settings::C1D2DPlot::instance().dupDisplay().value());
+    auto* view = dynamic_cast<View*>(plugin->createView(viewManager(), 0, 0));
+    if (!view) {
+        delete copy;
+        return nullptr;
+    }
+    view->setPlot(copy);
+    copy->view = view;
+    if (m_app)
+        m_app->plots.push_back(copy);
+    view->fillMode = fillMode;
+    view->meshMode = meshMode;
+    if (viewManager())
+        viewManager()->addView(view);
+    view->journal()->startRecording();
+    return view;
+}
+
+} // namespace Zp2d
