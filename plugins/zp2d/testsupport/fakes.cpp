@@ -12,27 +12,16 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace Zp2d {
+namespace Zp2dTest {
 
 namespace {
 int g_toolManagers = 0;
 }
 
-ToolMgr::ToolMgr(QWidget* parent) : parentWidget(parent)
-{
-    ++g_toolManagers;
-}
-
-ToolMgr::~ToolMgr() = default;
-
-int ToolMgr::made()
+int toolManagersMade()
 {
     return g_toolManagers;
 }
-
-} // namespace Zp2d
-
-namespace Zp2dTest {
 
 // ---- view manager
 
@@ -198,7 +187,10 @@ PluginFixture::PluginFixture()
     services.makeView = [](Zp5d::CAbstractViewManager* manager, int width, int height) -> Zp2d::CView* {
         return new FakeView(manager, width, height);
     };
-    services.makeToolManager = [](QWidget* parent) { return new Zp2d::ToolMgr(parent); };
+    services.makeToolManager = [](QWidget* parent) {
+        ++g_toolManagers;
+        return new Zp2d::ToolMgr(parent);
+    };
     plugin = std::make_unique<Zp2d::CZP2DPlugin>(nullptr, &manager);
     plugin->init();
     installDataLayerStandIns();

@@ -7,6 +7,7 @@
 
 #include <abstractviewmanager.h>
 #include <messagesink.h>
+#include <toolmgr.h>
 #include <prodmodedlg.h>
 #include <zp2dplugin.h>
 #include <zp2dview.h>
@@ -20,20 +21,10 @@
 #include <memory>
 #include <vector>
 
-namespace Zp2d {
-
-// The tool manager of the 2D views: only counted here.
-class ToolMgr : public QObject {
-public:
-    explicit ToolMgr(QWidget* parent);
-    ~ToolMgr() override;
-    static int made();
-    QWidget* parentWidget = nullptr;
-};
-
-} // namespace Zp2d
-
 namespace Zp2dTest {
+
+// How many tool managers the fixture's plug-in services made.
+int toolManagersMade();
 
 class FakeViewManager : public Zp5d::CAbstractViewManager {
 public:

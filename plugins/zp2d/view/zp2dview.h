@@ -13,6 +13,7 @@
 
 namespace Zp2d {
 
+class DragBox;
 class Plot;
 class ProdModeDlg;
 
@@ -46,6 +47,12 @@ public:
     // middle of something that must not be drawn yet).
     bool redrawsHeld() const { return m_redrawsHeld; }
     void setRedrawsHeld(bool on) { m_redrawsHeld = on; }
+
+    // Draws a rubber band into the view's image with an exclusive-or pen, so
+    // that drawing it twice restores the image.
+    virtual void drawDragShape(const DragBox& box) { (void)box; }
+    // The one way a change is shown: as requestRedraw.
+    void refresh() { requestRedraw(); }
 
     // A redraw request: the re-render flag, then a repaint of the view
     // manager. Nothing while the view is being destroyed.

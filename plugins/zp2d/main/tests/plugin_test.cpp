@@ -120,12 +120,12 @@ TEST_F(PluginTest, TheCutlineServiceMakesACrossSectionThroughTheDataLayer)
 
 TEST_F(PluginTest, TheFirstViewBringsTheOneToolManager)
 {
-    const int before = ToolMgr::made();
+    const int before = Zp2dTest::toolManagersMade();
     Zp5d::CView* first = plugin().createView(&fixture.manager, 0, 0);
     Zp5d::CView* second = plugin().createView(&fixture.manager, 10, 20);
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(ToolMgr::made(), before + 1);
+    EXPECT_EQ(Zp2dTest::toolManagersMade(), before + 1);
     ASSERT_NE(plugin().monitor()->toolManager, nullptr);
     EXPECT_EQ(plugin().monitor()->toolManager->parentWidget, fixture.manager.widget());
     EXPECT_EQ(second->width(), 10);
