@@ -91,6 +91,9 @@ int buildCutlineMovieFrames(Plot& mesh, const std::vector<QPointF>& starts, cons
                 sink(*frame);
             ++frames;
         }
+        // A frame is no cutline of the mesh: removing it must not touch the
+        // mesh's records or renumber the real cross-sections cut from it.
+        frame->display.xsection.source = nullptr;
         frame->removeAllLevels();
         delete frame;
         s = moved(s, advance);
