@@ -1,6 +1,8 @@
 #include "square2.h"
 
 #include <cutlinedlg.h>
+#include <toolmgr.h>
+#include <viewtools.h>
 #include <fakes.h>
 #include <ktffile.h>
 #include <plot.h>
@@ -354,6 +356,23 @@ TEST_F(CutlineDlgTest, InterfacePicksSearchCycleAndCut)
     ASSERT_EQ(messages.lines.size(), 2);
     EXPECT_TRUE(messages.lines[0].contains(QStringLiteral("no movie can be created")));
     EXPECT_TRUE(messages.lines[1].contains(QStringLiteral("cannot be shifted")));
+}
+
+} // namespace
+
+namespace {
+
+TEST(ViewTools, InstalledMakersGiveTheToolDialogs)
+{
+    Zp2d::installViewTools();
+    QWidget parent;
+    Zp2d::ToolMgr manager(&parent);
+    EXPECT_TRUE(dynamic_cast<Zp2d::CutlineDlg*>(manager.dialog(Zp2d::ToolCutline)));
+    EXPECT_TRUE(manager.dialog(Zp2d::ToolLabels) && manager.toolOf(Zp2d::ToolLabels));
+    for (int kind : {Zp2d::ToolRuler, Zp2d::ToolProbe, Zp2d::ToolIntegrate})
+        EXPECT_TRUE(manager.makeDialog(kind) && manager.toolOf(kind)) << kind;
+    for (int kind = Zp2d::kFirstToolKind; kind <= Zp2d::kLastToolKind; ++kind)
+        Zp2d::setToolDialogMaker(kind, Zp2d::ToolDialogMaker());
 }
 
 } // namespace
