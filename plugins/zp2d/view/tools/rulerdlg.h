@@ -1,0 +1,87 @@
+#pragma once
+// The ruler tool (kind 3 of the tool manager): a drag measures a segment in
+// world units; in the permanent mode the measured box and diagonal stay on
+// the view's plot, with their values, until a click, a new drag or closing.
+
+#include <geometry.h>
+#include <toolbase.h>
+
+#include <QDialog>
+#include <QString>
+
+#include <map>
+#include <memory>
+
+class QLabel;
+class QPushButton;
+class QRadioButton;
+
+namespace Zp2d {
+
+class CView;
+class Plot;
+
+// The texts of the ruler's read-outs ('g', 3 significant digits).
+struct RulerTexts {
+    QString startX, startY, endX, endY, deltaX, deltaY, interceptX, interceptY, length, angle, slope, inverseSlope;
+};
+RulerTexts rulerTexts(const LineGeometry& g, int flags);
+// "%1" in 'g' format with 3 significant digits.
+QString rulerNumber(double v);
+
+// The text anchor (grf_drawText codes) that puts a label on the side away
+// from the device direction (dx, dy), y growing downward.
+int anchorFromDirection(int dx, int dy);
+
+// The permanent ruler: box, diagonal and the values beside them.
+void drawRulerOverlay(QPainter* painter, const Plot& plot, const QColor& colour, const LineGeometry& g);
+
+class RulerDlg : public ToolBase, public QDialog {
+public:
+    explicit RulerDlg(QWidget* parent);
+
+    void mousePress(QMouseEvent* event, CView* view) override;
+    void mouseMove(QMouseEvent* event) override;
+    void mouseRelease(QMouseEvent* event) override;
+    void setView(CView* view) override;
+    void paintOverlay(QPainter* painter, CView* view) override;
+
+    const LineGeometry& geometry() const { return m_geometry; }
+    // The permanent ruler of a view, if it shows one.
+    const LineGeometry* permanentRuler(const CView* view) const;
+
+    QLabel* mpStartX;
+    QLabel* mpStartY;
+    QLabel* mpEndX;
+    QLabel* mpEndY;
+    QLabel* mpDeltaX;
+    QLabel* mpDeltaY;
+    QLabel* mpInterceptX;
+    QLabel* mpInterceptY;
+    QLabel* mpLength;
+    QLabel* mpAngle;
+    QLabel* mpSlope;
+    QLabel* mpInvSlope;
+    QRadioButton* mpTemporary;
+    QRadioButton* mpPermanent;
+    QPushButton* mpOk;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    int measure();
+
+    std::unique_ptr<DragBox> m_drag;
+    CView* m_view = nullptr;
+    Plot* m_plot = nullptr;
+    LineGeometry m_geometry;
+    // The permanent ruler of each view (it belongs to its view).
+    std::map<const CView*, LineGeometry> m_shown;
+};
+
+// Installs the ruler dialog as the tool manager's maker of kind 3.
+void installRulerTool();
+
+} // namespace Zp2d

@@ -1,0 +1,144 @@
+#include <fakes.h>
+#include <integratedlg.h>
+#include <journal.h>
+#include <plot.h>
+#include <quantityinfo.h>
+#include <slots.h>
+
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include <gtest/gtest.h>
+
+using namespace Zp2d;
+
+namespace {
+
+constexpr int kX = 8201;
+constexpr int kY = 8202;
+
+class IntegrateDlgTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Zp2dTest::freeAllSlots();
+        ElectricalInfo::add(kX, QStringLiteral("Vx"), QStringLiteral("V"));
+        ElectricalInfo::add(kY, QStringLiteral("Iy"), QStringLiteral("A"));
+        // Ten points with five maxima: eleven features.
+        std::vector<double> x, y;
+        for (int i = 0; i < 12; ++i) {
+            x.push_back(i);
+            y.push_back(1.0 + (i % 2));
+        }
+        Zp2dTest::SlotBuilder b;
+        b.loadType(KTFLoadUserData).biasSet({kX, kY}, {x, y});
+        auto* plot = new Plot();
+        plot->setType(PlotTypeXY);
+        plot->addLevel(b.slot(), QStringLiteral("curve.dat"));
+        plot->display.xy.cart.xQuantity = kX;
+        plot->display.xy.cart.yQuantity[0] = kY;
+        plot->display.xy.cart.yCount = 1;
+        plot->width = 400;
+        plot->height = 300;
+        plot->flags[1] = 7;
+        view = fixture.show(plot);
+        view->journal()->startRecording();
+        dialog = new IntegrateDlg(&parent);
+        dialog->setView(view);
+    }
+    void TearDown() override { delete dialog; }
+
+    Zp2dTest::PluginFixture fixture;
+    Zp2dTest::MessageRecorder messages;
+    QWidget parent;
+    Zp2dTest::FakeView* view = nullptr;
+    IntegrateDlg* dialog = nullptr;
+};
+
+TEST_F(IntegrateDlgTest, AttachSetsTheSpecialWordWithoutAStepAndHidingRestoresIt)
+{
+    EXPECT_EQ(view->plot()->flags[1], 32);
+    EXPECT_EQ(dialog->savedSpecialFlags(), 7);
+    EXPECT_FALSE(view->journal()->canUndo());
+    EXPECT_EQ(dialog->mpArea->text(), QStringLiteral("1.5"));
+    EXPECT_EQ(dialog->mpInterval->text(), QStringLiteral("[0, 1]"));
+    dialog->show();
+    dialog->hide();
+    EXPECT_EQ(view->plot()->flags[1], 7);
+    EXPECT_FALSE(view->journal()->canUndo());
+}
+
+TEST_F(IntegrateDlgTest, SpinMovesOneFeaturePerChangeAndOptionsUsePressed)
+{
+    dialog->mpRedLine->setValue(3);
+    EXPECT_EQ(dialog->core().lineFeature(0), 1);
+    dialog->mpRedLine->setValue(7);
+    EXPECT_EQ(dialog->core().lineFeature(0), 2);
+    const QString area = dialog->mpArea->text();
+    dialog->mpAbsoluteVal->pressed();
+    EXPECT_TRUE(dialog->core().options & IntegrateCore::Absolute);
+    dialog->mpDrawArea->click();
+    EXPECT_FALSE(dialog->core().options & IntegrateCore::DrawArea);
+    EXPECT_EQ(dialog->mpArea->text(), area);
+}
+
+TEST_F(IntegrateDlgTest, AddLabelTwiceUpdatesOneLabel)
+{
+    dialog->mpAddLabel->click();
+    dialog->mpBlueLine->setValue(3);
+    dialog->mpAddLabel->click();
+    int tool = 0;
+    for (const ZPLabel& l : view->plot()->labels)
+        tool += l.link == 1;
+    EXPECT_EQ(tool, 1);
+    EXPECT_EQ(view->plot()->labels[0].text, QStringLiteral("Interval: [0, 2]   Area: 3"));
+    EXPECT_EQ(view->plot()->labels[0].align, 1);
+    EXPECT_FALSE(view->journal()->canUndo());
+}
+
+TEST_F(IntegrateDlgTest, OverlayArrowsAndHatchedArea)
+{
+    const Plot& plot = *view->plot();
+    const Plot::Area a = plot.plotArea();
+    const int middle = a.left + (a.right - a.left + 1) / 2;
+    EXPECT_GT(integrateArrow(plot, middle)[3].x(), middle);      // at the middle: right of the line
+    EXPECT_LT(integrateArrow(plot, middle + 1)[3].x(), middle + 1);
+    Plot narrow;
+    narrow.setType(PlotTypeXY);
+    narrow.width = 60;
+    narrow.height = 300;
+    const QPolygon flat = integrateArrow(narrow, 10);
+    for (const QPoint& p : flat)
+        EXPECT_EQ(p.x(), 10);
+
+    dialog->mpBlueLine->setValue(3);
+    QImage image(400, 300, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    dialog->paintOverlay(&painter, view);
+    painter.end();
+    // Hatching reaches the bottom rows of the plot area between the lines.
+    int dark = 0;
+    for (int y = a.bottom - 12; y <= a.bottom; ++y)
+        for (int x = a.left + 5; x < a.right - 5; ++x)
+            dark += image.pixel(x, y) != qRgb(255, 255, 255);
+    EXPECT_GT(dark, 0);
+
+    // Nothing on a mesh plot.
+    Plot mesh;
+    mesh.setType(PlotTypeMesh);
+    Zp2dTest::FakeView other(&fixture.manager, 400, 300);
+    other.setPlot(new Plot());
+    other.plot()->setType(PlotTypeMesh);
+    QImage blank(400, 300, QImage::Format_ARGB32);
+    blank.fill(Qt::white);
+    QPainter p2(&blank);
+    dialog->paintOverlay(&p2, &other);
+    p2.end();
+    EXPECT_EQ(blank.pixel(200, 150), qRgb(255, 255, 255));
+}
+
+} // namespace

@@ -1,0 +1,228 @@
+#include "square2.h"
+
+#include <fakes.h>
+#include <ktffile.h>
+#include <plot.h>
+#include <probecore.h>
+#include <probedlg.h>
+#include <slots.h>
+
+#include <general.h>
+#include <settings.h>
+#include <tools.h>
+
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace Zp2d;
+
+namespace {
+
+class ProbeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Zp2dTest::freeAllSlots();
+        auto* plot = new Plot();
+        plot->setType(PlotTypeMesh);
+        slot = ToolsTest::makeSquare2();
+        plot->addLevel(slot, QStringLiteral("square2.str"));
+        plot->width = 400;
+        plot->height = 300;
+        view = fixture.show(plot);
+        dialog = new ProbeDlg(&parent);
+        dialog->setView(view);
+    }
+    void TearDown() override
+    {
+        Zp5d::Settings::CTools::instance().probeImpurities().reset();
+        Zp5d::Settings::CGeneral::instance().sortQuantity().reset();
+        delete dialog;
+    }
+    QString cell(int row, int column) const { return dialog->mpTableWidget->item(row, column)->text(); }
+    int rowOf(const QString& name) const
+    {
+        for (int r = 0; r < dialog->mpTableWidget->rowCount(); ++r)
+            if (cell(r, 0) == name)
+                return r;
+        return -1;
+    }
+    void findMode(int mode, const QString& number = QString())
+    {
+        dialog->mpFind->setCurrentIndex(mode);
+        if (!number.isNull())
+            dialog->mpTriNum->setText(number);
+        dialog->find();
+    }
+
+    Zp2dTest::PluginFixture fixture;
+    Zp2dTest::MessageRecorder messages;
+    QWidget parent;
+    int slot = -1;
+    Zp2dTest::FakeView* view = nullptr;
+    ProbeDlg* dialog = nullptr;
+};
+
+TEST_F(ProbeTest, AClickShowsTheTriangleCornersAndCornerValues)
+{
+    Zp5d::Settings::CGeneral::instance().sortQuantity().setValue(false);
+    dialog->probeAt({0.3, 0.3});
+    const int index = ktf_findtriangle(slot, KTFPoint{0.3, 0.3});
+    const KTFTriangle& t = ktf_slot(slot)->triangles[size_t(index)];
+    EXPECT_EQ(dialog->mpTriNum->text(), QString::number(t.number));
+    EXPECT_EQ(dialog->mpV[0]->text(), QString::number(t.point0 + 1));
+    EXPECT_EQ(dialog->mpV[2]->text(), QString::number(t.point2 + 1));
+    EXPECT_EQ(dialog->mpX->text(), QStringLiteral("0.3"));
+    EXPECT_EQ(dialog->mpRegion->text(), QStringLiteral("2"));
+    EXPECT_EQ(dialog->mpMaterial->text(), QStringLiteral("Silicon"));
+    EXPECT_EQ(dialog->marker(), QPointF(0.3, 0.3));
+    ASSERT_EQ(dialog->mpTableWidget->rowCount(), 6);
+    EXPECT_EQ(dialog->mpTableWidget->horizontalHeaderItem(0)->text(), QStringLiteral("Quantity"));
+    EXPECT_EQ(dialog->mpTableWidget->horizontalHeaderItem(3)->text(), QStringLiteral("V3"));
+    const int row = rowOf(QStringLiteral("Linear"));
+    ASSERT_GE(row, 0);
+    for (int k = 0; k < 3; ++k) {
+        const double x = dialog->mpXc[k]->text().toDouble();
+        const double y = dialog->mpYc[k]->text().toDouble();
+        EXPECT_NEAR(cell(row, k + 1).toDouble(), 2 * x + 3 * y, 1e-5);
+    }
+    // Outside every triangle: fields reset, the mark stays.
+    dialog->probeAt({3.0, 3.0});
+    EXPECT_EQ(dialog->mpTriNum->text(), QStringLiteral("-"));
+    EXPECT_EQ(dialog->mpTableWidget->rowCount(), 0);
+    EXPECT_EQ(dialog->marker(), QPointF(3.0, 3.0));
+}
+
+TEST_F(ProbeTest, LogarithmicValuesUnderTheProbePreference)
+{
+    Zp2dTest::SlotBuilder b;
+    b.points({{0, 0}, {1, 0}, {0, 1}}).region(1).triangle(0, 1, 2, 0).nodes(0);
+    b.quantity(ToolsTest::kDoping, {1e15, 0.0, -1e3}).quantity(ToolsTest::kLinear, {1e15, 0.0, -1e3});
+    view->plot()->levels[0].slot = b.slot();
+    Zp5d::Settings::CTools::instance().probeImpurities().setValue(1);
+    dialog->probeAt({0.2, 0.2});
+    const int doping = rowOf(QStringLiteral("Doping"));
+    const int linear = rowOf(QStringLiteral("Linear"));
+    const double logZero = Zp5d::Settings::CGeneral::instance().logZero().value();
+    EXPECT_EQ(cell(doping, 1), QStringLiteral("15"));
+    EXPECT_EQ(cell(doping, 2), QString::number(logZero, 'g', 6));
+    EXPECT_EQ(cell(doping, 3), QStringLiteral("3"));
+    EXPECT_EQ(cell(linear, 1), QStringLiteral("1e+15"));
+    EXPECT_EQ(cell(linear, 3), QStringLiteral("-1000"));
+    view->plot()->levels[0].slot = slot;
+}
+
+TEST_F(ProbeTest, SortedRowsKeepTheSelectedPosition)
+{
+    Zp5d::Settings::CGeneral::instance().sortQuantity().setValue(true);
+    dialog->probeAt({0.3, 0.3});
+    QStringList names;
+    for (int r = 0; r < dialog->mpTableWidget->rowCount(); ++r)
+        names << cell(r, 0);
+    QStringList sorted = names;
+    sorted.sort();
+    EXPECT_EQ(names, sorted);
+    dialog->mpTableWidget->selectRow(4);
+    dialog->probeAt({0.7, 0.8});
+    ASSERT_FALSE(dialog->mpTableWidget->selectedRanges().isEmpty());
+    EXPECT_EQ(dialog->mpTableWidget->selectedRanges().first().topRow(), 4);
+}
+
+TEST_F(ProbeTest, FindByNumberCornerAndExtremes)
+{
+    KTFStructure* s = ktf_slot(slot);
+    s->triangles[20].number = 12; // now two triangles numbered 12: 11 and 20
+    findMode(ProbeDlg::FindTriangle, QStringLiteral("12"));
+    EXPECT_EQ(dialog->highlightedTriangle(), 20);
+    const KTFTriangle& t = s->triangles[20];
+    EXPECT_EQ(dialog->marker(), QPointF(s->points[size_t(t.point0)].x, s->points[size_t(t.point0)].y));
+    findMode(ProbeDlg::FindPoint3);
+    EXPECT_EQ(dialog->highlightedTriangle(), -1);
+    EXPECT_EQ(dialog->marker(), QPointF(s->points[size_t(t.point2)].x, s->points[size_t(t.point2)].y));
+    findMode(ProbeDlg::FindTriangle, QStringLiteral("abc"));
+    ASSERT_EQ(messages.lines.size(), 1);
+    EXPECT_EQ(messages.lines[0], QStringLiteral("BOX information: Zephrane Information | Triangle number 0 could not be found"));
+
+    // Minimum of the linear field: node 0 at (0, 0); maximum: node 24.
+    dialog->probeAt({0.3, 0.3});
+    dialog->mpTableWidget->selectRow(rowOf(QStringLiteral("Linear")));
+    findMode(ProbeDlg::FindMinimum);
+    EXPECT_EQ(dialog->marker(), QPointF(0.0, 0.0));
+    findMode(ProbeDlg::FindMaximum);
+    EXPECT_EQ(dialog->marker(), QPointF(1.0, 1.0));
+    EXPECT_EQ(dialog->mpX->text(), QStringLiteral("1"));
+
+    // Ties: the first node reaching the extreme wins.
+    Zp2dTest::SlotBuilder tie;
+    tie.points({{0, 0}, {1, 0}, {0, 1}}).region(1).triangle(0, 1, 2, 0).nodes(0).quantity(ToolsTest::kLinear, {4, 2, 2});
+    EXPECT_EQ(extremeNode(tie.slot(), ToolsTest::kLinear, false), 1);
+    EXPECT_EQ(extremeNode(tie.slot(), ToolsTest::kLinear, true), 0);
+    EXPECT_EQ(extremeNode(tie.slot(), 424242, true), -1);
+}
+
+TEST_F(ProbeTest, SoundBehaviourOnBadRegionsUnknownRowsAndReloads)
+{
+    KTFStructure* s = ktf_slot(slot);
+    const int index = ktf_findtriangle(slot, KTFPoint{0.3, 0.3});
+    s->triangles[size_t(index)].region = 7;
+    dialog->probeAt({0.3, 0.3});
+    EXPECT_EQ(dialog->mpRegion->text(), QStringLiteral("-"));
+    EXPECT_EQ(dialog->mpMaterial->text(), QStringLiteral("-"));
+
+    // A selected row whose name is not a quantity of the slot.
+    dialog->mpTableWidget->item(0, 0)->setText(QStringLiteral("Nothing"));
+    dialog->mpTableWidget->selectRow(0);
+    findMode(ProbeDlg::FindMaximum);
+    ASSERT_EQ(messages.lines.size(), 1);
+    EXPECT_TRUE(messages.lines[0].contains(QStringLiteral("No impurity selected in list")));
+    dialog->mpTableWidget->clearSelection();
+    findMode(ProbeDlg::FindMinimum);
+    EXPECT_EQ(messages.lines.size(), 2);
+
+    // A highlight does not survive a reload of the level into another slot.
+    findMode(ProbeDlg::FindTriangle, QStringLiteral("5"));
+    EXPECT_GE(dialog->highlightedTriangle(), 0);
+    const int reloaded = ToolsTest::makeSquare2();
+    view->plot()->levels[0].slot = reloaded;
+    ktf_freeslot(slot);
+    EXPECT_EQ(dialog->highlightedTriangle(), -1);
+    QImage image(400, 300, QImage::Format_ARGB32);
+    QPainter painter(&image);
+    dialog->paintOverlay(&painter, view); // nothing read from the freed slot
+    slot = reloaded;
+}
+
+TEST(ProbeGeometry, ObtuseTriangles)
+{
+    EXPECT_FALSE(isObtuse({0, 0}, {1, 0}, {0, 1}));           // 90, 45, 45
+    const double a = 91.0 * M_PI / 180.0;
+    EXPECT_TRUE(isObtuse({0, 0}, {1, 0}, {std::cos(a), std::sin(a)}));
+    EXPECT_FALSE(isObtuse({0, 0}, {0, 0}, {1, 1}));           // two equal corners
+    EXPECT_FALSE(isObtuse({0, 0}, {1, 0}, {0.5, 0.8}));
+}
+
+TEST_F(ProbeTest, ObtuseDisplayEndsWithTheNextClickAndHidingClearsTheOverlay)
+{
+    KTFStructure* s = ktf_slot(slot);
+    s->points[6].x = 0.05; // node (1, 1) moved left: some of its triangles turn obtuse
+    EXPECT_FALSE(obtuseTriangles(slot).empty());
+    findMode(ProbeDlg::FindObtuse);
+    EXPECT_EQ(dialog->findMode(), ProbeDlg::FindObtuse);
+    EXPECT_EQ(dialog->marker(), QPointF(-1, -1));
+    dialog->probeAt({0.6, 0.6});
+    EXPECT_EQ(dialog->findMode(), -1);
+    dialog->show();
+    dialog->hide();
+    EXPECT_EQ(dialog->marker(), QPointF(-1, -1));
+    EXPECT_EQ(dialog->mpTriNum->text(), QStringLiteral("-"));
+}
+
+} // namespace

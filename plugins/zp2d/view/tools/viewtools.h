@@ -1,0 +1,10 @@
+#pragma once
+// Installs the dialogs of the mouse tools built here as the tool manager's
+// makers (labels, cutline, ruler, probe, integrate). Called once at start-up,
+// before the first 2D view makes the tool manager.
+
+namespace Zp2d {
+
+void installViewTools();
+
+} // namespace Zp2d
