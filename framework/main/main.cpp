@@ -7,6 +7,7 @@
 #include <plugin2d.h>
 #include <plugin3d.h>
 #include <startup.h>
+#include <viewtools.h>
 
 #ifdef ZP5D_TEST_PLUGIN
 #include <solidplugin.h>
@@ -16,6 +17,8 @@ int main(int argc, char** argv)
 {
     Zp5d::registerMainMenus();
     Zp5d::registerPreferencesDialog();
+    // The 2D view's mouse tools (cutline, probe, ruler, labels, integrate).
+    Zp2d::installViewTools();
     Zp5d::Plugin2DMaker make2D = Zp2d::plugin2DMaker();
 #ifdef ZP5D_TEST_PLUGIN
     // The test variant of the program shows 2D files (and the ".solid"

@@ -1,5 +1,6 @@
 #include "plugin2d.h"
 
+#include "painthooks.h"
 #include "toolmgr.h"
 #include "view2d.h"
 
@@ -23,6 +24,7 @@ void installViewServices()
 Plugin2D::Plugin2D(Zp5d::MainWin* window, Zp5d::CViewManager* manager)
 {
     installViewServices();
+    installPaintHooks();
     ViewShell& shell = viewShell();
     shell.updateActions = [window] {
         if (window)

@@ -63,7 +63,7 @@ public:
     Point3d corner(int i) const override;
 
     // Places the two arrows just outside corner 0 along the square's sides.
-    void PlaceArrows(const Point3d& corner0, const Point3d& corner1, const Point3d& corner3);
+    void PlaceArrows(const Point3d& corner0, const Point3d& corner1, const Point3d& corner3) override;
     // The structure box united with the arrows' boxes.
     BoundingBox Bounds() const;
     // For the slice export's copy: new settings, the stages recomputed when next read.

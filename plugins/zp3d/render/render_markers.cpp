@@ -2,6 +2,7 @@
 
 #include "vector_glyphs.h"
 
+#include <object_cutplane_tool.h>
 #include <object_markers.h>
 #include <object_struct.h>
 #include <overlay_preferences.h>
@@ -71,8 +72,25 @@ CutplaneFrame cutplaneFrameOf(CObjectCutplaneTool* tool)
         sum = Point3d::add(sum, frame.corners[i]);
     }
     frame.centre = Point3d::scale(sum, 0.25);
-    if (auto* source = dynamic_cast<CutplaneAxisSource*>(tool))
+    if (auto* source = dynamic_cast<CutplaneAxisSource*>(tool)) {
         frame.axes = source->cutplaneAxes();
+    } else if (auto* own = dynamic_cast<CCutplaneToolObject*>(tool)) {
+        frame.centre = own->centre();
+        // The arrows exist once the view has placed them.
+        for (const CutplaneAxisArrow* arrow : {own->xArrow(), own->yArrow()}) {
+            if (!arrow || arrow->box.empty)
+                continue;
+            CutplaneAxis axis;
+            axis.origin = arrow->foot;
+            axis.direction = arrow->direction;
+            axis.begin = arrow->start;
+            axis.end = arrow->length;
+            axis.headWidth = arrow->radius;
+            axis.headLength = arrow->headLength;
+            axis.isY = arrow->axis == 1;
+            frame.axes.push_back(axis);
+        }
+    }
     return frame;
 }
 

@@ -168,6 +168,14 @@ public:
     virtual void plane(double out[4]) const = 0;
     // Corner 0 to 3 of the plane's rectangle.
     virtual Point3d corner(int i) const = 0;
+    // Places the axis arrows at corner 0 along the sides to corners 1 and 3
+    // (the view, after Update); a tool without arrows ignores it.
+    virtual void PlaceArrows(const Point3d& corner0, const Point3d& corner1, const Point3d& corner3)
+    {
+        (void)corner0;
+        (void)corner1;
+        (void)corner3;
+    }
 };
 
 // The object-browser link of one 3D view.

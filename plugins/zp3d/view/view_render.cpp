@@ -392,6 +392,7 @@ void View::prepareRenderers(int w, int h)
         clearList(CutPlaneLabels);
         if (tool && !tool->isHidden()) {
             tool->Update();
+            tool->PlaceArrows(tool->corner(0), tool->corner(1), tool->corner(3));
             if (mCutplaneFrame)
                 mCutplaneFrame->BuildCutplaneFrame(tool, font, labelList(CutPlaneLabels));
             tool->setModified(false);

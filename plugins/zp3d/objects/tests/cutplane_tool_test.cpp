@@ -4,6 +4,7 @@
 // scene holding a destroyed tool or bring a tool back without its slice.
 
 #include <object_cutplane_tool.h>
+#include <render_markers.h>
 
 #include <gdb_cube.h>
 #include <gdb_structure.h>
@@ -213,4 +214,22 @@ TEST_F(CutplaneToolTest, CreateHideAndDeleteAreUndoneWithTheScene)
     journal.undo();
     EXPECT_NE(scene.cutplaneTool(), nullptr) << "deleting is undone";
     EXPECT_NE(scene.slice(), nullptr);
+}
+
+TEST_F(CutplaneToolTest, TheFrameRendererReadsTheCentreAndThePlacedArrows)
+{
+    CCutplaneToolObject tool(nullptr, unitBox(), angles(0, 0, XYPlane), nullptr);
+    tool.Update();
+    EXPECT_TRUE(cutplaneFrameOf(&tool).axes.empty()) << "no arrows before the view places them";
+    tool.PlaceArrows(tool.corner(0), tool.corner(1), tool.corner(3));
+    const CutplaneFrame frame = cutplaneFrameOf(&tool);
+    expectPoint(frame.centre, tool.centre().x, tool.centre().y, tool.centre().z);
+    ASSERT_EQ(frame.axes.size(), 2u);
+    expectPoint(frame.axes[0].origin, tool.xArrow()->foot.x, tool.xArrow()->foot.y, tool.xArrow()->foot.z);
+    EXPECT_FALSE(frame.axes[0].isY);
+    EXPECT_TRUE(frame.axes[1].isY);
+    EXPECT_DOUBLE_EQ(frame.axes[1].end, tool.yArrow()->length);
+    EXPECT_DOUBLE_EQ(frame.axes[1].headWidth, tool.yArrow()->radius);
+    tool.setHidden(true);
+    EXPECT_TRUE(cutplaneFrameOf(&tool).hidden);
 }
