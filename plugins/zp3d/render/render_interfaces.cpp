@@ -2,7 +2,9 @@
 #include "line_set.h"
 #include "render_isosurfaces.h"
 #include "render_labels.h"
+#include "render_legend.h"
 #include "render_region.h"
+#include "render_rubber_band.h"
 #include "render_vector_set.h"
 
 #include <display_mode.h>
@@ -19,6 +21,8 @@ RendererFactories defaultFactories()
     f.lineSet = &makeLineSetRenderer;
     f.isosurfaces = makeIsosurfaceRenderer;
     f.vectorSet = makeVectorSetRenderer;
+    f.legends = &makeLegendRenderer;
+    f.rubberBand = &makeRubberBandRenderer;
     return f;
 }
 

@@ -7,6 +7,7 @@
 #include <ray_traces.h>
 
 #include <object_isosurface.h>
+#include <object_legend.h>
 #include <object_vector_set.h>
 #include <scene_neighbours.h>
 #include <slice.h>
@@ -102,6 +103,7 @@ CZP3DPlugin* makePlugin3D(Zp5d::MainWin* window, Zp5d::CViewManager* manager)
     // The derived objects the scene makes on request.
     installIsosurfaceObjects();
     installVectorSetObjects();
+    installLegendObjects();
     return new CZP3DPlugin(window, manager);
 }
 
