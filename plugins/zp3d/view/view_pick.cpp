@@ -251,6 +251,9 @@ CObject* View::pickObject(const QPoint& pixel)
     const int h = height();
     if (!manager || !gl || w <= 0 || h <= 0)
         return nullptr;
+    // The 2D overlays lie over everything and cost no render.
+    if (CObjectLegend* legend = legendAt(QPoint(pixel.x(), h - pixel.y())))
+        return legend;
     manager->makeGLContextCurrent();
     std::vector<CObject*> list;
     list.reserve(kPickListReserve);
