@@ -17,6 +17,8 @@
 #include <render_rubber_band.h>
 
 #include <gdb_records.h>
+#include <object_struct.h>
+#include <scene.h>
 #include <gdb_structure.h>
 
 #include <kdb_structure.h>
@@ -71,6 +73,14 @@ bool pair(const QString& text, QChar separator, int& a, int& b)
     return ok1 && ok2;
 }
 
+class Host : public SceneHost {
+public:
+    Zp5d::Journal::CJournal* journal() const override { return nullptr; }
+    void refreshAfterCommand() override {}
+    void setRefinementLevels(int, int) override {}
+    bool isNormalized() const override { return false; }
+};
+
 int contourScale(const QStringList& args)
 {
     if (args.size() < 4)
@@ -89,13 +99,22 @@ int contourScale(const QStringList& args)
         return 1;
     }
     const GDBImpurity* quantity = nullptr;
-    for (const GDBImpurity* q : g->impurities)
-        if (q && q->name == args[2])
-            quantity = q;
+    int index = -1;
+    for (size_t i = 0; i < g->impurities.size(); ++i)
+        if (g->impurities[i] && g->impurities[i]->name == args[2]) {
+            quantity = g->impurities[i];
+            index = int(i);
+        }
     if (!quantity) {
         std::fprintf(stderr, "legend3dtool: no quantity \"%s\"\n", qPrintable(args[2]));
         return 1;
     }
+    // The range the view takes: over all materials, as the structure object gives it.
+    Host host;
+    Scene scene(&host);
+    auto* structure = new CObjectStruct(&scene, g.release(), nullptr);
+    const double minimum = structure->impurityMinimum(index, 0);
+    const double maximum = structure->impurityMaximum(index, 0);
     const bool log = args.contains("--log");
     const bool automatic = args.contains("--auto-min");
     const int kindAt = args.indexOf(QRegularExpression("^(continuous|banded)$"));
@@ -103,10 +122,10 @@ int contourScale(const QStringList& args)
         return usage();
     CContourLegendObject legend(nullptr, 3, nullptr);
     if (args[kindAt] == "continuous") {
-        legend.updateContinuous(800, 600, *quantity, quantity->minimum, quantity->maximum, log, 0, automatic);
+        legend.updateContinuous(800, 600, *quantity, minimum, maximum, log, 0, automatic);
     } else {
         const int bands = kindAt + 1 < args.size() ? args[kindAt + 1].toInt() : 0;
-        legend.updateBanded(800, 600, *quantity, quantity->minimum, quantity->maximum, log, 0,
+        legend.updateBanded(800, 600, *quantity, minimum, maximum, log, 0,
                             bands > 0 ? bands : 10, automatic);
     }
     std::printf("title %s\n", qPrintable(legend.title()));
