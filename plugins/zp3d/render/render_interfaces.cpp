@@ -3,10 +3,12 @@
 #include "render_axes.h"
 #include "render_isosurfaces.h"
 #include "render_labels.h"
-#include "render_slice.h"
+#include "render_legend.h"
 #include "render_markers.h"
 #include "render_region.h"
+#include "render_rubber_band.h"
 #include "render_rulers.h"
+#include "render_slice.h"
 #include "render_title.h"
 #include "render_vector_set.h"
 
@@ -29,6 +31,8 @@ RendererFactories defaultFactories()
     f.title = makeTitleRenderer;
     f.rulers = makeRulerRenderer;
     f.markers = makeMarkerRenderer;
+    f.legends = &makeLegendRenderer;
+    f.rubberBand = &makeRubberBandRenderer;
     return f;
 }
 

@@ -161,6 +161,18 @@ void Scene::markAll()
     mRegionsChanged = true;
 }
 
+void Scene::setLegend(int kind, CObjectLegend* legend)
+{
+    switch (kind) {
+    case RegionLegend: mRegionLegend = legend; break;
+    case ContourLegend: mContourLegend = legend; break;
+    case VectorLegend: mVectorLegend = legend; break;
+    default: return;
+    }
+    // A legend that comes or goes takes its picture with it.
+    mSceneChanged = true;
+}
+
 void Scene::update(Zp5d::CPublisher* publisher)
 {
     if (publisher && publisher == mDisplayMode)

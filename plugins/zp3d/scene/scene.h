@@ -149,6 +149,9 @@ public:
     CObjectLegend* regionLegend() const { return mRegionLegend; }
     CObjectLegend* contourLegend() const { return mContourLegend; }
     CObjectLegend* vectorLegend() const { return mVectorLegend; }
+    // The slot of a legend kind (LegendKind); the legends' own create and
+    // delete steps fill and clear it. The slot's previous legend is not deleted.
+    void setLegend(int kind, CObjectLegend* legend);
     CObjectTitle* title() const { return mTitle; }
     CObjectMarkerContainer* markers() const { return mMarkers; }
     CDisplayMode* displayMode() const { return mDisplayMode; }

@@ -66,6 +66,23 @@ public:
     virtual CObjectLegend* clone(Scene* scene, CJournal* journal) const = 0;
     // Whether the legend has something to show; an unavailable one draws nothing.
     virtual void setAvailable(bool available) = 0;
+
+    // The legend as a 2D overlay of the window. Origin and offset are
+    // fractions of the view size from the bottom-left corner, y upward; the
+    // constraint is 0 "Constrained" (placed by its position) or 1 "Floating"
+    // (drawn at origin + offset). The offset is the transient displacement
+    // while the legend is dragged. The origin and the constraint are undoable.
+    virtual double originX() const { return 0.0; }
+    virtual double originY() const { return 0.0; }
+    virtual void setOrigin(double, double) {}
+    virtual double offsetX() const { return 0.0; }
+    virtual double offsetY() const { return 0.0; }
+    virtual void setOffset(double, double) {}
+    virtual int constraintId() const { return 0; }
+    virtual void setConstraintId(int) {}
+    // Whether the view pixel (x, y from the bottom) of a width by height view
+    // lies on the legend or its border margin.
+    virtual bool hitTest(int, int, int, int) const { return false; }
 };
 
 // The legend of the region or material colours.

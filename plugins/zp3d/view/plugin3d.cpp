@@ -8,6 +8,7 @@
 
 #include <object_isosurface.h>
 #include <object_cutplane_tool.h>
+#include <object_legend.h>
 #include <object_vector_set.h>
 #include <overlay_objects.h>
 #include <scene_neighbours.h>
@@ -106,6 +107,7 @@ CZP3DPlugin* makePlugin3D(Zp5d::MainWin* window, Zp5d::CViewManager* manager)
     installVectorSetObjects();
     installCutplaneTool();
     installOverlayObjects();
+    installLegendObjects();
     return new CZP3DPlugin(window, manager);
 }
 

@@ -8,6 +8,7 @@
 // clicks into selection, probing and context menus and drags into camera
 // motion or a ruler.
 
+#include "legend_overlay.h"
 #include "mouse_controller.h"
 #include "view_services.h"
 
@@ -99,6 +100,9 @@ public:
     // Picking (pixels with y from the top unless said otherwise).
     // The object under the pixel: the overlays first, then the object-id render.
     virtual CObject* pickObject(const QPoint& pixel);
+    // The legend under the pixel (y from the bottom): the region, contour and
+    // vector legends asked in this order; null when none is hit.
+    CObjectLegend* legendAt(const QPoint& bottomUpPixel) const;
     // The face of the region under the pixel and the 3D point on it; null when
     // the region takes no part or no face lies there.
     virtual GDBFace* pickFaceAt(const QPoint& pixel, CObjectRegion* region, bool snap, Point3d& point);
@@ -222,6 +226,8 @@ protected:
     virtual QPoint pointerPosition() const;
 
 private:
+    // The stand-in the move mode drives when it drags a legend.
+    std::unique_ptr<LegendOverlay> mLegendOverlay = std::make_unique<LegendOverlay>();
     void makeParts();
     void makeRenderers();
     void deleteRenderers();

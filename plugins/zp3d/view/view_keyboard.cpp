@@ -64,12 +64,13 @@ QString matrixRows(const char* format, const QMatrix4x4& m)
 
 Primitive2D* View::overlayAt(const QPoint& pixel)
 {
-    const CObject* overlays[] = {mScene->title(), mScene->regionLegend(), mScene->contourLegend(),
-                                 mScene->vectorLegend()};
-    for (const CObject* object : overlays) {
-        auto* item = dynamic_cast<Primitive2D*>(const_cast<CObject*>(object));
-        if (item && item->hitTest(width(), height(), pixel))
-            return item;
+    if (auto* title = dynamic_cast<Primitive2D*>(mScene->title()); title && title->hitTest(width(), height(), pixel))
+        return title;
+    // A legend is moved through its overlay stand-in, which keeps the
+    // legend's own undoable placement in step.
+    if (CObjectLegend* legend = legendAt(pixel)) {
+        mLegendOverlay->bind(legend);
+        return mLegendOverlay.get();
     }
     return nullptr;
 }

@@ -256,6 +256,9 @@ CObject* View::pickObject(const QPoint& pixel)
     const int h = height();
     if (!manager || !gl || w <= 0 || h <= 0)
         return nullptr;
+    // The 2D overlays lie over everything and cost no render.
+    if (CObjectLegend* legend = legendAt(QPoint(pixel.x(), h - pixel.y())))
+        return legend;
     // The title lies over the scene and answers without a render.
     if (auto* title = dynamic_cast<CTitleObject*>(mScene->title());
         title && title->hitTest(w, h, pixel.x(), h - pixel.y()))
