@@ -86,6 +86,19 @@ TEST_F(ViewLegendTest, TheRegionLegendIsDrawnInItsCornerAndHit)
     EXPECT_EQ(view.legendAt(QPoint(20, 15)), nullptr);
     EXPECT_EQ(view.pickObject(QPoint(right - 5, h - 15)), view.scene()->regionLegend());
 
+    // The move mode finds the legend as an overlay and drives the legend's own placement.
+    Primitive2D* overlay = view.overlayAt(QPoint(right - 5, 15));
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_DOUBLE_EQ(overlay->originX(), legend->origin().first);
+    overlay->setConstraintId(Primitive2D::Floating);
+    overlay->setOrigin(0.25, 0.5);
+    overlay->setOffset(0.0, 0.0);
+    EXPECT_EQ(legend->constraint(), int(Primitive2D::Floating));
+    EXPECT_DOUBLE_EQ(legend->origin().first, 0.25);
+    EXPECT_DOUBLE_EQ(legend->origin().second, 0.5);
+    EXPECT_EQ(view.overlayAt(QPoint(20, 15)), nullptr);
+    overlay->setConstraintId(Primitive2D::Constrained);
+
     // Hidden, it is neither drawn nor hit.
     view.scene()->regionLegend()->setHidden(true);
     view.render();
