@@ -421,7 +421,12 @@ void LabelsDlg::mouseRelease(QMouseEvent* event)
     l.toY = end.y();
     l.align = anchorFromDirection(m_drag->current.x() - m_drag->startPoint.x(),
                                   m_drag->current.y() - m_drag->startPoint.y());
-    m_plot->setLabel(m_current, l, kPlaceMask);
+    {
+        // The dialog's OK records every change as one step and Cancel puts
+        // the snapshot back, so a placement is not a step of its own.
+        Zp5d::Journal::CRecordingPause pause(m_view ? m_view->journal() : nullptr);
+        m_plot->setLabel(m_current, l, kPlaceMask);
+    }
     if (m_view)
         m_view->refresh();
 }

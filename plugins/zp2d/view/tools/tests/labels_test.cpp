@@ -126,6 +126,10 @@ TEST_F(LabelsTest, CancelRevertsDragsAndOkCommitsThem)
     dialog->mpCancel->click();
     EXPECT_EQ(plot().labels[0].fromX, placed.fromX);
     EXPECT_EQ(plot().labels[0].toY, placed.toY);
+    // The cancelled drag left no step behind.
+    const QString last = first->journal()->undoLabel();
+    first->journal()->commitTransaction(QStringLiteral("after cancel"));
+    EXPECT_EQ(first->journal()->undoLabel(), last);
 
     // OK without a change records nothing.
     dialog->setView(first);
