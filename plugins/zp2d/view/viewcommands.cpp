@@ -27,6 +27,20 @@ namespace Zp2d {
 
 namespace {
 
+// A Tools entry: checked opens its tool on this view through the one tool
+// manager of the 2D views, unchecked closes it.
+void toggleTool(CView* view, int kind, bool checked)
+{
+    ToolMgr* manager = ToolMgr::instance();
+    if (!manager)
+        return;
+    if (checked)
+        manager->openTool(view, kind);
+    else
+        manager->closeTool(kind);
+}
+
+
 namespace A = Zp5d::ActionIds;
 
 // A closed view is deleted this many milliseconds after it left its manager.
@@ -263,6 +277,21 @@ void View::triggerAction(int id, bool checked)
         break;
     case A::ViewZoomOut:
         zoomOut();
+        break;
+    case A::ToolsCutLine:
+        toggleTool(this, ToolCutline, checked);
+        break;
+    case A::ToolsIntegrate:
+        toggleTool(this, ToolIntegrate, checked);
+        break;
+    case A::ToolsLabels:
+        toggleTool(this, ToolLabels, checked);
+        break;
+    case A::ToolsProbe:
+        toggleTool(this, ToolProbe, checked);
+        break;
+    case A::ToolsRuler:
+        toggleTool(this, ToolRuler, checked);
         break;
     default:
         break;

@@ -88,6 +88,23 @@ TEST(ViewCommands, EnabledAndCheckedStates)
     EXPECT_TRUE(mesh->isActionChecked(A::ToolsRuler));
     ToolMgr::instance()->closeTool(ToolRuler);
     EXPECT_FALSE(mesh->isActionChecked(A::ToolsRuler));
+
+    // The Tools entries open their tool on the view and close it again.
+    struct ToolRow {
+        int id;
+        int kind;
+    };
+    for (const ToolRow& t : {ToolRow{A::ToolsCutLine, ToolCutline}, ToolRow{A::ToolsIntegrate, ToolIntegrate},
+                             ToolRow{A::ToolsLabels, ToolLabels}, ToolRow{A::ToolsProbe, ToolProbe},
+                             ToolRow{A::ToolsRuler, ToolRuler}}) {
+        mesh->triggerAction(t.id, true);
+        EXPECT_EQ(ToolMgr::instance()->kind, t.kind) << t.id;
+        EXPECT_TRUE(ToolMgr::instance()->isOpen) << t.id;
+        EXPECT_EQ(ToolMgr::instance()->view, mesh) << t.id;
+        EXPECT_TRUE(mesh->isActionChecked(t.id)) << t.id;
+        mesh->triggerAction(t.id, false);
+        EXPECT_FALSE(mesh->isActionChecked(t.id)) << t.id;
+    }
 }
 
 TEST(ViewCommands, MeshDisplayRecipes)
