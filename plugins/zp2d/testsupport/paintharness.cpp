@@ -6,9 +6,7 @@
 #include <drawstats.h>
 #include <plot.h>
 #include <qtzpapp.h>
-#include <hrxplot.h>
-#include <rsmcurves.h>
-#include <rsmsurface.h>
+#include <tableplots.h>
 #include <xsection.h>
 #include <xygraph.h>
 
@@ -87,43 +85,7 @@ void paintPlot(QImage& image, Zp2d::Plot& plot)
             painter.restore();
         }
     }
-    if (plot.type == Zp2d::PlotTypeRsm) {
-        Zp2d::RsmDrawer drawer(plot.monitor.data());
-        drawer.mode = plot.display.rsm.mode;
-        painter.save();
-        if (drawer.mode == 0) {
-            Zp2d::rsm_draw(drawer, &painter, plot);
-        } else {
-            Zp2d::rsm_draw_surface3d(drawer, &painter, plot);
-            painter.restore();
-            painter.save();
-            if (drawer.mode == 1)
-                Zp2d::rsm_draw_grid3d(drawer, &painter, plot);
-        }
-        painter.restore();
-    }
-    if (plot.type == Zp2d::PlotTypeHrx) {
-        Zp2d::HrxDrawer drawer(plot.monitor.data());
-        drawer.mode = plot.display.hrx.mode;
-        painter.save();
-        if (drawer.mode == 0) {
-            Zp2d::hrx_draw_curves(drawer, &painter, plot);
-        } else {
-            Zp2d::hrx_draw_surface(drawer, &painter, plot);
-            painter.restore();
-            painter.save();
-            Zp2d::hrx_draw_mesh(drawer, &painter, plot);
-        }
-        painter.restore();
-    }
-    if ((plot.type == Zp2d::PlotTypeHrx && plot.display.hrx.mode != 2) ||
-        (plot.type == Zp2d::PlotTypeRsm && plot.display.rsm.mode != 2)) {
-        if (plot.flags[0] & (Zp2d::GeneralXAxis | Zp2d::GeneralYAxis)) {
-            painter.save();
-            Zp2d::hrx_draw_axes(&painter, plot);
-            painter.restore();
-        }
-    }
+    Zp2d::drawTablePlot(&painter, plot);
     if (g_legends) {
         Zp2d::QtZpApp* app = plot.monitor.data();
         Zp2d::LegendDrawer legends{app, app ? app->shiftTable : nullptr};

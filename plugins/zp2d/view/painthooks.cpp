@@ -5,13 +5,11 @@
 #include "viewpaint.h"
 
 #include <grf3d.h>
-#include <hrxplot.h>
 #include <legend.h>
 #include <plot.h>
 #include <qtzpapp.h>
-#include <rsmcurves.h>
-#include <rsmsurface.h>
 #include <surface3dlist.h>
+#include <tableplots.h>
 
 #include <QPainter>
 
@@ -48,46 +46,6 @@ private:
     grf3d_list mList;
 };
 
-void drawTableData(QPainter* painter, Plot& plot)
-{
-    QtZpApp* app = plot.monitor.data();
-    if (plot.type == PlotTypeRsm) {
-        RsmDrawer drawer(app);
-        drawer.mode = plot.display.rsm.mode;
-        painter->save();
-        if (drawer.mode == 0) {
-            rsm_draw(drawer, painter, plot);
-        } else {
-            rsm_draw_surface3d(drawer, painter, plot);
-            painter->restore();
-            painter->save();
-            if (drawer.mode == 1)
-                rsm_draw_grid3d(drawer, painter, plot);
-        }
-        painter->restore();
-    } else if (plot.type == PlotTypeHrx) {
-        HrxDrawer drawer(app);
-        drawer.mode = plot.display.hrx.mode;
-        painter->save();
-        if (drawer.mode == 0) {
-            hrx_draw_curves(drawer, painter, plot);
-        } else {
-            hrx_draw_surface(drawer, painter, plot);
-            painter->restore();
-            painter->save();
-            hrx_draw_mesh(drawer, painter, plot);
-        }
-        painter->restore();
-    }
-    // The flat modes have axes; the 3D surface draws its own box.
-    const int mode = plot.type == PlotTypeRsm ? plot.display.rsm.mode : plot.display.hrx.mode;
-    if (mode != 2 && (plot.flags[0] & (GeneralXAxis | GeneralYAxis))) {
-        painter->save();
-        hrx_draw_axes(painter, plot);
-        painter->restore();
-    }
-}
-
 void drawLegends(QPainter* painter, Plot& plot, int meshMode, int fillMode)
 {
     QtZpApp* app = plot.monitor.data();
@@ -100,7 +58,7 @@ void drawLegends(QPainter* painter, Plot& plot, int meshMode, int fillMode)
 void installPaintHooks()
 {
     ViewPaintHooks& hooks = viewPaintHooks();
-    hooks.tableData = drawTableData;
+    hooks.tableData = drawTablePlot;
     hooks.legends = drawLegends;
     setSurface3DListMaker([] { return std::unique_ptr<Surface3DList>(new Grf3dSurfaceList); });
 }
