@@ -27,7 +27,11 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <cstdlib>
+#include <cstring>
 
 using namespace Zp3d;
 
@@ -51,6 +55,15 @@ struct CutplaneViewTest : ::testing::Test {
     }
     void TearDown() override
     {
+        // The software driver is unloaded when the display closes, before the
+        // leak check runs; keeping it loaded lets the suppressions name it.
+        dl_iterate_phdr(
+            [](dl_phdr_info* info, size_t, void*) {
+                if (info->dlpi_name && std::strstr(info->dlpi_name, "_dri.so"))
+                    dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+                return 0;
+            },
+            nullptr);
         slice.reset();
         Zp5d::ShaderLibrary::destroy();
         Zp5d::Settings::resetAll();
