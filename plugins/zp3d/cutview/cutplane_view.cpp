@@ -100,6 +100,8 @@ void CutplaneView::initializeGL()
 
 void CutplaneView::resizeGL(int w, int h)
 {
+    mSizedWidth = w;
+    mSizedHeight = h;
     mScene->regionLegend->setModified(true);
     mScene->contourLegend->setModified(true);
     mScene->title->setModified(true);
@@ -177,6 +179,8 @@ void CutplaneView::paintGL()
 {
     const int w = width() * devicePixelRatio();
     const int h = height() * devicePixelRatio();
+    if (w != mSizedWidth || h != mSizedHeight)
+        resizeGL(w, h);
     CutplaneScene& s = *mScene;
     const bool shown = s.tool && s.slice && mPreview;
     if (shown) {

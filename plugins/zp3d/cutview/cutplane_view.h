@@ -66,6 +66,10 @@ private:
     std::unique_ptr<CRenderLabels> mLabels;
     int mContourQuantityId = 0;
     Zp5d::ShaderLibrary* mPrograms = nullptr;
+    // The size resizeGL last saw; a widget painted without being shown (a
+    // grab) is never resized, so paintGL catches up.
+    int mSizedWidth = -1;
+    int mSizedHeight = -1;
 };
 
 } // namespace Zp3d

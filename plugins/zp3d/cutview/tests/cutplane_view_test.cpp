@@ -14,6 +14,7 @@
 #include <object_title.h>
 
 #include <gdb_cube.h>
+#include <gdb_fixtures.h>
 #include <gdb_planar.h>
 #include <gdb_structure.h>
 #include <scene_types.h>
@@ -22,6 +23,8 @@
 #include <settings.h>
 #include <shaderlibrary.h>
 #include <viewprefs.h>
+
+#include <kdb_structure.h>
 
 #include <QImage>
 
@@ -142,6 +145,13 @@ TEST_F(CutplaneViewTest, TheSliceFillsTheViewBoxInsideItsMargins)
         EXPECT_TRUE(near(image.pixelColor(p.x, p.y), p.expected))
             << p.where << ": " << image.pixelColor(p.x, p.y).name().toStdString();
 
+    // The region legend is painted in the lower right corner, beside the slice.
+    int legendPixels = 0;
+    for (int y = 200; y < 300; ++y)
+        for (int x = 375; x < 400; ++x)
+            legendPixels += near(image.pixelColor(x, y), background()) ? 0 : 1;
+    EXPECT_GT(legendPixels, 50) << "the overlays are drawn in window pixels";
+
     // Axes with labels, the region legend, no contour legend, the title.
     EXPECT_EQ(view.labels()->labels(AuxiliaryLabels).size(), 12u);
     EXPECT_TRUE(view.scene()->regionLegend->isShownInBrowser());
@@ -210,6 +220,33 @@ TEST_F(CutplaneViewTest, ResizingToNoHeightSurvivesAndRebuildsAtTheNewSize)
     EXPECT_EQ(image.height(), 200);
     EXPECT_FALSE(view.scene()->dirty);
     EXPECT_FALSE(view.preview()->axisModel->isEmpty());
+    view.setSlice(nullptr, nullptr);
+}
+
+TEST_F(CutplaneViewTest, ASurfaceCutShowsItsTextureInTheSliceArea)
+{
+    auto kdb = Fixtures::surfcube();
+    GDBStructure* built = nullptr;
+    GDBStructure::createFromStructure("surfcube.str", *kdb, nullptr, &built);
+    ASSERT_NE(built, nullptr);
+    geometry.reset(built);
+    const double plane[4] = {0, 0, 1, -0.5};
+    GDBPlanarStruct* planar = geometry->cutByPlane(plane, {1, 0, 0}, {0, 1, 0}, false);
+    ASSERT_NE(planar, nullptr);
+    ASSERT_EQ(planar->kind(), 0);
+    slice = std::make_unique<Slice>(nullptr, planar, nullptr, CutplaneSettings());
+    CutplaneView view;
+    view.resize(260, 260);
+    view.scene()->regionColourType = 1;
+    view.scene()->colouring = 1;
+    view.setSlice(slice.get(), tool());
+    const QImage image = view.grabFramebuffer();
+    ASSERT_FALSE(view.preview()->textureModel->isEmpty());
+    // The slice spans columns 40 to 240 and rows 40 to 240 of the box; its
+    // middle is the region's colour, sampled from the preview's texture unit.
+    const QColor region = slice->materialParts[0]->regionParts[0]->colour;
+    EXPECT_TRUE(near(image.pixelColor(135, 145), region)) << image.pixelColor(135, 145).name().toStdString();
+    EXPECT_TRUE(near(image.pixelColor(20, 145), background()));
     view.setSlice(nullptr, nullptr);
 }
 
