@@ -16,7 +16,9 @@
 #include <gdb_cube.h>
 #include <gdb_fixtures.h>
 #include <gdb_planar.h>
+#include <display_mode.h>
 #include <gdb_structure.h>
+#include <object_struct.h>
 #include <scene_types.h>
 #include <slice.h>
 
@@ -288,4 +290,57 @@ TEST(CutplaneSceneBounds, ADegenerateSliceIsWidenedAndTheViewBoxHasItsMargins)
     CutplaneScene scene(nullptr);
     EXPECT_TRUE(scene.bounds().empty);
     EXPECT_EQ(scene.contourQuantityIndex(), -1);
+}
+
+TEST(CutplaneSceneSettings, TheColouringFollowsContoursThenTheColourType)
+{
+    struct Case {
+        bool contours;
+        int contourType, colourType, colouring;
+    };
+    const Case cases[] = {{true, 1, 0, 4}, {true, 0, 1, 3}, {true, 2, 5, 4}, {false, 1, 1, 1},
+                          {false, 0, 0, 2}, {false, 0, 2, 0}, {false, 1, -1, 0}};
+    for (const Case& c : cases) {
+        CDisplayMode mode(nullptr, nullptr);
+        mode.setContourDisplayOn(c.contours);
+        mode.setContourType(c.contourType);
+        mode.setRegionColorType(c.colourType);
+        CutplaneScene scene(nullptr);
+        scene.dirty = false;
+        scene.copyDisplaySettings(mode);
+        EXPECT_EQ(scene.colouring, c.colouring) << c.contours << c.contourType << c.colourType;
+        EXPECT_EQ(scene.regionColourType, c.colourType);
+        EXPECT_EQ(scene.contourType, c.contourType);
+        EXPECT_FALSE(scene.dirty) << "copying settings leaves the rebuild to the caller";
+    }
+}
+
+TEST_F(CutplaneViewTest, ANewSliceTitlesTheViewAndForgetsTheOldTool)
+{
+    Fixtures::CubeOptions o;
+    o.cells = 1;
+    std::unique_ptr<GDBStructure> g = Fixtures::gdbCube(o);
+    g->fileName = "/some/folder/device_des.str";
+    const double plane[4] = {0, 0, 1, -0.5};
+    GDBPlanarStruct* planar = g->cutByPlane(plane, {1, 0, 0}, {0, 1, 0}, false);
+    ASSERT_NE(planar, nullptr);
+    CObjectStruct structure(nullptr, g.release(), nullptr);
+    Slice first(nullptr, planar, &structure, CutplaneSettings());
+
+    CutplaneScene scene(nullptr);
+    scene.dirty = false;
+    scene.setSlice(&first, tool());
+    EXPECT_TRUE(scene.dirty);
+    EXPECT_EQ(scene.titleText, QStringLiteral("Cut Plane from device_des.str"));
+    EXPECT_EQ(scene.title->displayedTitle(), scene.titleText);
+    EXPECT_TRUE(scene.subtitleText.isEmpty());
+
+    // Another slice without a tool: the old tool is not kept with it.
+    cutCube();
+    scene.setSlice(slice.get(), nullptr);
+    EXPECT_EQ(scene.slice, slice.get());
+    EXPECT_EQ(scene.tool, nullptr);
+    scene.setSlice(nullptr, nullptr);
+    EXPECT_EQ(scene.slice, nullptr);
+    EXPECT_TRUE(scene.bounds().empty);
 }
