@@ -212,6 +212,16 @@ TEST_F(PreviewTest, AxesRunAlongTheTopAndLeftWithPixelSizedTicksAndCentredLabels
         EXPECT_EQ(left.colour, foreground);
     }
 
+    // An axis without a usable length makes no line, no tick and no label.
+    CRenderSlicePreview::CAxisModel corrupt(gl);
+    std::vector<TextLabel> none;
+    const PreviewViewBox box{-2, -1, 11, 12};
+    for (double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 0.0}) {
+        preview->BuildAxis(corrupt, 0, 0.0, 10.0, bad, unitH, Zp5d::scaledFont0012(W, H), W, box, none);
+        EXPECT_TRUE(corrupt.isEmpty()) << bad;
+        EXPECT_TRUE(none.empty()) << bad;
+    }
+
     // A taller window: the same 15 px are fewer plane units.
     build(W, 2 * H);
     const auto taller = vertices<PreviewVertex>(*preview->axisModel->chunks[1]);
