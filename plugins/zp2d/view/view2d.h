@@ -149,6 +149,10 @@ public:
     View* duplicateView();
     // The contoured quantity by name; false for a name the plot lacks.
     bool selectQuantity(const QString& name);
+    // File Print: one page-wide image of the plot per copy.
+    void print();
+    // File Save As: the plot's data in the format the dialog chose.
+    void saveAs();
 
     // ---- keys
     enum PanDirection : int { PanUp = 0, PanLeft = 1, PanDown = 2, PanRight = 3 };

@@ -293,6 +293,18 @@ void View::triggerAction(int id, bool checked)
     case A::ToolsRuler:
         toggleTool(this, ToolRuler, checked);
         break;
+    case A::ToolsHP4145:
+        toggleTool(this, ToolHp4145, checked);
+        break;
+    case A::ToolsTracers:
+        toggleTool(this, ToolTracers, checked);
+        break;
+    case A::FilePrint:
+        print();
+        break;
+    case A::FileSaveAs:
+        saveAs();
+        break;
     default:
         break;
     }
