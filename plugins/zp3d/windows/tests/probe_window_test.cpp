@@ -12,7 +12,11 @@
 #include <object_region.h>
 #include <object_struct.h>
 
+#include <shaderlibrary.h>
+
 #include <QCheckBox>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -422,6 +426,98 @@ TEST_F(ProbePositionTest, CancelChangesNothing)
     EXPECT_FALSE(d.isVisible());
     EXPECT_EQ(d.result(), QDialog::Rejected);
     EXPECT_EQ(view->probePick().cell.get(), cellBefore);
+    EXPECT_EQ(w->m_pPositionLabel->text(), position);
+}
+
+// A real click: the 3D view draws and picks cube2 in a context shared with
+// the probe view's, as the program's contexts are.
+struct ProbeClickTest : ProbeFixture {
+    std::unique_ptr<View> view;
+    static constexpr int kWidth = 200;
+    static constexpr int kHeight = 150;
+
+    void SetUp() override
+    {
+        ProbeFixture::SetUp();
+        QSurfaceFormat format;
+        format.setDepthBufferSize(24);
+        manager.surface = std::make_unique<QOffscreenSurface>();
+        manager.surface->setFormat(format);
+        manager.surface->create();
+        manager.context = std::make_unique<QOpenGLContext>();
+        manager.context->setFormat(format);
+        manager.context->setShareContext(QOpenGLContext::globalShareContext());
+        ASSERT_TRUE(manager.context->create());
+        ASSERT_TRUE(manager.context->makeCurrent(manager.surface.get()));
+        ASSERT_TRUE(manager.initializeOpenGLFunctions());
+        if (!Zp5d::ShaderLibrary::instance()) {
+            ASSERT_TRUE(Zp5d::ShaderLibrary::build(&manager));
+        }
+        ViewNeighbours n = viewNeighbours();
+        n.probeAtPick = &ProbeAtPick;
+        setViewNeighbours(n);
+        view = std::make_unique<View>(&manager, kWidth, kHeight);
+        view->resize(kWidth, kHeight);
+        std::unique_ptr<KDBStructure> s = Fixtures::cube2();
+        ASSERT_TRUE(view->scene()->loadStructure("/tmp/run/cube2.str", s.get(), nullptr));
+        manager.makeGLContextCurrent();
+        view->render();
+        current = view.get();
+    }
+    void TearDown() override
+    {
+        if (ProbeViewUtilWin* w = window())
+            w->hide();
+        manager.makeGLContextCurrent();
+        view.reset();
+        ProbeFixture::TearDown();
+    }
+    void click(const QPoint& at)
+    {
+        manager.makeGLContextCurrent();
+        QMouseEvent press(QEvent::MouseButtonPress, at, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        view->mousePressEvent(&press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        view->mouseReleaseEvent(&release);
+    }
+};
+
+TEST_F(ProbeClickTest, AClickOnTheCubeFillsTheWindowAndSnapPutsThePointOnANode)
+{
+    view->triggerAction(Action::ToolsProbe, true);
+    ProbeViewUtilWin* w = window();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->attachedView(), view.get());
+    const QPoint centre(kWidth / 2, kHeight / 2);
+
+    click(centre);
+    const ProbeState& probe = view->probePick();
+    ASSERT_TRUE(probe.cell);
+    ASSERT_NE(probe.face, nullptr);
+    EXPECT_EQ(w->m_pTableWidget->columnCount(), 5) << "a face of a tetrahedron lists the tetrahedron";
+    EXPECT_FALSE(w->m_pPositionLabel->text().isEmpty());
+    EXPECT_EQ(w->m_pElementIdLabel->text(),
+              QString::number(geometryOf(*view).elements[size_t(probe.face->element())]->id()));
+    EXPECT_TRUE(cursorShown(*view));
+    EXPECT_NE(w->probeView()->scene().cell(), nullptr);
+
+    // With Snap the point moves to the nearest node of the picked face.
+    w->m_pSnapProbeCheckBox->setChecked(true);
+    click(centre);
+    ASSERT_TRUE(probe.cell);
+    ASSERT_NE(probe.face, nullptr);
+    const Point3d p{probe.marker->x, probe.marker->y, probe.marker->z};
+    bool onNode = false;
+    for (int i = 0; i < probe.face->nodeCount(); ++i)
+        onNode = onNode || geometryOf(*view).nodes[size_t(probe.face->node(i))]->position == p;
+    EXPECT_TRUE(onNode) << p.x << " " << p.y << " " << p.z;
+    EXPECT_EQ(w->m_pPositionLabel->text(),
+              QString("(%1, %2, %3)").arg(QString::number(p.x), QString::number(p.y), QString::number(p.z)));
+
+    // A click on the background leaves the probe and the window as they were.
+    const QString position = w->m_pPositionLabel->text();
+    click(QPoint(1, 1));
+    EXPECT_TRUE(probe.cell);
     EXPECT_EQ(w->m_pPositionLabel->text(), position);
 }
 
