@@ -76,6 +76,8 @@ TEST_F(ProbeWindowTest, AClickOnAPrismFaceListsThePrismsSixNodesAndItsId)
     ASSERT_NE(face, nullptr);
     const GDBElement& prism = *g.elements[1];
     ASSERT_EQ(prism.kind(), 1);
+    // An id of its own, as a file may give, so that id and index differ.
+    static_cast<GDBPrism&>(*g.elements[1]).elementIdField = 41;
 
     view->triggerAction(Action::ToolsProbe, true);
     ProbeViewUtilWin* w = window();
@@ -101,7 +103,7 @@ TEST_F(ProbeWindowTest, AClickOnAPrismFaceListsThePrismsSixNodesAndItsId)
     EXPECT_EQ(cell(t, 0, 0), "Node Index");
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(cell(t, 0, i + 1), QString::number(prism.node(i)));
-    EXPECT_EQ(w->m_pElementIdLabel->text(), QString::number(prism.id()));
+    EXPECT_EQ(w->m_pElementIdLabel->text(), "41") << "the owning element's id, not its index";
     EXPECT_EQ(w->m_pRegionNumberLabel->text(), "1") << "region index 0";
     EXPECT_EQ(w->m_pRegionNameLabel->text(), region->name());
     EXPECT_EQ(w->m_pMaterialNameLabel->text(), g.materials[0]->name);
