@@ -231,8 +231,10 @@ void ProbeViewUtilWin::SetView(View* view)
     mAttached = view;
     Fill(view);
     if (view) {
-        mProbeView->scene().UpdateFromView(view);
+        // The cursor goes on first, so that the probe view's copy, which
+        // follows the 3D cursor's hidden flag, is drawn too.
         switchCursor(view, false);
+        mProbeView->scene().UpdateFromView(view);
     }
     mProbeView->update();
 }

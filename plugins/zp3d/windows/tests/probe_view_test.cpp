@@ -217,6 +217,21 @@ TEST_F(ProbeViewTest, PickDepthReadsTheCellAndTheFarPlaneOnTheBackground)
     EXPECT_NE(v.scene().viewMatrix, framed);
 }
 
+TEST_F(ProbeViewTest, ACursorOutsideTheCellStaysWithinTheDepthRange)
+{
+    reshape({0, 0, 0}, {1, 1, 1});
+    view->probePick().marker->z = 3.0;
+    ProbeView& v = show(120, 120);
+    v.scene().SetProbe(&view->probePick());
+    ASSERT_NE(v.scene().cursor(), nullptr);
+    EXPECT_TRUE(v.scene().cursor()->valid);
+    v.grabFramebuffer(); // the planes of the draw
+    const ProbeScene& s = v.scene();
+    const float eye = -s.modelView().map(QVector3D(0.5f, 0.5f, 3.0f)).z();
+    EXPECT_GE(eye, s.projection.nearPlane);
+    EXPECT_LE(eye, s.projection.farPlane);
+}
+
 TEST_F(ProbeViewTest, ACollapsedWindowKeepsAUsableAspect)
 {
     ProbeView& v = show(120, 120);

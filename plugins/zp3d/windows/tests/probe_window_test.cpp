@@ -242,10 +242,12 @@ TEST_F(ProbeWindowTest, TheCursorFollowsTheWindowAndTheCurrentView)
     EXPECT_EQ(w->attachedView(), nullptr);
     EXPECT_EQ(w->m_pPositionLabel->text(), position);
 
-    // Shown again: the same probe, cursor on.
+    // Shown again: the same probe, cursor on, in the probe view too.
     w->show();
     EXPECT_TRUE(cursorShown(*view));
     EXPECT_EQ(w->m_pPositionLabel->text(), position);
+    ASSERT_NE(w->probeView()->scene().cursor(), nullptr);
+    EXPECT_FALSE(w->probeView()->scene().cursor()->hidden);
 
     // A 2D view becomes current: the plug-in sets no 3D view.
     current = nullptr;
