@@ -6,6 +6,7 @@
 #include <mainwinpreferences.h>
 #include <plugin2d.h>
 #include <plugin3d.h>
+#include <probe_window.h>
 #include <startup.h>
 #include <viewtools.h>
 
@@ -19,6 +20,8 @@ int main(int argc, char** argv)
     Zp5d::registerPreferencesDialog();
     // The 2D view's mouse tools (cutline, probe, ruler, labels, integrate).
     Zp2d::installViewTools();
+    // The 3D views' probe window.
+    Zp3d::installProbeWindow();
     Zp5d::Plugin2DMaker make2D = Zp2d::plugin2DMaker();
 #ifdef ZP5D_TEST_PLUGIN
     // The test variant of the program shows 2D files (and the ".solid"
