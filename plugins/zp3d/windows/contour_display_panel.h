@@ -24,7 +24,7 @@ class ContourDisplayPnl : public QWidget {
 public:
     // Entries of "No. of colors".
     static constexpr int kColorCounts[] = {2, 3, 4, 5, 6, 7, 8, 9, 10, 15, 20, 25, 30};
-    // The list index of an entry given by its position in kColorCounts.
+    // How many entries "No. of colors" holds.
     static constexpr int kColorCountEntries = int(sizeof(kColorCounts) / sizeof(kColorCounts[0]));
 
     explicit ContourDisplayPnl(DisplayPropDlg* dialog);
