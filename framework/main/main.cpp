@@ -2,6 +2,7 @@
 // that can show files are registered, then the shell starts up, runs and
 // shuts down.
 #include <appcontroller.h>
+#include <display_properties_dialog.h>
 #include <mainmenus.h>
 #include <mainwinpreferences.h>
 #include <plugin2d.h>
@@ -22,6 +23,8 @@ int main(int argc, char** argv)
     Zp2d::installViewTools();
     // The 3D views' probe window.
     Zp3d::installProbeWindow();
+    // The 3D views' display-properties dialog (View > Display...).
+    Zp3d::installDisplayPropertiesDialog();
     Zp5d::Plugin2DMaker make2D = Zp2d::plugin2DMaker();
 #ifdef ZP5D_TEST_PLUGIN
     // The test variant of the program shows 2D files (and the ".solid"
