@@ -4,8 +4,10 @@
 #include <appcontroller.h>
 #include <mainmenus.h>
 #include <mainwinpreferences.h>
+#include <markers_window.h>
 #include <plugin2d.h>
 #include <plugin3d.h>
+#include <ruler_window.h>
 #include <startup.h>
 #include <viewtools.h>
 
@@ -19,6 +21,9 @@ int main(int argc, char** argv)
     Zp5d::registerPreferencesDialog();
     // The 2D view's mouse tools (cutline, probe, ruler, labels, integrate).
     Zp2d::installViewTools();
+    // The 3D views' ruler and markers windows.
+    Zp3d::installRulerWindow();
+    Zp3d::installMarkersWindow();
     Zp5d::Plugin2DMaker make2D = Zp2d::plugin2DMaker();
 #ifdef ZP5D_TEST_PLUGIN
     // The test variant of the program shows 2D files (and the ".solid"
