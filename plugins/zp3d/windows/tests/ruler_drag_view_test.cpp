@@ -11,6 +11,8 @@
 #include <shaderlibrary.h>
 
 #include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QTableWidget>
@@ -115,10 +117,14 @@ TEST_F(RulerDragView, ControlDragBetweenTwoPointsOfTheCubeMakesOneRuler)
                     qPrintable(t->item(row, 3)->text()));
 
     // With "Anchor ruler" off the next drag is a temporary measurement.
+    // (Away from the first ruler, which a pick on it would find first.)
     w->m_pAnchorCheckBox->setChecked(false);
-    send(*view, QEvent::MouseButtonPress, to, Qt::ControlModifier);
-    send(*view, QEvent::MouseMove, from, Qt::ControlModifier);
-    send(*view, QEvent::MouseButtonRelease, from, Qt::ControlModifier);
+    const QPoint again(kWidth / 2 - 20, kHeight / 2 - 15);
+    const QPoint there(kWidth / 2 + 10, kHeight / 2 + 15);
+    ASSERT_NE(dynamic_cast<CObjectRegion*>(view->pickObject(again)), nullptr);
+    send(*view, QEvent::MouseButtonPress, again, Qt::ControlModifier);
+    send(*view, QEvent::MouseMove, there, Qt::ControlModifier);
+    send(*view, QEvent::MouseButtonRelease, there, Qt::ControlModifier);
     EXPECT_EQ(container->rulers().size(), 1u);
     ASSERT_NE(view->rulerDrag().pendingRuler, nullptr);
     EXPECT_EQ(w->m_pRulerNameLabel->text(), view->rulerDrag().pendingRuler->name());
