@@ -346,7 +346,10 @@ TEST_F(RulerWindowFixture, SelectionGoesIntoTheSceneAndDeleteIsOneStep)
     EXPECT_EQ(view->journal()->undoLabel(), "Delete Ruler");
     view->journal()->undo();
     view->afterUndo();
-    EXPECT_EQ(rulers(*view)->rulers().size(), 3u) << "one step brings both back";
+    ASSERT_EQ(rulers(*view)->rulers().size(), 3u) << "one step brings both back";
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(static_cast<CRulerObject*>(rulers(*view)->rulers()[i])->end().x, double(i + 1))
+            << "each in its old place";
     EXPECT_EQ(view->journal()->undoLabel(), "setup");
     EXPECT_EQ(list->count(), 3) << "a different count rebuilds the list";
 }
