@@ -5,9 +5,11 @@
 #include <display_properties_dialog.h>
 #include <mainmenus.h>
 #include <mainwinpreferences.h>
+#include <markers_window.h>
 #include <plugin2d.h>
 #include <plugin3d.h>
 #include <probe_window.h>
+#include <ruler_window.h>
 #include <startup.h>
 #include <viewtools.h>
 
@@ -25,6 +27,9 @@ int main(int argc, char** argv)
     Zp3d::installProbeWindow();
     // The 3D views' display-properties dialog (View > Display...).
     Zp3d::installDisplayPropertiesDialog();
+    // The 3D views' ruler and markers windows.
+    Zp3d::installRulerWindow();
+    Zp3d::installMarkersWindow();
     Zp5d::Plugin2DMaker make2D = Zp2d::plugin2DMaker();
 #ifdef ZP5D_TEST_PLUGIN
     // The test variant of the program shows 2D files (and the ".solid"
