@@ -2,6 +2,7 @@
 // that can show files are registered, then the shell starts up, runs and
 // shuts down.
 #include <appcontroller.h>
+#include <cutplane_window.h>
 #include <mainmenus.h>
 #include <mainwinpreferences.h>
 #include <plugin2d.h>
@@ -19,6 +20,8 @@ int main(int argc, char** argv)
     Zp5d::registerPreferencesDialog();
     // The 2D view's mouse tools (cutline, probe, ruler, labels, integrate).
     Zp2d::installViewTools();
+    // The 3D views' cut-plane window.
+    Zp3d::installCutplaneWindow();
     Zp5d::Plugin2DMaker make2D = Zp2d::plugin2DMaker();
 #ifdef ZP5D_TEST_PLUGIN
     // The test variant of the program shows 2D files (and the ".solid"

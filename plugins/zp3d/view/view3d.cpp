@@ -155,6 +155,10 @@ View::~View()
     Zp5d::Journal::CRecordingPause pause(CView::journal());
     if (viewManager())
         viewManager()->removeView(this);
+    if (ToolWindows* windows = ToolWindows::instance())
+        for (int kind = 0; kind < kToolWindowCount; ++kind)
+            if (CToolWindow* window = windows->window(kind))
+                window->viewDestroyed(this);
     qDeleteAll(mStatusWidgets);
     mStatusWidgets.clear();
     mIconLabel = mNameLabel = nullptr;
