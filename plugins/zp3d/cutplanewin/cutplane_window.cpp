@@ -15,6 +15,7 @@
 #include <scene_neighbours.h>
 
 #include <busycursor.h>
+#include <commandline.h>
 #include <errors.h>
 #include <journal.h>
 #include <reporter.h>
@@ -598,11 +599,13 @@ void CutplaneUtilWin::exportSlices()
     auto* tool = view ? dynamic_cast<CCutplaneToolObject*>(view->scene()->cutplaneTool()) : nullptr;
     if (!tool)
         return;
-    auto open = [view](KDBStructure* structure) {
+    auto open = [view](KDBStructure* structure, const Zp5d::StructureOpenOptions& options) {
         if (services().openPlot)
-            return services().openPlot(view, structure);
+            return services().openPlot(view, structure, options);
         Zp5d::CAbstractViewManager* manager = view->viewManager();
-        return manager && manager->openStructure(structure, nullptr);
+        Zp5d::CommandLineRequest request;
+        request.openOptions = &options;
+        return manager && manager->openStructure(structure, &request);
     };
     {
         ExportSliceDlg dialog(this, *tool, open);

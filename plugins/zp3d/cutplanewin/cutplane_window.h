@@ -16,6 +16,7 @@
 #include <scene_types.h>
 
 #include <persistentgeometry.h>
+#include <structureopenoptions.h>
 
 #include <functional>
 
@@ -36,7 +37,7 @@ public:
     struct Services {
         std::function<View*()> currentView;
         std::function<void(View*)> selectView;
-        std::function<bool(View*, KDBStructure*)> openPlot;
+        std::function<bool(View*, KDBStructure*, const Zp5d::StructureOpenOptions&)> openPlot;
     };
     // Returns the services in force before; empty members fall back to the defaults.
     static Services setServices(Services services);

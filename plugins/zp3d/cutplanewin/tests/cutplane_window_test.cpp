@@ -8,6 +8,8 @@
 
 #include <cutplane_window.h>
 
+#include <export_slice_dialog.h>
+
 #include <view_test_support.h>
 
 #include <object_cutplane_tool.h>
@@ -23,11 +25,14 @@
 #include <slice.h>
 
 #include <journal.h>
+#include <kdb_structure.h>
 #include <reporter.h>
 #include <scene3d.h>
 #include <settings.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QSpinBox>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -68,6 +73,7 @@ struct CutplaneWindowTest : ::testing::Test {
     FakeViewManager manager;
     View* current = nullptr;
     std::vector<View*> selected;
+    std::vector<std::pair<View*, Zp5d::StructureOpenOptions>> plots;
     std::vector<QString> reports;
     CutplaneUtilWin::Services previousServices;
     Zp5d::ReportSink previousSink;
@@ -87,7 +93,11 @@ struct CutplaneWindowTest : ::testing::Test {
         CutplaneUtilWin::Services s;
         s.currentView = [this] { return current; };
         s.selectView = [this](View* v) { selected.push_back(v); };
-        s.openPlot = [](View*, KDBStructure*) { return false; };
+        s.openPlot = [this](View* v, KDBStructure* structure, const Zp5d::StructureOpenOptions& options) {
+            plots.push_back({v, options});
+            delete structure;
+            return true;
+        };
         previousServices = CutplaneUtilWin::setServices(s);
         previousSink = Zp5d::setReportSink(
             [this](const QKor::Error::Status& st) { reports.push_back(QString::fromUtf8(st.title())); });
@@ -556,6 +566,33 @@ TEST_F(CutplaneWindowTest, SliceButtonRunsTheExportAndReselectsTheView)
     ASSERT_EQ(selected.size(), 1u);
     EXPECT_EQ(selected[0], view.get());
     EXPECT_NE(view->scene()->cutplaneTool(), nullptr);
+    EXPECT_FALSE(view->journal()->canUndo());
+
+    // A new plot takes over the view's display settings.
+    {
+        Zp5d::Journal::CRecordingPause pause(view->journal());
+        CDisplayMode* mode = view->scene()->displayMode();
+        mode->setContourDisplayOn(true);
+        mode->setDopingName(QStringLiteral("Height"));
+        mode->setDrawMode(3);
+        mode->setRegionColorType(1);
+    }
+    QTimer::singleShot(0, [] {
+        if (auto* dialog = qobject_cast<ExportSliceDlg*>(QApplication::activeModalWidget())) {
+            dialog->m_pExportToComboBox->setCurrentIndex(0);
+            dialog->m_pSlicesSpinBox->setValue(2);
+            dialog->exportSlices();
+            dialog->accept();
+        }
+    });
+    w->m_pExportPushButton->click();
+    ASSERT_EQ(plots.size(), 2u) << "one plot per slice";
+    EXPECT_EQ(plots[0].first, view.get());
+    EXPECT_TRUE(plots[0].second.hasContour);
+    EXPECT_EQ(plots[0].second.contour.quantity, QStringLiteral("Height"));
+    EXPECT_EQ(plots[0].second.drawMode, 3);
+    EXPECT_TRUE(plots[0].second.regionColouring);
+    EXPECT_FALSE(plots[1].second.hasVectors) << "the view shows no vectors";
     EXPECT_FALSE(view->journal()->canUndo());
 
     // A view without a structure has no tool to export.

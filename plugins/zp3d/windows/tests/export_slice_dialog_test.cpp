@@ -191,7 +191,7 @@ TEST_F(ExportSliceTest, ASeriesOfFilesAtTheirElevationsWithoutTouchingTheScene)
 TEST_F(ExportSliceTest, NewPlotsAndAFolderThatCannotBeWritten)
 {
     std::vector<std::unique_ptr<KDBStructure>> opened;
-    ExportSliceDlg dialog(nullptr, *tool, [&](KDBStructure* s) {
+    ExportSliceDlg dialog(nullptr, *tool, [&](KDBStructure* s, const Zp5d::StructureOpenOptions&) {
         opened.emplace_back(s);
         return true;
     });
@@ -201,4 +201,57 @@ TEST_F(ExportSliceTest, NewPlotsAndAFolderThatCannotBeWritten)
     dialog.exportSlices();
     EXPECT_EQ(reports.size(), 2u) << "each unwritable slice is reported and the series goes on";
     EXPECT_EQ(opened.size(), 2u) << "the plots still open";
+}
+
+TEST_F(ExportSliceTest, NewPlotsTakeOverTheViewsDisplaySettings)
+{
+    Slice* slice = scene.slice();
+    ASSERT_NE(slice, nullptr);
+    CDisplayMode* mode = scene.displayMode();
+    ASSERT_NE(mode, nullptr);
+    Zp5d::Journal::CRecordingPause pause(&host.mJournal);
+
+    // Draw modes 1 to 4 pass, anything else becomes 0; only colour type 1 colours regions.
+    struct Case {
+        int drawMode;
+        int colourType;
+        int expectedDrawMode;
+        bool colouring;
+    };
+    for (const Case& c : {Case{0, 0, 0, false}, Case{1, 1, 1, true}, Case{4, 2, 4, false}, Case{5, 1, 0, true}}) {
+        mode->setDrawMode(c.drawMode);
+        mode->setRegionColorType(c.colourType);
+        const Zp5d::StructureOpenOptions o = ExportSliceDlg::openOptions(*slice, *tool);
+        EXPECT_EQ(o.drawMode, c.expectedDrawMode) << c.drawMode;
+        EXPECT_EQ(o.regionColouring, c.colouring) << c.colourType;
+    }
+
+    // The contour block only while the view shows contours.
+    mode->setContourDisplayOn(false);
+    EXPECT_FALSE(ExportSliceDlg::openOptions(*slice, *tool).hasContour);
+    mode->setContourDisplayOn(true);
+    mode->setDopingName(QStringLiteral("DopingConcentration"));
+    mode->setContourType(1);
+    mode->setContourNbrOfColors(12);
+    mode->setMaxImpurityValue(0.75);
+    const Zp5d::StructureOpenOptions o = ExportSliceDlg::openOptions(*slice, *tool);
+    EXPECT_TRUE(o.hasContour);
+    EXPECT_EQ(o.contour.quantity, QStringLiteral("DopingConcentration"));
+    EXPECT_EQ(o.contour.contourType, 1);
+    EXPECT_EQ(o.contour.colourCount, 12);
+    EXPECT_DOUBLE_EQ(o.contour.upperLimit, 0.75);
+    EXPECT_FALSE(o.hasVectors) << "no vector part in the slice";
+
+    // Every plot of a series gets them.
+    std::vector<Zp5d::StructureOpenOptions> given;
+    ExportSliceDlg dialog(nullptr, *tool, [&](KDBStructure* s, const Zp5d::StructureOpenOptions& options) {
+        delete s;
+        given.push_back(options);
+        return true;
+    });
+    dialog.m_pSlicesSpinBox->setValue(3);
+    dialog.exportSlices();
+    ASSERT_EQ(given.size(), 3u);
+    for (const Zp5d::StructureOpenOptions& g : given)
+        EXPECT_EQ(g.contour.colourCount, 12);
 }
