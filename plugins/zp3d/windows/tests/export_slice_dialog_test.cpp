@@ -6,12 +6,16 @@
 #include <export_slice_dialog.h>
 
 #include <object_cutplane_tool.h>
+#include <object_vector_set.h>
 
 #include <gdb_cube.h>
 #include <gdb_structure.h>
+#include <object_material.h>
+#include <object_region.h>
 #include <object_struct.h>
 #include <scene.h>
 #include <slice.h>
+#include <slice_vector_field.h>
 
 #include <kdb_nodes.h>
 #include <kdb_structure.h>
@@ -254,4 +258,62 @@ TEST_F(ExportSliceTest, NewPlotsTakeOverTheViewsDisplaySettings)
     ASSERT_EQ(given.size(), 3u);
     for (const Zp5d::StructureOpenOptions& g : given)
         EXPECT_EQ(g.contour.colourCount, 12);
+}
+
+TEST(ExportSliceOptions, TheVectorBlockNamesTheCoveredRegionsInStructureOrder)
+{
+    Zp5d::Settings::createAll();
+    Zp5d::Settings::resetAll();
+    installCutplaneTool();
+    installSliceOperations();
+    installVectorSetObjects();
+    Host host;
+    Scene scene(&host);
+    Fixtures::CubeOptions o;
+    o.cells = 2;
+    o.twoRegions = true;
+    o.vectors.push_back({"Field", [](double, double, double, double out[3]) {
+                             out[0] = 1.0;
+                             out[1] = 0.0;
+                             out[2] = 0.0;
+                         }});
+    auto* structure = new CObjectStruct(&scene, Fixtures::gdbCube(o).release(), &host.mJournal);
+    std::vector<CObjectRegion*> regions;
+    for (CObjectMaterial* material : structure->materials())
+        for (CObjectRegion* region : material->regions())
+            regions.push_back(region);
+    ASSERT_EQ(regions.size(), 2u);
+    QKor::Error::Status status;
+    // Chosen in the other order: the block follows the structure's order.
+    structure->setVectorSet(status, 0, 2, 2, 2, {regions[1], regions[0]}, 0.1, 0.2);
+    ASSERT_NE(structure->vectorSet(), nullptr);
+    scene.displayMode()->setVectorDisplayOn(true);
+    CutplaneSettings s;
+    s.pitch = 0.0;
+    s.method = XYPlane;
+    s.position = 0.0;
+    s.vectorComponents = 0;
+    scene.setCutplane(s);
+    ASSERT_NE(scene.slice(), nullptr);
+    ASSERT_NE(scene.slice()->vectorField, nullptr);
+    auto* tool = dynamic_cast<CCutplaneToolObject*>(scene.cutplaneTool());
+    ASSERT_NE(tool, nullptr);
+
+    Zp5d::StructureOpenOptions options = ExportSliceDlg::openOptions(*scene.slice(), *tool);
+    EXPECT_TRUE(options.hasVectors);
+    EXPECT_EQ(options.vectors.quantity, QStringLiteral("Field"));
+    EXPECT_EQ(options.vectors.regions, QStringList({QStringLiteral("left"), QStringLiteral("right")}));
+    EXPECT_EQ(options.vectors.values[0], scene.slice()->vectorField->firstComponent);
+    EXPECT_EQ(options.vectors.values[1], scene.slice()->vectorField->secondComponent);
+    EXPECT_EQ(options.vectors.values[4], 0);
+
+    // Only the covered regions; none while the view hides vectors.
+    structure->setVectorSet(status, 0, 2, 2, 2, {regions[1]}, 0.1, 0.2);
+    scene.setCutplane(s);
+    ASSERT_NE(scene.slice(), nullptr);
+    options = ExportSliceDlg::openOptions(*scene.slice(), *tool);
+    EXPECT_EQ(options.vectors.regions, QStringList({QStringLiteral("right")}));
+    scene.displayMode()->setVectorDisplayOn(false);
+    EXPECT_FALSE(ExportSliceDlg::openOptions(*scene.slice(), *tool).hasVectors);
+    Zp5d::Settings::resetAll();
 }
