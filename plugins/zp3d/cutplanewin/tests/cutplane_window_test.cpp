@@ -272,7 +272,9 @@ TEST_F(CutplaneWindowTest, PositionSliderEndsAndReclickingRecentres)
     EXPECT_DOUBLE_EQ(stored(*view).position, 1.0);
     EXPECT_DOUBLE_EQ(stored(*view).elevation, 0.0);
 
+    const int cuts = preview->sliceCalls;
     w->m_pYZPlaneRadioButton->click();
+    EXPECT_EQ(preview->sliceCalls, cuts + 1) << "the window's own changes trigger no second cut";
     EXPECT_EQ(w->m_pPositionMaxLabel->text(), QStringLiteral("1"));
     EXPECT_DOUBLE_EQ(stored(*view).pan, 90.0);
     EXPECT_DOUBLE_EQ(stored(*view).position, 0.5);
@@ -533,10 +535,10 @@ TEST_F(CutplaneWindowTest, WithoutAViewTheWindowEmptiesOrHides)
     EXPECT_EQ(w->boundView(), nullptr);
     EXPECT_FALSE(w->m_pExportPushButton->isEnabled());
     w->SetView(nullptr, 0);
-    EXPECT_TRUE(w->m_pPlanePositionLineEdit->text().isEmpty());
-    EXPECT_TRUE(w->m_pPanLineEdit->text().isEmpty());
-    EXPECT_TRUE(w->m_pElevationLineEdit->text().isEmpty());
-    EXPECT_TRUE(w->m_pPoint3ZLineEdit->text().isEmpty());
+    const QList<QLineEdit*> edits = w->findChildren<QLineEdit*>();
+    EXPECT_EQ(edits.size(), 13);
+    for (QLineEdit* edit : edits)
+        EXPECT_TRUE(edit->text().isEmpty()) << edit->objectName().toStdString();
     // Controls do nothing while unbound.
     w->m_pXYPlaneRadioButton->click();
     type(w->m_pPanLineEdit, QStringLiteral("12"));
