@@ -3,6 +3,7 @@
 // shuts down.
 #include <appcontroller.h>
 #include <display_properties_dialog.h>
+#include <cutplane_window.h>
 #include <mainmenus.h>
 #include <mainwinpreferences.h>
 #include <markers_window.h>
@@ -30,6 +31,8 @@ int main(int argc, char** argv)
     // The 3D views' ruler and markers windows.
     Zp3d::installRulerWindow();
     Zp3d::installMarkersWindow();
+    // The 3D views' cut-plane window.
+    Zp3d::installCutplaneWindow();
     Zp5d::Plugin2DMaker make2D = Zp2d::plugin2DMaker();
 #ifdef ZP5D_TEST_PLUGIN
     // The test variant of the program shows 2D files (and the ".solid"

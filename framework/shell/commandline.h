@@ -11,6 +11,8 @@
 
 namespace Zp5d {
 
+struct StructureOpenOptions;
+
 // One file to open and what to do with it once it is shown.
 struct CommandLineRequest {
     QString file;
@@ -33,6 +35,9 @@ struct CommandLineRequest {
     bool stepGiven = false;
     bool planeGiven = false;
     bool projectVectorsGiven = false;
+    // Display settings taken over from another view, for a structure opened
+    // from that view's data; null otherwise. Not owned.
+    const StructureOpenOptions* openOptions = nullptr;
 };
 
 // What a parse of the words came to, before anything is shown or ended.
