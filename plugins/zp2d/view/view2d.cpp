@@ -376,6 +376,8 @@ bool View::load(const QString& fileName, KDBStructure* structure, const Zp5d::Co
         viewShell().showProductionMenu();
     applyRequest(request);
     applyPlotPreferences();
+    if (request && request->displayGiven)
+        applyDisplayRequest(request->display);
     updateZoomStatus();
     refresh();
     return true;
