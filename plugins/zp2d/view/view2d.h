@@ -6,6 +6,7 @@
 // commands of the menus, Make and Split Overlay, and image rendering. It
 // follows twelve preference sections.
 
+#include "pointinfo.h"
 #include "toolbase.h"
 
 #include <qtzpapp.h>
@@ -33,6 +34,10 @@ class QLabel;
 class QPaintDevice;
 class QPainter;
 class QWidget;
+
+namespace Zp5d {
+struct StructureDisplayRequest;
+}
 
 namespace Zp2d {
 
@@ -103,6 +108,9 @@ public:
               const Zp5d::CommandLineRequest* request) override;
     bool openStructure(KDBStructure* structure, const Zp5d::CommandLineOptions* options,
                        const Zp5d::CommandLineRequest* request) override;
+    // The display part of an open-structure request: contours, vectors, the
+    // mesh style and the region colouring, each view command a step.
+    void applyDisplayRequest(const Zp5d::StructureDisplayRequest& request);
     bool overlay(const QStringList& files, const Zp5d::CommandLineRequest* request) override;
     void updateZoomStatus() override;
     void drawDragShape(const DragBox& box) override;
@@ -154,6 +162,10 @@ public:
     enum PanDirection : int { PanUp = 0, PanLeft = 1, PanDown = 2, PanRight = 3 };
     bool canPan() const;
     void pan(int direction, Qt::KeyboardModifiers modifiers);
+    // V: one spot-height label per level at the device point.
+    void addSpotHeights(QPoint device);
+    // The cursor in view pixels.
+    QPoint cursorInView() const;
 
     // ---- mouse helpers
     static bool isOverPlotText(const Plot& plot, QPoint point);
@@ -167,6 +179,7 @@ public:
     bool maxPotentialEnabled = false;
     bool showNearestPointInfo = false;
     bool showAllPointsInfo = false;
+    PointInfo nearestPointInfo;
     int fillMode = 0;
     int meshMode = 0;
 
