@@ -48,6 +48,9 @@ void forEachCandidate(const Plot& plot, Visit visit)
     if (x < 0)
         return;
     const int curves = plot.quantityCount();
+    // One mapping for every point (the limits are computed once), over all
+    // quantities and both sides, as the curves are drawn.
+    const GrfMapping mapping(plot, 2, -1);
     for (int c = 0; c < curves; ++c) {
         const int y = plot.quantityId(c);
         if (y < 0)
@@ -61,8 +64,7 @@ void forEachCandidate(const Plot& plot, Visit visit)
             if (!set)
                 continue;
             for (int r = 0; r < set->rowCount; ++r) {
-                QPoint device;
-                grf_worldToDevicePoint(QPointF(set->value(x, r), set->value(y, r)), &device, plot, 2);
+                const QPoint device = mapping.point(set->value(x, r), set->value(y, r));
                 visit(Candidate{level.slot, level.biasSet, r, x, y, device, set});
             }
         }

@@ -62,9 +62,7 @@ struct PointInfoTest : ::testing::Test {
     }
     QPoint device(double x, double y) const
     {
-        QPoint d;
-        grf_worldToDevicePoint(QPointF(x, y), &d, *plot, 2);
-        return d;
+        return GrfMapping(*plot, 2, -1).point(x, y);
     }
     PointInfo nearest(QPoint cursor)
     {
@@ -190,6 +188,10 @@ TEST_F(PointInfoTest, TheViewDrawsThemOnlyWhenSwitchedOnAndOnXYGraphs)
     const QImage withNearest = view->renderImage(400, 300);
     EXPECT_NE(withNearest, plain);
     EXPECT_EQ(view->nearestPointInfo.point, 1);
+    // The square sits on the point as the graph draws its curve.
+    EXPECT_EQ(view->nearestPointInfo.devicePoint, GrfMapping(*plot, plot->quantityScale(0), -1).point(1, 3));
+    const Plot::Area a = plot->plotArea();
+    EXPECT_TRUE(QRect(QPoint(a.left, a.top), QPoint(a.right, a.bottom)).contains(view->nearestPointInfo.devicePoint));
     view->showNearestPointInfo = false;
     view->showAllPointsInfo = true;
     const QImage withAll = view->renderImage(400, 300);
