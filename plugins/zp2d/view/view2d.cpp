@@ -376,8 +376,6 @@ bool View::load(const QString& fileName, KDBStructure* structure, const Zp5d::Co
         viewShell().showProductionMenu();
     applyRequest(request);
     applyPlotPreferences();
-    if (request && request->displayGiven)
-        applyDisplayRequest(request->display);
     updateZoomStatus();
     refresh();
     return true;
@@ -394,6 +392,8 @@ bool View::openStructure(KDBStructure* structure, const Zp5d::CommandLineOptions
         viewShell().showProductionMenu();
     applyRequest(request);
     applyPlotPreferences();
+    if (request && request->displayGiven)
+        applyDisplayRequest(request->display);
     updateZoomStatus();
     refresh();
     return true;

@@ -10,9 +10,12 @@
 #include <view2d.h>
 
 #include <commandline.h>
+#include <kdb_structure.h>
 #include <journal.h>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -154,6 +157,35 @@ TEST(ViewRequest, VectorPartNamesItsComponentsByPlane)
     ElectricalInfo::remove(QStringLiteral("Flux X"));
     ElectricalInfo::remove(QStringLiteral("Flux ZZ"));
     ElectricalInfo::remove(QStringLiteral("Flux Y"));
+}
+
+TEST(ViewRequest, OpenStructureAppliesTheDisplayPartOnlyWhenGiven)
+{
+    ViewFixture f;
+    auto structure = std::make_unique<KDBStructure>();
+    ASSERT_TRUE(structure->readFile(ZP_SAMPLES_DIR "/diode2d.str"));
+    Zp5d::CommandLineRequest request;
+    request.display.regionColour = 1;
+    request.display.style = 2;
+    // Without the given flag the display part is left alone.
+    auto* plain = dynamic_cast<View*>(f.plugin->createView(&f.manager, 400, 300));
+    ASSERT_NE(plain, nullptr);
+    ASSERT_TRUE(plain->openStructure(structure.get(), nullptr, &request));
+    const int plainFlags = plain->plot()->flags[1];
+    EXPECT_EQ(plain->plot()->display.mesh.regions.selector, -101);
+    request.displayGiven = true;
+    auto* styled = dynamic_cast<View*>(f.plugin->createView(&f.manager, 400, 300));
+    ASSERT_NE(styled, nullptr);
+    ASSERT_TRUE(styled->openStructure(structure.get(), nullptr, &request));
+    EXPECT_EQ(styled->plot()->display.mesh.regions.selector, -102);
+    EXPECT_TRUE(styled->plot()->flags[1] & MeshShowEdges);
+    EXPECT_NE(styled->plot()->flags[1], plainFlags);
+    // A plain load takes no display part.
+    View* loaded = f.open(QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str"));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->plot()->display.mesh.regions.selector, -101);
+    delete plain;
+    delete styled;
 }
 
 } // namespace
