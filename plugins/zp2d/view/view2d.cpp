@@ -375,6 +375,8 @@ bool View::load(const QString& fileName, KDBStructure* structure, const Zp5d::Co
     if (plot()->type == PlotTypeRsm && viewShell().showProductionMenu)
         viewShell().showProductionMenu();
     applyRequest(request);
+    if (request && !request->measuredFile.isEmpty())
+        readMeasuredDataForRequest(request->measuredFile);
     applyPlotPreferences();
     updateZoomStatus();
     refresh();
@@ -452,6 +454,8 @@ bool View::overlay(const QStringList& files, const Zp5d::CommandLineRequest* req
         memento->setLevelsAfter(plot()->levelCount);
     if (ok && request) {
         applyRequest(request);
+        if (!request->measuredFile.isEmpty())
+            readMeasuredDataForRequest(request->measuredFile);
         refresh();
     }
     if (j && j->isRecording())

@@ -53,6 +53,10 @@ struct ViewShell {
     std::function<QWidget*()> mainWidget;
     // Runs a modal dialog; unset: exec().
     std::function<void(QDialog* dialog)> runDialog;
+    // Asks for a file to open; unset: QFileDialog::getOpenFileName.
+    std::function<QString(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
+                          QString* selectedFilter)>
+        openFileName;
 };
 ViewShell& viewShell();
 
@@ -108,6 +112,13 @@ public:
               const Zp5d::CommandLineRequest* request) override;
     bool openStructure(KDBStructure* structure, const Zp5d::CommandLineOptions* options,
                        const Zp5d::CommandLineRequest* request) override;
+    // Production > Measured Data: a file into the technology model's
+    // measured points, reported in a box.
+    void openMeasuredData();
+    // A request's "-measured" file, reported on standard output or error.
+    void readMeasuredDataForRequest(const QString& fileName);
+    // Where the next Measured Data chooser starts.
+    static QString measuredDataStartPath();
     // The display part of an open-structure request: contours, vectors, the
     // mesh style and the region colouring, each view command a step.
     void applyDisplayRequest(const Zp5d::StructureDisplayRequest& request);

@@ -270,6 +270,9 @@ void View::triggerAction(int id, bool checked)
     case A::EditPlotDifference:
         QtZpDifference::plotDifference(viewManager());
         break;
+    case A::ProductionMeasuredData:
+        openMeasuredData();
+        break;
     case A::WindowDuplicate:
         duplicateView();
         break;
