@@ -119,6 +119,10 @@ public:
     void readMeasuredDataForRequest(const QString& fileName);
     // Where the next Measured Data chooser starts.
     static QString measuredDataStartPath();
+    // The context menu's "Maximum Potential...": an extracted X/Y path as a
+    // line of the mesh plot's data set, the lines layer switched on.
+    void extractMaximumPotential();
+    static QString maximumPotentialStartPath();
     // The display part of an open-structure request: contours, vectors, the
     // mesh style and the region colouring, each view command a step.
     void applyDisplayRequest(const Zp5d::StructureDisplayRequest& request);

@@ -377,8 +377,7 @@ std::vector<QAction*> View::contextMenuActions()
         actions.push_back(nullptr);
         auto* extract = new QAction(QCoreApplication::translate("View", "Maximum Potential..."), this);
         extract->setShortcut(QKeySequence());
-        // The extraction itself needs the open-file chooser of the
-        // measured-data work; until then the entry only shows.
+        QObject::connect(extract, &QAction::triggered, this, [this] { extractMaximumPotential(); });
         actions.push_back(extract);
     }
     return actions;
