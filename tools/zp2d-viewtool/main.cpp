@@ -6,6 +6,8 @@
 //   zp2d-viewtool pointinfo FILE --cursor-world x,y [--all]
 //   zp2d-viewtool difference FILE FILE
 //   zp2d-viewtool probe FILE --click-world x,y [--mode N] [--inputs X,Y]
+//   zp2d-viewtool maxpot FILE --file EXTRACT [--file EXTRACT]...
+//   zp2d-viewtool measured FILE --measured MEASURED
 // Keys: Left Right Up Down Return Enter and single letters.
 
 #include <datalayer.h>
@@ -22,6 +24,7 @@
 #include <viewtools.h>
 
 #include <actionid.h>
+#include <commandline.h>
 #include <journal.h>
 
 #include <QApplication>
@@ -50,7 +53,9 @@ int usage()
                          "[--dump-zoom] [--dump-labels]\n"
                          "       zp2d-viewtool pointinfo FILE --cursor-world x,y [--all]\n"
                          "       zp2d-viewtool difference FILE FILE\n"
-                         "       zp2d-viewtool probe FILE --click-world x,y [--mode N] [--inputs X,Y]\n");
+                         "       zp2d-viewtool probe FILE --click-world x,y [--mode N] [--inputs X,Y]\n"
+                         "       zp2d-viewtool maxpot FILE --file EXTRACT [--file EXTRACT]...\n"
+                         "       zp2d-viewtool measured FILE --measured MEASURED\n");
     return 2;
 }
 
@@ -310,6 +315,57 @@ int commandProbe(const QStringList& args)
     return 0;
 }
 
+int commandMaxPot(const QStringList& args)
+{
+    if (args.size() < 3)
+        return usage();
+    Session s;
+    View* view = s.open(args[0]);
+    if (!view)
+        return 1;
+    QString answer;
+    viewShell().openFileName = [&answer](QWidget*, const QString&, const QString&, const QString&, QString*) {
+        return answer;
+    };
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i] != QLatin1String("--file"))
+            return usage();
+        answer = args[i + 1];
+        view->extractMaximumPotential();
+    }
+    viewShell().openFileName = nullptr;
+    const Plot& p = *view->plot();
+    out(QStringLiteral("special-flags=0x%1").arg(p.flags[1], 0, 16));
+    if (const KTFStructure* data = p.levels.empty() ? nullptr : ktf_slot(p.levels[0].slot)) {
+        for (const KTFLine& line : data->lines) {
+            QStringList points;
+            for (const KTFPoint& q : line.points)
+                points << QStringLiteral("%1,%2").arg(q.x).arg(q.y);
+            out(QStringLiteral("line kind=%1 value=%2 points=%3: %4")
+                    .arg(line.kind)
+                    .arg(line.value)
+                    .arg(line.pointCount)
+                    .arg(points.join(QLatin1Char(' '))));
+        }
+    }
+    return 0;
+}
+
+int commandMeasured(const QStringList& args)
+{
+    if (args.size() != 3 || args[1] != QLatin1String("--measured"))
+        return usage();
+    Session s;
+    Zp5d::CommandLineRequest request;
+    request.measuredFile = args[2];
+    auto* view = dynamic_cast<View*>(s.plugin->createView(&s.manager, 640, 480));
+    if (!view || !s.plugin->load(args[0], nullptr, view, nullptr, &request)) {
+        delete view;
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -327,5 +383,9 @@ int main(int argc, char** argv)
         return commandDifference(args);
     if (command == QLatin1String("probe"))
         return commandProbe(args);
+    if (command == QLatin1String("maxpot"))
+        return commandMaxPot(args);
+    if (command == QLatin1String("measured"))
+        return commandMeasured(args);
     return usage();
 }
