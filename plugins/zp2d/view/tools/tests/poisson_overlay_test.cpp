@@ -136,8 +136,16 @@ TEST_F(PoissonOverlayTest, NothingOrNoArrowWhereTheToolCannotShowIt)
 
 TEST_F(PoissonOverlayTest, NarrowAreaCollapsesTheArrowToALine)
 {
-    size(60, 300);
+    // The margins depend on the fonts: find a picture whose area is narrow.
+    int width = 40;
+    for (; width < 400; width += 5) {
+        size(width, 300);
+        const Plot::Area a = section->plotArea();
+        if (a.right - a.left + 1 >= 10)
+            break;
+    }
     const Plot::Area a = section->plotArea();
+    ASSERT_GE(a.right - a.left + 1, 10);
     ASSERT_LT(a.right - a.left + 1, 70);
     QImage out = image;
     {
