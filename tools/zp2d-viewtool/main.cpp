@@ -6,6 +6,8 @@
 //                 [--move-cursor up|down|left|right:N] [--jump] [--legend] --dump-readouts
 //   zp2d-viewtool tracers FILE --quantity NAME --seed-world X,Y... [--calc fwd|bwd] --dump-paths
 // Options act in the order given. Runs on the off-screen platform.
+// The keys, pointinfo, difference, probe, maxpot and measured commands are in
+// commands_view.cpp.
 
 #include <datalayer.h>
 #include <fakes.h>
@@ -38,6 +40,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+
+int runViewCommand(QStringList args);
 
 namespace {
 
@@ -275,6 +279,9 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
+    const int viewResult = runViewCommand(args);
+    if (viewResult >= 0)
+        return viewResult;
     if (args.size() < 2)
         return usage();
     const QString command = args.takeFirst();

@@ -2,6 +2,7 @@
 // checked states, the mesh display commands, the quantity, zoom, close,
 // duplicate and the overlay commands.
 
+#include "difference.h"
 #include "overlay.h"
 #include "toolmgr.h"
 #include "view2d.h"
@@ -265,6 +266,12 @@ void View::triggerAction(int id, bool checked)
     }
     case A::EditSplitOverlay:
         QtZpOverlay(m_app).splitSelected(viewManager());
+        break;
+    case A::EditPlotDifference:
+        QtZpDifference::plotDifference(viewManager());
+        break;
+    case A::ProductionMeasuredData:
+        openMeasuredData();
         break;
     case A::WindowDuplicate:
         duplicateView();
