@@ -2,8 +2,9 @@
 // that can show files are registered, then the shell starts up, runs and
 // shuts down.
 #include <appcontroller.h>
-#include <display_properties_dialog.h>
 #include <cutplane_window.h>
+#include <display_properties_dialog.h>
+#include <flat_preview.h>
 #include <mainmenus.h>
 #include <mainwinpreferences.h>
 #include <markers_window.h>
@@ -33,6 +34,7 @@ int main(int argc, char** argv)
     Zp3d::installMarkersWindow();
     // The 3D views' cut-plane window.
     Zp3d::installCutplaneWindow();
+    Zp3d::installFlatCutplanePreview();
     Zp5d::Plugin2DMaker make2D = Zp2d::plugin2DMaker();
 #ifdef ZP5D_TEST_PLUGIN
     // The test variant of the program shows 2D files (and the ".solid"

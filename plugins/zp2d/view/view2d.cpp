@@ -15,6 +15,7 @@
 
 #include <abstractviewmanager.h>
 #include <commandline.h>
+#include <structureopenoptions.h>
 #include <journal.h>
 #include <settings.h>
 
@@ -396,6 +397,8 @@ bool View::openStructure(KDBStructure* structure, const Zp5d::CommandLineOptions
     applyPlotPreferences();
     if (request && request->displayGiven)
         applyDisplayRequest(request->display);
+    else if (request && request->openOptions)
+        applyDisplayRequest(displayRequestFromOpenOptions(*request->openOptions, plot()));
     updateZoomStatus();
     refresh();
     return true;

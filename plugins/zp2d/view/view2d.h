@@ -37,6 +37,7 @@ class QWidget;
 
 namespace Zp5d {
 struct StructureDisplayRequest;
+struct StructureOpenOptions;
 }
 
 namespace Zp2d {
@@ -228,5 +229,11 @@ private:
     bool m_repaintSuppressed = false;
     bool m_subscribed = false;
 };
+
+// The display request for a plot opened from another view's data (a slice
+// of a 3D view): the other view's settings in the 2D view's terms, its named
+// regions found by name in the plot's first level.
+Zp5d::StructureDisplayRequest displayRequestFromOpenOptions(const Zp5d::StructureOpenOptions& options,
+                                                            const Plot* plot);
 
 } // namespace Zp2d

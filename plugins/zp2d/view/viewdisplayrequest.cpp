@@ -9,6 +9,8 @@
 #include <utils.h>
 
 #include <commandline.h>
+#include <ktffile.h>
+#include <structureopenoptions.h>
 
 namespace Zp2d {
 
@@ -46,7 +48,55 @@ int componentId(const QString& base, const QString& name)
     return id;
 }
 
+// A region's name as the structure file stores it; empty for an unnamed one.
+QString regionName(const KTFRegion& region)
+{
+    QString text;
+    region.describe(-102, &text, nullptr);
+    if (text.size() >= 2 && text.startsWith(QLatin1Char('"')) && text.endsWith(QLatin1Char('"')))
+        return text.mid(1, text.size() - 2);
+    return QString();
+}
+
 } // namespace
+
+Zp5d::StructureDisplayRequest displayRequestFromOpenOptions(const Zp5d::StructureOpenOptions& options,
+                                                            const Plot* plot)
+{
+    Zp5d::StructureDisplayRequest request;
+    if (options.hasContour) {
+        const Zp5d::StructureContourOptions& c = options.contour;
+        request.hasContours = true;
+        request.contours.quantity = c.quantity;
+        request.contours.autoMin = c.autoLower;
+        request.contours.minimum = c.lowerLimit;
+        request.contours.autoMax = c.autoUpper;
+        request.contours.maximum = c.upperLimit;
+        // The 3D view's colour count is its number of bands.
+        request.contours.levelMode = 1;
+        request.contours.levelCount = c.colourCount;
+        // Both sides number the scales 0 linear, 1 logarithmic, 2 the quantity's own,
+        // and the palettes in the same order.
+        request.contours.scaleMode = c.mapping >= 0 && c.mapping <= 2 ? c.mapping : 2;
+        request.contours.colourMode = c.palette >= 0 && c.palette <= 6 ? c.palette : 2;
+    }
+    if (options.hasVectors) {
+        const Zp5d::StructureVectorOptions& v = options.vectors;
+        request.hasVectors = true;
+        request.vectors.baseName = v.quantity;
+        // The fifth value is the plane's components choice: 0 XY, 1 XZ, 2 YZ.
+        request.vectors.plane = v.values[4] >= 0 && v.values[4] <= 2 ? v.values[4] : 0;
+        // The 3D side names its regions; the 2D request numbers them from 1.
+        const KTFStructure* data = plot && !plot->levels.empty() ? ktf_slot(plot->levels[0].slot) : nullptr;
+        if (data)
+            for (const KTFRegion& region : data->regions)
+                if (v.regions.contains(regionName(region)))
+                    request.vectors.regions << QString::number(region.index + 1);
+    }
+    request.style = options.drawMode >= 0 && options.drawMode <= 4 ? options.drawMode : 0;
+    request.regionColour = options.regionColouring ? 1 : 0;
+    return request;
+}
 
 void View::applyDisplayRequest(const Zp5d::StructureDisplayRequest& request)
 {

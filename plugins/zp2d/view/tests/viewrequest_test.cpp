@@ -10,6 +10,7 @@
 #include <view2d.h>
 
 #include <commandline.h>
+#include <structureopenoptions.h>
 #include <kdb_structure.h>
 #include <journal.h>
 
@@ -186,6 +187,71 @@ TEST(ViewRequest, OpenStructureAppliesTheDisplayPartOnlyWhenGiven)
     EXPECT_EQ(loaded->plot()->display.mesh.regions.selector, -101);
     delete plain;
     delete styled;
+}
+
+// A plot opened from a 3D view's slice takes the 3D view's settings, put in
+// the 2D request's terms.
+TEST(ViewRequest, OpenOptionsOfAThreeDimensionalViewBecomeTheDisplayRequest)
+{
+    Zp5d::StructureOpenOptions o;
+    o.hasContour = true;
+    o.contour.quantity = QStringLiteral("Net Doping");
+    o.contour.lowerLimit = -2.0;
+    o.contour.upperLimit = 5.0;
+    o.contour.autoLower = false;
+    o.contour.autoUpper = true;
+    o.contour.mapping = 1;
+    o.contour.palette = 4;
+    o.contour.colourCount = 17;
+    o.hasVectors = true;
+    o.vectors.quantity = QStringLiteral("Flux");
+    o.vectors.values[4] = 2;
+    o.drawMode = 3;
+    o.regionColouring = true;
+    const Zp5d::StructureDisplayRequest r = displayRequestFromOpenOptions(o, nullptr);
+    EXPECT_TRUE(r.hasContours);
+    EXPECT_EQ(r.contours.quantity, QStringLiteral("Net Doping"));
+    EXPECT_FALSE(r.contours.autoMin);
+    EXPECT_DOUBLE_EQ(r.contours.minimum, -2.0);
+    EXPECT_TRUE(r.contours.autoMax);
+    EXPECT_DOUBLE_EQ(r.contours.maximum, 5.0);
+    EXPECT_EQ(r.contours.levelMode, 1);
+    EXPECT_EQ(r.contours.levelCount, 17);
+    EXPECT_EQ(r.contours.scaleMode, 1);
+    EXPECT_EQ(r.contours.colourMode, 4);
+    EXPECT_TRUE(r.hasVectors);
+    EXPECT_EQ(r.vectors.baseName, QStringLiteral("Flux"));
+    EXPECT_EQ(r.vectors.plane, 2);
+    EXPECT_TRUE(r.vectors.regions.isEmpty()) << "no plot, no regions to name";
+    EXPECT_EQ(r.style, 3);
+    EXPECT_EQ(r.regionColour, 1);
+
+    // Values outside either side's range fall back to the defaults.
+    o.contour.mapping = 7;
+    o.contour.palette = -1;
+    o.vectors.values[4] = 5;
+    o.drawMode = 8;
+    const Zp5d::StructureDisplayRequest d = displayRequestFromOpenOptions(o, nullptr);
+    EXPECT_EQ(d.contours.scaleMode, 2);
+    EXPECT_EQ(d.contours.colourMode, 2);
+    EXPECT_EQ(d.vectors.plane, 0);
+    EXPECT_EQ(d.style, 0);
+
+    // Through the open path, without a display part of its own.
+    ViewFixture f;
+    auto structure = std::make_unique<KDBStructure>();
+    ASSERT_TRUE(structure->readFile(ZP_SAMPLES_DIR "/diode2d.str"));
+    Zp5d::StructureOpenOptions plain;
+    plain.drawMode = 2;
+    plain.regionColouring = true;
+    Zp5d::CommandLineRequest request;
+    request.openOptions = &plain;
+    auto* view = dynamic_cast<View*>(f.plugin->createView(&f.manager, 400, 300));
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->openStructure(structure.get(), nullptr, &request));
+    EXPECT_EQ(view->plot()->display.mesh.regions.selector, -102);
+    EXPECT_TRUE(view->plot()->flags[1] & MeshShowEdges);
+    delete view;
 }
 
 } // namespace

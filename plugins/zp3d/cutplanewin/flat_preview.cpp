@@ -1,0 +1,10 @@
+#include "flat_preview.h"
+
+namespace Zp3d {
+
+void installFlatCutplanePreview()
+{
+    setCutplanePreviewMaker([](QWidget* parent) -> CutplanePreview* { return new FlatCutplanePreview(parent); });
+}
+
+} // namespace Zp3d

@@ -1,0 +1,130 @@
+// The cut-plane window with its real flat view, drawn under a virtual X
+// server: the slice the window cuts is what the flat view shows, and hiding
+// the window leaves the flat view with nothing to draw.
+
+#include <cutplane_window.h>
+#include <flat_preview.h>
+
+#include <view_test_support.h>
+
+#include <object_cutplane_tool.h>
+#include <tool_windows.h>
+#include <view_actions.h>
+
+#include <display_mode.h>
+#include <gdb_cube.h>
+#include <object_struct.h>
+#include <scene.h>
+#include <slice.h>
+
+#include <journal.h>
+#include <settings.h>
+#include <shaderlibrary.h>
+
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstring>
+
+using namespace Zp3d;
+using namespace Zp3d::Testing;
+
+namespace {
+
+bool near(const QColor& a, const QColor& b)
+{
+    return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2 &&
+           std::abs(a.blue() - b.blue()) <= 2;
+}
+
+struct CutplaneWindowFlatTest : ::testing::Test {
+    ScopedViewNeighbours neighbours;
+    FakeViewManager manager;
+    View* current = nullptr;
+    CutplaneUtilWin::Services previousServices;
+
+    void SetUp() override
+    {
+        Zp5d::Settings::createAll();
+        Zp5d::Settings::resetAll();
+        installCutplaneTool();
+        installSliceOperations();
+        installCutplaneWindow();
+        installFlatCutplanePreview();
+        CutplaneUtilWin::Services s;
+        s.currentView = [this] { return current; };
+        s.selectView = [](View*) {};
+        s.openPlot = [](View*, KDBStructure* structure, const Zp5d::StructureOpenOptions&) {
+            delete structure;
+            return true;
+        };
+        previousServices = CutplaneUtilWin::setServices(s);
+    }
+    void TearDown() override
+    {
+        // Keep the software driver loaded until the leak check can name it.
+        dl_iterate_phdr(
+            [](dl_phdr_info* info, size_t, void*) {
+                if (info->dlpi_name && std::strstr(info->dlpi_name, "_dri.so"))
+                    dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+                return 0;
+            },
+            nullptr);
+        CutplaneUtilWin::setServices(previousServices);
+        setCutplanePreviewMaker(CutplanePreviewMaker());
+        Zp5d::Settings::resetAll();
+    }
+
+    QColor background() const { return Zp5d::Settings::CProperties::instance()->backgroundColor().value(); }
+};
+
+TEST_F(CutplaneWindowFlatTest, TheFlatViewDrawsTheCutAndNothingOnceHidden)
+{
+    auto view = std::make_unique<View>(&manager, 400, 300);
+    Fixtures::CubeOptions o;
+    o.cells = 2;
+    o.size[0] = 1.0;
+    o.size[1] = 2.0;
+    o.size[2] = 4.0;
+    o.scalars.push_back({"Height", [](double, double, double z) { return z; }, false});
+    auto* structure = new CObjectStruct(view->scene(), Fixtures::gdbCube(o).release(), view->journal());
+    view->scene()->displayMode()->resetForStructure(*structure);
+    view->journal()->startRecording();
+
+    current = view.get();
+    view->triggerAction(Action::ToolsCutPlane, true);
+    auto* w = dynamic_cast<CutplaneUtilWin*>(ToolWindows::instance()->window(CutplaneWindow));
+    ASSERT_NE(w, nullptr);
+    auto* flat = dynamic_cast<FlatCutplanePreview*>(w->preview());
+    ASSERT_NE(flat, nullptr) << "the installed maker puts the flat view in the frame";
+    EXPECT_EQ(flat->parentWidget(), w->m_pPreviewFrame);
+
+    w->m_pXYPlaneRadioButton->click();
+    w->m_pPlanePositionLineEdit->setText(QStringLiteral("0.25"));
+    Q_EMIT w->m_pPlanePositionLineEdit->editingFinished();
+    ASSERT_NE(view->scene()->slice(), nullptr);
+    EXPECT_EQ(flat->scene()->slice, view->scene()->slice()) << "the flat view shows the scene's own slice";
+
+    flat->resize(400, 300);
+    const QImage image = flat->grabFramebuffer();
+    ASSERT_FALSE(image.isNull());
+    if (qEnvironmentVariableIsSet("OUT"))
+        image.save(QString::fromLocal8Bit(qgetenv("OUT")) + QStringLiteral("/flat.png"));
+    EXPECT_FALSE(near(image.pixelColor(200, 150), background())) << "the slice covers the middle";
+    EXPECT_TRUE(near(image.pixelColor(3, 3), background())) << "the corner is margin";
+
+    w->hide();
+    EXPECT_EQ(flat->scene()->slice, nullptr);
+    const QImage after = flat->grabFramebuffer();
+    EXPECT_TRUE(near(after.pixelColor(200, 150), background())) << "a hidden window's flat view draws no slice";
+    EXPECT_FALSE(view->journal()->canUndo());
+    view.reset();
+    Zp5d::ShaderLibrary::destroy();
+}
+
+} // namespace
