@@ -7,6 +7,8 @@
 
 #include <view_test_support.h>
 
+#include <cutplane_scene.h>
+
 #include <object_cutplane_tool.h>
 #include <tool_windows.h>
 #include <view_actions.h>
