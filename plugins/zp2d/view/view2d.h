@@ -24,6 +24,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QAction;
@@ -37,6 +38,7 @@ class QWidget;
 namespace Zp2d {
 
 class QtZpApp;
+class ViewWindows;
 
 // What the view calls in the main window; each hook may be unset (tests,
 // batch rendering without a window).
@@ -163,6 +165,10 @@ public:
 
     QtZpApp* application() const { return m_app.data(); }
 
+    // ---- windows: tools, object browser, dialogs, production
+    ViewWindows* windows() const { return m_windows.get(); }
+    ProdModeDlg* prodModeDlg() const override;
+
     int legendDragIndex = -1;
     bool maxPotentialEnabled = false;
     bool showNearestPointInfo = false;
@@ -195,6 +201,7 @@ private:
     bool m_imageDirty = true;
     bool m_repaintSuppressed = false;
     bool m_subscribed = false;
+    std::unique_ptr<ViewWindows> m_windows;
 };
 
 } // namespace Zp2d

@@ -5,6 +5,7 @@
 #include "overlay.h"
 #include "toolmgr.h"
 #include "view2d.h"
+#include "viewwindows.h"
 
 #include <meshdraw.h>
 #include <plot.h>
@@ -212,6 +213,8 @@ bool View::isActionChecked(int id)
         return dialogVisible(ToolRuler);
     case A::ToolsTracers:
         return dialogVisible(ToolTracers);
+    case A::ToolsObjectBrowser:
+        return m_windows && m_windows->isChecked(id);
     case A::ViewContours:
         return mesh && fillMode == SolidContours;
     case A::ViewMaterials:
@@ -294,6 +297,9 @@ void View::triggerAction(int id, bool checked)
         toggleTool(this, ToolRuler, checked);
         break;
     default:
+        // Tools, dialogs and production windows.
+        if (m_windows)
+            m_windows->trigger(id, checked);
         break;
     }
     if (p) {
