@@ -56,8 +56,10 @@ const char* const kDialogNames[kViewDialogKinds] = {
 };
 
 struct WindowsTest : ::testing::Test {
-    ViewFixture f;
+    // The dialogs log into this until the views (and with them the kept
+    // dialogs) are gone.
     QStringList log;
+    ViewFixture f;
     std::vector<QDialog*> ran;
     Zp2dTest::FakeProdModeDlg* production = nullptr;
     int productionMade = 0;

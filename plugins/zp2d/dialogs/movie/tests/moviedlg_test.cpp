@@ -168,11 +168,11 @@ TEST_F(MovieTest, TheFrameWidgetDrawsTheCurrentFrame)
     FakeView* a = selectedView("A");
     MovieDlg movie(&parent, a, false);
     movie.show();
-    movie.mpFrame->resize(200, 150);
     const QImage drawn = movie.mpFrame->grab().toImage();
     movie.mpFrame->setFrameIndex(-1);
     const QImage blank = movie.mpFrame->grab().toImage();
-    ASSERT_EQ(drawn.size(), QSize(200, 150));
+    ASSERT_EQ(drawn.size(), movie.mpFrame->size());
+    ASSERT_EQ(blank.size(), drawn.size());
     // The plot's frame line runs along the top edge of its area.
     int differing = 0;
     for (int y = 0; y < drawn.height(); ++y)

@@ -432,17 +432,18 @@ TEST(ViewTools, InstalledMakersGiveTheToolDialogs)
 
 TEST(ViewTools, TheElectrodeLabelsHookReselectsTheCurrentLabel)
 {
-    Zp2dTest::PluginFixture fixture;
     Zp2d::installViewTools();
-    QWidget parent;
-    Zp2d::ToolMgr manager(&parent);
+    Zp2dTest::PluginFixture fixture;
 
     // The labels dialog attached to the plot's view shows its current label
     // again from the plot's grown list.
     auto* plot = new Zp2d::Plot();
     plot->setType(Zp2d::PlotTypeXY);
     Zp2dTest::FakeView* view = fixture.show(plot);
-    auto* labels = dynamic_cast<Zp2d::LabelsDlg*>(manager.dialog(Zp2d::ToolLabels));
+    // The plug-in's tool manager, made with the first view.
+    Zp2d::ToolMgr* manager = Zp2d::ToolMgr::instance();
+    ASSERT_TRUE(manager);
+    auto* labels = dynamic_cast<Zp2d::LabelsDlg*>(manager->dialog(Zp2d::ToolLabels));
     ASSERT_TRUE(labels);
     for (const char* text : {"first", "second", "third"}) {
         Zp2d::ZPLabel label;
