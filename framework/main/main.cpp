@@ -2,10 +2,15 @@
 // that can show files are registered, then the shell starts up, runs and
 // shuts down.
 #include <appcontroller.h>
+#include <display_properties_dialog.h>
+#include <cutplane_window.h>
 #include <mainmenus.h>
 #include <mainwinpreferences.h>
+#include <markers_window.h>
 #include <plugin2d.h>
 #include <plugin3d.h>
+#include <probe_window.h>
+#include <ruler_window.h>
 #include <startup.h>
 #include <viewtools.h>
 
@@ -19,6 +24,15 @@ int main(int argc, char** argv)
     Zp5d::registerPreferencesDialog();
     // The 2D view's mouse tools (cutline, probe, ruler, labels, integrate).
     Zp2d::installViewTools();
+    // The 3D views' probe window.
+    Zp3d::installProbeWindow();
+    // The 3D views' display-properties dialog (View > Display...).
+    Zp3d::installDisplayPropertiesDialog();
+    // The 3D views' ruler and markers windows.
+    Zp3d::installRulerWindow();
+    Zp3d::installMarkersWindow();
+    // The 3D views' cut-plane window.
+    Zp3d::installCutplaneWindow();
     Zp5d::Plugin2DMaker make2D = Zp2d::plugin2DMaker();
 #ifdef ZP5D_TEST_PLUGIN
     // The test variant of the program shows 2D files (and the ".solid"

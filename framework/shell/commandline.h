@@ -11,6 +11,41 @@
 
 namespace Zp5d {
 
+struct StructureOpenOptions;
+// How a structure that is already read is to be shown (a request from a
+// peer or from another view, not from the command line): an optional
+// contour part, an optional vector part, the display style and the region
+// colouring.
+struct StructureContourRequest {
+    QString quantity;
+    bool autoMin = true;
+    double minimum = 0.0;
+    bool autoMax = true;
+    double maximum = 0.0;
+    int levelMode = 0; // 0 fifty levels, 1 levelCount
+    int levelCount = 0;
+    int scaleMode = 2; // 0 linear, 1 logarithmic, 2 unchanged
+    int colourMode = 0; // 0..6
+};
+
+struct StructureVectorRequest {
+    QString baseName;
+    int plane = 0; // 0 XY, 1 XZ, 2 YZ
+    QStringList regions; // region numbers (1-based) as decimal texts
+    int gridX = 0;
+    int gridY = 0;
+    int colourMode = 0; // 0..7
+};
+
+struct StructureDisplayRequest {
+    bool hasContours = false;
+    StructureContourRequest contours;
+    bool hasVectors = false;
+    StructureVectorRequest vectors;
+    int style = 0; // 0 solid, 1 meshed, 2 edges, 3 solid and meshed, 4 point cloud
+    int regionColour = 0; // 1 by region, else by material
+};
+
 // One file to open and what to do with it once it is shown.
 struct CommandLineRequest {
     QString file;
@@ -33,6 +68,12 @@ struct CommandLineRequest {
     bool stepGiven = false;
     bool planeGiven = false;
     bool projectVectorsGiven = false;
+    // Display settings taken over from another view, for a structure opened
+    // from that view's data; null otherwise. Not owned.
+    const StructureOpenOptions* openOptions = nullptr;
+    // Set only on the open-structure path; never parsed from the words.
+    bool displayGiven = false;
+    StructureDisplayRequest display;
 };
 
 // What a parse of the words came to, before anything is shown or ended.

@@ -19,6 +19,10 @@
 //                              distance of a slice vertex from the plane once placed by the plane
 //                              matrix; for a structure without volume elements the slice texture
 //                              (written to OUT.png)
+//   render3dtool preview FILE --plane x=V|y=V|z=V [--size WxH] [--dump-ticks] [--png OUT.png]
+//                              the cut-plane window's flat view of the slice in region colours
+//                              (default 400x300); with --dump-ticks each axis's major values, tick
+//                              count and label count
 //   render3dtool pixel IMAGE X Y
 //                              the RGBA value of one pixel of an image (y from the top)
 
@@ -75,6 +79,7 @@ int usage()
                  "       render3dtool render FILE OUT.png [W H] [--pick X,Y] [--face-pick X,Y] [--dump-axes]\n"
                  "       render3dtool slice FILE --plane A,B,C,D [--quantity NAME --levels L0,L1,...]"
                  " [--draw solid|meshed|edges] [--png OUT.png]\n"
+                 "       render3dtool preview FILE --plane x=V|y=V|z=V [--size WxH] [--dump-ticks] [--png OUT.png]\n"
                  "       render3dtool pixel IMAGE X Y\n");
     return 2;
 }
@@ -528,6 +533,8 @@ int commandPixel(const QStringList& args)
 
 } // namespace
 
+int commandPreview(const QString& path, const QStringList& args);
+
 int main(int argc, char** argv)
 {
     // Reading a pixel needs no display.
@@ -552,5 +559,7 @@ int main(int argc, char** argv)
         return commandRender(args[1], args);
     if (args[0] == "slice")
         return commandSlice(args[1], args);
+    if (args[0] == "preview")
+        return commandPreview(args[1], args);
     return usage();
 }

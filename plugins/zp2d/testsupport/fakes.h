@@ -35,7 +35,10 @@ public:
     void views(std::vector<Zp5d::CView*>& out, int type) override;
     void selectedViews(std::vector<Zp5d::CView*>& out, int type) override;
     void setCurrentViewChangedCallback(std::function<void()>) override {}
-    QDialog* createFileInfoDialog(const std::vector<QWidget*>&, int) override { return nullptr; }
+    QDialog* createFileInfoDialog(const std::vector<QWidget*>& pages, int flag) override
+    {
+        return fileInfoMaker ? fileInfoMaker(pages, flag) : nullptr;
+    }
     bool openStructure(KDBStructure*, const Zp5d::CommandLineRequest*) override { return false; }
     void suppressSelectionOnRelease(bool) override {}
     void makeGLContextCurrent() override {}
@@ -46,6 +49,8 @@ public:
     std::vector<Zp5d::CView*> list;
     QWidget host;
     int updates = 0;
+    // Makes the File Info dialog when set; unset: none.
+    std::function<QDialog*(const std::vector<QWidget*>& pages, int flag)> fileInfoMaker;
 };
 
 // A 2D view that records the calls the plug-in makes; it owns its plot.

@@ -48,6 +48,9 @@ public:
     // open and attached to the view being painted, for the view's image and
     // for device pictures (print, export) alike. Draw from stored state only.
     virtual void paintOverlay(QPainter* painter, CView* view) { (void)painter, (void)view; }
+    // A key of the view's keyboard handling that the tool answers (the
+    // cutline's T and Return); false when the tool did not take it.
+    virtual bool toolKey(int key) { (void)key; return false; }
 };
 
 // A rubber band in device pixels: a line or a box from start to current.

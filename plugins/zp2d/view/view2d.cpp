@@ -383,6 +383,8 @@ bool View::load(const QString& fileName, KDBStructure* structure, const Zp5d::Co
     if (plot()->type == PlotTypeRsm && viewShell().showProductionMenu)
         viewShell().showProductionMenu();
     applyRequest(request);
+    if (request && !request->measuredFile.isEmpty())
+        readMeasuredDataForRequest(request->measuredFile);
     applyPlotPreferences();
     updateZoomStatus();
     refresh();
@@ -400,6 +402,8 @@ bool View::openStructure(KDBStructure* structure, const Zp5d::CommandLineOptions
         viewShell().showProductionMenu();
     applyRequest(request);
     applyPlotPreferences();
+    if (request && request->displayGiven)
+        applyDisplayRequest(request->display);
     updateZoomStatus();
     refresh();
     return true;
@@ -458,6 +462,8 @@ bool View::overlay(const QStringList& files, const Zp5d::CommandLineRequest* req
         memento->setLevelsAfter(plot()->levelCount);
     if (ok && request) {
         applyRequest(request);
+        if (!request->measuredFile.isEmpty())
+            readMeasuredDataForRequest(request->measuredFile);
         refresh();
     }
     if (j && j->isRecording())

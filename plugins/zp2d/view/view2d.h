@@ -6,6 +6,7 @@
 // commands of the menus, Make and Split Overlay, and image rendering. It
 // follows twelve preference sections.
 
+#include "pointinfo.h"
 #include "toolbase.h"
 
 #include <qtzpapp.h>
@@ -35,6 +36,10 @@ class QPaintDevice;
 class QPainter;
 class QWidget;
 
+namespace Zp5d {
+struct StructureDisplayRequest;
+}
+
 namespace Zp2d {
 
 class QtZpApp;
@@ -50,6 +55,10 @@ struct ViewShell {
     std::function<QWidget*()> mainWidget;
     // Runs a modal dialog; unset: exec().
     std::function<void(QDialog* dialog)> runDialog;
+    // Asks for a file to open; unset: QFileDialog::getOpenFileName.
+    std::function<QString(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
+                          QString* selectedFilter)>
+        openFileName;
 };
 ViewShell& viewShell();
 
@@ -105,6 +114,20 @@ public:
               const Zp5d::CommandLineRequest* request) override;
     bool openStructure(KDBStructure* structure, const Zp5d::CommandLineOptions* options,
                        const Zp5d::CommandLineRequest* request) override;
+    // Production > Measured Data: a file into the technology model's
+    // measured points, reported in a box.
+    void openMeasuredData();
+    // A request's "-measured" file, reported on standard output or error.
+    void readMeasuredDataForRequest(const QString& fileName);
+    // Where the next Measured Data chooser starts.
+    static QString measuredDataStartPath();
+    // The context menu's "Maximum Potential...": an extracted X/Y path as a
+    // line of the mesh plot's data set, the lines layer switched on.
+    void extractMaximumPotential();
+    static QString maximumPotentialStartPath();
+    // The display part of an open-structure request: contours, vectors, the
+    // mesh style and the region colouring, each view command a step.
+    void applyDisplayRequest(const Zp5d::StructureDisplayRequest& request);
     bool overlay(const QStringList& files, const Zp5d::CommandLineRequest* request) override;
     void updateZoomStatus() override;
     void drawDragShape(const DragBox& box) override;
@@ -151,11 +174,19 @@ public:
     View* duplicateView();
     // The contoured quantity by name; false for a name the plot lacks.
     bool selectQuantity(const QString& name);
+    // File Print: one page-wide image of the plot per copy.
+    void print();
+    // File Save As: the plot's data in the format the dialog chose.
+    void saveAs();
 
     // ---- keys
     enum PanDirection : int { PanUp = 0, PanLeft = 1, PanDown = 2, PanRight = 3 };
     bool canPan() const;
     void pan(int direction, Qt::KeyboardModifiers modifiers);
+    // V: one spot-height label per level at the device point.
+    void addSpotHeights(QPoint device);
+    // The cursor in view pixels.
+    QPoint cursorInView() const;
 
     // ---- mouse helpers
     static bool isOverPlotText(const Plot& plot, QPoint point);
@@ -173,6 +204,7 @@ public:
     bool maxPotentialEnabled = false;
     bool showNearestPointInfo = false;
     bool showAllPointsInfo = false;
+    PointInfo nearestPointInfo;
     int fillMode = 0;
     int meshMode = 0;
 

@@ -2,6 +2,7 @@
 // checked states, the mesh display commands, the quantity, zoom, close,
 // duplicate and the overlay commands.
 
+#include "difference.h"
 #include "overlay.h"
 #include "toolmgr.h"
 #include "view2d.h"
@@ -269,6 +270,12 @@ void View::triggerAction(int id, bool checked)
     case A::EditSplitOverlay:
         QtZpOverlay(m_app).splitSelected(viewManager());
         break;
+    case A::EditPlotDifference:
+        QtZpDifference::plotDifference(viewManager());
+        break;
+    case A::ProductionMeasuredData:
+        openMeasuredData();
+        break;
     case A::WindowDuplicate:
         duplicateView();
         break;
@@ -295,6 +302,18 @@ void View::triggerAction(int id, bool checked)
         break;
     case A::ToolsRuler:
         toggleTool(this, ToolRuler, checked);
+        break;
+    case A::ToolsHP4145:
+        toggleTool(this, ToolHp4145, checked);
+        break;
+    case A::ToolsTracers:
+        toggleTool(this, ToolTracers, checked);
+        break;
+    case A::FilePrint:
+        print();
+        break;
+    case A::FileSaveAs:
+        saveAs();
         break;
     default:
         // Tools, dialogs and production windows.

@@ -1,22 +1,94 @@
 // Set files and file information of the 2D view.
 
+#include "fileinfo2d.h"
+#include "setfile2d.h"
 #include "view2d.h"
 
 #include <errors.h>
+#include <journal.h>
+#include <reporter.h>
+
+#include <QCoreApplication>
+#include <QFileInfo>
 
 namespace Zp2d {
 
+namespace {
+
+const char kXmlSuffix[] = "setx";
+
+// Without the set-file layer installed the formats cannot be handled; the
+// user is told so instead of seeing a silent no-op.
+QKor::Error::Status notAvailable(const QString& fileName)
+{
+    return Zp5d::Errors::cannotReadSetFile(fileName,
+                                           QCoreApplication::translate("Zephrane", "2D set files are not available"));
+}
+
+SetFileIo& io()
+{
+    static SetFileIo table;
+    return table;
+}
+
+SetFileContext makeContext(View& view)
+{
+    SetFileContext context;
+    context.application = view.application();
+    return context;
+}
+
+} // namespace
+
+const SetFileIo& setFileIo() { return io(); }
+
+SetFileIo setSetFileIo(const SetFileIo& replacement)
+{
+    SetFileIo previous = io();
+    io() = replacement;
+    return previous;
+}
+
+bool isXmlSetFileName(const QString& fileName)
+{
+    return QFileInfo(fileName).suffix().toLower() == QLatin1String(kXmlSuffix);
+}
+
 QKor::Error::Status View::loadSetFile(const QString& fileName)
 {
-    return Zp5d::Errors::cannotReadSetFile(fileName, QStringLiteral("2D set files are not read by this view"));
+    Zp5d::Journal::CJournal* j = journal();
+    // Whatever a failed load changed is undone when the scope ends.
+    Zp5d::Journal::CTransactionScope scope(j);
+    QKor::Error::Status status = Zp5d::Errors::success();
+    SetFileContext context = makeContext(*this);
+    if (isXmlSetFileName(fileName)) {
+        status = io().readXml ? io().readXml(context, fileName, *this) : notAvailable(fileName);
+    } else {
+        status = io().readLegacy ? io().readLegacy(*this, fileName) : notAvailable(fileName);
+        refresh();
+    }
+    if (!status.isError() && j && j->isRecording())
+        j->commitTransaction(QCoreApplication::translate("Undo", "Load Set File"));
+    if (viewShell().updateActions)
+        viewShell().updateActions();
+    return status;
 }
 
-void View::saveSetFile(const QString&)
+void View::saveSetFile(const QString& fileName)
 {
+    SetFileContext context = makeContext(*this);
+    const QKor::Error::Status status =
+        io().writeXml ? io().writeXml(context, fileName, *this)
+                      : Zp5d::Errors::customError(
+                            QCoreApplication::translate("Zephrane", "Save Set File"),
+                            QCoreApplication::translate("Zephrane", "2D set files are not available"));
+    if (status.isError())
+        Zp5d::reportError(status);
 }
 
-void View::fileInfoPages(std::vector<QWidget*>&)
+void View::fileInfoPages(std::vector<QWidget*>& pages)
 {
+    appendFileInfoPages(plot(), pages);
 }
 
 } // namespace Zp2d

@@ -1,5 +1,8 @@
-// Keys of the 2D view: bias information, grid and snap toggles, point
-// information, tags on standard output, the help dialog and panning.
+// Keys of the 2D view: bias and region information, grid and snap toggles,
+// point information, file information, spot heights, tags on standard
+// output, the cutline tool's keys, the help dialog and panning.
+
+#include "viewkeys.h"
 
 #include "keyboardshortcutsdlg.h"
 #include "toolmgr.h"
@@ -11,7 +14,12 @@
 #include <ktfstructure.h>
 #include <messagesink.h>
 #include <plot.h>
+#include <ktfrsm.h>
+#include <qtzpapp.h>
 #include <quantityinfo.h>
+#include <rsmmodel.h>
+#include <statictables.h>
+#include <transform.h>
 #include <utils.h>
 
 #include <abstractviewmanager.h>
@@ -19,9 +27,13 @@
 #include <settings.h>
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QKeyEvent>
+#include <general.h>
+#include <viewprefs.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace Zp2d {
@@ -38,6 +50,16 @@ constexpr int kUserFunctionFirst = 5001;
 constexpr int kUserFunctionLast = 5199;
 constexpr int kUserDataFirst = 5200;
 constexpr int kUserDataLast = 5219;
+
+// Spot-height labels of level i sit at row i mod 4: device offset from the
+// cursor (y down) and the text's anchor.
+struct SpotPlacement {
+    int dx;
+    int dy;
+    int anchor;
+};
+constexpr SpotPlacement kSpotPlacements[] = {{-20, -20, 3}, {-20, 20, 5}, {20, 20, 2}, {20, -20, 0}};
+constexpr int kSpotLabelSize = 1; // medium
 
 bool leftOutOfBias(int id)
 {
@@ -88,6 +110,101 @@ QString biasInfoText(int slot, int biasSet, int level)
             text += QStringLiteral("%1 = %2 %3\n").arg(info.name, value, tildeCodesToText(info.units));
     }
     return text;
+}
+
+QString regionInfoText(int slot, QPointF world)
+{
+    KTFStructure* data = ktf_slot(slot);
+    if (!data)
+        return QString();
+    const int t = ktf_findtriangle(slot, KTFPoint{world.x(), world.y()});
+    if (t < 0 || size_t(t) >= data->triangles.size())
+        return QString();
+    const int r = data->triangles[size_t(t)].region;
+    // A region index outside the slot's regions has no record to show.
+    const KTFRegion* region = ktf_region(data, r);
+    if (!region)
+        return QString();
+    MaterialInfo material;
+    material.id = region->material;
+    material.resolve(ById);
+    QString text = QCoreApplication::translate("View", "Region Number: %1\n\nMaterial: %2\n").arg(r + 1).arg(material.name);
+    const size_t n = std::min(region->parameterIds.size(), region->parameters.size());
+    for (size_t i = 0; i < n; ++i) {
+        RegionParamInfo info;
+        info.id = region->parameterIds[i];
+        info.resolve();
+        const KTFParameter& value = region->parameters[i];
+        QString shown;
+        if (info.kind == RegionParamReal)
+            shown = QString::number(value.value, 'g', 6);
+        else if (info.kind == RegionParamText)
+            shown = value.text;
+        else
+            shown = QString::number(value.intValue);
+        text += QStringLiteral("%1: %2\n").arg(info.name, shown);
+    }
+    return text;
+}
+
+// The data set's integer tag is the number its file's header carries.
+void writeLevelTags(const Plot& plot, std::FILE* out)
+{
+    for (int i = 0; i < plot.levelCount && size_t(i) < plot.levels.size(); ++i) {
+        const KTFStructure* data = ktf_slot(plot.levels[size_t(i)].slot);
+        std::fprintf(out, "Tag on level %d = %d\n", i + 1, data ? data->headerNumber : 0);
+    }
+    std::fflush(out);
+}
+
+QPoint View::cursorInView() const
+{
+    return mapFromGlobal(cursorPosition());
+}
+
+void View::addSpotHeights(QPoint device)
+{
+    Plot* p = plot();
+    if (!p || p->type != PlotTypeRsm)
+        return;
+    QPointF world;
+    grf_deviceToWorld(device, &world, *p, 2, -1, false);
+    const QString xName = p->display.rsm.twoD.xName;
+    const QString yName = p->display.rsm.twoD.yName;
+    const bool logScale = p->display.rsm.zLog != 0;
+    const double logZero = m_app ? m_app->logZero : Zp5d::Settings::CGeneral::instance().logZero().value();
+    Zp5d::Settings::CProperties* properties = Zp5d::Settings::CProperties::instance();
+    const QColor colour = properties ? properties->foregroundColor().value() : QColor(Qt::black);
+    for (int i = 0; i < p->levelCount && size_t(i) < p->levels.size(); ++i) {
+        const SpotPlacement& at = kSpotPlacements[i % 4];
+        const KTFRsm* model = rsmLevelModel(*p, i);
+        double value = model ? ktfrsm_evalpair(*model, xName, world.x(), yName, world.y()) : -1.0;
+        QString text;
+        const QString name = model ? model->outputName : QString();
+        if (logScale) {
+            value = value > 0.0 ? std::log10(value) : logZero;
+            text = QStringLiteral(" Log %1 = %2").arg(name, QString::number(value, 'g', 6));
+        } else {
+            text = QStringLiteral(" %1 = %2").arg(name, QString::number(value, 'g', 6));
+        }
+        QPointF textPoint;
+        grf_deviceToWorld(device + QPoint(at.dx, at.dy), &textPoint, *p, 2, -1, false);
+        ZPLabel label;
+        label.text = text;
+        label.colour = colour;
+        label.flag = false;
+        label.scale = kSpotLabelSize;
+        label.rotation = 0;
+        label.visible = true;
+        label.fromX = textPoint.x();
+        label.fromY = textPoint.y();
+        label.toX = world.x();
+        label.toY = world.y();
+        label.index = -1;
+        label.align = at.anchor;
+        p->addLabel(label);
+    }
+    refresh();
 }
 
 bool View::canPan() const
@@ -188,15 +305,59 @@ void View::keyPressEvent(QKeyEvent* event)
             refresh();
         }
         return;
+    case Qt::Key_J: {
+        std::vector<QWidget*> pages;
+        fileInfoPages(pages);
+        if (viewManager()) {
+            QDialog* dialog = viewManager()->createFileInfoDialog(pages, 0);
+            if (dialog) {
+                const ViewShell& shell = viewShell();
+                if (shell.runDialog)
+                    shell.runDialog(dialog);
+                else
+                    dialog->exec();
+                delete dialog;
+            }
+        }
+        return;
+    }
+    case Qt::Key_R:
+        if (p && !p->levels.empty()) {
+            QPointF world;
+            grf_deviceToWorld(cursorInView(), &world, *p, 2, -1, false);
+            const QString text = regionInfoText(p->levels.front().slot, world);
+            if (!text.isEmpty())
+                inform(text);
+        }
+        return;
+    case Qt::Key_T: {
+        ToolMgr* tools = ToolMgr::instance();
+        ToolBase* cutline = tools ? tools->toolOf(ToolCutline) : nullptr;
+        if (cutline && cutline->toolKey(Qt::Key_T)) {
+            event->accept();
+            return;
+        }
+        if (p)
+            writeLevelTags(*p, stdout);
+        return;
+    }
+    case Qt::Key_V:
+        if (p && p->type == PlotTypeRsm && p->display.rsm.mode == 1)
+            addSpotHeights(cursorInView());
+        return;
     case Qt::Key_S: {
         auto& snap = Zp5d::Settings::C1D2DPlot::instance().snapMode();
         snap.setValue(snap.value() == 0 ? 1 : 0);
         updateSnapStatus();
         return;
     }
-    case Qt::Key_Return:
+    case Qt::Key_Return: {
+        ToolMgr* tools = ToolMgr::instance();
+        if (ToolBase* cutline = tools ? tools->toolOf(ToolCutline) : nullptr)
+            cutline->toolKey(Qt::Key_Return);
         event->accept();
         return;
+    }
     case Qt::Key_Up:
     case Qt::Key_Left:
     case Qt::Key_Down:

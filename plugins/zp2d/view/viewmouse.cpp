@@ -5,6 +5,7 @@
 #include "toolmgr.h"
 #include "view2d.h"
 
+#include <grf3d.h>
 #include <plot.h>
 #include <transform.h>
 
@@ -68,6 +69,32 @@ int legendBoxAt(const Plot& plot, QPoint p)
             return i;
     }
     return -1;
+}
+
+// The projection record of a plot that shows a 3D projection.
+GRF3DTransform* projectionOf(Plot& plot)
+{
+    if (plot.type == PlotTypeMesh)
+        return &plot.display.mesh.threeD.transform;
+    if (plot.type == PlotTypeRsm)
+        return &plot.display.rsm.transform;
+    return &plot.display.hrx.transform;
+}
+
+// While a projection is dragged the image keeps the picture of the press
+// and gets the rotation preview in exclusive-or: drawing it again with the
+// same values erases it.
+void drawProjectionPreview(QImage& image, Plot& plot)
+{
+    if (image.isNull())
+        return;
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, Zp5d::Settings::C1D2DPlot::instance().antiAliasGraphics().value());
+    const Plot::Area a = plot.plotArea();
+    const QRect area(QPoint(a.left, a.top), QPoint(a.right, a.bottom));
+    painter.setClipRect(area);
+    grf3d_list list;
+    grf3d_drawPreviewCube(&list, &painter, plot, area, *projectionOf(plot));
 }
 
 } // namespace
@@ -183,8 +210,10 @@ void View::mousePressEvent(QMouseEvent* event)
             break;
         }
     }
-    if (hasProjection())
+    if (hasProjection()) {
+        drawProjectionPreview(m_image, *p);
         return; // turned on moves
+    }
     if (tools)
         tools->mouseEvent(this, event, ToolMgr::Press);
 }
@@ -192,13 +221,8 @@ void View::mousePressEvent(QMouseEvent* event)
 void View::turnProjection(QMouseEvent* event)
 {
     Plot* p = plot();
-    GRF3DTransform* t = nullptr;
-    if (p->type == PlotTypeMesh)
-        t = &p->display.mesh.threeD.transform;
-    else if (p->type == PlotTypeRsm)
-        t = &p->display.rsm.transform;
-    else
-        t = &p->display.hrx.transform;
+    GRF3DTransform* t = projectionOf(*p);
+    drawProjectionPreview(m_image, *p);
     const QPoint at = rounded(event->localPos());
     if (event->modifiers() & Qt::ShiftModifier) {
         const double factor = at.y() < m_pressPoint.y() ? kScaleUp : at.y() > m_pressPoint.y() ? kScaleDown : 1.0;
@@ -235,6 +259,7 @@ void View::turnProjection(QMouseEvent* event)
         t->view.y = d2;
         t->view.z = d3;
     }
+    drawProjectionPreview(m_image, *p);
     m_pressPoint = at;
 }
 
@@ -352,8 +377,7 @@ std::vector<QAction*> View::contextMenuActions()
         actions.push_back(nullptr);
         auto* extract = new QAction(QCoreApplication::translate("View", "Maximum Potential..."), this);
         extract->setShortcut(QKeySequence());
-        // The extraction itself needs the open-file chooser of the
-        // measured-data work; until then the entry only shows.
+        QObject::connect(extract, &QAction::triggered, this, [this] { extractMaximumPotential(); });
         actions.push_back(extract);
     }
     return actions;

@@ -404,6 +404,17 @@ void View::paintPlot(Plot* target, QPaintDevice* device)
         tools->tool->paintOverlay(&painter, this);
         painter.restore();
     }
+    // 9-10: point information.
+    if (showNearestPointInfo) {
+        painter.save();
+        drawNearestPointInfo(&painter, plot, nearestPointInfo, cursorInView());
+        painter.restore();
+    }
+    if (showAllPointsInfo) {
+        painter.save();
+        drawAllPointsInfo(&painter, plot, nearestPointInfo);
+        painter.restore();
+    }
     // 11: stored cutlines of a mesh plot.
     if (plot.type == PlotTypeMesh) {
         painter.save();

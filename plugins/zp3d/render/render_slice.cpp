@@ -3,6 +3,7 @@
 #include "render_slice.h"
 
 #include "render_preferences.h"
+#include "slice_part_builder.h"
 
 #include <plane_helpers.h>
 
@@ -42,9 +43,6 @@ enum ColourMode : int {
     ColourContinuous = 3,
     ColourStepped = 4,
 };
-constexpr int kContinuousContourType = 0;
-constexpr int kMaterialColourType = 0;
-constexpr int kRegionColourType = 1;
 // Draw modes of the display mode.
 constexpr int kDrawMeshed = 1;
 constexpr int kDrawEdges = 2;
@@ -473,13 +471,7 @@ void CRenderSlice::Build(Slice* slice, const CContourLegend* legend, int quantit
         return;
     const bool contours = displayMode.isContourDisplayOn();
     const int colourType = displayMode.regionColorType();
-    int c = ColourNone;
-    if (contours)
-        c = displayMode.contourType() != kContinuousContourType ? ColourStepped : ColourContinuous;
-    else if (colourType == kMaterialColourType)
-        c = ColourMaterials;
-    else if (colourType == kRegionColourType)
-        c = ColourRegions;
+    const int c = sliceColourMode(contours, displayMode.contourType(), colourType);
 
     const GDBPlanarStruct& planar = *slice->planar;
     mDrawMode = displayMode.drawMode();
@@ -490,38 +482,9 @@ void CRenderSlice::Build(Slice* slice, const CContourLegend* legend, int quantit
         return;
     }
 
-    const bool legendValid = legend && legend->isShownInBrowser();
-    for (const SliceMaterialPart* group : slice->materialParts) {
-        if (group->hidden || !group->group || isSuppressedMaterial(group->group->materialCode))
-            continue;
-        int g = c;
-        if (contours) {
-            if (colourType == kMaterialColourType && !group->contoured)
-                g = ColourMaterials;
-            else if (colourType == kRegionColourType && !group->contoured)
-                g = ColourRegions;
-            else if (!legendValid)
-                g = ColourMaterials;
-        }
-        for (const SliceRegionPart* part : group->regionParts) {
-            if (part->hidden || !part->region)
-                continue;
-            switch (g) {
-            case ColourRegions:
-                BuildPlainPart(planar, *part->region, mDrawMode, mMeshMode, part->colour);
-                break;
-            case ColourContinuous:
-                BuildContouredPart(planar, *part->region, *legend, quantityIndex);
-                break;
-            case ColourStepped:
-                BuildBandedPart(planar, *part->region, *legend, quantityIndex);
-                break;
-            default:
-                BuildPlainPart(planar, *part->region, mDrawMode, mMeshMode, group->group->colour);
-                break;
-            }
-        }
-    }
+    const std::unique_ptr<SliceGeometrySink> sink = makeSliceModelSink(*this);
+    SlicePartBuilder builder(*sink, mDrawMode, mMeshMode);
+    BuildSliceParts(*slice, planar, c, contours, colourType, legend, quantityIndex, builder);
     BuildSliceVectors(slice->vectorField, *vectorsLineModel, *vectorsCylinderModel);
 }
 

@@ -5,8 +5,11 @@
 #include "region_stepped.h"
 #include "render_preferences.h"
 #include "render_slice.h"
+#include "slice_part_builder.h"
 
 #include <scene_overlays.h>
+#include <scene_rules.h>
+#include <slice.h>
 
 #include <gdb_services.h>
 
@@ -209,22 +212,21 @@ std::vector<VertexP> plainSegments(const GDBPlanarStruct& planar, const GDBPlana
 
 // --- dispatch ------------------------------------------------------------------
 
-void CRenderSlice::BuildPlainPart(const GDBPlanarStruct& planar, const GDBPlanarRegion& region, int drawMode,
-                                  int meshMode, const QColor& colour)
+void SlicePartBuilder::BuildPlainPart(const GDBPlanarStruct& planar, const GDBPlanarRegion& region, const QColor& colour)
 {
-    switch (drawMode) {
+    switch (mDrawMode) {
     case kDrawSolid:
         AddFaces(planar, region, colour);
         break;
     case kDrawMeshed:
-        if (meshModeDraws(meshMode))
+        if (meshModeDraws(mMeshMode))
             AddMesh(planar, region, colour);
         break;
     case kDrawEdges:
         AddEdges(planar, region, colour);
         break;
     case kDrawSolidAndMeshed:
-        if (meshModeDraws(meshMode))
+        if (meshModeDraws(mMeshMode))
             AddMesh(planar, region, preferenceMeshColor());
         AddFaces(planar, region, colour);
         break;
@@ -236,7 +238,7 @@ void CRenderSlice::BuildPlainPart(const GDBPlanarStruct& planar, const GDBPlanar
     }
 }
 
-void CRenderSlice::BuildContouredPart(const GDBPlanarStruct& planar, const GDBPlanarRegion& region,
+void SlicePartBuilder::BuildContouredPart(const GDBPlanarStruct& planar, const GDBPlanarRegion& region,
                                       const CContourLegend& legend, int quantityIndex)
 {
     switch (mDrawMode) {
@@ -263,7 +265,7 @@ void CRenderSlice::BuildContouredPart(const GDBPlanarStruct& planar, const GDBPl
     }
 }
 
-void CRenderSlice::BuildBandedPart(const GDBPlanarStruct& planar, const GDBPlanarRegion& region,
+void SlicePartBuilder::BuildBandedPart(const GDBPlanarStruct& planar, const GDBPlanarRegion& region,
                                    const CContourLegend& legend, int quantityIndex)
 {
     switch (mDrawMode) {
@@ -292,7 +294,7 @@ void CRenderSlice::BuildBandedPart(const GDBPlanarStruct& planar, const GDBPlana
 
 // --- plain ---------------------------------------------------------------------
 
-void CRenderSlice::AddFaces(const GDBPlanarStruct& planar, const GDBPlanarRegion& region, const QColor& colour)
+void SlicePartBuilder::AddFaces(const GDBPlanarStruct& planar, const GDBPlanarRegion& region, const QColor& colour)
 {
     std::vector<VertexPN> vertices;
     vertices.reserve(region.triangleIndices.size() * 3);
@@ -301,30 +303,30 @@ void CRenderSlice::AddFaces(const GDBPlanarStruct& planar, const GDBPlanarRegion
         for (int32_t p : {t.p0, t.p1, t.p2})
             vertices.push_back(vertexPN(planePoint(*planar.points[size_t(p)]), n));
     });
-    solidModel->addChunk(vertices, colour, region.electrode);
+    mSink.addFaces(vertices, colour, region.electrode);
 }
 
-void CRenderSlice::AddMesh(const GDBPlanarStruct& planar, const GDBPlanarRegion& region, const QColor& colour)
+void SlicePartBuilder::AddMesh(const GDBPlanarStruct& planar, const GDBPlanarRegion& region, const QColor& colour)
 {
-    lineModel->addChunk(plainSegments(planar, region, false), colour, preferenceMeshWidth());
+    mSink.addLines(plainSegments(planar, region, false), colour, preferenceMeshWidth());
 }
 
-void CRenderSlice::AddEdges(const GDBPlanarStruct& planar, const GDBPlanarRegion& region, const QColor& colour)
+void SlicePartBuilder::AddEdges(const GDBPlanarStruct& planar, const GDBPlanarRegion& region, const QColor& colour)
 {
-    lineModel->addChunk(plainSegments(planar, region, true), colour, preferenceMeshWidth());
+    mSink.addLines(plainSegments(planar, region, true), colour, preferenceMeshWidth());
 }
 
-void CRenderSlice::AddNodes(const GDBPlanarStruct& planar, const GDBPlanarRegion& region, const QColor& colour)
+void SlicePartBuilder::AddNodes(const GDBPlanarStruct& planar, const GDBPlanarRegion& region, const QColor& colour)
 {
     std::vector<VertexP> vertices;
     for (int32_t node : regionNodes(planar, region))
         vertices.push_back(vertexP(planePoint(*planar.points[size_t(node)])));
-    pointModel->addChunk(vertices, colour);
+    mSink.addPoints(vertices, colour);
 }
 
 // --- continuous ----------------------------------------------------------------
 
-void CRenderSlice::AddContouredFaces(const GDBPlanarStruct& planar, const GDBPlanarRegion& region,
+void SlicePartBuilder::AddContouredFaces(const GDBPlanarStruct& planar, const GDBPlanarRegion& region,
                                      const CContourLegend& legend, int quantityIndex)
 {
     const PlanarValues values(planar, quantityIndex);
@@ -336,24 +338,24 @@ void CRenderSlice::AddContouredFaces(const GDBPlanarStruct& planar, const GDBPla
             vertices.push_back(vertexPNC(planePoint(*planar.points[size_t(p)]), n,
                                          continuousColour(values, legend, p, t.region)));
     });
-    blendedSolidModel->addChunk(vertices, region.electrode);
+    mSink.addColouredFaces(vertices, region.electrode);
 }
 
-void CRenderSlice::AddContouredMesh(const GDBPlanarStruct& planar, const GDBPlanarRegion& region,
+void SlicePartBuilder::AddContouredMesh(const GDBPlanarStruct& planar, const GDBPlanarRegion& region,
                                     const CContourLegend& legend, int quantityIndex)
 {
-    blendedLineModel->addChunk(continuousSegments(planar, region, legend, quantityIndex, false),
+    mSink.addColouredLines(continuousSegments(planar, region, legend, quantityIndex, false),
                                preferenceMeshWidth());
 }
 
-void CRenderSlice::AddContouredEdges(const GDBPlanarStruct& planar, const GDBPlanarRegion& region,
+void SlicePartBuilder::AddContouredEdges(const GDBPlanarStruct& planar, const GDBPlanarRegion& region,
                                      const CContourLegend& legend, int quantityIndex)
 {
-    blendedLineModel->addChunk(continuousSegments(planar, region, legend, quantityIndex, true),
+    mSink.addColouredLines(continuousSegments(planar, region, legend, quantityIndex, true),
                                preferenceMeshWidth());
 }
 
-void CRenderSlice::AddContouredNodes(const GDBPlanarStruct& planar, const GDBPlanarRegion& region,
+void SlicePartBuilder::AddContouredNodes(const GDBPlanarStruct& planar, const GDBPlanarRegion& region,
                                      const CContourLegend& legend, int quantityIndex)
 {
     const PlanarValues values(planar, quantityIndex);
@@ -361,12 +363,12 @@ void CRenderSlice::AddContouredNodes(const GDBPlanarStruct& planar, const GDBPla
     for (int32_t node : regionNodes(planar, region))
         vertices.push_back(vertexPC(planePoint(*planar.points[size_t(node)]),
                                     continuousColour(values, legend, node, region.index)));
-    contourPointModel->addChunk(vertices);
+    mSink.addColouredPoints(vertices);
 }
 
 // --- banded --------------------------------------------------------------------
 
-void CRenderSlice::AddBandedFaces(const GDBPlanarStruct& planar, const GDBPlanarRegion& region,
+void SlicePartBuilder::AddBandedFaces(const GDBPlanarStruct& planar, const GDBPlanarRegion& region,
                                   const CContourLegend& legend, int quantityIndex)
 {
     const std::vector<QColor>& palette = legend.palette();
@@ -406,29 +408,29 @@ void CRenderSlice::AddBandedFaces(const GDBPlanarStruct& planar, const GDBPlanar
                 isolinePieces(list, isolineEnds);
         }
     });
-    blendedSolidModel->addChunk(triangles, region.electrode);
+    mSink.addColouredFaces(triangles, region.electrode);
     if (!isolines)
         return;
     std::vector<VertexP> segments;
     segments.reserve(isolineEnds.size());
     for (const Point3d& p : isolineEnds)
         segments.push_back(vertexP(p));
-    lineModel->addChunk(segments, preferenceContourColor(), preferenceContourWidth());
+    mSink.addLines(segments, preferenceContourColor(), preferenceContourWidth());
 }
 
-void CRenderSlice::AddBandedMesh(const GDBPlanarStruct& planar, const GDBPlanarRegion& region,
+void SlicePartBuilder::AddBandedMesh(const GDBPlanarStruct& planar, const GDBPlanarRegion& region,
                                  const CContourLegend& legend, int quantityIndex)
 {
-    blendedLineModel->addChunk(bandedSegments(planar, region, legend, quantityIndex, false), preferenceMeshWidth());
+    mSink.addColouredLines(bandedSegments(planar, region, legend, quantityIndex, false), preferenceMeshWidth());
 }
 
-void CRenderSlice::AddBandedEdges(const GDBPlanarStruct& planar, const GDBPlanarRegion& region,
+void SlicePartBuilder::AddBandedEdges(const GDBPlanarStruct& planar, const GDBPlanarRegion& region,
                                   const CContourLegend& legend, int quantityIndex)
 {
-    blendedLineModel->addChunk(bandedSegments(planar, region, legend, quantityIndex, true), preferenceMeshWidth());
+    mSink.addColouredLines(bandedSegments(planar, region, legend, quantityIndex, true), preferenceMeshWidth());
 }
 
-void CRenderSlice::AddBandedNodes(const GDBPlanarStruct& planar, const GDBPlanarRegion& region,
+void SlicePartBuilder::AddBandedNodes(const GDBPlanarStruct& planar, const GDBPlanarRegion& region,
                                   const CContourLegend& legend, int quantityIndex)
 {
     const std::vector<QColor>& palette = legend.palette();
@@ -441,7 +443,194 @@ void CRenderSlice::AddBandedNodes(const GDBPlanarStruct& planar, const GDBPlanar
         const StepNode s = stepNode(planar, values, scale, node, region.index);
         vertices.push_back(vertexPC(s.position, palette[size_t(s.band)]));
     }
-    contourPointModel->addChunk(vertices);
+    mSink.addColouredPoints(vertices);
 }
+
+// --- the slice's parts -----------------------------------------------------------
+
+SliceGeometrySink::~SliceGeometrySink() = default;
+
+int sliceColourMode(bool contoursOn, int contourType, int regionColourType)
+{
+    if (contoursOn)
+        return contourType != 0 ? SliceColourStepped : SliceColourContinuous;
+    if (regionColourType == 1)
+        return SliceColourRegions;
+    if (regionColourType == 0)
+        return SliceColourMaterials;
+    return SliceColourNone;
+}
+
+void BuildSliceParts(const Slice& slice, const GDBPlanarStruct& planar, int colourMode, bool contoursOn,
+                     int regionColourType, const CContourLegend* legend, int quantityIndex, SlicePartBuilder& builder)
+{
+    constexpr int kMaterialColourType = 0;
+    constexpr int kRegionColourType = 1;
+    const bool legendValid = legend && legend->isShownInBrowser();
+    for (const SliceMaterialPart* group : slice.materialParts) {
+        if (group->hidden || !group->group || isSuppressedMaterial(group->group->materialCode))
+            continue;
+        int g = colourMode;
+        if (contoursOn) {
+            if (regionColourType == kMaterialColourType && !group->contoured)
+                g = SliceColourMaterials;
+            else if (regionColourType == kRegionColourType && !group->contoured)
+                g = SliceColourRegions;
+            else if (!legendValid)
+                g = SliceColourMaterials;
+        }
+        if ((g == SliceColourContinuous || g == SliceColourStepped) && !legend)
+            g = SliceColourMaterials;
+        for (const SliceRegionPart* part : group->regionParts) {
+            if (part->hidden || !part->region)
+                continue;
+            switch (g) {
+            case SliceColourRegions:
+                builder.BuildPlainPart(planar, *part->region, part->colour);
+                break;
+            case SliceColourContinuous:
+                builder.BuildContouredPart(planar, *part->region, *legend, quantityIndex);
+                break;
+            case SliceColourStepped:
+                builder.BuildBandedPart(planar, *part->region, *legend, quantityIndex);
+                break;
+            default:
+                builder.BuildPlainPart(planar, *part->region, group->group->colour);
+                break;
+            }
+        }
+    }
+}
+
+// --- the 3D slice's models as the builders' sink ---------------------------------
+
+namespace {
+
+class SliceModelSink : public SliceGeometrySink {
+public:
+    explicit SliceModelSink(CRenderSlice& r) : mR(r) {}
+    void addFaces(const std::vector<VertexPN>& v, const QColor& c, bool electrode) override
+    {
+        mR.solidModel->addChunk(v, c, electrode);
+    }
+    void addColouredFaces(const std::vector<VertexPNC>& v, bool electrode) override
+    {
+        mR.blendedSolidModel->addChunk(v, electrode);
+    }
+    void addLines(const std::vector<VertexP>& v, const QColor& c, int width) override
+    {
+        mR.lineModel->addChunk(v, c, width);
+    }
+    void addColouredLines(const std::vector<VertexPC>& v, int width) override
+    {
+        mR.blendedLineModel->addChunk(v, width);
+    }
+    void addPoints(const std::vector<VertexP>& v, const QColor& c) override { mR.pointModel->addChunk(v, c); }
+    void addColouredPoints(const std::vector<VertexPC>& v) override { mR.contourPointModel->addChunk(v); }
+
+private:
+    CRenderSlice& mR;
+};
+
+} // namespace
+
+std::unique_ptr<SliceGeometrySink> makeSliceModelSink(CRenderSlice& renderer)
+{
+    return std::make_unique<SliceModelSink>(renderer);
+}
+
+#define ZP_SLICE_FORWARD(call)                                                                                         \
+    SliceModelSink sink(*this);                                                                                        \
+    SlicePartBuilder builder(sink, mDrawMode, mMeshMode);                                                              \
+    builder.call
+
+void CRenderSlice::BuildPlainPart(const GDBPlanarStruct& planar, const GDBPlanarRegion& region, int drawMode,
+                                  int meshMode, const QColor& colour)
+{
+    SliceModelSink sink(*this);
+    SlicePartBuilder(sink, drawMode, meshMode).BuildPlainPart(planar, region, colour);
+}
+
+void CRenderSlice::BuildContouredPart(const GDBPlanarStruct& planar, const GDBPlanarRegion& region,
+                                      const CContourLegend& legend, int quantityIndex)
+{
+    ZP_SLICE_FORWARD(BuildContouredPart(planar, region, legend, quantityIndex));
+}
+
+void CRenderSlice::BuildBandedPart(const GDBPlanarStruct& planar, const GDBPlanarRegion& region,
+                                   const CContourLegend& legend, int quantityIndex)
+{
+    ZP_SLICE_FORWARD(BuildBandedPart(planar, region, legend, quantityIndex));
+}
+
+void CRenderSlice::AddFaces(const GDBPlanarStruct& planar, const GDBPlanarRegion& region, const QColor& colour)
+{
+    ZP_SLICE_FORWARD(AddFaces(planar, region, colour));
+}
+
+void CRenderSlice::AddEdges(const GDBPlanarStruct& planar, const GDBPlanarRegion& region, const QColor& colour)
+{
+    ZP_SLICE_FORWARD(AddEdges(planar, region, colour));
+}
+
+void CRenderSlice::AddMesh(const GDBPlanarStruct& planar, const GDBPlanarRegion& region, const QColor& colour)
+{
+    ZP_SLICE_FORWARD(AddMesh(planar, region, colour));
+}
+
+void CRenderSlice::AddNodes(const GDBPlanarStruct& planar, const GDBPlanarRegion& region, const QColor& colour)
+{
+    ZP_SLICE_FORWARD(AddNodes(planar, region, colour));
+}
+
+void CRenderSlice::AddContouredFaces(const GDBPlanarStruct& planar, const GDBPlanarRegion& region,
+                                     const CContourLegend& legend, int quantityIndex)
+{
+    ZP_SLICE_FORWARD(AddContouredFaces(planar, region, legend, quantityIndex));
+}
+
+void CRenderSlice::AddContouredMesh(const GDBPlanarStruct& planar, const GDBPlanarRegion& region,
+                                    const CContourLegend& legend, int quantityIndex)
+{
+    ZP_SLICE_FORWARD(AddContouredMesh(planar, region, legend, quantityIndex));
+}
+
+void CRenderSlice::AddContouredEdges(const GDBPlanarStruct& planar, const GDBPlanarRegion& region,
+                                     const CContourLegend& legend, int quantityIndex)
+{
+    ZP_SLICE_FORWARD(AddContouredEdges(planar, region, legend, quantityIndex));
+}
+
+void CRenderSlice::AddContouredNodes(const GDBPlanarStruct& planar, const GDBPlanarRegion& region,
+                                     const CContourLegend& legend, int quantityIndex)
+{
+    ZP_SLICE_FORWARD(AddContouredNodes(planar, region, legend, quantityIndex));
+}
+
+void CRenderSlice::AddBandedFaces(const GDBPlanarStruct& planar, const GDBPlanarRegion& region,
+                                  const CContourLegend& legend, int quantityIndex)
+{
+    ZP_SLICE_FORWARD(AddBandedFaces(planar, region, legend, quantityIndex));
+}
+
+void CRenderSlice::AddBandedMesh(const GDBPlanarStruct& planar, const GDBPlanarRegion& region,
+                                 const CContourLegend& legend, int quantityIndex)
+{
+    ZP_SLICE_FORWARD(AddBandedMesh(planar, region, legend, quantityIndex));
+}
+
+void CRenderSlice::AddBandedEdges(const GDBPlanarStruct& planar, const GDBPlanarRegion& region,
+                                  const CContourLegend& legend, int quantityIndex)
+{
+    ZP_SLICE_FORWARD(AddBandedEdges(planar, region, legend, quantityIndex));
+}
+
+void CRenderSlice::AddBandedNodes(const GDBPlanarStruct& planar, const GDBPlanarRegion& region,
+                                  const CContourLegend& legend, int quantityIndex)
+{
+    ZP_SLICE_FORWARD(AddBandedNodes(planar, region, legend, quantityIndex));
+}
+
+#undef ZP_SLICE_FORWARD
 
 } // namespace Zp3d

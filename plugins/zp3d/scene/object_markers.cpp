@@ -40,6 +40,8 @@ struct MarkerRecord {
     QColor textColour;
     bool hidden;
     CJournal* journal;
+    // The place in the container's list a deleted marker goes back to (-1: the end).
+    int index = -1;
 };
 
 MarkerRecord recordOf(CMarkerObject* marker)
@@ -68,6 +70,9 @@ void recreateMarker(const MarkerRecord& r)
         return;
     auto* marker = new CMarkerObject(r.name, container, r.position, r.colour, r.textColour, r.hidden, r.journal);
     CMarkerObject::assignId(marker, r.markerId);
+    // Undoing a removal puts the marker back in its row, not at the end.
+    if (r.index >= 0)
+        container->moveTo(marker, size_t(r.index));
 }
 
 class CObjectMarkerCreateMemento : public Zp5d::Journal::CMemento {
@@ -116,10 +121,18 @@ CMarkerObject::CMarkerObject(CMarkerContainerObject* container, const CMarkerObj
 
 CMarkerObject::~CMarkerObject()
 {
-    if (mContainer)
+    int index = -1;
+    if (mContainer) {
+        const std::vector<CObject*>& list = mContainer->markers();
+        const auto it = std::find(list.begin(), list.end(), static_cast<CObject*>(this));
+        index = it == list.end() ? -1 : int(it - list.begin());
         mContainer->remove(this);
-    if (records(mJournal))
-        mJournal->addMemento(new CObjectMarkerDeleteMemento(recordOf(this)));
+    }
+    if (records(mJournal)) {
+        MarkerRecord record = recordOf(this);
+        record.index = index;
+        mJournal->addMemento(new CObjectMarkerDeleteMemento(record));
+    }
 }
 
 const QPixmap* CMarkerObject::icon() const { return objectIcons(objectIconResource(ObjectMarker)).choose(isHidden()); }
@@ -243,6 +256,16 @@ bool CMarkerContainerObject::restoreDefaults()
 void CMarkerContainerObject::append(CMarkerObject* marker)
 {
     mMarkers.push_back(marker);
+    setModified(true);
+}
+
+void CMarkerContainerObject::moveTo(CMarkerObject* marker, size_t index)
+{
+    auto it = std::find(mMarkers.begin(), mMarkers.end(), static_cast<CObject*>(marker));
+    if (it == mMarkers.end())
+        return;
+    mMarkers.erase(it);
+    mMarkers.insert(mMarkers.begin() + std::ptrdiff_t(std::min(index, mMarkers.size())), marker);
     setModified(true);
 }
 

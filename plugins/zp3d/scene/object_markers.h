@@ -106,6 +106,8 @@ public:
     void append(CMarkerObject* marker);
     // True when the marker was in the list.
     bool remove(CMarkerObject* marker);
+    // Moves a marker of the list to an index (past the end: to the end).
+    void moveTo(CMarkerObject* marker, size_t index);
     Scene* scene() const { return mScene; }
     CJournal* journal() const { return mJournal; }
 

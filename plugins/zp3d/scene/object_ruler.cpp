@@ -86,6 +86,8 @@ struct RulerRecord {
     bool hidden;
     bool ticksHidden;
     bool labelsHidden;
+    // The place in the container's list a deleted ruler goes back to (-1: the end).
+    int index = -1;
 };
 
 RulerRecord recordOf(CRulerObject* r)
@@ -107,6 +109,9 @@ void recreateRuler(const RulerRecord& r)
     auto* ruler = new CRulerObject(r.name, container, r.start, r.end, r.width, r.anchored, r.tickCount, r.rulerColor,
                                    r.hidden, r.tickColor, r.ticksHidden, r.labelColor, r.labelsHidden, r.journal);
     CRulerObject::assignId(ruler, r.rulerId);
+    // Undoing a deletion puts the ruler back in its place, not at the end.
+    if (r.index >= 0)
+        container->moveTo(ruler, size_t(r.index));
 }
 
 class CRulerCreateMemento : public Zp5d::Journal::CMemento {
@@ -175,8 +180,13 @@ CRulerObject::~CRulerObject()
 {
     if (!mAnchored)
         return;
-    if (mContainer)
+    int index = -1;
+    if (mContainer) {
+        const std::vector<CObject*>& list = mContainer->rulers();
+        const auto it = std::find(list.begin(), list.end(), static_cast<CObject*>(this));
+        index = it == list.end() ? -1 : int(it - list.begin());
         mContainer->remove(this);
+    }
     while (!mQuantities.empty()) {
         const RulerQuantity q = mQuantities.front();
         if (records())
@@ -184,8 +194,11 @@ CRulerObject::~CRulerObject()
         mQuantities.erase(mQuantities.begin());
         markChanged();
     }
-    if (records())
-        mJournal->addMemento(new CRulerDeleteMemento(recordOf(this)));
+    if (records()) {
+        RulerRecord record = recordOf(this);
+        record.index = index;
+        mJournal->addMemento(new CRulerDeleteMemento(record));
+    }
 }
 
 const QPixmap* CRulerObject::icon() const { return objectIcons(objectIconResource(ObjectRuler)).choose(isHidden()); }
@@ -455,6 +468,16 @@ bool CRulerContainerObject::remove(CRulerObject* ruler)
     mRulers.erase(it);
     setModified(true);
     return true;
+}
+
+void CRulerContainerObject::moveTo(CRulerObject* ruler, size_t index)
+{
+    auto it = std::find(mRulers.begin(), mRulers.end(), static_cast<CObject*>(ruler));
+    if (it == mRulers.end())
+        return;
+    mRulers.erase(it);
+    mRulers.insert(mRulers.begin() + std::ptrdiff_t(std::min(index, mRulers.size())), ruler);
+    setModified(true);
 }
 
 // ----------------------------------------------------------------- ruler tool

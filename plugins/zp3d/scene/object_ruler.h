@@ -166,6 +166,8 @@ public:
 
     void append(CRulerObject* ruler);
     bool remove(CRulerObject* ruler);
+    // Moves a ruler of the list to an index (past the end: to the end).
+    void moveTo(CRulerObject* ruler, size_t index);
     Scene* scene() const { return mScene; }
     CJournal* journal() const { return mJournal; }
 

@@ -22,7 +22,10 @@ bool initialised(const Item& item)
 
 } // namespace
 
-const QColor defaultMarkerColor(Qt::darkYellow);
+// Qt's dark yellow by its components: the constant constructor makes this a
+// constant initialisation, ready before any other file's static initialiser
+// reads it (the Qt::darkYellow constructor runs only at dynamic start-up).
+const QColor defaultMarkerColor(0x80, 0x80, 0x00, 0xff);
 
 bool preferenceAxisVisible()
 {

@@ -53,6 +53,8 @@ public:
     // Where the current view comes from; by default the view manager's
     // current 3D view.
     void setCurrentViewSource(std::function<Zp5d::CView*()> source) { mCurrentView = std::move(source); }
+    // The current view by that source (null when there is none).
+    Zp5d::CView* currentView() const { return mCurrentView ? mCurrentView() : nullptr; }
     // The current view changed: its browser is rebuilt and every visible tool
     // window shows it (nothing when it is not a 3D view).
     void currentViewChanged();

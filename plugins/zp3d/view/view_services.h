@@ -39,10 +39,10 @@ class View;
 enum ToolWindowKind : int { CutplaneWindow = 0, MarkersWindow = 1, ProbeWindow = 2, RulerWindow = 3 };
 constexpr int kToolWindowCount = 4;
 
-// One tool window shared by all 3D views.
-class CToolWindow : public QWidget {
+// One tool window shared by all 3D views: a modeless dialog.
+class CToolWindow : public QDialog {
 public:
-    explicit CToolWindow(QWidget* parent) : QWidget(parent) {}
+    explicit CToolWindow(QWidget* parent) : QDialog(parent) {}
     // Refills the window for a view, or empties it for none (moveKind: the
     // probe window's reason, 0 for a refresh).
     virtual void SetView(View* view, int moveKind) = 0;
@@ -53,6 +53,8 @@ public:
     // The ruler window's "Snap to vertex" and "&Anchor ruler:" boxes.
     virtual bool snapToVertex() const = 0;
     virtual bool anchorRuler() const = 0;
+    // The view is being destroyed: a window that holds it lets go.
+    virtual void viewClosing(View*) {}
 };
 
 // The display-properties dialog of one view.

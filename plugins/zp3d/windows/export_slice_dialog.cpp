@@ -3,7 +3,12 @@
 #include "export_slice_dialog.h"
 
 #include <object_cutplane_tool.h>
+#include <object_material.h>
+#include <object_region.h>
 #include <object_struct.h>
+#include <slice_vector_field.h>
+#include <display_mode.h>
+#include <gdb_structure.h>
 #include <scene.h>
 #include <slice.h>
 
@@ -302,6 +307,52 @@ void ExportSliceDlg::walkSeries(const std::function<void(Slice&, int, int)>& ste
     }
 }
 
+Zp5d::StructureOpenOptions ExportSliceDlg::openOptions(const Slice& slice, const CCutplaneToolObject& tool)
+{
+    Zp5d::StructureOpenOptions options;
+    Scene* scene = tool.scene();
+    const CDisplayMode* mode = scene ? scene->displayMode() : nullptr;
+    if (!mode)
+        return options;
+    if (mode->isContourDisplayOn()) {
+        const ContourSettings& c = mode->contourSettings();
+        options.hasContour = true;
+        options.contour.quantity = c.dopingName;
+        options.contour.upperLimit = c.maxImpurityValue;
+        options.contour.lowerLimit = c.minImpurityValue;
+        options.contour.limitSelection = c.contourLimitSelectType;
+        options.contour.mapping = c.contourMappingType;
+        options.contour.contourType = c.contourType;
+        options.contour.palette = c.contourPaletteType;
+        options.contour.colourCount = c.contourNbrOfColors;
+        options.contour.autoUpper = c.autoMaxLimit;
+        options.contour.autoLower = c.autoMinLimit;
+    }
+    const SliceVectorField* field = slice.vectorField;
+    if (mode->isVectorDisplayOn() && field) {
+        options.hasVectors = true;
+        options.vectors.quantity = field->name;
+        options.vectors.colour = field->colour;
+        const int values[5] = {field->firstComponent, field->secondComponent, field->drawMode, field->lineWidth,
+                               tool.settings().vectorComponents};
+        std::copy(values, values + 5, options.vectors.values);
+        // Non-electrode groups first, then electrode groups, each in the
+        // structure object's order.
+        if (const CObjectStruct* structure = field->structure)
+            for (bool electrode : {false, true})
+                for (const CObjectMaterial* material : structure->materials())
+                    if (material && material->isElectrode() == electrode)
+                        for (const CObjectRegion* region : material->regions())
+                            if (region && region->geometryRegion() &&
+                                field->regionSet.count(region->geometryRegion()->id))
+                                options.vectors.regions << region->geometryRegion()->name;
+    }
+    const int drawMode = mode->drawMode();
+    options.drawMode = drawMode >= 1 && drawMode <= 4 ? drawMode : 0;
+    options.regionColouring = mode->regionColorType() == 1;
+    return options;
+}
+
 void ExportSliceDlg::exportSlices()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -327,7 +378,7 @@ void ExportSliceDlg::exportSlices()
             slice.planar->exportToStructure(*structure);
             // The opener takes the structure over, opened or not.
             if (mOpenPlot)
-                mOpenPlot(structure);
+                mOpenPlot(structure, openOptions(slice, *mTool));
             else
                 delete structure;
         });

@@ -6,6 +6,7 @@
 // never see the series.
 
 #include <persistentgeometry.h>
+#include <structureopenoptions.h>
 
 #include <QDialog>
 
@@ -36,8 +37,10 @@ constexpr int kMaxExportSlices = 100;
 class ExportSliceDlg : public QDialog, public Zp5d::TPersistentGeometry<ExportSliceDlg> {
     Q_OBJECT
 public:
-    // Opens a new plot of a structure and takes it over; false when no view was opened.
-    using PlotOpener = std::function<bool(KDBStructure* structure)>;
+    // Opens a new plot of a structure with the display settings it takes
+    // over from the 3D view, and takes the structure over; false when no
+    // view was opened.
+    using PlotOpener = std::function<bool(KDBStructure* structure, const Zp5d::StructureOpenOptions& options)>;
 
     ExportSliceDlg(QWidget* parent, const CCutplaneToolObject& tool, PlotOpener openPlot = PlotOpener());
     ~ExportSliceDlg() override;
@@ -46,6 +49,8 @@ public:
     void series(double& start, double& step, int& count) const;
     // The exports of the OK button (also run by the button box's OK).
     void exportSlices();
+    // What a new plot of the slice takes over from the view of the tool's scene.
+    static Zp5d::StructureOpenOptions openOptions(const class Slice& slice, const CCutplaneToolObject& tool);
 
     QComboBox* m_pExportToComboBox;
     QLineEdit* m_pFileNameLineEdit;

@@ -4,6 +4,7 @@
 
 #include "viewfixture.h"
 
+#include <grf3d.h>
 #include <messagesink.h>
 #include <plot.h>
 #include <settings.h>
@@ -16,6 +17,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -234,6 +236,55 @@ TEST(ViewInput, ProjectionTurnsAndScales)
     EXPECT_DOUBLE_EQ(t.factors.x, fx * 0.9 * 1.1);
     release(v, QPointF(120, 120));
     EXPECT_EQ(ToolMgr::instance()->zoomDrag, nullptr); // the tools got nothing
+}
+
+// The preview a drag draws over the press-time picture: the cube of the
+// transform, in exclusive-or inside the plot area.
+QImage withCube(QImage image, const Plot& plot, const GRF3DTransform& t)
+{
+    QPainter painter(&image);
+    const Plot::Area a = plot.plotArea();
+    const QRect area(QPoint(a.left, a.top), QPoint(a.right, a.bottom));
+    painter.setClipRect(area);
+    grf3d_list list;
+    grf3d_drawPreviewCube(&list, &painter, plot, area, t);
+    return image;
+}
+
+TEST(ViewInput, ProjectionDragDrawsThePreviewCubeOverThePicture)
+{
+    ViewFixture f;
+    View* v = f.open(QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str"));
+    ASSERT_NE(v, nullptr);
+    Plot* p = v->plot();
+    p->flags[1] |= 0x1000;
+    v->refresh();
+    v->render();
+    const QImage picture = *v->image();
+    GRF3DTransform& t = p->display.mesh.threeD.transform;
+    const GRF3DTransform atPress = t;
+    press(v, QPointF(100, 100));
+    ASSERT_NE(*v->image(), picture);
+    EXPECT_EQ(*v->image(), withCube(picture, *p, atPress));
+    const Plot::Area a = p->plotArea();
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (x < a.left || x > a.right || y < a.top || y > a.bottom)
+                ASSERT_EQ(v->image()->pixel(x, y), picture.pixel(x, y)) << x << "," << y;
+    // A move erases the old cube and draws the turned one; a render while
+    // the button is held keeps it.
+    move(v, QPointF(100, 110));
+    move(v, QPointF(115, 110));
+    v->render();
+    EXPECT_EQ(*v->image(), withCube(picture, *p, t));
+    // The release repaints the plot itself.
+    release(v, QPointF(115, 110));
+    EXPECT_TRUE(v->needsRerender());
+    v->render();
+    const QImage after = *v->image();
+    v->refresh();
+    v->render();
+    EXPECT_EQ(*v->image(), after);
 }
 
 class RecordingView : public View {

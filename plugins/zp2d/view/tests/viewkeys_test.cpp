@@ -6,7 +6,12 @@
 
 #include <keyboardshortcutsdlg.h>
 #include <ktffile.h>
+#include <ktfrsm.h>
 #include <plot.h>
+#include <quantityinfo.h>
+#include <toolmgr.h>
+#include <transform.h>
+#include <viewkeys.h>
 #include <settings.h>
 #include <slots.h>
 #include <view2d.h>
@@ -16,9 +21,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <actionid.h>
+#include <QDialog>
 #include <QTextBrowser>
 
 #include <gtest/gtest.h>
+
+#include <QPointer>
+
+#include <algorithm>
 
 namespace {
 
@@ -160,6 +170,231 @@ TEST(ViewKeys, HelpListsFifteenLines)
     key(v, Qt::Key_H);
     viewShell().runDialog = nullptr;
     EXPECT_EQ(shown, 1);
+}
+
+// Points the cursor seam at a device point of the view.
+struct CursorAt {
+    CursorAt(ViewFixture& f, View* v, QPoint device)
+    {
+        const QPoint global = f.manager.host.mapToGlobal(device + QPoint(v->x(), v->y()));
+        previous = setCursorPositionSource([global] { return global; });
+    }
+    ~CursorAt() { setCursorPositionSource(previous); }
+    CursorPosition previous;
+};
+
+QPoint deviceOf(const Plot& plot, QPointF world)
+{
+    QPoint d;
+    grf_worldToDevicePoint(world, &d, plot, 2);
+    return d;
+}
+
+TEST(ViewKeys, RegionTextOfTheTriangleUnderThePoint)
+{
+    Zp2dTest::resetPreferences();
+    MaterialInfo oxide;
+    oxide.name = QStringLiteral("Oxide");
+    oxide.resolve(ByName);
+    if (oxide.id < 0) {
+        MaterialInfo::add(2, QStringLiteral("Oxide"), 1);
+        oxide.id = 2;
+    }
+    Zp2dTest::SlotBuilder slot;
+    slot.points({{0, 0}, {1, 0}, {0, 1}, {1, 1}}).region(oxide.id).triangle(0, 1, 2, 0).triangle(1, 3, 2, 5);
+    KTFRegion& region = slot.data()->regions[0];
+    region.parameterIds = {40, 43, 19, 9999};
+    region.parameters.resize(4);
+    region.parameters[0].value = 1.5e-7;
+    region.parameters[1].text = QStringLiteral("gate");
+    region.parameters[2].intValue = 7;
+    region.parameters[3].intValue = 12;
+    region.parameterCount = 4;
+    EXPECT_EQ(regionInfoText(slot.slot(), QPointF(0.2, 0.2)),
+              "Region Number: 1\n\nMaterial: Oxide\n"
+              "Silicon e- lifetime: 1.5e-07\n"
+              "Region name: gate\n"
+              "Region color: 7\n"
+              "(unknown regparam): 12\n");
+    // Outside every triangle, and a triangle whose region index has no record.
+    EXPECT_TRUE(regionInfoText(slot.slot(), QPointF(2.0, 2.0)).isEmpty());
+    EXPECT_TRUE(regionInfoText(slot.slot(), QPointF(0.9, 0.9)).isEmpty());
+    EXPECT_TRUE(regionInfoText(-1, QPointF(0.2, 0.2)).isEmpty());
+    Zp2dTest::freeAllSlots();
+}
+
+TEST(ViewKeys, RegionBoxAtTheCursorOfAMesh)
+{
+    ViewFixture f;
+    View* mesh = f.open(QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str"));
+    ASSERT_NE(mesh, nullptr);
+    const Plot& p = *mesh->plot();
+    const Plot::Area a = p.plotArea();
+    {
+        CursorAt at(f, mesh, QPoint((a.left + a.right) / 2, (a.top + a.bottom) / 2));
+        f.boxes.lines.clear();
+        key(mesh, Qt::Key_R);
+        ASSERT_EQ(f.boxes.lines.size(), 1);
+        EXPECT_TRUE(f.boxes.lines[0].contains("Zephrane Information")) << f.boxes.lines[0].toStdString();
+        EXPECT_TRUE(f.boxes.lines[0].contains("Region Number: ")) << f.boxes.lines[0].toStdString();
+    }
+    {
+        // Far outside the mesh: no box.
+        CursorAt at(f, mesh, QPoint(-5000, -5000));
+        f.boxes.lines.clear();
+        key(mesh, Qt::Key_R);
+        EXPECT_TRUE(f.boxes.lines.isEmpty());
+    }
+}
+
+TEST(ViewKeys, TagsGoToStandardOutputUnlessTheCutlineTakesT)
+{
+    ViewFixture f;
+    View* v = f.open(f.ivFile("a.dat"));
+    ASSERT_NE(v, nullptr);
+    ASSERT_TRUE(v->overlayFiles({f.ivFile("b.dat")}));
+    ASSERT_EQ(v->plot()->levelCount, 2);
+    ktf_slot(v->plot()->levels[0].slot)->headerNumber = 41;
+    ktf_slot(v->plot()->levels[1].slot)->headerNumber = 7;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(key(v, Qt::Key_T));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Tag on level 1 = 41\nTag on level 2 = 7\n");
+}
+
+// A cutline stand-in that takes the keys it is told to.
+class KeyTool : public QDialog, public ToolBase {
+public:
+    explicit KeyTool(QWidget* parent) : QDialog(parent) {}
+    void mousePress(QMouseEvent*, CView*) override {}
+    void mouseMove(QMouseEvent*) override {}
+    void mouseRelease(QMouseEvent*) override {}
+    void setView(CView*) override {}
+    bool toolKey(int key) override
+    {
+        keys.push_back(key);
+        return takeT || key != Qt::Key_T;
+    }
+    static inline std::vector<int> keys;
+    static inline bool takeT = false;
+};
+
+TEST(ViewKeys, CutlineKeysGoToTheCutlineTool)
+{
+    const ToolDialogMaker previous =
+        setToolDialogMaker(ToolCutline, [](QWidget* parent) -> QDialog* { return new KeyTool(parent); });
+    {
+        ViewFixture f;
+        View* v = f.open(f.ivFile("a.dat"));
+        ASSERT_NE(v, nullptr);
+        KeyTool::keys.clear();
+        KeyTool::takeT = true;
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(key(v, Qt::Key_T));
+        EXPECT_TRUE(key(v, Qt::Key_Return));
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(KeyTool::keys, (std::vector<int>{Qt::Key_T, Qt::Key_Return}));
+        // A cutline that leaves T alone: the tags are written.
+        KeyTool::takeT = false;
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(key(v, Qt::Key_T));
+        EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("Tag on level 1 = ", 0), 0u);
+    }
+    setToolDialogMaker(ToolCutline, previous);
+}
+
+TEST(ViewKeys, FileInfoRunsTheManagersDialogWithTheViewsPages)
+{
+    ViewFixture f;
+    View* v = f.open(f.ivFile("a.dat"));
+    ASSERT_NE(v, nullptr);
+    int made = 0;
+    QPointer<QDialog> dialog;
+    f.manager.fileInfoMaker = [&](const std::vector<QWidget*>& pages, int flag) -> QDialog* {
+        ++made;
+        EXPECT_EQ(flag, 0);
+        for (QWidget* page : pages)
+            delete page;
+        dialog = new QDialog;
+        return dialog;
+    };
+    int ran = 0;
+    viewShell().runDialog = [&](QDialog* d) {
+        EXPECT_EQ(d, dialog.data());
+        ++ran;
+    };
+    key(v, Qt::Key_J);
+    viewShell().runDialog = nullptr;
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(ran, 1);
+    EXPECT_TRUE(dialog.isNull()); // deleted after it ran
+}
+
+const char* const kPlane = "RSMFILE plane\n"
+                           "OUTPUT y 0 1\n"
+                           "INPUT A 0 10 5\n"
+                           "INPUT B 0 1 0.5\n"
+                           "MODEL POLY\n"
+                           "LINEAR 20 1\n";
+
+TEST(ViewKeys, SpotHeightsLabelEveryLevelAroundTheCursor)
+{
+    ViewFixture f;
+    const QString file = f.write("plane.rsm", kPlane);
+    View* v = f.open(file, 500, 400);
+    ASSERT_NE(v, nullptr);
+    ASSERT_EQ(v->plot()->type, PlotTypeRsm);
+    ASSERT_TRUE(v->overlayFiles({file, file, file, file}));
+    Plot& p = *v->plot();
+    ASSERT_EQ(p.levelCount, 5);
+    RsmDisplay& r = p.display.rsm;
+    r.twoD.xName = QStringLiteral("A");
+    r.twoD.yName = QStringLiteral("B");
+    // One input: V does nothing.
+    r.mode = 0;
+    const size_t before = p.labels.size();
+    key(v, Qt::Key_V);
+    EXPECT_EQ(p.labels.size(), before);
+    r.mode = 1;
+    p.transformData();
+    const Plot::Area a = p.plotArea();
+    const QPoint c((a.left + a.right) / 2, (a.top + a.bottom) / 2);
+    CursorAt at(f, v, c);
+    key(v, Qt::Key_V);
+    ASSERT_EQ(p.labels.size(), before + 5);
+    QPointF w;
+    grf_deviceToWorld(c, &w, p, 2, -1, false);
+    const double expected = ktfrsm_evalpair(*ktf_slot(p.levels[0].slot)->rsm, "A", w.x(), "B", w.y());
+    const QPoint offsets[] = {{-20, -20}, {-20, 20}, {20, 20}, {20, -20}};
+    const int anchors[] = {3, 5, 2, 0};
+    for (int i = 0; i < 5; ++i) {
+        // Each level's model has its own name (repeated loads are renamed).
+        const QString name = ktf_slot(p.levels[size_t(i)].slot)->rsm->outputName;
+        const QString text = QStringLiteral(" %1 = %2").arg(name, QString::number(expected, 'g', 6));
+        const auto found = std::find_if(p.labels.begin(), p.labels.end(),
+                                        [&](const ZPLabel& l) { return l.text == text; });
+        ASSERT_NE(found, p.labels.end()) << text.toStdString();
+        QPointF tp;
+        grf_deviceToWorld(c + offsets[i % 4], &tp, p, 2, -1, false);
+        EXPECT_EQ(found->align, anchors[i % 4]) << i;
+        EXPECT_DOUBLE_EQ(found->fromX, tp.x()) << i;
+        EXPECT_DOUBLE_EQ(found->fromY, tp.y()) << i;
+        EXPECT_EQ(found->toX, w.x());
+        EXPECT_EQ(found->toY, w.y());
+        EXPECT_EQ(found->scale, 1);
+        EXPECT_EQ(found->rotation, 0);
+        EXPECT_FALSE(found->flag);
+    }
+    // A logarithmic value scale writes log10 of the value, or the log-zero
+    // value for a value of 0 or less; a model without the input gives -1.
+    r.zLog = 1;
+    r.twoD.xName = QStringLiteral("Missing");
+    key(v, Qt::Key_V);
+    const double logZero = v->application()->logZero;
+    int logLabels = 0;
+    for (const ZPLabel& label : p.labels)
+        logLabels += label.text.startsWith(" Log y") &&
+                     label.text.endsWith(QStringLiteral(" = %1").arg(QString::number(logZero, 'g', 6)));
+    EXPECT_EQ(logLabels, 5);
 }
 
 } // namespace

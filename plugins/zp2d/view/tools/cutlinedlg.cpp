@@ -757,6 +757,27 @@ void CutlineDlg::paintOverlay(QPainter* painter, CView* view)
     painter->restore();
 }
 
+bool CutlineDlg::toolKey(int key)
+{
+    // Only while attached to a view; which view got the key does not matter.
+    if (!m_attached || !m_view)
+        return false;
+    if (key == Qt::Key_T) {
+        if (m_kind != Interface)
+            return false;
+        nextInterfacePath();
+        return true;
+    }
+    if (key == Qt::Key_Return) {
+        if (m_kind == ZigZag)
+            cutZigZag();
+        else if (m_kind == Interface)
+            cutInterface();
+        return true;
+    }
+    return false;
+}
+
 void installCutlineTool()
 {
     setToolDialogMaker(ToolCutline, [](QWidget* parent) -> QDialog* { return new CutlineDlg(parent); });

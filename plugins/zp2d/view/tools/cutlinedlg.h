@@ -64,6 +64,7 @@ public:
     void setView(CView* view) override;
     bool takesMouse() const override { return m_kind != KeyboardEntry; }
     void paintOverlay(QPainter* painter, CView* view) override;
+    bool toolKey(int key) override;
 
     // The kind buttons.
     void setKind(int kind);

@@ -4,9 +4,11 @@
 
 #include <draw.h>
 #include <ktffile.h>
+#include <ktfrsm.h>
 #include <messagesink.h>
 #include <plot.h>
 #include <quantityinfo.h>
+#include <rsmmodel.h>
 #include <toolmgr.h>
 #include <transform.h>
 #include <zp2dview.h>
@@ -25,6 +27,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTableWidget>
+
+#include <algorithm>
 
 namespace Zp2d {
 
@@ -213,13 +217,39 @@ void ProbeDlg::probeAt(QPointF world)
         showMeshValues(index, &world);
     } else if (p && p->type == PlotTypeRsm) {
         m_marker = world;
-        mpTableWidget->clear();
-        mpTableWidget->setRowCount(0);
-        mpTableWidget->setColumnCount(0);
-        mpX->setText(QString::number(world.x(), 'g', kPointPrecision));
-        mpY->setText(QString::number(world.y(), 'g', kPointPrecision));
+        showResponseValues(world);
     }
     refresh();
+}
+
+void ProbeDlg::showResponseValues(QPointF world)
+{
+    const Plot* p = plot();
+    if (!p) {
+        clearFields();
+        return;
+    }
+    mpTableWidget->clear();
+    mpTableWidget->setRowCount(0);
+    mpTableWidget->setColumnCount(0);
+    mpX->setText(QString::number(world.x(), 'g', kPointPrecision));
+    mpY->setText(QString::number(world.y(), 'g', kPointPrecision));
+    if (p->display.rsm.mode != 1)
+        return;
+    mpTableWidget->setColumnCount(2);
+    mpTableWidget->setHorizontalHeaderLabels({tr("Quantity"), tr("Value")});
+    mpTableWidget->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    const QString xName = p->display.rsm.twoD.xName;
+    const QString yName = p->display.rsm.twoD.yName;
+    const int levels = std::min(p->levelCount, int(p->levels.size()));
+    mpTableWidget->setRowCount(levels);
+    for (int i = 0; i < levels; ++i) {
+        const KTFRsm* model = rsmLevelModel(*p, i);
+        const double value = model ? ktfrsm_evalpair(*model, xName, world.x(), yName, world.y()) : -1.0;
+        mpTableWidget->setItem(i, 0, new QTableWidgetItem(model ? model->outputName : QString()));
+        mpTableWidget->setItem(i, 1, new QTableWidgetItem(QString::number(value, 'g', kValuePrecision)));
+    }
+    mpTableWidget->resizeRowsToContents();
 }
 
 void ProbeDlg::showMeshValues(int triangle, const QPointF* point)

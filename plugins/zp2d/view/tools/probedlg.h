@@ -67,6 +67,8 @@ private:
     Plot* plot() const;
     int slot() const;
     void showMeshValues(int triangle, const QPointF* point);
+    // Two-input response surfaces: every level's model value at the point.
+    void showResponseValues(QPointF world);
     void locateTriangle(int number, int corner, bool highlight);
     void moveToNode(int node);
     void clearFields();

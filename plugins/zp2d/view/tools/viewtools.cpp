@@ -1,10 +1,12 @@
 #include "viewtools.h"
 
 #include "cutlinedlg.h"
+#include "hp4145dlg.h"
 #include "integratedlg.h"
 #include "labelsdlg.h"
 #include "probedlg.h"
 #include "rulerdlg.h"
+#include "tracersdlg.h"
 
 #include <meshlayers.h>
 #include <moviedlg.h>
@@ -48,6 +50,8 @@ void installViewTools()
     installRulerTool();
     installProbeTool();
     installIntegrateTool();
+    installHp4145Tool();
+    installTracersTool();
     installMovieTool();
     CutlineDlg::selectViewHook() = makeCurrent;
     setElectrodeLabelsHook(reselectLabel);

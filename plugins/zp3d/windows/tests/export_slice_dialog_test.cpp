@@ -6,12 +6,16 @@
 #include <export_slice_dialog.h>
 
 #include <object_cutplane_tool.h>
+#include <object_vector_set.h>
 
 #include <gdb_cube.h>
 #include <gdb_structure.h>
+#include <object_material.h>
+#include <object_region.h>
 #include <object_struct.h>
 #include <scene.h>
 #include <slice.h>
+#include <slice_vector_field.h>
 
 #include <kdb_nodes.h>
 #include <kdb_structure.h>
@@ -191,7 +195,7 @@ TEST_F(ExportSliceTest, ASeriesOfFilesAtTheirElevationsWithoutTouchingTheScene)
 TEST_F(ExportSliceTest, NewPlotsAndAFolderThatCannotBeWritten)
 {
     std::vector<std::unique_ptr<KDBStructure>> opened;
-    ExportSliceDlg dialog(nullptr, *tool, [&](KDBStructure* s) {
+    ExportSliceDlg dialog(nullptr, *tool, [&](KDBStructure* s, const Zp5d::StructureOpenOptions&) {
         opened.emplace_back(s);
         return true;
     });
@@ -201,4 +205,115 @@ TEST_F(ExportSliceTest, NewPlotsAndAFolderThatCannotBeWritten)
     dialog.exportSlices();
     EXPECT_EQ(reports.size(), 2u) << "each unwritable slice is reported and the series goes on";
     EXPECT_EQ(opened.size(), 2u) << "the plots still open";
+}
+
+TEST_F(ExportSliceTest, NewPlotsTakeOverTheViewsDisplaySettings)
+{
+    Slice* slice = scene.slice();
+    ASSERT_NE(slice, nullptr);
+    CDisplayMode* mode = scene.displayMode();
+    ASSERT_NE(mode, nullptr);
+    Zp5d::Journal::CRecordingPause pause(&host.mJournal);
+
+    // Draw modes 1 to 4 pass, anything else becomes 0; only colour type 1 colours regions.
+    struct Case {
+        int drawMode;
+        int colourType;
+        int expectedDrawMode;
+        bool colouring;
+    };
+    for (const Case& c : {Case{0, 0, 0, false}, Case{1, 1, 1, true}, Case{4, 2, 4, false}, Case{5, 1, 0, true}}) {
+        mode->setDrawMode(c.drawMode);
+        mode->setRegionColorType(c.colourType);
+        const Zp5d::StructureOpenOptions o = ExportSliceDlg::openOptions(*slice, *tool);
+        EXPECT_EQ(o.drawMode, c.expectedDrawMode) << c.drawMode;
+        EXPECT_EQ(o.regionColouring, c.colouring) << c.colourType;
+    }
+
+    // The contour block only while the view shows contours.
+    mode->setContourDisplayOn(false);
+    EXPECT_FALSE(ExportSliceDlg::openOptions(*slice, *tool).hasContour);
+    mode->setContourDisplayOn(true);
+    mode->setDopingName(QStringLiteral("DopingConcentration"));
+    mode->setContourType(1);
+    mode->setContourNbrOfColors(12);
+    mode->setMaxImpurityValue(0.75);
+    const Zp5d::StructureOpenOptions o = ExportSliceDlg::openOptions(*slice, *tool);
+    EXPECT_TRUE(o.hasContour);
+    EXPECT_EQ(o.contour.quantity, QStringLiteral("DopingConcentration"));
+    EXPECT_EQ(o.contour.contourType, 1);
+    EXPECT_EQ(o.contour.colourCount, 12);
+    EXPECT_DOUBLE_EQ(o.contour.upperLimit, 0.75);
+    EXPECT_FALSE(o.hasVectors) << "no vector part in the slice";
+
+    // Every plot of a series gets them.
+    std::vector<Zp5d::StructureOpenOptions> given;
+    ExportSliceDlg dialog(nullptr, *tool, [&](KDBStructure* s, const Zp5d::StructureOpenOptions& options) {
+        delete s;
+        given.push_back(options);
+        return true;
+    });
+    dialog.m_pSlicesSpinBox->setValue(3);
+    dialog.exportSlices();
+    ASSERT_EQ(given.size(), 3u);
+    for (const Zp5d::StructureOpenOptions& g : given)
+        EXPECT_EQ(g.contour.colourCount, 12);
+}
+
+TEST(ExportSliceOptions, TheVectorBlockNamesTheCoveredRegionsInStructureOrder)
+{
+    Zp5d::Settings::createAll();
+    Zp5d::Settings::resetAll();
+    installCutplaneTool();
+    installSliceOperations();
+    installVectorSetObjects();
+    Host host;
+    Scene scene(&host);
+    Fixtures::CubeOptions o;
+    o.cells = 2;
+    o.twoRegions = true;
+    o.vectors.push_back({"Field", [](double, double, double, double out[3]) {
+                             out[0] = 1.0;
+                             out[1] = 0.0;
+                             out[2] = 0.0;
+                         }});
+    auto* structure = new CObjectStruct(&scene, Fixtures::gdbCube(o).release(), &host.mJournal);
+    std::vector<CObjectRegion*> regions;
+    for (CObjectMaterial* material : structure->materials())
+        for (CObjectRegion* region : material->regions())
+            regions.push_back(region);
+    ASSERT_EQ(regions.size(), 2u);
+    QKor::Error::Status status;
+    // Chosen in the other order: the block follows the structure's order.
+    structure->setVectorSet(status, 0, 2, 2, 2, {regions[1], regions[0]}, 0.1, 0.2);
+    ASSERT_NE(structure->vectorSet(), nullptr);
+    scene.displayMode()->setVectorDisplayOn(true);
+    CutplaneSettings s;
+    s.pitch = 0.0;
+    s.method = XYPlane;
+    s.position = 0.0;
+    s.vectorComponents = 0;
+    scene.setCutplane(s);
+    ASSERT_NE(scene.slice(), nullptr);
+    ASSERT_NE(scene.slice()->vectorField, nullptr);
+    auto* tool = dynamic_cast<CCutplaneToolObject*>(scene.cutplaneTool());
+    ASSERT_NE(tool, nullptr);
+
+    Zp5d::StructureOpenOptions options = ExportSliceDlg::openOptions(*scene.slice(), *tool);
+    EXPECT_TRUE(options.hasVectors);
+    EXPECT_EQ(options.vectors.quantity, QStringLiteral("Field"));
+    EXPECT_EQ(options.vectors.regions, QStringList({QStringLiteral("left"), QStringLiteral("right")}));
+    EXPECT_EQ(options.vectors.values[0], scene.slice()->vectorField->firstComponent);
+    EXPECT_EQ(options.vectors.values[1], scene.slice()->vectorField->secondComponent);
+    EXPECT_EQ(options.vectors.values[4], 0);
+
+    // Only the covered regions; none while the view hides vectors.
+    structure->setVectorSet(status, 0, 2, 2, 2, {regions[1]}, 0.1, 0.2);
+    scene.setCutplane(s);
+    ASSERT_NE(scene.slice(), nullptr);
+    options = ExportSliceDlg::openOptions(*scene.slice(), *tool);
+    EXPECT_EQ(options.vectors.regions, QStringList({QStringLiteral("right")}));
+    scene.displayMode()->setVectorDisplayOn(false);
+    EXPECT_FALSE(ExportSliceDlg::openOptions(*scene.slice(), *tool).hasVectors);
+    Zp5d::Settings::resetAll();
 }

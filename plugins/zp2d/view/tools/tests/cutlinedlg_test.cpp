@@ -409,6 +409,50 @@ TEST_F(CutlineDlgTest, InterfacePicksSearchCycleAndCut)
     EXPECT_TRUE(messages.lines[1].contains(QStringLiteral("cannot be shifted")));
 }
 
+TEST_F(CutlineDlgTest, ViewKeysReachTheToolOnlyWhileAttached)
+{
+    // Not attached: neither key is taken.
+    EXPECT_FALSE(dialog->toolKey(Qt::Key_T));
+    EXPECT_FALSE(dialog->toolKey(Qt::Key_Return));
+    Zp2dTest::FakeView* v = meshView();
+    dialog->setView(v);
+    auto press = [&](QPointF world) {
+        QMouseEvent e = mouse(QEvent::MouseButtonPress, device(v, world));
+        dialog->mousePress(&e, v);
+        QMouseEvent r = mouse(QEvent::MouseButtonRelease, device(v, world));
+        dialog->mouseRelease(&r);
+    };
+    // Vertical kind: Return is taken and does nothing; T is left to the view.
+    EXPECT_TRUE(dialog->toolKey(Qt::Key_Return));
+    EXPECT_FALSE(dialog->toolKey(Qt::Key_T));
+    EXPECT_EQ(viewCount(), 1);
+    // Zig-zag: Return cuts the path.
+    dialog->setKind(ZigZag);
+    press({0.1, 0.1});
+    press({0.9, 0.2});
+    EXPECT_FALSE(dialog->toolKey(Qt::Key_T));
+    EXPECT_TRUE(dialog->toolKey(Qt::Key_Return));
+    EXPECT_EQ(viewCount(), 2);
+    EXPECT_EQ(dialog->path().count(), 0);
+    // Interface: T searches the next path, Return cuts along it.
+    dialog->mpIFace->click();
+    interfacePathVariant = 0;
+    QMouseEvent first = mouse(QEvent::MouseButtonPress, device(v, {0.1, 0.49}));
+    dialog->mousePress(&first, v);
+    QMouseEvent second = mouse(QEvent::MouseButtonPress, device(v, {0.9, 0.51}));
+    dialog->mousePress(&second, v);
+    EXPECT_EQ(interfacePathVariant, 1);
+    EXPECT_TRUE(dialog->toolKey(Qt::Key_T));
+    EXPECT_EQ(interfacePathVariant, 2);
+    EXPECT_TRUE(dialog->toolKey(Qt::Key_Return));
+    EXPECT_EQ(viewCount(), 3);
+    EXPECT_FALSE(dialog->firstPicked());
+    // Hidden: detached again.
+    dialog->show();
+    dialog->hide();
+    EXPECT_FALSE(dialog->toolKey(Qt::Key_T));
+}
+
 } // namespace
 
 namespace {

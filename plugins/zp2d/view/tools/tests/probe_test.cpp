@@ -2,6 +2,7 @@
 
 #include <fakes.h>
 #include <ktffile.h>
+#include <ktfrsm.h>
 #include <plot.h>
 #include <probecore.h>
 #include <probedlg.h>
@@ -11,7 +12,9 @@
 #include <settings.h>
 #include <tools.h>
 
+#include <QBuffer>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -223,6 +226,63 @@ TEST_F(ProbeTest, ObtuseDisplayEndsWithTheNextClickAndHidingClearsTheOverlay)
     dialog->hide();
     EXPECT_EQ(dialog->marker(), QPointF(-1, -1));
     EXPECT_EQ(dialog->mpTriNum->text(), QStringLiteral("-"));
+}
+
+// A response-surface plot of two models: one over A and B, one over A and C.
+int loadModel(Plot& plot, const char* text)
+{
+    const int slot = ktf_newslot();
+    QBuffer buffer;
+    buffer.setData(text);
+    buffer.open(QIODevice::ReadOnly);
+    EXPECT_EQ(ktfrsm_load(ktf_slot(slot), &buffer), 0);
+    ktf_slot(slot)->loadType = KTFLoadResponseSurface;
+    plot.addLevel(slot, QString());
+    return slot;
+}
+
+TEST(ProbeResponseSurface, TwoInputClickListsEveryLevelsModelValue)
+{
+    Zp2dTest::freeAllSlots();
+    Zp2dTest::PluginFixture fixture;
+    Zp2dTest::MessageRecorder messages;
+    auto* plot = new Plot();
+    plot->setType(PlotTypeRsm);
+    const int ab = loadModel(*plot, "RSMFILE ab\nOUTPUT vt 0 1\nINPUT A 0 10 5\nINPUT B 0 1 0.5\nMODEL POLY\n"
+                                    "LINEAR 20 1\n");
+    loadModel(*plot, "RSMFILE ac\nOUTPUT id 0 1\nINPUT A 0 10 5\nINPUT C 0 1 0.5\nMODEL POLY\nLINEAR 2 3\n");
+    plot->display.rsm.twoD.xName = QStringLiteral("A");
+    plot->display.rsm.twoD.yName = QStringLiteral("B");
+    plot->display.rsm.mode = 1;
+    plot->width = 400;
+    plot->height = 300;
+    Zp2dTest::FakeView* view = fixture.show(plot);
+    QWidget parent;
+    ProbeDlg dialog(&parent);
+    dialog.setView(view);
+    dialog.probeAt({2.5, 0.25});
+    QTableWidget* table = dialog.mpTableWidget;
+    ASSERT_EQ(table->columnCount(), 2);
+    ASSERT_EQ(table->rowCount(), 2);
+    EXPECT_EQ(table->horizontalHeaderItem(0)->text(), QStringLiteral("Quantity"));
+    EXPECT_EQ(table->horizontalHeaderItem(1)->text(), QStringLiteral("Value"));
+    EXPECT_EQ(table->horizontalHeader()->sectionResizeMode(0), QHeaderView::Stretch);
+    const double raw[2] = {2.5, 0.25};
+    const double expected = ktfrsm_evaluate(*ktf_slot(ab)->rsm, raw);
+    EXPECT_EQ(table->item(0, 0)->text(), QStringLiteral("vt"));
+    EXPECT_EQ(table->item(0, 1)->text(), QString::number(expected, 'g', 6));
+    EXPECT_NE(expected, -1.0);
+    // The second model has no input B.
+    EXPECT_EQ(table->item(1, 0)->text(), QStringLiteral("id"));
+    EXPECT_EQ(table->item(1, 1)->text(), QStringLiteral("-1"));
+    EXPECT_EQ(dialog.mpX->text(), QStringLiteral("2.5"));
+    EXPECT_EQ(dialog.marker(), QPointF(2.5, 0.25));
+    // One input: the point only, an empty table.
+    plot->display.rsm.mode = 0;
+    dialog.probeAt({3.0, 0.5});
+    EXPECT_EQ(table->rowCount(), 0);
+    EXPECT_EQ(dialog.mpX->text(), QStringLiteral("3"));
+    Zp2dTest::freeAllSlots();
 }
 
 } // namespace

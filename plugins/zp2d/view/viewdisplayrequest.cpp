@@ -1,0 +1,127 @@
+// The display request that comes with a structure opened from another part
+// of the program: contours, vectors, the mesh style and region colouring.
+
+#include "view2d.h"
+
+#include <meshdraw.h>
+#include <plot.h>
+#include <quantityinfo.h>
+#include <utils.h>
+
+#include <commandline.h>
+
+namespace Zp2d {
+
+namespace {
+
+// A request without a given level count contours at this many levels.
+constexpr int kDefaultRequestLevels = 50;
+// The request's vector colour mode 7 is the vector display's scheme 8.
+constexpr int kRequestVectorColourLast = 7;
+constexpr int kVectorColourOfLast = 8;
+// Scale mode 2 leaves the quantity's scale as it is.
+constexpr int kScaleUnchanged = 2;
+
+int electricalId(const QString& name)
+{
+    ElectricalInfo info;
+    info.name = name;
+    info.resolve(ByName);
+    return info.id;
+}
+
+// A vector component by name; a name not found is tried once more with its
+// axis letter doubled.
+int componentId(const QString& base, const QString& name)
+{
+    const int id = electricalId(name);
+    if (id >= 0)
+        return id;
+    if (name.endsWith(QLatin1Char('X')))
+        return electricalId(base + QStringLiteral(" XX"));
+    if (name.endsWith(QLatin1Char('Y')))
+        return electricalId(base + QStringLiteral(" YY"));
+    if (name.endsWith(QLatin1Char('Z')))
+        return electricalId(base + QStringLiteral(" ZZ"));
+    return id;
+}
+
+} // namespace
+
+void View::applyDisplayRequest(const Zp5d::StructureDisplayRequest& request)
+{
+    Plot* p = plot();
+    if (!p)
+        return;
+    if (request.hasContours) {
+        const Zp5d::StructureContourRequest& c = request.contours;
+        ImpurityInfo impurity;
+        impurity.name = c.quantity;
+        impurity.resolve(ByName);
+        PlotDisplaySet fresh;
+        ContourSet& contour = fresh.mesh.contours[0];
+        contour.quantity = impurity.id;
+        contour.name = impurityDisplayName(impurity);
+        // The plot computes automatic limits (with the doping clip) itself.
+        contour.autoMin = c.autoMin;
+        contour.minValue = c.minimum;
+        contour.autoMax = c.autoMax;
+        contour.maxValue = c.maximum;
+        contour.steps = c.levelMode == 0 ? kDefaultRequestLevels : c.levelCount;
+        if (c.scaleMode != kScaleUnchanged && impurity.id >= 0)
+            ImpurityInfo::setLogarithmic(impurity.id, c.scaleMode != 0);
+        contour.colours = c.colourMode;
+        p->setDisplay(fresh, 0x102);
+        p->setFlagBits(1, MeshShowContours, true);
+        fillMode = SolidContours;
+    }
+    if (request.hasVectors) {
+        const Zp5d::StructureVectorRequest& v = request.vectors;
+        VectorSet& vectors = p->display.mesh.vectors;
+        vectors.mode = 1;
+        static const char* const kAxes[3][2] = {{" X", " Y"}, {" X", " Z"}, {" Y", " Z"}};
+        const int plane = v.plane >= 0 && v.plane <= 2 ? v.plane : 0;
+        vectors.quantityX = componentId(v.baseName, v.baseName + QLatin1String(kAxes[plane][0]));
+        vectors.quantityY = componentId(v.baseName, v.baseName + QLatin1String(kAxes[plane][1]));
+        vectors.autoMin = true;
+        vectors.autoMax = true;
+        vectors.colours = v.colourMode == kRequestVectorColourLast ? kVectorColourOfLast : v.colourMode;
+        vectors.materials.clear();
+        vectors.materialCount = 0;
+        vectors.regions.clear();
+        for (const QString& number : v.regions)
+            vectors.regions.push_back(number.toInt() - 1);
+        vectors.regionCount = int(vectors.regions.size());
+        if (v.gridX != 0 && v.gridY != 0) {
+            vectors.linearInterpolation = true;
+            vectors.gridX = v.gridX;
+            vectors.gridY = v.gridY;
+        }
+        p->setFlagBits(1, MeshShowVectors, true);
+    }
+    switch (request.style) {
+    case 1:
+        viewMeshed();
+        break;
+    case 2:
+        viewEdges();
+        break;
+    case 3:
+        viewSolidAndMeshed();
+        break;
+    case 4:
+        viewPointCloud();
+        break;
+    default:
+        viewSolid();
+        break;
+    }
+    if (!request.hasContours) {
+        if (request.regionColour == 1)
+            viewRegions();
+        else
+            viewMaterials();
+    }
+}
+
+} // namespace Zp2d

@@ -1,0 +1,213 @@
+// Printing and Save As of the 2D view. Printing paints the plot into one
+// white image as wide as the page and draws it once per copy; Save As hands
+// the dialog's choices to the data export, which reports its own failures.
+
+#include "viewoutput.h"
+
+#include "filesave.h"
+#include "view2d.h"
+
+#include <plot.h>
+#include <saveasdlg.h>
+
+#include <errors.h>
+#include <reporter.h>
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <new>
+
+namespace Zp2d {
+
+namespace {
+
+const char kPrintCreator[] = "Zephrane";
+
+QString saveAsText(const char* text) { return QCoreApplication::translate("SaveAsDlg", text); }
+
+// The file dialog with its "Data:" choice; the filters are the export
+// formats the plot type offers.
+SaveAsAnswer runSaveAsDialog(QWidget* parent, Plot& plot)
+{
+    QFileDialog dialog(parent, saveAsText("Save As"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    QStringList filters{QStringLiteral("Korvane Standard Format (*)"), QStringLiteral("Zephrane User Data (*)")};
+    if (plot.type == PlotTypeXY)
+        filters << QStringLiteral("Quorl Data File (*)") << QStringLiteral("Neural Net I/O File (*)")
+                << QStringLiteral("Spice Raw Format (*)") << QStringLiteral("Comma Separated Values (*)");
+    dialog.setNameFilters(filters);
+    auto* data = new QComboBox(&dialog);
+    data->setObjectName(QStringLiteral("dataCombo"));
+    data->addItem(saveAsText("All Data"));
+    data->addItem(saveAsText("Displayed Only"));
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+        const int row = grid->rowCount();
+        grid->addWidget(new QLabel(saveAsText("Data:"), &dialog), row, 0);
+        grid->addWidget(data, row, 1);
+    }
+    SaveAsAnswer answer;
+    const ViewShell& shell = viewShell();
+    if (shell.runDialog)
+        shell.runDialog(&dialog);
+    else
+        dialog.exec();
+    answer.accepted = dialog.result() == QDialog::Accepted;
+    answer.files = dialog.selectedFiles();
+    QString filter = dialog.selectedNameFilter();
+    filter = filter.left(filter.indexOf(QLatin1String(" (")));
+    answer.format = SaveAsDlg::formatCode(filter);
+    answer.dataChoice = data->currentIndex();
+    return answer;
+}
+
+ViewOutputSeams makeDefaultSeams()
+{
+    ViewOutputSeams s;
+    s.printDialog = [](QPrinter& printer, QWidget* parent) {
+        QPrintDialog dialog(&printer, parent);
+        return dialog.exec() == QDialog::Accepted;
+    };
+    s.makePrintImage = [](int width, int height) { return QImage(width, height, QImage::Format_ARGB32); };
+    s.saveAsDialog = runSaveAsDialog;
+    s.exportPlotFile = [](QFile& file, Plot& plot, int format, bool displayedOnly, const QString& fileName) {
+        FileSave::savePlot(file, plot, format, displayedOnly, fileName);
+    };
+    return s;
+}
+
+ViewOutputSeams& seams()
+{
+    static ViewOutputSeams table = makeDefaultSeams();
+    return table;
+}
+
+QWidget* mainWidget()
+{
+    const ViewShell& shell = viewShell();
+    return shell.mainWidget ? shell.mainWidget() : nullptr;
+}
+
+// Restores the override cursor when printing leaves, however it leaves.
+class BusyCursor {
+public:
+    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::BusyCursor); }
+    ~BusyCursor() { restore(); }
+    void restore()
+    {
+        if (m_on)
+            QGuiApplication::restoreOverrideCursor();
+        m_on = false;
+    }
+
+private:
+    bool m_on = true;
+};
+
+} // namespace
+
+const ViewOutputSeams& viewOutputSeams() { return seams(); }
+
+ViewOutputSeams setViewOutputSeams(const ViewOutputSeams& replacement)
+{
+    ViewOutputSeams previous = seams();
+    seams() = replacement;
+    return previous;
+}
+
+int printResolution(int dpi, double largerPageSide)
+{
+    if (largerPageSide < double(kMaxPrintPageSide))
+        return dpi;
+    return dpi / (1 + int(std::floor(largerPageSide / double(kMaxPrintPageSide))));
+}
+
+int printImageHeight(int imageWidth, int viewWidth, int viewHeight)
+{
+    // A view without a height has no shape; it prints square.
+    const float aspect = viewWidth > 0 && viewHeight > 0 ? float(viewWidth) / float(viewHeight) : 1.0f;
+    return int(float(imageWidth) / aspect);
+}
+
+int printCopies(int reported) { return std::max(1, reported); }
+
+bool printPlot(View& view, QPrinter& printer)
+{
+    Plot* plot = view.plot();
+    if (!plot)
+        return false;
+    const int dpi = printer.resolution();
+    printer.setCreator(QString::fromLatin1(kPrintCreator));
+    printer.setDocName(plot->title);
+    QRectF page = printer.pageRect(QPrinter::DevicePixel);
+    const double larger = std::max(page.width(), page.height());
+    if (larger >= double(kMaxPrintPageSide)) {
+        printer.setResolution(printResolution(dpi, larger));
+        page = printer.pageRect(QPrinter::DevicePixel);
+    }
+    const int width = int(page.width());
+    const int height = printImageHeight(width, view.width(), view.height());
+    const int copies = printCopies(printer.copyCount());
+
+    BusyCursor cursor;
+    try {
+        QImage image = seams().makePrintImage ? seams().makePrintImage(width, height) : QImage();
+        if (image.isNull()) {
+            std::fputs("Printer image is null!\n", stderr);
+            return false;
+        }
+        image.fill(Qt::white);
+        view.paintPlot(plot, &image);
+        QPainter painter;
+        if (!painter.begin(&printer))
+            return false;
+        for (int copy = 0; copy < copies; ++copy) {
+            painter.drawImage(0, 0, image);
+            if (copy + 1 < copies)
+                printer.newPage();
+        }
+        painter.end();
+        return true;
+    } catch (const std::bad_alloc&) {
+        cursor.restore();
+        Zp5d::reportError(Zp5d::Errors::internalError(QStringLiteral("Cannot allocate enough memory to print")));
+        return false;
+    }
+}
+
+void View::print()
+{
+    if (!plot() || !seams().printDialog)
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    if (!seams().printDialog(printer, mainWidget()))
+        return;
+    printPlot(*this, printer);
+}
+
+void View::saveAs()
+{
+    Plot* p = plot();
+    if (!p || !seams().saveAsDialog)
+        return;
+    const SaveAsAnswer answer = seams().saveAsDialog(mainWidget(), *p);
+    if (!answer.accepted || answer.files.isEmpty() || !seams().exportPlotFile)
+        return;
+    QFile file;
+    seams().exportPlotFile(file, *p, answer.format, answer.dataChoice != 0, answer.files.first());
+}
+
+} // namespace Zp2d

@@ -1,0 +1,110 @@
+#include "probe_position_dialog.h"
+
+#include "probe_window.h"
+
+#include <probe_picking.h>
+#include <view3d.h>
+
+#include <scene.h>
+#include <scene_neighbours.h>
+
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QDoubleValidator>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpacerItem>
+
+namespace Zp3d {
+
+namespace {
+
+// The form's initial size.
+constexpr int kInitialWidth = 261;
+constexpr int kInitialHeight = 134;
+// The spacer between the edits and the buttons.
+constexpr int kSpacerWidth = 20;
+constexpr int kSpacerHeight = 4;
+
+QString formTr(const char* text) { return QCoreApplication::translate("ProbePositionDlg", text); }
+
+} // namespace
+
+CProbePositionDlg::CProbePositionDlg(ProbeViewUtilWin* window, View* view, ProbeState* probe)
+    : QDialog(window), mProbe(probe), mWindow(window), mView(view)
+{
+    buildForm();
+    const ProbeMarker* point = mProbe ? mProbe->marker.get() : nullptr;
+    if (point) {
+        const int digits = ProbeViewUtilWin::kSignificantDigits;
+        m_pXLineEdit->setText(QString::number(point->x, 'g', digits));
+        m_pYLineEdit->setText(QString::number(point->y, 'g', digits));
+        m_pZLineEdit->setText(QString::number(point->z, 'g', digits));
+    }
+}
+
+CProbePositionDlg::~CProbePositionDlg() = default;
+
+void CProbePositionDlg::buildForm()
+{
+    setObjectName("ProbePositionDlg");
+    setWindowTitle(formTr("Probe Position"));
+    resize(kInitialWidth, kInitialHeight);
+    auto* grid = new QGridLayout(this);
+    grid->setObjectName("gridLayout");
+    mValidator = new QDoubleValidator(this);
+    auto addRow = [&](int row, const char* labelName, const char* caption, const char* editName, QLabel*& l,
+                      QLineEdit*& edit) {
+        l = new QLabel(formTr(caption), this);
+        l->setObjectName(labelName);
+        edit = new QLineEdit(this);
+        edit->setObjectName(editName);
+        edit->setValidator(mValidator);
+        l->setBuddy(edit);
+        grid->addWidget(l, row, 0);
+        grid->addWidget(edit, row, 1);
+    };
+    addRow(0, "label", "&X:", "m_pXLineEdit", label, m_pXLineEdit);
+    addRow(1, "label_2", "&Y:", "m_pYLineEdit", label_2, m_pYLineEdit);
+    addRow(2, "label_3", "&Z:", "m_pZLineEdit", label_3, m_pZLineEdit);
+    grid->addItem(new QSpacerItem(kSpacerWidth, kSpacerHeight, QSizePolicy::Minimum, QSizePolicy::Expanding), 3, 1);
+    m_pButtonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Apply,
+                                        Qt::Horizontal, this);
+    m_pButtonBox->setObjectName("m_pButtonBox");
+    grid->addWidget(m_pButtonBox, 4, 0, 1, 2);
+    connect(m_pButtonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(m_pButtonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(m_pButtonBox, &QDialogButtonBox::clicked, this, [this](QAbstractButton* b) { OnButtonClicked(b); });
+}
+
+double CProbePositionDlg::value(const QLineEdit* edit) const
+{
+    bool ok = false;
+    const double v = QLocale().toDouble(edit->text(), &ok);
+    if (ok)
+        return v;
+    const double c = QLocale::c().toDouble(edit->text(), &ok);
+    return ok ? c : 0.0;
+}
+
+void CProbePositionDlg::OnButtonClicked(QAbstractButton* button)
+{
+    const QDialogButtonBox::StandardButton which = m_pButtonBox->standardButton(button);
+    if (which != QDialogButtonBox::Ok && which != QDialogButtonBox::Apply)
+        return;
+    if (!mProbe || !mView)
+        return;
+    const Point3d point{value(m_pXLineEdit), value(m_pYLineEdit), value(m_pZLineEdit)};
+    ProbeAtPosition(*mProbe, point);
+    if (mWindow)
+        mWindow->SetView(mView);
+    if (Scene* scene = mView->scene())
+        scene->setProbeMarker(mProbe->marker.get());
+    mView->repaint();
+    if (CObjectBrowser* browser = mView->objectBrowser())
+        browser->Rebuild();
+}
+
+} // namespace Zp3d

@@ -1,0 +1,112 @@
+#pragma once
+// What the probe window and probe view tests share: 3D views (without GL of
+// their own) on small structures, the real probe window in the tool-window
+// table, a current 3D view the test chooses, and probes by position.
+
+#include <probe_picking.h>
+#include <probe_view.h>
+#include <probe_window.h>
+#include <tool_windows.h>
+#include <view_test_support.h>
+
+#include <neighbour_fakes.h>
+#include <scene_fakes.h>
+
+#include <gdb_fixtures.h>
+#include <gdb_structure.h>
+#include <object_struct.h>
+#include <probe_cell.h>
+#include <scene.h>
+
+#include <kdb_structure.h>
+#include <settings.h>
+
+#include <QCoreApplication>
+#include <QDialog>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace Zp3d {
+namespace Testing {
+
+// Answers face picks from a script (the real picks need the view's GL).
+class ScriptedPickView : public View {
+public:
+    using View::View;
+    CObject* pickObject(const QPoint&) override { return nextObject; }
+    GDBFace* pickFaceAt(const QPoint&, CObjectRegion*, bool snap, Point3d& point) override
+    {
+        lastSnap = snap;
+        point = nextPoint;
+        return nextFace;
+    }
+    CObject* nextObject = nullptr;
+    GDBFace* nextFace = nullptr;
+    Point3d nextPoint{0.0, 0.0, 0.0};
+    bool lastSnap = false;
+};
+
+struct ProbeFixture : ::testing::Test {
+    Fakes::ScopedFakeNeighbours sceneNeighbours;
+    Fakes::ScopedFakeOverlays overlays;
+    ScopedViewNeighbours neighbours;
+    FakeViewManager manager;
+    std::vector<std::unique_ptr<ScriptedPickView>> views;
+    View* current = nullptr;
+
+    void SetUp() override
+    {
+        Zp5d::Settings::createAll();
+        Zp5d::Settings::resetAll();
+        installProbeWindow();
+        ProbeViewUtilWin::setCurrentViewSource([this] { return current; });
+    }
+    void TearDown() override
+    {
+        // The software driver's allocations must be named for the leak check.
+        pinGLDriver();
+        if (ProbeViewUtilWin* w = window())
+            w->hide();
+        views.clear();
+        ProbeViewUtilWin::setCurrentViewSource({});
+        ProbeViewUtilWin::setDialogRunner({});
+        Zp5d::Settings::resetAll();
+    }
+
+    ScriptedPickView* load(std::unique_ptr<KDBStructure> s, const char* path = "/tmp/run/probe.str")
+    {
+        views.push_back(std::make_unique<ScriptedPickView>(&manager, 100, 100));
+        EXPECT_TRUE(views.back()->scene()->loadStructure(path, s.get(), nullptr));
+        return views.back().get();
+    }
+    static GDBStructure& geometryOf(View& v) { return *v.scene()->structureObject()->geometry(); }
+
+    // What the position dialog does, without the dialog.
+    static void probeAt(View& v, const Point3d& p)
+    {
+        ProbeAtPosition(v.probePick(), p);
+        v.scene()->setProbeMarker(v.probePick().marker.get());
+    }
+    ProbeViewUtilWin* window() const
+    {
+        ToolWindows* holder = ToolWindows::instance();
+        return holder ? static_cast<ProbeViewUtilWin*>(holder->window(ProbeWindow)) : nullptr;
+    }
+    ProbeViewUtilWin* open()
+    {
+        auto* w = static_cast<ProbeViewUtilWin*>(ToolWindows::instance()->show(ProbeWindow));
+        QCoreApplication::processEvents();
+        return w;
+    }
+    static bool cursorShown(View& v)
+    {
+        const ProbeMarker* m = v.scene()->probeMarker();
+        return m && !m->hidden;
+    }
+};
+
+} // namespace Testing
+} // namespace Zp3d
