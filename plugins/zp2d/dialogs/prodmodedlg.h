@@ -8,7 +8,11 @@
 
 #include <vector>
 
+class QWidget;
+
 namespace Zp2d {
+
+class Plot;
 
 // One input's controller of the production-mode dialog: kind 0 follows the
 // technology's current value, kind 1 is a slider, kind 2 a list of values.
@@ -37,6 +41,39 @@ public:
         (void)inputName;
         return nullptr;
     }
+
+    // ---- what the 2D view's production commands use
+
+    // The analysis pages, in the order of the selector and the page stack.
+    enum Page : int { Interactive = 0, FailureAnalysis = 1, Calibration = 2, Synthesis = 3, YieldAnalysis = 4 };
+    // The six setup windows the production menu opens on their own.
+    enum SetupWindow : int {
+        AsaSetup = 0,       // AsaSetupDlg
+        ExperResults = 1,   // ExperResultsDlg
+        InputDistrib = 2,   // InputDistribDlg
+        InputRange = 3,     // InputRangeDlg
+        OptimSetup = 4,     // OptimSetupDlg
+        SpcLimits = 5,      // SpcLimitsDlg
+    };
+
+    // The dialog's own window.
+    virtual QWidget* window() = 0;
+    // One of the six setup windows; none when the dialog has no such window.
+    virtual QWidget* setupWindow(int which) = 0;
+    // The analysis selector and the page stack to the page.
+    virtual void selectPage(int page) = 0;
+    // Resets the input controllers and binds one per technology input.
+    virtual void setupControllers() = 0;
+    // The interactive page's process-name field.
+    virtual void setTechnologyText(const QString& text) = 0;
+    // The lists of the four analysis pages.
+    virtual void fillCalibrationList() = 0;
+    virtual void fillFailureList() = 0;
+    virtual void fillSynthesisList() = 0;
+    virtual void fillYieldList() = 0;
+
+    int currentAnalysis = Interactive;
+    Plot* plot = nullptr;
 };
 
 } // namespace Zp2d

@@ -7,6 +7,7 @@
 #include <viewmanager.h>
 #include <zp2dview.h>
 
+#include <QSignalBlocker>
 #include <QTreeWidget>
 
 namespace Zp2d {
@@ -90,6 +91,24 @@ void CObjectBrowser::select(CObject* object)
     }
     if (properties)
         properties->expandAll();
+}
+
+void CObjectBrowser::listObjects()
+{
+    Zp5d::CObjectBrowserDock* dock = Zp5d::CObjectBrowserDock::instance();
+    QTreeWidget* tree = dock ? dock->objectTree() : nullptr;
+    if (!tree || !m_view)
+        return;
+    const QSignalBlocker quiet(tree);
+    tree->clear();
+    Plot* plot = m_view->plot();
+    if (!plot)
+        return;
+    auto* item = new QTreeWidgetItem(tree);
+    CObject* object = plot;
+    item->setText(0, object->name());
+    item->setIcon(0, object->icon());
+    item->setData(0, kObjectRole, QVariant::fromValue(object));
 }
 
 } // namespace Zp2d

@@ -34,6 +34,10 @@ public:
 
     void onSelectionChanged();
     void select(CObject* object);
+    // Lists the view's objects in the panel's tree: one item for the plot,
+    // with its name and icon, carrying the plot under kObjectRole. The tree
+    // is emptied first without signals; nothing is selected.
+    void listObjects();
 
     CObject* current() const { return m_current; }
 

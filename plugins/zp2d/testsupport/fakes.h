@@ -116,8 +116,36 @@ public:
                 return &c;
         return nullptr;
     }
+    // The view's production commands: every call is recorded in order; the
+    // dialog's window and its six setup windows are plain widgets made on
+    // first use.
+    QWidget* window() override { return widget(0); }
+    QWidget* setupWindow(int which) override
+    {
+        return which >= 0 && which < kSetupWindows ? widget(which + 1) : nullptr;
+    }
+    void selectPage(int page) override { calls << QStringLiteral("page %1").arg(page); }
+    void setupControllers() override { calls << QStringLiteral("setupControllers"); }
+    void setTechnologyText(const QString& text) override { calls << QStringLiteral("technology ") + text; }
+    void fillCalibrationList() override { calls << QStringLiteral("fillCalibrationList"); }
+    void fillFailureList() override { calls << QStringLiteral("fillFailureList"); }
+    void fillSynthesisList() override { calls << QStringLiteral("fillSynthesisList"); }
+    void fillYieldList() override { calls << QStringLiteral("fillYieldList"); }
+
     int raised = 0;
     std::vector<std::pair<QString, FakeProdController>> controllers;
+    QStringList calls;
+
+private:
+    static constexpr int kSetupWindows = 6;
+    QWidget* widget(int i)
+    {
+        std::unique_ptr<QWidget>& w = m_widgets[size_t(i)];
+        if (!w)
+            w = std::make_unique<QWidget>();
+        return w.get();
+    }
+    std::unique_ptr<QWidget> m_widgets[kSetupWindows + 1];
 };
 
 // Keeps every report the plug-in makes as a "BOX kind: title | text" line

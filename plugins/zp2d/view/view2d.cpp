@@ -4,6 +4,7 @@
 #include "view2d.h"
 
 #include "toolmgr.h"
+#include "viewwindows.h"
 
 #include <fileload.h>
 #include <coordshifttable.h>
@@ -166,6 +167,12 @@ View::View(Zp5d::CAbstractViewManager* manager, int width, int height) : QObject
     updateZoomStatus();
     updateSnapStatus();
     subscribeSettings();
+    m_windows = std::make_unique<ViewWindows>(this);
+}
+
+ProdModeDlg* View::prodModeDlg() const
+{
+    return m_windows ? m_windows->prodModeDlg() : nullptr;
 }
 
 View::~View()
@@ -173,6 +180,7 @@ View::~View()
     setBeingDestroyed(true);
     const Zp5d::Journal::CRecordingPause quiet(journal());
     unsubscribeSettings();
+    m_windows.reset();
     // A view deleted without closing first must not leave the tools on it.
     if (ToolMgr* tools = ToolMgr::instance()) {
         if (tools->view == this)

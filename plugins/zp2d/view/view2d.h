@@ -25,6 +25,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QAction;
@@ -43,6 +44,7 @@ struct StructureOpenOptions;
 namespace Zp2d {
 
 class QtZpApp;
+class ViewWindows;
 
 // What the view calls in the main window; each hook may be unset (tests,
 // batch rendering without a window).
@@ -195,6 +197,10 @@ public:
 
     QtZpApp* application() const { return m_app.data(); }
 
+    // ---- windows: tools, object browser, dialogs, production
+    ViewWindows* windows() const { return m_windows.get(); }
+    ProdModeDlg* prodModeDlg() const override;
+
     int legendDragIndex = -1;
     bool maxPotentialEnabled = false;
     bool showNearestPointInfo = false;
@@ -228,6 +234,7 @@ private:
     bool m_imageDirty = true;
     bool m_repaintSuppressed = false;
     bool m_subscribed = false;
+    std::unique_ptr<ViewWindows> m_windows;
 };
 
 // The display request for a plot opened from another view's data (a slice

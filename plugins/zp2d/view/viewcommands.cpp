@@ -6,6 +6,7 @@
 #include "overlay.h"
 #include "toolmgr.h"
 #include "view2d.h"
+#include "viewwindows.h"
 
 #include <meshdraw.h>
 #include <plot.h>
@@ -213,6 +214,8 @@ bool View::isActionChecked(int id)
         return dialogVisible(ToolRuler);
     case A::ToolsTracers:
         return dialogVisible(ToolTracers);
+    case A::ToolsObjectBrowser:
+        return m_windows && m_windows->isChecked(id);
     case A::ViewContours:
         return mesh && fillMode == SolidContours;
     case A::ViewMaterials:
@@ -313,6 +316,9 @@ void View::triggerAction(int id, bool checked)
         saveAs();
         break;
     default:
+        // Tools, dialogs and production windows.
+        if (m_windows)
+            m_windows->trigger(id, checked);
         break;
     }
     if (p) {

@@ -1,9 +1,12 @@
 #include "cutlinedlg.h"
 
+#include <moviedlg.h>
+
 #include "cutlinemotion.h"
 
 #include <draw.h>
 #include <messagesink.h>
+#include <moviedlg.h>
 #include <plot.h>
 #include <qtzpapp.h>
 #include <regions.h>
@@ -659,8 +662,21 @@ void CutlineDlg::makeMovie()
         return;
     }
     const Cutline& cut = m_plot->display.mesh.cutlines[size_t(row)];
-    buildCutlineMovieFrames(*m_plot, cutlineStarts(cut), cutlineEnds(cut), steps, step,
-                            extension->mpHorizontal->isChecked(), movieFrameSink);
+    // Every movie gets a window of its own, a child of this dialog.
+    auto* movie = new MovieDlg(this, nullptr, true);
+    const int frames = buildCutlineMovieFrames(*m_plot, cutlineStarts(cut), cutlineEnds(cut), steps, step,
+                                               extension->mpHorizontal->isChecked(), [&](Plot& frame) {
+                                                   movie->addFrame(frame);
+                                                   if (movieFrameSink)
+                                                       movieFrameSink(frame);
+                                               });
+    if (frames == 0) {
+        // Nothing to show: the empty window is not kept.
+        delete movie;
+        return;
+    }
+    movie->show();
+    lastMovie = movie;
 }
 
 void CutlineDlg::shiftStep(int direction)

@@ -12,6 +12,7 @@
 
 #include <QDialog>
 #include <QPointF>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -31,6 +32,7 @@ class CView;
 namespace Zp2d {
 
 class CView;
+class MovieDlg;
 
 // The extension panel below the cutline dialog: a movie page and a shift page.
 class CutlineExt : public QWidget {
@@ -90,6 +92,8 @@ public:
     // Where movie frames go (the movie window keeps copies); unset: the
     // frames are built and dropped.
     std::function<void(Plot& frame)> movieFrameSink;
+    // The movie window the last "Create..." opened, while it lives.
+    QPointer<MovieDlg> lastMovie;
     // Makes a view the view manager's current view; unset: only the
     // selection flags are restored.
     static std::function<void(Zp5d::CView*)>& selectViewHook();

@@ -49,6 +49,7 @@ public:
     void chooseColour();
 
     int currentLabel() const { return m_current; }
+    CView* view() const { return m_view; }
     QColor swatchColour() const;
     // The colour chooser (tests replace it); returns an invalid colour when
     // cancelled.

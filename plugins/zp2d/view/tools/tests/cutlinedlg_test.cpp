@@ -1,6 +1,10 @@
 #include "square2.h"
 
 #include <cutlinedlg.h>
+#include <cutlinemotion.h>
+#include <labelsdlg.h>
+#include <meshlayers.h>
+#include <moviedlg.h>
 #include <toolmgr.h>
 #include <viewtools.h>
 #include <fakes.h>
@@ -308,6 +312,53 @@ TEST_F(CutlineDlgTest, MovieAndShiftButtonsActOnTheSelectedCutline)
 
 namespace {
 
+TEST_F(CutlineDlgTest, CreateOpensAMovieWindowWithOneFramePerStep)
+{
+    Zp2dTest::FakeView* v = meshView();
+    dialog->setView(v);
+    dialog->makeSingleCut({0.2, 0.0}, {0.2, 1.0}, true);
+    const int plotsBefore = int(fixture.plugin->monitor()->plots.size());
+    struct Row {
+        const char* step;
+        std::vector<double> startX;
+    };
+    // With 0.5 the third step lies outside the mesh: no frame for it.
+    const Row rows[] = {{"0.3", {0.2, 0.5, 0.8}}, {"0.5", {0.2, 0.7}}};
+    MovieDlg* previous = nullptr;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.step);
+        dialog->extension->mpStepSize->setText(QLatin1String(r.step));
+        dialog->extension->mpNumSteps->setValue(3);
+        dialog->extension->mpCreate->click();
+        MovieDlg* movie = dialog->lastMovie;
+        ASSERT_TRUE(movie);
+        EXPECT_NE(movie, previous); // a window per movie
+        previous = movie;
+        EXPECT_EQ(movie->parentWidget(), dialog);
+        EXPECT_TRUE(movie->framesGiven());
+        EXPECT_EQ(movie->view(), nullptr);
+        EXPECT_TRUE(movie->isVisible());
+        ASSERT_EQ(movie->frameCount(), int(r.startX.size()));
+        for (size_t k = 0; k < r.startX.size(); ++k) {
+            const Plot* frame = movie->frames()[k];
+            EXPECT_NEAR(frame->display.xsection.cutStart[0], r.startX[k], 1e-12) << k;
+            EXPECT_EQ(frame->flags[0], 3101);
+            EXPECT_EQ(frame->flags[1], 50);
+            EXPECT_EQ(frame->display.xsection.source, nullptr);
+            EXPECT_GT(frame->levelCount, 0);
+        }
+        EXPECT_EQ(movie->currentFrame(), 0);
+    }
+    // The stored cutline stays where it was.
+    EXPECT_DOUBLE_EQ(cutlineStarts(v->plot()->display.mesh.cutlines[0])[0].x(), 0.2);
+    EXPECT_EQ(storedCutlineCount(*v->plot()), 1);
+    // Closing a movie frees its frames; the mesh plot's records are untouched.
+    previous->mpOk->click();
+    EXPECT_EQ(previous->frameCount(), 0);
+    EXPECT_EQ(int(fixture.plugin->monitor()->plots.size()), plotsBefore + 3);
+    EXPECT_EQ(storedCutlineCount(*v->plot()), 1);
+}
+
 TEST_F(CutlineDlgTest, InterfacePicksSearchCycleAndCut)
 {
     Zp2dTest::FakeView* v = meshView();
@@ -415,6 +466,56 @@ TEST(ViewTools, InstalledMakersGiveTheToolDialogs)
     EXPECT_TRUE(manager.dialog(Zp2d::ToolLabels) && manager.toolOf(Zp2d::ToolLabels));
     for (int kind : {Zp2d::ToolRuler, Zp2d::ToolProbe, Zp2d::ToolIntegrate})
         EXPECT_TRUE(manager.makeDialog(kind) && manager.toolOf(kind)) << kind;
+    EXPECT_TRUE(dynamic_cast<Zp2d::MovieDlg*>(manager.makeDialog(Zp2d::ToolMovie)));
+    EXPECT_TRUE(Zp2d::CutlineDlg::selectViewHook());
+    Zp2d::CutlineDlg::selectViewHook() = nullptr;
+    Zp2d::setElectrodeLabelsHook(nullptr);
+    for (int kind = Zp2d::kFirstToolKind; kind <= Zp2d::kLastToolKind; ++kind)
+        Zp2d::setToolDialogMaker(kind, Zp2d::ToolDialogMaker());
+}
+
+TEST(ViewTools, TheElectrodeLabelsHookReselectsTheCurrentLabel)
+{
+    Zp2d::installViewTools();
+    Zp2dTest::PluginFixture fixture;
+
+    // The labels dialog attached to the plot's view shows its current label
+    // again from the plot's grown list.
+    auto* plot = new Zp2d::Plot();
+    plot->setType(Zp2d::PlotTypeXY);
+    Zp2dTest::FakeView* view = fixture.show(plot);
+    // The plug-in's tool manager, made with the first view.
+    Zp2d::ToolMgr* manager = Zp2d::ToolMgr::instance();
+    ASSERT_TRUE(manager);
+    auto* labels = dynamic_cast<Zp2d::LabelsDlg*>(manager->dialog(Zp2d::ToolLabels));
+    ASSERT_TRUE(labels);
+    for (const char* text : {"first", "second", "third"}) {
+        Zp2d::ZPLabel label;
+        label.text = QLatin1String(text);
+        plot->addLabel(label);
+    }
+    labels->setView(view);
+    ASSERT_TRUE(labels->selectLabel(view, 1));
+    const QString shown = labels->mpLabel->text();
+    std::vector<Zp2d::ZPLabel> grown = plot->labels;
+    grown[1].text = QStringLiteral("renamed");
+    plot->labels = grown;
+    Zp2d::ElectrodeLabelsHook hook = Zp2d::setElectrodeLabelsHook(nullptr);
+    ASSERT_TRUE(hook);
+    hook(*plot);
+    EXPECT_EQ(labels->mpLabel->text(), QStringLiteral("renamed"));
+    EXPECT_EQ(shown, QStringLiteral("second"));
+    // Another view's plot: nothing.
+    auto* other = new Zp2d::Plot();
+    other->setType(Zp2d::PlotTypeXY);
+    fixture.show(other);
+    plot->labels[1].text = QStringLiteral("again");
+    other->labels = plot->labels;
+    other->labelCount = plot->labelCount;
+    hook(*other);
+    EXPECT_EQ(labels->mpLabel->text(), QStringLiteral("renamed"));
+    labels->setView(nullptr);
+    Zp2d::CutlineDlg::selectViewHook() = nullptr;
     for (int kind = Zp2d::kFirstToolKind; kind <= Zp2d::kLastToolKind; ++kind)
         Zp2d::setToolDialogMaker(kind, Zp2d::ToolDialogMaker());
 }

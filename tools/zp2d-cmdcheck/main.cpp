@@ -1,0 +1,236 @@
+// zp2d-cmdcheck: the 2D view's window commands and the cutline movie on a
+// real view, without a main window (offscreen platform).
+//
+//   zp2d-cmdcheck tools FILE [--trigger ID:on|off]... [--dump-toolmgr]
+//                 [--dump-actions ID,ID,...]
+//       runs the action ids on a view of FILE in order, then prints the tool
+//       manager (kind, open flag, attached view, visible tool dialogs) and the
+//       checked state of the listed ids.
+//   zp2d-cmdcheck movie FILE --cut X0,Y0:X1,Y1 --steps N --step S [--vertical]
+//                 [--dump-frames]
+//       stores the cutline through the cutline tool, then "Create..." on its
+//       movie page; prints the movie window's frames (start x and y of each).
+
+#include <cutlinedlg.h>
+#include <datalayer.h>
+#include <fakes.h>
+#include <moviedlg.h>
+#include <plot.h>
+#include <plugin2d.h>
+#include <slots.h>
+#include <toolmgr.h>
+#include <view2d.h>
+#include <viewtools.h>
+#include <zp2dplugin.h>
+
+#include <actionid.h>
+#include <journal.h>
+#include <settings.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+
+#include <clocale>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+// The tool kinds' names as the dump prints them.
+const char* const kKindNames[] = {"none",  "labels",    "cutline", "ruler",   "probe",
+                                  "movie", "hp4145",    "integrate", "tracers", "poisson"};
+
+void out(const QString& line)
+{
+    std::printf("%s\n", line.toLocal8Bit().constData());
+}
+
+int usage()
+{
+    std::fprintf(stderr, "usage: zp2d-cmdcheck tools FILE [--trigger ID:on|off]... [--dump-toolmgr] "
+                         "[--dump-actions ID,...]\n"
+                         "       zp2d-cmdcheck movie FILE --cut X0,Y0:X1,Y1 --steps N --step S [--vertical] "
+                         "[--dump-frames]\n");
+    return 2;
+}
+
+// The plug-in with the real 2D view and tool manager over a view manager
+// that only lists views.
+struct Session {
+    Session()
+    {
+        Zp2dTest::resetPreferences();
+        Zp5d::Settings::loadAll();
+        Zp2d::installViewServices();
+        Zp2d::installViewTools();
+        plugin = std::make_unique<Zp2d::CZP2DPlugin>(nullptr, &manager);
+        plugin->init();
+        Zp2dTest::installDataLayerStandIns();
+    }
+    ~Session()
+    {
+        std::vector<Zp5d::CView*> views = manager.list;
+        for (Zp5d::CView* view : views)
+            delete view;
+        delete plugin->monitor()->toolManager;
+        plugin.reset();
+        Zp2dTest::removeDataLayerStandIns();
+        Zp2dTest::freeAllSlots();
+    }
+    Zp2d::View* open(const QString& file)
+    {
+        auto* view = dynamic_cast<Zp2d::View*>(plugin->createView(&manager, 600, 450));
+        if (!view || !plugin->load(file, nullptr, view, nullptr, nullptr)) {
+            delete view;
+            return nullptr;
+        }
+        view->journal()->startRecording();
+        return view;
+    }
+
+    Zp2dTest::FakeViewManager manager;
+    std::unique_ptr<Zp2d::CZP2DPlugin> plugin;
+    Zp2dTest::MessageRecorder boxes{true};
+};
+
+int commandTools(const QStringList& args)
+{
+    if (args.isEmpty())
+        return usage();
+    Session session;
+    Zp2d::View* view = session.open(args[0]);
+    if (!view) {
+        std::fprintf(stderr, "cannot open %s\n", args[0].toLocal8Bit().constData());
+        return 1;
+    }
+    bool dumpTools = false;
+    QStringList dumpIds;
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--trigger") && i + 1 < args.size()) {
+            const QStringList parts = args[++i].split(QLatin1Char(':'));
+            bool ok = false;
+            const int id = parts.value(0).toInt(&ok);
+            if (!ok || parts.size() != 2)
+                return usage();
+            view->triggerAction(id, parts[1] == QLatin1String("on"));
+        } else if (args[i] == QLatin1String("--dump-toolmgr")) {
+            dumpTools = true;
+        } else if (args[i] == QLatin1String("--dump-actions") && i + 1 < args.size()) {
+            dumpIds = args[++i].split(QLatin1Char(','));
+        } else {
+            return usage();
+        }
+    }
+    Zp2d::ToolMgr* tools = Zp2d::ToolMgr::instance();
+    if (dumpTools && tools) {
+        const int kind = tools->kind;
+        out(QStringLiteral("kind %1 (%2)").arg(kind).arg(QLatin1String(kind >= 0 && kind <= 9 ? kKindNames[kind] : "?")));
+        out(QStringLiteral("open %1").arg(tools->isOpen ? "true" : "false"));
+        out(QStringLiteral("view %1").arg(tools->view == view ? "this" : tools->view ? "other" : "none"));
+        for (int k = Zp2d::kFirstToolKind; k <= Zp2d::kLastToolKind; ++k) {
+            if (QDialog* d = tools->dialog(k))
+                out(QStringLiteral("%1 dialog %2").arg(QLatin1String(kKindNames[k]), d->isVisible() ? "visible" : "hidden"));
+        }
+    }
+    for (const QString& id : dumpIds)
+        out(QStringLiteral("action %1 %2").arg(id, view->isActionChecked(id.toInt()) ? "checked" : "unchecked"));
+    return 0;
+}
+
+bool parsePoint(const QString& text, QPointF& point)
+{
+    const QStringList xy = text.split(QLatin1Char(','));
+    bool okX = false;
+    bool okY = false;
+    point = QPointF(xy.value(0).toDouble(&okX), xy.value(1).toDouble(&okY));
+    return xy.size() == 2 && okX && okY;
+}
+
+int commandMovie(const QStringList& args)
+{
+    if (args.isEmpty())
+        return usage();
+    QPointF from;
+    QPointF to;
+    QString steps = QStringLiteral("10");
+    QString step = QStringLiteral("0.01");
+    bool vertical = false;
+    bool dump = false;
+    bool haveCut = false;
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--cut") && i + 1 < args.size()) {
+            const QStringList ends = args[++i].split(QLatin1Char(':'));
+            haveCut = ends.size() == 2 && parsePoint(ends[0], from) && parsePoint(ends[1], to);
+        } else if (args[i] == QLatin1String("--steps") && i + 1 < args.size()) {
+            steps = args[++i];
+        } else if (args[i] == QLatin1String("--step") && i + 1 < args.size()) {
+            step = args[++i];
+        } else if (args[i] == QLatin1String("--vertical")) {
+            vertical = true;
+        } else if (args[i] == QLatin1String("--dump-frames")) {
+            dump = true;
+        } else {
+            return usage();
+        }
+    }
+    if (!haveCut)
+        return usage();
+    Session session;
+    Zp2d::View* view = session.open(args[0]);
+    if (!view) {
+        std::fprintf(stderr, "cannot open %s\n", args[0].toLocal8Bit().constData());
+        return 1;
+    }
+    view->setSelected(true);
+    view->triggerAction(Zp5d::ActionIds::ToolsCutLine, true);
+    Zp2d::ToolMgr* tools = Zp2d::ToolMgr::instance();
+    auto* cutline = tools ? dynamic_cast<Zp2d::CutlineDlg*>(tools->dialog(Zp2d::ToolCutline)) : nullptr;
+    if (!cutline)
+        return 1;
+    cutline->makeSingleCut(from, to, true);
+    out(QStringLiteral("cutlines %1").arg(Zp2d::storedCutlineCount(*view->plot())));
+    cutline->mpCutNum->setValue(Zp2d::storedCutlineCount(*view->plot()));
+    cutline->extension->mpStepSize->setText(step);
+    cutline->extension->mpNumSteps->setValue(steps.toInt());
+    (vertical ? cutline->extension->mpVertical : cutline->extension->mpHorizontal)->setChecked(true);
+    cutline->extension->mpCreate->click();
+    Zp2d::MovieDlg* movie = cutline->lastMovie;
+    out(QStringLiteral("movie window %1").arg(movie && movie->isVisible() ? "shown" : "none"));
+    if (dump && movie) {
+        out(QStringLiteral("frames %1").arg(movie->frameCount()));
+        for (int k = 0; k < movie->frameCount(); ++k) {
+            const Zp2d::Plot* frame = movie->frames()[size_t(k)];
+            out(QStringLiteral("frame %1 start x=%2 y=%3 flags=%4,%5")
+                    .arg(k)
+                    .arg(frame->display.xsection.cutStart[0], 0, 'g', 10)
+                    .arg(frame->display.xsection.cutStart[1], 0, 'g', 10)
+                    .arg(frame->flags[0])
+                    .arg(frame->flags[1]));
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3)
+        return usage();
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    const QString command = QString::fromLocal8Bit(argv[1]);
+    QStringList args;
+    for (int i = 2; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    if (command == QLatin1String("tools"))
+        return commandTools(args);
+    if (command == QLatin1String("movie"))
+        return commandMovie(args);
+    return usage();
+}
