@@ -10,6 +10,8 @@
 //   zp2d-viewtool measured FILE --measured MEASURED
 // Keys: Left Right Up Down Return Enter and single letters.
 
+#include "session.h"
+
 #include <datalayer.h>
 #include <fakes.h>
 #include <ktffile.h>
@@ -84,43 +86,14 @@ int keyCode(const QString& name)
     return -1;
 }
 
-// The plug-in, its tools and a stand-in view manager for one run.
-struct Session {
-    Zp2dTest::FakeViewManager manager;
-    std::unique_ptr<CZP2DPlugin> plugin;
-    Zp2dTest::MessageRecorder boxes{true};
-
-    Session()
-    {
-        Zp2dTest::resetPreferences();
-        installViewServices();
-        installViewTools();
-        plugin = std::make_unique<CZP2DPlugin>(nullptr, &manager);
-        plugin->init();
-        Zp2dTest::installDataLayerStandIns();
-    }
-    ~Session()
-    {
-        std::vector<Zp5d::CView*> views = manager.list;
-        for (Zp5d::CView* view : views)
-            delete view;
-        delete plugin->monitor()->toolManager;
-        plugin.reset();
-        pluginServices() = PluginServices();
-        Zp2dTest::removeDataLayerStandIns();
-        Zp2dTest::freeAllSlots();
-    }
+struct Session : ViewSession {
     View* open(const QString& file)
     {
-        auto* view = dynamic_cast<View*>(plugin->createView(&manager, 640, 480));
-        if (!view)
-            return nullptr;
-        if (!plugin->load(file, nullptr, view, nullptr, nullptr)) {
-            delete view;
+        View* view = load(file, 640, 480);
+        if (!view) {
             std::fprintf(stderr, "cannot open %s\n", file.toLocal8Bit().constData());
             return nullptr;
         }
-        view->journal()->startRecording();
         view->plot()->transformData();
         return view;
     }

@@ -7,7 +7,9 @@
 //   zp2d-viewtool tracers FILE --quantity NAME --seed-world X,Y... [--calc fwd|bwd] --dump-paths
 // Options act in the order given. Runs on the off-screen platform.
 // The keys, pointinfo, difference, probe, maxpot and measured commands are in
-// commands_view.cpp.
+// commands_view.cpp, the tools and movie commands in commands_windows.cpp.
+
+#include "session.h"
 
 #include <datalayer.h>
 #include <fakes.h>
@@ -37,11 +39,13 @@
 #include <QPrinter>
 #include <QTextEdit>
 
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
 int runViewCommand(QStringList args);
+int runWindowCommand(QStringList args);
 
 namespace {
 
@@ -56,35 +60,12 @@ int usage()
     return 2;
 }
 
-// The 2D plug-in over a view manager without a window.
-struct Session {
-    Session()
-    {
-        Zp2d::installViewServices();
-        Zp2d::installViewTools();
-        plugin = std::make_unique<Zp2d::CZP2DPlugin>(nullptr, &manager);
-        plugin->init();
-        Zp2dTest::installDataLayerStandIns();
-    }
-    ~Session()
-    {
-        std::vector<Zp5d::CView*> views = manager.list;
-        for (Zp5d::CView* v : views)
-            delete v;
-        if (plugin->monitor())
-            delete plugin->monitor()->toolManager;
-        plugin.reset();
-        Zp2dTest::removeDataLayerStandIns();
-    }
+struct Session : ViewSession {
     Zp2d::View* open(const QString& file, int width = 800, int height = 600)
     {
-        auto* view = dynamic_cast<Zp2d::View*>(plugin->createView(&manager, width, height));
-        if (!view || !plugin->load(file, nullptr, view, nullptr, nullptr)) {
-            delete view;
-            return nullptr;
-        }
-        view->journal()->startRecording();
-        view->setSelected(true);
+        Zp2d::View* view = load(file, width, height);
+        if (view)
+            view->setSelected(true);
         return view;
     }
     // Paints the view's plot with the tool's overlay, as the view does.
@@ -94,9 +75,6 @@ struct Session {
         image.fill(Qt::white);
         view->paintPlot(view->plot(), &image);
     }
-
-    Zp2dTest::FakeViewManager manager;
-    std::unique_ptr<Zp2d::CZP2DPlugin> plugin;
 };
 
 int fileInfo(Zp2d::View* view, const QStringList& args)
@@ -279,6 +257,10 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
+    std::setlocale(LC_NUMERIC, "C");
+    const int windowResult = runWindowCommand(args);
+    if (windowResult >= 0)
+        return windowResult;
     const int viewResult = runViewCommand(args);
     if (viewResult >= 0)
         return viewResult;
@@ -286,7 +268,6 @@ int main(int argc, char** argv)
         return usage();
     const QString command = args.takeFirst();
     const QString file = args.takeFirst();
-    Zp2dTest::MessageRecorder boxes(true);
     Session session;
     Zp2d::View* view = session.open(file);
     if (!view) {

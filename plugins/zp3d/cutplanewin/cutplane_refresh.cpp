@@ -3,6 +3,7 @@
 // that bind and unbind it.
 #include "cutplane_window.h"
 
+#include "cutplane_controls.h"
 #include "cutplane_math.h"
 
 #include <object_cutplane_tool.h>
@@ -24,22 +25,7 @@ namespace Zp3d {
 namespace {
 
 using Zp5d::Journal::CRecordingPause;
-
-constexpr int kShownDigits = 6;
-
-QString number(double x) { return QString::number(x, 'g', kShownDigits); }
-
-void quietText(QLineEdit* edit, const QString& text)
-{
-    const QSignalBlocker blocker(edit);
-    edit->setText(text);
-}
-
-void quietCheck(QAbstractButton* box, bool on)
-{
-    const QSignalBlocker blocker(box);
-    box->setChecked(on);
-}
+using namespace CutplaneControls;
 
 Point3d toPoint(const MPPoint3d& p) { return {p.x, p.y, p.z}; }
 

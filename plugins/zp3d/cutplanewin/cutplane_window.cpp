@@ -2,6 +2,7 @@
 // update that hands the plane to the scene.
 #include "cutplane_window.h"
 
+#include "cutplane_controls.h"
 #include "cutplane_math.h"
 
 #include <export_slice_dialog.h>
@@ -33,9 +34,8 @@ namespace Zp3d {
 namespace {
 
 using Zp5d::Journal::CRecordingPause;
+using namespace CutplaneControls;
 
-// Digits of every number the window shows.
-constexpr int kShownDigits = 6;
 // The three angle controls, in the order of their rows.
 enum Angle : int { PanAngle = 0, PitchAngle = 1, ElevationValue = 2 };
 
@@ -57,8 +57,6 @@ Zp5d::CViewManager* pluginViewManager()
     return plugin ? dynamic_cast<Zp5d::CViewManager*>(plugin->viewManager()) : nullptr;
 }
 
-QString number(double x) { return QString::number(x, 'g', kShownDigits); }
-
 double textValue(const QString& text)
 {
     bool ok = false;
@@ -71,18 +69,6 @@ void store(T& field, const T& value)
 {
     if (field != value)
         field = value;
-}
-
-void quietText(QLineEdit* edit, const QString& text)
-{
-    const QSignalBlocker blocker(edit);
-    edit->setText(text);
-}
-
-void quietCheck(QAbstractButton* box, bool on)
-{
-    const QSignalBlocker blocker(box);
-    box->setChecked(on);
 }
 
 void quietComponents(QComboBox* combo, int index)

@@ -74,16 +74,11 @@ void ContourDisplayPnl::buildForm()
     setWindowTitle(translated("Contour"));
     resize(kPanelWidth, kPanelHeight);
     auto* outer = new QGridLayout(this);
-    auto labelFor = [](const QString& text, QWidget* buddy, QWidget* parent) {
-        auto* label = new QLabel(text, parent);
-        label->setBuddy(buddy);
-        return label;
-    };
 
     m_pQuantityComboBox = new QComboBox(this);
     m_pQuantityComboBox->setObjectName("m_pQuantityComboBox");
     m_pQuantityComboBox->addItem(translated("Electron Concentration"));
-    outer->addWidget(labelFor(translated("&Quantity:"), m_pQuantityComboBox, this), 0, 0);
+    outer->addWidget(buddyLabel(translated("&Quantity:"), m_pQuantityComboBox, this), 0, 0);
     outer->addWidget(m_pQuantityComboBox, 0, 1, 1, 2);
 
     m_pLimitsGroupBox = new QGroupBox(translated("Limits"), this);
@@ -100,13 +95,13 @@ void ContourDisplayPnl::buildForm()
     m_pChooseMaterialComboBox = new QComboBox(m_pLimitsGroupBox);
     m_pChooseMaterialComboBox->setObjectName("m_pChooseMaterialComboBox");
     m_pChooseMaterialComboBox->addItems({translated("All materials"), translated("Outlined materials"), translated("Selected objects")});
-    limits->addWidget(labelFor(translated("M&in:"), m_pMinLimitCheckBox, m_pLimitsGroupBox), 0, 0);
+    limits->addWidget(buddyLabel(translated("M&in:"), m_pMinLimitCheckBox, m_pLimitsGroupBox), 0, 0);
     limits->addWidget(m_pMinLimitCheckBox, 0, 1);
     limits->addWidget(m_pMinLineEdit, 0, 2);
-    limits->addWidget(labelFor(translated("&Max:"), m_pMaxLimitCheckBox, m_pLimitsGroupBox), 1, 0);
+    limits->addWidget(buddyLabel(translated("&Max:"), m_pMaxLimitCheckBox, m_pLimitsGroupBox), 1, 0);
     limits->addWidget(m_pMaxLimitCheckBox, 1, 1);
     limits->addWidget(m_pMaxLineEdit, 1, 2);
-    limits->addWidget(labelFor(translated("&Choose from:"), m_pChooseMaterialComboBox, m_pLimitsGroupBox), 2, 0);
+    limits->addWidget(buddyLabel(translated("&Choose from:"), m_pChooseMaterialComboBox, m_pLimitsGroupBox), 2, 0);
     limits->addWidget(m_pChooseMaterialComboBox, 2, 1, 1, 2);
     outer->addWidget(m_pLimitsGroupBox, 1, 0, 1, 3);
 
@@ -129,14 +124,14 @@ void ContourDisplayPnl::buildForm()
     m_pLegendColorCountComboBox->setObjectName("m_pLegendColorCountComboBox");
     for (int count : kColorCounts)
         m_pLegendColorCountComboBox->addItem(QString::number(count));
-    legend->addWidget(labelFor(translated("&Type:"), m_pLegendTypeComboBox, m_pLegendGroupBox), 0, 0);
+    legend->addWidget(buddyLabel(translated("&Type:"), m_pLegendTypeComboBox, m_pLegendGroupBox), 0, 0);
     legend->addWidget(m_pLegendTypeComboBox, 0, 1, 1, 2);
-    legend->addWidget(labelFor(translated("M&apping:"), m_pLegendMappingCheckBox, m_pLegendGroupBox), 1, 0);
+    legend->addWidget(buddyLabel(translated("M&apping:"), m_pLegendMappingCheckBox, m_pLegendGroupBox), 1, 0);
     legend->addWidget(m_pLegendMappingCheckBox, 1, 1);
     legend->addWidget(m_pLegendMappingComboBox, 1, 2);
-    legend->addWidget(labelFor(translated("Pa&lette:"), m_pLegendPaletteComboBox, m_pLegendGroupBox), 2, 0);
+    legend->addWidget(buddyLabel(translated("Pa&lette:"), m_pLegendPaletteComboBox, m_pLegendGroupBox), 2, 0);
     legend->addWidget(m_pLegendPaletteComboBox, 2, 1, 1, 2);
-    legend->addWidget(labelFor(translated("&No. of colors:"), m_pLegendColorCountComboBox, m_pLegendGroupBox), 3, 0);
+    legend->addWidget(buddyLabel(translated("&No. of colors:"), m_pLegendColorCountComboBox, m_pLegendGroupBox), 3, 0);
     legend->addWidget(m_pLegendColorCountComboBox, 3, 1, 1, 2);
     outer->addWidget(m_pLegendGroupBox, 2, 0, 1, 3);
 

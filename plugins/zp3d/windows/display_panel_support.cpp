@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAbstractSlider>
 #include <QComboBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QSpinBox>
 #include <QVariant>
@@ -31,6 +32,13 @@ double readExactNumber(const QLineEdit* edit)
     if (shown.isValid() && shown.toString() == edit->text())
         return edit->property(kShownValue).toDouble();
     return readPanelNumber(edit->text());
+}
+
+QLabel* buddyLabel(const QString& text, QWidget* buddy, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setBuddy(buddy);
+    return label;
 }
 
 QVariantList panelState(const QWidget* panel)

@@ -15,6 +15,8 @@
 #include <QString>
 #include <QVariantList>
 
+class QLabel;
+
 namespace Zp3d {
 
 // Scene objects shown in a page's lists carry the object itself in this role.
@@ -52,6 +54,9 @@ void showExactNumber(QLineEdit* edit, double value);
 // The exact value while the edit still shows what showExactNumber put there,
 // else its text read as a number.
 double readExactNumber(const QLineEdit* edit);
+
+// A label whose shortcut moves the focus to its buddy.
+QLabel* buddyLabel(const QString& text, QWidget* buddy, QWidget* parent);
 
 // What the user can change on a page: every combo index, edit text, check
 // state, spin box and slider value and list check mark, in widget order.

@@ -107,15 +107,10 @@ void IsosurfaceDisplayPnl::buildForm()
     setWindowTitle(translated("Isosurface"));
     resize(kPanelWidth, kPanelHeight);
     auto* outer = new QGridLayout(this);
-    auto labelFor = [](const QString& text, QWidget* buddy, QWidget* parent) {
-        auto* label = new QLabel(text, parent);
-        label->setBuddy(buddy);
-        return label;
-    };
     auto* quantityRow = new QHBoxLayout;
     m_pQuantityComboBox = new QComboBox(this);
     m_pQuantityComboBox->setObjectName("m_pQuantityComboBox");
-    quantityRow->addWidget(labelFor(translated("&Quantity:"), m_pQuantityComboBox, this));
+    quantityRow->addWidget(buddyLabel(translated("&Quantity:"), m_pQuantityComboBox, this));
     quantityRow->addWidget(m_pQuantityComboBox);
     quantityRow->addStretch();
     outer->addLayout(quantityRow, 0, 0);
@@ -140,7 +135,7 @@ void IsosurfaceDisplayPnl::buildForm()
     grid->addWidget(m_pJunctionPushButton, 0, 2, Qt::AlignRight);
     grid->addWidget(new QLabel(translated("Max:"), limits), 1, 0);
     grid->addWidget(m_pMaxLabel, 1, 1);
-    grid->addWidget(labelFor(translated("&Value:"), m_pValueLineEdit, limits), 2, 0);
+    grid->addWidget(buddyLabel(translated("&Value:"), m_pValueLineEdit, limits), 2, 0);
     grid->addWidget(m_pValueLineEdit, 2, 1);
     grid->addWidget(m_pValueSlider, 2, 2, 1, 2);
     grid->addWidget(m_pPreviewCheckBox, 3, 1, 1, 2);
@@ -152,7 +147,7 @@ void IsosurfaceDisplayPnl::buildForm()
     m_pDrawModeComboBox = new QComboBox(drawing);
     m_pDrawModeComboBox->setObjectName("m_pDrawModeComboBox");
     m_pDrawModeComboBox->addItems({translated("Solid"), translated("Meshed"), translated("Solid and meshed")});
-    drawingRow->addWidget(labelFor(translated("Draw &mode:"), m_pDrawModeComboBox, drawing));
+    drawingRow->addWidget(buddyLabel(translated("Draw &mode:"), m_pDrawModeComboBox, drawing));
     drawingRow->addWidget(m_pDrawModeComboBox);
     drawingRow->addStretch();
     outer->addWidget(drawing, 2, 0);

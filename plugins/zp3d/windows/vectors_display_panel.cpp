@@ -101,15 +101,10 @@ void VectorsDisplayPnl::buildForm()
     setWindowTitle(translated("Vectors"));
     resize(kPanelWidth, kPanelHeight);
     auto* outer = new QGridLayout(this);
-    auto labelFor = [](const QString& text, QWidget* buddy, QWidget* parent) {
-        auto* label = new QLabel(text, parent);
-        label->setBuddy(buddy);
-        return label;
-    };
     auto* quantityRow = new QHBoxLayout;
     m_pQuantityComboBox = new QComboBox(this);
     m_pQuantityComboBox->setObjectName("m_pQuantityComboBox");
-    quantityRow->addWidget(labelFor(translated("&Quantity:"), m_pQuantityComboBox, this));
+    quantityRow->addWidget(buddyLabel(translated("&Quantity:"), m_pQuantityComboBox, this));
     quantityRow->addWidget(m_pQuantityComboBox);
     quantityRow->addStretch();
     outer->addLayout(quantityRow, 0, 0, 1, 2);
@@ -120,7 +115,7 @@ void VectorsDisplayPnl::buildForm()
     auto spin = [&](const char* name, const char* text) {
         auto* box = new QSpinBox(m_pSamplesGroupBox);
         box->setObjectName(name);
-        samples->addWidget(labelFor(translated(text), box, m_pSamplesGroupBox));
+        samples->addWidget(buddyLabel(translated(text), box, m_pSamplesGroupBox));
         samples->addWidget(box);
         return box;
     };
@@ -153,15 +148,15 @@ void VectorsDisplayPnl::buildForm()
     m_pDrawModeComboBox->addItems({translated("Lines"), translated("Cylinders")});
     m_pLineWidthSpinBox = new QSpinBox(m_pDrawingGroupBox);
     m_pLineWidthSpinBox->setObjectName("m_pLineWidthSpinBox");
-    drawing->addWidget(labelFor(translated("&Colors:"), m_pColorsComboBox, m_pDrawingGroupBox), 0, 0);
+    drawing->addWidget(buddyLabel(translated("&Colors:"), m_pColorsComboBox, m_pDrawingGroupBox), 0, 0);
     drawing->addWidget(m_pColorsComboBox, 0, 1, 1, 2);
-    drawing->addWidget(labelFor(translated("Vector &radius:"), m_pVectorRadiusSlider, m_pDrawingGroupBox), 1, 0);
+    drawing->addWidget(buddyLabel(translated("Vector &radius:"), m_pVectorRadiusSlider, m_pDrawingGroupBox), 1, 0);
     drawing->addWidget(m_pVectorRadiusSlider, 1, 1, 1, 5);
-    drawing->addWidget(labelFor(translated("&Vector length:"), m_pVectorLengthSlider, m_pDrawingGroupBox), 2, 0);
+    drawing->addWidget(buddyLabel(translated("&Vector length:"), m_pVectorLengthSlider, m_pDrawingGroupBox), 2, 0);
     drawing->addWidget(m_pVectorLengthSlider, 2, 1, 1, 5);
-    drawing->addWidget(labelFor(translated("&Draw mode:"), m_pDrawModeComboBox, m_pDrawingGroupBox), 3, 0);
+    drawing->addWidget(buddyLabel(translated("&Draw mode:"), m_pDrawModeComboBox, m_pDrawingGroupBox), 3, 0);
     drawing->addWidget(m_pDrawModeComboBox, 3, 1);
-    drawing->addWidget(labelFor(translated("&Line width:"), m_pLineWidthSpinBox, m_pDrawingGroupBox), 3, 2);
+    drawing->addWidget(buddyLabel(translated("&Line width:"), m_pLineWidthSpinBox, m_pDrawingGroupBox), 3, 2);
     drawing->addWidget(m_pLineWidthSpinBox, 3, 3);
     outer->addWidget(m_pDrawingGroupBox, 4, 0, 1, 2);
 

@@ -1,17 +1,19 @@
-// zp2d-cmdcheck: the 2D view's window commands and the cutline movie on a
-// real view, without a main window (offscreen platform).
+// zp2d-viewtool's window commands and the cutline movie, on a real view
+// without a main window.
 //
-//   zp2d-cmdcheck tools FILE [--trigger ID:on|off]... [--dump-toolmgr]
+//   zp2d-viewtool tools FILE [--trigger ID:on|off]... [--dump-toolmgr]
 //                 [--dump-actions ID,ID,...]
 //       runs the action ids on a view of FILE in order, then prints the tool
 //       manager (kind, open flag, attached view, visible tool dialogs) and the
 //       checked state of the listed ids.
-//   zp2d-cmdcheck movie FILE --cut X0,Y0:X1,Y1 --steps N --step S [--vertical]
+//   zp2d-viewtool movie FILE --cut X0,Y0:X1,Y1 --steps N --step S [--vertical]
 //                 [--dump-frames]
 //       stores the cutline through the cutline tool, then "Create..." on its
 //       movie page; prints the movie window's frames (start x and y of each).
 
 #include <cutlinedlg.h>
+#include "session.h"
+
 #include <datalayer.h>
 #include <fakes.h>
 #include <moviedlg.h>
@@ -51,50 +53,15 @@ void out(const QString& line)
 
 int usage()
 {
-    std::fprintf(stderr, "usage: zp2d-cmdcheck tools FILE [--trigger ID:on|off]... [--dump-toolmgr] "
+    std::fprintf(stderr, "usage: zp2d-viewtool tools FILE [--trigger ID:on|off]... [--dump-toolmgr] "
                          "[--dump-actions ID,...]\n"
-                         "       zp2d-cmdcheck movie FILE --cut X0,Y0:X1,Y1 --steps N --step S [--vertical] "
+                         "       zp2d-viewtool movie FILE --cut X0,Y0:X1,Y1 --steps N --step S [--vertical] "
                          "[--dump-frames]\n");
     return 2;
 }
 
-// The plug-in with the real 2D view and tool manager over a view manager
-// that only lists views.
-struct Session {
-    Session()
-    {
-        Zp2dTest::resetPreferences();
-        Zp5d::Settings::loadAll();
-        Zp2d::installViewServices();
-        Zp2d::installViewTools();
-        plugin = std::make_unique<Zp2d::CZP2DPlugin>(nullptr, &manager);
-        plugin->init();
-        Zp2dTest::installDataLayerStandIns();
-    }
-    ~Session()
-    {
-        std::vector<Zp5d::CView*> views = manager.list;
-        for (Zp5d::CView* view : views)
-            delete view;
-        delete plugin->monitor()->toolManager;
-        plugin.reset();
-        Zp2dTest::removeDataLayerStandIns();
-        Zp2dTest::freeAllSlots();
-    }
-    Zp2d::View* open(const QString& file)
-    {
-        auto* view = dynamic_cast<Zp2d::View*>(plugin->createView(&manager, 600, 450));
-        if (!view || !plugin->load(file, nullptr, view, nullptr, nullptr)) {
-            delete view;
-            return nullptr;
-        }
-        view->journal()->startRecording();
-        return view;
-    }
-
-    Zp2dTest::FakeViewManager manager;
-    std::unique_ptr<Zp2d::CZP2DPlugin> plugin;
-    Zp2dTest::MessageRecorder boxes{true};
+struct Session : ViewSession {
+    Zp2d::View* open(const QString& file) { return load(file, 600, 450); }
 };
 
 int commandTools(const QStringList& args)
@@ -217,20 +184,15 @@ int commandMovie(const QStringList& args)
 
 } // namespace
 
-int main(int argc, char** argv)
+// The tools and movie commands; -1 when the command is neither.
+int runWindowCommand(QStringList args)
 {
-    if (argc < 3)
-        return usage();
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    const QString command = QString::fromLocal8Bit(argv[1]);
-    QStringList args;
-    for (int i = 2; i < argc; ++i)
-        args << QString::fromLocal8Bit(argv[i]);
+    if (args.isEmpty())
+        return -1;
+    const QString command = args.takeFirst();
     if (command == QLatin1String("tools"))
-        return commandTools(args);
+        return args.isEmpty() ? usage() : commandTools(args);
     if (command == QLatin1String("movie"))
-        return commandMovie(args);
-    return usage();
+        return args.isEmpty() ? usage() : commandMovie(args);
+    return -1;
 }

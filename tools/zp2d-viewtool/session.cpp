@@ -1,0 +1,46 @@
+#include "session.h"
+
+#include <datalayer.h>
+#include <plugin2d.h>
+#include <slots.h>
+#include <toolmgr.h>
+#include <view2d.h>
+#include <viewtools.h>
+
+#include <journal.h>
+
+#include <vector>
+
+ViewSession::ViewSession()
+{
+    Zp2dTest::resetPreferences();
+    Zp2d::installViewServices();
+    Zp2d::installViewTools();
+    plugin = std::make_unique<Zp2d::CZP2DPlugin>(nullptr, &manager);
+    plugin->init();
+    Zp2dTest::installDataLayerStandIns();
+}
+
+ViewSession::~ViewSession()
+{
+    std::vector<Zp5d::CView*> views = manager.list;
+    for (Zp5d::CView* view : views)
+        delete view;
+    if (plugin->monitor())
+        delete plugin->monitor()->toolManager;
+    plugin.reset();
+    Zp2d::pluginServices() = Zp2d::PluginServices();
+    Zp2dTest::removeDataLayerStandIns();
+    Zp2dTest::freeAllSlots();
+}
+
+Zp2d::View* ViewSession::load(const QString& file, int width, int height)
+{
+    auto* view = dynamic_cast<Zp2d::View*>(plugin->createView(&manager, width, height));
+    if (!view || !plugin->load(file, nullptr, view, nullptr, nullptr)) {
+        delete view;
+        return nullptr;
+    }
+    view->journal()->startRecording();
+    return view;
+}
