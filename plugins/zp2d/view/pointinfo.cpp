@@ -5,6 +5,7 @@
 #include <ktffile.h>
 #include <ktfstructure.h>
 #include <plot.h>
+#include <plotpaint.h>
 #include <transform.h>
 
 #include <viewprefs.h>
@@ -23,12 +24,6 @@ constexpr int kTextGap = 15;
 // Text anchors: right of the point, left of it (both centred vertically).
 constexpr int kAnchorRight = 1;
 constexpr int kAnchorLeft = 4;
-
-QColor foregroundColour()
-{
-    Zp5d::Settings::CProperties* p = Zp5d::Settings::CProperties::instance();
-    return p ? p->foregroundColor().value() : QColor(Qt::black);
-}
 
 struct Candidate {
     int slot;
@@ -125,7 +120,7 @@ void drawNearestPointInfo(QPainter* painter, const Plot& plot, PointInfo& info, 
     if (!found)
         return;
     take(info, best, plot);
-    grf_setXorPen(painter, foregroundColour());
+    grf_setXorPen(painter, plotForegroundColour());
     painter->setBrush(Qt::NoBrush);
     drawInfo(painter, plot, info);
 }
@@ -135,7 +130,7 @@ void drawAllPointsInfo(QPainter* painter, const Plot& plot, PointInfo& info)
     const Plot::Area a = plot.plotArea();
     painter->setClipRect(QRect(QPoint(a.left, a.top), QPoint(a.right, a.bottom)));
     QPen pen = painter->pen();
-    pen.setColor(foregroundColour());
+    pen.setColor(plotForegroundColour());
     painter->setPen(pen);
     painter->setBrush(Qt::NoBrush);
     forEachCandidate(plot, [&](const Candidate& c) {

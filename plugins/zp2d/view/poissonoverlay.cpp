@@ -1,6 +1,7 @@
 #include "poissonoverlay.h"
 
 #include <plot.h>
+#include <plotpaint.h>
 #include <transform.h>
 
 #include <viewprefs.h>
@@ -20,12 +21,6 @@ constexpr int kArrowX[kArrowPoints] = {0, 2, 1, 1, -1, -1, -2, 0};
 constexpr int kArrowY[kArrowPoints] = {0, 2, 2, 5, 5, 2, 2, 0};
 constexpr int kArrowUnits = 70;
 
-QRect areaRect(const Plot& plot)
-{
-    const Plot::Area a = plot.plotArea();
-    return QRect(QPoint(a.left, a.top), QPoint(a.right, a.bottom));
-}
-
 int deviceX(const Plot& plot, double x)
 {
     QPoint device;
@@ -39,7 +34,7 @@ void drawPoissonLayerBounds(QPainter* painter, const Plot& plot, const QColor& c
                             const std::vector<PoissonLayer>& layers)
 {
     const Plot::Area a = plot.plotArea();
-    painter->setClipRect(areaRect(plot));
+    painter->setClipRect(plotAreaRect(plot));
     QPen pen = painter->pen();
     pen.setColor(colour);
     painter->setPen(pen);
@@ -55,7 +50,7 @@ void drawPoissonLayerBounds(QPainter* painter, const Plot& plot, const QColor& c
 void drawPoissonArrow(QPainter* painter, const Plot& plot, double start, double end)
 {
     const Plot::Area a = plot.plotArea();
-    painter->setClipRect(areaRect(plot));
+    painter->setClipRect(plotAreaRect(plot));
     const int tx = deviceX(plot, (start + end) * 0.5);
     const int sx = (a.right - a.left + 1) / kArrowUnits;
     const int sy = (a.bottom - a.top + 1) / kArrowUnits;

@@ -11,6 +11,7 @@
 #include <drawstats.h>
 #include <meshdraw.h>
 #include <plot.h>
+#include <plotpaint.h>
 #include <qtzpapp.h>
 #include <transform.h>
 #include <utils.h>
@@ -55,12 +56,6 @@ QColor gridColour()
 QColor cutlineColour()
 {
     return propertyColour([](Zp5d::Settings::CProperties& p) { return p.cutlineColor().value(); }, Qt::red);
-}
-
-QRect areaRect(const Plot& plot)
-{
-    const Plot::Area a = plot.plotArea();
-    return QRect(QPoint(a.left, a.top), QPoint(a.right, a.bottom));
 }
 
 bool gridUnder()
@@ -193,7 +188,7 @@ void drawGrid(QPainter* painter, const Plot& plot)
     default:
         return; // statistics and others have no grid
     }
-    const QRect area = areaRect(plot);
+    const QRect area = plotAreaRect(plot);
     painter->setClipRect(area);
     painter->setPen(gridColour());
     int left = area.left();
@@ -240,7 +235,7 @@ void drawZeroLines(QPainter* painter, const Plot& plot, int width)
 {
     if (!(plot.flags[0] & 0x100))
         return;
-    painter->setClipRect(areaRect(plot));
+    painter->setClipRect(plotAreaRect(plot));
     QPen pen = painter->pen();
     pen.setColor(gridColour());
     pen.setWidth(width);
@@ -314,7 +309,7 @@ void drawStoredCutlines(QPainter* painter, const Plot& plot, int width)
     const int count = std::min(lines.cutlineCount, kCutlineCount);
     if (count <= 0)
         return;
-    painter->setClipRect(areaRect(plot));
+    painter->setClipRect(plotAreaRect(plot));
     grf_setXorPen(painter, cutlineColour());
     QPen pen = painter->pen();
     pen.setWidth(width);
@@ -348,7 +343,7 @@ void dimPlotArea(QPainter* painter, const Plot& plot)
 {
     if (!(plot.flags[0] & 0x80))
         return;
-    const QRect area = areaRect(plot);
+    const QRect area = plotAreaRect(plot);
     painter->setClipRect(area);
     painter->fillRect(area, QBrush(backgroundColour(), Qt::Dense4Pattern));
 }
@@ -380,7 +375,7 @@ void View::paintPlot(Plot* target, QPaintDevice* device)
     QtZpApp* app = application();
 
     // 1-2: the plot area's background.
-    const QRect frame = areaRect(plot);
+    const QRect frame = plotAreaRect(plot);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.setClipping(false);
     painter.fillRect(frame, backgroundColour());

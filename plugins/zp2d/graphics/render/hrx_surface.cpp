@@ -10,6 +10,7 @@
 #include <coordshifttable.h>
 #include <ktffile.h>
 #include <plot.h>
+#include <plotpaint.h>
 #include <qtzpapp.h>
 #include <settings.h>
 #include <transform.h>
@@ -37,24 +38,6 @@ constexpr int kMarkerDivisor = 140;
 int g_mode = 0;
 Surface3DList* g_list = nullptr;
 HrxSurfaceReport g_report;
-
-QColor foreground()
-{
-    Zp5d::Settings::CProperties* p = Zp5d::Settings::CProperties::instance();
-    return p ? p->foregroundColor().value() : QColor(Qt::black);
-}
-
-QColor meshColour()
-{
-    Zp5d::Settings::CProperties* p = Zp5d::Settings::CProperties::instance();
-    return p ? p->meshColor().value() : QColor(Qt::black);
-}
-
-QRect areaRect(const Plot& plot)
-{
-    const Plot::Area a = plot.plotArea();
-    return QRect(QPoint(a.left, a.top), QPoint(a.right, a.bottom));
-}
 
 KTFColumns* levelColumns(const Plot& plot, int level)
 {
@@ -395,7 +378,7 @@ void hrx_draw_box3d(const GRF3DCoord& lower, const GRF3DCoord& upper, const QStr
 {
     if (!g_list)
         return;
-    const QColor c = foreground();
+    const QColor c = plotForegroundColour();
     g_list->addLine(lower, {upper.x, lower.y, lower.z}, c);
     g_list->addLine(lower, {lower.x, upper.y, lower.z}, c);
     g_list->addLine(lower, {lower.x, lower.y, upper.z}, c);
@@ -415,7 +398,7 @@ void hrx_draw_box3d(const GRF3DCoord& lower, const GRF3DCoord& upper, const QStr
 
 void hrx_draw_scatter(HrxDrawer& drawer, QPainter* painter, Plot& plot)
 {
-    painter->setClipRect(areaRect(plot));
+    painter->setClipRect(plotAreaRect(plot));
     Ranges r;
     if (!columnRanges(plot, r))
         return;
@@ -493,7 +476,7 @@ void hrx_draw_scatter(HrxDrawer& drawer, QPainter* painter, Plot& plot)
     if (mode == 2) {
         if (quadrant == 1)
             hrx_draw_box3d(lower, upper, plot.xName(), plot.yName(0), hrx.threeD.zName, true);
-        painter->setClipRect(areaRect(plot));
+        painter->setClipRect(plotAreaRect(plot));
         hrx.transform.noSort = hrx.noSortSingle;
         if (list)
             list->draw(painter, plot, hrx.transform, false);
@@ -506,7 +489,7 @@ void hrx_draw_surface(HrxDrawer& drawer, QPainter* painter, Plot& plot)
     const int mode = drawer.mode;
     if (mode != 1 && mode != 2)
         return;
-    painter->setClipRect(areaRect(plot));
+    painter->setClipRect(plotAreaRect(plot));
     Ranges r;
     if (!columnRanges(plot, r))
         return;
@@ -607,7 +590,7 @@ void hrx_draw_surface(HrxDrawer& drawer, QPainter* painter, Plot& plot)
     if (mode == 2) {
         if (quadrant == 1)
             hrx_draw_box3d(lower, upper, plot.xName(), plot.yName(0), hrx.threeD.zName, bands);
-        painter->setClipRect(areaRect(plot));
+        painter->setClipRect(plotAreaRect(plot));
         hrx.transform.noSort = levelCount < 2 ? hrx.noSortSingle : false;
         if (list)
             list->draw(painter, plot, hrx.transform, false);
@@ -638,10 +621,10 @@ void hrx_draw_mesh(HrxDrawer& drawer, QPainter* painter, const Plot& plot)
     double xMin = 0.0, xMax = 0.0, yMin = 0.0, yMax = 0.0;
     ktf_columnrange(columns, plot.xName(), &xMin, &xMax);
     ktf_columnrange(columns, plot.yName(0), &yMin, &yMax);
-    painter->setPen(QPen(meshColour(), 0));
+    painter->setPen(QPen(plotMeshColour(), 0));
     painter->setBrush(Qt::NoBrush);
     painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
-    painter->setClipRect(areaRect(plot));
+    painter->setClipRect(plotAreaRect(plot));
     const bool xLog = plot.valueAxisScale() == 1;
     const bool yLog = plot.quantityScale(0) == 1;
     const double dx = (xMax - xMin) / n;

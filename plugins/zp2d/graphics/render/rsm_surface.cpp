@@ -9,6 +9,7 @@
 #include <ktfrsm.h>
 #include <ktftechnology.h>
 #include <plot.h>
+#include <plotpaint.h>
 #include <rsmmodel.h>
 #include <settings.h>
 #include <transform.h>
@@ -32,24 +33,6 @@ constexpr double kAxisStartLabel = 1.0 / 8.0;
 int g_mode = 0;
 Surface3DList* g_list = nullptr;
 RsmSurfaceReport g_report;
-
-QColor foreground()
-{
-    Zp5d::Settings::CProperties* p = Zp5d::Settings::CProperties::instance();
-    return p ? p->foregroundColor().value() : QColor(Qt::black);
-}
-
-QColor meshColour()
-{
-    Zp5d::Settings::CProperties* p = Zp5d::Settings::CProperties::instance();
-    return p ? p->meshColor().value() : QColor(Qt::black);
-}
-
-QRect areaRect(const Plot& plot)
-{
-    const Plot::Area a = plot.plotArea();
-    return QRect(QPoint(a.left, a.top), QPoint(a.right, a.bottom));
-}
 
 struct Inputs {
     QString x;
@@ -197,7 +180,7 @@ void rsm_draw_axes3d(const GRF3DCoord& minimum, const GRF3DCoord& maximum, const
 {
     if (!g_list)
         return;
-    const QColor c = foreground();
+    const QColor c = plotForegroundColour();
     const double a = minimum.x, b = minimum.y, cz = minimum.z;
     const double A = maximum.x, B = maximum.y, C = maximum.z;
     g_list->addLine({a, b, cz}, {A, b, cz}, c);
@@ -229,7 +212,7 @@ void rsm_draw_surface3d(RsmDrawer& drawer, QPainter* painter, Plot& plot)
     // An increment without a sample count has no grid.
     if (n < 2 || !technology)
         return;
-    painter->setClipRect(areaRect(plot));
+    painter->setClipRect(plotAreaRect(plot));
 
     const int levelCount = std::min(plot.levelCount, int(plot.levels.size()));
     double xl = 0.0, xh = 0.0, yl = 0.0, yh = 0.0;
@@ -405,7 +388,7 @@ void rsm_draw_surface3d(RsmDrawer& drawer, QPainter* painter, Plot& plot)
     if (mode == 2) {
         if (axesPending)
             rsm_draw_axes3d(axisMin, axisMax, in.x, in.y, bands);
-        painter->setClipRect(areaRect(plot));
+        painter->setClipRect(plotAreaRect(plot));
         transform.noSort = levelCount < 2 ? plot.display.rsm.noSortSingle : false;
         if (list)
             list->draw(painter, plot, transform, false);
@@ -426,9 +409,9 @@ void rsm_draw_grid3d(RsmDrawer& drawer, QPainter* painter, const Plot& plot)
     double xl = 0.0, xh = 0.0, yl = 0.0, yh = 0.0;
     if (!technology->getInputRange(in.x, &xl, &xh) || !technology->getInputRange(in.y, &yl, &yh))
         return;
-    painter->setPen(QPen(meshColour(), 0));
+    painter->setPen(QPen(plotMeshColour(), 0));
     painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
-    painter->setClipRect(areaRect(plot));
+    painter->setClipRect(plotAreaRect(plot));
     auto at = [&](double x, double y) {
         QPoint d;
         const QPointF w(axis(plot, x, in.xLog), axis(plot, y, in.yLog));

@@ -9,6 +9,7 @@
 
 #include <draw.h>
 #include <plot.h>
+#include <plotpaint.h>
 #include <toolmgr.h>
 #include <transform.h>
 #include <zp2dview.h>
@@ -60,12 +61,6 @@ QString formText(const char* text) { return QCoreApplication::translate("Hp4145D
 
 QString dash() { return QStringLiteral("-"); }
 
-QColor foregroundColour()
-{
-    Zp5d::Settings::CProperties* p = Zp5d::Settings::CProperties::instance();
-    return p ? p->foregroundColor().value() : QColor(Qt::black);
-}
-
 QPushButton* button(QWidget* parent, const char* name, const char* text, const char* shortcut)
 {
     auto* b = new QPushButton(parent);
@@ -89,12 +84,6 @@ QLineEdit* readout(QWidget* parent, const char* name)
     auto* e = new QLineEdit(parent);
     e->setObjectName(QLatin1String(name));
     return e;
-}
-
-QRect areaRect(const Plot& plot)
-{
-    const Plot::Area a = plot.plotArea();
-    return QRect(QPoint(a.left, a.top), QPoint(a.right, a.bottom));
 }
 
 // The extended segment of line n in device pixels; false without a driving cursor.
@@ -124,7 +113,7 @@ void drawLine(QPainter* painter, const Plot& plot, const Hp4145Core& core, int n
     QPen pen = base;
     pen.setWidth(1);
     painter->setPen(pen);
-    painter->setClipRect(areaRect(plot));
+    painter->setClipRect(plotAreaRect(plot));
     painter->drawLine(from, to);
 }
 
@@ -554,7 +543,7 @@ void showHp4145LegendLabel(QPainter* painter, Plot& plot, const QString& text, i
             break;
         }
     }
-    const QColor colour = foregroundColour();
+    const QColor colour = plotForegroundColour();
     if (index >= 0) {
         ZPLabel changed;
         changed.text = text;
@@ -582,8 +571,8 @@ void drawHp4145Overlay(QPainter* painter, Plot& plot, const Hp4145Dlg& tool)
 {
     const Hp4145Core& core = tool.core;
     QPen pen = painter->pen();
-    pen.setColor(foregroundColour());
-    const QRect area = areaRect(plot);
+    pen.setColor(plotForegroundColour());
+    const QRect area = plotAreaRect(plot);
 
     QPointF marker;
     const bool hasMarker = tool.marker(&marker);

@@ -2,6 +2,7 @@
 
 #include <draw.h>
 #include <plot.h>
+#include <plotpaint.h>
 #include <toolmgr.h>
 #include <transform.h>
 #include <zp2dview.h>
@@ -42,18 +43,6 @@ QString tr(const char* text)
     return QCoreApplication::translate("IntegrateDlg", text);
 }
 
-QColor foregroundColour()
-{
-    Zp5d::Settings::CProperties* p = Zp5d::Settings::CProperties::instance();
-    return p ? p->foregroundColor().value() : QColor(Qt::black);
-}
-
-QRect areaRect(const Plot& plot)
-{
-    const Plot::Area a = plot.plotArea();
-    return QRect(QPoint(a.left, a.top), QPoint(a.right, a.bottom));
-}
-
 int deviceX(const Plot& plot, double x)
 {
     QPoint d;
@@ -86,7 +75,7 @@ void drawIntegrateLine(QPainter* painter, const Plot& plot, const IntegrateCore&
     const int lx = deviceX(plot, core.xOf(core.linePoint(line)));
     grf_setXorBrush(painter, line == 0 ? QColor(Qt::red) : QColor(Qt::blue), Qt::SolidPattern);
     const Plot::Area a = plot.plotArea();
-    painter->setClipRect(areaRect(plot), Qt::ReplaceClip);
+    painter->setClipRect(plotAreaRect(plot), Qt::ReplaceClip);
     painter->drawLine(lx, a.top, lx, a.bottom + 1);
     painter->drawPolygon(integrateArrow(plot, lx), Qt::OddEvenFill);
 }
@@ -116,8 +105,8 @@ void drawIntegrateArea(QPainter* painter, const Plot& plot, const IntegrateCore&
     QPolygon polygon = upper;
     for (int k = lower.size() - 1; k >= 0; --k)
         polygon << lower[k];
-    painter->setClipRect(areaRect(plot), Qt::ReplaceClip);
-    const QRgb colour = grf_setXorPen(painter, foregroundColour());
+    painter->setClipRect(plotAreaRect(plot), Qt::ReplaceClip);
+    const QRgb colour = grf_setXorPen(painter, plotForegroundColour());
     painter->setBrush(QBrush(QColor(colour), Qt::HorPattern));
     painter->setPen(Qt::NoPen);
     painter->drawPolygon(polygon, Qt::OddEvenFill);
@@ -448,7 +437,7 @@ void IntegrateDlg::addLabel()
     ZPLabel l;
     l.link = 1;
     l.text = text;
-    l.colour = foregroundColour();
+    l.colour = plotForegroundColour();
     l.scale = 1;
     l.rotation = 0;
     l.flag = false;

@@ -3,6 +3,7 @@
 #include "rulerdlg.h"
 
 #include <plot.h>
+#include <plotpaint.h>
 #include <toolmgr.h>
 #include <transform.h>
 #include <utils.h>
@@ -43,12 +44,6 @@ constexpr int kCentred = 7;
 QString tr(const char* text)
 {
     return QCoreApplication::translate("LabelsDlg", text);
-}
-
-QColor foregroundColour()
-{
-    Zp5d::Settings::CProperties* p = Zp5d::Settings::CProperties::instance();
-    return p ? p->foregroundColor().value() : QColor(Qt::black);
 }
 
 bool sameLabel(const ZPLabel& a, const ZPLabel& b)
@@ -197,7 +192,7 @@ LabelsDlg::LabelsDlg(QWidget* parent) : QDialog(parent)
     connect(mpLabelsList, &QListWidget::currentRowChanged, this, [this](int row) { onRowChanged(row); });
     connect(mpButton, &QPushButton::clicked, this, [this] { chooseColour(); });
 
-    setSwatch(foregroundColour());
+    setSwatch(plotForegroundColour());
     QFont courier(QStringLiteral("Courier"), font().pointSize());
     courier.setStyleHint(QFont::TypeWriter);
     mpLabelsList->setFont(courier);
@@ -228,7 +223,7 @@ void LabelsDlg::setView(CView* view)
             mpSize->setCurrentIndex(0);
             mpDirection->setCurrentIndex(0);
             mpLine->setCurrentIndex(0);
-            setSwatch(foregroundColour());
+            setSwatch(plotForegroundColour());
         } else {
             for (const ZPLabel& l : m_plot->labels)
                 mpLabelsList->addItem(l.text);

@@ -2,6 +2,7 @@
 
 #include <draw.h>
 #include <plot.h>
+#include <plotpaint.h>
 #include <toolmgr.h>
 #include <transform.h>
 #include <utils.h>
@@ -41,12 +42,6 @@ QPointF toWorld(const Plot& plot, QPoint device)
     QPointF world;
     grf_deviceToWorld(device, &world, plot, plot.quantityScale(0), -1, false);
     return world;
-}
-
-QColor foregroundColour()
-{
-    Zp5d::Settings::CProperties* p = Zp5d::Settings::CProperties::instance();
-    return p ? p->foregroundColor().value() : QColor(Qt::black);
 }
 
 } // namespace
@@ -289,7 +284,7 @@ void RulerDlg::paintOverlay(QPainter* painter, CView* view)
 {
     const LineGeometry* g = permanentRuler(view);
     if (painter && g && view && view->plot())
-        drawRulerOverlay(painter, *view->plot(), foregroundColour(), *g);
+        drawRulerOverlay(painter, *view->plot(), plotForegroundColour(), *g);
 }
 
 void RulerDlg::showEvent(QShowEvent* event)

@@ -6,6 +6,7 @@
 
 #include <messagesink.h>
 #include <plot.h>
+#include <plotpaint.h>
 #include <quantityinfo.h>
 #include <toolmgr.h>
 #include <transform.h>
@@ -80,12 +81,6 @@ TracersExt::ColorChooser& chooser()
 {
     static TracersExt::ColorChooser c;
     return c;
-}
-
-QRect areaRect(const Plot& plot)
-{
-    const Plot::Area a = plot.plotArea();
-    return QRect(QPoint(a.left, a.top), QPoint(a.right, a.bottom));
 }
 
 } // namespace
@@ -477,7 +472,7 @@ void TracersDlg::hideEvent(QHideEvent* event)
 
 void drawTracersOverlay(QPainter* painter, const Plot& plot, const TracersDlg& dialog)
 {
-    const QRect area = areaRect(plot);
+    const QRect area = plotAreaRect(plot);
     for (const Tracer& t : dialog.core.tracers) {
         if (t.points.empty())
             continue;
