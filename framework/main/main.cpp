@@ -13,6 +13,7 @@
 #include <probe_window.h>
 #include <ruler_window.h>
 #include <startup.h>
+#include <transformdlg.h>
 #include <viewtools.h>
 
 #ifdef ZP5D_TEST_PLUGIN
@@ -35,6 +36,8 @@ int main(int argc, char** argv)
     // The 3D views' cut-plane window.
     Zp3d::installCutplaneWindow();
     Zp3d::installFlatCutplanePreview();
+    // The 2D view's plot arithmetic dialogs (Edit > Transform).
+    Zp2d::installTransformDialogs();
     Zp5d::Plugin2DMaker make2D = Zp2d::plugin2DMaker();
 #ifdef ZP5D_TEST_PLUGIN
     // The test variant of the program shows 2D files (and the ".solid"
