@@ -4,6 +4,7 @@
 
 #include "viewfixture.h"
 
+#include <cfunction.h>
 #include <ktffile.h>
 #include <ktfstructure.h>
 #include <plot.h>
