@@ -4,6 +4,7 @@
 #include <appcontroller.h>
 #include <cutplane_window.h>
 #include <display_properties_dialog.h>
+#include <displaystatsdlg.h>
 #include <flat_preview.h>
 #include <mainmenus.h>
 #include <mainwinpreferences.h>
@@ -38,6 +39,8 @@ int main(int argc, char** argv)
     Zp3d::installFlatCutplanePreview();
     // The 2D view's plot arithmetic dialogs (Edit > Transform).
     Zp2d::installTransformDialogs();
+    // The 2D view's display dialog of statistics plots.
+    Zp2d::installStatsDisplayDialog();
     Zp5d::Plugin2DMaker make2D = Zp2d::plugin2DMaker();
 #ifdef ZP5D_TEST_PLUGIN
     // The test variant of the program shows 2D files (and the ".solid"
