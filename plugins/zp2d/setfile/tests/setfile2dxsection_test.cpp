@@ -49,6 +49,8 @@ protected:
         PlotDisplaySet set;
         set.xsection.quantityCount = int(ids.size());
         set.xsection.quantities = std::move(ids);
+        set.xsection.segmentCount = plot().display.xsection.segmentCount;
+        set.xsection.cutKind = plot().display.xsection.cutKind;
         Zp5d::Journal::CRecordingPause pause(section->journal());
         plot().setDisplay(set, 0x1);
     }
@@ -90,8 +92,6 @@ TEST_F(XSectionElement, QuantitiesAndLayersComeBackInOrder)
                            "show_lines=true", "xsec_impurity=Potential", "xsec_impurity=Third Quantity",
                            "xsec_impurity=Net Doping"}));
 
-    const int kind = plot().display.xsection.cutKind;
-    const int segments = plot().display.xsection.segmentCount;
     setQuantities({doping});
     plot().flags[1] = (plot().flags[1] & ~0x37) | 0x1 | 0x4;
     ASSERT_FALSE(f.load(*section, document).isError());
@@ -99,8 +99,8 @@ TEST_F(XSectionElement, QuantitiesAndLayersComeBackInOrder)
     EXPECT_EQ(plot().flags[1] & 0x37, 0x32);
     EXPECT_EQ(write(), document);
     // The cut description is no part of the file and stays.
-    EXPECT_EQ(plot().display.xsection.cutKind, kind);
-    EXPECT_EQ(plot().display.xsection.segmentCount, segments);
+    EXPECT_EQ(plot().display.xsection.cutKind, Horizontal);
+    EXPECT_EQ(plot().display.xsection.segmentCount, 1);
 
     // One undo step takes the whole element back.
     EXPECT_EQ(section->journal()->undoLabel(), QStringLiteral("Load Set File"));
