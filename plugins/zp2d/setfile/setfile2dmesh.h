@@ -1,5 +1,5 @@
 #pragma once
-// Pieces shared by the mesh2d and xsection elements of the 2D set file: the
+// What the mesh2d and xsection elements of the 2D set file share: the
 // two mode parsers of the mesh2d element, quantity and material names, the
 // cross-section attributes that both the xsection element and a saved
 // cutline carry, and the coordinate-shift and cutline children of mesh2d.
