@@ -15,14 +15,6 @@ namespace {
 }
 } // namespace
 
-void writeMesh2dElement(Plot&, Zp5d::CXmlOutNode&) { notAvailable("mesh2d"); }
-
-void readMesh2dElement(const Zp5d::CXmlInNode&, View&) { notAvailable("mesh2d"); }
-
-void writeXSectionElement(Plot&, Zp5d::CXmlOutNode&) { notAvailable("xsection"); }
-
-void readXSectionElement(const Zp5d::CXmlInNode&, View&) { notAvailable("xsection"); }
-
 void writeXyGraphElement(Plot&, const CoordShiftTable&, Zp5d::CXmlOutNode&) { notAvailable("xygraph"); }
 
 void readXyGraphElement(const Zp5d::CXmlInNode&, View&) { notAvailable("xygraph"); }
