@@ -411,6 +411,42 @@ TEST_F(PoissonDlgTest, BiasesAndOptionsReachTheSolver)
     EXPECT_GT(valueAt(slot, kNie, 0.6), 100.0 * nie300);
 }
 
+TEST_F(PoissonDlgTest, MobilityAndSoiSwitchesReachTheSolver)
+{
+    // An n-p junction: its built-in field slows the carriers only with the
+    // field-dependent mobility on.
+    openOn({{kOxide, 0.02, 0, 0, 10},
+            {kSilicon, 0.5, 1e17, 0, 50},
+            {kSilicon, 0.5, 0, 1e17, 50},
+            {kAluminium, 0.05, 0, 0, 5}});
+    ASSERT_TRUE(dialog->markersValid);
+    dialog->mpList->setCurrentRow(3);
+    dialog->mpBias->setText(QStringLiteral("-0.7"));
+    dialog->mpUpdate->click();
+    dialog->mpSolve->click();
+    auto columnValues = [this](int id) {
+        std::vector<double> v;
+        const int c = column(slot, id);
+        for (const auto& records : ktf_slot(slot)->nodeValues)
+            v.push_back(c < 0 || records.empty() ? std::nan("") : records.front().values[size_t(c)]);
+        return v;
+    };
+    const std::vector<double> mobility = columnValues(kPoissonSolvedQuantities[6]);
+    const double electronQfl = valueAt(slot, 111, 0.8);
+    EXPECT_NEAR(valueAt(slot, kHoleQfl, 0.8), -0.7, 1e-6);
+    EXPECT_NEAR(electronQfl, 0.0, 1e-6);
+
+    dialog->mpSetup->click();
+    dialog->panel()->mpMobilityOn->click();
+    dialog->panel()->mpSoiTrue->click();
+    dialog->panel()->mpApply->click();
+    ASSERT_EQ(dialog->optionFlags, PoissonDlg::FieldMobility | PoissonDlg::SoiDevice);
+    dialog->mpSolve->click();
+    EXPECT_NE(columnValues(kPoissonSolvedQuantities[6]), mobility);
+    // Both carriers of the contacted silicon take the contact's level.
+    EXPECT_NEAR(valueAt(slot, 111, 0.8), -0.7, 1e-6);
+}
+
 TEST_F(PoissonDlgTest, OptionsPanelFillsFromTheDialogAndAppliesBack)
 {
     View* view = openOn(moscap());
