@@ -7,7 +7,8 @@
 //   zp2d-viewtool tracers FILE --quantity NAME --seed-world X,Y... [--calc fwd|bwd] --dump-paths
 // Options act in the order given. Runs on the off-screen platform.
 // The keys, pointinfo, difference, probe, maxpot and measured commands are in
-// commands_view.cpp, the tools and movie commands in commands_windows.cpp.
+// commands_view.cpp, the tools and movie commands in commands_windows.cpp,
+// the poisson command in commands_poisson.cpp.
 
 #include "session.h"
 
@@ -46,6 +47,7 @@
 
 int runViewCommand(QStringList args);
 int runWindowCommand(QStringList args);
+int runPoissonCommand(QStringList args);
 
 namespace {
 
@@ -261,6 +263,9 @@ int main(int argc, char** argv)
     const int windowResult = runWindowCommand(args);
     if (windowResult >= 0)
         return windowResult;
+    const int poissonResult = runPoissonCommand(args);
+    if (poissonResult >= 0)
+        return poissonResult;
     const int viewResult = runViewCommand(args);
     if (viewResult >= 0)
         return viewResult;

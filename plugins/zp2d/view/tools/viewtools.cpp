@@ -4,6 +4,7 @@
 #include "hp4145dlg.h"
 #include "integratedlg.h"
 #include "labelsdlg.h"
+#include "poissondlg.h"
 #include "probedlg.h"
 #include "rulerdlg.h"
 #include "tracersdlg.h"
@@ -53,6 +54,7 @@ void installViewTools()
     installHp4145Tool();
     installTracersTool();
     installMovieTool();
+    installPoissonTool();
     CutlineDlg::selectViewHook() = makeCurrent;
     setElectrodeLabelsHook(reselectLabel);
 }
