@@ -23,21 +23,4 @@ void writeXSectionElement(Plot&, Zp5d::CXmlOutNode&) { notAvailable("xsection");
 
 void readXSectionElement(const Zp5d::CXmlInNode&, View&) { notAvailable("xsection"); }
 
-void writeXyGraphElement(Plot&, const CoordShiftTable&, Zp5d::CXmlOutNode&) { notAvailable("xygraph"); }
-
-void readXyGraphElement(const Zp5d::CXmlInNode&, View&) { notAvailable("xygraph"); }
-
-void writeRsmElement(Plot&, Zp5d::CXmlOutNode&) { notAvailable("rsm"); }
-
-void readRsmElement(const Zp5d::CXmlInNode&, View&) { notAvailable("rsm"); }
-
-void writeHrxElement(Plot&, Zp5d::CXmlOutNode&) { notAvailable("hrx"); }
-
-void readHrxElement(const Zp5d::CXmlInNode&, View&) { notAvailable("hrx"); }
-
-QKor::Error::Status readLegacySetFile2D(View&, const QString& fileName)
-{
-    return Zp5d::Errors::cannotReadSetFile(fileName, QStringLiteral("legacy set files are not supported yet"));
-}
-
 } // namespace Zp2d
