@@ -2,8 +2,8 @@
 
 #include "commandtarget2d.h"
 #include "setfile2delements.h"
+#include "userfunctions2d.h"
 
-#include <functionstore.h>
 #include <plot.h>
 #include <qtzpcs.h>
 #include <view2d.h>
@@ -53,24 +53,12 @@ private:
     QtZpCs m_evaluator; // after the host: it is gone before the host is
 };
 
-// Each function of the list over every level; true when one evaluation
-// succeeded or the list is empty.
-bool evaluateFunctions(FunctionStore& store, const Plot& plot, FunctionType type)
+std::vector<FunctionLevel> levelsOf(const Plot& plot)
 {
-    const int count = int(type == Graph ? FunctionStore::graphFunctions.size()
-                                        : FunctionStore::impurityFunctions.size());
-    if (count == 0)
-        return true;
-    bool any = false;
-    for (const PlotLevel& level : plot.levels) {
-        for (int j = 0; j < count; ++j) {
-            const QString text = store.expandMacros(type, j);
-            const int status = type == Graph ? store.evalGraphFunction(level.slot, level.biasSet, j, text)
-                                             : store.evalImpurityFunction(level.slot, j, text);
-            any = any || status == 0;
-        }
-    }
-    return any;
+    std::vector<FunctionLevel> levels;
+    for (const PlotLevel& level : plot.levels)
+        levels.push_back({level.slot, level.biasSet});
+    return levels;
 }
 
 } // namespace
@@ -109,9 +97,8 @@ int OldSetFile::displayModeFor(int flags)
 QKor::Error::Status OldSetFile::read(const QString& fileName)
 {
     CommandSession session(m_view);
-    // Never shown: it only reaches the class-wide function store, and makes
-    // impurity functions current until the plot says otherwise.
-    FunctionStore store(nullptr);
+    // Impurity functions are current until the plot says otherwise.
+    makeImpurityFunctionsCurrent();
 
     const QString nativeName = QDir::toNativeSeparators(fileName);
     const QFileInfo info(fileName);
@@ -140,16 +127,14 @@ QKor::Error::Status OldSetFile::read(const QString& fileName)
     m_view.meshMode = displayModeFor(flags);
 
     if (plot->type == PlotTypeXY) {
-        if (!evaluateFunctions(store, *plot, Graph))
+        if (!reevaluateUserFunctions(true, levelsOf(*plot)))
             return Zp5d::Errors::cannotReadSetFile(
                 nativeName, QCoreApplication::translate("Zephrane", "Legacy Set File error: Can't define Graph function"));
-        FunctionStore::currentFunctionType = Graph;
     } else if (plot->type == PlotTypeMesh) {
-        if (!evaluateFunctions(store, *plot, Impurity))
+        if (!reevaluateUserFunctions(false, levelsOf(*plot)))
             return Zp5d::Errors::cannotReadSetFile(
                 nativeName,
                 QCoreApplication::translate("Zephrane", "Legacy Set File error: Can't define Impurity function"));
-        FunctionStore::currentFunctionType = Impurity;
     }
     return Zp5d::Errors::success();
 }

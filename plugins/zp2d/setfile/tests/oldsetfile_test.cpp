@@ -1,11 +1,12 @@
 // The legacy set file replayed onto real views: statements take effect, bad
 // lines are passed over, the view's modes follow the flags, and the user
 // functions are evaluated again.
+#include "functionfixture.h"
+
 #include <commandtarget2d.h>
 #include <oldsetfile.h>
 #include <setfile2delements.h>
 
-#include <functionstore.h>
 #include <plot.h>
 #include <quantityinfo.h>
 #include <qtzpcs.h>
@@ -31,16 +32,8 @@ QString textOf(const QKor::Error::Status& status)
 
 class LegacySetFile : public ::testing::Test {
 protected:
-    void SetUp() override { clearFunctions(); }
-    void TearDown() override { clearFunctions(); }
-
-    static void clearFunctions()
-    {
-        FunctionStore::graphFunctions.clear();
-        FunctionStore::impurityFunctions.clear();
-        FunctionStore::graphFunctionCount = FunctionStore::impurityFunctionCount = 0;
-        FunctionStore::setMessageSink([](QWidget*, const QString&, const QString&) {});
-    }
+    void SetUp() override { clearUserFunctions(); }
+    void TearDown() override { clearUserFunctions(); }
 
     View* xyView()
     {
@@ -86,7 +79,7 @@ TEST_F(LegacySetFile, StatementsTakeEffectAndBadLinesArePassedOver)
     EXPECT_EQ(zpcs_targetView, nullptr);
     EXPECT_EQ(dynamic_cast<PluginCommandHost*>(&CommandHost::instance()), nullptr);
     // An xy graph without graph functions makes graph functions current.
-    EXPECT_EQ(FunctionStore::currentFunctionType, Graph);
+    EXPECT_TRUE(graphFunctionsCurrent());
 
     // The changes were recorded: one undo gives the old title back.
     Zp5d::Journal::CJournal* j = v->journal();
@@ -120,9 +113,8 @@ TEST_F(LegacySetFile, GraphFunctionsAreEvaluatedAgain)
 {
     View* v = xyView();
     ASSERT_NE(v, nullptr);
-    FunctionStore store;
     // Fails on every level: division by zero at the first step.
-    store.setFunction(Graph, 0, {QStringLiteral("inv"), QStringLiteral("1/id2"), QString()});
+    addGraphFunction(QStringLiteral("inv"), QStringLiteral("1/id2"));
     QKor::Error::Status status = replay(*v, "a.set", "title main \"Applied\"\n");
     ASSERT_TRUE(status.isError());
     EXPECT_EQ(status.code(), Zp5d::Errors::cannotReadSetFile(QString(), QString()).code());
@@ -131,16 +123,15 @@ TEST_F(LegacySetFile, GraphFunctionsAreEvaluatedAgain)
     EXPECT_EQ(v->plot()->title, QStringLiteral("Applied")); // every line ran first
 
     // One function that evaluates is enough.
-    store.setFunction(Graph, 1, {QStringLiteral("twice"), QStringLiteral("2*id1"), QString()});
-    FunctionStore::currentFunctionType = Impurity;
+    addGraphFunction(QStringLiteral("twice"), QStringLiteral("2*id1"));
+    makeImpurityFunctionsCurrentForTest();
     status = replay(*v, "b.set", "");
     EXPECT_FALSE(status.isError()) << textOf(status).toStdString();
-    EXPECT_EQ(FunctionStore::currentFunctionType, Graph);
+    EXPECT_TRUE(graphFunctionsCurrent());
 
     // Impurity functions are not looked at for an xy graph.
-    clearFunctions();
-    FunctionStore::impurityFunctions = {{QStringLiteral("bad"), QStringLiteral("1/0"), QString()}};
-    FunctionStore::impurityFunctionCount = 1;
+    clearUserFunctions();
+    addImpurityFunction(QStringLiteral("bad"), QStringLiteral("1/0"));
     EXPECT_FALSE(replay(*v, "c.set", "").isError());
 }
 
@@ -157,13 +148,12 @@ TEST_F(LegacySetFile, MeshPlotsTakeTheirModesFromTheFlagsAndEvaluateImpurityFunc
     EXPECT_EQ(p.display.mesh.regions.selector, -102);
     EXPECT_EQ(v->fillMode, 1);
     EXPECT_EQ(v->meshMode, 3);
-    EXPECT_EQ(FunctionStore::currentFunctionType, Impurity);
+    EXPECT_FALSE(graphFunctionsCurrent());
 
     EXPECT_FALSE(replay(*v, "n.set", "show contours on\nregion param -101\n").isError());
     EXPECT_EQ(v->fillMode, 2);
 
-    FunctionStore::impurityFunctions = {{QStringLiteral("bad"), QStringLiteral("1/0"), QString()}};
-    FunctionStore::impurityFunctionCount = 1;
+    addImpurityFunction(QStringLiteral("bad"), QStringLiteral("1/0"));
     const QKor::Error::Status status = replay(*v, "o.set", "show edges off\n");
     ASSERT_TRUE(status.isError());
     EXPECT_TRUE(textOf(status).contains(QStringLiteral("Legacy Set File error: Can't define Impurity function")))
