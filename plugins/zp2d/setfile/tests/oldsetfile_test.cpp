@@ -7,6 +7,7 @@
 #include <oldsetfile.h>
 #include <setfile2delements.h>
 
+#include <palette.h>
 #include <plot.h>
 #include <quantityinfo.h>
 #include <qtzpcs.h>
@@ -67,6 +68,9 @@ TEST_F(LegacySetFile, StatementsTakeEffectAndBadLinesArePassedOver)
                                               "show points on; title sub \"Sub\"\n"
                                               "xygraph yaxis none\n"
                                               "label overlay 0 \"first\"\n"
+                                              "label \"note\" from 1 , 2 color 3 scale 1\n"
+                                              "label 0 angle 2\n"
+                                              "key regions at user 0.5, 0.25\n"
                                               "title main \"Last");
     EXPECT_FALSE(status.isError()) << textOf(status).toStdString();
     EXPECT_EQ(p.title, QStringLiteral("Legacy"));
@@ -75,6 +79,17 @@ TEST_F(LegacySetFile, StatementsTakeEffectAndBadLinesArePassedOver)
     EXPECT_EQ(p.flags[1] & 0x10, 0x10);
     EXPECT_EQ(p.display.xy.cart.yCount, 0);
     EXPECT_EQ(p.levels[0].name, QStringLiteral("first"));
+    ASSERT_EQ(p.labelCount, 1);
+    const ZPLabel& label = p.labels[0];
+    EXPECT_EQ(label.text, QStringLiteral("note"));
+    EXPECT_EQ(label.colour, paletteColour(3));
+    EXPECT_EQ(label.scale, 1);
+    EXPECT_EQ(label.rotation, 2);
+    EXPECT_DOUBLE_EQ(label.fromX, 1.0);
+    EXPECT_DOUBLE_EQ(label.fromY, 2.0);
+    EXPECT_EQ(p.legends[LegendRegions].code, 7);
+    EXPECT_DOUBLE_EQ(p.legends[LegendRegions].userX, 0.5);
+    EXPECT_DOUBLE_EQ(p.legends[LegendRegions].userY, 0.25);
     // The command language's globals are handed back.
     EXPECT_EQ(zpcs_targetView, nullptr);
     EXPECT_EQ(dynamic_cast<PluginCommandHost*>(&CommandHost::instance()), nullptr);
