@@ -11,6 +11,8 @@
 #include <qtzpapp.h>
 #include <viewfixture.h>
 
+#include <journal.h>
+
 #include <gtest/gtest.h>
 
 using namespace Zp2d;
@@ -325,6 +327,27 @@ TEST_F(XyGraphElement, OtherPlotTypesAreLeftAlone)
          other);
     EXPECT_TRUE(other->plot()->display == before);
     EXPECT_EQ(other->plot()->flags[1], flags);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(XyGraphElement, ChangesJoinTheViewsTransactionAndRollBackWithIt)
+{
+    Plot& q = *b->plot();
+    const PlotDisplaySet before = q.display;
+    const int flags = q.flags[1];
+    {
+        Zp5d::Journal::CTransactionScope scope(b->journal());
+        read(QStringLiteral("<xygraph show_points=\"%1\" xyg_convert=\"true\"><cartesian xyg_yaxis=\"none\" "
+                            "xyg_yaxis_scale=\"all\" xyg_xaxis_log=\"Id2\" /></xygraph>")
+                 .arg((flags & 0x10) ? "false" : "true"));
+        EXPECT_FALSE(q.display == before);
+        EXPECT_NE(q.flags[1], flags);
+    }
+    EXPECT_TRUE(q.display == before);
+    EXPECT_EQ(q.flags[1], flags);
 }
 
 } // namespace
