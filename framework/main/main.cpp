@@ -4,6 +4,7 @@
 #include <appcontroller.h>
 #include <cutplane_window.h>
 #include <display_properties_dialog.h>
+#include <displaystatsdlg.h>
 #include <flat_preview.h>
 #include <mainmenus.h>
 #include <mainwinpreferences.h>
@@ -13,6 +14,7 @@
 #include <probe_window.h>
 #include <ruler_window.h>
 #include <startup.h>
+#include <transformdlg.h>
 #include <viewtools.h>
 
 #ifdef ZP5D_TEST_PLUGIN
@@ -35,6 +37,10 @@ int main(int argc, char** argv)
     // The 3D views' cut-plane window.
     Zp3d::installCutplaneWindow();
     Zp3d::installFlatCutplanePreview();
+    // The 2D view's plot arithmetic dialogs (Edit > Transform).
+    Zp2d::installTransformDialogs();
+    // The 2D view's display dialog of statistics plots.
+    Zp2d::installStatsDisplayDialog();
     Zp5d::Plugin2DMaker make2D = Zp2d::plugin2DMaker();
 #ifdef ZP5D_TEST_PLUGIN
     // The test variant of the program shows 2D files (and the ".solid"

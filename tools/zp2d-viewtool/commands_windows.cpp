@@ -7,9 +7,10 @@
 //       manager (kind, open flag, attached view, visible tool dialogs) and the
 //       checked state of the listed ids.
 //   zp2d-viewtool movie FILE --cut X0,Y0:X1,Y1 --steps N --step S [--vertical]
-//                 [--dump-frames]
+//                 [--dump-frames] [--export-gif FILE] [--repeat] [--speed 0-6]
 //       stores the cutline through the cutline tool, then "Create..." on its
-//       movie page; prints the movie window's frames (start x and y of each).
+//       movie page; prints the movie window's frames (start x and y of each);
+//       --export-gif writes the movie through its export dialog.
 
 #include <cutlinedlg.h>
 #include "session.h"
@@ -17,7 +18,14 @@
 #include <datalayer.h>
 #include <fakes.h>
 #include <moviedlg.h>
+#include <movieexportdlg.h>
 #include <plot.h>
+
+#include <QFileInfo>
+#include <QImageReader>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
 #include <plugin2d.h>
 #include <slots.h>
 #include <toolmgr.h>
@@ -56,7 +64,7 @@ int usage()
     std::fprintf(stderr, "usage: zp2d-viewtool tools FILE [--trigger ID:on|off]... [--dump-toolmgr] "
                          "[--dump-actions ID,...]\n"
                          "       zp2d-viewtool movie FILE --cut X0,Y0:X1,Y1 --steps N --step S [--vertical] "
-                         "[--dump-frames]\n");
+                         "[--dump-frames] [--export-gif FILE] [--repeat] [--speed 0-6]\n");
     return 2;
 }
 
@@ -128,6 +136,9 @@ int commandMovie(const QStringList& args)
     bool vertical = false;
     bool dump = false;
     bool haveCut = false;
+    QString gif;
+    bool repeat = false;
+    int speed = Zp2d::kMovieDefaultSpeed;
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--cut") && i + 1 < args.size()) {
             const QStringList ends = args[++i].split(QLatin1Char(':'));
@@ -140,6 +151,12 @@ int commandMovie(const QStringList& args)
             vertical = true;
         } else if (args[i] == QLatin1String("--dump-frames")) {
             dump = true;
+        } else if (args[i] == QLatin1String("--export-gif") && i + 1 < args.size()) {
+            gif = args[++i];
+        } else if (args[i] == QLatin1String("--repeat")) {
+            repeat = true;
+        } else if (args[i] == QLatin1String("--speed") && i + 1 < args.size()) {
+            speed = args[++i].toInt();
         } else {
             return usage();
         }
@@ -178,6 +195,20 @@ int commandMovie(const QStringList& args)
                     .arg(frame->flags[0])
                     .arg(frame->flags[1]));
         }
+    }
+    if (movie && !gif.isEmpty()) {
+        movie->mpRepeat->setChecked(repeat);
+        movie->mpSpeed->setValue(speed);
+        movie->exportMovie();
+        Zp2d::MovieExportDlg* exporter = movie->exportDlg();
+        exporter->mpFileName->setText(QFileInfo(gif).absoluteFilePath());
+        exporter->exportMovie();
+        QImageReader reader(gif);
+        out(QStringLiteral("gif %1 frames %2 delay %3 loop %4")
+                .arg(gif)
+                .arg(reader.imageCount())
+                .arg(exporter->frameDelay)
+                .arg(exporter->repeat ? "on" : "off"));
     }
     return 0;
 }

@@ -2,6 +2,8 @@
 
 #include "moviedlg.h"
 
+#include "movieexportdlg.h"
+
 #include <messagesink.h>
 #include <plot.h>
 #include <toolmgr.h>
@@ -12,6 +14,7 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
@@ -91,6 +94,12 @@ void MovieFrame::paintEvent(QPaintEvent* event)
     m_view->paintPlot(m_frames[size_t(m_index)], this);
 }
 
+void MovieFrame::paintPlot(Plot* plot, QPaintDevice* device)
+{
+    if (plot)
+        m_view->paintPlot(plot, device);
+}
+
 // ---- the tool
 
 MovieDlg::MovieDlg(QWidget* parent, CView* view, bool framesGiven)
@@ -149,6 +158,10 @@ MovieDlg::MovieDlg(QWidget* parent, CView* view, bool framesGiven)
     mpFrameNum->setObjectName(QStringLiteral("mpFrameNum"));
     bottom->addWidget(mpFrameNum);
     bottom->addStretch(1);
+    mpExport = new QPushButton(formText("&Export..."), this);
+    mpExport->setObjectName(QStringLiteral("mpExport"));
+    mpExport->setShortcut(QKeySequence(formText("Alt+E")));
+    bottom->addWidget(mpExport);
     mpOk = new QPushButton(formText("OK"), this);
     mpOk->setObjectName(QStringLiteral("mpOk"));
     mpOk->setDefault(true);
@@ -163,7 +176,8 @@ MovieDlg::MovieDlg(QWidget* parent, CView* view, bool framesGiven)
     setTabOrder(mpPrevF, mpNextF);
     setTabOrder(mpNextF, mpRepeat);
     setTabOrder(mpRepeat, mpSpeed);
-    setTabOrder(mpSpeed, mpOk);
+    setTabOrder(mpSpeed, mpExport);
+    setTabOrder(mpExport, mpOk);
 
     m_timer = new QTimer(this);
     m_timer->setSingleShot(false);
@@ -175,7 +189,29 @@ MovieDlg::MovieDlg(QWidget* parent, CView* view, bool framesGiven)
     connect(mpFF, &QPushButton::clicked, this, [this] { fastForward(); });
     connect(mpPrevF, &QPushButton::clicked, this, [this] { previousFrame(); });
     connect(mpNextF, &QPushButton::clicked, this, [this] { nextFrame(); });
+    connect(mpExport, &QPushButton::clicked, this, [this] { exportMovie(); });
     connect(mpOk, &QPushButton::clicked, this, [this] { ok(); });
+}
+
+void MovieDlg::exportMovie()
+{
+    if (!m_exportDlg) {
+        m_exportDlg = new MovieExportDlg(this, m_view);
+        // A cutline movie has no view whose selection could stand for its
+        // frames: it writes the profiles it plays.
+        if (m_framesGiven || !m_view) {
+            m_exportDlg->setFrameSource([this] {
+                std::vector<MovieFramePainter> painters;
+                for (Plot* frame : m_frames)
+                    painters.push_back([this, frame](QPaintDevice* device) { mpFrame->paintPlot(frame, device); });
+                return painters;
+            });
+        }
+    }
+    m_exportDlg->repeat = mpRepeat->isChecked();
+    m_exportDlg->frameDelay = speedInterval(mpSpeed->value()) / 10;
+    m_exportDlg->show();
+    m_exportDlg->raise();
 }
 
 MovieDlg::~MovieDlg()

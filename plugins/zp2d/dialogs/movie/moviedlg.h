@@ -14,12 +14,14 @@
 #include <vector>
 
 class QLabel;
+class QPaintDevice;
 class QPushButton;
 class QSlider;
 class QTimer;
 
 namespace Zp2d {
 
+class MovieExportDlg;
 class Plot;
 class View;
 
@@ -40,6 +42,8 @@ public:
     void setFrames(const std::vector<Plot*>& frames) { m_frames = frames; }
     void setFrameIndex(int index) { m_index = index; }
     int frameIndex() const { return m_index; }
+    // Draws a plot onto another device, laid out for its size.
+    void paintPlot(Plot* plot, QPaintDevice* device);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -79,6 +83,10 @@ public:
     void previousFrame();
     void tick();
     void ok();
+    // "&Export...": the export dialog, made on first use and kept, gets the
+    // looping choice and the frame delay of the moment.
+    void exportMovie();
+    MovieExportDlg* exportDlg() const { return m_exportDlg; }
 
     int frameCount() const { return int(m_frames.size()); }
     int currentFrame() const { return m_current; }
@@ -100,6 +108,7 @@ public:
     QLabel* mpSlowLbl;
     QLabel* mpFastLbl;
     QLabel* mpFrameNum;
+    QPushButton* mpExport;
     QPushButton* mpOk;
 
 protected:
@@ -117,6 +126,7 @@ private:
     int m_current = 0;
     int m_direction = 0; // 0 forward, 1 backward
     QTimer* m_timer;
+    MovieExportDlg* m_exportDlg = nullptr;
 };
 
 // Installs the movie tool as the tool manager's maker of kind 5.

@@ -1,0 +1,77 @@
+#pragma once
+// Zp2d::MovieExportDlg: saves a movie as one animated GIF or as a series of
+// PNG files, every frame drawn anew at the chosen resolution. The movie tool
+// makes it on its first "&Export...", keeps it and hands it the looping
+// choice and the frame delay before every show.
+
+#include <QDialog>
+#include <QPixmap>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPaintDevice;
+class QPushButton;
+class QSpinBox;
+
+namespace Zp2d {
+
+class CView;
+class View;
+
+// Draws one frame, laid out for the device's size.
+using MovieFramePainter = std::function<void(QPaintDevice* device)>;
+using MovieFrameSource = std::function<std::vector<MovieFramePainter>()>;
+
+// The directory chooser: caption and start directory in, the chosen
+// directory out (empty when cancelled). Replaceable so tests never block.
+using DirectoryChooser = std::function<QString(QWidget* parent, const QString& caption, const QString& start)>;
+DirectoryChooser setDirectoryChooser(DirectoryChooser chooser);
+
+class MovieExportDlg : public QDialog {
+public:
+    MovieExportDlg(QWidget* parent, CView* view);
+    ~MovieExportDlg() override;
+
+    void onChooseDirectory();
+    void exportMovie();
+
+    // The frames at the moment of export: by default the plots of the
+    // selected 2D views of the view's manager, in its order.
+    void setFrameSource(MovieFrameSource source) { m_frameSource = std::move(source); }
+    std::vector<MovieFramePainter> frames() const;
+
+    CView* view;
+    bool repeat = false;
+    int frameDelay = 100; // hundredths of a second
+    QString baseDir;
+
+    QLabel* mpBaseDirLbl;
+    QLineEdit* mpBaseDir;
+    QPushButton* mpBaseDirBtn;
+    QLabel* mpFileNameLbl;
+    QLineEdit* mpFileName;
+    QLabel* mpFileFormatLbl;
+    QComboBox* mpFileFormat;
+    QLabel* mpResLbl;
+    QSpinBox* mpResX;
+    QLabel* mpByLbl;
+    QSpinBox* mpResY;
+    QPushButton* mpOk;
+    QPushButton* mpCancel;
+
+private:
+    QString outputPath(const QString& fileName) const;
+
+    QPixmap m_pixmap;
+    MovieFrameSource m_frameSource;
+    // Outside the view manager, made on first need.
+    mutable std::unique_ptr<View> m_context;
+};
+
+} // namespace Zp2d

@@ -1,0 +1,191 @@
+// The movie export: frames taken from the wrong views, a delay or loop that
+// does not follow the tool, an overwrite without asking or a series that
+// stops at a refused file is what fails here.
+
+#include <fakes.h>
+#include <messagesink.h>
+#include <moviedlg.h>
+#include <movieexportdlg.h>
+#include <plot.h>
+#include <slots.h>
+
+#include <QComboBox>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace Zp2d;
+using Zp2dTest::FakeView;
+using Zp2dTest::PluginFixture;
+
+struct MovieExportTest : ::testing::Test {
+    PluginFixture fixture;
+    QWidget parent;
+    QTemporaryDir dir;
+    QStringList boxes;
+    QStringList questions;
+    std::vector<bool> answers;
+    MessageSink previousSink;
+    QuestionSink previousQuestion;
+    DirectoryChooser previousChooser;
+
+    MovieExportTest()
+    {
+        previousSink = setMessageSink([this](const QKor::Error::Status& s) { boxes << boxLine(s); });
+        previousQuestion = setQuestionSink([this](const QString& title, const QString&) {
+            questions << title;
+            const bool yes = answers.empty() ? true : answers.front();
+            if (!answers.empty())
+                answers.erase(answers.begin());
+            return yes;
+        });
+        previousChooser = setDirectoryChooser([](QWidget*, const QString&, const QString&) { return QString(); });
+    }
+    ~MovieExportTest() override
+    {
+        setMessageSink(previousSink);
+        setQuestionSink(previousQuestion);
+        setDirectoryChooser(previousChooser);
+    }
+
+    FakeView* selectedView(const QString& title)
+    {
+        auto* plot = new Plot();
+        plot->setType(PlotTypeXY);
+        plot->title = title;
+        FakeView* view = fixture.show(plot);
+        view->setSelected(true);
+        return view;
+    }
+    QByteArray bytesOf(const QString& name) const
+    {
+        QFile file(dir.filePath(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+};
+
+TEST_F(MovieExportTest, ToolHandsOverLoopAndDelayAndTheGifHasOneFramePerSelectedView)
+{
+    FakeView* a = selectedView("A");
+    selectedView("B");
+    selectedView("C");
+    MovieDlg movie(&parent, a, false);
+    movie.mpSpeed->setValue(3);
+    movie.mpRepeat->setChecked(true);
+    movie.mpExport->click();
+    MovieExportDlg* exporter = movie.exportDlg();
+    ASSERT_NE(exporter, nullptr);
+    EXPECT_TRUE(exporter->isVisible());
+    EXPECT_TRUE(exporter->repeat);
+    EXPECT_EQ(exporter->frameDelay, 150);
+    // Kept between presses; the tool's state of the moment is handed over again.
+    movie.mpRepeat->setChecked(false);
+    movie.mpSpeed->setValue(6);
+    movie.mpExport->click();
+    EXPECT_EQ(movie.exportDlg(), exporter);
+    EXPECT_FALSE(exporter->repeat);
+    EXPECT_EQ(exporter->frameDelay, 30);
+    movie.mpSpeed->setValue(3);
+    movie.mpRepeat->setChecked(true);
+    movie.mpExport->click();
+
+    exporter->mpBaseDir->setText(dir.path());
+    exporter->mpFileName->setText("run.gif");
+    exporter->mpResX->setValue(641);
+    exporter->mpResY->setValue(300);
+    exporter->mpOk->click();
+    EXPECT_FALSE(exporter->isVisible());
+    EXPECT_TRUE(boxes.isEmpty());
+    const QByteArray gif = bytesOf("run.gif");
+    ASSERT_FALSE(gif.isEmpty());
+    EXPECT_NE(gif.indexOf("NETSCAPE2.0"), -1);
+    EXPECT_NE(gif.indexOf(QByteArray::fromHex("21f904009600")), -1);
+    QImageReader reader(dir.filePath("run.gif"));
+    EXPECT_EQ(reader.imageCount(), 3);
+    EXPECT_EQ(reader.read().width(), 644);
+}
+
+TEST_F(MovieExportTest, PngSeriesAsksBeforeOverwritingAndGoesOnAfterNo)
+{
+    FakeView* a = selectedView("A");
+    selectedView("B");
+    selectedView("C");
+    MovieExportDlg exporter(&parent, a);
+    exporter.mpBaseDir->setText(dir.path());
+    exporter.mpFileName->setText("run");
+    exporter.mpFileFormat->setCurrentIndex(1);
+    exporter.mpResX->setValue(641);
+    for (const char* name : {"run_0.png", "run_1.png", "run_2.png"}) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("old");
+    }
+    answers = {true, false, true};
+    exporter.exportMovie();
+    EXPECT_EQ(questions, QStringList({"Overwrite file?", "Overwrite file?", "Overwrite file?"}));
+    EXPECT_EQ(bytesOf("run_1.png"), QByteArray("old"));
+    EXPECT_EQ(QImage(dir.filePath("run_0.png")).width(), 641);
+    EXPECT_EQ(QImage(dir.filePath("run_2.png")).size(), QSize(641, 480));
+}
+
+TEST_F(MovieExportTest, EmptyNameNoSelectionAndCancelledChooser)
+{
+    FakeView* a = selectedView("A");
+    MovieExportDlg exporter(&parent, a);
+    exporter.show();
+    exporter.exportMovie();
+    EXPECT_EQ(boxes, QStringList({"BOX information: Zephrane Information | Please enter a file name!"}));
+    EXPECT_TRUE(exporter.isVisible());
+
+    // Nothing selected: a GIF without frames, and the dialog closes (a
+    // manager's only view counts as selected, so there are two).
+    selectedView("B")->setSelected(false);
+    a->setSelected(false);
+    exporter.mpBaseDir->setText(dir.path());
+    exporter.mpFileName->setText("none.gif");
+    exporter.exportMovie();
+    EXPECT_FALSE(exporter.isVisible());
+    EXPECT_EQ(bytesOf("none.gif").size(), 13 + 1);
+
+    // A cancelled chooser empties the base directory: the current one is used.
+    exporter.onChooseDirectory();
+    EXPECT_TRUE(exporter.baseDir.isEmpty());
+    EXPECT_TRUE(exporter.mpBaseDir->text().isEmpty());
+    exporter.mpFileName->setText(dir.filePath("abs.gif")); // absolute names stand as given
+    exporter.exportMovie();
+    EXPECT_TRUE(QFile::exists(dir.filePath("abs.gif")));
+}
+
+TEST_F(MovieExportTest, CutlineMovieWritesItsOwnFrames)
+{
+    // No view: the frames the movie plays, whatever is selected elsewhere.
+    selectedView("Selected");
+    MovieDlg movie(&parent, nullptr, true);
+    for (const char* title : {"P1", "P2"}) {
+        Plot plot;
+        plot.setType(PlotTypeXY);
+        plot.title = title;
+        movie.addFrame(plot);
+    }
+    movie.mpExport->click();
+    MovieExportDlg* exporter = movie.exportDlg();
+    ASSERT_NE(exporter, nullptr);
+    exporter->mpBaseDir->setText(dir.path());
+    exporter->mpFileName->setText("cut");
+    exporter->mpFileFormat->setCurrentIndex(1);
+    exporter->mpOk->click();
+    EXPECT_TRUE(QFile::exists(dir.filePath("cut_0.png")));
+    EXPECT_TRUE(QFile::exists(dir.filePath("cut_1.png")));
+    EXPECT_FALSE(QFile::exists(dir.filePath("cut_2.png")));
+}
+
+} // namespace

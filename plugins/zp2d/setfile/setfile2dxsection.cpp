@@ -1,0 +1,136 @@
+// The xsection element of the 2D set file: which layers a cross-section plot
+// draws and which quantities it plots, by name. The same attributes describe
+// the cross-section of a saved cutline, so they are read and written here for
+// both.
+
+#include "setfile2delements.h"
+#include "setfile2dmesh.h"
+
+#include <plot.h>
+#include <quantityinfo.h>
+#include <view2d.h>
+
+#include <xmlreader.h>
+#include <xmlwriter.h>
+
+#include <algorithm>
+
+namespace Zp2d {
+
+namespace {
+
+using K = SetFile2DKeyword;
+
+// The layer bits of a cross-section's special flag word, in written order.
+struct XSectionFlag {
+    K key;
+    int bit;
+};
+constexpr XSectionFlag kXSectionFlags[] = {
+    {K::show_mesh, 0x1}, {K::show_edges, 0x2}, {K::show_materials, 0x4}, {K::show_points, 0x10}, {K::show_lines, 0x20},
+};
+
+// The cross-section display's group of the plotted quantities.
+constexpr unsigned kQuantityListGroup = 0x1;
+
+const QString& xsectionTag()
+{
+    return kwName(K::xsection);
+}
+
+} // namespace
+
+QString impurityNameOf(int id)
+{
+    ImpurityInfo info;
+    info.id = id;
+    info.resolve(ById);
+    return info.name;
+}
+
+int impurityIdNamed(const QString& name)
+{
+    ImpurityInfo info;
+    info.name = name;
+    info.resolve(ByName);
+    return info.id;
+}
+
+QString materialNameOf(int id)
+{
+    MaterialInfo info;
+    info.id = id;
+    info.resolve(ById);
+    return info.name;
+}
+
+int materialIdNamed(const QString& name)
+{
+    MaterialInfo info;
+    info.name = name;
+    info.resolve(ByName);
+    return info.id;
+}
+
+void writeXSectionAttributes(const Plot& plot, Zp5d::CXmlOutNode& element)
+{
+    const int special = plot.flags[1];
+    for (const XSectionFlag& f : kXSectionFlags)
+        element.setAttribute(kwName(f.key), boolText((special & f.bit) != 0));
+    const int n = plot.quantityCount();
+    for (int i = 0; i < n; ++i)
+        element.setAttribute(kwName(K::xsec_impurity), impurityNameOf(plot.quantityId(i)));
+}
+
+void applyXSectionQuantities(Plot& plot, PlotDisplaySet& scratch)
+{
+    scratch.xsection.segmentCount = plot.display.xsection.segmentCount;
+    scratch.xsection.cutKind = plot.display.xsection.cutKind;
+    plot.setDisplay(scratch, kQuantityListGroup);
+}
+
+bool readXSectionAttribute(SetFile2DKeyword key, const QString& value, Plot* target)
+{
+    for (const XSectionFlag& f : kXSectionFlags) {
+        if (f.key != key)
+            continue;
+        const bool on = parseBoolAttribute(value, xsectionTag(), kwName(key));
+        if (target)
+            target->setFlagBits(1, f.bit, on);
+        return true;
+    }
+    if (key != K::xsec_impurity)
+        return false;
+    const int id = impurityIdNamed(value);
+    if (!target)
+        return true;
+    PlotDisplaySet scratch;
+    std::vector<int>& list = scratch.xsection.quantities;
+    const int n = target->quantityCount();
+    for (int i = 0; i < n; ++i)
+        list.push_back(target->quantityId(i));
+    if (std::find(list.begin(), list.end(), id) == list.end())
+        list.push_back(id);
+    scratch.xsection.quantityCount = int(list.size());
+    applyXSectionQuantities(*target, scratch);
+    return true;
+}
+
+void writeXSectionElement(Plot& plot, Zp5d::CXmlOutNode& element)
+{
+    writeXSectionAttributes(plot, element);
+}
+
+void readXSectionElement(const Zp5d::CXmlInNode& element, View& view)
+{
+    Plot* plot = view.plot();
+    if (!plot)
+        return;
+    // The element names every plotted quantity: the list starts empty.
+    PlotDisplaySet empty;
+    applyXSectionQuantities(*plot, empty);
+    for (const auto& [id, value] : element.attributes())
+        readXSectionAttribute(keywordOf(id), value, plot);
+}
+
+} // namespace Zp2d
