@@ -1,0 +1,148 @@
+#include "oldsetfile.h"
+
+#include "commandtarget2d.h"
+#include "setfile2delements.h"
+#include "userfunctions2d.h"
+
+#include <plot.h>
+#include <qtzpcs.h>
+#include <view2d.h>
+
+#include <errors.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+
+namespace Zp2d {
+
+namespace {
+
+// Special flag word bits that decide the view's modes.
+constexpr int kMeshFlag = 0x1;
+constexpr int kEdgesFlag = 0x2;
+constexpr int kMaterialsFlag = 0x4;
+constexpr int kContoursFlag = 0x8;
+constexpr int kPointCloudFlag = 0x8000;
+// Region selectors of a mesh plot coloured by material and by region.
+constexpr int kSelectMaterials = -101;
+constexpr int kSelectRegions = -102;
+
+// The command language's globals for one file: the plug-in as host, the
+// view as target, and an evaluator, all handed back when the read ends.
+class CommandSession {
+public:
+    explicit CommandSession(View& view) : m_host(view.application())
+    {
+        m_previousHost = CommandHost::install(&m_host);
+        zpcs_targetView = m_host.targetOf(view);
+    }
+    ~CommandSession()
+    {
+        zpcs_targetView = nullptr;
+        CommandHost::install(m_previousHost);
+    }
+    CommandSession(const CommandSession&) = delete;
+    CommandSession& operator=(const CommandSession&) = delete;
+
+private:
+    PluginCommandHost m_host;
+    CommandHost* m_previousHost = nullptr;
+    QtZpCs m_evaluator; // after the host: it is gone before the host is
+};
+
+std::vector<FunctionLevel> levelsOf(const Plot& plot)
+{
+    std::vector<FunctionLevel> levels;
+    for (const PlotLevel& level : plot.levels)
+        levels.push_back({level.slot, level.biasSet});
+    return levels;
+}
+
+} // namespace
+
+OldSetFile::~OldSetFile() = default;
+
+int OldSetFile::colourModeFor(int flags, int selector, int current)
+{
+    if (flags & kContoursFlag)
+        return 2;
+    if (flags & kMaterialsFlag) {
+        if (selector == kSelectMaterials)
+            return 0;
+        if (selector == kSelectRegions)
+            return 1;
+    }
+    return current;
+}
+
+int OldSetFile::displayModeFor(int flags)
+{
+    const auto has = [flags](int bits) { return (flags & bits) == bits; };
+    if (has(kPointCloudFlag))
+        return 4;
+    if (has(kMaterialsFlag | kEdgesFlag | kMeshFlag))
+        return 3;
+    if (has(kMaterialsFlag | kEdgesFlag))
+        return 0;
+    if (has(kMeshFlag))
+        return 1;
+    if (has(kEdgesFlag))
+        return 2; // edges without materials: the materials case is above
+    return 0;
+}
+
+QKor::Error::Status OldSetFile::read(const QString& fileName)
+{
+    CommandSession session(m_view);
+    // Impurity functions are current until the plot says otherwise.
+    makeImpurityFunctionsCurrent();
+
+    const QString nativeName = QDir::toNativeSeparators(fileName);
+    const QFileInfo info(fileName);
+    QFile file(fileName);
+    if (!info.exists() || !info.isReadable() || info.isDir() || !file.open(QIODevice::ReadOnly))
+        return Zp5d::Errors::cannotReadFile(nativeName);
+
+    QTextStream in(&file);
+    while (!in.atEnd()) {
+        QString line = in.readLine();
+        line.remove(QLatin1Char('\r'));
+        if (line.startsWith(QLatin1Char('#')))
+            continue;
+        const QByteArray text = line.toLatin1();
+        // The status is not looked at: a bad line is passed over.
+        zpcs_eval(kZpcsTagText, text.constData(), 0, nullptr, kZpcsTagEcho, 0);
+        zpcs_repaintTarget();
+    }
+    file.close();
+
+    Plot* plot = m_view.plot();
+    if (!plot)
+        return Zp5d::Errors::success();
+    const int flags = plot->flags[1];
+    m_view.fillMode = colourModeFor(flags, plot->display.mesh.regions.selector, m_view.fillMode);
+    m_view.meshMode = displayModeFor(flags);
+
+    if (plot->type == PlotTypeXY) {
+        if (!reevaluateUserFunctions(true, levelsOf(*plot)))
+            return Zp5d::Errors::cannotReadSetFile(
+                nativeName, QCoreApplication::translate("Zephrane", "Legacy Set File error: Can't define Graph function"));
+    } else if (plot->type == PlotTypeMesh) {
+        if (!reevaluateUserFunctions(false, levelsOf(*plot)))
+            return Zp5d::Errors::cannotReadSetFile(
+                nativeName,
+                QCoreApplication::translate("Zephrane", "Legacy Set File error: Can't define Impurity function"));
+    }
+    return Zp5d::Errors::success();
+}
+
+QKor::Error::Status readLegacySetFile2D(View& view, const QString& fileName)
+{
+    OldSetFile reader(view);
+    return reader.read(fileName);
+}
+
+} // namespace Zp2d

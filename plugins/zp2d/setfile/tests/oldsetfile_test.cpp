@@ -1,0 +1,197 @@
+// The legacy set file replayed onto real views: statements take effect, bad
+// lines are passed over, the view's modes follow the flags, and the user
+// functions are evaluated again.
+#include "functionfixture.h"
+
+#include <commandtarget2d.h>
+#include <oldsetfile.h>
+#include <setfile2delements.h>
+
+#include <palette.h>
+#include <plot.h>
+#include <quantityinfo.h>
+#include <qtzpcs.h>
+#include <view2d.h>
+#include <viewfixture.h>
+
+#include <errors.h>
+#include <journal.h>
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+using namespace Zp2d;
+using namespace Zp2dTest;
+
+namespace {
+
+QString textOf(const QKor::Error::Status& status)
+{
+    return QString::fromUtf8(status.text());
+}
+
+class LegacySetFile : public ::testing::Test {
+protected:
+    void SetUp() override { clearUserFunctions(); }
+    void TearDown() override { clearUserFunctions(); }
+
+    View* xyView()
+    {
+        View* v = f.open(f.ivFile(QStringLiteral("iv.dat")));
+        EXPECT_TRUE(v && v->plot() && v->plot()->type == PlotTypeXY);
+        return v;
+    }
+
+    QKor::Error::Status replay(View& view, const char* name, const QByteArray& content)
+    {
+        return readLegacySetFile2D(view, f.write(QString::fromLatin1(name), content));
+    }
+
+    ViewFixture f;
+};
+
+TEST_F(LegacySetFile, StatementsTakeEffectAndBadLinesArePassedOver)
+{
+    View* v = xyView();
+    ASSERT_NE(v, nullptr);
+    Plot& p = *v->plot();
+    p.flags[0] &= ~0x2;
+    p.flags[1] &= ~0x10;
+    const QKor::Error::Status status = replay(*v, "old.set",
+                                              "# saved by hand\r\n"
+                                              "title main \"Legacy\"\r\n"
+                                              "this is not a statement\n"
+                                              "show grid on\n"
+                                              "   # not a comment line, but a comment to the language\n"
+                                              "\n"
+                                              "show points on; title sub \"Sub\"\n"
+                                              "xygraph yaxis none\n"
+                                              "label overlay 0 \"first\"\n"
+                                              "label \"note\" from 1 , 2 color 3 scale 1\n"
+                                              "label 0 angle 2\n"
+                                              "key regions at user 0.5, 0.25\n"
+                                              "title main \"Last");
+    EXPECT_FALSE(status.isError()) << textOf(status).toStdString();
+    EXPECT_EQ(p.title, QStringLiteral("Legacy"));
+    EXPECT_EQ(p.subTitle, QStringLiteral("Sub"));
+    EXPECT_EQ(p.flags[0] & 0x2, 0x2);
+    EXPECT_EQ(p.flags[1] & 0x10, 0x10);
+    EXPECT_EQ(p.display.xy.cart.yCount, 0);
+    EXPECT_EQ(p.levels[0].name, QStringLiteral("first"));
+    ASSERT_EQ(p.labelCount, 1);
+    const ZPLabel& label = p.labels[0];
+    EXPECT_EQ(label.text, QStringLiteral("note"));
+    EXPECT_EQ(label.colour, paletteColour(3));
+    EXPECT_EQ(label.scale, 1);
+    EXPECT_EQ(label.rotation, 2);
+    EXPECT_DOUBLE_EQ(label.fromX, 1.0);
+    EXPECT_DOUBLE_EQ(label.fromY, 2.0);
+    EXPECT_EQ(p.legends[LegendRegions].code, 7);
+    EXPECT_DOUBLE_EQ(p.legends[LegendRegions].userX, 0.5);
+    EXPECT_DOUBLE_EQ(p.legends[LegendRegions].userY, 0.25);
+    // The command language's globals are handed back.
+    EXPECT_EQ(zpcs_targetView, nullptr);
+    EXPECT_EQ(dynamic_cast<PluginCommandHost*>(&CommandHost::instance()), nullptr);
+    // An xy graph without graph functions makes graph functions current.
+    EXPECT_TRUE(graphFunctionsCurrent());
+
+    // The changes were recorded: one undo gives the old title back.
+    Zp5d::Journal::CJournal* j = v->journal();
+    ASSERT_TRUE(j->isRecording());
+    j->commitTransaction(QStringLiteral("Load Set File"));
+    j->undo();
+    EXPECT_NE(p.title, QStringLiteral("Legacy"));
+}
+
+TEST_F(LegacySetFile, MissingUnreadableAndFolderNamesRunNothing)
+{
+    View* v = xyView();
+    ASSERT_NE(v, nullptr);
+    const QString before = v->plot()->title;
+    for (const QString& name : {f.dir.filePath(QStringLiteral("missing.set")), f.dir.path()}) {
+        const QKor::Error::Status status = readLegacySetFile2D(*v, name);
+        EXPECT_TRUE(status.isError());
+        EXPECT_EQ(status.code(), Zp5d::Errors::cannotReadFile(name).code());
+        EXPECT_TRUE(textOf(status).contains(QDir::toNativeSeparators(name))) << textOf(status).toStdString();
+    }
+    const QString locked = f.write(QStringLiteral("locked.set"), "title main \"Locked\"\n");
+    QFile::setPermissions(locked, QFileDevice::Permissions());
+    if (!QFileInfo(locked).isReadable()) { // root reads everything
+        EXPECT_EQ(readLegacySetFile2D(*v, locked).code(), Zp5d::Errors::cannotReadFile(locked).code());
+        EXPECT_EQ(v->plot()->title, before);
+    }
+    EXPECT_EQ(zpcs_targetView, nullptr);
+}
+
+TEST_F(LegacySetFile, GraphFunctionsAreEvaluatedAgain)
+{
+    View* v = xyView();
+    ASSERT_NE(v, nullptr);
+    // Fails on every level: division by zero at the first step.
+    addGraphFunction(QStringLiteral("inv"), QStringLiteral("1/id2"));
+    QKor::Error::Status status = replay(*v, "a.set", "title main \"Applied\"\n");
+    ASSERT_TRUE(status.isError());
+    EXPECT_EQ(status.code(), Zp5d::Errors::cannotReadSetFile(QString(), QString()).code());
+    EXPECT_TRUE(textOf(status).contains(QStringLiteral("Legacy Set File error: Can't define Graph function")))
+        << textOf(status).toStdString();
+    EXPECT_EQ(v->plot()->title, QStringLiteral("Applied")); // every line ran first
+
+    // One function that evaluates is enough.
+    addGraphFunction(QStringLiteral("twice"), QStringLiteral("2*id1"));
+    makeImpurityFunctionsCurrentForTest();
+    status = replay(*v, "b.set", "");
+    EXPECT_FALSE(status.isError()) << textOf(status).toStdString();
+    EXPECT_TRUE(graphFunctionsCurrent());
+
+    // Impurity functions are not looked at for an xy graph.
+    clearUserFunctions();
+    addImpurityFunction(QStringLiteral("bad"), QStringLiteral("1/0"));
+    EXPECT_FALSE(replay(*v, "c.set", "").isError());
+}
+
+TEST_F(LegacySetFile, MeshPlotsTakeTheirModesFromTheFlagsAndEvaluateImpurityFunctions)
+{
+    View* v = f.open(QStringLiteral(ZP_SAMPLES_DIR "/device2d.str"));
+    ASSERT_NE(v, nullptr);
+    ASSERT_EQ(v->plot()->type, PlotTypeMesh);
+    Plot& p = *v->plot();
+    p.flags[1] &= ~(0x1 | 0x2 | 0x4 | 0x8 | 0x8000);
+    v->fillMode = 2;
+    v->meshMode = 4;
+    EXPECT_FALSE(replay(*v, "m.set", "show materials on\nshow edges on\nshow mesh on\nregion param -102\n").isError());
+    EXPECT_EQ(p.display.mesh.regions.selector, -102);
+    EXPECT_EQ(v->fillMode, 1);
+    EXPECT_EQ(v->meshMode, 3);
+    EXPECT_FALSE(graphFunctionsCurrent());
+
+    EXPECT_FALSE(replay(*v, "n.set", "show contours on\nregion param -101\n").isError());
+    EXPECT_EQ(v->fillMode, 2);
+
+    addImpurityFunction(QStringLiteral("bad"), QStringLiteral("1/0"));
+    const QKor::Error::Status status = replay(*v, "o.set", "show edges off\n");
+    ASSERT_TRUE(status.isError());
+    EXPECT_TRUE(textOf(status).contains(QStringLiteral("Legacy Set File error: Can't define Impurity function")))
+        << textOf(status).toStdString();
+    EXPECT_EQ(v->meshMode, 1); // the modes were set before the functions ran
+}
+
+TEST(LegacySetFileModes, ColourAndDisplayModesFollowTheFlagWord)
+{
+    const struct {
+        int flags;
+        int selector;
+        int colour;
+    } colours[] = {{0x8, -101, 2}, {0x8 | 0x4, -102, 2}, {0x4, -101, 0}, {0x4, -102, 1}, {0x4, 5, 9}, {0x0, -102, 9}};
+    for (const auto& c : colours)
+        EXPECT_EQ(OldSetFile::colourModeFor(c.flags, c.selector, 9), c.colour) << c.flags << " " << c.selector;
+
+    const struct {
+        int flags;
+        int mode;
+    } displays[] = {{0x8000 | 0x7, 4}, {0x7, 3}, {0x6, 0}, {0x5, 1}, {0x3, 1}, {0x1, 1}, {0x2, 2}, {0x4, 0}, {0x0, 0}};
+    for (const auto& d : displays)
+        EXPECT_EQ(OldSetFile::displayModeFor(d.flags), d.mode) << d.flags;
+}
+
+} // namespace
