@@ -7,6 +7,8 @@
 // this class; other code builds one on the stack, never shown, to reach the
 // store and the evaluation.
 
+#include <displayrecords.h> // kFirstGraphFunctionId
+
 #include <QString>
 
 #include <functional>
@@ -41,7 +43,6 @@ struct QuantitySample {
 
 // Electrical id of graph function i: kFirstGraphFunctionId + i; impurity id
 // of impurity function i: kFirstImpurityFunctionId - i.
-constexpr int kFirstGraphFunctionId = 5001;
 constexpr int kFirstImpurityFunctionId = -100;
 // A macro still present after this many replacements feeds itself.
 constexpr int kMaxMacroReplacements = 501;
