@@ -13,6 +13,7 @@
 #include <plugin2d.h>
 #include <plugin3d.h>
 #include <probe_window.h>
+#include <prodmodedialog.h>
 #include <ruler_window.h>
 #include <startup.h>
 #include <transformdlg.h>
@@ -28,6 +29,8 @@ int main(int argc, char** argv)
     Zp5d::registerPreferencesDialog();
     // The 2D view's mouse tools (cutline, probe, ruler, labels, integrate).
     Zp2d::installViewTools();
+    // The 2D views' production-mode window and its setup windows.
+    Zp2d::installProdModeDialog();
     // The 3D views' probe window.
     Zp3d::installProbeWindow();
     // The 3D views' display-properties dialog (View > Display...).

@@ -1,0 +1,257 @@
+#include "experresultsdlg.h"
+
+#include "setuprows.h"
+
+#include <ktffile.h>
+#include <ktfrsm.h>
+#include <ktftechnology.h>
+
+#include <QCoreApplication>
+#include <QDoubleValidator>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpacerItem>
+#include <QVBoxLayout>
+
+namespace Zp2d {
+
+namespace {
+
+QString formText(const char* source)
+{
+    return QCoreApplication::translate("ExperResultsDlgBase", source);
+}
+
+template <typename W>
+W* named(W* widget, const char* name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+QHBoxLayout* row(QVBoxLayout* top, const char* name)
+{
+    auto* r = new QHBoxLayout;
+    r->setObjectName(QLatin1String(name));
+    r->setSpacing(6);
+    top->addLayout(r);
+    return r;
+}
+
+void spacer(QHBoxLayout* r, int w, int h)
+{
+    r->addItem(new QSpacerItem(w, h, QSizePolicy::Expanding, QSizePolicy::Minimum));
+}
+
+QLabel* label(QWidget* parent, const char* name, const char* text)
+{
+    auto* l = named(new QLabel(formText(text), parent), name);
+    l->setWordWrap(false);
+    return l;
+}
+
+} // namespace
+
+ExperResultsDlg::ExperResultsDlg(QWidget* parent) : QDialog(parent)
+{
+    buildForm();
+    connect(mpOk, &QPushButton::clicked, this, &ExperResultsDlg::onOk);
+    connect(mpCancel, &QPushButton::clicked, this, &ExperResultsDlg::reject);
+    connect(mpApply, &QPushButton::clicked, this, &ExperResultsDlg::applyResults);
+    connect(mpUpdate, &QPushButton::clicked, this, &ExperResultsDlg::updateLine);
+    connect(mpList, &QListWidget::currentTextChanged, this, &ExperResultsDlg::showSelected);
+    m_selectionGuard = true;
+    mpList->setFont(setupListFont(font()));
+    mpExperResult->setValidator(new QDoubleValidator(this));
+}
+
+ExperResultsDlg::~ExperResultsDlg() = default;
+
+void ExperResultsDlg::buildForm()
+{
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("ExperResultsDlgBase"));
+    resize(577, 272);
+    setWindowTitle(formText("Experimental Results"));
+    auto* top = new QVBoxLayout(this);
+    top->setObjectName(QStringLiteral("vboxLayout"));
+    top->setSpacing(6);
+    top->setContentsMargins(11, 11, 11, 11);
+
+    QHBoxLayout* r = row(top, "hboxLayout");
+    r->addWidget(label(this, "mpModelNameLbl", "Model Name:"));
+    spacer(r, 141, 31);
+    r->addWidget(label(this, "mpExperResultLbl", "Experimental\nResult:"));
+    spacer(r, 21, 21);
+    r->addWidget(label(this, "mpModeledResultLbl", "Modeled\nResult:"));
+    spacer(r, 31, 21);
+    r->addWidget(label(this, "mpErrorDeltaLbl", "Error\nDelta:"));
+    spacer(r, 51, 21);
+    r->addWidget(label(this, "mpPredictValLbl", "Predicted\nValue:"));
+
+    mpList = named(new QListWidget(this), "mpList");
+    mpList->addItem(QStringLiteral("New Item"));
+    top->addWidget(mpList);
+
+    r = row(top, "hboxLayout1");
+    r->addWidget(label(this, "mpExperResult2Lbl", "Experimental Result:"));
+    mpExperResult = named(new QLineEdit(this), "mpExperResult");
+    r->addWidget(mpExperResult);
+    spacer(r, 111, 21);
+
+    r = row(top, "hboxLayout2");
+    mpUpdate = named(new QPushButton(formText("&Update"), this), "mpUpdate");
+    mpUpdate->setShortcut(QKeySequence(QStringLiteral("Alt+U")));
+    r->addWidget(mpUpdate);
+    spacer(r, 160, 31);
+    mpOk = named(new QPushButton(formText("OK"), this), "mpOk");
+    mpOk->setDefault(true);
+    r->addWidget(mpOk);
+    mpCancel = named(new QPushButton(formText("Cancel"), this), "mpCancel");
+    r->addWidget(mpCancel);
+    mpApply = named(new QPushButton(formText("&Apply"), this), "mpApply");
+    mpApply->setShortcut(QKeySequence(QStringLiteral("Alt+A")));
+    r->addWidget(mpApply);
+}
+
+QString ExperResultsDlg::formatLine(const QString& name, bool hasResult, double experimental, double modelled,
+                                    double corrected)
+{
+    const QByteArray quoted = QStringLiteral("\"%1\"").arg(name).toLatin1();
+    if (hasResult)
+        return QString::asprintf("%-30s%16g%16g%16g%16g", quoted.constData(), experimental, modelled,
+                                 experimental - modelled, corrected);
+    return QString::asprintf("%-30s%16s%16g%16g%16g", quoted.constData(), "None", modelled, 0.0, corrected);
+}
+
+QString ExperResultsDlg::parseLine(const QString& line, QStringList* fields)
+{
+    SetupRow parsed = parseSetupRow(line);
+    if (fields)
+        *fields = parsed.fields;
+    return parsed.name;
+}
+
+double ExperResultsDlg::modelledValue(const QString& name)
+{
+    const int slot = ktf_findrsm(name);
+    const KTFStructure* data = slot >= 0 ? ktf_slot(slot) : nullptr;
+    return data && data->rsm ? ktfrsm_evalnominal(*data->rsm) : 0.0;
+}
+
+void ExperResultsDlg::fillList(const QString& name)
+{
+    mpList->clear();
+    const KTFTechnology* technology = ktf_technology();
+    const int n = technology ? technology->outputCount : 0;
+    for (int i = 0; i < n; ++i) {
+        const QString& output = technology->outputs[i].name;
+        double result = 0.0;
+        const bool has = technology->hasExperimentalResult(output, &result);
+        const double modelled = modelledValue(output);
+        mpList->addItem(formatLine(output, has, result, modelled, has ? result : modelled));
+    }
+    if (!name.isEmpty())
+        selectOutput(name);
+    else if (n > 0)
+        selectOutput(technology->outputs[0].name);
+}
+
+void ExperResultsDlg::showResultOf(const QString& name)
+{
+    const KTFTechnology* technology = ktf_technology();
+    if (!technology || technology->findOutput(name) < 0) {
+        if (technology)
+            technology->hasExperimentalResult(name, nullptr); // reports the unknown name
+        return;
+    }
+    double result = 0.0;
+    if (technology->hasExperimentalResult(name, &result))
+        mpExperResult->setText(QString::number(result, 'g', 6));
+    else
+        mpExperResult->setText(QStringLiteral("?"));
+}
+
+void ExperResultsDlg::selectOutput(const QString& name)
+{
+    mpList->clearSelection();
+    for (int i = 0; i < mpList->count(); ++i) {
+        if (mpList->item(i)->text().contains(name)) {
+            mpList->item(i)->setSelected(true);
+            break;
+        }
+    }
+    showResultOf(name);
+}
+
+void ExperResultsDlg::showSelected(const QString& line)
+{
+    if (!m_selectionGuard || line.isEmpty())
+        return;
+    showResultOf(parseLine(line, nullptr));
+}
+
+void ExperResultsDlg::updateLine()
+{
+    QListWidgetItem* last = nullptr;
+    for (int i = mpList->count() - 1; i >= 0 && !last; --i)
+        if (mpList->item(i)->isSelected())
+            last = mpList->item(i);
+    if (!last)
+        return;
+    QStringList fields;
+    const QString name = parseLine(last->text(), &fields);
+    const double modelled = setupNumber(fields.value(1));
+    bool ok = false;
+    const double typed = mpExperResult->text().toDouble(&ok);
+    if (!ok)
+        return;
+    m_selectionGuard = false;
+    last->setText(formatLine(name, true, typed, modelled, typed));
+    m_selectionGuard = true;
+}
+
+void ExperResultsDlg::applyResults()
+{
+    KTFTechnology* technology = ktf_technology();
+    if (!technology)
+        return;
+    const QString none = QCoreApplication::translate("ExperResultsDlg", "None");
+    QString selected;
+    for (int i = 0; i < mpList->count(); ++i) {
+        QStringList fields;
+        const QString name = parseLine(mpList->item(i)->text(), &fields);
+        if (mpList->item(i)->isSelected())
+            selected = name;
+        if (fields.value(0) == none)
+            continue;
+        if (technology->findOutput(name) < 0) {
+            technology->setExperimentalResult(name, 0.0); // reports the unknown name
+            continue;
+        }
+        technology->setExperimentalResult(name, setupNumber(fields.value(0)));
+        const int slot = ktf_findrsm(name);
+        KTFStructure* data = slot >= 0 ? ktf_slot(slot) : nullptr;
+        if (data && data->rsm)
+            data->rsm->measuredShift = setupNumber(fields.value(2));
+    }
+    fillList(selected);
+}
+
+void ExperResultsDlg::onOk()
+{
+    applyResults();
+    accept();
+}
+
+void ExperResultsDlg::showEvent(QShowEvent* event)
+{
+    fillList(QString());
+    QDialog::showEvent(event);
+}
+
+} // namespace Zp2d

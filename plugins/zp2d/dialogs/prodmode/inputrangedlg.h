@@ -1,0 +1,63 @@
+#pragma once
+// The input range window: the range and nominal value of every technology
+// input as rows of a list, edited one row at a time and stored together.
+
+#include <QDialog>
+
+#include <vector>
+
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace Zp2d {
+
+class Plot;
+class ProdModeDialog;
+
+class InputRangeDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit InputRangeDlg(ProdModeDialog* owner);
+    ~InputRangeDlg() override;
+
+    // Rebuilds the rows from the technology and shows the preferred input
+    // (the first one when the name is empty).
+    void fillList(const QString& preferred);
+    void showInput(const QString& name);
+    // Stores every valid row, repaints the response-surface plots and binds
+    // the owner's controllers again.
+    void apply();
+    bool isModified() const { return m_modified; }
+
+    // "%-27s%17g%17g%17g" of the quoted name and the three numbers.
+    static QString rowText(const QString& name, double min, double max, double nominal);
+
+    QListWidget* mpList = nullptr;
+    QLineEdit* mpName = nullptr;
+    QLineEdit* mpMin = nullptr;
+    QLineEdit* mpMax = nullptr;
+    QLineEdit* mpNominal = nullptr;
+    QPushButton* mpUpdate = nullptr;
+    QPushButton* mpOk = nullptr;
+    QPushButton* mpCancel = nullptr;
+    QPushButton* mpApply = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildForm();
+    void onOk();
+    void onCancel();
+    void onUpdate();
+    void onCurrentTextChanged(const QString& text);
+    bool confirmClose();
+
+    std::vector<Plot*>* m_plots = nullptr;
+    ProdModeDialog* m_owner;
+    bool m_modified = false;
+};
+
+} // namespace Zp2d

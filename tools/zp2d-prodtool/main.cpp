@@ -1,0 +1,142 @@
+// zp2d-prodtool: the production-mode window of a 2D view without a screen.
+//
+//   zp2d-prodtool [--mode N] [--slider INPUT=VALUE]... [--fix] MODEL.rsm...
+//
+// Every model is loaded and shown in a view of its own (along its first
+// input); the window of the first view binds its controllers in mode N
+// (default 0), then each named controller is put on its slider and moved to
+// the value. Printed: the controllers, the technology's current values, the
+// views repainted by the last move and the lines of the page's list.
+
+#include <fakes.h>
+#include <ktffile.h>
+#include <ktfrsm.h>
+#include <ktftechnology.h>
+#include <plot.h>
+#include <prodmodedialog.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSlider>
+
+#include <clocale>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+int usage()
+{
+    std::fprintf(stderr, "usage: zp2d-prodtool [--mode N] [--slider INPUT=VALUE]... [--fix] MODEL.rsm...\n");
+    return 2;
+}
+
+const char* modeName(Zp2d::ProdControllerMode mode)
+{
+    switch (mode) {
+    case Zp2d::ProdControllerMode::Fixed:
+        return "fixed";
+    case Zp2d::ProdControllerMode::Slider:
+        return "slider";
+    default:
+        return "specify";
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    QStringList args = app.arguments().mid(1);
+    int mode = 0;
+    bool fix = false;
+    std::vector<std::pair<QString, double>> moves;
+    QStringList files;
+    while (!args.isEmpty()) {
+        const QString a = args.takeFirst();
+        if (a == QLatin1String("--mode") && !args.isEmpty()) {
+            mode = args.takeFirst().toInt();
+        } else if (a == QLatin1String("--slider") && !args.isEmpty()) {
+            const QStringList kv = args.takeFirst().split(QLatin1Char('='));
+            if (kv.size() != 2)
+                return usage();
+            moves.emplace_back(kv[0], kv[1].toDouble());
+        } else if (a == QLatin1String("--fix")) {
+            fix = true;
+        } else if (a.startsWith(QLatin1String("--"))) {
+            return usage();
+        } else {
+            files << a;
+        }
+    }
+    if (files.isEmpty())
+        return usage();
+
+    Zp2dTest::MessageRecorder boxes(true);
+    Zp2dTest::PluginFixture fixture;
+    std::vector<Zp2dTest::FakeView*> views;
+    for (const QString& name : files) {
+        QFile file(name);
+        if (!file.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "zp2d-prodtool: cannot open %s\n", name.toLocal8Bit().constData());
+            return 1;
+        }
+        const int slot = ktf_newslot();
+        if (ktfrsm_load(ktf_slot(slot), &file) != 0 || !ktf_slot(slot)->rsm) {
+            std::fprintf(stderr, "zp2d-prodtool: %s is not a response-surface file\n", name.toLocal8Bit().constData());
+            return 1;
+        }
+        ktf_slot(slot)->loadType = KTFLoadResponseSurface;
+        const KTFRsm& model = *ktf_slot(slot)->rsm;
+        auto* plot = new Zp2d::Plot;
+        plot->setType(Zp2d::PlotTypeRsm);
+        plot->addLevel(slot, QString());
+        plot->display.rsm.oneD.xName = model.inputCount > 0 ? model.inputs[0].name : QString();
+        plot->display.rsm.oneD.yNames[0] = model.outputName;
+        plot->display.rsm.oneD.yCount = 1;
+        views.push_back(fixture.show(plot));
+    }
+
+    Zp2d::ProdModeDialog dialog(nullptr, views.front());
+    dialog.setMode(mode);
+    dialog.mpFixYAxis->setChecked(fix);
+    for (const auto& [input, value] : moves) {
+        Zp2d::ProdControllerWidget* c = dialog.findController(input);
+        if (!c) {
+            std::fprintf(stderr, "zp2d-prodtool: no controller for %s\n", input.toLocal8Bit().constData());
+            return 1;
+        }
+        if (c->mode() != Zp2d::ProdControllerMode::Slider)
+            c->setMode(int(Zp2d::ProdControllerMode::Slider));
+        for (Zp2dTest::FakeView* v : views)
+            v->setRerender(false);
+        dialog.setControllerValue(input, value);
+        std::printf("moved %s to %g; repainted views:", input.toLatin1().constData(), value);
+        for (size_t i = 0; i < views.size(); ++i)
+            if (views[i]->needsRerender())
+                std::printf(" %zu", i + 1);
+        std::printf("\n");
+    }
+
+    const KTFTechnology& t = *ktf_technology();
+    for (int i = 0; i < Zp2d::kProdControllerCount; ++i) {
+        const Zp2d::ProdControllerWidget* c = dialog.controllerAt(i);
+        if (c->inputName().isEmpty())
+            continue;
+        std::printf("controller %d: %s %s value %g, current %g, nominal %g\n", i + 1,
+                    c->inputName().toLatin1().constData(), modeName(c->mode()), c->value(),
+                    t.getInputRValue(c->inputName()), t.getInputNominal(c->inputName()));
+    }
+    QListWidget* lists[] = {nullptr, dialog.mpFAList, dialog.mpCalList, dialog.mpSynthList, dialog.mpYAList};
+    if (mode > 0 && mode < 5) {
+        for (int i = 0; i < lists[mode]->count(); ++i)
+            std::printf("line: %s\n", lists[mode]->item(i)->text().toLatin1().constData());
+    }
+    return 0;
+}
