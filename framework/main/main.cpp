@@ -5,6 +5,7 @@
 #include <cutplane_window.h>
 #include <display_properties_dialog.h>
 #include <flat_preview.h>
+#include <functionsdlg.h>
 #include <mainmenus.h>
 #include <mainwinpreferences.h>
 #include <markers_window.h>
@@ -25,6 +26,8 @@ int main(int argc, char** argv)
     Zp5d::registerPreferencesDialog();
     // The 2D view's mouse tools (cutline, probe, ruler, labels, integrate).
     Zp2d::installViewTools();
+    // The 2D view's Functions dialog and the plug-in's function store.
+    Zp2d::installFunctionsDialog();
     // The 3D views' probe window.
     Zp3d::installProbeWindow();
     // The 3D views' display-properties dialog (View > Display...).

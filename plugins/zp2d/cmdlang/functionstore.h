@@ -7,6 +7,8 @@
 // this class; other code builds one on the stack, never shown, to reach the
 // store and the evaluation.
 
+#include <displayrecords.h>
+
 #include <QString>
 
 #include <functional>
@@ -39,9 +41,9 @@ struct QuantitySample {
     double next = 0.0;
 };
 
-// Electrical id of graph function i: kFirstGraphFunctionId + i; impurity id
-// of impurity function i: kFirstImpurityFunctionId - i.
-constexpr int kFirstGraphFunctionId = 5001;
+// Electrical id of graph function i: kFirstGraphFunctionId + i (from the
+// display records); impurity id of impurity function i:
+// kFirstImpurityFunctionId - i.
 constexpr int kFirstImpurityFunctionId = -100;
 // A macro still present after this many replacements feeds itself.
 constexpr int kMaxMacroReplacements = 501;
