@@ -149,8 +149,8 @@ void removeFromXYPlot(Plot& plot, int id)
         const auto end = std::remove(cart.yQuantity.begin(), cart.yQuantity.begin() + count, id);
         const int kept = int(end - cart.yQuantity.begin());
         std::fill(cart.yQuantity.begin() + kept, cart.yQuantity.begin() + count, 0);
-        // One curve leaves the graph, as the count says, however often it was listed.
-        cart.yCount = std::max(kept, count - 1);
+        // The count follows what is left, so no stale entry stays listed.
+        cart.yCount = kept;
     } else {
         cart.yQuantity[0] = defaultYElectrical(firstSlot);
     }

@@ -10,10 +10,12 @@
 #include <fakes.h>
 #include <plot.h>
 #include <slots.h>
+#include <utils.h>
 #include <viewwindows.h>
 #include <view2d.h>
 #include <zp2dplugin.h>
 
+#include <biasset.h>
 #include <ktffile.h>
 #include <quantityinfo.h>
 
@@ -26,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -351,6 +354,52 @@ TEST_F(FunctionsDialog, DeletingAFunctionTakesItsQuantityOutOfTheMeshPlots)
     info.name = QStringLiteral("Doubled");
     info.resolve(ByName);
     EXPECT_EQ(info.id, -1);
+}
+
+TEST_F(FunctionsDialog, DeletingAGraphFunctionTakesItsCurveOutOfTheXYPlots)
+{
+    ElectricalInfo::add(9901, QStringLiteral("Vx"), QStringLiteral("V"));
+    ElectricalInfo::add(9902, QStringLiteral("Iy"), QStringLiteral("A"));
+    struct Case {
+        const char* what;
+        std::vector<int> shown; // the Cartesian y quantities; -1 stands for the function
+        bool functionOnX;
+        std::vector<int> expected; // -2 stands for the slot's default y quantity
+    };
+    const Case cases[] = {
+        {"one of two curves", {9902, -1}, false, {9902}},
+        {"the only curve", {-1}, false, {-2}},
+        {"on the x axis", {9902}, true, {9902}},
+    };
+    for (const Case& k : cases) {
+        SlotBuilder b;
+        b.biasSet({9901, 9902}, {{1, 2, 3}, {10, 20, 30}});
+        FakeView* view = show(PlotTypeXY, b.slot());
+        FunctionsDlg dialog(nullptr, view);
+        dialog.fillTables();
+        answerForm(QStringLiteral("Gain"), QStringLiteral("iy/vx"));
+        dialog.onAddFunction();
+        dialog.apply();
+        const BiasSet* set = b.data()->tables[0].get();
+        ASSERT_DOUBLE_EQ(set->value(kFirstGraphFunctionId, 2), 10.0) << k.what;
+
+        Cart& cart = view->plot()->display.xy.cart;
+        cart.yCount = int(k.shown.size());
+        for (size_t i = 0; i < k.shown.size(); ++i)
+            cart.yQuantity[i] = k.shown[i] == -1 ? kFirstGraphFunctionId : k.shown[i];
+        cart.xQuantity = k.functionOnX ? kFirstGraphFunctionId : 9901;
+        table(dialog, "mpFunctionTable")->setCurrentCell(0, 0);
+        dialog.onDeleteFunction();
+
+        EXPECT_TRUE(FunctionStore::graphFunctions.empty()) << k.what;
+        EXPECT_EQ(std::count(set->columnIds.begin(), set->columnIds.end(), kFirstGraphFunctionId), 0)
+            << k.what << ": the column is gone";
+        ASSERT_EQ(cart.yCount, int(k.expected.size())) << k.what;
+        for (size_t i = 0; i < k.expected.size(); ++i)
+            EXPECT_EQ(cart.yQuantity[i], k.expected[i] == -2 ? defaultYElectrical(b.slot()) : k.expected[i]) << k.what;
+        EXPECT_EQ(cart.xQuantity, k.functionOnX ? defaultXElectrical(b.slot()) : 9901) << k.what;
+        EXPECT_NE(cart.xQuantity, kFirstGraphFunctionId) << k.what;
+    }
 }
 
 TEST_F(FunctionsDialog, ColumnsFollowTheTableWidths)
