@@ -7,6 +7,7 @@
 #include <displayrsmdlg.h>
 #include <displaystatsdlg.h>
 #include <flat_preview.h>
+#include <functionsdlg.h>
 #include <mainmenus.h>
 #include <mainwinpreferences.h>
 #include <markers_window.h>
@@ -31,6 +32,8 @@ int main(int argc, char** argv)
     Zp2d::installViewTools();
     // The 2D views' production-mode window and its setup windows.
     Zp2d::installProdModeDialog();
+    // The 2D view's Functions dialog and the plug-in's function store.
+    Zp2d::installFunctionsDialog();
     // The 3D views' probe window.
     Zp3d::installProbeWindow();
     // The 3D views' display-properties dialog (View > Display...).

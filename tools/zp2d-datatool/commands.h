@@ -25,6 +25,10 @@ int commandCutline(const Args& args);
 int commandDiff(const Args& args);
 int commandExport(const Args& args);
 int commandTitle(const Args& args);
+// Plot arithmetic: curves given as text, or node quantities of structure files.
+int commandArith(const Args& args);
+// A structure file converted into a new slot; -1 after a message.
+int convertStructureSlot(const QString& path);
 // The key=value dump of a slot's data set.
 void dumpSlot(int index);
 

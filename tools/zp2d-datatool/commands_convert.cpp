@@ -323,3 +323,8 @@ int commandDiff(const Args& args)
     freeAll();
     return 0;
 }
+
+int convertStructureSlot(const QString& path)
+{
+    return convertedSlot(path);
+}

@@ -17,6 +17,7 @@
 //   zp2d-datatool diff FILE FILE
 //   zp2d-datatool export FILE --format N --out NAME [--displayed] [--answer yes|no]
 //   zp2d-datatool title --section N --source FILE --line X0,Y0,X1,Y1 [--interface]
+//   zp2d-datatool arith curves 'X,Y ...' OP 'X,Y ...' ... | meshes FILE:ID OP FILE:ID ...
 //   zp2d-datatool demo
 
 #include "commands.h"
@@ -64,6 +65,8 @@ int usage()
                  "       zp2d-datatool export FILE --format N --out NAME [--displayed] [--answer yes|no]\n"
                  "                         (the file's plot saved as after the Save As dialog)\n"
                  "       zp2d-datatool title --section N --source FILE --line X0,Y0,X1,Y1 [--interface]\n"
+                 "       zp2d-datatool arith curves 'X,Y X,Y ...' OP 'X,Y ...' [OP ...] | meshes FILE:ID OP FILE:ID [OP ...]\n"
+                 "                         (OP one of + - * / x: plot arithmetic, products first)\n"
                  "       zp2d-datatool demo\n");
     return 2;
 }
@@ -137,6 +140,8 @@ int main(int argc, char** argv)
         return commandExport(args);
     if (command == "title")
         return commandTitle(args);
+    if (command == "arith")
+        return commandArith(args);
     if (command == "demo")
         return commandDemo();
     return usage();

@@ -7,7 +7,7 @@
 // this class; other code builds one on the stack, never shown, to reach the
 // store and the evaluation.
 
-#include <displayrecords.h> // kFirstGraphFunctionId
+#include <displayrecords.h>
 
 #include <QString>
 
@@ -41,8 +41,9 @@ struct QuantitySample {
     double next = 0.0;
 };
 
-// Electrical id of graph function i: kFirstGraphFunctionId + i; impurity id
-// of impurity function i: kFirstImpurityFunctionId - i.
+// Electrical id of graph function i: kFirstGraphFunctionId + i (from the
+// display records); impurity id of impurity function i:
+// kFirstImpurityFunctionId - i.
 constexpr int kFirstImpurityFunctionId = -100;
 // A macro still present after this many replacements feeds itself.
 constexpr int kMaxMacroReplacements = 501;
