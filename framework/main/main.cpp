@@ -12,6 +12,7 @@
 #include <plugin3d.h>
 #include <probe_window.h>
 #include <ruler_window.h>
+#include <setfile2ddocument.h>
 #include <startup.h>
 #include <viewtools.h>
 
@@ -25,6 +26,8 @@ int main(int argc, char** argv)
     Zp5d::registerPreferencesDialog();
     // The 2D view's mouse tools (cutline, probe, ruler, labels, integrate).
     Zp2d::installViewTools();
+    // The 2D view's Load Set File and Save Set File formats.
+    Zp2d::installSetFiles2D();
     // The 3D views' probe window.
     Zp3d::installProbeWindow();
     // The 3D views' display-properties dialog (View > Display...).

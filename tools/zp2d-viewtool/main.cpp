@@ -5,6 +5,7 @@
 //   zp2d-viewtool hp4145 FILE [--dial +1|-1]... [--skip] [--create-cursor] [--line N]
 //                 [--move-cursor up|down|left|right:N] [--jump] [--legend] --dump-readouts
 //   zp2d-viewtool tracers FILE --quantity NAME --seed-world X,Y... [--calc fwd|bwd] --dump-paths
+//   zp2d-viewtool setfile save|load …                 (commands_setfile.cpp)
 // Options act in the order given. Runs on the off-screen platform.
 // The keys, pointinfo, difference, probe, maxpot and measured commands are in
 // commands_view.cpp, the tools and movie commands in commands_windows.cpp.
@@ -46,6 +47,7 @@
 
 int runViewCommand(QStringList args);
 int runWindowCommand(QStringList args);
+int runSetFileCommand(QStringList args);
 
 namespace {
 
@@ -261,6 +263,9 @@ int main(int argc, char** argv)
     const int windowResult = runWindowCommand(args);
     if (windowResult >= 0)
         return windowResult;
+    const int setFileResult = runSetFileCommand(args);
+    if (setFileResult >= 0)
+        return setFileResult;
     const int viewResult = runViewCommand(args);
     if (viewResult >= 0)
         return viewResult;
