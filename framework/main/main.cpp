@@ -16,6 +16,7 @@
 #include <probe_window.h>
 #include <prodmodedialog.h>
 #include <ruler_window.h>
+#include <setfile2ddocument.h>
 #include <startup.h>
 #include <transformdlg.h>
 #include <viewtools.h>
@@ -34,6 +35,8 @@ int main(int argc, char** argv)
     Zp2d::installProdModeDialog();
     // The 2D view's Functions dialog and the plug-in's function store.
     Zp2d::installFunctionsDialog();
+    // The 2D view's Load Set File and Save Set File formats.
+    Zp2d::installSetFiles2D();
     // The 3D views' probe window.
     Zp3d::installProbeWindow();
     // The 3D views' display-properties dialog (View > Display...).

@@ -5,6 +5,7 @@
 //   zp2d-viewtool hp4145 FILE [--dial +1|-1]... [--skip] [--create-cursor] [--line N]
 //                 [--move-cursor up|down|left|right:N] [--jump] [--legend] --dump-readouts
 //   zp2d-viewtool tracers FILE --quantity NAME --seed-world X,Y... [--calc fwd|bwd] --dump-paths
+//   zp2d-viewtool setfile save|load …                 (commands_setfile.cpp)
 // Options act in the order given. Runs on the off-screen platform.
 // The keys, pointinfo, difference, probe, maxpot and measured commands are in
 // commands_view.cpp, the tools and movie commands in commands_windows.cpp,
@@ -48,6 +49,7 @@
 int runViewCommand(QStringList args);
 int runWindowCommand(QStringList args);
 int runPoissonCommand(QStringList args);
+int runSetFileCommand(QStringList args);
 
 namespace {
 
@@ -266,6 +268,9 @@ int main(int argc, char** argv)
     const int poissonResult = runPoissonCommand(args);
     if (poissonResult >= 0)
         return poissonResult;
+    const int setFileResult = runSetFileCommand(args);
+    if (setFileResult >= 0)
+        return setFileResult;
     const int viewResult = runViewCommand(args);
     if (viewResult >= 0)
         return viewResult;

@@ -2,6 +2,7 @@
 
 #include <datalayer.h>
 #include <plugin2d.h>
+#include <setfile2ddocument.h>
 #include <slots.h>
 #include <toolmgr.h>
 #include <view2d.h>
@@ -16,6 +17,7 @@ ViewSession::ViewSession()
     Zp2dTest::resetPreferences();
     Zp2d::installViewServices();
     Zp2d::installViewTools();
+    Zp2d::installSetFiles2D();
     plugin = std::make_unique<Zp2d::CZP2DPlugin>(nullptr, &manager);
     plugin->init();
     Zp2dTest::installDataLayerStandIns();

@@ -1,0 +1,233 @@
+// The 2D set file as a whole: the document frame, the dispatch of the root's
+// children to the element readers, the re-evaluation of the user functions
+// after a load, and the writer that saves a view.
+
+#include "setfile2ddocument.h"
+#include "setfile2delements.h"
+#include "setfile2dfunctions.h"
+#include "setfile2dvocab.h"
+
+#include <coordshifttable.h>
+#include <plot.h>
+#include <qtzpapp.h>
+#include <setfile2d.h>
+#include <view2d.h>
+
+#include <errors.h>
+
+#include <xmlreader.h>
+#include <xmlwriter.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTextCodec>
+
+#include <memory>
+
+namespace Zp2d {
+
+const char kSetFile2DDocumentType[] = "SetFile-2D";
+
+namespace {
+
+using K = SetFile2DKeyword;
+
+QString tr(const char* text) { return QCoreApplication::translate("Zephrane", text); }
+
+QString nativeName(const QString& fileName) { return QDir::toNativeSeparators(fileName); }
+
+// UTF-8 unless a UTF-16 or UTF-32 byte-order mark says otherwise.
+QString decodeText(const QByteArray& bytes)
+{
+    QTextCodec* utf8 = QTextCodec::codecForName("UTF-8");
+    QTextCodec* codec = QTextCodec::codecForUtfText(bytes, utf8);
+    QString text = codec->toUnicode(bytes);
+    // The mark chose the encoding; it is not part of the document.
+    if (text.startsWith(QChar(0xfeff)))
+        text.remove(0, 1);
+    return text;
+}
+
+void checkRoot(const Zp5d::CXmlInNode* root)
+{
+    if (!root)
+        throw tr("XML Parse error: Empty file");
+    if (keywordOf(root->id()) != K::setfile)
+        throw tr("XML Parse error: Invalid set file");
+    for (const auto& [id, value] : root->attributes()) {
+        if (keywordOf(id) != K::version)
+            continue;
+        int version = 0;
+        bool converted = true;
+        try {
+            version = parseIntAttribute(value, kwName(K::setfile), kwName(K::version));
+        } catch (const QString&) {
+            converted = false;
+        }
+        if (!converted || version > kSetFile2DVersion)
+            throw tr("XML Parse error: Unsupported file version (%1)").arg(converted ? version : 0);
+    }
+}
+
+void readElement(const Zp5d::CXmlInNode& element, View& view)
+{
+    switch (keywordOf(element.id())) {
+    case K::annotation:
+        readAnnotationElement(element, view);
+        break;
+    case K::functions:
+        readFunctionsElement(element);
+        break;
+    case K::key:
+    case K::legend:
+        readLegendElement(element, view);
+        break;
+    case K::mesh2d:
+        readMesh2dElement(element, view);
+        break;
+    case K::plot:
+        readPlotElement(element, view);
+        break;
+    case K::properties:
+        readPropertiesElement(element, view.application());
+        break;
+    case K::rsm:
+        readRsmElement(element, view);
+        break;
+    case K::hrx:
+        readHrxElement(element, view);
+        break;
+    case K::xsection:
+        readXSectionElement(element, view);
+        break;
+    case K::xygraph:
+        readXyGraphElement(element, view);
+        break;
+    default:
+        // Known names that are not root children are skipped with their
+        // whole subtree.
+        break;
+    }
+}
+
+// Evaluates the user functions of the plot type's kind over every level;
+// false when there are functions and none of the evaluations succeeded.
+bool evaluateFunctions(const Plot& plot)
+{
+    if (plot.type != PlotTypeXY && plot.type != PlotTypeMesh)
+        return true;
+    std::vector<FunctionLevel> levels;
+    for (const PlotLevel& level : plot.levels)
+        levels.push_back({level.slot, level.biasSet});
+    return evaluateUserFunctions(plot.type == PlotTypeXY, levels);
+}
+
+// The writer of the plot type's own element, or none (statistics plots and
+// plots without a type keep nothing of their type).
+void addPlotTypeElement(Plot& plot, const QtZpApp* app, Zp5d::CXmlOutNode& root)
+{
+    switch (plot.type) {
+    case PlotTypeXSection:
+        writeXSectionElement(plot, *root.addChild(kwName(K::xsection)));
+        break;
+    case PlotTypeMesh:
+        writeMesh2dElement(plot, *root.addChild(kwName(K::mesh2d)));
+        break;
+    case PlotTypeXY: {
+        static const CoordShiftTable noShifts;
+        const CoordShiftTable* shifts = app && app->shiftTable ? app->shiftTable : plot.shiftTable;
+        writeXyGraphElement(plot, shifts ? *shifts : noShifts, *root.addChild(kwName(K::xygraph)));
+        break;
+    }
+    case PlotTypeRsm:
+        writeRsmElement(plot, *root.addChild(kwName(K::rsm)));
+        break;
+    case PlotTypeHrx:
+        writeHrxElement(plot, *root.addChild(kwName(K::hrx)));
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+QKor::Error::Status ReadSetFile2D(const QString& fileName, View& view)
+{
+    Plot* plot = view.plot();
+    QFile file(fileName);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return Zp5d::Errors::cannotReadFile(nativeName(fileName));
+    const QString text = decodeText(file.readAll());
+    file.close();
+    if (!plot)
+        return Zp5d::Errors::cannotReadSetFile(nativeName(fileName), tr("The view shows no plot"));
+    try {
+        std::unique_ptr<Zp5d::CXmlInNode> root(
+            Zp5d::parseXmlDocument(text, setFile2DKeywords(), QString::fromLatin1(kSetFile2DDocumentType)));
+        checkRoot(root.get());
+        for (const Zp5d::CXmlInNode* child : root->children())
+            readElement(*child, view);
+    } catch (const QString& reason) {
+        return Zp5d::Errors::cannotReadSetFile(nativeName(fileName), reason);
+    }
+    // An element may have replaced the view's plot; the functions go to the
+    // one it shows now.
+    plot = view.plot();
+    if (plot && !evaluateFunctions(*plot)) {
+        const QString reason = plot->type == PlotTypeXY ? tr("Legacy Set File error: Can't define Graph function")
+                                                        : tr("Legacy Set File error: Can't define Impurity function");
+        return Zp5d::Errors::cannotReadSetFile(nativeName(fileName), reason);
+    }
+    if (!view.redrawsHeld())
+        view.refresh();
+    return Zp5d::Errors::success();
+}
+
+QKor::Error::Status WriteSetFile2D(const QString& fileName, View& view)
+{
+    Plot* plot = view.plot();
+    if (!plot)
+        return Zp5d::Errors::cannotWriteFile(nativeName(fileName));
+    const QtZpApp* app = view.application();
+    Zp5d::CXmlOutNode root(kwName(K::setfile));
+    root.setAttribute(kwName(K::version), intText(kSetFile2DVersion));
+    // The whole document is built before the file is touched: an element
+    // that cannot be written leaves an existing file as it was.
+    try {
+        writePropertiesElement(app, *root.addChild(kwName(K::properties)));
+        writeFunctionsElement(*root.addChild(kwName(K::functions)));
+        addPlotTypeElement(*plot, app, root);
+        writeLegendElement(*plot, *root.addChild(kwName(K::legend)));
+        writeAnnotationElement(*plot, *root.addChild(kwName(K::annotation)));
+        writePlotElement(*plot, *root.addChild(kwName(K::plot)));
+    } catch (const QString& reason) {
+        return Zp5d::Errors::customError(tr("Save Set File"), reason);
+    }
+    // Written beside the target and renamed over it, so that a failed write
+    // never leaves a truncated set file; a folder that refuses new files but
+    // holds a writable target is written in place.
+    QSaveFile file(fileName);
+    file.setDirectWriteFallback(true);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        return Zp5d::Errors::cannotWriteFile(nativeName(fileName));
+    if (!Zp5d::writeXmlDocument(&file, QString::fromLatin1(kSetFile2DDocumentType), &root) || !file.commit())
+        return Zp5d::Errors::cannotWriteFile(nativeName(fileName));
+    return Zp5d::Errors::success();
+}
+
+void installSetFiles2D()
+{
+    SetFileIo io;
+    io.readXml = [](SetFileContext&, const QString& fileName, View& view) { return ReadSetFile2D(fileName, view); };
+    io.writeXml = [](SetFileContext&, const QString& fileName, View& view) {
+        return WriteSetFile2D(fileName, view);
+    };
+    io.readLegacy = [](View& view, const QString& fileName) { return readLegacySetFile2D(view, fileName); };
+    setSetFileIo(io);
+}
+
+} // namespace Zp2d
