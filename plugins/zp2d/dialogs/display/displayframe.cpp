@@ -19,7 +19,27 @@ namespace {
 // The framework's view type of 2D views.
 constexpr int kView2DType = 2;
 
+ModalRunner& modalRunner()
+{
+    static ModalRunner runner;
+    return runner;
+}
+
 } // namespace
+
+ModalRunner setModalRunner(ModalRunner runner)
+{
+    ModalRunner old = std::move(modalRunner());
+    modalRunner() = std::move(runner);
+    return old;
+}
+
+int runModal(QDialog* dialog)
+{
+    if (!dialog)
+        return QDialog::Rejected;
+    return modalRunner() ? modalRunner()(dialog) : dialog->exec();
+}
 
 QString listItemText(const QListWidgetItem* item)
 {

@@ -93,6 +93,13 @@ void applyMeshLayer(Plot& plot, const PlotDisplaySet& scratch, unsigned mask, in
 void applyMeshLayerToSelection(CView* view, const PlotDisplaySet& scratch, unsigned mask, int layerBit,
                                const char* undoLabel);
 
+// Runs a modal dialog of a display dialog (the custom colours, a colour
+// chooser) and returns its result; replaceable so that tests never block.
+// Unset: exec().
+using ModalRunner = std::function<int(QDialog* dialog)>;
+ModalRunner setModalRunner(ModalRunner runner);
+int runModal(QDialog* dialog);
+
 // The base of the display and layer dialogs: modeless, made once per view
 // (or per mesh display dialog) and refilled each time it is opened. OK
 // applies and hides, Cancel and Escape only hide, Apply leaves it open.

@@ -1,0 +1,24 @@
+#include "displaydialogs.h"
+
+#include "contoursdlg.h"
+#include "display2ddlg.h"
+#include "regionsdlg.h"
+
+#include <viewwindows.h>
+
+namespace Zp2d {
+
+void installDisplayDialogs()
+{
+    setViewDialogMaker(Display2DDialog, [](QWidget* parent, CView* view) -> QDialog* {
+        return new Display2DDlg(parent, view);
+    });
+    setLayerDialogMaker(LayerRegions, [](Display2DDlg* parent, CView* view) -> DisplayDialog* {
+        return new RegionsDlg(parent, view);
+    });
+    setLayerDialogMaker(LayerContours, [](Display2DDlg* parent, CView* view) -> DisplayDialog* {
+        return new ContoursDlg(parent, view);
+    });
+}
+
+} // namespace Zp2d
