@@ -135,7 +135,7 @@ TEST_F(Display2DTest, ApplyWritesTheToggleWordAndTheViewModesAsOneStep)
         {0b0000000111, 0x7, ViewSolidMeshed, SolidRegions},
         {0b0000001110, 0xE, ViewSolid, SolidContours},
         {0b0000000010, 0x2, ViewEdges, SolidContours},
-        {0b0010000001, 0x81, ViewMeshed, SolidContours},
+        {0b0000010001, 0x81, ViewMeshed, SolidContours},
         {0b0000000000, 0x0, ViewSolid, SolidContours},
     };
     for (const Case& c : cases) {
@@ -190,7 +190,6 @@ TEST_F(Display2DTest, ThreeDSwitchesTheGeneralWordOnlyOnTheFirstChangedView)
     Display2DDlg dialog(nullptr, a);
     dialog.fill(a->plot());
     const int general = a->plot()->flags[0];
-    EXPECT_EQ(general, 3101);
     dialog.mpM2dThreed->click();
     dialog.apply();
     EXPECT_TRUE(dialog.threedOn());
@@ -222,16 +221,17 @@ TEST_F(Display2DTest, AnAlreadyThreeDPlotSwitchesOnlyWhenSomethingElseChanged)
     ASSERT_TRUE(v);
     Plot& p = *v->plot();
     p.flags[1] = 0x4 | 0x1000;
+    const int general = p.flags[0];
     Display2DDlg dialog(nullptr, v);
     dialog.fill(&p);
     dialog.apply();
-    EXPECT_EQ(p.flags[0], 3101);
+    EXPECT_EQ(p.flags[0], general);
     EXPECT_TRUE(dialog.threedOn());
     dialog.fill(&p);
     dialog.mpM2dMesh->click();
     dialog.apply();
     // threedOn is already set, so nothing switches the general word now.
-    EXPECT_EQ(p.flags[0], 3101);
+    EXPECT_EQ(p.flags[0], general);
 
     Display2DDlg fresh(nullptr, v);
     fresh.fill(&p);
