@@ -156,7 +156,7 @@ ContoursDlg::ContoursDlg(QWidget* parent, CView* view) : DisplayDialog(parent, v
     QFont font(QStringLiteral("Courier"), this->font().pointSize());
     font.setStyleHint(QFont::TypeWriter);
     mpMaterials->setFont(font);
-    auto* validator = new QDoubleValidator(this);
+    QDoubleValidator* validator = numberValidator(this);
     mpMax->setValidator(validator);
     mpMin->setValidator(validator);
     mpNumColors->setRange(2, 100);
@@ -400,11 +400,11 @@ void ContoursDlg::apply()
     if (set.autoMin)
         set.minValue = own ? clippedMin(*own, set.quantity, ids, set.materialCount) : 0.0;
     else
-        set.minValue = mpMin->text().toDouble();
+        set.minValue = editNumber(mpMin);
     if (set.autoMax)
         set.maxValue = own ? own->quantityMax(set.quantity, ids, set.materialCount, false) : 0.0;
     else
-        set.maxValue = mpMax->text().toDouble();
+        set.maxValue = editNumber(mpMax);
 
     set.steps = mpNumColors->value();
     set.fill = mpLines->isChecked() ? 0 : 1;

@@ -2,6 +2,7 @@
 
 #include "contoursdlg.h"
 #include "display2ddlg.h"
+#include "junctionsdlg.h"
 #include "regionsdlg.h"
 
 #include <viewwindows.h>
@@ -18,6 +19,9 @@ void installDisplayDialogs()
     });
     setLayerDialogMaker(LayerContours, [](Display2DDlg* parent, CView* view) -> DisplayDialog* {
         return new ContoursDlg(parent, view);
+    });
+    setLayerDialogMaker(LayerJunctions, [](Display2DDlg* parent, CView* view) -> DisplayDialog* {
+        return new JunctionsDlg(parent, view);
     });
 }
 

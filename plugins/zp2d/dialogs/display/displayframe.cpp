@@ -8,6 +8,8 @@
 #include <journal.h>
 
 #include <QCoreApplication>
+#include <QDoubleValidator>
+#include <QLineEdit>
 #include <QListWidgetItem>
 #include <QPixmap>
 #include <QPushButton>
@@ -59,6 +61,22 @@ void setupIconToggle(QPushButton* button, const QIcon& icon)
     button->setText(QString());
     button->setIcon(icon);
     button->setIconSize(QSize(kToggleIconSize, kToggleIconSize));
+}
+
+QDoubleValidator* numberValidator(QObject* parent)
+{
+    auto* validator = new QDoubleValidator(parent);
+    validator->setLocale(QLocale::c());
+    return validator;
+}
+
+double editNumber(const QLineEdit* edit)
+{
+    if (!edit)
+        return 0.0;
+    bool ok = false;
+    const double v = QLocale::c().toDouble(edit->text().trimmed(), &ok);
+    return ok ? v : 0.0;
 }
 
 std::vector<CView*> selectedViews2D(const CView* view)

@@ -8,6 +8,7 @@
 
 #include <coloursetchoices.h>
 #include <contoursdlg.h>
+#include <junctionsdlg.h>
 #include <regionsdlg.h>
 
 #include <ktffile.h>
@@ -25,6 +26,7 @@
 #include <journal.h>
 
 #include <QComboBox>
+#include <QDoubleValidator>
 #include <QListWidget>
 
 #include <gtest/gtest.h>
@@ -426,6 +428,54 @@ TEST_F(RegionsTest, ApplyShowsTheRegionsAsOneStepPerView)
     EXPECT_FALSE(p.flags[1] & 0x4);
     EXPECT_EQ(p.display.mesh.regions.selector, -101);
     EXPECT_FALSE(v->journal()->canUndo());
+    EXPECT_FALSE(xy->journal()->canUndo());
+}
+
+TEST_F(LayerTest, JunctionsShowTheSetAndAlwaysTurnTheLayerOn)
+{
+    View* v = meshView();
+    View* xy = xyView();
+    ASSERT_TRUE(v && xy);
+    Plot& p = *v->plot();
+    p.flags[1] &= ~0x200;
+    p.display.mesh.junctions.show = 2;
+    p.display.mesh.junctions.contourValue = 1e-7;
+    JunctionsDlg dialog(parent.get(), v);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Junctions"));
+    dialog.fill(&p);
+    EXPECT_FALSE(dialog.mpJunction->isChecked());
+    EXPECT_TRUE(dialog.mpDepletionEdges->isChecked());
+    EXPECT_EQ(dialog.mpDepletionFactor->text(), QStringLiteral("1e-07"));
+
+    struct Case {
+        bool junction, edges;
+        QString factor;
+        int show;
+        double stored;
+    };
+    const Case cases[] = {
+        {false, false, "0.5", 0, 0.5},
+        {true, false, "", 1, 0.0},
+        {true, true, "1e-3", 3, 0.001},
+        {false, true, "abc", 2, 0.0},
+    };
+    int pos = 0;
+    QString text;
+    for (const Case& c : cases) {
+        dialog.mpJunction->setChecked(c.junction);
+        dialog.mpDepletionEdges->setChecked(c.edges);
+        dialog.mpDepletionFactor->setText(c.factor);
+        xy->setRerender(false);
+        dialog.mpApply->click();
+        EXPECT_EQ(p.display.mesh.junctions.show, c.show) << c.factor.toStdString();
+        EXPECT_EQ(p.display.mesh.junctions.contourValue, c.stored) << c.factor.toStdString();
+        // Shown even with nothing to draw.
+        EXPECT_TRUE(p.flags[1] & 0x200);
+        EXPECT_EQ(v->journal()->undoLabel(), QStringLiteral("Junction Display Properties"));
+        EXPECT_TRUE(xy->needsRerender());
+    }
+    text = QStringLiteral("1e-3");
+    EXPECT_EQ(dialog.mpDepletionFactor->validator()->validate(text, pos), QValidator::Acceptable);
     EXPECT_FALSE(xy->journal()->canUndo());
 }
 
