@@ -1,5 +1,7 @@
 #include "display2ddlg.h"
 
+#include "linesdlg.h"
+
 #include <meshdraw.h>
 #include <plot.h>
 #include <view2d.h>
@@ -31,9 +33,6 @@ constexpr int kPlainGeneralFlags = 3101;
 // Region colouring selectors that the fill mode follows.
 constexpr int kColourByMaterial = -101;
 constexpr int kColourByRegion = -102;
-// A plot whose line records are mask lines shows them through its mask
-// drawing, not through the lines layer.
-const QString kMaskLinesTitle = QStringLiteral("Mask Lines");
 
 const char* const kIconNames[kLayerToggleCount] = {"m2dmesh", "m2dedges", "m2dmats",  "m2dconts", "m2dvecs",
                                                    "m2drays", "m2djuncs", "m2delecs", "m2dthreed", "m2dlines"};
@@ -153,15 +152,15 @@ void Display2DDlg::updateDefineActions()
 
 void Display2DDlg::fillFrom(Plot& plot)
 {
-    QString linesTitle;
-    plot.linesLegendTitle(0, linesTitle);
+    // Mask lines are drawn by their own drawing, not by the lines layer.
+    const bool maskLines = hasMaskLines(plot);
     const int special = plot.flags[1];
     int word = 0;
     for (int i = 0; i < kLayerToggleCount; ++i) {
         const int bit = kLayerToggleBits[size_t(i)];
         bool on = special & bit;
         if (bit == kLinesBit)
-            on = on && !linesTitle.startsWith(kMaskLinesTitle);
+            on = on && !maskLines;
         if (on)
             word |= 1 << i;
     }

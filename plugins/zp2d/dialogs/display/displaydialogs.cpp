@@ -3,6 +3,7 @@
 #include "contoursdlg.h"
 #include "display2ddlg.h"
 #include "junctionsdlg.h"
+#include "linesdlg.h"
 #include "regionsdlg.h"
 
 #include <viewwindows.h>
@@ -22,6 +23,9 @@ void installDisplayDialogs()
     });
     setLayerDialogMaker(LayerJunctions, [](Display2DDlg* parent, CView* view) -> DisplayDialog* {
         return new JunctionsDlg(parent, view);
+    });
+    setLayerDialogMaker(LayerLines, [](Display2DDlg* parent, CView* view) -> DisplayDialog* {
+        return new LinesDlg(parent, view);
     });
 }
 

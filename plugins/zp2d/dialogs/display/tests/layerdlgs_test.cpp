@@ -9,6 +9,7 @@
 #include <coloursetchoices.h>
 #include <contoursdlg.h>
 #include <junctionsdlg.h>
+#include <linesdlg.h>
 #include <regionsdlg.h>
 
 #include <ktffile.h>
@@ -477,6 +478,76 @@ TEST_F(LayerTest, JunctionsShowTheSetAndAlwaysTurnTheLayerOn)
     text = QStringLiteral("1e-3");
     EXPECT_EQ(dialog.mpDepletionFactor->validator()->validate(text, pos), QValidator::Acceptable);
     EXPECT_FALSE(xy->journal()->canUndo());
+}
+
+// The first line record of the view's data set becomes a line of the kind.
+void addLine(View* v, int kind)
+{
+    KTFStructure* data = ktf_slot(v->plot()->levels[0].slot);
+    KTFLine line;
+    line.kind = kind;
+    data->lines.insert(data->lines.begin(), line);
+}
+
+TEST_F(LayerTest, LinesLeaveMaskLinePlotsAloneAndMapTheTypeButtons)
+{
+    View* mask = meshView();
+    View* xy = xyView();
+    View* field = meshView();
+    ASSERT_TRUE(mask && xy && field);
+    addLine(mask, 3);
+    addLine(field, 0);
+    for (View* v : {mask, field}) {
+        v->plot()->flags[1] &= ~0x4000;
+        v->plot()->display.mesh.lines.highlight = 4;
+        v->setRerender(false);
+    }
+    LinesDlg dialog(parent.get(), field);
+    EXPECT_EQ(items(dialog.mpColors), kNineNames + QStringList({"Random"}));
+    EXPECT_FALSE(dialog.mpLines->isChecked());
+    EXPECT_FALSE(dialog.mpFill->isChecked());
+    EXPECT_FALSE(dialog.mpOutlines->isEnabled());
+
+    Plot& p = *field->plot();
+    p.display.mesh.lines.mode = 2;
+    dialog.fill(&p);
+    EXPECT_TRUE(dialog.mpFill->isChecked());
+    EXPECT_TRUE(dialog.mpOutlines->isChecked());
+    EXPECT_TRUE(dialog.mpOutlines->isEnabled());
+    // The type button that is on stays on when clicked again.
+    dialog.mpFill->click();
+    EXPECT_TRUE(dialog.mpFill->isChecked());
+    dialog.mpLines->click();
+    EXPECT_FALSE(dialog.mpFill->isChecked());
+    EXPECT_FALSE(dialog.mpOutlines->isEnabled());
+    // Outlines stay on in the widget, but lines ignore them.
+    EXPECT_TRUE(dialog.mpOutlines->isChecked());
+    dialog.mpColors->setCurrentIndex(9);
+    dialog.apply();
+    EXPECT_EQ(p.display.mesh.lines.mode, 0);
+    EXPECT_EQ(p.display.mesh.lines.colours, 9);
+    EXPECT_EQ(p.display.mesh.lines.highlight, 0);
+    EXPECT_TRUE(p.flags[1] & 0x4000);
+    EXPECT_EQ(field->journal()->undoLabel(), QStringLiteral("Line Display Properties"));
+    // The mask-line plot is untouched, but committed and repainted.
+    EXPECT_EQ(mask->plot()->display.mesh.lines.highlight, 4);
+    EXPECT_FALSE(mask->plot()->flags[1] & 0x4000);
+    EXPECT_FALSE(mask->journal()->canUndo());
+    EXPECT_TRUE(mask->needsRerender());
+
+    // A plot of mode 1 after one of mode 2: fill on, outlines off, enabled.
+    p.display.mesh.lines.mode = 2;
+    dialog.fill(&p);
+    p.display.mesh.lines.mode = 1;
+    dialog.fill(&p);
+    EXPECT_TRUE(dialog.mpFill->isChecked());
+    EXPECT_FALSE(dialog.mpOutlines->isChecked());
+    EXPECT_TRUE(dialog.mpOutlines->isEnabled());
+    dialog.apply();
+    EXPECT_EQ(p.display.mesh.lines.mode, 1);
+    dialog.mpOutlines->click();
+    dialog.apply();
+    EXPECT_EQ(p.display.mesh.lines.mode, 2);
 }
 
 } // namespace
