@@ -3,6 +3,7 @@
 #include "contoursdlg.h"
 #include "display2ddlg.h"
 #include "junctionsdlg.h"
+#include "lightdlg.h"
 #include "linesdlg.h"
 #include "regionsdlg.h"
 
@@ -20,6 +21,9 @@ void installDisplayDialogs()
     });
     setLayerDialogMaker(LayerContours, [](Display2DDlg* parent, CView* view) -> DisplayDialog* {
         return new ContoursDlg(parent, view);
+    });
+    setLayerDialogMaker(LayerLight, [](Display2DDlg* parent, CView* view) -> DisplayDialog* {
+        return new LightDlg(parent, view);
     });
     setLayerDialogMaker(LayerJunctions, [](Display2DDlg* parent, CView* view) -> DisplayDialog* {
         return new JunctionsDlg(parent, view);

@@ -9,6 +9,7 @@
 #include <coloursetchoices.h>
 #include <contoursdlg.h>
 #include <junctionsdlg.h>
+#include <lightdlg.h>
 #include <linesdlg.h>
 #include <regionsdlg.h>
 
@@ -548,6 +549,76 @@ TEST_F(LayerTest, LinesLeaveMaskLinePlotsAloneAndMapTheTypeButtons)
     dialog.mpOutlines->click();
     dialog.apply();
     EXPECT_EQ(p.display.mesh.lines.mode, 2);
+}
+
+TEST_F(LayerTest, LightBeamsFollowTheFirstLevelAndTheSetIsWrittenWhole)
+{
+    View* v = meshView();
+    View* xy = xyView();
+    ASSERT_TRUE(v && xy);
+    Plot& p = *v->plot();
+    KTFStructure* data = ktf_slot(p.levels[0].slot);
+    for (int number : {1, 2, 2, 3}) {
+        auto ray = std::make_unique<KTFRay>();
+        ray->number = number;
+        data->rays.push_back(std::move(ray));
+    }
+    EXPECT_EQ(lightBeamCount(data), 3);
+    EXPECT_EQ(lightBeamCount(nullptr), 0);
+    p.flags[1] &= ~0x100;
+    p.display.mesh.light.beams = 0x85; // beams 1, 3 and 8
+    p.display.mesh.light.function = 2;
+    p.display.mesh.light.max = 4;
+    LightDlg dialog(parent.get(), v);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Light Rays"));
+    EXPECT_EQ(items(dialog.mpColors), kNineNames);
+    EXPECT_EQ(items(dialog.mpColorFunc),
+              QStringList({"Wavelength", "Power", "Beam Number", "Reflection Index"}));
+    dialog.fill(&p);
+    EXPECT_TRUE(f.boxes.lines.isEmpty());
+    EXPECT_TRUE(dialog.mpBeam3->isEnabled());
+    EXPECT_FALSE(dialog.mpBeam4->isEnabled());
+    EXPECT_FALSE(dialog.mpBeam8->isEnabled());
+    EXPECT_TRUE(dialog.mpBeam8->isChecked());
+    EXPECT_EQ(dialog.beamMask(), 0x85);
+    EXPECT_EQ(dialog.mpColorFunc->currentIndex(), 2);
+    EXPECT_EQ(dialog.mpMaxReflection->text(), QStringLiteral("4"));
+    EXPECT_TRUE(dialog.mpSolid->isChecked());
+
+    // A checked but disabled button still counts; no material is "all".
+    dialog.mpBeam1->click();
+    dialog.mpLines->setChecked(true);
+    dialog.mpMaxReflection->setText(QStringLiteral("x"));
+    dialog.mpColors->setCurrentIndex(8);
+    dialog.apply();
+    const LightSet& set = p.display.mesh.light;
+    EXPECT_EQ(set.beams, 0x84);
+    EXPECT_EQ(set.style, 1);
+    EXPECT_EQ(set.max, 0);
+    EXPECT_EQ(set.colours, 8);
+    EXPECT_EQ(set.materialCount, 0);
+    EXPECT_TRUE(p.flags[1] & 0x100);
+    EXPECT_EQ(v->journal()->undoLabel(), QStringLiteral("Light Display Properties"));
+    v->journal()->undo();
+    EXPECT_EQ(p.display.mesh.light.beams, 0x85);
+    EXPECT_FALSE(p.flags[1] & 0x100);
+    EXPECT_FALSE(v->journal()->canUndo());
+
+    // Materials chosen by name; the overlay message on every fill.
+    dialog.mpMaterials->item(0)->setSelected(true);
+    dialog.apply();
+    EXPECT_EQ(p.display.mesh.light.materialCount, 1);
+    EXPECT_GE(p.display.mesh.light.materials[0], 0);
+    p.levels.push_back(p.levels[0]);
+    p.levelCount = 2;
+    dialog.fill(&p);
+    dialog.fill(&p);
+    ASSERT_EQ(f.boxes.lines.size(), 2);
+    EXPECT_TRUE(f.boxes.lines[0].contains(QStringLiteral("Zephrane Information | The selected plot is an overlay plot.")))
+        << f.boxes.lines[0].toStdString();
+    EXPECT_TRUE(dialog.mpMaterials->item(0)->isSelected());
+    p.levels.pop_back();
+    p.levelCount = 1;
 }
 
 } // namespace
