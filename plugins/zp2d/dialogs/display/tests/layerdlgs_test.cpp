@@ -144,6 +144,8 @@ TEST_F(LayerTest, ContoursFillShowsDefaultsAndTheSelectionsQuantities)
     EXPECT_EQ(dialog.mpNumColors->maximum(), 100);
     EXPECT_EQ(items(dialog.mpColors).last(), QStringLiteral("Custom"));
     dialog.mpSet3Btn->setChecked(true);
+    // The load contours a quantity; a plot whose sets are at their defaults.
+    v->plot()->display.mesh = Mesh2dDisplay();
     dialog.fill(v->plot());
     EXPECT_TRUE(dialog.mpSet1Btn->isChecked());
     const QStringList quantities = items(dialog.mpQuantity);
