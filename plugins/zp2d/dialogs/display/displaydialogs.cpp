@@ -6,6 +6,7 @@
 #include "lightdlg.h"
 #include "linesdlg.h"
 #include "regionsdlg.h"
+#include "threeddlg.h"
 
 #include <viewwindows.h>
 
@@ -27,6 +28,9 @@ void installDisplayDialogs()
     });
     setLayerDialogMaker(LayerJunctions, [](Display2DDlg* parent, CView* view) -> DisplayDialog* {
         return new JunctionsDlg(parent, view);
+    });
+    setLayerDialogMaker(LayerThreed, [](Display2DDlg* parent, CView* view) -> DisplayDialog* {
+        return new ThreedDlg(parent, view);
     });
     setLayerDialogMaker(LayerLines, [](Display2DDlg* parent, CView* view) -> DisplayDialog* {
         return new LinesDlg(parent, view);

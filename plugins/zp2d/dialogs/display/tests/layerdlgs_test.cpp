@@ -12,6 +12,7 @@
 #include <lightdlg.h>
 #include <linesdlg.h>
 #include <regionsdlg.h>
+#include <threeddlg.h>
 
 #include <ktffile.h>
 #include <ktfstructure.h>
@@ -621,6 +622,69 @@ TEST_F(LayerTest, LightBeamsFollowTheFirstLevelAndTheSetIsWrittenWhole)
     EXPECT_TRUE(dialog.mpMaterials->item(0)->isSelected());
     p.levels.pop_back();
     p.levelCount = 1;
+}
+
+TEST_F(LayerTest, ThreeDChangesOnlyItsOwnPlotAndKeepsTheTransformTriples)
+{
+    View* a = meshView();
+    View* b = meshView();
+    ASSERT_TRUE(a && b);
+    Plot& p = *a->plot();
+    p.flags[1] &= ~0x1000;
+    p.display.mesh.threeD.quantity = -1;
+    p.display.mesh.threeD.transform.view = GRF3DCoord{50, 60, 70};
+    p.display.mesh.threeD.transform.factors.z = 3;
+    const int general = p.flags[0];
+    const Mesh2dDisplay other = b->plot()->display.mesh;
+    const int otherFlags = b->plot()->flags[1];
+    ThreedDlg dialog(parent.get(), a);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Three D"));
+    EXPECT_FALSE(dialog.mpMeshFrame->icon().isNull());
+    dialog.fill(&p);
+    // No elevation yet: the first listed quantity is current.
+    ASSERT_GT(dialog.mpElevation->count(), 0);
+    EXPECT_EQ(dialog.mpElevation->currentIndex(), 0);
+    EXPECT_EQ(dialog.surfacePartsFromButtons(), 7);
+    EXPECT_TRUE(dialog.mpXLin->isChecked());
+    EXPECT_TRUE(dialog.mpParallel->isChecked());
+
+    dialog.mpElevation->setCurrentIndex(dialog.mpElevation->findText(QStringLiteral("Potential")));
+    dialog.setSurfaceParts(0x18);
+    dialog.mpZLog->setChecked(true);
+    dialog.mpPerspective->setChecked(true);
+    dialog.mpOkBtn->click();
+    const ThreeDSet& set = p.display.mesh.threeD;
+    EXPECT_EQ(set.quantity, 100);
+    EXPECT_EQ(set.boxFlags, 0x18);
+    EXPECT_EQ(set.logFlags, 0x4);
+    EXPECT_EQ(set.transform.perspective, 1);
+    EXPECT_EQ(set.transform.view, (GRF3DCoord{50, 60, 70}));
+    EXPECT_EQ(set.transform.factors.z, 3);
+    EXPECT_TRUE(p.flags[1] & 0x1000);
+    EXPECT_EQ(p.flags[0], general);
+    EXPECT_EQ(a->journal()->undoLabel(), QStringLiteral("3D Display Properties"));
+    // The other selected mesh view is never changed.
+    EXPECT_TRUE(b->plot()->display.mesh == other);
+    EXPECT_EQ(b->plot()->flags[1], otherFlags);
+    EXPECT_FALSE(b->journal()->canUndo());
+
+    // Refilled, the stored elevation is found again.
+    dialog.fill(&p);
+    EXPECT_EQ(dialog.mpElevation->currentText(), QStringLiteral("Potential"));
+    EXPECT_TRUE(dialog.mpZLog->isChecked());
+    a->journal()->undo();
+    EXPECT_EQ(p.display.mesh.threeD.quantity, -1);
+    EXPECT_FALSE(p.flags[1] & 0x1000);
+
+    // With no mesh plot selected the list is empty and an apply stores -1.
+    a->setSelected(false);
+    b->setSelected(false);
+    ASSERT_TRUE(xyView());
+    p.display.mesh.threeD.quantity = 100;
+    dialog.fill(&p);
+    EXPECT_EQ(dialog.mpElevation->count(), 0);
+    dialog.apply();
+    EXPECT_EQ(p.display.mesh.threeD.quantity, -1);
 }
 
 } // namespace
