@@ -7,6 +7,7 @@
 #include "linesdlg.h"
 #include "regionsdlg.h"
 #include "threeddlg.h"
+#include "vectorsdlg.h"
 
 #include <viewwindows.h>
 
@@ -22,6 +23,9 @@ void installDisplayDialogs()
     });
     setLayerDialogMaker(LayerContours, [](Display2DDlg* parent, CView* view) -> DisplayDialog* {
         return new ContoursDlg(parent, view);
+    });
+    setLayerDialogMaker(LayerVectors, [](Display2DDlg* parent, CView* view) -> DisplayDialog* {
+        return new VectorsDlg(parent, view);
     });
     setLayerDialogMaker(LayerLight, [](Display2DDlg* parent, CView* view) -> DisplayDialog* {
         return new LightDlg(parent, view);

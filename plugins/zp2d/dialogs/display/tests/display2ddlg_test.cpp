@@ -244,6 +244,7 @@ TEST_F(Display2DTest, DefineEntriesFollowTheTogglesAndOpenOneDialogEach)
 {
     recordLayer(LayerRegions);
     recordLayer(LayerContours);
+    setLayerDialogMaker(LayerVectors, nullptr);
     View* v = meshView();
     ASSERT_TRUE(v);
     Plot& p = *v->plot();

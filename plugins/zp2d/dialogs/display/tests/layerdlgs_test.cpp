@@ -13,6 +13,7 @@
 #include <linesdlg.h>
 #include <regionsdlg.h>
 #include <threeddlg.h>
+#include <vectorsdlg.h>
 
 #include <ktffile.h>
 #include <ktfstructure.h>
@@ -685,6 +686,88 @@ TEST_F(LayerTest, ThreeDChangesOnlyItsOwnPlotAndKeepsTheTransformTriples)
     EXPECT_EQ(dialog.mpElevation->count(), 0);
     dialog.apply();
     EXPECT_EQ(p.display.mesh.threeD.quantity, -1);
+}
+
+TEST_F(LayerTest, VectorsFillFromDefaultsAndApplyTheWholeSet)
+{
+    View* v = meshView();
+    View* xy = xyView();
+    ASSERT_TRUE(v && xy);
+    Plot& p = *v->plot();
+    p.flags[1] &= ~0x80;
+    p.display.mesh.vectors = VectorSet();
+    // Two overlaid levels of one structure list every region twice.
+    p.levels.push_back(p.levels[0]);
+    p.levelCount = 2;
+    VectorsDlg dialog(parent.get(), v);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Vectors"));
+    EXPECT_EQ(items(dialog.mpColors), kNineNames);
+    dialog.fill(&p);
+    p.levels.pop_back();
+    p.levelCount = 1;
+    for (QComboBox* combo : {dialog.mpQuantity, dialog.mpComponentX, dialog.mpComponentY})
+        EXPECT_EQ(combo->currentText(), QStringLiteral("None"));
+    EXPECT_TRUE(dialog.mpStandard->isChecked());
+    EXPECT_TRUE(dialog.mpQuantity->isEnabled());
+    EXPECT_FALSE(dialog.mpComponentX->isEnabled());
+    EXPECT_FALSE(dialog.mpGridX->isEnabled());
+    EXPECT_FALSE(dialog.mpMinFix->isEnabled());
+    EXPECT_EQ(dialog.mpMin->text(), QStringLiteral("10"));
+    EXPECT_EQ(dialog.mpMax->text(), QStringLiteral("30"));
+    ASSERT_EQ(dialog.mpRegions->count(), 4);
+    EXPECT_EQ(dialog.mpRegions->item(0)->text(), QStringLiteral("Region #1"));
+    EXPECT_EQ(dialog.mpRegions->item(2)->text(), QStringLiteral("Region #1"));
+    EXPECT_EQ(dialog.mpGridX->maximum(), 100);
+    EXPECT_EQ(dialog.mpGridX->minimum(), 5);
+
+    // "None" as the vector quantity: the components keep their rows.
+    dialog.mpComponentX->setCurrentIndex(dialog.mpComponentX->findText(QStringLiteral("Potential")));
+    dialog.onQuantityActivated(0);
+    EXPECT_EQ(dialog.mpComponentX->currentText(), QStringLiteral("Potential"));
+
+    dialog.mpCustom->click();
+    EXPECT_FALSE(dialog.mpQuantity->isEnabled());
+    EXPECT_TRUE(dialog.mpComponentY->isEnabled());
+    dialog.mpComponentY->setCurrentIndex(dialog.mpComponentY->findText(QStringLiteral("Potential")));
+    dialog.onComponentActivated();
+    double lo = 0.0, hi = 0.0;
+    p.vectorMagnitudeRange(100, 100, &lo, &hi);
+    EXPECT_EQ(dialog.mpMaxFix->text(), QStringLiteral("%1").arg(hi, 0, 'g', 6));
+    EXPECT_EQ(dialog.automaticRange(100, 100), std::make_pair(lo, hi));
+    dialog.mpMinFixCheckBox->click();
+    EXPECT_TRUE(dialog.mpMinFix->isEnabled());
+    dialog.mpMinFix->clear();
+    dialog.mpMin->setText(QStringLiteral("0.1"));
+    dialog.mpUseInterpolation->setChecked(true);
+    EXPECT_TRUE(dialog.mpGridX->isEnabled());
+    dialog.mpGridX->setValue(7);
+    dialog.mpRegions->item(0)->setSelected(true);
+    dialog.mpRegions->item(2)->setSelected(true);
+    dialog.mpMaterials->item(0)->setSelected(true);
+    dialog.mpColors->setCurrentIndex(7);
+    dialog.onOk();
+
+    const VectorSet& set = p.display.mesh.vectors;
+    EXPECT_EQ(set.mode, 1);
+    EXPECT_EQ(set.quantityX, 100);
+    EXPECT_EQ(set.quantityY, 100);
+    EXPECT_FALSE(set.autoMin);
+    EXPECT_EQ(set.minMagnitude, 0.0);
+    EXPECT_TRUE(set.autoMax);
+    EXPECT_EQ(set.minLength, double(0.1f));
+    EXPECT_EQ(set.maxLength, 30.0);
+    EXPECT_EQ(set.regions, (std::vector<int>{0, 0}));
+    EXPECT_EQ(set.regionCount, 2);
+    EXPECT_EQ(set.materialCount, 1);
+    EXPECT_TRUE(set.linearInterpolation);
+    EXPECT_EQ(set.gridX, 7);
+    EXPECT_EQ(set.colours, 7);
+    EXPECT_TRUE(p.flags[1] & 0x80);
+    EXPECT_EQ(v->journal()->undoLabel(), QStringLiteral("Vector Display Properties"));
+    EXPECT_FALSE(xy->journal()->canUndo());
+    v->journal()->undo();
+    EXPECT_EQ(p.display.mesh.vectors.quantityX, -1);
+    EXPECT_FALSE(p.flags[1] & 0x80);
 }
 
 } // namespace
