@@ -264,8 +264,12 @@ TEST_F(FrameTest, MeshLayerSetsTheDisplayOnlyWhenTheRecordDiffersAndShowsTheLaye
 
     // The edited set equals the plot's and everything else is at its
     // defaults: no display step, but the layer is switched on.
+    QStringList steps;
+    const PlotMementoObserver previous =
+        setPlotMementoObserver([&](const char* kind, const QString&, const QString&) { steps << kind; });
     PlotDisplaySet scratch;
     applyMeshLayerToSelection(mesh, scratch, 0x10, 0x200, kLabel);
+    EXPECT_EQ(steps, QStringList({"CPlotSetSpcFlagsMemento"}));
     EXPECT_TRUE(p.flags[1] & 0x200);
     ASSERT_TRUE(mesh->journal()->canUndo());
     mesh->journal()->undo();
@@ -277,7 +281,10 @@ TEST_F(FrameTest, MeshLayerSetsTheDisplayOnlyWhenTheRecordDiffersAndShowsTheLaye
     // set itself is unchanged; the plot's other set is not touched.
     p.display.mesh.regions.selector = -102;
     p.flags[1] |= 0x200;
+    steps.clear();
     applyMeshLayerToSelection(mesh, scratch, 0x10, 0x200, kLabel);
+    EXPECT_EQ(steps, QStringList({"CPlotSetDispAttrMemento"}));
+    setPlotMementoObserver(previous);
     ASSERT_TRUE(mesh->journal()->canUndo());
     EXPECT_EQ(p.display.mesh.regions.selector, -102);
 
