@@ -4,8 +4,7 @@
 #include <appcontroller.h>
 #include <cutplane_window.h>
 #include <display_properties_dialog.h>
-#include <displayrsmdlg.h>
-#include <displaystatsdlg.h>
+#include <displaydialogs.h>
 #include <flat_preview.h>
 #include <functionsdlg.h>
 #include <mainmenus.h>
@@ -37,6 +36,8 @@ int main(int argc, char** argv)
     Zp2d::installFunctionsDialog();
     // The 2D view's Load Set File and Save Set File formats.
     Zp2d::installSetFiles2D();
+    // The 2D views' display dialogs (View > Display...) and their layer dialogs.
+    Zp2d::installDisplayDialogs();
     // The 3D views' probe window.
     Zp3d::installProbeWindow();
     // The 3D views' display-properties dialog (View > Display...).
@@ -49,9 +50,6 @@ int main(int argc, char** argv)
     Zp3d::installFlatCutplanePreview();
     // The 2D view's plot arithmetic dialogs (Edit > Transform).
     Zp2d::installTransformDialogs();
-    // The 2D view's display dialog of statistics plots.
-    Zp2d::installStatsDisplayDialog();
-    Zp2d::installRsmDisplayDialog();
     Zp5d::Plugin2DMaker make2D = Zp2d::plugin2DMaker();
 #ifdef ZP5D_TEST_PLUGIN
     // The test variant of the program shows 2D files (and the ".solid"

@@ -12,7 +12,10 @@
 
 #include <journal.h>
 
+#include <QDoubleValidator>
+#include <QLineEdit>
 #include <QListWidgetItem>
+#include <QLocale>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -219,6 +222,35 @@ TEST_F(FrameTest, ListRowsIconsAndToggles)
     EXPECT_EQ(button.iconSize(), QSize(32, 32));
 }
 
+TEST_F(FrameTest, NumberEditsCheckAndReadInOneLocale)
+{
+    // A desktop whose own numbers use a decimal comma.
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    QLineEdit edit;
+    edit.setValidator(numberValidator(&edit));
+    struct Case {
+        const char* text;
+        QValidator::State state;
+        double value;
+    };
+    const Case cases[] = {
+        {"0.25", QValidator::Acceptable, 0.25},
+        {"-1.5e3", QValidator::Acceptable, -1500.0},
+        {"", QValidator::Intermediate, 0.0},
+        {"abc", QValidator::Invalid, 0.0},
+    };
+    for (const Case& c : cases) {
+        QString text = QString::fromLatin1(c.text);
+        int pos = 0;
+        EXPECT_EQ(edit.validator()->validate(text, pos), c.state) << c.text;
+        edit.setText(QString::fromLatin1(c.text));
+        EXPECT_EQ(editNumber(&edit), c.value) << c.text;
+    }
+    QLocale::setDefault(previous);
+    EXPECT_EQ(editNumber(nullptr), 0.0);
+}
+
 TEST_F(FrameTest, MeshLayerSetsTheDisplayOnlyWhenTheRecordDiffersAndShowsTheLayer)
 {
     View* mesh = meshView();
@@ -232,8 +264,12 @@ TEST_F(FrameTest, MeshLayerSetsTheDisplayOnlyWhenTheRecordDiffersAndShowsTheLaye
 
     // The edited set equals the plot's and everything else is at its
     // defaults: no display step, but the layer is switched on.
+    QStringList steps;
+    const PlotMementoObserver previous =
+        setPlotMementoObserver([&](const char* kind, const QString&, const QString&) { steps << kind; });
     PlotDisplaySet scratch;
     applyMeshLayerToSelection(mesh, scratch, 0x10, 0x200, kLabel);
+    EXPECT_EQ(steps, QStringList({"CPlotSetSpcFlagsMemento"}));
     EXPECT_TRUE(p.flags[1] & 0x200);
     ASSERT_TRUE(mesh->journal()->canUndo());
     mesh->journal()->undo();
@@ -245,7 +281,10 @@ TEST_F(FrameTest, MeshLayerSetsTheDisplayOnlyWhenTheRecordDiffersAndShowsTheLaye
     // set itself is unchanged; the plot's other set is not touched.
     p.display.mesh.regions.selector = -102;
     p.flags[1] |= 0x200;
+    steps.clear();
     applyMeshLayerToSelection(mesh, scratch, 0x10, 0x200, kLabel);
+    EXPECT_EQ(steps, QStringList({"CPlotSetDispAttrMemento"}));
+    setPlotMementoObserver(previous);
     ASSERT_TRUE(mesh->journal()->canUndo());
     EXPECT_EQ(p.display.mesh.regions.selector, -102);
 
