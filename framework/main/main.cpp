@@ -10,6 +10,7 @@
 #include <markers_window.h>
 #include <plugin2d.h>
 #include <plugin3d.h>
+#include <plotedit.h>
 #include <probe_window.h>
 #include <ruler_window.h>
 #include <startup.h>
@@ -25,6 +26,9 @@ int main(int argc, char** argv)
     Zp5d::registerPreferencesDialog();
     // The 2D view's mouse tools (cutline, probe, ruler, labels, integrate).
     Zp2d::installViewTools();
+    // The 2D view's annotation, level-names and coordinate-shift dialogs and
+    // the display dialogs of cross-section and xy-graph plots.
+    Zp2d::installPlotEditDialogs();
     // The 3D views' probe window.
     Zp3d::installProbeWindow();
     // The 3D views' display-properties dialog (View > Display...).
