@@ -201,6 +201,8 @@ void DisplayXygDlg::fillFrom(Plot& plot)
     mpLines->setChecked((plot.flags[1] & kLinesBit) != 0);
     mpConvertData->setChecked(xy.convert);
     mpConvertData->setEnabled(xy.coordinates != CartesianPage);
+    // The labels follow the switch as filled, not only its presses.
+    labelCurves(xy.convert);
     if (xy.coordinates < CartesianPage || xy.coordinates > SmithPage)
         return;
     m_types->button(xy.coordinates)->setChecked(true);
@@ -343,16 +345,20 @@ void DisplayXygDlg::fillSmith(const Plot* plot)
     mpSmith4Quadrants->setChecked((smith.show & 0x2) != 0);
 }
 
+void DisplayXygDlg::labelCurves(bool converted)
+{
+    for (int c = 0; c < kChartCurves; ++c) {
+        mpPolarRLbl[c]->setText(converted ? tr("R:") : tr("r:"));
+        mpPolarALbl[c]->setText(converted ? tr("A:") : tr("i:"));
+        mpSmithRLbl[c]->setText(converted ? tr("R:") : tr("r:"));
+        mpSmithALbl[c]->setText(converted ? tr("X:") : tr("i:"));
+    }
+}
+
 void DisplayXygDlg::relabelCurves()
 {
     // Runs before the press flips the switch: checked means it turns off.
-    const bool off = mpConvertData->isChecked();
-    for (int c = 0; c < kChartCurves; ++c) {
-        mpPolarRLbl[c]->setText(off ? tr("r:") : tr("R:"));
-        mpPolarALbl[c]->setText(off ? tr("i:") : tr("A:"));
-        mpSmithRLbl[c]->setText(off ? tr("r:") : tr("R:"));
-        mpSmithALbl[c]->setText(off ? tr("i:") : tr("X:"));
-    }
+    labelCurves(!mpConvertData->isChecked());
 }
 
 void DisplayXygDlg::mixedYAxesToggled(bool on)

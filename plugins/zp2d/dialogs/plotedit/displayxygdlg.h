@@ -57,6 +57,7 @@ protected:
 
 private:
     void showPage(int page);
+    void labelCurves(bool converted);
     void fillPage(int page);
     void fillCartesian(const Plot* plot);
     void fillPolar(const Plot* plot);

@@ -270,6 +270,14 @@ TEST_F(DisplayXygTest, ConvertRelabelsBothChartsAndBack)
     dialog.mpConvertData->click();
     EXPECT_EQ(dialog.mpSmithALbl[0]->text(), QStringLiteral("i:"));
     EXPECT_EQ(dialog.mpPolarRLbl[2]->text(), QStringLiteral("r:"));
+    // A plot that converts its data opens with the converted labels.
+    plot->display.xy.convert = true;
+    dialog.fill(plot);
+    EXPECT_TRUE(dialog.mpConvertData->isChecked());
+    EXPECT_EQ(dialog.mpSmithALbl[3]->text(), QStringLiteral("X:"));
+    plot->display.xy.convert = false;
+    dialog.fill(plot);
+    EXPECT_EQ(dialog.mpSmithALbl[3]->text(), QStringLiteral("i:"));
 
     dialog.mpSmithRCombo[1]->setCurrentText(QStringLiteral("Gate"));
     dialog.mpSmith4Quadrants->setChecked(true);
