@@ -39,7 +39,9 @@ constexpr int kDefaultTickCount = 4;
 // Applying a statistics plot's bins: bit 3 the user bins, bit 4 their sort switch.
 constexpr unsigned kStatsBinsMask = 0x18;
 
-QString tr(const char* text)
+// Texts set by code take the dialog class's context; a member tr() would
+// take the QDialog one.
+QString trText(const char* text)
 {
     return QCoreApplication::translate("AnnotationDlg", text);
 }
@@ -313,8 +315,8 @@ std::vector<StatBin> AnnotationDlg::validateBins()
         bool ok = false;
         const float edge = readFloat(mpBinsList->item(i)->data(Qt::DisplayRole).toString(), &ok);
         if (!ok) {
-            messageBox(BoxInformation, tr("Zephrane Information"),
-                       tr("User defined bins can only be defined with floating point values:\n"
+            messageBox(BoxInformation, trText("Zephrane Information"),
+                       trText("User defined bins can only be defined with floating point values:\n"
                           "Please check all values and try again."));
             return {};
         }

@@ -20,7 +20,9 @@ namespace Zp2d {
 
 namespace {
 
-QString tr(const char* text)
+// Texts set by code take the dialog class's context; a member tr() would
+// take the QDialog one.
+QString trText(const char* text)
 {
     return QCoreApplication::translate("DisplayXSecDlg", text);
 }
@@ -71,15 +73,15 @@ DisplayXSecDlg::DisplayXSecDlg(QWidget* parent, CView* view) : DisplayDialog(par
     mpList->setFont(courier);
 
     m_menu = new QMenu(mpList);
-    m_menu->setTitle(tr("Quantity scale"));
-    m_menu->addAction(tr("Change all to LINEAR"), this, [this] { setQuantityScale(false, false); });
-    m_menu->addAction(tr("Change all to LOG"), this, [this] { setQuantityScale(false, true); });
-    m_menu->addAction(tr("Change selected to LINEAR"), this, [this] { setQuantityScale(true, false); });
-    m_menu->addAction(tr("Change selected to LOG"), this, [this] { setQuantityScale(true, true); });
+    m_menu->setTitle(trText("Quantity scale"));
+    m_menu->addAction(trText("Change all to LINEAR"), this, [this] { setQuantityScale(false, false); });
+    m_menu->addAction(trText("Change all to LOG"), this, [this] { setQuantityScale(false, true); });
+    m_menu->addAction(trText("Change selected to LINEAR"), this, [this] { setQuantityScale(true, false); });
+    m_menu->addAction(trText("Change selected to LOG"), this, [this] { setQuantityScale(true, true); });
     m_menu->addSeparator();
-    m_menu->addAction(tr("Clear choices"), this, [this] { mpList->clearSelection(); });
-    m_menu->addAction(tr("Select all"), this, [this] { mpList->selectAll(); });
-    m_menu->addAction(tr("Locate choice"), this, [this] {
+    m_menu->addAction(trText("Clear choices"), this, [this] { mpList->clearSelection(); });
+    m_menu->addAction(trText("Select all"), this, [this] { mpList->selectAll(); });
+    m_menu->addAction(trText("Locate choice"), this, [this] {
         if (QListWidgetItem* item = mpList->currentItem())
             mpList->scrollToItem(item);
     });
@@ -118,8 +120,8 @@ void DisplayXSecDlg::apply()
         if (!mpList->item(row)->isSelected())
             continue;
         if (int(chosen.quantities.size()) >= kMaxXSecQuantities) {
-            messageBox(BoxInformation, tr("Zephrane Information"),
-                       tr("There are too many Y parameters to be plotted.\nAdditional parameters are being ignored."));
+            messageBox(BoxInformation, trText("Zephrane Information"),
+                       trText("There are too many Y parameters to be plotted.\nAdditional parameters are being ignored."));
             break;
         }
         const int id = impurityId(listItemText(mpList->item(row)));

@@ -28,7 +28,9 @@ namespace Zp2d {
 
 namespace {
 
-QString tr(const char* text)
+// Texts set by code take the dialog class's context; a member tr() would
+// take the QDialog one.
+QString trText(const char* text)
 {
     return QCoreApplication::translate("DisplayXygDlg", text);
 }
@@ -60,7 +62,7 @@ enum Page : int { CartesianPage = 0, PolarPage = 1, SmithPage = 2 };
 
 QString noneText()
 {
-    return tr("None");
+    return trText("None");
 }
 
 int electricalId(const QString& name)
@@ -138,7 +140,7 @@ DisplayXygDlg::DisplayXygDlg(QWidget* parent, CView* view) : DisplayDialog(paren
         m_angleUnits[c]->addButton(mpPolarDeg[c], 1);
     }
     for (int degrees : kRadials)
-        mpRadials->addItem(tr("%1 degrees").arg(degrees));
+        mpRadials->addItem(trText("%1 degrees").arg(degrees));
     mpYQuantLog2->setChecked(true);
 
     m_y1Menu = listMenu(mpYQuantities1, mpYQuantities2, QT_TRANSLATE_NOOP("DisplayXygDlg", "Copy to Y Quantities 2"),
@@ -168,12 +170,12 @@ QMenu* DisplayXygDlg::listMenu(QListWidget* own, QListWidget* other, const char*
                 own->item(i)->setSelected(false);
         }
     };
-    menu->addAction(tr(copyText), this, [carry] { carry(false); });
-    menu->addAction(tr(moveText), this, [carry] { carry(true); });
+    menu->addAction(trText(copyText), this, [carry] { carry(false); });
+    menu->addAction(trText(moveText), this, [carry] { carry(true); });
     menu->addSeparator();
-    menu->addAction(tr("Clear choices"), this, [own] { own->clearSelection(); });
-    menu->addAction(tr("Select all"), this, [own] { own->selectAll(); });
-    menu->addAction(tr("Locate choice"), this, [own] {
+    menu->addAction(trText("Clear choices"), this, [own] { own->clearSelection(); });
+    menu->addAction(trText("Select all"), this, [own] { own->selectAll(); });
+    menu->addAction(trText("Locate choice"), this, [own] {
         if (QListWidgetItem* item = own->currentItem())
             own->scrollToItem(item);
     });
@@ -348,10 +350,10 @@ void DisplayXygDlg::fillSmith(const Plot* plot)
 void DisplayXygDlg::labelCurves(bool converted)
 {
     for (int c = 0; c < kChartCurves; ++c) {
-        mpPolarRLbl[c]->setText(converted ? tr("R:") : tr("r:"));
-        mpPolarALbl[c]->setText(converted ? tr("A:") : tr("i:"));
-        mpSmithRLbl[c]->setText(converted ? tr("R:") : tr("r:"));
-        mpSmithALbl[c]->setText(converted ? tr("X:") : tr("i:"));
+        mpPolarRLbl[c]->setText(converted ? trText("R:") : trText("r:"));
+        mpPolarALbl[c]->setText(converted ? trText("A:") : trText("i:"));
+        mpSmithRLbl[c]->setText(converted ? trText("R:") : trText("r:"));
+        mpSmithALbl[c]->setText(converted ? trText("X:") : trText("i:"));
     }
 }
 
@@ -440,8 +442,8 @@ void DisplayXygDlg::apply()
                 if (!list->item(row)->isSelected())
                     continue;
                 if (slot >= kMaxXYCurves) {
-                    messageBox(BoxInformation, tr("Zephrane Information"),
-                               tr("Maximum number of Y parameters has been reached.\nAdditional parameters will not "
+                    messageBox(BoxInformation, trText("Zephrane Information"),
+                               trText("Maximum number of Y parameters has been reached.\nAdditional parameters will not "
                                   "be plotted."));
                     return;
                 }

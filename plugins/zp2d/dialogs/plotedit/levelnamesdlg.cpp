@@ -23,7 +23,9 @@ using namespace PlotEdit;
 
 namespace {
 
-QString tr(const char* text)
+// Texts set by code take the dialog class's context; a member tr() would
+// take the QDialog one.
+QString trText(const char* text)
 {
     return QCoreApplication::translate("LevelNamesDlg", text);
 }
@@ -177,8 +179,8 @@ void LevelNamesDlg::moveDown()
 void LevelNamesDlg::apply()
 {
     if (mpLevels->selectedItems().size() != 1) {
-        messageBox(BoxInformation, tr("Zephrane Information"),
-                   tr("Please select one level at a time when changing\nthe level name"));
+        messageBox(BoxInformation, trText("Zephrane Information"),
+                   trText("Please select one level at a time when changing\nthe level name"));
         return;
     }
     QStringList names;
@@ -208,9 +210,9 @@ void LevelNamesDlg::deleteLevels()
     if (rows.empty())
         return;
     std::sort(rows.begin(), rows.end());
-    const QString question = rows.size() == 1 ? tr("Deleting level from selected plot...\nAre you sure?")
-                                               : tr("Deleting multiple levels from selected plot...\nAre you sure?");
-    if (!askQuestion(tr("Zephrane Question"), question))
+    const QString question = rows.size() == 1 ? trText("Deleting level from selected plot...\nAre you sure?")
+                                               : trText("Deleting multiple levels from selected plot...\nAre you sure?");
+    if (!askQuestion(trText("Zephrane Question"), question))
         return;
     const std::vector<CView*> views = selectedViews2D(m_view);
     std::map<const CView*, int> deleted;
@@ -223,8 +225,8 @@ void LevelNamesDlg::deleteLevels()
             if (p >= plot->levelCount)
                 continue;
             if (plot->levelCount == 1) {
-                messageBox(BoxInformation, tr("Zephrane Information"),
-                           tr("Plot has only one level.\nUse \"Edit->Delete Selected\" to remove this plot."));
+                messageBox(BoxInformation, trText("Zephrane Information"),
+                           trText("Plot has only one level.\nUse \"Edit->Delete Selected\" to remove this plot."));
             } else {
                 plot->deleteLevel(p);
                 ++deleted[view];

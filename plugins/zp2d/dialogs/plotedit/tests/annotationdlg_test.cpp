@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QCoreApplication>
+#include <QTranslator>
 
 namespace {
 
@@ -390,6 +392,39 @@ TEST_F(AnnotationStatsTest, StatisticsModeSkipsOtherPlotsAndAxesModeTakesStatist
     dialog.apply();
     EXPECT_TRUE(stats->limitsOn[0]);
     EXPECT_DOUBLE_EQ(stats->limitMax[0], 2.0);
+}
+
+} // namespace
+
+namespace {
+
+// Marks every text with the context it was translated in.
+class ContextTranslator : public QTranslator {
+public:
+    QString translate(const char* context, const char* source, const char*, int) const override
+    {
+        return QStringLiteral("[%1]%2").arg(QLatin1String(context), QString::fromUtf8(source));
+    }
+    bool isEmpty() const override { return false; }
+};
+
+TEST_F(AnnotationStatsTest, TextsAreTranslatedInTheFormsTheDialogsAndTheUndoContexts)
+{
+    ContextTranslator translator;
+    QCoreApplication::installTranslator(&translator);
+    {
+        AnnotationDlg dialog(&parent, view);
+        dialog.fill(stats);
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("[AnnotationDlgBase]Annotation"));
+        dialog.mpSpecifyBins->click();
+        dialog.mpBinsList->addItem(QStringLiteral("x"));
+        dialog.apply();
+        ASSERT_EQ(messages.lines.size(), 1);
+        EXPECT_TRUE(messages.lines[0].contains(QStringLiteral("[AnnotationDlg]Zephrane Information | "
+                                                              "[AnnotationDlg]User defined bins")));
+        EXPECT_EQ(view->journal()->undoLabel(), QStringLiteral("[Undo]Annotation Changes"));
+    }
+    QCoreApplication::removeTranslator(&translator);
 }
 
 } // namespace
