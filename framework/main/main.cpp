@@ -4,6 +4,7 @@
 #include <appcontroller.h>
 #include <cutplane_window.h>
 #include <display_properties_dialog.h>
+#include <displaydialogs.h>
 #include <flat_preview.h>
 #include <mainmenus.h>
 #include <mainwinpreferences.h>
@@ -26,6 +27,8 @@ int main(int argc, char** argv)
     Zp5d::registerPreferencesDialog();
     // The 2D view's mouse tools (cutline, probe, ruler, labels, integrate).
     Zp2d::installViewTools();
+    // The 2D views' display dialogs (View > Display...) and their layer dialogs.
+    Zp2d::installDisplayDialogs();
     // The 2D view's annotation, level-names and coordinate-shift dialogs and
     // the display dialogs of cross-section and xy-graph plots.
     Zp2d::installPlotEditDialogs();

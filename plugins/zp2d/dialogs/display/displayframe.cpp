@@ -8,6 +8,8 @@
 #include <journal.h>
 
 #include <QCoreApplication>
+#include <QDoubleValidator>
+#include <QLineEdit>
 #include <QListWidgetItem>
 #include <QPixmap>
 #include <QPushButton>
@@ -19,7 +21,27 @@ namespace {
 // The framework's view type of 2D views.
 constexpr int kView2DType = 2;
 
+ModalRunner& modalRunner()
+{
+    static ModalRunner runner;
+    return runner;
+}
+
 } // namespace
+
+ModalRunner setModalRunner(ModalRunner runner)
+{
+    ModalRunner old = std::move(modalRunner());
+    modalRunner() = std::move(runner);
+    return old;
+}
+
+int runModal(QDialog* dialog)
+{
+    if (!dialog)
+        return QDialog::Rejected;
+    return modalRunner() ? modalRunner()(dialog) : dialog->exec();
+}
 
 QString listItemText(const QListWidgetItem* item)
 {
@@ -39,6 +61,22 @@ void setupIconToggle(QPushButton* button, const QIcon& icon)
     button->setText(QString());
     button->setIcon(icon);
     button->setIconSize(QSize(kToggleIconSize, kToggleIconSize));
+}
+
+QDoubleValidator* numberValidator(QObject* parent)
+{
+    auto* validator = new QDoubleValidator(parent);
+    validator->setLocale(QLocale::c());
+    return validator;
+}
+
+double editNumber(const QLineEdit* edit)
+{
+    if (!edit)
+        return 0.0;
+    bool ok = false;
+    const double v = QLocale::c().toDouble(edit->text().trimmed(), &ok);
+    return ok ? v : 0.0;
 }
 
 std::vector<CView*> selectedViews2D(const CView* view)

@@ -14,7 +14,10 @@
 #include <functional>
 #include <vector>
 
+class QDoubleValidator;
+class QLineEdit;
 class QListWidgetItem;
+class QObject;
 class QPushButton;
 
 namespace Zp2d {
@@ -33,6 +36,13 @@ QString listItemText(const QListWidgetItem* item);
 QIcon displayIcon(const QString& name);
 // A checkable push button that shows only the icon, 32 by 32 pixels.
 void setupIconToggle(QPushButton* button, const QIcon& icon);
+
+// Number edits check and read numbers in one locale, the C locale (a point
+// as the decimal separator), so that what the validator lets through is
+// what the apply reads. The validator has the default unlimited range.
+QDoubleValidator* numberValidator(QObject* parent);
+// The edit's text as a number; text that is not one reads as 0.
+double editNumber(const QLineEdit* edit);
 
 // The selected 2D views of the view's manager, in the manager's order; none
 // without a view or a manager.
@@ -92,6 +102,13 @@ void applyMeshLayer(Plot& plot, const PlotDisplaySet& scratch, unsigned mask, in
 // committed and repainted.
 void applyMeshLayerToSelection(CView* view, const PlotDisplaySet& scratch, unsigned mask, int layerBit,
                                const char* undoLabel);
+
+// Runs a modal dialog of a display dialog (the custom colours, a colour
+// chooser) and returns its result; replaceable so that tests never block.
+// Unset: exec().
+using ModalRunner = std::function<int(QDialog* dialog)>;
+ModalRunner setModalRunner(ModalRunner runner);
+int runModal(QDialog* dialog);
 
 // The base of the display and layer dialogs: modeless, made once per view
 // (or per mesh display dialog) and refilled each time it is opened. OK

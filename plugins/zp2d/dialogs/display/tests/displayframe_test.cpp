@@ -12,7 +12,10 @@
 
 #include <journal.h>
 
+#include <QDoubleValidator>
+#include <QLineEdit>
 #include <QListWidgetItem>
+#include <QLocale>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -217,6 +220,35 @@ TEST_F(FrameTest, ListRowsIconsAndToggles)
     EXPECT_TRUE(button.isCheckable());
     EXPECT_TRUE(button.text().isEmpty());
     EXPECT_EQ(button.iconSize(), QSize(32, 32));
+}
+
+TEST_F(FrameTest, NumberEditsCheckAndReadInOneLocale)
+{
+    // A desktop whose own numbers use a decimal comma.
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    QLineEdit edit;
+    edit.setValidator(numberValidator(&edit));
+    struct Case {
+        const char* text;
+        QValidator::State state;
+        double value;
+    };
+    const Case cases[] = {
+        {"0.25", QValidator::Acceptable, 0.25},
+        {"-1.5e3", QValidator::Acceptable, -1500.0},
+        {"", QValidator::Intermediate, 0.0},
+        {"abc", QValidator::Invalid, 0.0},
+    };
+    for (const Case& c : cases) {
+        QString text = QString::fromLatin1(c.text);
+        int pos = 0;
+        EXPECT_EQ(edit.validator()->validate(text, pos), c.state) << c.text;
+        edit.setText(QString::fromLatin1(c.text));
+        EXPECT_EQ(editNumber(&edit), c.value) << c.text;
+    }
+    QLocale::setDefault(previous);
+    EXPECT_EQ(editNumber(nullptr), 0.0);
 }
 
 TEST_F(FrameTest, MeshLayerSetsTheDisplayOnlyWhenTheRecordDiffersAndShowsTheLayer)
