@@ -93,8 +93,7 @@ AnnotationDlg::AnnotationDlg(QWidget* parent, CView* view) : QDialog(parent), m_
     for (size_t i = 0; i < 8; ++i)
         setIconButton(showButtons[i], kShowIcons[i]);
 
-    auto* real = new QDoubleValidator(this);
-    real->setLocale(numberLocale());
+    QDoubleValidator* real = numberValidator(this);
     for (QLineEdit* e : {mpXMin, mpXMax, mpXDiv, mpY1Min, mpY1Max, mpY1Div, mpY2Min, mpY2Max, mpY2Div, mpBinsMin,
                          mpBinsMax})
         e->setValidator(real);

@@ -31,10 +31,10 @@ void retransform(Plot& plot)
 
 QLocale numberLocale()
 {
-    // Group separators would make printed values unreadable to the
-    // validators of other edits.
-    QLocale locale;
-    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+    // The display frame's locale for number edits: a point as the decimal
+    // separator and no group separators, whatever the desktop's language.
+    QLocale locale = QLocale::c();
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
     return locale;
 }
 

@@ -18,8 +18,9 @@ namespace PlotEdit {
 // plots, bins of statistics plots.
 void retransform(Plot& plot);
 
-// One locale for the number edits: their validators, the reading and the
-// printing of values, so that what the validator lets through also parses.
+// One locale for the number edits, the display frame's: their validators,
+// the reading and the printing of values, so that what the validator lets
+// through also parses.
 QLocale numberLocale();
 // The text as a single-precision number; empty or unreadable gives 0 and
 // *ok false.

@@ -428,3 +428,25 @@ TEST_F(AnnotationStatsTest, TextsAreTranslatedInTheFormsTheDialogsAndTheUndoCont
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AnnotationStatsTest, NumbersUseAPointWhateverTheDesktopLanguage)
+{
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    AnnotationDlg dialog(&parent, view);
+    dialog.fill(stats);
+    dialog.mpSpecifyBins->click();
+    dialog.mpBinsMin->setText(QStringLiteral("0.5"));
+    EXPECT_EQ(dialog.mpBinsMin->text(), QStringLiteral("0.5"));
+    dialog.mpBinsMax->setText(QStringLiteral("1"));
+    dialog.mpBinsNum->setText(QStringLiteral("2"));
+    EXPECT_EQ(rows(dialog.mpBinsList), QStringList({"0.5", "0.75", "1"}));
+    dialog.apply();
+    QLocale::setDefault(previous);
+    ASSERT_EQ(stats->display.stats.binCount, 3);
+    EXPECT_DOUBLE_EQ(stats->display.stats.bins[1].edge, 0.75);
+}
+
+} // namespace
