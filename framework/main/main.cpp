@@ -12,6 +12,7 @@
 #include <markers_window.h>
 #include <plugin2d.h>
 #include <plugin3d.h>
+#include <plotedit.h>
 #include <probe_window.h>
 #include <prodmodedialog.h>
 #include <ruler_window.h>
@@ -38,6 +39,9 @@ int main(int argc, char** argv)
     Zp2d::installSetFiles2D();
     // The 2D views' display dialogs (View > Display...) and their layer dialogs.
     Zp2d::installDisplayDialogs();
+    // The 2D view's annotation, level-names and coordinate-shift dialogs and
+    // the display dialogs of cross-section and xy-graph plots.
+    Zp2d::installPlotEditDialogs();
     // The 3D views' probe window.
     Zp3d::installProbeWindow();
     // The 3D views' display-properties dialog (View > Display...).

@@ -212,10 +212,23 @@ public:
         : m_id(id), m_before(before), m_after(after), m_mask(mask)
     {
     }
-    void undo() override { apply(m_before); }
+    void undo() override
+    {
+        apply(m_before);
+        // A set without user bins leaves a statistics plot's bins alone, so
+        // going back to automatic bins takes the earlier ones over here.
+        Plot* plot = PlotRegistry::plotOf(m_id);
+        if (plot && plot->type == PlotTypeStats && (m_mask & kStatsUserBinsBit)) {
+            plot->display.stats.bins = m_before.stats.bins;
+            plot->display.stats.binCount = m_before.stats.binCount;
+        }
+    }
     void redo() override { apply(m_after); }
 
 private:
+    // The statistics mask bit of the user bins.
+    static constexpr unsigned kStatsUserBinsBit = 0x8;
+
     void apply(const PlotDisplaySet& set)
     {
         Plot* plot = PlotRegistry::plotOf(m_id);
