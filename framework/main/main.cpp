@@ -5,6 +5,7 @@
 #include <cutplane_window.h>
 #include <display_properties_dialog.h>
 #include <displaystatsdlg.h>
+#include <displayhrxdlg.h>
 #include <flat_preview.h>
 #include <mainmenus.h>
 #include <mainwinpreferences.h>
@@ -41,6 +42,7 @@ int main(int argc, char** argv)
     Zp2d::installTransformDialogs();
     // The 2D view's display dialog of statistics plots.
     Zp2d::installStatsDisplayDialog();
+    Zp2d::installHrxDisplayDialog();
     Zp5d::Plugin2DMaker make2D = Zp2d::plugin2DMaker();
 #ifdef ZP5D_TEST_PLUGIN
     // The test variant of the program shows 2D files (and the ".solid"
