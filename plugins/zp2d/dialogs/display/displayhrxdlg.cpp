@@ -143,6 +143,14 @@ QListWidgetItem* itemNamed(const QListWidget* list, const QString& name)
     return nullptr;
 }
 
+// Adds the item to the list's selection; a single-selection list allows
+// one pick per click, yet a fill may select several rows.
+void addToSelection(QListWidget* list, QListWidgetItem* item)
+{
+    if (item)
+        list->selectionModel()->select(list->model()->index(list->row(item), 0), QItemSelectionModel::Select);
+}
+
 // ---- the plot's names in its current mode
 
 const HrxDisplay& hrxOf(const Plot& plot)
@@ -578,8 +586,8 @@ void DisplayHrxDlg::fillOneInputPage(Plot* p)
         mpYLogList->setEnabled(log);
         mpYLogLbl->setEnabled(log);
         (log ? mpYQ2Log : mpYQ2Linear)->setChecked(true);
-        if (QListWidgetItem* item = itemNamed(log ? mpYLogList : mpYLinearList, y.name))
-            item->setSelected(true);
+        QListWidget* list = log ? mpYLogList : mpYLinearList;
+        addToSelection(list, itemNamed(list, y.name));
     }
 
     mpGroup2->clear();
