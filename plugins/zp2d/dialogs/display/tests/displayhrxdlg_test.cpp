@@ -5,6 +5,8 @@
 // twenty Y columns, or a filter write-back that touches output columns or
 // rows the table does not show is what fails here.
 
+#include "viewfixture.h"
+
 #include <displayhrxdlg.h>
 #include <fakes.h>
 #include <filtervaluesdlg.h>
@@ -12,6 +14,8 @@
 #include <ktfstructure.h>
 #include <plot.h>
 #include <slots.h>
+#include <view2d.h>
+#include <viewwindows.h>
 
 #include <journal.h>
 
@@ -557,6 +561,40 @@ TEST_F(HrxDialogTest, FilterRowsTheTableDoesNotShowKeepTheirFlags)
     table->item(0, 0)->setCheckState(Qt::Unchecked);
     outputsOnly.filterDialog()->mpApply->click();
     EXPECT_EQ(included(*b->plot(), 0), std::vector<bool>({true, true}));
+}
+
+// Through the 2D view's display command on a loaded comma-separated table:
+// one kept dialog, filled through the mode of the plot.
+TEST(HrxDialogFromView, TheDisplayCommandMakesFillsAndKeepsOneDialog)
+{
+    Zp2dTest::ViewFixture f;
+    const QString path = f.write(QStringLiteral("runs.csv"), "L,W,Id\ninput,input,output\n1,2,3\n4,5,6\n");
+    View* view = f.open(path);
+    ASSERT_TRUE(view);
+    ASSERT_EQ(view->plot()->type, PlotTypeHrx);
+    view->setSelected(true);
+    view->plot()->display.hrx.mode = 1;
+    const ViewDialogMaker previous = setViewDialogMaker(DisplayHrxDialog, ViewDialogMaker());
+    installHrxDisplayDialog();
+    view->windows()->showDisplayDialog();
+    auto* dlg = dynamic_cast<DisplayHrxDlg*>(view->windows()->keptDialog(DisplayHrxDialog));
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(dlg->mode(), 1);
+    EXPECT_TRUE(dlg->mpHrx2D->isChecked());
+    EXPECT_EQ(dlg->mpWidgetStack->currentIndex(), 1);
+    EXPECT_EQ(dlg->mpXQ1Combo->currentText(), "L");
+    EXPECT_EQ(dlg->mpYQ1Combo->currentText(), "W");
+    EXPECT_EQ(dlg->mpZQ1Combo->currentText(), "Id");
+    // Unapplied edits are replaced by the next opening; no second dialog.
+    dlg->mpYQ1Combo->setCurrentIndex(0);
+    view->windows()->showDisplayDialog();
+    EXPECT_EQ(view->windows()->keptDialog(DisplayHrxDialog), dlg);
+    EXPECT_EQ(dlg->mpYQ1Combo->currentText(), "W");
+    dlg->mpApply->click();
+    EXPECT_EQ(view->plot()->display.hrx.twoD.yName, "W");
+    EXPECT_EQ(view->journal()->undoLabel(), "HRX Display Properties");
+    setViewDialogMaker(DisplayHrxDialog, previous);
 }
 
 } // namespace
