@@ -2,6 +2,7 @@
 
 #include "contoursdlg.h"
 #include "display2ddlg.h"
+#include "displayhrxdlg.h"
 #include "displayrsmdlg.h"
 #include "displaystatsdlg.h"
 #include "junctionsdlg.h"
@@ -43,6 +44,7 @@ void installDisplayDialogs()
     });
     installStatsDisplayDialog();
     installRsmDisplayDialog();
+    installHrxDisplayDialog();
 }
 
 } // namespace Zp2d
