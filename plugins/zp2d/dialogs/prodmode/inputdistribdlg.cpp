@@ -1,5 +1,6 @@
 #include "inputdistribdlg.h"
 
+#include "distribeditor.h"
 #include "prodmodedialog.h"
 #include "setuprows.h"
 
@@ -118,8 +119,7 @@ InputDistribDlg::InputDistribDlg(ProdModeDialog* owner) : QDialog(owner), m_owne
     mpStdDev->setValidator(validator);
     mpName->setReadOnly(true);
     mpList->setFont(setupListFont(font()));
-    // The distribution editor this button opens is not part of this build.
-    mpView->setEnabled(false);
+    connect(mpView, &QPushButton::clicked, this, &InputDistribDlg::onView);
 }
 
 InputDistribDlg::~InputDistribDlg() = default;
@@ -357,6 +357,22 @@ void InputDistribDlg::apply()
     if (m_owner && m_owner->mode() == ProdModeDlg::YieldAnalysis)
         m_owner->fillYieldList();
     fillList(mpName->text());
+}
+
+void InputDistribDlg::onView()
+{
+    // A child of this window, run modally and gone when it returns; without
+    // an input it opens empty and its curve draws nothing.
+    auto* editor = new DistEditDlg(this);
+    const QString name = mpName->text();
+    if (!name.isEmpty()) {
+        editor->inputName = name;
+        editor->mpDraw->inputName = name;
+        editor->showInput(editor->inputName);
+        editor->mpDraw->update();
+    }
+    editor->exec();
+    delete editor;
 }
 
 bool InputDistribDlg::confirmClose()

@@ -44,6 +44,8 @@ public:
     void onDistribActivated(int kind);
     void onUpdateMean();
     void onUpdateStdDev();
+    // Opens the distribution editor for the input in the name field.
+    void onView();
 
     QListWidget* mpList = nullptr;
     QLineEdit* mpName = nullptr;
