@@ -303,6 +303,12 @@ double ProdSynth::annealCost(double* x, int* valid, int* exitStatus, AsaOptions*
     return cost;
 }
 
+void ProdSynth::showState(const double* x)
+{
+    for (size_t i = 0; i < m_inputs.size(); ++i)
+        m_dialog->setControllerValue(m_inputs[i].name, x[i]);
+}
+
 void ProdSynth::refreshDisplay()
 {
     if (!m_dialog || m_dialog->mode() != ProdModeDlg::Synthesis)
@@ -357,6 +363,10 @@ void ProdSynth::run()
         asa_seteventshook(nullptr);
         if (!m_results.empty())
             m_results[0] = m_finalCost;
+        // The last evaluation was a derivative step or a rejected state; the
+        // controllers show the best state the run found.
+        if (m_exitStatus >= NORMAL_EXIT)
+            showState(m_parameters.data());
         status = m_exitStatus >= P_TEMP_TOO_SMALL && m_exitStatus <= TOO_MANY_INVALID_STATES
                      ? int(LmoptStatusParameterTemperature) + m_exitStatus - int(P_TEMP_TOO_SMALL)
                      : 0;
@@ -371,6 +381,9 @@ void ProdSynth::run()
         } else {
             const int exit = m_problem.result ? int(m_problem.result[LmoptExitStatus]) : 0;
             status = exit >= 1 && exit <= 10 ? exit : 0;
+            // The last accepted point rather than the last trial.
+            if (m_problem.start)
+                showState(m_problem.start);
             const int singular = m_problem.result ? int(m_problem.result[LmoptSingularity]) : 0;
             if (singular == kLmoptSingularZero || singular == kLmoptSingularCycle)
                 std::cerr << "optimizer error: " << lmopt_singularitytext(singular) << std::endl;

@@ -75,6 +75,7 @@ public:
 private:
     double modelValue(int slot, const double* x) const;
     void redrawViews();
+    void showState(const double* x);
 
     ProdModeDialog* m_dialog;
     CView* m_view;
