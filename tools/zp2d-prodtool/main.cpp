@@ -1,12 +1,16 @@
 // zp2d-prodtool: the production-mode window of a 2D view without a screen.
 //
-//   zp2d-prodtool [--mode N] [--slider INPUT=VALUE]... [--fix] MODEL.rsm...
+//   zp2d-prodtool [--mode N] [--slider INPUT=VALUE]... [--fix]
+//                 [--measured FILE] [--target OUTPUT=VALUE]... [--method M] [--start] MODEL.rsm...
 //
 // Every model is loaded and shown in a view of its own (along its first
 // input); the window of the first view binds its controllers in mode N
 // (default 0), then each named controller is put on its slider and moved to
 // the value. Printed: the controllers, the technology's current values, the
 // views repainted by the last move and the lines of the page's list.
+// --start runs the calibration (mode 2, against the measured-data FILE) or
+// the synthesis (mode 3, every view selected) with method M of the page and
+// prints its status line.
 
 #include <fakes.h>
 #include <ktffile.h>
@@ -16,6 +20,9 @@
 #include <prodmodedialog.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QFile>
 #include <QListWidget>
 #include <QPushButton>
@@ -29,7 +36,8 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: zp2d-prodtool [--mode N] [--slider INPUT=VALUE]... [--fix] MODEL.rsm...\n");
+    std::fprintf(stderr, "usage: zp2d-prodtool [--mode N] [--slider INPUT=VALUE]... [--fix] [--measured FILE] [--method M] "
+                         "[--target OUTPUT=VALUE]... [--start] MODEL.rsm...\n");
     return 2;
 }
 
@@ -56,6 +64,10 @@ int main(int argc, char** argv)
     QStringList args = app.arguments().mid(1);
     int mode = 0;
     bool fix = false;
+    bool start = false;
+    int method = 0;
+    QString measuredFile;
+    std::vector<std::pair<QString, double>> targets;
     std::vector<std::pair<QString, double>> moves;
     QStringList files;
     while (!args.isEmpty()) {
@@ -67,6 +79,17 @@ int main(int argc, char** argv)
             if (kv.size() != 2)
                 return usage();
             moves.emplace_back(kv[0], kv[1].toDouble());
+        } else if (a == QLatin1String("--measured") && !args.isEmpty()) {
+            measuredFile = args.takeFirst();
+        } else if (a == QLatin1String("--method") && !args.isEmpty()) {
+            method = args.takeFirst().toInt();
+        } else if (a == QLatin1String("--target") && !args.isEmpty()) {
+            const QStringList kv = args.takeFirst().split(QLatin1Char('='));
+            if (kv.size() != 2)
+                return usage();
+            targets.emplace_back(kv[0], kv[1].toDouble());
+        } else if (a == QLatin1String("--start")) {
+            start = true;
         } else if (a == QLatin1String("--fix")) {
             fix = true;
         } else if (a.startsWith(QLatin1String("--"))) {
@@ -122,6 +145,29 @@ int main(int argc, char** argv)
             if (views[i]->needsRerender())
                 std::printf(" %zu", i + 1);
         std::printf("\n");
+    }
+
+    if (!measuredFile.isEmpty()) {
+        QFile file(measuredFile);
+        if (!file.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "zp2d-prodtool: cannot open %s\n", measuredFile.toLocal8Bit().constData());
+            return 1;
+        }
+        ktf_technology()->readMeasuredData(&file);
+    }
+    for (const auto& [output, value] : targets)
+        ktf_technology()->setOutputTarget(output, value);
+    if (start && mode == Zp2d::ProdModeDlg::Calibration) {
+        dialog.mpCalMethod->setCurrentIndex(method);
+        dialog.mpCalStart->click();
+        std::printf("calibration: %s\n", dialog.mpCalStatLbl->text().toLatin1().constData());
+    } else if (start && mode == Zp2d::ProdModeDlg::Synthesis) {
+        for (Zp2dTest::FakeView* v : views)
+            v->setSelected(true);
+        dialog.mpSynthMethod->setCurrentIndex(method);
+        dialog.mpSynthStart->click();
+        std::printf("synthesis: %s, current value %s\n", dialog.mpSynthStatLbl->text().toLatin1().constData(),
+                    dialog.mpSynthCurVal->text().toLatin1().constData());
     }
 
     const KTFTechnology& t = *ktf_technology();

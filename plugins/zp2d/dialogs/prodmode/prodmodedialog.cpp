@@ -1,11 +1,13 @@
 #include "prodmodedialog.h"
 
 #include "asasetupdlg.h"
+#include "calibration.h"
 #include "experresultsdlg.h"
 #include "inputdistribdlg.h"
 #include "inputrangedlg.h"
 #include "optimsetupdlg.h"
 #include "spclimitsdlg.h"
+#include "synthesis.h"
 
 #include <ktftechnology.h>
 #include <messagesink.h>
@@ -75,6 +77,14 @@ ProdModeDialog::ProdModeDialog(QWidget* parent, CView* view) : QDialog(parent), 
     connect(mpSynthList, &QListWidget::currentTextChanged, this, &ProdModeDialog::onSynthesisRowChanged);
     connect(mpSynthUpdate, &QPushButton::clicked, this, &ProdModeDialog::applyTargetValue);
     connect(mpSynthDisposition, &QPushButton::clicked, this, &ProdModeDialog::onDisposition);
+    connect(mpCalStart, &QPushButton::clicked, this, &ProdModeDialog::onCalibrationStart);
+    connect(mpCalStop, &QPushButton::clicked, this, &ProdModeDialog::onCalibrationStop);
+    connect(mpSynthStart, &QPushButton::clicked, this, &ProdModeDialog::onSynthesisStart);
+    connect(mpSynthStop, &QPushButton::clicked, this, &ProdModeDialog::onSynthesisStop);
+
+    m_calibration = new ProdCal(this, view);
+    m_synthesis = new ProdSynth(this, view);
+    synthesisValue = [this](const QString& output) { return m_synthesis->outputValue(output); };
 
     m_inputRange = new InputRangeDlg(this);
     m_inputDistrib = new InputDistribDlg(this);
@@ -117,6 +127,8 @@ ProdModeDialog::ProdModeDialog(QWidget* parent, CView* view) : QDialog(parent), 
         mpYAMethod->addItem(tr2(item));
     setRunIcons(mpYAStart, mpYAStop);
     clearQuietly(mpYAList);
+    for (QPushButton* b : {mpCalStart, mpCalStop, mpSynthStart, mpSynthStop})
+        b->setEnabled(true);
 
     m_controllerContainer = new QWidget;
     m_controllerLayout = new QVBoxLayout;
@@ -136,6 +148,8 @@ ProdModeDialog::~ProdModeDialog()
     delete m_spcLimits;
     delete m_inputDistrib;
     delete m_inputRange;
+    delete m_synthesis;
+    delete m_calibration;
 }
 
 QWidget* ProdModeDialog::setupWindow(int which)

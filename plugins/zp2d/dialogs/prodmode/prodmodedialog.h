@@ -31,6 +31,8 @@ class ExperResultsDlg;
 class InputDistribDlg;
 class InputRangeDlg;
 class OptimSetupDlg;
+class ProdCal;
+class ProdSynth;
 class SpcLimitsDlg;
 
 // One controller per technology input, in order; inputs past this many
@@ -112,6 +114,14 @@ public:
     void onSynthesisRowChanged(const QString& line);
     void applyTargetValue();
     void onDisposition();
+    void onCalibrationStart();
+    void onCalibrationStop();
+    void onSynthesisStart();
+    void onSynthesisStop();
+
+    // The calibration and the synthesis this dialog owns.
+    ProdCal* calibration() const { return m_calibration; }
+    ProdSynth* synthesis() const { return m_synthesis; }
 
 private:
     void buildForm();
@@ -132,6 +142,8 @@ private:
     OptimSetupDlg* m_optimSetup = nullptr;
     AsaSetupDlg* m_asaSetup = nullptr;
     InputDistribDlg* m_inputDistrib = nullptr;
+    ProdCal* m_calibration = nullptr;
+    ProdSynth* m_synthesis = nullptr;
 
 public:
     // The form's widgets, by their object names.

@@ -1,0 +1,89 @@
+#pragma once
+// Calibration of chosen process inputs against the measured points of one
+// response-surface plot: either a Levenberg-Marquardt fit of the squared
+// deviations of every curve from every point, or a search over a grid of
+// evenly spaced input values that keeps the best combination.
+
+#include <lmopt.h>
+#include <optimrecords.h>
+#include <plot.h>
+
+#include <QString>
+
+#include <vector>
+
+namespace Zp2d {
+
+class CView;
+class ProdControllerWidget;
+class ProdModeDialog;
+
+// A run takes part with at most this many measured points (the dialog hands
+// over the first ones in level order).
+constexpr int kCalibrationMaxPoints = 512;
+
+class ProdCal {
+public:
+    enum Method : int { Optimizer = 0, Matrix = 2 };
+
+    ProdCal(ProdModeDialog* dialog, CView* view);
+    virtual ~ProdCal();
+    ProdCal(const ProdCal&) = delete;
+    ProdCal& operator=(const ProdCal&) = delete;
+
+    // Prepares and runs one calibration; returns when it is over. A start
+    // while this calibration runs is ignored.
+    void start(Plot* plot, ProdControllerWidget* const* controllers, int controllerCount,
+               const RsmExperimentPoint* points, int pointCount, int method, bool update);
+
+    void setMeasuredPoints(const RsmExperimentPoint* points, int count);
+    // False (after the technology's message) when an input is unknown.
+    bool setInputs(ProdControllerWidget* const* controllers, int count);
+    void setErrorOutputs();
+    void calibrate();
+    // The sum over every curve of the plot of its squared deviation from
+    // each measured point, one error per point.
+    void evaluateErrors(const double* x, double* errors);
+    int stopRequested(int code) const;
+    // Moves the controllers and the technology to combination j of the grid.
+    bool applyParameters(long long j);
+    void release();
+
+    bool isRunning() const;
+    // The stop request and the running flag (the dialog's stop action sets
+    // both).
+    void requestStop();
+
+    // What a run holds (for the dialog and the tests).
+    const std::vector<OptimInput>& inputs() const { return m_inputs; }
+    const std::vector<int>& valueCounts() const { return m_counts; }
+    int pointCount() const { return int(m_points.size()); }
+    // Set when the last run ended on an input the technology does not know.
+    bool failed() const { return m_failed; }
+    int lastStatus() const { return m_lastStatus; }
+
+private:
+    double gridValue(int k, long long j) const;
+    bool applyValues(const double* x);
+    void redrawView();
+    void showSynthesisValue();
+    void reportStatus(int status);
+
+    ProdModeDialog* m_dialog;
+    CView* m_view;
+    Plot* m_plot = nullptr;
+    int m_levelCount = 0;
+    int m_update = 0;
+    std::vector<OptimInput> m_inputs;
+    std::vector<int> m_counts;
+    std::vector<OptimOutput> m_outputs;
+    LmoptProblem m_problem;
+    std::vector<RsmExperimentPoint> m_points;
+    QString m_xName;
+    int m_method = Optimizer;
+    bool m_failed = false;
+    bool m_active = false;
+    int m_lastStatus = -1;
+};
+
+} // namespace Zp2d

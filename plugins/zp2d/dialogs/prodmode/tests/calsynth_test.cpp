@@ -1,0 +1,346 @@
+// Calibration of inputs against the measured points of a response-surface
+// plot and synthesis of inputs that meet the output targets, both run from
+// the production-mode window's pages: what they recover, how the controllers
+// and the technology follow, stops, and the refusals with their messages.
+
+#include "prodfixture.h"
+
+#include <asasetupdlg.h>
+#include <calibration.h>
+#include <optimsetupdlg.h>
+#include <prodmodedialog.h>
+#include <synthesis.h>
+
+#include <QBuffer>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+using namespace Zp2d;
+
+// y1 = 2 A + B and y2 = 0.75 C in the fixture's models.
+struct CalSynthTest : ::testing::Test {
+    ProdTest::TechnologyFixture f;
+    Zp2dTest::MessageRecorder boxes;
+    ProdModeDialog dialog{nullptr, f.viewA};
+
+    KTFTechnology& t() { return f.technology(); }
+    ProdControllerWidget* c(int i) { return dialog.controllerAt(i); }
+    void toSlider(int i) { c(i)->findChild<QPushButton*>(QStringLiteral("mpArrow"))->click(); }
+    void measured(const std::string& text)
+    {
+        QBuffer buffer;
+        buffer.setData(text.data(), int(text.size()));
+        buffer.open(QIODevice::ReadOnly);
+        t().readMeasuredData(&buffer);
+    }
+    double value(const char* input) { return t().getInputRValue(QLatin1String(input)); }
+    // Clicks the stop button from inside the run's event processing.
+    void stopSoon(QPushButton* stop)
+    {
+        QTimer::singleShot(0, stop, [stop] { stop->click(); });
+    }
+};
+
+TEST_F(CalSynthTest, MatrixCalibrationRecoversTheInputAndMovesTheControllers)
+{
+    // Points on y1 = 2 A + 0.8: B is what the calibration must find.
+    measured("A y1\n1 2.8\n3 6.8\n5 10.8\n");
+    dialog.setMode(ProdModeDlg::Calibration);
+    toSlider(1);
+    c(1)->setCalibrationCount(11);
+    for (const int method : {1, 2}) {
+        SCOPED_TRACE(method);
+        c(1)->setValue(0.2);
+        t().setInputRValue(QStringLiteral("B"), 0.2);
+        f.clearRedraws();
+        dialog.mpCalMethod->setCurrentIndex(method);
+        testing::internal::CaptureStdout();
+        dialog.mpCalStart->click();
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out, "11 iterations, 1 RSMs, 3 measured = 0 seconds\n");
+        EXPECT_NEAR(value("B"), 0.8, 1e-12);
+        EXPECT_NEAR(c(1)->value(), 0.8, 1e-9);
+        EXPECT_TRUE(f.viewA->needsRerender());
+        EXPECT_EQ(dialog.mpCalStatLbl->text(), QStringLiteral("Succeeded"));
+        // Nothing of the run stays behind.
+        EXPECT_TRUE(dialog.calibration()->inputs().empty());
+        EXPECT_EQ(dialog.calibration()->pointCount(), 0);
+    }
+    EXPECT_TRUE(boxes.lines.isEmpty());
+}
+
+TEST_F(CalSynthTest, OptimizerCalibrationMovesTheInputTowardThePoints)
+{
+    // Points on y1 = 2 A + 0.3, B starting from its nominal 0.5. With the
+    // setup window's defaults the run ends after its first accepted step
+    // with "RMS error < specified error" and applies that step.
+    measured("A y1\n1 2.3\n3 6.3\n5 10.3\n");
+    dialog.setMode(ProdModeDlg::Calibration);
+    toSlider(1);
+    dialog.mpCalMethod->setCurrentIndex(0);
+    dialog.mpCalStart->click();
+    EXPECT_EQ(dialog.calibration()->lastStatus(), 7);
+    EXPECT_EQ(dialog.mpCalStatLbl->text(), QStringLiteral("RMS error < specified error"));
+    EXPECT_LT(std::abs(value("B") - 0.3), 0.15);
+    // The controller shows the applied value (to its slider's step).
+    EXPECT_NEAR(c(1)->value(), value("B"), 0.01);
+    EXPECT_TRUE(boxes.lines.isEmpty());
+}
+
+TEST_F(CalSynthTest, MatrixGridStepsTheFirstInputFastest)
+{
+    dialog.setMode(ProdModeDlg::Calibration);
+    toSlider(0);
+    toSlider(1);
+    c(0)->setCalibrationCount(2);
+    c(1)->setCalibrationCount(3);
+    ProdControllerWidget* controllers[] = {c(0), c(1)};
+    ProdCal& cal = *dialog.calibration();
+    ASSERT_TRUE(cal.setInputs(controllers, 2));
+    const struct {
+        int j;
+        double a;
+        double b;
+    } cases[] = {{0, 0, 0}, {1, 10, 0}, {2, 0, 0.5}, {3, 10, 0.5}, {5, 10, 1}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.j);
+        ASSERT_TRUE(cal.applyParameters(k.j));
+        EXPECT_DOUBLE_EQ(value("A"), k.a);
+        EXPECT_DOUBLE_EQ(value("B"), k.b);
+    }
+    cal.release();
+}
+
+TEST_F(CalSynthTest, CalibrationGroupsPointsByTheSpecifiedCurveValues)
+{
+    // y3 = 2 A + B + E drawn along A with one curve per value of B; the
+    // points lie on the curves of E = 0.3 for B = 0 and B = 1.
+    const int y3 = ProdTest::TechnologyFixture::load("RSMFILE m3\nOUTPUT y3 0 1\nINPUT A 0 10 5\n"
+                                                     "INPUT B 0 1 0.5\nINPUT E 0 1 0.5\nMODEL POLY\n"
+                                                     "CONSTANT 0\nLINEAR 20 1 1\n");
+    Zp2dTest::FakeView* view = f.plugin.show(ProdTest::TechnologyFixture::rsmPlot(y3, "A", "y3"));
+    Plot* plot = view->plot();
+    plot->display.rsm.oneD.familyName = QStringLiteral("B");
+    dialog.setMode(ProdModeDlg::Calibration);
+    ProdControllerWidget* e = dialog.findController(QStringLiteral("E"));
+    ProdControllerWidget* b = dialog.findController(QStringLiteral("B"));
+    ASSERT_TRUE(e && b);
+    e->setMode(int(ProdControllerMode::Slider));
+    e->setCalibrationCount(11);
+    RsmExperimentPoint points[3];
+    points[0].x = 2, points[0].y = 4.3, points[0].familyValue = 0;
+    points[1].x = 2, points[1].y = 5.3, points[1].familyValue = 1;
+    points[2].x = 4, points[2].y = 9.3, points[2].familyValue = 1;
+    ProdControllerWidget* controllers[] = {e};
+    ProdCal& cal = *dialog.calibration();
+    testing::internal::CaptureStdout();
+    // Without grouping (B at its current 0.5) the best grid value is 0.5.
+    cal.start(plot, controllers, 1, points, 3, ProdCal::Matrix, false);
+    EXPECT_NEAR(value("E"), 0.5, 1e-12);
+    // Grouped by the values specified on B's controller: each point meets
+    // its own curve.
+    b->setMode(int(ProdControllerMode::Specify));
+    b->findChild<QLineEdit*>(QStringLiteral("mpSpecify"))->setText(QStringLiteral("0 1"));
+    cal.start(plot, controllers, 1, points, 3, ProdCal::Matrix, false);
+    EXPECT_NEAR(value("E"), 0.3, 1e-12);
+    // No point of any group: every error is 0 and combination 0 stays.
+    b->findChild<QLineEdit*>(QStringLiteral("mpSpecify"))->setText(QStringLiteral("0.25"));
+    cal.start(plot, controllers, 1, points, 3, ProdCal::Matrix, false);
+    EXPECT_NEAR(value("E"), 0.0, 1e-12);
+    testing::internal::GetCapturedStdout();
+}
+
+TEST_F(CalSynthTest, StopDuringMatrixKeepsTheBestSoFarAndTheStopText)
+{
+    measured("A y1\n1 2.8\n3 6.8\n");
+    dialog.setMode(ProdModeDlg::Calibration);
+    toSlider(1);
+    c(1)->setCalibrationCount(11);
+    dialog.mpCalMethod->setCurrentIndex(1);
+    stopSoon(dialog.mpCalStop);
+    testing::internal::CaptureStdout();
+    dialog.mpCalStart->click();
+    testing::internal::GetCapturedStdout();
+    // Only combination 0 (B = 0) was tried before the stop.
+    EXPECT_DOUBLE_EQ(value("B"), 0.0);
+    EXPECT_EQ(dialog.mpCalStatLbl->text(), QStringLiteral("Calibration Stopped"));
+    // A later start runs again.
+    testing::internal::CaptureStdout();
+    dialog.mpCalStart->click();
+    testing::internal::GetCapturedStdout();
+    EXPECT_NEAR(value("B"), 0.8, 1e-12);
+}
+
+TEST_F(CalSynthTest, CalibrationRefusalsChangeNothing)
+{
+    dialog.setMode(ProdModeDlg::Calibration);
+    const QString ready = QStringLiteral("Calibration Ready");
+    const QString noInputs = QStringLiteral(
+        "Unable to perform Calibration:\nThere are no inputs chosen to be calibrated.\nPlease select one or more "
+        "input controller and try again.");
+    const QString noPlot = QStringLiteral("Unable to perform Calibration:\nThere is no RSM plot selected for "
+                                          "calibration.\nPlease select one RSM plot and try again.");
+    const QString noPoints = QStringLiteral(
+        "Unable to perform Calibration:\nThere are no measured points to which the RSMs can be calibrated.\nPlease "
+        "select RSMs with measured points and try again.");
+    // No inputs wins over no plot.
+    dialog.plot = nullptr;
+    dialog.mpCalStart->click();
+    toSlider(1);
+    dialog.mpCalStart->click();
+    dialog.plot = f.viewA->plot();
+    dialog.mpCalStart->click();
+    ASSERT_EQ(boxes.lines.size(), 3);
+    EXPECT_TRUE(boxes.lines[0].endsWith(noInputs)) << boxes.lines[0].toStdString();
+    EXPECT_TRUE(boxes.lines[1].endsWith(noPlot)) << boxes.lines[1].toStdString();
+    EXPECT_TRUE(boxes.lines[2].endsWith(noPoints)) << boxes.lines[2].toStdString();
+    for (const QString& line : boxes.lines)
+        EXPECT_TRUE(line.contains(QStringLiteral("Zephrane Information")));
+    EXPECT_EQ(dialog.mpCalStatLbl->text(), ready);
+    EXPECT_DOUBLE_EQ(value("B"), 0.5);
+}
+
+struct SynthesisTest : CalSynthTest {
+    void SetUp() override
+    {
+        f.viewA->setSelected(true);
+        f.viewC->setSelected(true);
+        t().setOutputTarget(QStringLiteral("y1"), 12.0);
+        t().setOutputTarget(QStringLiteral("y2"), 1.5);
+        dialog.setMode(ProdModeDlg::Synthesis);
+        toSlider(0);
+        toSlider(2);
+    }
+    void TearDown() override
+    {
+        const std::string log = dialog.synthesis()->lastLogPath();
+        if (!log.empty())
+            QFile::remove(QString::fromStdString(log));
+    }
+};
+
+TEST_F(SynthesisTest, OptimizerReachesTheTargets)
+{
+    dialog.mpSynthMethod->setCurrentIndex(0);
+    dialog.mpSynthStart->click();
+    // y1 = 2 A + 0.5 = 12 and y2 = 0.75 C = 1.5.
+    // The technology follows the controllers, to their slider's step.
+    EXPECT_NEAR(value("A"), 5.75, 0.1);
+    EXPECT_NEAR(value("C"), 2.0, 0.04 + 1e-9);
+    const int status = dialog.synthesis()->lastStatus();
+    EXPECT_GE(status, 1);
+    EXPECT_LE(status, 10);
+    EXPECT_EQ(dialog.mpSynthStatLbl->text(), ProdModeDialog::optimizerStatusText(status));
+    // The current line is y1: its synthesised value, also after the run.
+    EXPECT_NEAR(dialog.mpSynthCurVal->text().toDouble(), 12.0, 0.05);
+    EXPECT_NEAR(dialog.synthesis()->outputValue(QStringLiteral("y2")), 1.5, 0.05);
+    EXPECT_TRUE(dialog.synthesis()->inputs().empty());
+    EXPECT_TRUE(f.viewC->needsRerender());
+    // The setup window shows the run's figures.
+    EXPECT_FALSE(dialog.optimSetupDlg()->current[0]->text().isEmpty());
+    EXPECT_TRUE(boxes.lines.isEmpty());
+}
+
+TEST_F(SynthesisTest, AnnealingReachesTheTargets)
+{
+    // A tight cost precision (percent of the summed targets).
+    AsaSetupDlg* asa = dialog.asaSetupDlg();
+    asa->fields[2]->setText(QStringLiteral("0.01"));
+    asa->fields[3]->setText(QStringLiteral("5"));
+    asa->onOk();
+    std::srand(7);
+    dialog.mpSynthMethod->setCurrentIndex(1);
+    dialog.mpSynthStart->click();
+    const int status = dialog.synthesis()->lastStatus();
+    EXPECT_TRUE(status == 0 || (status >= 11 && status <= 13)) << status;
+    EXPECT_EQ(dialog.mpSynthStatLbl->text(), ProdModeDialog::optimizerStatusText(status));
+    // The final cost is |y1 - 12| + |y2 - 1.5| at the best state.
+    const double cost = dialog.synthesis()->outputValue(QStringLiteral("y1"));
+    EXPECT_LT(cost, 0.1);
+    EXPECT_NEAR(dialog.mpSynthCurVal->text().toDouble(), cost, 1e-6);
+    EXPECT_NEAR(value("A"), 5.75, 0.1);
+    EXPECT_NEAR(value("C"), 2.0, 0.1);
+    // The run's log stays on disk.
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(dialog.synthesis()->lastLogPath())));
+}
+
+TEST_F(SynthesisTest, CollectsEachDataSetOnceFromTheSelectedViews)
+{
+    f.viewB->setSelected(true); // y1 again, the same data set as viewA
+    QString names[] = {QStringLiteral("A")};
+    double starts[] = {5.0};
+    ProdSynth& s = *dialog.synthesis();
+    ASSERT_TRUE(s.setInputs(names, starts, 1));
+    ASSERT_TRUE(s.collectTargets());
+    ASSERT_EQ(s.targets().size(), 2u);
+    EXPECT_EQ(s.targets()[0].name, QStringLiteral("y1"));
+    EXPECT_EQ(s.targets()[0].measured, 12.0);
+    EXPECT_EQ(s.targets()[1].name, QStringLiteral("y2"));
+    EXPECT_DOUBLE_EQ(s.targetCost(), 13.5);
+    EXPECT_EQ(s.inputs()[0].lower, 0.0);
+    EXPECT_EQ(s.inputs()[0].upper, 10.0);
+    s.release();
+}
+
+TEST_F(SynthesisTest, StopsEndTheRun)
+{
+    dialog.mpSynthMethod->setCurrentIndex(1);
+    stopSoon(dialog.mpSynthStop);
+    dialog.mpSynthStart->click();
+    EXPECT_EQ(dialog.synthesis()->lastStatus(), 14);
+    EXPECT_EQ(dialog.mpSynthStatLbl->text(), QStringLiteral("Too many invalid states"));
+
+    dialog.mpSynthMethod->setCurrentIndex(0);
+    stopSoon(dialog.mpSynthStop);
+    dialog.mpSynthStart->click();
+    EXPECT_EQ(dialog.synthesis()->lastStatus(), 0);
+}
+
+TEST_F(SynthesisTest, RefusalsAndUnknownOutputs)
+{
+    const QString ready = QStringLiteral("Synthesis Ready");
+    dialog.plot = nullptr;
+    dialog.mpSynthStart->click();
+    dialog.plot = f.viewA->plot();
+    dialog.plot->display.rsm.oneD.yCount = 0;
+    dialog.mpSynthStart->click();
+    dialog.plot->display.rsm.oneD.yCount = 1;
+    c(0)->setMode(int(ProdControllerMode::Fixed));
+    c(2)->setMode(int(ProdControllerMode::Fixed));
+    dialog.mpSynthStart->click();
+    ASSERT_EQ(boxes.lines.size(), 3);
+    EXPECT_TRUE(boxes.lines[0].endsWith(QStringLiteral(
+        "Unable to perform process Synthesis:\nThere is no RSM plot selected.\nPlease select a plot and try again.")));
+    EXPECT_TRUE(boxes.lines[1].endsWith(
+        QStringLiteral("Unable to perform process Synthesis:\nThere are no models chosen in the selected RSM "
+                       "plot.\nPlease display one or more models and try again.")));
+    EXPECT_TRUE(boxes.lines[2].endsWith(QStringLiteral(
+        "Unable to perform Synthesis:\nThere are no input controllers selected.\nPlease select one or more inputs "
+        "and try again.")));
+    EXPECT_EQ(dialog.mpSynthStatLbl->text(), ready);
+
+    // An output the technology no longer has refuses the run.
+    toSlider(0);
+    t().removeOutput(QStringLiteral("y2"));
+    testing::internal::CaptureStderr();
+    dialog.mpSynthStart->click();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("KTFTechnology::getOutputTarget: no such output: y2"), std::string::npos) << err;
+    EXPECT_EQ(dialog.mpSynthStatLbl->text(), QStringLiteral("Input parameter error"));
+    EXPECT_DOUBLE_EQ(value("A"), 5.0);
+    EXPECT_TRUE(dialog.synthesis()->inputs().empty());
+}
+
+} // namespace
