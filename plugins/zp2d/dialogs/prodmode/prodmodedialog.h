@@ -31,6 +31,8 @@ class ExperResultsDlg;
 class InputDistribDlg;
 class InputRangeDlg;
 class OptimSetupDlg;
+class ProdFa;
+class ProdYa;
 class SpcLimitsDlg;
 
 // One controller per technology input, in order; inputs past this many
@@ -112,6 +114,14 @@ public:
     void onSynthesisRowChanged(const QString& line);
     void applyTargetValue();
     void onDisposition();
+    void onFailureStart();
+    void onFailureStop();
+    void onYieldStart();
+    void onYieldStop();
+
+    // The failure and yield analyses this window owns.
+    ProdFa* failureAnalysis() const { return m_failure; }
+    ProdYa* yieldAnalysis() const { return m_yield; }
 
 private:
     void buildForm();
@@ -132,6 +142,8 @@ private:
     OptimSetupDlg* m_optimSetup = nullptr;
     AsaSetupDlg* m_asaSetup = nullptr;
     InputDistribDlg* m_inputDistrib = nullptr;
+    ProdFa* m_failure = nullptr;
+    ProdYa* m_yield = nullptr;
 
 public:
     // The form's widgets, by their object names.
