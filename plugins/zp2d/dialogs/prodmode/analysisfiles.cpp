@@ -50,10 +50,14 @@ QByteArray statsResultText(const std::vector<ResultColumn>& columns, int splitEv
         int onLine = 0;
         for (const QByteArray& value : column.values) {
             out += value;
-            out += ' ';
+            // The statistics reader joins a continued line with a blank of
+            // its own and reads a second blank as one more value (0), so the
+            // backslash follows the value directly.
             if (splitEvery > 0 && ++onLine == splitEvery) {
                 out += "\\\n";
                 onLine = 0;
+            } else {
+                out += ' ';
             }
         }
         out += '\n';

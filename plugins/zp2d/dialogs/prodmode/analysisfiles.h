@@ -36,8 +36,9 @@ QByteArray analysisNumber(double value);
 QByteArray analysisLatin1(const QString& text);
 
 // The whole statistics result file: "STATFILE 0 0", one column line per
-// column, one data line per column; a data line is split after every
-// splitEvery-th value (0: never).
+// column, one data line per column, each value followed by a blank; a data
+// line is continued after every splitEvery-th value (0: never) by a
+// backslash in place of that value's blank.
 QByteArray statsResultText(const std::vector<ResultColumn>& columns, int splitEvery);
 
 // The temporary file of one writing: made and opened read-write in the

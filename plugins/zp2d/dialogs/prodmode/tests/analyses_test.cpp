@@ -60,11 +60,13 @@ TEST(AnalysisResultFileTest, TextLinesSplitsAndNumbers)
     EXPECT_EQ(statsResultText({{QStringLiteral("A"), repeated("3", 3)}}, 0),
               QByteArray("STATFILE 0 0\nC 0 4 R A\n3 3 3 \n"));
 
+    // Continued after every 20th value; the backslash takes that value's
+    // blank.
     const QByteArray forty = statsResultText({{QStringLiteral("y"), repeated("1", 40)}}, kYieldValuesPerLine);
-    const QByteArray twenty = QByteArray("1 ").repeated(20);
-    EXPECT_EQ(forty, "STATFILE 0 0\nC 0 4 R y\n" + twenty + "\\\n" + twenty + "\\\n\n");
+    const QByteArray twenty = QByteArray("1 ").repeated(19) + "1\\\n";
+    EXPECT_EQ(forty, "STATFILE 0 0\nC 0 4 R y\n" + twenty + twenty + "\n");
     const QByteArray fortyFive = statsResultText({{QStringLiteral("y"), repeated("1", 45)}}, kYieldValuesPerLine);
-    EXPECT_TRUE(fortyFive.endsWith("\\\n" + twenty + "\\\n" + QByteArray("1 ").repeated(5) + "\n"));
+    EXPECT_EQ(fortyFive, "STATFILE 0 0\nC 0 4 R y\n" + twenty + twenty + QByteArray("1 ").repeated(5) + "\n");
 
     // Two columns: both column lines come before the data lines; names are
     // Latin-1 with '?' for what it cannot hold.
@@ -88,7 +90,8 @@ TEST(AnalysisResultFileTest, LoadsIndependentDataSetsAndLeavesNoFile)
         AnalysisResultFile file;
         ASSERT_TRUE(file.isOpen());
         name = file.fileName();
-        file.writeAndClose(statsResultText({{QStringLiteral("A"), repeated("3", 3)}}, 0));
+        file.writeAndClose(statsResultText(
+            {{QStringLiteral("A"), repeated("3", 3)}, {QStringLiteral("L"), repeated("7", 45)}}, kYieldValuesPerLine));
         for (int i = 0; i < 3; ++i)
             plots.emplace_back(file.load());
         EXPECT_TRUE(QFile::exists(name));
@@ -100,6 +103,7 @@ TEST(AnalysisResultFileTest, LoadsIndependentDataSetsAndLeavesNoFile)
     for (const auto& plot : plots) {
         EXPECT_EQ(plot->type, PlotTypeStats);
         EXPECT_EQ(columnValues(plot.get(), QStringLiteral("A")), std::vector<double>({3, 3, 3}));
+        EXPECT_EQ(columnValues(plot.get(), QStringLiteral("L")), std::vector<double>(45, 7.0));
         slots.push_back(plot->levels.front().slot);
     }
     EXPECT_NE(slots[0], slots[1]);
@@ -276,6 +280,7 @@ TEST_F(YieldTest, HistogramPerOutputAndNumberedSamplesFiles)
     dialog.setMode(ProdModeDlg::YieldAnalysis);
     toSlider(0); // A, no distribution: its nominal 5 in every sample
     toSlider(1); // B, Gaussian
+    t().setInputDistribution(QStringLiteral("A"), KTFDistributionFlat, 5.0, 0.5);
     t().setInputDistribution(QStringLiteral("B"), KTFDistributionGaussian, 0.5, 0.1);
     dialog.mpYANumSamples->setText(QStringLiteral("45"));
     dialog.mpYAMethod->setCurrentIndex(2); // samples file, controllers stay
@@ -313,7 +318,8 @@ TEST_F(YieldTest, HistogramPerOutputAndNumberedSamplesFiles)
         const QStringList fields = lines[s + 1].split(QLatin1Char(' '));
         ASSERT_EQ(fields.size(), 5);
         EXPECT_EQ(fields[0], QStringLiteral("5"));
-        EXPECT_EQ(fields[1].toDouble(), b[size_t(s)]);
+        // The data set keeps single precision.
+        EXPECT_EQ(double(float(fields[1].toDouble())), b[size_t(s)]);
         EXPECT_GE(b[size_t(s)], 0.2 - 1e-12);
         EXPECT_LE(b[size_t(s)], 0.8 + 1e-12);
         EXPECT_NEAR(y1s[size_t(s)], y1(5.0, b[size_t(s)]), 1e-4 * std::max(1.0, std::fabs(y1s[size_t(s)])));
