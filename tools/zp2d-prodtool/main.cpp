@@ -1,12 +1,15 @@
 // zp2d-prodtool: the production-mode window of a 2D view without a screen.
 //
-//   zp2d-prodtool [--mode N] [--slider INPUT=VALUE]... [--fix] MODEL.rsm...
+//   zp2d-prodtool [--mode N] [--slider INPUT=VALUE]... [--fix]
+//                 [--start [--samples N] [--method M]] MODEL.rsm...
 //
 // Every model is loaded and shown in a view of its own (along its first
 // input); the window of the first view binds its controllers in mode N
 // (default 0), then each named controller is put on its slider and moved to
 // the value. Printed: the controllers, the technology's current values, the
-// views repainted by the last move and the lines of the page's list.
+// views repainted by the last move and the lines of the page's list. With
+// --start (modes 1 and 4) the first view is selected and the page's analysis
+// run (yield: N samples, method M); each result view's histogram is printed.
 
 #include <fakes.h>
 #include <ktffile.h>
@@ -15,12 +18,18 @@
 #include <plot.h>
 #include <prodmodedialog.h>
 
+#include <ktfstructure.h>
+
 #include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QFile>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSlider>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <vector>
@@ -29,7 +38,8 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: zp2d-prodtool [--mode N] [--slider INPUT=VALUE]... [--fix] MODEL.rsm...\n");
+    std::fprintf(stderr, "usage: zp2d-prodtool [--mode N] [--slider INPUT=VALUE]... [--fix] [--start [--samples N] "
+                         "[--method M]] MODEL.rsm...\n");
     return 2;
 }
 
@@ -56,6 +66,9 @@ int main(int argc, char** argv)
     QStringList args = app.arguments().mid(1);
     int mode = 0;
     bool fix = false;
+    bool start = false;
+    QString samples;
+    int method = 0;
     std::vector<std::pair<QString, double>> moves;
     QStringList files;
     while (!args.isEmpty()) {
@@ -69,6 +82,12 @@ int main(int argc, char** argv)
             moves.emplace_back(kv[0], kv[1].toDouble());
         } else if (a == QLatin1String("--fix")) {
             fix = true;
+        } else if (a == QLatin1String("--start")) {
+            start = true;
+        } else if (a == QLatin1String("--samples") && !args.isEmpty()) {
+            samples = args.takeFirst();
+        } else if (a == QLatin1String("--method") && !args.isEmpty()) {
+            method = args.takeFirst().toInt();
         } else if (a.startsWith(QLatin1String("--"))) {
             return usage();
         } else {
@@ -122,6 +141,40 @@ int main(int argc, char** argv)
             if (views[i]->needsRerender())
                 std::printf(" %zu", i + 1);
         std::printf("\n");
+    }
+
+    if (start && (mode == 1 || mode == 4)) {
+        views.front()->setSelected(true);
+        const size_t before = fixture.manager.list.size();
+        if (mode == 1) {
+            dialog.mpFAStart->click();
+        } else {
+            if (!samples.isEmpty())
+                dialog.mpYANumSamples->setText(samples);
+            dialog.mpYAMethod->setCurrentIndex(method);
+            dialog.mpYAStart->click();
+        }
+        std::printf("status: %s\n", (mode == 1 ? dialog.mpFAStatLbl : dialog.mpYAStatLbl)->text().toLatin1().constData());
+        for (size_t v = before; v < fixture.manager.list.size(); ++v) {
+            const Zp2d::Plot* plot = dynamic_cast<Zp2d::CView*>(fixture.manager.list[v])->plot();
+            std::printf("result view: %s\n", plot->subTitle.toLatin1().constData());
+            const Zp2d::StatsDisplay& stats = plot->display.stats;
+            const KTFStructure* data = ktf_slot(plot->levels.front().slot);
+            for (int c = 0; c < stats.columnCount; ++c)
+                for (const KTFStatColumn& column : data->statColumns)
+                    if (column.name == stats.columns[size_t(c)]) {
+                        double lo = 0.0, hi = 0.0;
+                        for (int k = 0; k < column.cellCount; ++k) {
+                            const double x = column.cells[size_t(k)].value;
+                            lo = k == 0 ? x : std::min(lo, x);
+                            hi = k == 0 ? x : std::max(hi, x);
+                        }
+                        std::printf("  column %s: %d values from %g to %g\n", column.name.toLatin1().constData(),
+                                    column.cellCount, lo, hi);
+                    }
+            for (const Zp2d::ZPLabel& label : plot->labels)
+                std::printf("  label: %s\n", label.text.toLatin1().constData());
+        }
     }
 
     const KTFTechnology& t = *ktf_technology();
