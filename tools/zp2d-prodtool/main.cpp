@@ -1,7 +1,8 @@
 // zp2d-prodtool: the production-mode window of a 2D view without a screen.
 //
 //   zp2d-prodtool [--mode N] [--slider INPUT=VALUE]... [--fix]
-//                 [--measured FILE] [--target OUTPUT=VALUE]... [--method M] [--start] MODEL.rsm...
+//                 [--measured FILE] [--target OUTPUT=VALUE]... [--start [--samples N]] [--method M]
+//                 MODEL.rsm...
 //
 // Every model is loaded and shown in a view of its own (along its first
 // input); the window of the first view binds its controllers in mode N
@@ -11,6 +12,9 @@
 // --start runs the calibration (mode 2, against the measured-data FILE) or
 // the synthesis (mode 3, every view selected) with method M of the page and
 // prints its status line.
+// In modes 1 and 4 --start selects the first view and runs the page's
+// analysis (yield: N samples, method M); each result view's histogram is
+// printed.
 
 #include <fakes.h>
 #include <ktffile.h>
@@ -18,6 +22,8 @@
 #include <ktftechnology.h>
 #include <plot.h>
 #include <prodmodedialog.h>
+
+#include <ktfstructure.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -28,6 +34,7 @@
 #include <QPushButton>
 #include <QSlider>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <vector>
@@ -37,7 +44,7 @@ namespace {
 int usage()
 {
     std::fprintf(stderr, "usage: zp2d-prodtool [--mode N] [--slider INPUT=VALUE]... [--fix] [--measured FILE] [--method M] "
-                         "[--target OUTPUT=VALUE]... [--start] MODEL.rsm...\n");
+                         "[--target OUTPUT=VALUE]... [--start [--samples N]] MODEL.rsm...\n");
     return 2;
 }
 
@@ -68,6 +75,7 @@ int main(int argc, char** argv)
     int method = 0;
     QString measuredFile;
     std::vector<std::pair<QString, double>> targets;
+    QString samples;
     std::vector<std::pair<QString, double>> moves;
     QStringList files;
     while (!args.isEmpty()) {
@@ -92,6 +100,8 @@ int main(int argc, char** argv)
             start = true;
         } else if (a == QLatin1String("--fix")) {
             fix = true;
+        } else if (a == QLatin1String("--samples") && !args.isEmpty()) {
+            samples = args.takeFirst();
         } else if (a.startsWith(QLatin1String("--"))) {
             return usage();
         } else {
@@ -168,6 +178,38 @@ int main(int argc, char** argv)
         dialog.mpSynthStart->click();
         std::printf("synthesis: %s, current value %s\n", dialog.mpSynthStatLbl->text().toLatin1().constData(),
                     dialog.mpSynthCurVal->text().toLatin1().constData());
+    } else if (start && (mode == 1 || mode == 4)) {
+        views.front()->setSelected(true);
+        const size_t before = fixture.manager.list.size();
+        if (mode == 1) {
+            dialog.mpFAStart->click();
+        } else {
+            if (!samples.isEmpty())
+                dialog.mpYANumSamples->setText(samples);
+            dialog.mpYAMethod->setCurrentIndex(method);
+            dialog.mpYAStart->click();
+        }
+        std::printf("status: %s\n", (mode == 1 ? dialog.mpFAStatLbl : dialog.mpYAStatLbl)->text().toLatin1().constData());
+        for (size_t v = before; v < fixture.manager.list.size(); ++v) {
+            const Zp2d::Plot* plot = dynamic_cast<Zp2d::CView*>(fixture.manager.list[v])->plot();
+            std::printf("result view: %s\n", plot->subTitle.toLatin1().constData());
+            const Zp2d::StatsDisplay& stats = plot->display.stats;
+            const KTFStructure* data = ktf_slot(plot->levels.front().slot);
+            for (int c = 0; c < stats.columnCount; ++c)
+                for (const KTFStatColumn& column : data->statColumns)
+                    if (column.name == stats.columns[size_t(c)]) {
+                        double lo = 0.0, hi = 0.0;
+                        for (int k = 0; k < column.cellCount; ++k) {
+                            const double x = column.cells[size_t(k)].value;
+                            lo = k == 0 ? x : std::min(lo, x);
+                            hi = k == 0 ? x : std::max(hi, x);
+                        }
+                        std::printf("  column %s: %d values from %g to %g\n", column.name.toLatin1().constData(),
+                                    column.cellCount, lo, hi);
+                    }
+            for (const Zp2d::ZPLabel& label : plot->labels)
+                std::printf("  label: %s\n", label.text.toLatin1().constData());
+        }
     }
 
     const KTFTechnology& t = *ktf_technology();

@@ -1,13 +1,16 @@
 #include "prodmodedialog.h"
 
+#include "analysisfiles.h"
 #include "asasetupdlg.h"
 #include "calibration.h"
 #include "experresultsdlg.h"
+#include "failureanalysis.h"
 #include "inputdistribdlg.h"
 #include "inputrangedlg.h"
 #include "optimsetupdlg.h"
 #include "spclimitsdlg.h"
 #include "synthesis.h"
+#include "yieldanalysis.h"
 
 #include <ktftechnology.h>
 #include <messagesink.h>
@@ -52,6 +55,13 @@ void setRunIcons(QPushButton* start, QPushButton* stop)
     stop->setEnabled(false);
 }
 
+// The failure and yield analyses are part of this build.
+void enableRun(QPushButton* start, QPushButton* stop)
+{
+    start->setEnabled(true);
+    stop->setEnabled(true);
+}
+
 void clearQuietly(QListWidget* list)
 {
     const bool blocked = list->blockSignals(true);
@@ -85,6 +95,10 @@ ProdModeDialog::ProdModeDialog(QWidget* parent, CView* view) : QDialog(parent), 
     m_calibration = new ProdCal(this, view);
     m_synthesis = new ProdSynth(this, view);
     synthesisValue = [this](const QString& output) { return m_synthesis->outputValue(output); };
+    connect(mpFAStart, &QPushButton::clicked, this, &ProdModeDialog::onFailureStart);
+    connect(mpFAStop, &QPushButton::clicked, this, &ProdModeDialog::onFailureStop);
+    connect(mpYAStart, &QPushButton::clicked, this, &ProdModeDialog::onYieldStart);
+    connect(mpYAStop, &QPushButton::clicked, this, &ProdModeDialog::onYieldStop);
 
     m_inputRange = new InputRangeDlg(this);
     m_inputDistrib = new InputDistribDlg(this);
@@ -92,6 +106,9 @@ ProdModeDialog::ProdModeDialog(QWidget* parent, CView* view) : QDialog(parent), 
     m_experResults = new ExperResultsDlg(this);
     m_optimSetup = new OptimSetupDlg(this);
     m_asaSetup = new AsaSetupDlg(this);
+    m_failure = new ProdFa(this, m_view, analysisPlotList());
+    m_yield = new ProdYa(m_view, analysisPlotList());
+    ProdYa::setReportDialog(this);
 
     m_calibrationListGuard = m_failureListGuard = m_synthesisListGuard = true;
 
@@ -114,6 +131,7 @@ ProdModeDialog::ProdModeDialog(QWidget* parent, CView* view) : QDialog(parent), 
          {"First Order", "Second Order", "Third Order", "Fourth Order", "Fifth Order", "Sixth Order"})
         mpFAMethod->addItem(tr2(item));
     setRunIcons(mpFAStart, mpFAStop);
+    enableRun(mpFAStart, mpFAStop);
     clearQuietly(mpFAList);
     for (const char* item : {"Optimizer", "Matrix", "Matrix With Update"})
         mpCalMethod->addItem(tr2(item));
@@ -126,6 +144,7 @@ ProdModeDialog::ProdModeDialog(QWidget* parent, CView* view) : QDialog(parent), 
     for (const char* item : {"Fast", "Slider Update", "Neural-Net File", "Update and NN File"})
         mpYAMethod->addItem(tr2(item));
     setRunIcons(mpYAStart, mpYAStop);
+    enableRun(mpYAStart, mpYAStop);
     clearQuietly(mpYAList);
     for (QPushButton* b : {mpCalStart, mpCalStop, mpSynthStart, mpSynthStop})
         b->setEnabled(true);
@@ -142,6 +161,10 @@ ProdModeDialog::ProdModeDialog(QWidget* parent, CView* view) : QDialog(parent), 
 
 ProdModeDialog::~ProdModeDialog()
 {
+    if (ProdYa::reportDialog() == this)
+        ProdYa::setReportDialog(nullptr);
+    delete m_yield;
+    delete m_failure;
     delete m_asaSetup;
     delete m_optimSetup;
     delete m_experResults;

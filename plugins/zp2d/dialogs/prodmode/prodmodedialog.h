@@ -33,6 +33,8 @@ class InputRangeDlg;
 class OptimSetupDlg;
 class ProdCal;
 class ProdSynth;
+class ProdFa;
+class ProdYa;
 class SpcLimitsDlg;
 
 // One controller per technology input, in order; inputs past this many
@@ -122,6 +124,14 @@ public:
     // The calibration and the synthesis this dialog owns.
     ProdCal* calibration() const { return m_calibration; }
     ProdSynth* synthesis() const { return m_synthesis; }
+    void onFailureStart();
+    void onFailureStop();
+    void onYieldStart();
+    void onYieldStop();
+
+    // The failure and yield analyses this window owns.
+    ProdFa* failureAnalysis() const { return m_failure; }
+    ProdYa* yieldAnalysis() const { return m_yield; }
 
 private:
     void buildForm();
@@ -144,6 +154,8 @@ private:
     InputDistribDlg* m_inputDistrib = nullptr;
     ProdCal* m_calibration = nullptr;
     ProdSynth* m_synthesis = nullptr;
+    ProdFa* m_failure = nullptr;
+    ProdYa* m_yield = nullptr;
 
 public:
     // The form's widgets, by their object names.
