@@ -1,6 +1,7 @@
 #include "contoursdlg.h"
 
 #include "coloursetchoices.h"
+#include "dialogwidgets.h"
 
 #include <ktffile.h>
 #include <plot.h>
@@ -48,22 +49,6 @@ ColourChooser& colourChooser()
 QString number(double v, int digits)
 {
     return QStringLiteral("%1").arg(v, 0, 'g', digits);
-}
-
-ImpurityInfo impurityNamed(const QString& name)
-{
-    ImpurityInfo info;
-    info.name = name;
-    info.resolve(ByName);
-    return info;
-}
-
-ImpurityInfo impurityOf(int id)
-{
-    ImpurityInfo info;
-    info.id = id;
-    info.resolve(ById);
-    return info;
 }
 
 bool isImpurityFunction(int id)
@@ -267,14 +252,7 @@ void ContoursDlg::showSet(int n)
     mpMax->setEnabled(!set.autoMax);
 
     mpMaterials->clearSelection();
-    for (int i = 0; i < used; ++i) {
-        MaterialInfo material;
-        material.id = set.materials[size_t(i)];
-        material.resolve(ById);
-        const QList<QListWidgetItem*> rows = mpMaterials->findItems(material.name, Qt::MatchExactly);
-        if (!rows.isEmpty())
-            rows.last()->setSelected(true);
-    }
+    selectMaterials(mpMaterials, set.materials, used);
 }
 
 void ContoursDlg::quantityChosen(int index)
@@ -382,15 +360,7 @@ void ContoursDlg::apply()
     }
 
     set.materials.clear();
-    for (int row = 0; row < mpMaterials->count(); ++row) {
-        QListWidgetItem* item = mpMaterials->item(row);
-        if (!item->isSelected())
-            continue;
-        MaterialInfo material;
-        material.name = listItemText(item);
-        material.resolve(ByName);
-        set.materials.push_back(material.id);
-    }
+    appendSelectedMaterials(mpMaterials, set.materials);
     set.materialCount = int(set.materials.size());
     const int* ids = set.materials.empty() ? nullptr : set.materials.data();
 

@@ -1,5 +1,6 @@
 #include "displayhrxdlg.h"
 
+#include "dialogwidgets.h"
 #include "filtervaluesdlg.h"
 
 #include <ktffile.h>
@@ -39,6 +40,7 @@ namespace {
 
 constexpr const char* kForm = "DisplayHrxDlgBase";
 constexpr const char* kCode = "DisplayHrxDlg";
+constexpr DialogTexts kTexts{kForm, kCode};
 constexpr int kDialogWidth = 597;
 constexpr int kDialogHeight = 589;
 constexpr int kLayoutSpacing = 6;
@@ -75,36 +77,9 @@ constexpr int kDefaultGranularity = 5;
 constexpr int kModeButtonWidth = 50;
 constexpr int kModeButtonHeight = 51;
 
-QString formText(const char* text)
-{
-    return QCoreApplication::translate(kForm, text);
-}
-
-QString codeText(const char* text)
-{
-    return QCoreApplication::translate(kCode, text);
-}
-
-template <class W>
-W* named(W* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-QLabel* label(QWidget* parent, const char* name, const char* text)
-{
-    return named(new QLabel(formText(text), parent), name);
-}
-
-QRadioButton* radio(QWidget* parent, const char* name, const char* text)
-{
-    return named(new QRadioButton(formText(text), parent), name);
-}
-
 QCheckBox* checkBox(QWidget* parent, const char* name, const char* text, bool on)
 {
-    auto* box = named(new QCheckBox(formText(text), parent), name);
+    auto* box = named(new QCheckBox(kTexts.form(text), parent), name);
     box->setChecked(on);
     return box;
 }
@@ -112,8 +87,7 @@ QCheckBox* checkBox(QWidget* parent, const char* name, const char* text, bool on
 // A checkable icon button at a fixed place of its title-less group box.
 QPushButton* iconButton(QGroupBox* group, const char* name, const char* icon, int x, int y)
 {
-    auto* button = named(new QPushButton(group), name);
-    setupIconToggle(button, displayIcon(QLatin1String(icon)));
+    auto* button = iconToggleButton(group, name, icon);
     button->setGeometry(x, y, kModeButtonWidth, kModeButtonHeight);
     return button;
 }
@@ -248,14 +222,14 @@ DisplayHrxDlg::DisplayHrxDlg(QWidget* parent, CView* view) : DisplayDialog(paren
 {
     if (objectName().isEmpty())
         setObjectName(QLatin1String(kForm));
-    setWindowTitle(formText("Display (HRX)"));
+    setWindowTitle(kTexts.form("Display (HRX)"));
     resize(kDialogWidth, kDialogHeight);
 
     auto* outer = named(new QVBoxLayout(this), "vboxLayout");
     outer->setSpacing(kLayoutSpacing);
     outer->setContentsMargins(kLayoutMargin, kLayoutMargin, kLayoutMargin, kLayoutMargin);
 
-    mpModeLbl = label(this, "mpModeLbl", "Mode:");
+    mpModeLbl = namedLabel(this, "mpModeLbl", kTexts.form("Mode:"));
     buttonGroup83 = titleLessGroup(this, "buttonGroup83");
     buttonGroup83->setMinimumSize(190, 52);
     mpHrx1D = iconButton(buttonGroup83, "mpHrx1D", "rsm1d", 10, 0);
@@ -278,13 +252,13 @@ DisplayHrxDlg::DisplayHrxDlg(QWidget* parent, CView* view) : DisplayDialog(paren
     outer->addWidget(mpWidgetStack, 1);
 
     auto* under = new QGridLayout;
-    mpColorsLbl = label(this, "mpColorsLbl", "Colors:");
+    mpColorsLbl = namedLabel(this, "mpColorsLbl", kTexts.form("Colors:"));
     mpColors = named(new QComboBox(this), "mpColors");
     for (const char* entry : {"Blue To Red", "Red To Blue", "Rainbow", "Grays", "Reds", "Greens", "Blues",
                               "Level Colors", "Level Fixed"})
-        mpColors->addItem(codeText(entry));
-    mpFilter = named(new QPushButton(formText("Filter Values..."), this), "mpFilter");
-    mpGroupLbl = label(this, "mpGroupLbl", "Group:");
+        mpColors->addItem(kTexts.code(entry));
+    mpFilter = named(new QPushButton(kTexts.form("Filter Values..."), this), "mpFilter");
+    mpGroupLbl = namedLabel(this, "mpGroupLbl", kTexts.form("Group:"));
     mpGroup2 = named(new QComboBox(this), "mpGroup2");
     under->addWidget(mpColorsLbl, 0, 0);
     under->addWidget(mpColors, 0, 1);
@@ -293,16 +267,7 @@ DisplayHrxDlg::DisplayHrxDlg(QWidget* parent, CView* view) : DisplayDialog(paren
     under->addWidget(mpGroup2, 1, 1);
     outer->addLayout(under);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    mpOk = named(new QPushButton(formText("OK"), this), "mpOk");
-    mpCancel = named(new QPushButton(formText("Cancel"), this), "mpCancel");
-    mpApply = named(new QPushButton(formText("&Apply"), this), "mpApply");
-    mpApply->setShortcut(QKeySequence(formText("Alt+A")));
-    buttons->addWidget(mpOk);
-    buttons->addWidget(mpCancel);
-    buttons->addWidget(mpApply);
-    outer->addLayout(buttons);
+    outer->addLayout(okCancelApplyRow(this, kForm, mpOk, mpCancel, mpApply));
     connectButtonRow(mpOk, mpCancel, mpApply);
 
     m_modeGroup = new QButtonGroup(this);
@@ -335,40 +300,40 @@ void DisplayHrxDlg::buildOneInputPage()
     auto* grid = new QGridLayout(page);
     grid->setSpacing(kLayoutSpacing);
 
-    mpShowLbl = label(page, "mpShowLbl", "Show:");
+    mpShowLbl = namedLabel(page, "mpShowLbl", kTexts.form("Show:"));
     buttonGroup87 = titleLessGroup(page, "buttonGroup87");
     buttonGroup87->setMinimumSize(125, 52);
     mpPoints = iconButton(buttonGroup87, "mpPoints", "xygpoints", 10, 0);
     mpLines = iconButton(buttonGroup87, "mpLines", "xyglines", 70, 0);
 
-    textLabel1 = label(page, "textLabel1", "X Quantity:");
+    textLabel1 = namedLabel(page, "textLabel1", kTexts.form("X Quantity:"));
     mpXQ2Combo = named(new QComboBox(page), "mpXQ2Combo");
 
-    mpXQuan2BtnGroup = named(new QGroupBox(formText("X Scale"), page), "mpXQuan2BtnGroup");
+    mpXQuan2BtnGroup = named(new QGroupBox(kTexts.form("X Scale"), page), "mpXQuan2BtnGroup");
     auto* xScale = new QHBoxLayout(mpXQuan2BtnGroup);
-    mpXQ2Linear = radio(mpXQuan2BtnGroup, "mpXQ2Linear", "Linear");
-    mpXQ2Log = radio(mpXQuan2BtnGroup, "mpXQ2Log", "Log");
+    mpXQ2Linear = namedRadio(mpXQuan2BtnGroup, "mpXQ2Linear", kTexts.form("Linear"));
+    mpXQ2Log = namedRadio(mpXQuan2BtnGroup, "mpXQ2Log", kTexts.form("Log"));
     mpXQ2Linear->setChecked(true);
     xScale->addWidget(mpXQ2Linear);
     xScale->addWidget(mpXQ2Log);
 
-    mpYScaleGroup2 = named(new QGroupBox(formText("Y Scale"), page), "mpYScaleGroup2");
+    mpYScaleGroup2 = named(new QGroupBox(kTexts.form("Y Scale"), page), "mpYScaleGroup2");
     auto* yScale = new QHBoxLayout(mpYScaleGroup2);
-    mpYQ2Linear = radio(mpYScaleGroup2, "mpYQ2Linear", "Linear");
-    mpYQ2Log = radio(mpYScaleGroup2, "mpYQ2Log", "Log");
+    mpYQ2Linear = namedRadio(mpYScaleGroup2, "mpYQ2Linear", kTexts.form("Linear"));
+    mpYQ2Log = namedRadio(mpYScaleGroup2, "mpYQ2Log", kTexts.form("Log"));
     mpYQ2Linear->setChecked(true);
     yScale->addWidget(mpYQ2Linear);
     yScale->addWidget(mpYQ2Log);
 
     // A click selects one column; a fill may select several.
-    mpYLinearLbl = label(page, "mpYLinearLbl", "Y Quantities (Linear):");
+    mpYLinearLbl = namedLabel(page, "mpYLinearLbl", kTexts.form("Y Quantities (Linear):"));
     mpYLinearList = named(new QListWidget(page), "mpYLinearList");
     mpYLinearList->setSelectionMode(QAbstractItemView::SingleSelection);
-    mpYLinearList->addItem(formText("New Item"));
-    mpYLogLbl = label(page, "mpYLogLbl", "Y Quantities (Log):");
+    mpYLinearList->addItem(kTexts.form("New Item"));
+    mpYLogLbl = namedLabel(page, "mpYLogLbl", kTexts.form("Y Quantities (Log):"));
     mpYLogList = named(new QListWidget(page), "mpYLogList");
     mpYLogList->setSelectionMode(QAbstractItemView::SingleSelection);
-    mpYLogList->addItem(formText("New Item"));
+    mpYLogList->addItem(kTexts.form("New Item"));
 
     mpHideY = checkBox(page, "mpHideY", "Hide Inputs In Y Quantities", true);
     mpSortPoints = checkBox(page, "mpSortPoints", "Sort Points", true);
@@ -398,10 +363,10 @@ void DisplayHrxDlg::buildTwoInputPage()
                            QRadioButton*& linear, const char* linearName, QRadioButton*& log, const char* logName,
                            QComboBox*& combo, const char* comboName, QCheckBox*& hide, const char* hideName,
                            const char* hideText) {
-        group = named(new QGroupBox(formText(title), page), groupName);
+        group = named(new QGroupBox(kTexts.form(title), page), groupName);
         auto* layout = new QHBoxLayout(group);
-        linear = radio(group, linearName, "Linear");
-        log = radio(group, logName, "Log");
+        linear = namedRadio(group, linearName, kTexts.form("Linear"));
+        log = namedRadio(group, logName, kTexts.form("Log"));
         linear->setChecked(true);
         combo = named(new QComboBox(group), comboName);
         hide = checkBox(group, hideName, hideText, true);
@@ -423,7 +388,7 @@ void DisplayHrxDlg::buildTwoInputPage()
     bold.setBold(true);
     mpFilterAtCheckBox->setFont(bold);
     mpFilterAt = named(new QComboBox(page), "mpFilterAt");
-    mpEqLabel = label(page, "mpEqLabel", "=");
+    mpEqLabel = namedLabel(page, "mpEqLabel", kTexts.form("="));
     mpFilterAtValue = named(new QComboBox(page), "mpFilterAtValue");
     grid->addWidget(mpFilterAtCheckBox, 3, 0);
     grid->addWidget(mpFilterAt, 3, 1);
@@ -440,7 +405,7 @@ void DisplayHrxDlg::buildTwoInputPage()
     grid->addWidget(buttonGroup86, 4, 0, 1, 4);
 
     mpUseCustomColor = checkBox(page, "mpUseCustomColor", "Use Column Color Data", false);
-    mpGranularityLbl = label(page, "mpGranularityLbl", "Granularity:");
+    mpGranularityLbl = namedLabel(page, "mpGranularityLbl", kTexts.form("Granularity:"));
     mpGranularity = named(new QSpinBox(page), "mpGranularity");
     mpGranularity->setRange(kMinGranularity, kMaxGranularity);
     mpGranularity->setValue(kDefaultGranularity);
@@ -448,11 +413,11 @@ void DisplayHrxDlg::buildTwoInputPage()
     grid->addWidget(mpGranularityLbl, 5, 2);
     grid->addWidget(mpGranularity, 5, 3);
 
-    mpRedLbl = label(page, "mpRedLbl", "Red:");
+    mpRedLbl = namedLabel(page, "mpRedLbl", kTexts.form("Red:"));
     mpRed = named(new QComboBox(page), "mpRed");
-    mpGreenLbl = label(page, "mpGreenLbl", "Green:");
+    mpGreenLbl = namedLabel(page, "mpGreenLbl", kTexts.form("Green:"));
     mpGreen = named(new QComboBox(page), "mpGreen");
-    mpBlueLbl = label(page, "mpBlueLbl", "Blue:");
+    mpBlueLbl = namedLabel(page, "mpBlueLbl", kTexts.form("Blue:"));
     mpBlue = named(new QComboBox(page), "mpBlue");
     grid->addWidget(mpRedLbl, 6, 0);
     grid->addWidget(mpRed, 6, 1);
@@ -591,7 +556,7 @@ void DisplayHrxDlg::fillOneInputPage(Plot* p)
     }
 
     mpGroup2->clear();
-    mpGroup2->addItem(codeText("None"));
+    mpGroup2->addItem(kTexts.code("None"));
     mpGroup2->addItems(inputs);
     mpGroup2->addItems(outputs);
     setToName(mpGroup2, h.oneD.familyName);
@@ -798,21 +763,7 @@ void DisplayHrxDlg::apply()
         h.oneD.familyName = mpGroup2->currentText();
         const bool linear = mpYQ2Linear->isChecked();
         const QListWidget* list = linear ? mpYLinearList : mpYLogList;
-        int count = 0;
-        for (int row = 0; row < list->count(); ++row) {
-            if (!list->item(row)->isSelected())
-                continue;
-            if (count == kMaxResponseCurves) {
-                messageBox(BoxInformation, codeText("Zephrane Information"),
-                           codeText("Maximum number of Y parameters has been reached.\n"
-                                    "Additional Parameters will not be plotted."));
-                break;
-            }
-            h.oneD.yNames[size_t(count)] = listItemText(list->item(row));
-            h.oneD.yLog[size_t(count)] = linear ? 0 : 1;
-            ++count;
-        }
-        h.oneD.yCount = count;
+        h.oneD.yCount = takeResponseCurves(list, linear ? 0 : 1, kCode, h.oneD.yNames, h.oneD.yLog);
         mask = kOneInputMask;
     } else if (m_mode == TwoInputs || m_mode == ThreeD) {
         h.contours.fill = mpContLines->isChecked() ? 0 : 1;

@@ -1,5 +1,7 @@
 #include "displayrsmdlg.h"
 
+#include "dialogwidgets.h"
+
 #include <ktftechnology.h>
 #include <messagesink.h>
 #include <plot.h>
@@ -32,6 +34,7 @@ namespace {
 
 constexpr const char* kForm = "DisplayRsmDlgBase";
 constexpr const char* kCode = "DisplayRsmDlg";
+constexpr DialogTexts kTexts{kForm, kCode};
 constexpr int kDialogWidth = 531;
 constexpr int kDialogHeight = 556;
 
@@ -54,71 +57,19 @@ constexpr unsigned kTwoInputMask = 0xDF7;
 // Curve-label codes by mpLabel row: none, left, right, centre.
 constexpr int kLabelCodes[] = {5, 9, 7, 4};
 
-QString formText(const char* text)
-{
-    return QCoreApplication::translate(kForm, text);
-}
-
-QString codeText(const char* text)
-{
-    return QCoreApplication::translate(kCode, text);
-}
-
-QPushButton* iconButton(QWidget* parent, const char* name, const char* icon)
-{
-    auto* button = new QPushButton(parent);
-    button->setObjectName(QLatin1String(name));
-    setupIconToggle(button, displayIcon(QLatin1String(icon)));
-    return button;
-}
-
-QRadioButton* radio(QWidget* parent, const char* name, const char* text)
-{
-    auto* button = new QRadioButton(formText(text), parent);
-    button->setObjectName(QLatin1String(name));
-    return button;
-}
-
 // A group box holding two exclusive radio buttons.
 QGroupBox* scaleGroup(QWidget* parent, const char* name, const char* title, QRadioButton*& linear,
                       const char* linearName, QRadioButton*& log, const char* logName)
 {
-    auto* group = new QGroupBox(title ? formText(title) : QString(), parent);
+    auto* group = new QGroupBox(title ? kTexts.form(title) : QString(), parent);
     group->setObjectName(QLatin1String(name));
     auto* row = new QHBoxLayout(group);
-    linear = radio(group, linearName, "Linear");
-    log = radio(group, logName, "Log");
+    linear = namedRadio(group, linearName, kTexts.form("Linear"));
+    log = namedRadio(group, logName, kTexts.form("Log"));
     row->addWidget(linear);
     row->addWidget(log);
     linear->setChecked(true);
     return group;
-}
-
-QGroupBox* buttonRow(QWidget* parent, const char* name, std::initializer_list<QPushButton*> buttons)
-{
-    auto* group = new QGroupBox(parent);
-    group->setObjectName(QLatin1String(name));
-    auto* row = new QHBoxLayout(group);
-    for (QPushButton* button : buttons) {
-        button->setParent(group);
-        row->addWidget(button);
-    }
-    row->addStretch(1);
-    return group;
-}
-
-QLabel* label(QWidget* parent, const char* name, const char* text)
-{
-    auto* l = new QLabel(formText(text), parent);
-    l->setObjectName(QLatin1String(name));
-    return l;
-}
-
-QComboBox* combo(QWidget* parent, const char* name)
-{
-    auto* box = new QComboBox(parent);
-    box->setObjectName(QLatin1String(name));
-    return box;
 }
 
 // The last entry whose text equals the name; 0 when none does.
@@ -144,16 +95,16 @@ DisplayRsmDlg::DisplayRsmDlg(QWidget* parent, CView* view) : DisplayDialog(paren
 {
     if (objectName().isEmpty())
         setObjectName(QLatin1String(kForm));
-    setWindowTitle(formText("Display (RSM)"));
+    setWindowTitle(kTexts.form("Display (RSM)"));
     resize(kDialogWidth, kDialogHeight);
     auto* outer = new QVBoxLayout(this);
 
     auto* modeRow = new QHBoxLayout;
-    mpModeLbl = label(this, "mpModeLbl", "Mode:");
-    mpRsm1D = iconButton(this, "mpRsm1D", "rsm1d");
-    mpRsm2D = iconButton(this, "mpRsm2D", "rsm2d");
-    mpRsm3D = iconButton(this, "mpRsm3D", "rsm3d");
-    QGroupBox* group83 = buttonRow(this, "buttonGroup83", {mpRsm1D, mpRsm2D, mpRsm3D});
+    mpModeLbl = namedLabel(this, "mpModeLbl", kTexts.form("Mode:"));
+    mpRsm1D = iconToggleButton(this, "mpRsm1D", "rsm1d");
+    mpRsm2D = iconToggleButton(this, "mpRsm2D", "rsm2d");
+    mpRsm3D = iconToggleButton(this, "mpRsm3D", "rsm3d");
+    QGroupBox* group83 = buttonRowGroup(this, "buttonGroup83", {mpRsm1D, mpRsm2D, mpRsm3D});
     group83->setMinimumSize(200, 52);
     modeGroup = new QButtonGroup(this);
     modeGroup->setExclusive(true);
@@ -164,10 +115,8 @@ DisplayRsmDlg::DisplayRsmDlg(QWidget* parent, CView* view) : DisplayDialog(paren
     modeRow->addWidget(group83, 1);
     outer->addLayout(modeRow);
     auto* densityRow = new QHBoxLayout;
-    mpDensity = combo(this, "mpDensity");
-    for (const char* entry : {"Low", "Medium", "High", "Super"})
-        mpDensity->addItem(codeText(entry));
-    densityRow->addWidget(label(this, "mpDensityLbl", "Density:"));
+    mpDensity = namedCombo(this, "mpDensity", translatedTexts(kCode, {"Low", "Medium", "High", "Super"}));
+    densityRow->addWidget(namedLabel(this, "mpDensityLbl", kTexts.form("Density:")));
     densityRow->addWidget(mpDensity, 1);
     outer->addLayout(densityRow);
 
@@ -180,37 +129,37 @@ DisplayRsmDlg::DisplayRsmDlg(QWidget* parent, CView* view) : DisplayDialog(paren
     auto* page1 = new QWidget(mpWidgetStack);
     page1->setObjectName(QStringLiteral("mpStackPage1"));
     auto* grid1 = new QGridLayout(page1);
-    mpPoints = iconButton(page1, "mpPoints", "xygpoints");
-    mpLines = iconButton(page1, "mpLines", "xyglines");
-    mpSpc = iconButton(page1, "mpSpc", "xygspc");
-    mpXRange = iconButton(page1, "mpXRange", "xygxrange");
-    mpMeasured = iconButton(page1, "mpMeasured", "xygmeasured");
-    mpNormal = iconButton(page1, "mpNormal", "xygnormal");
-    mpSight = iconButton(page1, "mpSight", "xygsight");
+    mpPoints = iconToggleButton(page1, "mpPoints", "xygpoints");
+    mpLines = iconToggleButton(page1, "mpLines", "xyglines");
+    mpSpc = iconToggleButton(page1, "mpSpc", "xygspc");
+    mpXRange = iconToggleButton(page1, "mpXRange", "xygxrange");
+    mpMeasured = iconToggleButton(page1, "mpMeasured", "xygmeasured");
+    mpNormal = iconToggleButton(page1, "mpNormal", "xygnormal");
+    mpSight = iconToggleButton(page1, "mpSight", "xygsight");
     QGroupBox* group87 =
-        buttonRow(page1, "buttonGroup87", {mpPoints, mpLines, mpSpc, mpXRange, mpMeasured, mpNormal, mpSight});
+        buttonRowGroup(page1, "buttonGroup87", {mpPoints, mpLines, mpSpc, mpXRange, mpMeasured, mpNormal, mpSight});
     group87->setMinimumSize(305, 52);
-    mpXQ2Combo = combo(page1, "mpXQ2Combo");
+    mpXQ2Combo = namedCombo(page1, "mpXQ2Combo");
     QGroupBox* xScale2 = scaleGroup(page1, "mpXQuan2BtnGroup", "X Scale", mpXQ2Linear, "mpXQ2Linear", mpXQ2Log,
                                     "mpXQ2Log");
     QGroupBox* yScale2 = scaleGroup(page1, "mpYQuan2BtnGroup", "Y Scale", mpYQ2Linear, "mpYQ2Linear", mpYQ2Log,
                                     "mpYQ2Log");
-    mpYLinearLbl = label(page1, "mpYLinearLbl", "Y Quantities (Linear):");
+    mpYLinearLbl = namedLabel(page1, "mpYLinearLbl", kTexts.form("Y Quantities (Linear):"));
     mpYLinearList = new QListWidget(page1);
     mpYLinearList->setObjectName(QStringLiteral("mpYLinearList"));
     mpYLinearList->setSelectionMode(QAbstractItemView::MultiSelection);
-    mpYLogLbl = label(page1, "mpYLogLbl", "Y Quantities (Log):");
+    mpYLogLbl = namedLabel(page1, "mpYLogLbl", kTexts.form("Y Quantities (Log):"));
     mpYLogList = new QListWidget(page1);
     mpYLogList->setObjectName(QStringLiteral("mpYLogList"));
     mpYLogList->setSelectionMode(QAbstractItemView::MultiSelection);
-    mpGroup = combo(page1, "mpGroup");
-    mpLabelLbl = label(page1, "mpLabelLbl", "Label:");
-    mpLabel = combo(page1, "mpLabel");
+    mpGroup = namedCombo(page1, "mpGroup");
+    mpLabelLbl = namedLabel(page1, "mpLabelLbl", kTexts.form("Label:"));
+    mpLabel = namedCombo(page1, "mpLabel");
     for (const char* entry : {"None", "Left", "Right", "Center"})
-        mpLabel->addItem(codeText(entry));
-    grid1->addWidget(label(page1, "mpShowLbl", "Show:"), 0, 0);
+        mpLabel->addItem(kTexts.code(entry));
+    grid1->addWidget(namedLabel(page1, "mpShowLbl", kTexts.form("Show:")), 0, 0);
     grid1->addWidget(group87, 0, 1, 1, 3);
-    grid1->addWidget(label(page1, "mpXQ2Lbl", "X Quantity:"), 1, 0);
+    grid1->addWidget(namedLabel(page1, "mpXQ2Lbl", kTexts.form("X Quantity:")), 1, 0);
     grid1->addWidget(mpXQ2Combo, 1, 1, 1, 3);
     grid1->addWidget(xScale2, 2, 0, 1, 2);
     grid1->addWidget(yScale2, 2, 2, 1, 2);
@@ -218,7 +167,7 @@ DisplayRsmDlg::DisplayRsmDlg(QWidget* parent, CView* view) : DisplayDialog(paren
     grid1->addWidget(mpYLogLbl, 3, 2, 1, 2);
     grid1->addWidget(mpYLinearList, 4, 0, 1, 2);
     grid1->addWidget(mpYLogList, 4, 2, 1, 2);
-    grid1->addWidget(label(page1, "mpGroupLbl", "Group:"), 5, 0);
+    grid1->addWidget(namedLabel(page1, "mpGroupLbl", kTexts.form("Group:")), 5, 0);
     grid1->addWidget(mpGroup, 5, 1);
     grid1->addWidget(mpLabelLbl, 5, 2);
     grid1->addWidget(mpLabel, 5, 3);
@@ -228,37 +177,37 @@ DisplayRsmDlg::DisplayRsmDlg(QWidget* parent, CView* view) : DisplayDialog(paren
     auto* page2 = new QWidget(mpWidgetStack);
     page2->setObjectName(QStringLiteral("mpStackPage2"));
     auto* grid2 = new QGridLayout(page2);
-    mpXQ1Combo = combo(page2, "mpXQ1Combo");
-    mpYQ1Combo = combo(page2, "mpYQ1Combo");
+    mpXQ1Combo = namedCombo(page2, "mpXQ1Combo");
+    mpYQ1Combo = namedCombo(page2, "mpYQ1Combo");
     QGroupBox* xScale1 = scaleGroup(page2, "mpXQuan1BtnGrp", "X Quantity", mpXQ1Linear, "mpXQ1Linear", mpXQ1Log,
                                     "mpXQ1Log");
     QGroupBox* yScale1 = scaleGroup(page2, "mpYQuan1BtnGroup", "Y Quantity", mpYQ1Linear, "mpYQ1Linear", mpYQ1Log,
                                     "mpYQ1Log");
     QGroupBox* zScale1 = scaleGroup(page2, "mpZQuan1BtnGroup", "Z Quantity", mpZQ1Linear, "mpZQ1Linear", mpZQ1Log,
                                     "mpZQ1Log");
-    mpContLines = iconButton(page2, "mpContLines", "contlines");
-    mpContFill = iconButton(page2, "mpContFill", "contfill");
-    mpContOutlines = iconButton(page2, "mpContOutlines", "contoutlines");
-    mpGrid = iconButton(page2, "mpGrid", "xyggrid");
-    QGroupBox* group86 = buttonRow(page2, "buttonGroup86", {mpContLines, mpContFill, mpContOutlines, mpGrid});
+    mpContLines = iconToggleButton(page2, "mpContLines", "contlines");
+    mpContFill = iconToggleButton(page2, "mpContFill", "contfill");
+    mpContOutlines = iconToggleButton(page2, "mpContOutlines", "contoutlines");
+    mpGrid = iconToggleButton(page2, "mpGrid", "xyggrid");
+    QGroupBox* group86 = buttonRowGroup(page2, "buttonGroup86", {mpContLines, mpContFill, mpContOutlines, mpGrid});
     group86->setMinimumSize(240, 64);
     auto* projection = new QGroupBox(page2);
     projection->setObjectName(QStringLiteral("mpProjectionGrp"));
     auto* projectionRow = new QHBoxLayout(projection);
-    mpParallel = radio(projection, "mpParallel", "Parallel");
-    mpPerspective = radio(projection, "mpPerspective", "Perspective");
+    mpParallel = namedRadio(projection, "mpParallel", kTexts.form("Parallel"));
+    mpPerspective = namedRadio(projection, "mpPerspective", kTexts.form("Perspective"));
     projectionRow->addWidget(mpParallel);
     projectionRow->addWidget(mpPerspective);
     mpParallel->setChecked(true);
-    mpColors = combo(page2, "mpColors");
+    mpColors = namedCombo(page2, "mpColors");
     for (const char* entry : {"Blue To Red", "Red To Blue", "Rainbow", "Grays", "Reds", "Greens", "Blues",
                               "Level Colors", "Level Fixed"})
-        mpColors->addItem(codeText(entry));
+        mpColors->addItem(kTexts.code(entry));
     auto* zFit = new QGroupBox(page2);
     zFit->setObjectName(QStringLiteral("mpZFitGrp"));
     auto* zFitRow = new QHBoxLayout(zFit);
-    mpModelRange = radio(zFit, "mpModelRange", "Model Range");
-    mpZAxisRange = radio(zFit, "mpZAxisRange", "Z-Axis Range");
+    mpModelRange = namedRadio(zFit, "mpModelRange", kTexts.form("Model Range"));
+    mpZAxisRange = namedRadio(zFit, "mpZAxisRange", kTexts.form("Z-Axis Range"));
     zFitRow->addWidget(mpModelRange);
     zFitRow->addWidget(mpZAxisRange);
     mpZAxisRange->setChecked(true);
@@ -269,25 +218,13 @@ DisplayRsmDlg::DisplayRsmDlg(QWidget* parent, CView* view) : DisplayDialog(paren
     grid2->addWidget(zScale1, 2, 0);
     grid2->addWidget(group86, 3, 0, 1, 2);
     grid2->addWidget(projection, 4, 0, 1, 2);
-    grid2->addWidget(label(page2, "mpColorsLbl", "Colors:"), 5, 0);
+    grid2->addWidget(namedLabel(page2, "mpColorsLbl", kTexts.form("Colors:")), 5, 0);
     grid2->addWidget(mpColors, 5, 1);
     grid2->addWidget(zFit, 6, 0, 1, 2);
     mpWidgetStack->addWidget(page2);
     mpWidgetStack->setCurrentIndex(0);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    mpOk = new QPushButton(formText("OK"), this);
-    mpOk->setObjectName(QStringLiteral("mpOk"));
-    mpCancel = new QPushButton(formText("Cancel"), this);
-    mpCancel->setObjectName(QStringLiteral("mpCancel"));
-    mpApply = new QPushButton(formText("&Apply"), this);
-    mpApply->setObjectName(QStringLiteral("mpApply"));
-    mpApply->setShortcut(QKeySequence(formText("Alt+A")));
-    buttons->addWidget(mpOk);
-    buttons->addWidget(mpCancel);
-    buttons->addWidget(mpApply);
-    outer->addLayout(buttons);
+    outer->addLayout(okCancelApplyRow(this, kForm, mpOk, mpCancel, mpApply));
     connectButtonRow(mpOk, mpCancel, mpApply);
 
     connect(mpRsm1D, &QPushButton::clicked, this, [this] { showOneInput(); });
@@ -536,21 +473,7 @@ void DisplayRsmDlg::apply()
         rsm.oneD.familyLabel = labelRow >= 0 && labelRow < int(std::size(kLabelCodes)) ? kLabelCodes[labelRow] : 5;
         const bool linear = mpYQ2Linear->isChecked();
         const QListWidget* list = linear ? mpYLinearList : mpYLogList;
-        int count = 0;
-        for (int row = 0; row < list->count(); ++row) {
-            if (!list->item(row)->isSelected())
-                continue;
-            if (count == kMaxResponseCurves) {
-                messageBox(BoxInformation, codeText("Zephrane Information"),
-                           codeText("Maximum number of Y parameters has been reached.\n"
-                                    "Additional Parameters will not be plotted."));
-                break;
-            }
-            rsm.oneD.yNames[size_t(count)] = listItemText(list->item(row));
-            rsm.oneD.yLog[size_t(count)] = linear ? 0 : 1;
-            ++count;
-        }
-        rsm.oneD.yCount = count;
+        rsm.oneD.yCount = takeResponseCurves(list, linear ? 0 : 1, kCode, rsm.oneD.yNames, rsm.oneD.yLog);
         mask = kOneInputMask;
     } else {
         word = kTwoInputBit | (mpGrid->isChecked() ? kGridBit : 0);

@@ -1,5 +1,7 @@
 #include "displaystatsdlg.h"
 
+#include "dialogwidgets.h"
+
 #include <plot.h>
 #include <utils.h>
 #include <zp2dview.h>
@@ -26,6 +28,7 @@ namespace {
 
 constexpr const char* kForm = "DisplayStatsDlgBase";
 constexpr const char* kCode = "DisplayStatsDlg";
+constexpr DialogTexts kTexts{kForm, kCode};
 constexpr int kDialogWidth = 472;
 constexpr int kDialogHeight = 390;
 
@@ -50,32 +53,6 @@ constexpr unsigned kScatterMask = 0x40F;
 constexpr unsigned kBoxMask = 0x80B;
 constexpr unsigned kSunrayMask = 0x100B;
 
-QString formText(const char* text)
-{
-    return QCoreApplication::translate(kForm, text);
-}
-
-QString codeText(const char* text)
-{
-    return QCoreApplication::translate(kCode, text);
-}
-
-QComboBox* combo(QWidget* parent, const char* name, std::initializer_list<const char*> entries)
-{
-    auto* box = new QComboBox(parent);
-    box->setObjectName(QLatin1String(name));
-    for (const char* entry : entries)
-        box->addItem(codeText(entry));
-    return box;
-}
-
-QLabel* label(QWidget* parent, const char* name, const char* text)
-{
-    auto* l = new QLabel(formText(text), parent);
-    l->setObjectName(QLatin1String(name));
-    return l;
-}
-
 QListWidget* columnList(QWidget* parent, const char* name, const QFont& font)
 {
     auto* list = new QListWidget(parent);
@@ -87,24 +64,9 @@ QListWidget* columnList(QWidget* parent, const char* name, const QFont& font)
 
 QPushButton* styleButton(QWidget* parent, const char* name, const char* icon, int side)
 {
-    auto* button = new QPushButton(parent);
-    button->setObjectName(QLatin1String(name));
-    setupIconToggle(button, displayIcon(QLatin1String(icon)));
+    auto* button = iconToggleButton(parent, name, icon);
     button->setFixedSize(side, side);
     return button;
-}
-
-QGroupBox* styleGroup(QWidget* parent, const char* name, std::initializer_list<QPushButton*> buttons)
-{
-    auto* group = new QGroupBox(parent);
-    group->setObjectName(QLatin1String(name));
-    auto* row = new QHBoxLayout(group);
-    for (QPushButton* button : buttons) {
-        button->setParent(group);
-        row->addWidget(button);
-    }
-    row->addStretch(1);
-    return group;
 }
 
 int bitIf(const QPushButton* button, int bit)
@@ -129,15 +91,16 @@ DisplayStatsDlg::DisplayStatsDlg(QWidget* parent, CView* view) : DisplayDialog(p
 {
     if (objectName().isEmpty())
         setObjectName(QLatin1String(kForm));
-    setWindowTitle(formText("Display (Statistics)"));
+    setWindowTitle(kTexts.form("Display (Statistics)"));
     resize(kDialogWidth, kDialogHeight);
     QFont listFont(QStringLiteral("Courier"), font().pointSize());
     listFont.setStyleHint(QFont::TypeWriter);
 
     auto* outer = new QVBoxLayout(this);
     auto* typeRow = new QHBoxLayout;
-    mpTypeLbl = label(this, "mpTypeLbl", "Type:");
-    mpType = combo(this, "mpType", {"Histogram", "Pie Chart", "Scatter Plot", "Box Plot", "Sunray Plot"});
+    mpTypeLbl = namedLabel(this, "mpTypeLbl", kTexts.form("Type:"));
+    mpType = namedCombo(this, "mpType",
+                        translatedTexts(kCode, {"Histogram", "Pie Chart", "Scatter Plot", "Box Plot", "Sunray Plot"}));
     typeRow->addWidget(mpTypeLbl);
     typeRow->addWidget(mpType, 1);
     outer->addLayout(typeRow);
@@ -149,25 +112,25 @@ DisplayStatsDlg::DisplayStatsDlg(QWidget* parent, CView* view) : DisplayDialog(p
     auto* page1 = new QWidget(mpWidgetStack);
     page1->setObjectName(QStringLiteral("mpStackPage1"));
     auto* grid1 = new QGridLayout(page1);
-    mpStack = combo(page1, "mpStack", {"Vertical", "Horizontal", "Depth"});
-    mpFit = combo(page1, "mpFit", {"None", "Gaussian", "Exponential", "Log Normal"});
-    mpEditFit = new QPushButton(formText("&Edit Fit..."), page1);
+    mpStack = namedCombo(page1, "mpStack", translatedTexts(kCode, {"Vertical", "Horizontal", "Depth"}));
+    mpFit = namedCombo(page1, "mpFit", translatedTexts(kCode, {"None", "Gaussian", "Exponential", "Log Normal"}));
+    mpEditFit = new QPushButton(kTexts.form("&Edit Fit..."), page1);
     mpEditFit->setObjectName(QStringLiteral("mpEditFit"));
-    mpEditFit->setShortcut(QKeySequence(formText("Alt+E")));
+    mpEditFit->setShortcut(QKeySequence(kTexts.form("Alt+E")));
     mpXAxisList = columnList(page1, "mpXAxisList", listFont);
     mpBarLine = styleButton(page1, "mpBarLine", "barline", 51);
     mpBarBox = styleButton(page1, "mpBarBox", "barbox", 51);
     mpJitter = styleButton(page1, "mpJitter", "jitter", 51);
     mpBarCum = styleButton(page1, "mpBarCum", "barcum", 50);
     mpBarSpc = styleButton(page1, "mpBarSpc", "barspc", 51);
-    QGroupBox* group91 = styleGroup(page1, "buttonGroup91", {mpBarLine, mpBarBox, mpJitter, mpBarCum, mpBarSpc});
+    QGroupBox* group91 = buttonRowGroup(page1, "buttonGroup91", {mpBarLine, mpBarBox, mpJitter, mpBarCum, mpBarSpc});
     group91->setMinimumHeight(60);
-    grid1->addWidget(label(page1, "mpStackLbl", "Stack:"), 0, 0);
+    grid1->addWidget(namedLabel(page1, "mpStackLbl", kTexts.form("Stack:")), 0, 0);
     grid1->addWidget(mpStack, 0, 1);
-    grid1->addWidget(label(page1, "mpFitLbl", "Fit:"), 1, 0);
+    grid1->addWidget(namedLabel(page1, "mpFitLbl", kTexts.form("Fit:")), 1, 0);
     grid1->addWidget(mpFit, 1, 1);
     grid1->addWidget(mpEditFit, 1, 2);
-    grid1->addWidget(label(page1, "mpXAxisLbl", "X Axis:"), 2, 0);
+    grid1->addWidget(namedLabel(page1, "mpXAxisLbl", kTexts.form("X Axis:")), 2, 0);
     grid1->addWidget(mpXAxisList, 2, 1, 1, 2);
     grid1->addWidget(group91, 3, 0, 1, 3);
     mpWidgetStack->addWidget(page1);
@@ -179,9 +142,9 @@ DisplayStatsDlg::DisplayStatsDlg(QWidget* parent, CView* view) : DisplayDialog(p
     mpRemoveSlice = new QLineEdit(QStringLiteral("0"), page2);
     mpRemoveSlice->setObjectName(QStringLiteral("mpRemoveSlice"));
     mpQuantitiesList = columnList(page2, "mpQuantitiesList", listFont);
-    grid2->addWidget(label(page2, "mpRemoveSliceLbl", "Remove Slice:"), 0, 0);
+    grid2->addWidget(namedLabel(page2, "mpRemoveSliceLbl", kTexts.form("Remove Slice:")), 0, 0);
     grid2->addWidget(mpRemoveSlice, 0, 1);
-    grid2->addWidget(label(page2, "mpQuantitiesLbl", "Quantities:"), 1, 0);
+    grid2->addWidget(namedLabel(page2, "mpQuantitiesLbl", kTexts.form("Quantities:")), 1, 0);
     grid2->addWidget(mpQuantitiesList, 1, 1);
     mpWidgetStack->addWidget(page2);
 
@@ -189,35 +152,35 @@ DisplayStatsDlg::DisplayStatsDlg(QWidget* parent, CView* view) : DisplayDialog(p
     auto* page3 = new QWidget(mpWidgetStack);
     page3->setObjectName(QStringLiteral("mpStackPage3"));
     auto* grid3 = new QGridLayout(page3);
-    mpResiduals = combo(page3, "mpResiduals", {"None", "Y vs X", "Y-X vs X"});
-    mpEllipses = combo(page3, "mpEllipses", {"None", "Lines", "Filled"});
-    mpControlLimits = combo(page3, "mpControlLimits", {"None", "Standard", "Specified"});
-    mpEditBtn = new QPushButton(formText("&Edit..."), page3);
+    mpResiduals = namedCombo(page3, "mpResiduals", translatedTexts(kCode, {"None", "Y vs X", "Y-X vs X"}));
+    mpEllipses = namedCombo(page3, "mpEllipses", translatedTexts(kCode, {"None", "Lines", "Filled"}));
+    mpControlLimits = namedCombo(page3, "mpControlLimits", translatedTexts(kCode, {"None", "Standard", "Specified"}));
+    mpEditBtn = new QPushButton(kTexts.form("&Edit..."), page3);
     mpEditBtn->setObjectName(QStringLiteral("mpEditBtn"));
-    mpEditBtn->setShortcut(QKeySequence(formText("Alt+E")));
+    mpEditBtn->setShortcut(QKeySequence(kTexts.form("Alt+E")));
     mpEdit = new QComboBox(page3);
     mpEdit->setObjectName(QStringLiteral("mpEdit"));
     mpSctPoints = styleButton(page3, "mpSctPoints", "sctpoints", 51);
     mpSctFit = styleButton(page3, "mpSctFit", "sctfit", 51);
     mpSctMeans = styleButton(page3, "mpSctMeans", "sctmeans", 51);
     mpSctSticks = styleButton(page3, "mpSctSticks", "sctsticks", 51);
-    QGroupBox* group88 = styleGroup(page3, "buttonGroup88", {mpSctPoints, mpSctFit, mpSctMeans, mpSctSticks});
+    QGroupBox* group88 = buttonRowGroup(page3, "buttonGroup88", {mpSctPoints, mpSctFit, mpSctMeans, mpSctSticks});
     group88->setMinimumSize(235, 52);
     mpXAxis = new QComboBox(page3);
     mpXAxis->setObjectName(QStringLiteral("mpXAxis"));
     mpYAxisList = columnList(page3, "mpYAxisList", listFont);
-    grid3->addWidget(label(page3, "mpResidualsLbl", "Residuals:"), 0, 0);
+    grid3->addWidget(namedLabel(page3, "mpResidualsLbl", kTexts.form("Residuals:")), 0, 0);
     grid3->addWidget(mpResiduals, 0, 1);
-    grid3->addWidget(label(page3, "mpEllipsesLbl", "Ellipses:"), 1, 0);
+    grid3->addWidget(namedLabel(page3, "mpEllipsesLbl", kTexts.form("Ellipses:")), 1, 0);
     grid3->addWidget(mpEllipses, 1, 1);
-    grid3->addWidget(label(page3, "mpControlLimitsLbl", "Control Limits:"), 2, 0);
+    grid3->addWidget(namedLabel(page3, "mpControlLimitsLbl", kTexts.form("Control Limits:")), 2, 0);
     grid3->addWidget(mpControlLimits, 2, 1);
     grid3->addWidget(mpEditBtn, 3, 0);
     grid3->addWidget(mpEdit, 3, 1);
     grid3->addWidget(group88, 4, 0, 1, 2);
-    grid3->addWidget(label(page3, "mpXAxis2Lbl", "X Axis:"), 5, 0);
+    grid3->addWidget(namedLabel(page3, "mpXAxis2Lbl", kTexts.form("X Axis:")), 5, 0);
     grid3->addWidget(mpXAxis, 5, 1);
-    grid3->addWidget(label(page3, "mpYAxisLbl", "Y Axis:"), 6, 0);
+    grid3->addWidget(namedLabel(page3, "mpYAxisLbl", kTexts.form("Y Axis:")), 6, 0);
     grid3->addWidget(mpYAxisList, 6, 1);
     mpWidgetStack->addWidget(page3);
 
@@ -225,15 +188,15 @@ DisplayStatsDlg::DisplayStatsDlg(QWidget* parent, CView* view) : DisplayDialog(p
     auto* page4 = new QWidget(mpWidgetStack);
     page4->setObjectName(QStringLiteral("mpStackPage4"));
     auto* grid4 = new QGridLayout(page4);
-    mpDirection = combo(page4, "mpDirection", {"Vertical", "Horizontal"});
+    mpDirection = namedCombo(page4, "mpDirection", translatedTexts(kCode, {"Vertical", "Horizontal"}));
     mpJitter2 = styleButton(page4, "mpJitter2", "jitter", 51);
-    buttonGroup89 = styleGroup(page4, "buttonGroup89", {mpJitter2});
+    buttonGroup89 = buttonRowGroup(page4, "buttonGroup89", {mpJitter2});
     buttonGroup89->setMinimumSize(60, 60);
     mpQuantities2List = columnList(page4, "mpQuantities2List", listFont);
-    grid4->addWidget(label(page4, "mpDirectionLbl", "Direction:"), 0, 0);
+    grid4->addWidget(namedLabel(page4, "mpDirectionLbl", kTexts.form("Direction:")), 0, 0);
     grid4->addWidget(mpDirection, 0, 1);
     grid4->addWidget(buttonGroup89, 1, 0, 1, 2);
-    grid4->addWidget(label(page4, "mpQuantities2Lbl", "Quantities:"), 2, 0);
+    grid4->addWidget(namedLabel(page4, "mpQuantities2Lbl", kTexts.form("Quantities:")), 2, 0);
     grid4->addWidget(mpQuantities2List, 2, 1);
     mpWidgetStack->addWidget(page4);
 
@@ -244,27 +207,15 @@ DisplayStatsDlg::DisplayStatsDlg(QWidget* parent, CView* view) : DisplayDialog(p
     mpRayFill = styleButton(page5, "mpRayFill", "rayfill", 51);
     mpRaySpikes = styleButton(page5, "mpRaySpikes", "rayspikes", 51);
     mpRayCircle = styleButton(page5, "mpRayCircle", "raycirc", 51);
-    QGroupBox* group90 = styleGroup(page5, "buttonGroup90", {mpRayFill, mpRaySpikes, mpRayCircle});
+    QGroupBox* group90 = buttonRowGroup(page5, "buttonGroup90", {mpRayFill, mpRaySpikes, mpRayCircle});
     group90->setMinimumSize(175, 60);
     mpQuantities3List = columnList(page5, "mpQuantities3List", listFont);
     grid5->addWidget(group90, 0, 0, 1, 2);
-    grid5->addWidget(label(page5, "mpQuantities3Lbl", "Quantities:"), 1, 0);
+    grid5->addWidget(namedLabel(page5, "mpQuantities3Lbl", kTexts.form("Quantities:")), 1, 0);
     grid5->addWidget(mpQuantities3List, 1, 1);
     mpWidgetStack->addWidget(page5);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    mpOk = new QPushButton(formText("OK"), this);
-    mpOk->setObjectName(QStringLiteral("mpOk"));
-    mpCancel = new QPushButton(formText("Cancel"), this);
-    mpCancel->setObjectName(QStringLiteral("mpCancel"));
-    mpApply = new QPushButton(formText("&Apply"), this);
-    mpApply->setObjectName(QStringLiteral("mpApply"));
-    mpApply->setShortcut(QKeySequence(formText("Alt+A")));
-    buttons->addWidget(mpOk);
-    buttons->addWidget(mpCancel);
-    buttons->addWidget(mpApply);
-    outer->addLayout(buttons);
+    outer->addLayout(okCancelApplyRow(this, kForm, mpOk, mpCancel, mpApply));
     connectButtonRow(mpOk, mpCancel, mpApply);
     connect(mpType, QOverload<int>::of(&QComboBox::activated), this, [this](int chart) { chartTypeActivated(chart); });
 }
@@ -331,7 +282,7 @@ void DisplayStatsDlg::fillScatterPage(Plot& plot)
             mpYAxisList->item(0)->setSelected(true);
     }
     mpXAxis->clear();
-    mpXAxis->addItem(codeText("None"));
+    mpXAxis->addItem(kTexts.code("None"));
     mpXAxis->addItems(names);
     if (stats.columnCount > 0) {
         const int index = mpXAxis->findText(stats.columns[0], Qt::MatchExactly);

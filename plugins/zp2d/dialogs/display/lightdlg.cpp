@@ -1,6 +1,7 @@
 #include "lightdlg.h"
 
 #include "coloursetchoices.h"
+#include "dialogwidgets.h"
 
 #include <ktffile.h>
 #include <ktfstructure.h>
@@ -98,14 +99,7 @@ void LightDlg::fillFrom(Plot& plot)
     mpMaterials->addItems(materials.mid(0, materialCount));
     mpMaterials->clearSelection();
     const int used = std::min<int>(set.materialCount, int(set.materials.size()));
-    for (int i = 0; i < used; ++i) {
-        MaterialInfo material;
-        material.id = set.materials[size_t(i)];
-        material.resolve(ById);
-        const QList<QListWidgetItem*> rows = mpMaterials->findItems(material.name, Qt::MatchExactly);
-        if (!rows.isEmpty())
-            rows.last()->setSelected(true);
-    }
+    selectMaterials(mpMaterials, set.materials, used);
 
     (set.style ? mpLines : mpSolid)->setChecked(true);
     mpColorFunc->setCurrentIndex(set.function);
@@ -124,15 +118,7 @@ void LightDlg::apply()
     const int max = QLocale::c().toInt(mpMaxReflection->text().trimmed(), &ok);
     set.max = ok ? max : 0;
     set.colours = colourSetCodeOf(ColourSetsOfLayers, mpColors->currentIndex());
-    for (int row = 0; row < mpMaterials->count(); ++row) {
-        QListWidgetItem* item = mpMaterials->item(row);
-        if (!item->isSelected())
-            continue;
-        MaterialInfo material;
-        material.name = listItemText(item);
-        material.resolve(ByName);
-        set.materials.push_back(material.id);
-    }
+    appendSelectedMaterials(mpMaterials, set.materials);
     set.materialCount = int(set.materials.size());
     applyMeshLayerToSelection(view(), scratch, kLightSetMask, kLightRaysBit, kUndoLabel);
 }

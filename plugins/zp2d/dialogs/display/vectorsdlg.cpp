@@ -1,6 +1,7 @@
 #include "vectorsdlg.h"
 
 #include "coloursetchoices.h"
+#include "dialogwidgets.h"
 
 #include <ktffile.h>
 #include <ktfstructure.h>
@@ -34,22 +35,6 @@ constexpr int kDigits = 6;
 QString number(double v)
 {
     return QStringLiteral("%1").arg(v, 0, 'g', kDigits);
-}
-
-ImpurityInfo impurityNamed(const QString& name)
-{
-    ImpurityInfo info;
-    info.name = name;
-    info.resolve(ByName);
-    return info;
-}
-
-ImpurityInfo impurityOf(int id)
-{
-    ImpurityInfo info;
-    info.id = id;
-    info.resolve(ById);
-    return info;
 }
 
 // The number fields are single precision; what does not read is 0.
@@ -265,15 +250,7 @@ void VectorsDlg::apply()
     set.linearInterpolation = mpUseInterpolation->isChecked();
     set.gridX = mpGridX->value();
     set.gridY = mpGridY->value();
-    for (int row = 0; row < mpMaterials->count(); ++row) {
-        QListWidgetItem* item = mpMaterials->item(row);
-        if (!item->isSelected())
-            continue;
-        MaterialInfo material;
-        material.name = listItemText(item);
-        material.resolve(ByName);
-        set.materials.push_back(material.id);
-    }
+    appendSelectedMaterials(mpMaterials, set.materials);
     set.materialCount = int(set.materials.size());
     for (int row = 0; row < mpRegions->count(); ++row) {
         QListWidgetItem* item = mpRegions->item(row);

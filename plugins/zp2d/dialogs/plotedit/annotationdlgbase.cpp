@@ -1,5 +1,7 @@
 #include "annotationdlgbase.h"
 
+#include "formbuilders.h"
+
 #include <QCoreApplication>
 #include <QDialog>
 #include <QGridLayout>
@@ -13,11 +15,10 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+using namespace Zp2d;
+
 namespace {
 
-// Layout spacing and outer margins of the form.
-constexpr int kSpacing = 6;
-constexpr int kMargin = 11;
 // The show buttons: square, in one row, this far apart.
 constexpr int kShowButtonSize = 50;
 constexpr int kShowButtonPitch = 60;
@@ -28,28 +29,20 @@ QString tr(const char* text)
     return QCoreApplication::translate("AnnotationDlgBase", text);
 }
 
-template <class T>
-T* named(QWidget* parent, const char* name)
-{
-    T* widget = new T(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
 QLineEdit* edit(QWidget* parent, const char* name)
 {
-    return named<QLineEdit>(parent, name);
+    return namedChild<QLineEdit>(parent, name);
 }
 
 // An "Auto"/"Specify" group box with its two radio buttons side by side.
 QGroupBox* choiceGroup(QWidget* parent, const char* name, QRadioButton** autoButton, const char* autoName,
                        QRadioButton** specifyButton, const char* specifyName)
 {
-    auto* group = named<QGroupBox>(parent, name);
+    auto* group = namedChild<QGroupBox>(parent, name);
     auto* layout = new QHBoxLayout(group);
-    layout->setSpacing(kSpacing);
-    *autoButton = named<QRadioButton>(group, autoName);
-    *specifyButton = named<QRadioButton>(group, specifyName);
+    layout->setSpacing(kFormSpacing);
+    *autoButton = namedChild<QRadioButton>(group, autoName);
+    *specifyButton = namedChild<QRadioButton>(group, specifyName);
     layout->addWidget(*autoButton);
     layout->addWidget(*specifyButton);
     return group;
@@ -59,21 +52,14 @@ QGroupBox* choiceGroup(QWidget* parent, const char* name, QRadioButton** autoBut
 
 void Ui_AnnotationDlgBase::setupUi(QDialog* dialog)
 {
-    if (dialog->objectName().isEmpty())
-        dialog->setObjectName(QStringLiteral("AnnotationDlgBase"));
-    dialog->resize(560, 624);
-
-    vboxLayout = new QVBoxLayout(dialog);
-    vboxLayout->setObjectName(QStringLiteral("vboxLayout"));
-    vboxLayout->setSpacing(kSpacing);
-    vboxLayout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+    vboxLayout = setupFormDialog(dialog, "AnnotationDlgBase", 560, 624);
 
     // Rows 1 and 2: the titles.
     auto titleRow = [&](QGroupBox** group, const char* groupName, QRadioButton** autoButton, const char* autoName,
                         QRadioButton** specifyButton, const char* specifyName, QLineEdit** line,
                         const char* lineName) {
         auto* row = new QHBoxLayout();
-        row->setSpacing(kSpacing);
+        row->setSpacing(kFormSpacing);
         *group = choiceGroup(dialog, groupName, autoButton, autoName, specifyButton, specifyName);
         *line = edit(dialog, lineName);
         row->addWidget(*group);
@@ -87,16 +73,16 @@ void Ui_AnnotationDlgBase::setupUi(QDialog* dialog)
 
     // Row 3: the show buttons at fixed places in their box.
     auto* showRow = new QHBoxLayout();
-    showRow->setSpacing(kSpacing);
-    mpShowLbl = named<QLabel>(dialog, "mpShowLbl");
-    buttonGroup38 = named<QGroupBox>(dialog, "buttonGroup38");
+    showRow->setSpacing(kFormSpacing);
+    mpShowLbl = namedChild<QLabel>(dialog, "mpShowLbl");
+    buttonGroup38 = namedChild<QGroupBox>(dialog, "buttonGroup38");
     buttonGroup38->setMinimumSize(490, 70);
     QPushButton** buttons[] = {&mpXTicksBtn, &mpYTicksBtn, &mpGridBtn,    &mpXLabelBtn,
                                &mpYLabelBtn, &mpZeroLinesBtn, &mpXInvertBtn, &mpYInvertBtn};
     const char* buttonNames[] = {"mpXTicksBtn", "mpYTicksBtn", "mpGridBtn",    "mpXLabelBtn",
                                  "mpYLabelBtn", "mpZeroLinesBtn", "mpXInvertBtn", "mpYInvertBtn"};
     for (int i = 0; i < 8; ++i) {
-        QPushButton* button = named<QPushButton>(buttonGroup38, buttonNames[i]);
+        QPushButton* button = namedChild<QPushButton>(buttonGroup38, buttonNames[i]);
         button->setGeometry(kShowButtonOrigin + i * kShowButtonPitch, kShowButtonOrigin, kShowButtonSize,
                             kShowButtonSize);
         button->setCheckable(i < 6);
@@ -107,10 +93,10 @@ void Ui_AnnotationDlgBase::setupUi(QDialog* dialog)
     vboxLayout->addLayout(showRow);
 
     // Row 4: the axes page and the bins page.
-    mpWidgetStack = named<QStackedWidget>(dialog, "mpWidgetStack");
-    mpPage1 = named<QWidget>(mpWidgetStack, "mpPage1");
+    mpWidgetStack = namedChild<QStackedWidget>(dialog, "mpWidgetStack");
+    mpPage1 = namedChild<QWidget>(mpWidgetStack, "mpPage1");
     auto* axesGrid = new QGridLayout(mpPage1);
-    axesGrid->setSpacing(kSpacing);
+    axesGrid->setSpacing(kFormSpacing);
     struct AxisNames {
         QGroupBox** group;
         QRadioButton** autoButton;
@@ -131,7 +117,7 @@ void Ui_AnnotationDlgBase::setupUi(QDialog* dialog)
         *n.group = choiceGroup(mpPage1, n.names[0], n.autoButton, n.names[1], n.specifyButton, n.names[2]);
         axesGrid->addWidget(*n.group, a, 0);
         auto* values = new QGridLayout();
-        values->setSpacing(kSpacing);
+        values->setSpacing(kFormSpacing);
         for (int e = 0; e < 4; ++e) {
             axisLabels[a][e] = new QLabel(mpPage1);
             *n.edits[e] = edit(mpPage1, n.names[3 + e]);
@@ -142,9 +128,9 @@ void Ui_AnnotationDlgBase::setupUi(QDialog* dialog)
     }
     mpWidgetStack->addWidget(mpPage1);
 
-    mpPage2 = named<QWidget>(mpWidgetStack, "mpPage2");
+    mpPage2 = namedChild<QWidget>(mpWidgetStack, "mpPage2");
     auto* binsRow = new QHBoxLayout(mpPage2);
-    binsRow->setSpacing(kSpacing);
+    binsRow->setSpacing(kFormSpacing);
     auto* binsColumn = new QVBoxLayout();
     mpBinsGrp = choiceGroup(mpPage2, "mpBinsGrp", &mpAutoBins, "mpAutoBins", &mpSpecifyBins, "mpSpecifyBins");
     binsColumn->addWidget(mpBinsGrp);
@@ -160,7 +146,7 @@ void Ui_AnnotationDlgBase::setupUi(QDialog* dialog)
     }
     binsColumn->addStretch();
     binsRow->addLayout(binsColumn);
-    mpBinsList = named<QListWidget>(mpPage2, "mpBinsList");
+    mpBinsList = namedChild<QListWidget>(mpPage2, "mpBinsList");
     QFont courier(QStringLiteral("Courier"), dialog->font().pointSize());
     courier.setStyleHint(QFont::TypeWriter);
     mpBinsList->setFont(courier);
@@ -172,13 +158,13 @@ void Ui_AnnotationDlgBase::setupUi(QDialog* dialog)
 
     // Row 5: axis labels and footers.
     auto* labelGrid = new QGridLayout();
-    labelGrid->setSpacing(kSpacing);
+    labelGrid->setSpacing(kFormSpacing);
     QLabel** labels[5] = {&mpXAxisLbl, &mpY1AxisLbl, &mpY2AxisLbl, &mpLeftFooterLbl, &mpRightFooterLbl};
     QLineEdit** lines[5] = {&mpXAxis, &mpY1Axis, &mpY2Axis, &mpLeftFooter, &mpRightFooter};
     const char* labelNames[5] = {"mpXAxisLbl", "mpY1AxisLbl", "mpY2AxisLbl", "mpLeftFooterLbl", "mpRightFooterLbl"};
     const char* lineNames[5] = {"mpXAxis", "mpY1Axis", "mpY2Axis", "mpLeftFooter", "mpRightFooter"};
     for (int i = 0; i < 5; ++i) {
-        *labels[i] = named<QLabel>(dialog, labelNames[i]);
+        *labels[i] = namedChild<QLabel>(dialog, labelNames[i]);
         *lines[i] = edit(dialog, lineNames[i]);
         (*labels[i])->setBuddy(*lines[i]);
         labelGrid->addWidget(*labels[i], i, 0);
@@ -188,13 +174,13 @@ void Ui_AnnotationDlgBase::setupUi(QDialog* dialog)
 
     // Row 6: the buttons.
     auto* buttonRow = new QHBoxLayout();
-    buttonRow->setSpacing(kSpacing);
+    buttonRow->setSpacing(kFormSpacing);
     buttonRow->addStretch();
-    mpOk = named<QPushButton>(dialog, "mpOk");
+    mpOk = namedChild<QPushButton>(dialog, "mpOk");
     mpOk->setDefault(true);
     mpOk->setAutoDefault(true);
-    mpCancel = named<QPushButton>(dialog, "mpCancel");
-    mpApply = named<QPushButton>(dialog, "mpApply");
+    mpCancel = namedChild<QPushButton>(dialog, "mpCancel");
+    mpApply = namedChild<QPushButton>(dialog, "mpApply");
     buttonRow->addWidget(mpOk);
     buttonRow->addWidget(mpCancel);
     buttonRow->addWidget(mpApply);
@@ -244,8 +230,5 @@ void Ui_AnnotationDlgBase::retranslateUi(QDialog* dialog)
     mpY2AxisLbl->setText(tr("Y2-Axis Label:"));
     mpLeftFooterLbl->setText(tr("Left Footer:"));
     mpRightFooterLbl->setText(tr("Right Footer:"));
-    mpOk->setText(tr("OK"));
-    mpCancel->setText(tr("Cancel"));
-    mpApply->setText(tr("&Apply"));
-    mpApply->setShortcut(QKeySequence(tr("Alt+A")));
+    translateFormButtons("AnnotationDlgBase", mpOk, mpCancel, mpApply);
 }

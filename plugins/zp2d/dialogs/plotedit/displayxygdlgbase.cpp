@@ -1,5 +1,7 @@
 #include "displayxygdlgbase.h"
 
+#include "formbuilders.h"
+
 #include <qtzplistbox.h>
 
 #include <QCheckBox>
@@ -15,11 +17,10 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+using namespace Zp2d;
+
 namespace {
 
-// Layout spacing and outer margins of the form.
-constexpr int kSpacing = 6;
-constexpr int kMargin = 11;
 // The icon buttons: square, side by side in their boxes.
 constexpr int kIconButtonSize = 50;
 constexpr int kIconButtonPitch = 55;
@@ -35,29 +36,15 @@ QString nameOf(const char* pattern, int n)
     return QString::fromLatin1(pattern).arg(n);
 }
 
-template <class T>
-T* named(QWidget* parent, const QString& name)
-{
-    T* widget = new T(parent);
-    widget->setObjectName(name);
-    return widget;
-}
-
-template <class T>
-T* named(QWidget* parent, const char* name)
-{
-    return named<T>(parent, QString::fromLatin1(name));
-}
-
 // An untitled box holding checkable icon buttons side by side.
 QGroupBox* iconBox(QWidget* parent, const char* name, std::initializer_list<std::pair<QPushButton**, const char*>> buttons,
                    int minimumWidth)
 {
-    auto* box = named<QGroupBox>(parent, name);
+    auto* box = namedChild<QGroupBox>(parent, name);
     box->setMinimumSize(minimumWidth, 62);
     int i = 0;
     for (const auto& [button, buttonName] : buttons) {
-        *button = named<QPushButton>(box, buttonName);
+        *button = namedChild<QPushButton>(box, buttonName);
         (*button)->setCheckable(true);
         (*button)->setGeometry(kIconButtonOrigin + i * kIconButtonPitch, kIconButtonOrigin, kIconButtonSize,
                                kIconButtonSize);
@@ -70,10 +57,10 @@ QGroupBox* iconBox(QWidget* parent, const char* name, std::initializer_list<std:
 QGroupBox* radioBox(QWidget* parent, const char* name, QRadioButton** first, const char* firstName,
                     QRadioButton** second, const char* secondName)
 {
-    auto* box = named<QGroupBox>(parent, name);
+    auto* box = namedChild<QGroupBox>(parent, name);
     auto* layout = new QHBoxLayout(box);
-    *first = named<QRadioButton>(box, firstName);
-    *second = named<QRadioButton>(box, secondName);
+    *first = namedChild<QRadioButton>(box, firstName);
+    *second = namedChild<QRadioButton>(box, secondName);
     layout->addWidget(*first);
     layout->addWidget(*second);
     return box;
@@ -81,7 +68,7 @@ QGroupBox* radioBox(QWidget* parent, const char* name, QRadioButton** first, con
 
 Zp2d::QtZpListBox* quantityList(QWidget* parent, const char* name, const QFont& font)
 {
-    auto* list = named<Zp2d::QtZpListBox>(parent, name);
+    auto* list = namedChild<Zp2d::QtZpListBox>(parent, name);
     list->setSelectionMode(QAbstractItemView::MultiSelection);
     list->setFont(font);
     // No actions: the context menu request goes on to the dialog.
@@ -93,22 +80,15 @@ Zp2d::QtZpListBox* quantityList(QWidget* parent, const char* name, const QFont& 
 
 void Ui_DisplayXygDlgBase::setupUi(QDialog* dialog)
 {
-    if (dialog->objectName().isEmpty())
-        dialog->setObjectName(QStringLiteral("DisplayXygDlgBase"));
-    dialog->resize(516, 467);
+    vboxLayout = setupFormDialog(dialog, "DisplayXygDlgBase", 516, 467);
     QFont courier(QStringLiteral("Courier"), dialog->font().pointSize());
     courier.setStyleHint(QFont::TypeWriter);
 
-    vboxLayout = new QVBoxLayout(dialog);
-    vboxLayout->setObjectName(QStringLiteral("vboxLayout"));
-    vboxLayout->setSpacing(kSpacing);
-    vboxLayout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
-
     auto* top = new QHBoxLayout();
-    top->setSpacing(kSpacing);
-    mpShowLbl = named<QLabel>(dialog, "mpShowLbl");
+    top->setSpacing(kFormSpacing);
+    mpShowLbl = namedChild<QLabel>(dialog, "mpShowLbl");
     buttonGroup105 = iconBox(dialog, "buttonGroup105", {{&mpPoints, "mpPoints"}, {&mpLines, "mpLines"}}, 120);
-    mpTypeLbl = named<QLabel>(dialog, "mpTypeLbl");
+    mpTypeLbl = namedChild<QLabel>(dialog, "mpTypeLbl");
     mpMainButtons = iconBox(dialog, "mpMainButtons",
                             {{&mpCartesian, "mpCartesian"}, {&mpPolar, "mpPolar"}, {&mpSmith, "mpSmith"}}, 170);
     buttonGroup104 = iconBox(dialog, "buttonGroup104", {{&mpConvertData, "mpConvertData"}}, 62);
@@ -120,14 +100,14 @@ void Ui_DisplayXygDlgBase::setupUi(QDialog* dialog)
     top->addStretch();
     vboxLayout->addLayout(top);
 
-    mpWidgetStack = named<QStackedWidget>(dialog, "mpWidgetStack");
+    mpWidgetStack = namedChild<QStackedWidget>(dialog, "mpWidgetStack");
 
     // Cartesian page.
-    mpStackPage1 = named<QWidget>(mpWidgetStack, "mpStackPage1");
+    mpStackPage1 = namedChild<QWidget>(mpWidgetStack, "mpStackPage1");
     auto* cartesian = new QVBoxLayout(mpStackPage1);
     auto* scales = new QHBoxLayout();
     mpXScaleGrp = radioBox(mpStackPage1, "mpXScaleGrp", &mpXScaleLinear, "mpXScaleLinear", &mpXScaleLog, "mpXScaleLog");
-    mpMixedYAxes = named<QCheckBox>(mpStackPage1, "mpMixedYAxes");
+    mpMixedYAxes = namedChild<QCheckBox>(mpStackPage1, "mpMixedYAxes");
     scales->addWidget(mpXScaleGrp);
     scales->addStretch();
     scales->addWidget(mpMixedYAxes);
@@ -135,8 +115,8 @@ void Ui_DisplayXygDlgBase::setupUi(QDialog* dialog)
     auto* second = new QHBoxLayout();
     mpYQuantGroup1 = radioBox(mpStackPage1, "mpYQuantGroup1", &mpYQuantLin1, "mpYQuantLin1", &mpYQuantLog1,
                               "mpYQuantLog1");
-    mpXQuantityLbl = named<QLabel>(mpStackPage1, "mpXQuantityLbl");
-    mpXQuantity = named<QComboBox>(mpStackPage1, "mpXQuantity");
+    mpXQuantityLbl = namedChild<QLabel>(mpStackPage1, "mpXQuantityLbl");
+    mpXQuantity = namedChild<QComboBox>(mpStackPage1, "mpXQuantity");
     mpXQuantityLbl->setBuddy(mpXQuantity);
     mpYQuantGroup2 = radioBox(mpStackPage1, "mpYQuantGroup2", &mpYQuantLin2, "mpYQuantLin2", &mpYQuantLog2,
                               "mpYQuantLog2");
@@ -146,9 +126,9 @@ void Ui_DisplayXygDlgBase::setupUi(QDialog* dialog)
     second->addWidget(mpYQuantGroup2);
     cartesian->addLayout(second);
     auto* lists = new QGridLayout();
-    mpYQuantities1Lbl = named<QLabel>(mpStackPage1, "mpYQuantities1Lbl");
+    mpYQuantities1Lbl = namedChild<QLabel>(mpStackPage1, "mpYQuantities1Lbl");
     mpYQuantities1 = quantityList(mpStackPage1, "mpYQuantities1", courier);
-    mpYQuantities2Lbl = named<QLabel>(mpStackPage1, "mpYQuantities2Lbl");
+    mpYQuantities2Lbl = namedChild<QLabel>(mpStackPage1, "mpYQuantities2Lbl");
     mpYQuantities2 = quantityList(mpStackPage1, "mpYQuantities2", courier);
     lists->addWidget(mpYQuantities1Lbl, 0, 0);
     lists->addWidget(mpYQuantities1, 1, 0);
@@ -156,10 +136,10 @@ void Ui_DisplayXygDlgBase::setupUi(QDialog* dialog)
     lists->addWidget(mpYQuantities2, 1, 1);
     cartesian->addLayout(lists);
     auto* group = new QHBoxLayout();
-    mpGroupLbl = named<QLabel>(mpStackPage1, "mpGroupLbl");
-    mpGroup = named<QComboBox>(mpStackPage1, "mpGroup");
+    mpGroupLbl = namedChild<QLabel>(mpStackPage1, "mpGroupLbl");
+    mpGroup = namedChild<QComboBox>(mpStackPage1, "mpGroup");
     mpGroupLbl->setBuddy(mpGroup);
-    mpDisplayCIE = named<QCheckBox>(mpStackPage1, "mpDisplayCIE");
+    mpDisplayCIE = namedChild<QCheckBox>(mpStackPage1, "mpDisplayCIE");
     group->addWidget(mpGroupLbl);
     group->addWidget(mpGroup);
     group->addWidget(mpDisplayCIE);
@@ -167,22 +147,22 @@ void Ui_DisplayXygDlgBase::setupUi(QDialog* dialog)
     mpWidgetStack->addWidget(mpStackPage1);
 
     // Polar page.
-    mpStackPage2 = named<QWidget>(mpWidgetStack, "mpStackPage2");
+    mpStackPage2 = namedChild<QWidget>(mpWidgetStack, "mpStackPage2");
     auto* polar = new QVBoxLayout(mpStackPage2);
     auto* polarGrid = new QGridLayout();
     for (int c = 0; c < kChartCurves; ++c) {
         const int n = c + 1;
-        QGroupBox* box = named<QGroupBox>(mpStackPage2, nameOf("mpPolarCurve%1Grp", n));
+        QGroupBox* box = namedChild<QGroupBox>(mpStackPage2, nameOf("mpPolarCurve%1Grp", n));
         mpPolarCurveGrp[c] = box;
         auto* rows = new QGridLayout(box);
-        mpPolarRLbl[c] = named<QLabel>(box, nameOf("mpPolarC%1RLbl", n));
-        mpPolarLin[c] = named<QRadioButton>(box, nameOf("mpPolarC%1Lin", n));
-        mpPolarLog[c] = named<QRadioButton>(box, nameOf("mpPolarC%1Log", n));
-        mpPolarRCombo[c] = named<QComboBox>(box, nameOf("mpPolarC%1RCombo", n));
-        mpPolarALbl[c] = named<QLabel>(box, nameOf("mpPolarC%1ALbl", n));
-        mpPolarRad[c] = named<QRadioButton>(box, nameOf("mpPolarC%1Rad", n));
-        mpPolarDeg[c] = named<QRadioButton>(box, nameOf("mpPolarC%1Deg", n));
-        mpPolarACombo[c] = named<QComboBox>(box, nameOf("mpPolarC%1ACombo", n));
+        mpPolarRLbl[c] = namedChild<QLabel>(box, nameOf("mpPolarC%1RLbl", n));
+        mpPolarLin[c] = namedChild<QRadioButton>(box, nameOf("mpPolarC%1Lin", n));
+        mpPolarLog[c] = namedChild<QRadioButton>(box, nameOf("mpPolarC%1Log", n));
+        mpPolarRCombo[c] = namedChild<QComboBox>(box, nameOf("mpPolarC%1RCombo", n));
+        mpPolarALbl[c] = namedChild<QLabel>(box, nameOf("mpPolarC%1ALbl", n));
+        mpPolarRad[c] = namedChild<QRadioButton>(box, nameOf("mpPolarC%1Rad", n));
+        mpPolarDeg[c] = namedChild<QRadioButton>(box, nameOf("mpPolarC%1Deg", n));
+        mpPolarACombo[c] = namedChild<QComboBox>(box, nameOf("mpPolarC%1ACombo", n));
         rows->addWidget(mpPolarRLbl[c], 0, 0);
         rows->addWidget(mpPolarLin[c], 0, 1);
         rows->addWidget(mpPolarLog[c], 0, 2);
@@ -195,13 +175,13 @@ void Ui_DisplayXygDlgBase::setupUi(QDialog* dialog)
     }
     polar->addLayout(polarGrid);
     auto* polarOptions = new QHBoxLayout();
-    mpPolarOptionsLbl = named<QLabel>(mpStackPage2, "mpPolarOptionsLbl");
-    mpPolarProportional = named<QPushButton>(mpStackPage2, "mpPolarProportional");
+    mpPolarOptionsLbl = namedChild<QLabel>(mpStackPage2, "mpPolarOptionsLbl");
+    mpPolarProportional = namedChild<QPushButton>(mpStackPage2, "mpPolarProportional");
     mpPolarProportional->setCheckable(true);
-    mpPolarDegrees = named<QPushButton>(mpStackPage2, "mpPolarDegrees");
+    mpPolarDegrees = namedChild<QPushButton>(mpStackPage2, "mpPolarDegrees");
     mpPolarDegrees->setCheckable(true);
-    mpRadialsLbl = named<QLabel>(mpStackPage2, "mpRadialsLbl");
-    mpRadials = named<QComboBox>(mpStackPage2, "mpRadials");
+    mpRadialsLbl = namedChild<QLabel>(mpStackPage2, "mpRadialsLbl");
+    mpRadials = namedChild<QComboBox>(mpStackPage2, "mpRadials");
     mpRadialsLbl->setBuddy(mpRadials);
     polarOptions->addWidget(mpPolarOptionsLbl);
     polarOptions->addWidget(mpPolarProportional);
@@ -213,18 +193,18 @@ void Ui_DisplayXygDlgBase::setupUi(QDialog* dialog)
     mpWidgetStack->addWidget(mpStackPage2);
 
     // Smith page.
-    mpStackPage3 = named<QWidget>(mpWidgetStack, "mpStackPage3");
+    mpStackPage3 = namedChild<QWidget>(mpWidgetStack, "mpStackPage3");
     auto* smith = new QVBoxLayout(mpStackPage3);
     auto* smithGrid = new QGridLayout();
     for (int c = 0; c < kChartCurves; ++c) {
         const int n = c + 1;
-        QGroupBox* box = named<QGroupBox>(mpStackPage3, nameOf("mpSmithCurve%1Grp", n));
+        QGroupBox* box = namedChild<QGroupBox>(mpStackPage3, nameOf("mpSmithCurve%1Grp", n));
         mpSmithCurveGrp[c] = box;
         auto* rows = new QGridLayout(box);
-        mpSmithRLbl[c] = named<QLabel>(box, nameOf("mpSmithC%1RLbl", n));
-        mpSmithRCombo[c] = named<QComboBox>(box, nameOf("mpSmithC%1RCombo", n));
-        mpSmithALbl[c] = named<QLabel>(box, nameOf("mpSmithC%1ALbl", n));
-        mpSmithACombo[c] = named<QComboBox>(box, nameOf("mpSmithC%1ACombo", n));
+        mpSmithRLbl[c] = namedChild<QLabel>(box, nameOf("mpSmithC%1RLbl", n));
+        mpSmithRCombo[c] = namedChild<QComboBox>(box, nameOf("mpSmithC%1RCombo", n));
+        mpSmithALbl[c] = namedChild<QLabel>(box, nameOf("mpSmithC%1ALbl", n));
+        mpSmithACombo[c] = namedChild<QComboBox>(box, nameOf("mpSmithC%1ACombo", n));
         rows->addWidget(mpSmithRLbl[c], 0, 0);
         rows->addWidget(mpSmithRCombo[c], 0, 1);
         rows->addWidget(mpSmithALbl[c], 1, 0);
@@ -233,10 +213,10 @@ void Ui_DisplayXygDlgBase::setupUi(QDialog* dialog)
     }
     smith->addLayout(smithGrid);
     auto* smithOptions = new QHBoxLayout();
-    mpSmithOptionsLbl = named<QLabel>(mpStackPage3, "mpSmithOptionsLbl");
-    mpSmithProportional = named<QPushButton>(mpStackPage3, "mpSmithProportional");
+    mpSmithOptionsLbl = namedChild<QLabel>(mpStackPage3, "mpSmithOptionsLbl");
+    mpSmithProportional = namedChild<QPushButton>(mpStackPage3, "mpSmithProportional");
     mpSmithProportional->setCheckable(true);
-    mpSmith4Quadrants = named<QPushButton>(mpStackPage3, "mpSmith4Quadrants");
+    mpSmith4Quadrants = namedChild<QPushButton>(mpStackPage3, "mpSmith4Quadrants");
     mpSmith4Quadrants->setCheckable(true);
     smithOptions->addWidget(mpSmithOptionsLbl);
     smithOptions->addWidget(mpSmithProportional);
@@ -247,19 +227,7 @@ void Ui_DisplayXygDlgBase::setupUi(QDialog* dialog)
     mpWidgetStack->setCurrentWidget(mpStackPage1);
     vboxLayout->addWidget(mpWidgetStack);
 
-    auto* buttons = new QHBoxLayout();
-    buttons->setSpacing(kSpacing);
-    mpFunctions = named<QPushButton>(dialog, "mpFunctions");
-    mpOk = named<QPushButton>(dialog, "mpOk");
-    mpOk->setDefault(true);
-    mpCancel = named<QPushButton>(dialog, "mpCancel");
-    mpApply = named<QPushButton>(dialog, "mpApply");
-    buttons->addWidget(mpFunctions);
-    buttons->addStretch();
-    buttons->addWidget(mpOk);
-    buttons->addWidget(mpCancel);
-    buttons->addWidget(mpApply);
-    vboxLayout->addLayout(buttons);
+    vboxLayout->addLayout(formButtonRow(dialog, "mpFunctions", mpFunctions, mpOk, mpCancel, mpApply));
 
     retranslateUi(dialog);
 }
@@ -312,8 +280,5 @@ void Ui_DisplayXygDlgBase::retranslateUi(QDialog* dialog)
     mpSmith4Quadrants->setShortcut(QKeySequence(tr("Alt+Q")));
     mpFunctions->setText(tr("&Functions..."));
     mpFunctions->setShortcut(QKeySequence(tr("Alt+F")));
-    mpOk->setText(tr("OK"));
-    mpCancel->setText(tr("Cancel"));
-    mpApply->setText(tr("&Apply"));
-    mpApply->setShortcut(QKeySequence(tr("Alt+A")));
+    translateFormButtons("DisplayXygDlgBase", mpOk, mpCancel, mpApply);
 }

@@ -1,5 +1,7 @@
 #include "levelnamesdlgbase.h"
 
+#include "formbuilders.h"
+
 #include <QCoreApplication>
 #include <QDialog>
 #include <QGroupBox>
@@ -10,11 +12,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using namespace Zp2d;
+
 namespace {
 
-// Layout spacing and outer margins of the form.
-constexpr int kSpacing = 6;
-constexpr int kMargin = 11;
 // The points and lines switches: square, at fixed places in their box.
 constexpr int kSwitchSize = 31;
 
@@ -23,37 +24,22 @@ QString tr(const char* text)
     return QCoreApplication::translate("LevelNamesDlgBase", text);
 }
 
-template <class T>
-T* named(QWidget* parent, const char* name)
-{
-    T* widget = new T(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
 } // namespace
 
 void Ui_LevelNamesDlgBase::setupUi(QDialog* dialog)
 {
-    if (dialog->objectName().isEmpty())
-        dialog->setObjectName(QStringLiteral("LevelNamesDlgBase"));
-    dialog->resize(437, 281);
-
-    vboxLayout = new QVBoxLayout(dialog);
-    vboxLayout->setObjectName(QStringLiteral("vboxLayout"));
-    vboxLayout->setSpacing(kSpacing);
-    vboxLayout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+    vboxLayout = setupFormDialog(dialog, "LevelNamesDlgBase", 437, 281);
 
     auto* titleRow = new QHBoxLayout();
-    mpLevelsLbl = named<QLabel>(dialog, "mpLevelsLbl");
+    mpLevelsLbl = namedChild<QLabel>(dialog, "mpLevelsLbl");
     titleRow->addStretch();
     titleRow->addWidget(mpLevelsLbl);
     titleRow->addStretch();
     vboxLayout->addLayout(titleRow);
 
     auto* listRow = new QHBoxLayout();
-    listRow->setSpacing(kSpacing);
-    mpLevels = named<QListWidget>(dialog, "mpLevels");
+    listRow->setSpacing(kFormSpacing);
+    mpLevels = namedChild<QListWidget>(dialog, "mpLevels");
     mpLevels->setSelectionMode(QAbstractItemView::ExtendedSelection);
     QFont courier(QStringLiteral("Courier"), dialog->font().pointSize());
     courier.setStyleHint(QFont::TypeWriter);
@@ -61,8 +47,8 @@ void Ui_LevelNamesDlgBase::setupUi(QDialog* dialog)
     new QListWidgetItem(tr("New Item"), mpLevels);
     listRow->addWidget(mpLevels);
     auto* moveColumn = new QVBoxLayout();
-    mpUp = named<QPushButton>(dialog, "mpUp");
-    mpDown = named<QPushButton>(dialog, "mpDown");
+    mpUp = namedChild<QPushButton>(dialog, "mpUp");
+    mpDown = namedChild<QPushButton>(dialog, "mpDown");
     moveColumn->addStretch();
     moveColumn->addWidget(mpUp);
     moveColumn->addWidget(mpDown);
@@ -71,19 +57,19 @@ void Ui_LevelNamesDlgBase::setupUi(QDialog* dialog)
     vboxLayout->addLayout(listRow);
 
     auto* nameRow = new QHBoxLayout();
-    nameRow->setSpacing(kSpacing);
-    mpNameLbl = named<QLabel>(dialog, "mpNameLbl");
+    nameRow->setSpacing(kFormSpacing);
+    mpNameLbl = namedChild<QLabel>(dialog, "mpNameLbl");
     mpNameLbl->setFrameShape(QFrame::NoFrame);
-    mpName = named<QLineEdit>(dialog, "mpName");
+    mpName = namedChild<QLineEdit>(dialog, "mpName");
     mpNameLbl->setBuddy(mpName);
-    mpChange = named<QPushButton>(dialog, "mpChange");
-    mpShowLbl = named<QLabel>(dialog, "mpShowLbl");
-    buttonGroup117 = named<QGroupBox>(dialog, "buttonGroup117");
+    mpChange = namedChild<QPushButton>(dialog, "mpChange");
+    mpShowLbl = namedChild<QLabel>(dialog, "mpShowLbl");
+    buttonGroup117 = namedChild<QGroupBox>(dialog, "buttonGroup117");
     buttonGroup117->setMinimumSize(82, 45);
-    mpMarks = named<QPushButton>(buttonGroup117, "mpMarks");
+    mpMarks = namedChild<QPushButton>(buttonGroup117, "mpMarks");
     mpMarks->setGeometry(10, 10, kSwitchSize, kSwitchSize);
     mpMarks->setCheckable(true);
-    mpLines = named<QPushButton>(buttonGroup117, "mpLines");
+    mpLines = namedChild<QPushButton>(buttonGroup117, "mpLines");
     mpLines->setGeometry(50, 10, kSwitchSize, kSwitchSize);
     mpLines->setCheckable(true);
     nameRow->addWidget(mpNameLbl);
@@ -93,24 +79,10 @@ void Ui_LevelNamesDlgBase::setupUi(QDialog* dialog)
     nameRow->addWidget(buttonGroup117);
     vboxLayout->addLayout(nameRow);
 
-    auto* buttonRow = new QHBoxLayout();
-    buttonRow->setSpacing(kSpacing);
-    mpDelete = named<QPushButton>(dialog, "mpDelete");
-    mpOk = named<QPushButton>(dialog, "mpOk");
-    mpOk->setDefault(true);
+    vboxLayout->addLayout(formButtonRow(dialog, "mpDelete", mpDelete, mpOk, mpCancel, mpApply));
     mpOk->setAutoDefault(true);
-    mpCancel = named<QPushButton>(dialog, "mpCancel");
-    mpApply = named<QPushButton>(dialog, "mpApply");
-    buttonRow->addWidget(mpDelete);
-    buttonRow->addStretch();
-    buttonRow->addWidget(mpOk);
-    buttonRow->addWidget(mpCancel);
-    buttonRow->addWidget(mpApply);
-    vboxLayout->addLayout(buttonRow);
 
-    QWidget* order[] = {mpLevels, mpName, mpChange, mpMarks, mpLines, mpDelete, mpOk, mpApply, mpCancel};
-    for (size_t i = 1; i < sizeof(order) / sizeof(order[0]); ++i)
-        QWidget::setTabOrder(order[i - 1], order[i]);
+    chainTabOrder({mpLevels, mpName, mpChange, mpMarks, mpLines, mpDelete, mpOk, mpApply, mpCancel});
 
     retranslateUi(dialog);
 }
@@ -126,8 +98,5 @@ void Ui_LevelNamesDlgBase::retranslateUi(QDialog* dialog)
     buttonGroup117->setTitle(QString());
     mpDelete->setText(tr("&Delete"));
     mpDelete->setShortcut(QKeySequence(tr("Alt+D")));
-    mpOk->setText(tr("OK"));
-    mpCancel->setText(tr("Cancel"));
-    mpApply->setText(tr("&Apply"));
-    mpApply->setShortcut(QKeySequence(tr("Alt+A")));
+    translateFormButtons("LevelNamesDlgBase", mpOk, mpCancel, mpApply);
 }

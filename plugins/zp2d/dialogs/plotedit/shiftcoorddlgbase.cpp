@@ -1,5 +1,7 @@
 #include "shiftcoorddlgbase.h"
 
+#include "formbuilders.h"
+
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
@@ -10,30 +12,21 @@
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
+using namespace Zp2d;
+
 namespace {
 
-// Layout spacing and outer margins of the form.
-constexpr int kSpacing = 6;
-constexpr int kMargin = 11;
 
 QString tr(const char* text)
 {
     return QCoreApplication::translate("ShiftCoordDlgBase", text);
 }
 
-template <class T>
-T* named(QWidget* parent, const char* name)
-{
-    T* widget = new T(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
 QHBoxLayout* row(const char* name)
 {
     auto* layout = new QHBoxLayout();
     layout->setObjectName(QString::fromLatin1(name));
-    layout->setSpacing(kSpacing);
+    layout->setSpacing(kFormSpacing);
     return layout;
 }
 
@@ -41,29 +34,22 @@ QHBoxLayout* row(const char* name)
 
 void Ui_ShiftCoordDlgBase::setupUi(QDialog* dialog)
 {
-    if (dialog->objectName().isEmpty())
-        dialog->setObjectName(QStringLiteral("ShiftCoordDlgBase"));
-    dialog->resize(310, 163);
+    vboxLayout = setupFormDialog(dialog, "ShiftCoordDlgBase", 310, 163);
 
-    vboxLayout = new QVBoxLayout(dialog);
-    vboxLayout->setObjectName(QStringLiteral("vboxLayout"));
-    vboxLayout->setSpacing(kSpacing);
-    vboxLayout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
-
-    mpCurveName = named<QComboBox>(dialog, "mpCurveName");
+    mpCurveName = namedChild<QComboBox>(dialog, "mpCurveName");
     vboxLayout->addWidget(mpCurveName);
 
     hboxLayout = row("hboxLayout");
-    mpXLabel = named<QLabel>(dialog, "mpXLabel");
-    mpXFormula = named<QLineEdit>(dialog, "mpXFormula");
+    mpXLabel = namedChild<QLabel>(dialog, "mpXLabel");
+    mpXFormula = namedChild<QLineEdit>(dialog, "mpXFormula");
     hboxLayout->addWidget(mpXLabel);
     hboxLayout->addWidget(mpXFormula);
     hboxLayout->addItem(new QSpacerItem(41, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     vboxLayout->addLayout(hboxLayout);
 
     hboxLayout1 = row("hboxLayout1");
-    mpYLabel = named<QLabel>(dialog, "mpYLabel");
-    mpYFormula = named<QLineEdit>(dialog, "mpYFormula");
+    mpYLabel = namedChild<QLabel>(dialog, "mpYLabel");
+    mpYFormula = namedChild<QLineEdit>(dialog, "mpYFormula");
     hboxLayout1->addWidget(mpYLabel);
     hboxLayout1->addWidget(mpYFormula);
     hboxLayout1->addItem(new QSpacerItem(41, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
@@ -71,11 +57,11 @@ void Ui_ShiftCoordDlgBase::setupUi(QDialog* dialog)
 
     hboxLayout2 = row("hboxLayout2");
     hboxLayout2->addStretch();
-    mpOkBtn = named<QPushButton>(dialog, "mpOkBtn");
+    mpOkBtn = namedChild<QPushButton>(dialog, "mpOkBtn");
     mpOkBtn->setDefault(true);
     mpOkBtn->setAutoDefault(true);
-    mpCancelBtn = named<QPushButton>(dialog, "mpCancelBtn");
-    mpApply = named<QPushButton>(dialog, "mpApply");
+    mpCancelBtn = namedChild<QPushButton>(dialog, "mpCancelBtn");
+    mpApply = namedChild<QPushButton>(dialog, "mpApply");
     hboxLayout2->addWidget(mpOkBtn);
     hboxLayout2->addWidget(mpCancelBtn);
     hboxLayout2->addWidget(mpApply);
