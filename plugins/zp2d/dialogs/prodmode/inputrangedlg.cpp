@@ -64,7 +64,7 @@ QLabel* label(QWidget* parent, const char* name, const char* text)
 
 } // namespace
 
-InputRangeDlg::InputRangeDlg(ProdModeDialog* owner) : QDialog(owner), m_owner(owner)
+InputRangeDlg::InputRangeDlg(ProdModeDialog* owner) : RowSetupDlg(owner, "InputRangeDlg"), m_owner(owner)
 {
     buildForm();
     connect(mpOk, &QPushButton::clicked, this, &InputRangeDlg::onOk);
@@ -253,43 +253,6 @@ void InputRangeDlg::apply()
     if (m_owner)
         m_owner->setupControllers();
     m_modified = false;
-}
-
-bool InputRangeDlg::confirmClose()
-{
-    if (!m_modified)
-        return true;
-    if (askQuestion(ownText("Zephrane Information"),
-                    ownText("Some changes have not yet been applied.\nAre you sure you want to close this dialog?")))
-        return true;
-    m_modified = false;
-    return false;
-}
-
-void InputRangeDlg::onOk()
-{
-    apply();
-    accept();
-}
-
-void InputRangeDlg::onCancel()
-{
-    if (confirmClose())
-        reject();
-}
-
-void InputRangeDlg::closeEvent(QCloseEvent* event)
-{
-    if (confirmClose())
-        QDialog::closeEvent(event);
-    else
-        event->ignore();
-}
-
-void InputRangeDlg::showEvent(QShowEvent* event)
-{
-    fillList(QString());
-    QDialog::showEvent(event);
 }
 
 } // namespace Zp2d

@@ -2,7 +2,7 @@
 // The input range window: the range and nominal value of every technology
 // input as rows of a list, edited one row at a time and stored together.
 
-#include <QDialog>
+#include "rowsetupdlg.h"
 
 #include <vector>
 
@@ -15,7 +15,7 @@ namespace Zp2d {
 class Plot;
 class ProdModeDialog;
 
-class InputRangeDlg : public QDialog {
+class InputRangeDlg : public RowSetupDlg {
     Q_OBJECT
 public:
     explicit InputRangeDlg(ProdModeDialog* owner);
@@ -23,12 +23,11 @@ public:
 
     // Rebuilds the rows from the technology and shows the preferred input
     // (the first one when the name is empty).
-    void fillList(const QString& preferred);
+    void fillList(const QString& preferred) override;
     void showInput(const QString& name);
     // Stores every valid row, repaints the response-surface plots and binds
     // the owner's controllers again.
-    void apply();
-    bool isModified() const { return m_modified; }
+    void apply() override;
 
     // "%-27s%17g%17g%17g" of the quoted name and the three numbers.
     static QString rowText(const QString& name, double min, double max, double nominal);
@@ -43,21 +42,13 @@ public:
     QPushButton* mpCancel = nullptr;
     QPushButton* mpApply = nullptr;
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-
 private:
     void buildForm();
-    void onOk();
-    void onCancel();
     void onUpdate();
     void onCurrentTextChanged(const QString& text);
-    bool confirmClose();
 
     std::vector<Plot*>* m_plots = nullptr;
     ProdModeDialog* m_owner;
-    bool m_modified = false;
 };
 
 } // namespace Zp2d

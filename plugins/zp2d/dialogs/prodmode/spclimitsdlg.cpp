@@ -61,7 +61,7 @@ QLabel* label(QWidget* parent, const char* name, const char* text)
 
 } // namespace
 
-SpcLimitsDlg::SpcLimitsDlg(QWidget* parent) : QDialog(parent)
+SpcLimitsDlg::SpcLimitsDlg(QWidget* parent) : RowSetupDlg(parent, "SpcLimitsDlg")
 {
     buildForm();
     connect(mpOk, &QPushButton::clicked, this, &SpcLimitsDlg::onOk);
@@ -233,43 +233,6 @@ void SpcLimitsDlg::apply()
         technology->setSpcLimits(parsed.name, limits, set);
     }
     m_modified = false;
-}
-
-bool SpcLimitsDlg::confirmClose()
-{
-    if (!m_modified)
-        return true;
-    if (askQuestion(ownText("Zephrane Information"),
-                    ownText("Some changes have not yet been applied.\nAre you sure you want to close this dialog?")))
-        return true;
-    m_modified = false;
-    return false;
-}
-
-void SpcLimitsDlg::onOk()
-{
-    apply();
-    accept();
-}
-
-void SpcLimitsDlg::onCancel()
-{
-    if (confirmClose())
-        reject();
-}
-
-void SpcLimitsDlg::closeEvent(QCloseEvent* event)
-{
-    if (confirmClose())
-        QDialog::closeEvent(event);
-    else
-        event->ignore();
-}
-
-void SpcLimitsDlg::showEvent(QShowEvent* event)
-{
-    fillList(QString());
-    QDialog::showEvent(event);
 }
 
 } // namespace Zp2d

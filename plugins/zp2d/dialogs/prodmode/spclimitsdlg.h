@@ -5,7 +5,7 @@
 
 #include <ktftechnology.h>
 
-#include <QDialog>
+#include "rowsetupdlg.h"
 
 class QLineEdit;
 class QListWidget;
@@ -13,16 +13,15 @@ class QPushButton;
 
 namespace Zp2d {
 
-class SpcLimitsDlg : public QDialog {
+class SpcLimitsDlg : public RowSetupDlg {
     Q_OBJECT
 public:
     explicit SpcLimitsDlg(QWidget* parent);
     ~SpcLimitsDlg() override;
 
-    void fillList(const QString& preferred);
+    void fillList(const QString& preferred) override;
     void showOutput(const QString& name);
-    void apply();
-    bool isModified() const { return m_modified; }
+    void apply() override;
 
     // The quoted name in 17 characters, then each limit in nine ("None"
     // when not set), a value that fills its field after one blank.
@@ -38,19 +37,11 @@ public:
     QPushButton* mpCancel = nullptr;
     QPushButton* mpApply = nullptr;
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-
 private:
     void buildForm();
-    void onOk();
-    void onCancel();
     void onUpdate();
     void onCurrentRowChanged(int row);
-    bool confirmClose();
 
-    bool m_modified = false;
     bool m_updating = false;
 };
 

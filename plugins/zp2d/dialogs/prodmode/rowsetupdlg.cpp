@@ -1,0 +1,51 @@
+#include "rowsetupdlg.h"
+
+#include <messagesink.h>
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QShowEvent>
+
+namespace Zp2d {
+
+RowSetupDlg::RowSetupDlg(QWidget* parent, const char* context) : QDialog(parent), m_context(context) {}
+
+bool RowSetupDlg::confirmClose()
+{
+    if (!m_modified)
+        return true;
+    if (askQuestion(QCoreApplication::translate(m_context, "Zephrane Information"),
+                    QCoreApplication::translate(
+                        m_context, "Some changes have not yet been applied.\nAre you sure you want to close this dialog?")))
+        return true;
+    m_modified = false;
+    return false;
+}
+
+void RowSetupDlg::onOk()
+{
+    apply();
+    accept();
+}
+
+void RowSetupDlg::onCancel()
+{
+    if (confirmClose())
+        reject();
+}
+
+void RowSetupDlg::closeEvent(QCloseEvent* event)
+{
+    if (confirmClose())
+        QDialog::closeEvent(event);
+    else
+        event->ignore();
+}
+
+void RowSetupDlg::showEvent(QShowEvent* event)
+{
+    fillList(QString());
+    QDialog::showEvent(event);
+}
+
+} // namespace Zp2d
