@@ -15,7 +15,9 @@
 #include <QDir>
 #include <QFile>
 #include <QMenuBar>
+#include <QFileInfo>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
@@ -110,6 +112,23 @@ TEST_F(DocumentLookup, TheFolderAboveWinsAndALanguageVariantIsPreferred)
                                  QUrl::fromLocalFile(exe + "/../docs/zephrane_notes_ja.pdf").toString(),
                                  QUrl::fromLocalFile(exe + "/../docs/zephrane_notes.pdf").toString()}));
     EXPECT_TRUE(reports.empty());
+}
+
+// The documents Help opens are built with the program: each is a PDF of
+// more than a cover page, and the lookup beside the program finds it.
+TEST(BuiltDocuments, EachIsAPdfOfSeveralPagesWhereTheProgramLooks)
+{
+    const QString programDir = QFileInfo(QStringLiteral(ZP_BUILT_DOCS_DIR)).absolutePath();
+    for (const char* name : {CHelpMenu::kUserManual, CHelpMenu::kReleaseNotes}) {
+        const QString path = documentPath(programDir, QLatin1String(name), QString());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(path);
+        const QByteArray pdf = file.readAll();
+        EXPECT_TRUE(pdf.startsWith("%PDF")) << name;
+        // Page objects, not the page tree ("/Pages").
+        const int pages = QString::fromLatin1(pdf).count(QRegularExpression(QStringLiteral("/Type\\s*/Page(?![s\\w])")));
+        EXPECT_GT(pages, 1) << name;
+    }
 }
 
 TEST_F(DocumentLookup, MissingDocumentAndFailingOpenerAreReported)
