@@ -19,7 +19,7 @@ export CCACHE_SLOPPINESS := time_macros,include_file_mtime,include_file_ctime
 
 CMAKE_COMMON := -G Ninja -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 
-.PHONY: all deps test run bench build-test build-tsan build-run build-fuzz fuzz clean
+.PHONY: all deps test run bench build-test build-tsan build-run build-fuzz fuzz icons-sheet clean
 
 all: build-run
 
@@ -88,6 +88,10 @@ bench: build-run
 	@cd $(RUN_DIR) && QT_QPA_PLATFORM=offscreen ./bin/bench_mesh_bands
 	@cd $(RUN_DIR) && QT_QPA_PLATFORM=offscreen ./bin/bench_mesh_layers
 	@bash scripts/bench-batch.sh $(RUN_DIR)
+
+# Every icon with its name in one picture: build/release/icons-sheet.png.
+icons-sheet: build-run
+	@ninja -C $(RUN_DIR) icons-sheet
 
 clean:
 	rm -rf build

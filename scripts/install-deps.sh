@@ -12,7 +12,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth
   ncompress zlib1g-dev
-  fonts-dejavu-core
+  fonts-dejavu-core oxygen-icon-theme
   python3 python3-pil
 )
 if [ "${1:-}" = "fuzz" ]; then

@@ -2,6 +2,7 @@
 
 #include <appcontroller.h>
 #include <mainwin.h>
+#include <resources.h>
 #include <view.h>
 #include <viewmanager.h>
 
@@ -83,6 +84,10 @@ QAction* CActionMenu::makeAction(const ActionSpec& spec, QObject* parent)
         const QString large = QLatin1String(spec.icon24);
         icon.addFile(large, QSize(), QIcon::Normal, QIcon::Off);
         icon.addFile(smallIcon(large), QSize(), QIcon::Normal, QIcon::Off);
+        // The desktop's own picture for a common command, where its theme has one.
+        const QString themeName = QLatin1String(themeIconName(spec.icon24));
+        if (!themeName.isEmpty() && QIcon::hasThemeIcon(themeName))
+            icon = QIcon::fromTheme(themeName, icon);
         action = new QAction(icon, trMainWin(spec.text), parent);
     } else {
         action = new QAction(trMainWin(spec.text), parent);

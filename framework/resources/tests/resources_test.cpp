@@ -3,9 +3,14 @@
 #include <QDir>
 #include <QFile>
 #include <QIcon>
+#include <QCryptographicHash>
 #include <QImage>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <set>
 
 namespace {
 
@@ -121,6 +126,59 @@ TEST(Resources, SecondRegistrationKeepsOneAndMissingPathsGiveNullPictures)
 
     EXPECT_TRUE(QImage(QStringLiteral(":/icons/images/no_such_icon.png")).isNull());
     EXPECT_TRUE(QIcon(QStringLiteral(":/icons/images/no_such_icon.png")).pixmap(16).isNull());
+}
+
+// Every icon is a picture of its own: drawn at the size its name asks for,
+// on a transparent ground, with more than a handful of colours (shading and
+// antialiasing), and no two names share one picture.
+TEST(Resources, EveryIconIsADistinctPictureOnATransparentGround)
+{
+    constexpr int kMinColours = 6;
+    const QStringList names = QDir(QStringLiteral(":/icons/images")).entryList(QDir::Files);
+    ASSERT_EQ(names.size(), 310);
+    std::map<QByteArray, QString> seen;
+    for (const QString& name : names) {
+        const QImage image = QImage(QStringLiteral(":/icons/images/") + name).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(image.isNull()) << qPrintable(name);
+        const QRegularExpressionMatch size = QRegularExpression(QStringLiteral("[-_](16|24|32|48)\\.png$")).match(name);
+        const int expected = size.hasMatch() ? size.captured(1).toInt() : 16;
+        EXPECT_EQ(image.width(), expected) << qPrintable(name);
+        EXPECT_EQ(image.height(), expected) << qPrintable(name);
+        std::set<QRgb> colours;
+        int transparent = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb c = image.pixel(x, y);
+                transparent += qAlpha(c) == 0;
+                colours.insert(c);
+            }
+        EXPECT_GT(int(colours.size()), kMinColours) << qPrintable(name);
+        EXPECT_GT(transparent, 0) << qPrintable(name);
+        const QByteArray bits(reinterpret_cast<const char*>(image.constBits()), int(image.sizeInBytes()));
+        const auto [it, fresh] = seen.emplace(QCryptographicHash::hash(bits, QCryptographicHash::Sha1), name);
+        EXPECT_TRUE(fresh) << qPrintable(name) << " looks like " << qPrintable(it->second);
+    }
+}
+
+TEST(Resources, CommonCommandsNameTheirDesktopThemeIcon)
+{
+    EXPECT_STREQ(Zp5d::themeIconName(":/icons/images/std_open_file_24.png"), "document-open");
+    EXPECT_STREQ(Zp5d::themeIconName(":/icons/images/std_zoom_in_16.png"), "zoom-in");
+    EXPECT_STREQ(Zp5d::themeIconName(":/icons/images/std_prev_page_24.png"), "go-previous");
+    // No standard name: the bundled picture stays.
+    EXPECT_STREQ(Zp5d::themeIconName(":/icons/images/std_show_24.png"), "");
+    EXPECT_STREQ(Zp5d::themeIconName(":/icons/images/zp3d_probe_24.png"), "");
+    EXPECT_STREQ(Zp5d::themeIconName(nullptr), "");
+}
+
+// The icon theme's licence ships beside the program.
+TEST(Resources, IconLicenceIsInstalledBesideTheProgram)
+{
+    QFile licence(QStringLiteral(ZP_ICON_LICENCE));
+    ASSERT_TRUE(licence.open(QIODevice::ReadOnly));
+    const QByteArray text = licence.readAll();
+    EXPECT_TRUE(text.contains("Oxygen icon theme"));
+    EXPECT_TRUE(text.contains("GNU LESSER GENERAL PUBLIC LICENSE"));
 }
 
 } // namespace

@@ -1,0 +1,10 @@
+# Writes the files PARTS one after another into OUT.
+set(text "")
+foreach(part IN LISTS PARTS)
+  file(READ "${part}" piece)
+  string(APPEND text "${piece}\n")
+endforeach()
+get_filename_component(dir "${OUT}" DIRECTORY)
+file(MAKE_DIRECTORY "${dir}")
+file(WRITE "${OUT}.tmp" "${text}")
+file(RENAME "${OUT}.tmp" "${OUT}")
