@@ -16,9 +16,13 @@ namespace {
 
 QString trAbout(const char* text) { return QCoreApplication::translate("AboutDlg", text); }
 
-// Placeholders of the maker's details: neutral on purpose.
-const char kContact[] = QT_TRANSLATE_NOOP("AboutDlg", "Zephrane product support<br>support@example.com");
-const char kWebAddress[] = "https://www.example.com/zephrane";
+// The program has no published contact or web address, so the About box
+// names none: it shows the version, the build and the licences of the
+// libraries the program is built with instead.
+const char kLibraries[] = QT_TRANSLATE_NOOP("AboutDlg",
+                                            "Built with Qt %1 (running Qt %2) under the GNU LGPL version 3, "
+                                            "omniORB under the GNU LGPL version 2.1 and zlib under the zlib "
+                                            "licence.");
 const char kBuildNotice[] = QT_TRANSLATE_NOOP("AboutDlg", "Application built %1.");
 
 } // namespace
@@ -33,8 +37,13 @@ AboutDlg::AboutDlg(QWidget* parent) : QDialog(parent, Qt::WindowFlags())
                                  QStringLiteral("</p>"));
     m_pVersionLabel->setText(m_pVersionLabel->text().arg(QString::fromLatin1(ApplicationVersionString())));
 
-    m_pContactLabel->setText(trAbout(kContact));
-    m_pUrlLabel->setText(QStringLiteral("<a href=\"%1\">%1</a>").arg(QLatin1String(kWebAddress)));
+    m_pContactLabel->setWordWrap(true);
+    m_pContactLabel->setText(
+        trAbout(kLibraries).arg(QLatin1String(QT_VERSION_STR), QString::fromLatin1(qVersion())).toHtmlEscaped());
+    // No web address: the link row stays empty and hidden.
+    m_pUrlLabel->clear();
+    m_pUrlLabel->hide();
+    label->hide();
     const DW_VersionRecord* application = DW_findApplicationRecord(nullptr);
     const QString built = application ? QString::fromUtf8(DW_versionRecordDate(application)).toHtmlEscaped()
                                       : QString::fromLatin1(__DATE__);

@@ -65,6 +65,10 @@ void setPluginMakers(Plugin2DMaker make2D, Plugin3DMaker make3D)
     pluginMakers().make3D = std::move(make3D);
 }
 
+const Plugin2DMaker& registeredPlugin2DMaker() { return pluginMakers().make2D; }
+
+const Plugin3DMaker& registeredPlugin3DMaker() { return pluginMakers().make3D; }
+
 const char* ApplicationVersionString() { return "5.0.22.R"; }
 
 // One flag, kept by the preferences dialog whose check box sets it.

@@ -42,6 +42,9 @@ public:
 using Plugin2DMaker = std::function<CPlugin2D*(MainWin* window, CViewManager* manager)>;
 using Plugin3DMaker = std::function<CPlugin*(MainWin* window, CViewManager* manager)>;
 void setPluginMakers(Plugin2DMaker make2D, Plugin3DMaker make3D);
+// The makers in force (empty before setPluginMakers).
+const Plugin2DMaker& registeredPlugin2DMaker();
+const Plugin3DMaker& registeredPlugin3DMaker();
 
 // The product's version text.
 const char* ApplicationVersionString();

@@ -18,7 +18,7 @@
 //                              builds it: with levels, the face area of each stepped band; the largest
 //                              distance of a slice vertex from the plane once placed by the plane
 //                              matrix; for a structure without volume elements the slice texture
-//                              (written to OUT.png)
+//                              (written to OUT.png; a volume cut refuses --png with exit 1)
 //   render3dtool preview FILE --plane x=V|y=V|z=V [--size WxH] [--dump-ticks] [--png OUT.png]
 //                              the cut-plane window's flat view of the slice in region colours
 //                              (default 400x300); with --dump-ticks each axis's major values, tick
@@ -356,6 +356,14 @@ int commandSlice(const QString& path, const QStringList& args)
             }
         }
         return 0;
+    }
+    // A volume cut is drawn from geometry, not from a texture: there is no
+    // picture to write, and an output asked for must not silently stay away.
+    if (const QString* out = optionValue(args, "--png")) {
+        std::fprintf(stderr, "render3dtool: %s not written: --png writes the slice texture of a surface cut, "
+                             "and this plane makes a volume cut\n",
+                     qPrintable(*out));
+        return 1;
     }
     if (!levels.empty()) {
         std::map<QRgb, double> area;

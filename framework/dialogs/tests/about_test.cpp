@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <QLabel>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -34,6 +36,16 @@ TEST(AboutDlg, TextsAndCollapsedStart)
     EXPECT_FALSE(dialog.m_pGraphicLabel->pixmap(Qt::ReturnByValue).isNull());
     EXPECT_FALSE(dialog.m_pLogoLabel->pixmap(Qt::ReturnByValue).isNull());
     EXPECT_TRUE(dialog.m_pUrlLabel->openExternalLinks());
+    // No made-up contact or address: the libraries' licences instead, and
+    // the web row hidden while the program has no address to show.
+    for (const QLabel* label : dialog.findChildren<QLabel*>()) {
+        EXPECT_FALSE(label->text().contains(QLatin1String("example"))) << label->objectName().toStdString();
+        EXPECT_FALSE(label->text().contains(QLatin1Char('@'))) << label->objectName().toStdString();
+    }
+    EXPECT_TRUE(dialog.m_pContactLabel->text().contains(QLatin1String(qVersion())));
+    EXPECT_TRUE(dialog.m_pContactLabel->text().contains(QLatin1String("LGPL")));
+    EXPECT_TRUE(dialog.m_pUrlLabel->isHidden());
+    EXPECT_TRUE(dialog.label->isHidden());
     EXPECT_TRUE(dialog.m_pDetailsTreeWidget->isHidden());
     EXPECT_TRUE(dialog.m_pCopyPushButton->isHidden());
     EXPECT_EQ(dialog.m_pMoreDetailsPushButton->text(), "&More Details");

@@ -152,6 +152,28 @@ TEST_F(Program, TwoDimensionalFilesAreDrawnInBatchImages)
     EXPECT_NE(middle, QColor(255, 255, 255));
     EXPECT_NE(middle, QColor(0, 255, 0)); // not the solid-colour test plug-in's
     EXPECT_EQ(image.pixelColor(5, 5), QColor(255, 255, 255));
+
+    // A set file's automatic label starts near the lower left of the plot
+    // area, not at the world origin (the top left of this plot): every pixel
+    // it changes lies in the lower left third of the picture.
+    const QString set = write("lab.set", "label \"HELLO\" auto scale 1\n");
+    r = zephrane({"-nosplash", "-nokipc", "-png", path("labelled"), ZP_SAMPLES_DIR "/diode2d.str", "-set", set});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    const QImage labelled(path("labelled.png"));
+    ASSERT_EQ(labelled.size(), image.size());
+    int changed = 0;
+    int strays = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (labelled.pixel(x, y) == image.pixel(x, y))
+                continue;
+            ++changed;
+            if (x > image.width() / 3 || y < 2 * image.height() / 3)
+                ++strays;
+        }
+    }
+    EXPECT_GT(changed, 20);
+    EXPECT_EQ(strays, 0);
 }
 
 // Start-up and shut-down with watchers attached.

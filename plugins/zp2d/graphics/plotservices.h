@@ -4,8 +4,8 @@
 // styles, the axis
 // number width, the statistics extents and bins, and the response-surface
 // curve limits. Each is a replaceable function; while one is unset the plot
-// does without it as its comment says. The layer that provides a service
-// installs it at start-up (tests install fakes).
+// does without it as its comment says. The plug-in's start-up fills every
+// slot (installPluginServices); tests may replace one.
 
 #include <QColor>
 #include <QPoint>
@@ -37,15 +37,11 @@ struct PlotServices {
     // (logarithmic). Unset: 0.
     std::function<int(const Plot& plot, int scale)> numberWidth;
 
-    // The world point under a device point, and the world range of an axis
-    // (0 x, 1 y), both as the plot is mapped at the moment of the call. The
-    // zoom steps keep the point under the cursor fixed with them. Unset: the
-    // zoom steps change only the factors.
+    // The world point under a device point and the device point of a world
+    // point, as the plot is mapped at the moment of the call (all quantities,
+    // left axis). Unset: pointer positions are not snapped to the mesh and a
+    // new label without a position is not placed.
     std::function<QPointF(const Plot& plot, QPointF device)> deviceToWorld;
-    std::function<void(const Plot& plot, int axis, double* min, double* max)> worldRange;
-
-    // The device point of a world point of the plot. Unset: pointer
-    // positions are not snapped to the mesh.
     std::function<QPoint(const Plot& plot, QPointF world)> worldToDevice;
 
     // A replacement of the shared colour palette (tests): false for a number

@@ -215,12 +215,6 @@ bool isSpreadsheet(QFile& file)
 
 } // namespace
 
-FileLoadServices& fileLoadServices()
-{
-    static FileLoadServices services;
-    return services;
-}
-
 int QtZpFileLoad::compressionKind(const QString& fileName)
 {
     if (fileName.endsWith(QLatin1String(".gz")))
@@ -303,8 +297,7 @@ Plot* QtZpFileLoad::open(const QString& fileName, int mode, bool* failed, Plot* 
             return nullptr;
         }
         target->addLevel(slot, QString());
-        if (fileLoadServices().transformData)
-            fileLoadServices().transformData(*target);
+        target->transformData();
         *failed = false;
         return target;
     }
@@ -516,11 +509,10 @@ void QtZpFileLoad::addLevel(Plot* plot, int plotType, int slot, int tableIndex)
     plot->type = plotType;
     plot->levels[size_t(level)].biasSet = tableIndex;
     plot->setDefaultDisplay();
-    const FileLoadServices& services = fileLoadServices();
-    if ((plotType == PlotTypeXSection || plotType == PlotTypeMesh) && services.transformLevels)
-        services.transformLevels(*plot);
-    else if (plotType == PlotTypeStats && services.transformStats)
-        services.transformStats(*plot);
+    if (plotType == PlotTypeXSection || plotType == PlotTypeMesh)
+        plot->transformLevels();
+    else if (plotType == PlotTypeStats)
+        plot->transformStats();
 }
 
 } // namespace Zp2d

@@ -9,7 +9,6 @@
 
 #include <QString>
 
-#include <functional>
 #include <vector>
 
 class KDBStructure;
@@ -18,16 +17,6 @@ namespace Zp2d {
 
 class Plot;
 class QtZpApp;
-
-// Device-point updates of a plot after levels were added, from the plot
-// renderers; while one is unset the plot keeps its device points until the
-// renderer computes them.
-struct FileLoadServices {
-    std::function<void(Plot& plot)> transformLevels; // cross-section and mesh plots
-    std::function<void(Plot& plot)> transformStats;  // statistics plots
-    std::function<void(Plot& plot)> transformData;   // by plot type
-};
-FileLoadServices& fileLoadServices();
 
 class QtZpFileLoad {
 public:

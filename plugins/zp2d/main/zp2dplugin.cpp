@@ -13,6 +13,7 @@
 #include <messagesink.h>
 #include <plot.h>
 #include <plotservices.h>
+#include <transform.h>
 #include <utils.h>
 #include <slotmaterials.h>
 #include <zp2dview.h>
@@ -82,18 +83,8 @@ PluginServices& pluginServices()
     return services;
 }
 
-CZP2DPlugin::CZP2DPlugin(Zp5d::MainWin* mainWindow, Zp5d::CAbstractViewManager* viewManager)
-    : m_mainWindow(mainWindow), m_viewManager(viewManager)
+void installPluginServices()
 {
-    for (KTFStructure*& slot : ktf_slots)
-        slot = nullptr;
-    ktf_slotcount = 0;
-    m_technology = new KTFTechnology();
-    ktf_settechnology(m_technology);
-    m_monitor = new QtZpApp();
-    g_toolManagerPending = true;
-    g_instance = this;
-
     // The data layer's opener and kind detection, unless a caller installed
     // its own first.
     PluginServices& services = pluginServices();
@@ -154,6 +145,45 @@ CZP2DPlugin::CZP2DPlugin(Zp5d::MainWin* mainWindow, Zp5d::CAbstractViewManager* 
 
     // The plot margins measure axis numbers as the axes draw them.
     installRenderServices();
+
+    // Snapping to the mesh and automatic label positions map between device
+    // and world points as the plot was last painted.
+    if (!plot.deviceToWorld) {
+        plot.deviceToWorld = [](const Plot& p, QPointF device) {
+            QPointF world;
+            grf_deviceToWorld(device.toPoint(), &world, p, 2, -1, false);
+            return world;
+        };
+    }
+    if (!plot.worldToDevice) {
+        plot.worldToDevice = [](const Plot& p, QPointF world) {
+            QPoint device;
+            grf_worldToDevicePoint(world, &device, p, 2);
+            return device;
+        };
+    }
+
+    // Every slot the structure conversion builds gets its material list.
+    KTFConversionServices materials = ktf_conversionservices();
+    if (!materials.collectMaterials) {
+        materials.collectMaterials = ktf_collectmaterials;
+        ktf_setconversionservices(materials);
+    }
+}
+
+CZP2DPlugin::CZP2DPlugin(Zp5d::MainWin* mainWindow, Zp5d::CAbstractViewManager* viewManager)
+    : m_mainWindow(mainWindow), m_viewManager(viewManager)
+{
+    for (KTFStructure*& slot : ktf_slots)
+        slot = nullptr;
+    ktf_slotcount = 0;
+    m_technology = new KTFTechnology();
+    ktf_settechnology(m_technology);
+    m_monitor = new QtZpApp();
+    g_toolManagerPending = true;
+    g_instance = this;
+
+    installPluginServices();
 }
 
 CZP2DPlugin::~CZP2DPlugin()
@@ -182,12 +212,6 @@ void CZP2DPlugin::freeAllSlots()
 void CZP2DPlugin::init()
 {
     m_monitor->reset();
-    // Every slot the structure conversion builds gets its material list.
-    KTFConversionServices conversion = ktf_conversionservices();
-    if (!conversion.collectMaterials) {
-        conversion.collectMaterials = ktf_collectmaterials;
-        ktf_setconversionservices(conversion);
-    }
 }
 
 Zp5d::CView* CZP2DPlugin::createView(Zp5d::CAbstractViewManager* manager, int width, int height)

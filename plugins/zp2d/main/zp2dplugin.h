@@ -73,6 +73,11 @@ struct PluginServices {
 };
 
 PluginServices& pluginServices();
+// Fills the plug-in's process-wide services (this struct's opener and kind
+// detection, the plot services, the structure conversion's services and the
+// renderers' measures); a slot a caller filled first is kept. The plug-in's
+// constructor and the plug-in's start-up (Zp2d::install) call it.
+void installPluginServices();
 
 class CZP2DPlugin : public Zp5d::CPlugin {
 public:

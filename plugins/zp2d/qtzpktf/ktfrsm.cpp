@@ -290,9 +290,12 @@ double ktfrsm_evalexpr(const KTFRsm& m, const double* values)
         return 0.0;
     double result = 0.0;
     language.run(text, &result);
-    if (language.repaintCurrentView)
-        language.repaintCurrentView();
     return result;
+}
+
+const KTFCommandLanguage& ktfrsm_commandlanguage()
+{
+    return commandLanguage();
 }
 
 void ktfrsm_setcommandlanguage(const KTFCommandLanguage& language)

@@ -86,12 +86,12 @@ QByteArray ktfrsm_genericcommand(const KTFRsm& m, const double* values);
 // The 2D command language sits above this layer and registers how generic
 // models are run: `run` builds the language's evaluator object around one
 // zpcs_run of the text (with the result slot given, no callback, echo off)
-// and returns its status; `repaintCurrentView` then flags the language's
-// current 2D view for a redraw unless its redraws are held, and asks the view
-// manager for a repaint. Without a registered runner a generic model gives 0,
-// as a text that fails to run does.
+// and returns its status, after flagging the language's current 2D view for
+// a redraw unless its redraws are held (the view is known only while the
+// evaluator lives). Without a registered runner a generic model gives 0, as
+// a text that fails to run does.
 struct KTFCommandLanguage {
     std::function<int(const QByteArray& text, double* result)> run;
-    std::function<void()> repaintCurrentView;
 };
 void ktfrsm_setcommandlanguage(const KTFCommandLanguage& language);
+const KTFCommandLanguage& ktfrsm_commandlanguage();

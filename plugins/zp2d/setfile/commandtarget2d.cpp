@@ -24,6 +24,13 @@ constexpr int kLabelAnchorMask = 0x200;
 constexpr int kLabelRotationMask = 0x10;
 // The plug-in's drawing line widths: edge, vector, junction, cutline, graph, mask line.
 constexpr int kDrawingLineWidths = 6;
+// A set file can run before its view is laid out (a batch run reads it
+// right after the open), when the plot is one pixel wide and has no plot
+// area to place an automatic label in. The label is then placed as on the
+// batch picture's default size: the position is a fraction of the area, so
+// only the margins differ from the size the plot is finally painted at.
+constexpr int kUnlaidPlotWidth = 800;
+constexpr int kUnlaidPlotHeight = 600;
 
 void copyContour(ContourSet& to, const Scratch::ContourSet& from)
 {
@@ -308,8 +315,21 @@ void ViewCommandTarget::setLabel(int index, const CommandLabel& label, int mask)
 QPointF ViewCommandTarget::defaultLabelPosition() const
 {
     QPointF a;
-    if (const Plot* p = plot())
+    Plot* p = plot();
+    if (!p)
+        return a;
+    const Plot::Area area = p->plotArea();
+    if (area.right > area.left && area.bottom > area.top) {
         p->defaultLabelPosition(&a, nullptr);
+        return a;
+    }
+    const int width = p->width;
+    const int height = p->height;
+    p->width = kUnlaidPlotWidth;
+    p->height = kUnlaidPlotHeight;
+    p->defaultLabelPosition(&a, nullptr);
+    p->width = width;
+    p->height = height;
     return a;
 }
 

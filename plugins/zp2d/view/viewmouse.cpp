@@ -6,6 +6,7 @@
 #include "view2d.h"
 
 #include <grf3d.h>
+#include <legend.h>
 #include <plot.h>
 #include <transform.h>
 
@@ -58,17 +59,6 @@ QPoint rounded(const QPointF& p)
 bool inside(QPoint p, int left, int top, int right, int bottom)
 {
     return p.x() >= left && p.x() <= right && p.y() >= top && p.y() <= bottom;
-}
-
-// The legend box under the point, or -1.
-int legendBoxAt(const Plot& plot, QPoint p)
-{
-    for (int i = 0; i < kLegendCount; ++i) {
-        const LegendPlacement& box = plot.legends[size_t(i)];
-        if (box.right >= box.left && box.bottom >= box.top && inside(p, box.left, box.top, box.right, box.bottom))
-            return i;
-    }
-    return -1;
 }
 
 // The projection record of a plot that shows a 3D projection.
@@ -178,7 +168,10 @@ void View::mousePressEvent(QMouseEvent* event)
     m_buttonDown = true;
     m_pressPoint = rounded(event->localPos());
     if (event->button() == Qt::MiddleButton) {
-        legendDragIndex = legendBoxAt(*p, m_pressPoint);
+        // The legends' own hit test on the rectangles of the last paint: a
+        // legend that is off, or that the plot's type and flags do not show,
+        // is not grabbed even where its old rectangle lies.
+        legendDragIndex = legend_at(m_pressPoint, *p);
         if (legendDragIndex >= 0) {
             const LegendPlacement& box = p->legends[size_t(legendDragIndex)];
             m_legendOffset = m_pressPoint - QPoint(box.left, box.top);

@@ -84,19 +84,10 @@ void CZP3DPlugin::currentViewChanged()
     }
 }
 
-CZP3DPlugin* makePlugin3D(Zp5d::MainWin* window, Zp5d::CViewManager* manager)
+void installPluginServices()
 {
+    installSliceOperations();
     ViewNeighbours neighbours = viewNeighbours();
-    neighbours.action = [window](int id) { return window ? window->action(id) : nullptr; };
-    neighbours.updateActions = [window] {
-        if (window)
-            window->updateActions();
-    };
-    neighbours.mainWindow = [window]() -> QWidget* { return window; };
-    neighbours.browserDock = []() -> QWidget* {
-        Zp5d::CObjectBrowserDock* dock = Zp5d::CObjectBrowserDock::instance();
-        return dock ? dock->dockWidget() : nullptr;
-    };
     neighbours.probeAtPick = &ProbeAtPick;
     setViewNeighbours(neighbours);
     NeighbourFactories objects = neighbourFactories();
@@ -108,6 +99,23 @@ CZP3DPlugin* makePlugin3D(Zp5d::MainWin* window, Zp5d::CViewManager* manager)
     installCutplaneTool();
     installOverlayObjects();
     installLegendObjects();
+}
+
+CZP3DPlugin* makePlugin3D(Zp5d::MainWin* window, Zp5d::CViewManager* manager)
+{
+    installPluginServices();
+    ViewNeighbours neighbours = viewNeighbours();
+    neighbours.action = [window](int id) { return window ? window->action(id) : nullptr; };
+    neighbours.updateActions = [window] {
+        if (window)
+            window->updateActions();
+    };
+    neighbours.mainWindow = [window]() -> QWidget* { return window; };
+    neighbours.browserDock = []() -> QWidget* {
+        Zp5d::CObjectBrowserDock* dock = Zp5d::CObjectBrowserDock::instance();
+        return dock ? dock->dockWidget() : nullptr;
+    };
+    setViewNeighbours(neighbours);
     return new CZP3DPlugin(window, manager);
 }
 

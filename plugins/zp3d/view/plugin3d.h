@@ -65,6 +65,11 @@ private:
     std::function<Zp5d::CView*()> mCurrentView;
 };
 
+// Fills the plug-in's process-wide services: the slice operations, the
+// probe's pick, and the constructors of the derived and overlay objects.
+// makePlugin3D and the plug-in's start-up (Zp3d::install) call it.
+void installPluginServices();
+
 // The program's 3D plug-in for the main window: the window's actions, their
 // refresh and the object-browser dock become the views' neighbours.
 CZP3DPlugin* makePlugin3D(Zp5d::MainWin* window, Zp5d::CViewManager* manager);

@@ -188,6 +188,11 @@ void DisplayPropDlg::ShowPage(int page)
         fillPanel(page);
     m_pStackedWidget->setCurrentWidget(widget);
     m_pPanelLabel->setText(translated(kPageTitles[page]));
+    // The tree's current entry follows the page shown (the first entry,
+    // Mesh, would otherwise stand highlighted over the Contours page); the
+    // selection is left alone.
+    if (pageOfItem(m_pTreeWidget->currentItem()) != page)
+        m_pTreeWidget->setCurrentItem(itemOfPage(page), 0, QItemSelectionModel::NoUpdate);
 }
 
 void DisplayPropDlg::fillPanel(int page)
@@ -231,6 +236,35 @@ void DisplayPropDlg::SetView(View* view)
     fillPanel(currentPage());
 }
 
+int DisplayPropDlg::pageOfItem(const QTreeWidgetItem* item) const
+{
+    if (!item)
+        return -1;
+    if (item == meshItem() || item == optionsItem())
+        return OptionsPage;
+    if (item == displayModeItem() || item == contoursItem())
+        return ContoursPage;
+    if (item == isosurfacesItem())
+        return IsosurfacesPage;
+    if (item == raysItem())
+        return RaysPage;
+    if (item == vectorsItem())
+        return VectorsPage;
+    return -1;
+}
+
+QTreeWidgetItem* DisplayPropDlg::itemOfPage(int page) const
+{
+    switch (page) {
+    case ContoursPage: return contoursItem();
+    case IsosurfacesPage: return isosurfacesItem();
+    case OptionsPage: return optionsItem();
+    case RaysPage: return raysItem();
+    case VectorsPage: return vectorsItem();
+    default: return nullptr;
+    }
+}
+
 void DisplayPropDlg::OnTreeSelectionChanged()
 {
     const int before = currentPage();
@@ -238,16 +272,9 @@ void DisplayPropDlg::OnTreeSelectionChanged()
     if (selected.size() != 1)
         return;
     QTreeWidgetItem* item = selected.front();
-    if (item == meshItem() || item == optionsItem())
-        ShowPage(OptionsPage);
-    else if (item == displayModeItem() || item == contoursItem())
-        ShowPage(ContoursPage);
-    else if (item == isosurfacesItem())
-        ShowPage(IsosurfacesPage);
-    else if (item == raysItem())
-        ShowPage(RaysPage);
-    else if (item == vectorsItem())
-        ShowPage(VectorsPage);
+    const int page = pageOfItem(item);
+    if (page >= 0)
+        ShowPage(page);
     if (before != IsosurfacesPage && item == isosurfacesItem())
         mIsosurfaces->UpdatePreview();
     else if (before == IsosurfacesPage && item != isosurfacesItem())

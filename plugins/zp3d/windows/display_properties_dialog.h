@@ -66,6 +66,10 @@ public:
     QTreeWidgetItem* isosurfacesItem() const { return mItems[4]; }
     QTreeWidgetItem* raysItem() const { return mItems[5]; }
     QTreeWidgetItem* vectorsItem() const { return mItems[6]; }
+    // The page a tree entry leads to, -1 for none; the entry that stands
+    // for a page.
+    int pageOfItem(const QTreeWidgetItem* item) const;
+    QTreeWidgetItem* itemOfPage(int page) const;
 
     OptionsMeshPnl* optionsPanel() const { return mOptions; }
     ContourDisplayPnl* contourPanel() const { return mContours; }

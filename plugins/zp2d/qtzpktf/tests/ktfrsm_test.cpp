@@ -22,7 +22,6 @@ namespace {
 struct RecordingLanguage {
     std::vector<std::string> texts;
     std::vector<double> slotOnEntry;
-    int repaints = 0;
     double answer = 42.0;
 };
 
@@ -41,7 +40,6 @@ struct Models : ::testing::Test {
             *result = lang.answer;
             return 0;
         };
-        hooks.repaintCurrentView = [this] { ++lang.repaints; };
         ktfrsm_setcommandlanguage(hooks);
     }
     void TearDown() override
@@ -189,7 +187,6 @@ TEST_F(Models, GenericCommandTextSubstitutesInOrderWithSixDecimals)
     ASSERT_EQ(lang.texts.size(), 1u);
     EXPECT_EQ(lang.texts[0], "eval 2.500000 + 0.000000 * -3.000000 + -3.000000\n");
     EXPECT_EQ(lang.slotOnEntry[0], 0.0);
-    EXPECT_EQ(lang.repaints, 1);
 
     // The generic model sees raw values: no transform, no normalisation, no scale.
     m->inputs[0].transform = 4;
@@ -231,7 +228,6 @@ TEST_F(Models, GenericModelTextsThatCouldRunMoreCommandsAreRefused)
         EXPECT_TRUE(ktfrsm_genericcommand(*m, &v).isEmpty());
     }
     EXPECT_TRUE(lang.texts.empty());
-    EXPECT_EQ(lang.repaints, 0);
 
     // One report per refused formula, however often a drawing loop asks.
     m->expression = QStringLiteral("1;2");

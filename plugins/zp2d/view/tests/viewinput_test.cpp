@@ -206,6 +206,25 @@ TEST(ViewInput, LegendBoxesMoveWithTheMiddleButton)
     press(v, QPointF(box.left + 10, box.top + 10), Qt::MiddleButton);
     release(v, QPointF(-20, 10), Qt::MiddleButton);
     EXPECT_DOUBLE_EQ(box.userX, 0.5);
+
+    // Only a legend the plot shows is grabbed: a box switched off, or the
+    // stale rectangle of a contour scale this plot type does not draw, lying
+    // over the point.
+    const QPointF grab(box.left + 10, box.top + 10);
+    LegendPlacement& stale = p->legends[LegendContour1];
+    stale.code = 1;
+    stale.left = box.left;
+    stale.top = box.top;
+    stale.right = box.right;
+    stale.bottom = box.bottom;
+    press(v, grab, Qt::MiddleButton);
+    EXPECT_EQ(v->legendDragIndex, LegendMain);
+    release(v, QPointF(-20, 10), Qt::MiddleButton);
+    box.code = 0;
+    press(v, grab, Qt::MiddleButton);
+    EXPECT_EQ(v->legendDragIndex, -1);
+    release(v, grab, Qt::MiddleButton);
+    EXPECT_EQ(box.code, 0);
 }
 
 TEST(ViewInput, ProjectionTurnsAndScales)

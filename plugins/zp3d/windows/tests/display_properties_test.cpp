@@ -63,6 +63,7 @@ TEST_F(DisplayPropDialog, OpensOnTheContoursPageWithNothingSelected)
     EXPECT_EQ(dialog.m_pTreeWidget->width(), 200);
     EXPECT_TRUE(dialog.m_pTreeWidget->selectedItems().isEmpty());
     EXPECT_EQ(dialog.currentPage(), DisplayPropDlg::ContoursPage);
+    EXPECT_EQ(dialog.m_pTreeWidget->currentItem(), dialog.contoursItem()) << "the entry of the page shown";
     EXPECT_EQ(dialog.m_pPanelLabel->text(), "Contours");
     EXPECT_EQ(dialog.boundView(), view.get());
     EXPECT_EQ(dialog.contourPanel()->m_pQuantityComboBox->count(), 3) << "filled from the view";

@@ -1,0 +1,260 @@
+// The program's installation sequence, run as the program's entry runs it.
+// A service slot that only a test fills leaves the real program without the
+// feature (a mouse tool that never snaps, a label placed at the world
+// origin), and nothing reports it; here every slot the plug-ins and the
+// framework keep for start-up must be filled after the sequence.
+
+#include <programinstall.h>
+
+#include <appcontroller.h>
+#include <mainwinparts.h>
+#include <menuhooks.h>
+
+#include <cutlinedlg.h>
+#include <display2ddlg.h>
+#include <fileload.h>
+#include <ktffile.h>
+#include <ktfrsm.h>
+#include <plot.h>
+#include <plotservices.h>
+#include <qtzpapp.h>
+#include <setfile2d.h>
+#include <toolbase.h>
+#include <toolmgr.h>
+#include <transform.h>
+#include <utils.h>
+#include <viewoutput.h>
+#include <viewpaint.h>
+#include <viewwindows.h>
+#include <zp2dplugin.h>
+
+#include <render_interfaces.h>
+#include <scene_neighbours.h>
+#include <scene_overlays.h>
+#include <view_save.h>
+#include <view_services.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// A table row: the slot's name and whether it is filled.
+struct Slot {
+    const char* name;
+    bool filled;
+};
+
+void expectFilled(const std::vector<Slot>& slots)
+{
+    for (const Slot& slot : slots)
+        EXPECT_TRUE(slot.filled) << slot.name << " is not filled by the program's start-up";
+}
+
+// Whether a keyed registry holds a maker for the key; the registry is left
+// as it was.
+template <typename Setter>
+bool keyedMakerSet(Setter set, int key)
+{
+    auto maker = set(key, nullptr);
+    const bool filled = bool(maker);
+    set(key, std::move(maker));
+    return filled;
+}
+
+struct ProgramInstall : ::testing::Test {
+    static void SetUpTestSuite() { Zp5d::installProgram(); }
+};
+
+TEST_F(ProgramInstall, FillsEveryFrameworkSlot)
+{
+    const Zp5d::MenuHooks& menus = Zp5d::menuHooks();
+    expectFilled({
+        {"main menu maker", bool(Zp5d::mainMenuMaker())},
+        {"preferences dialog maker", bool(Zp5d::preferencesDialogMaker())},
+        {"file information dialog maker", bool(Zp5d::fileInfoDialogMaker())},
+        {"2D plug-in maker", bool(Zp5d::registeredPlugin2DMaker())},
+        {"3D plug-in maker", bool(Zp5d::registeredPlugin3DMaker())},
+        {"menu openFile", bool(menus.openFile)},
+        {"menu overlayFiles", bool(menus.overlayFiles)},
+        {"menu openDocument", bool(menus.openDocument)},
+    });
+}
+
+TEST_F(ProgramInstall, FillsEvery2DSlot)
+{
+    using namespace Zp2d;
+    const PluginServices& plugin = pluginServices();
+    const PlotServices& plot = plotServices();
+    const KTFConversionServices& conversion = ktf_conversionservices();
+    const ViewPaintHooks& paint = viewPaintHooks();
+    const ViewOutputSeams& output = viewOutputSeams();
+    const SetFileIo& setFiles = setFileIo();
+    // paletteColour, paletteColorsFor and the two response-surface limit
+    // services are replacements for tests: unset, the plot uses its own.
+    expectFilled({
+        {"plug-in makeView", bool(plugin.makeView)},
+        {"plug-in makeToolManager", bool(plugin.makeToolManager)},
+        {"plug-in openFile", bool(plugin.openFile)},
+        {"plug-in fileKind", bool(plugin.fileKind)},
+        {"plug-in makeFunctionsStore", bool(plugin.makeFunctionsStore)},
+        {"plot cutline", bool(plot.cutline)},
+        {"plot describeRegion", bool(plot.describeRegion)},
+        {"plot numberWidth", bool(plot.numberWidth)},
+        {"plot deviceToWorld", bool(plot.deviceToWorld)},
+        {"plot worldToDevice", bool(plot.worldToDevice)},
+        {"plot statsExtents", bool(plot.statsExtents)},
+        {"plot binData", bool(plot.binData)},
+        {"plot defaultXElectrical", bool(plot.defaultXElectrical)},
+        {"plot defaultYElectrical", bool(plot.defaultYElectrical)},
+        {"plot sequenceStyle", bool(plot.sequenceStyle)},
+        {"conversion collectMaterials", bool(conversion.collectMaterials)},
+        {"conversion impurityFunctionCount", bool(conversion.impurityFunctionCount)},
+        {"generic response-surface runner", bool(ktfrsm_commandlanguage().run)},
+        {"paint legends", bool(paint.legends)},
+        {"paint tableData", bool(paint.tableData)},
+        {"output printDialog", bool(output.printDialog)},
+        {"output makePrintImage", bool(output.makePrintImage)},
+        {"output saveAsDialog", bool(output.saveAsDialog)},
+        {"output exportPlotFile", bool(output.exportPlotFile)},
+        {"set file readXml", bool(setFiles.readXml)},
+        {"set file writeXml", bool(setFiles.writeXml)},
+        {"set file readLegacy", bool(setFiles.readLegacy)},
+        {"cutline tool selectView", bool(CutlineDlg::selectViewHook())},
+        {"production-mode dialog maker", keyedMakerSet([](int, ProdModeDlgMaker m) { return setProdModeDlgMaker(std::move(m)); }, 0)},
+    });
+    for (int kind = 0; kind < kViewDialogKinds; ++kind)
+        EXPECT_TRUE(keyedMakerSet(setViewDialogMaker, kind)) << "view dialog " << kind;
+    for (int kind = kFirstToolKind; kind <= kLastToolKind; ++kind)
+        EXPECT_TRUE(keyedMakerSet(setToolDialogMaker, kind)) << "tool " << kind;
+    for (int kind = 0; kind < kLayerDialogKinds; ++kind)
+        EXPECT_TRUE(keyedMakerSet(setLayerDialogMaker, kind)) << "layer dialog " << kind;
+}
+
+TEST_F(ProgramInstall, FillsEvery3DSlot)
+{
+    using namespace Zp3d;
+    // The window's own hooks (action, updateActions, mainWindow,
+    // browserDock) come with the plug-in object, which needs the window.
+    const ViewNeighbours& view = viewNeighbours();
+    const NeighbourFactories& objects = neighbourFactories();
+    const OverlayFactories& overlays = overlayFactories();
+    const SliceOperations& slice = sliceOperations();
+    const RendererFactories& renderers = rendererFactories();
+    const ViewFileDialogs& files = viewFileDialogs();
+    expectFilled({
+        {"view toolWindow", view.toolWindow != nullptr},
+        {"view displayDialog", view.displayDialog != nullptr},
+        {"view probeAtPick", view.probeAtPick != nullptr},
+        {"view createRulerFromDrag", view.createRulerFromDrag != nullptr},
+        {"view takePendingRuler", view.takePendingRuler != nullptr},
+        {"object isosurface", objects.isosurface != nullptr},
+        {"object isosurfaceContainer", objects.isosurfaceContainer != nullptr},
+        {"object rayContainer", objects.rayContainer != nullptr},
+        {"object vectorSet", objects.vectorSet != nullptr},
+        {"object cutplaneTool", objects.cutplaneTool != nullptr},
+        {"overlay axes", overlays.axes != nullptr},
+        {"overlay legend", overlays.legend != nullptr},
+        {"overlay title", overlays.title != nullptr},
+        {"overlay markers", overlays.markers != nullptr},
+        {"overlay rulers", overlays.rulers != nullptr},
+        {"slice create", slice.create != nullptr},
+        {"slice destroy", slice.destroy != nullptr},
+        {"slice setHidden", slice.setHidden != nullptr},
+        {"slice restoreDefaults", slice.restoreDefaults != nullptr},
+        {"slice refreshVisibility", slice.refreshVisibility != nullptr},
+        {"slice exportStructure", slice.exportStructure != nullptr},
+        {"renderer region", renderers.region != nullptr},
+        {"renderer labels", renderers.labels != nullptr},
+        {"renderer axes", renderers.axes != nullptr},
+        {"renderer legends", renderers.legends != nullptr},
+        {"renderer title", renderers.title != nullptr},
+        {"renderer rulers", renderers.rulers != nullptr},
+        {"renderer markers", renderers.markers != nullptr},
+        {"renderer slice", renderers.slice != nullptr},
+        {"renderer lineSet", renderers.lineSet != nullptr},
+        {"renderer isosurfaces", renderers.isosurfaces != nullptr},
+        {"renderer vectorSet", renderers.vectorSet != nullptr},
+        {"renderer rubberBand", renderers.rubberBand != nullptr},
+        {"file saveFileName", bool(files.saveFileName)},
+        {"file confirm", bool(files.confirm)},
+        {"file print", bool(files.print)},
+        {"file writable", bool(files.writable)},
+    });
+}
+
+// A structure opened as the program opens it, mapped as a paint of an
+// 800 x 600 view maps it.
+struct InstalledPlot : ProgramInstall {
+    void SetUp() override
+    {
+        plugin = std::make_unique<Zp2d::CZP2DPlugin>(nullptr, nullptr);
+        bool failed = true;
+        plot.reset(Zp2d::QtZpFileLoad(plugin->monitor(), nullptr)
+                       .open(QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str"), 0, &failed, nullptr));
+        ASSERT_FALSE(failed);
+        ASSERT_TRUE(plot);
+        ASSERT_EQ(plot->type, Zp2d::PlotTypeMesh);
+        plot->width = 800;
+        plot->height = 600;
+    }
+    void TearDown() override
+    {
+        plot.reset();
+        plugin.reset();
+    }
+    QPoint device(QPointF world) const
+    {
+        QPoint p;
+        Zp2d::grf_worldToDevicePoint(world, &p, *plot, 2);
+        return p;
+    }
+    std::unique_ptr<Zp2d::CZP2DPlugin> plugin;
+    std::unique_ptr<Zp2d::Plot> plot;
+};
+
+TEST_F(InstalledPlot, SnappingMovesThePointerOntoTheNearestMeshPoint)
+{
+    const KTFStructure* data = ktf_slot(plot->levels.front().slot);
+    ASSERT_TRUE(data);
+    ASSERT_GT(data->pointCount, 1);
+    const QPointF corner(data->points[0].x, data->points[0].y);
+    const QPoint start = device(corner) + QPoint(2, 1);
+    int x = start.x();
+    int y = start.y();
+    const int index = Zp2d::snapToMesh(*plot, x, y, 1);
+    ASSERT_GE(index, 0);
+    ASSERT_LT(index, data->pointCount);
+    const QPoint snapped = device(QPointF(data->points[size_t(index)].x, data->points[size_t(index)].y));
+    EXPECT_EQ(QPoint(x, y), snapped);
+    // No farther than the point the pointer started beside.
+    EXPECT_LE((snapped - start).manhattanLength(), (device(corner) - start).manhattanLength() + 1);
+
+    x = start.x();
+    y = start.y();
+    EXPECT_GE(Zp2d::snapToMesh(*plot, x, y, 2), 0);
+}
+
+TEST_F(InstalledPlot, AutomaticLabelsStartNearTheLowerLeftAndStepUp)
+{
+    const Zp2d::Plot::Area area = plot->plotArea();
+    for (int labels : {0, 2}) {
+        plot->labelCount = labels;
+        int x = 0;
+        int y = 0;
+        Zp2d::defaultLabelDevicePoint(area.left, area.top, area.right, area.bottom, labels, &x, &y);
+        EXPECT_EQ(x, area.left + (area.right - area.left + 1) / 20);
+        QPointF a(1e30, 1e30);
+        QPointF b(-1e30, -1e30);
+        plot->defaultLabelPosition(&a, &b);
+        EXPECT_EQ(a, b);
+        const QPoint placed = device(a);
+        EXPECT_LE(std::abs(placed.x() - x), 1) << labels;
+        EXPECT_LE(std::abs(placed.y() - y), 1) << labels;
+        EXPECT_GT(placed.y(), (area.top + area.bottom) / 2) << "in the lower half";
+    }
+}
+
+} // namespace

@@ -1,0 +1,43 @@
+#include "zp2dinstall.h"
+
+#include <displaydialogs.h>
+#include <functionsdlg.h>
+#include <modelrunner.h>
+#include <painthooks.h>
+#include <plotedit.h>
+#include <plugin2d.h>
+#include <prodmodedialog.h>
+#include <setfile2ddocument.h>
+#include <transformdlg.h>
+#include <viewtools.h>
+#include <zp2dplugin.h>
+
+namespace Zp2d {
+
+void install()
+{
+    // The data layer, plot and renderer services, and the command language
+    // as the runner of generic response-surface models.
+    installPluginServices();
+    zpcs_installModelRunner();
+    // The 2D view and its tool manager, and the view's paint hooks.
+    installViewServices();
+    installPaintHooks();
+    // The view's mouse tools (cutline, probe, ruler, labels, integrate, ...).
+    installViewTools();
+    // The production-mode window and its setup windows.
+    installProdModeDialog();
+    // The Functions dialog and the plug-in's function store.
+    installFunctionsDialog();
+    // Load Set File and Save Set File.
+    installSetFiles2D();
+    // View > Display... and its layer dialogs.
+    installDisplayDialogs();
+    // The annotation, level-names and coordinate-shift dialogs and the
+    // display dialogs of cross-section and xy-graph plots.
+    installPlotEditDialogs();
+    // Edit > Transform.
+    installTransformDialogs();
+}
+
+} // namespace Zp2d
