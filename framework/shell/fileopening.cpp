@@ -164,6 +164,16 @@ CView* CAppController::openFile(const QString& path, const CommandLineOptions* o
             reportError(Errors::cannotReadFile(path));
             return nullptr;
         }
+        // Neither points nor data tables: whatever the file holds (a header
+        // and binary noise), there is nothing to draw, and an empty plot
+        // would pass for success.
+        if (structure->pointCount() == 0 && structure->tableCount() == 0) {
+            reportError(Errors::customError(
+                QCoreApplication::translate("Error Messages", "Nothing To Draw"),
+                QCoreApplication::translate("Error Messages", "The file \"%1\"\nholds no points and no data to draw.\n")
+                    .arg(path)));
+            return nullptr;
+        }
         CPlugin* plugin = structure->dimension() == 3 ? m_plugin3D : static_cast<CPlugin*>(m_plugin2D);
         if (!plugin)
             return nullptr;

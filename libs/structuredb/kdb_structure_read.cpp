@@ -364,7 +364,7 @@ void Reader::record(const char* keyword)
                 s.keptComments.append(copyText(comment[0] == ' ' ? comment + 1 : comment));
             return;
         }
-        kdbWarn() << "Warning: Unrecognized field '" << keyword << "' ignored.\n";
+        kdbWarn() << "Warning: Unrecognized field '" << kdbWord(keyword) << "' ignored.\n";
         return;
     }
     switch (keyword[0]) {
@@ -899,7 +899,7 @@ void Reader::record(const char* keyword)
         s.addRecordR(ray);
         return;
     }
-    default: kdbWarn() << "Unrecognized field '" << keyword << "' ignored.\n"; return;
+    default: kdbWarn() << "Unrecognized field '" << kdbWord(keyword) << "' ignored.\n"; return;
     }
 }
 

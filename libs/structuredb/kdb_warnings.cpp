@@ -27,6 +27,39 @@ size_t utf8Length(const std::string& s, size_t i)
     return n;
 }
 
+// C1 control characters (U+0080 to U+009F) are valid UTF-8 but no text.
+bool isC1Control(const std::string& s, size_t i, size_t n)
+{
+    return n == 2 && static_cast<unsigned char>(s[i]) == 0xc2 && static_cast<unsigned char>(s[i + 1]) < 0xa0;
+}
+
+std::string escaped(const std::string& text, bool keepLineEnds)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if ((keepLineEnds && (c == '\n' || c == '\t')) || (c >= 0x20 && c < 0x7f)) {
+            out += char(c);
+            ++i;
+            continue;
+        }
+        if (c >= 0x80) {
+            const size_t n = utf8Length(text, i);
+            if (n && !isC1Control(text, i, n)) {
+                out.append(text, i, n);
+                i += n;
+                continue;
+            }
+        }
+        char hex[5];
+        std::snprintf(hex, sizeof hex, "\\x%02x", c);
+        out += hex;
+        ++i;
+    }
+    return out;
+}
+
 void write(std::ostream& out, const std::string& text)
 {
     out << kdbPrintable(text);
@@ -35,31 +68,9 @@ void write(std::ostream& out, const std::string& text)
 
 } // namespace
 
-std::string kdbPrintable(const std::string& text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size();) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c == '\n' || c == '\t' || (c >= 0x20 && c < 0x7f)) {
-            out += char(c);
-            ++i;
-            continue;
-        }
-        if (c >= 0x80) {
-            if (const size_t n = utf8Length(text, i)) {
-                out.append(text, i, n);
-                i += n;
-                continue;
-            }
-        }
-        char escaped[5];
-        std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
-        out += escaped;
-        ++i;
-    }
-    return out;
-}
+std::string kdbPrintable(const std::string& text) { return escaped(text, true); }
+
+std::string kdbWord(const std::string& word) { return escaped(word, false); }
 
 std::string kdbWarningShape(const std::string& text)
 {

@@ -72,5 +72,8 @@ private:
 // The text with every byte that is not printable text as \xHH (line ends and
 // tabs kept, valid UTF-8 kept).
 std::string kdbPrintable(const std::string& text);
+// A word from a file quoted in a warning: as kdbPrintable, and line ends and
+// tabs escaped too, so one warning stays one line.
+std::string kdbWord(const std::string& word);
 // What makes two warnings "the same": digits and quoted words stand for any.
 std::string kdbWarningShape(const std::string& text);

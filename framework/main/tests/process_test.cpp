@@ -193,7 +193,10 @@ TEST_F(Program, UnattendedRunsEndOnBadInputsWithoutWaiting)
         for (const char byte : r.errBytes)
             EXPECT_TRUE(byte == '\n' || byte == '\t' || (byte >= 0x20 && byte != 0x7f) || byte < 0) << int(byte);
         EXPECT_EQ(QString::fromUtf8(r.errBytes).toUtf8(), r.errBytes) << "not UTF-8";
-        EXPECT_LE(r.err.count("Unrecognized field"), 20);
+        // Each kind of warning at most 20 times (the summary line aside).
+        const QString lines = "\n" + r.err;
+        EXPECT_LE(lines.count("\nWarning: Unrecognized field '"), 20);
+        EXPECT_LE(lines.count("\nUnrecognized field '"), 20);
     }
 }
 

@@ -86,12 +86,14 @@ TEST_F(RemoteControl, TheLauncherLoadsOverlaysAndDestroysPlotsThenShutsTheProgra
     } cases[] = {
         {line({"load", dir.filePath("none.solid"), "", ""}), "error 0 File not found"},
         {line({"load", red, dir.filePath("none.setx"), ""}), "error 0 Set file not found"},
-        {line({"load", red, text, ""}), "error 0 Set file read error"},
+        // The set file's own error follows the table's text.
+        {line({"load", red, text, ""}), "error 0 Set file read error: Unable to read Set File \"" + text + "\" no colour"},
         {line({"overlay", id, blue}), "ok"},
         {line({"overlay", id, text}), "error 0 Failed"},
         {line({"overlay", "99999", blue}), "error 0 Plot not found"},
         {line({"overlay2", id, red, blue}), "ok"},
-        {line({"overlay2", id, red, text}), "error 0 Set file read error"},
+        {line({"overlay2", id, red, text}),
+         "error 0 Set file read error: Unable to read Set File \"" + text + "\" no colour"},
         {"ping", "ok"},
         {line({"destroy", id}), "ok"},
         {line({"destroy", id}), "error 0 Plot not found"},

@@ -29,7 +29,10 @@ Read readText(const std::string& body)
     Read r;
     std::istringstream in("korvane.file ASCII contents=KDB\n" + body);
     testing::internal::CaptureStderr();
-    EXPECT_TRUE(r.s->readStream(in));
+    // Counts far beyond what a file holds mark it truncated; none of these
+    // files may stop the reader.
+    r.s->readStream(in);
+    EXPECT_FALSE(r.s->formatError);
     r.err = testing::internal::GetCapturedStderr();
     return r;
 }
@@ -214,7 +217,7 @@ TEST(HostileFiles, AFloodOfWarningsIsCutAndEscaped)
             ++n;
         return n;
     };
-    EXPECT_EQ(count("Warning: Unrecognized field '"), size_t(KDBWarningScope::kMaxRepeats));
+    EXPECT_EQ(count("Warning: Unrecognized field 'q"), size_t(KDBWarningScope::kMaxRepeats));
     EXPECT_EQ(count("Warning: Bad edge index 0 detected\n"), size_t(KDBWarningScope::kMaxRepeats));
     EXPECT_NE(r.err.find("Warning: Unrecognized field 'q\\x1b[31m0\\x01x' ignored.\n"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("Warning: 480 more warnings like \"Warning: Unrecognized field '*' ignored.\" not shown\n"),
@@ -237,6 +240,8 @@ TEST(HostileFiles, PrintableKeepsTextAndUtf8AndEscapesTheRest)
     EXPECT_EQ(kdbPrintable("r\xc3\xa9gion"), "r\xc3\xa9gion");
     EXPECT_EQ(kdbPrintable(std::string("\x1b[2J\x7f\xff\xc3", 7)), "\\x1b[2J\\x7f\\xff\\xc3");
     EXPECT_EQ(kdbPrintable(std::string("a\0b", 3)), "a\\x00b");
+    EXPECT_EQ(kdbPrintable("\xc2\x9b" "1m\xc2\xa0"), "\\xc2\\x9b" "1m\xc2\xa0"); // C1 control, no-break space
+    EXPECT_EQ(kdbWord("a\nb\tc"), "a\\x0ab\\x09c");
     EXPECT_EQ(kdbWarningShape("Warning: Bad point index 12 detected\n"), "Warning: Bad point index # detected\n");
     EXPECT_EQ(kdbWarningShape("field 'a'b'c' x9"), "field '*' x#");
 }

@@ -124,6 +124,32 @@ TEST_F(LegacySetFile, MissingUnreadableAndFolderNamesRunNothing)
     EXPECT_EQ(zpcs_targetView, nullptr);
 }
 
+// A bad line is passed over, but a file of which no line is a command (text
+// or binary noise given as a set file) must not load as success.
+TEST_F(LegacySetFile, FilesWithoutACommandOrWithBinaryZerosAreRefused)
+{
+    View* v = xyView();
+    ASSERT_NE(v, nullptr);
+    const struct {
+        const char* name;
+        QByteArray content;
+        const char* reason;
+    } cases[] = {
+        {"noise.set", "this is not a statement\nnor $$ this\n\n# a comment\n", "no line is a command"},
+        {"binary.set", QByteArray("title main \"Bin\"\n\x01\x00\x02\n", 21), "not a text file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QKor::Error::Status status = replay(*v, c.name, c.content);
+        ASSERT_TRUE(status.isError());
+        EXPECT_EQ(status.code(), Zp5d::Errors::cannotReadSetFile(QString(), QString()).code());
+        EXPECT_TRUE(textOf(status).contains(QString::fromLatin1(c.reason))) << textOf(status).toStdString();
+    }
+    // Comments and blank lines alone are an empty set file, not a broken one.
+    EXPECT_FALSE(replay(*v, "empty.set", "# nothing yet\n\n").isError());
+    EXPECT_EQ(zpcs_targetView, nullptr);
+}
+
 TEST_F(LegacySetFile, GraphFunctionsAreEvaluatedAgain)
 {
     View* v = xyView();
