@@ -371,7 +371,7 @@ int QtZpFileLoad::load(const QString& fileName, int loadType)
         status = ktf_load_structure(ktf_slot(slot), &file, nullptr);
         if (status < 0) {
             criticalBox(status == kKTFUnreadableStructure
-                            ? tr("Couldn't load: %1 - The file is damaged, cut short or holds nothing to draw.")
+                            ? tr("Couldn't load: %1 - The file is damaged or ends before its declared content.")
                                   .arg(fileName)
                             : tr("Couldn't load: %1 - Can't load 3D structures.").arg(fileName));
             // Nothing uses the empty data set; keeping it would use up the table.

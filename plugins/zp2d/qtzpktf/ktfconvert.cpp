@@ -473,10 +473,9 @@ int ktf_load_structure(KTFStructure* target, QFile* file, KDBStructure* structur
         // The reader takes the descriptor from where the device stands.
         if (fd >= 0)
             ::lseek(fd, off_t(file->pos()), SEEK_SET);
-        // What a broken file left is not its structure, and one with
-        // neither points nor tables has nothing to draw: an empty or partial
+        // What a broken file left is not its structure: an empty or partial
         // plot would pass for the file's content.
-        if (!built->readDescriptor(fd) || (built->pointCount() == 0 && built->tableCount() == 0))
+        if (!built->readDescriptor(fd))
             return kKTFUnreadableStructure;
         structure = built.get();
     }

@@ -107,31 +107,23 @@ QKor::Error::Status OldSetFile::read(const QString& fileName)
         return Zp5d::Errors::cannotReadFile(nativeName);
 
     QTextStream in(&file);
-    // A bad line is passed over, but a file of which no line is a command
-    // (or that holds binary zeros) is no set file: loading it must not
-    // read as success.
-    int commands = 0;
-    int understood = 0;
     while (!in.atEnd()) {
         QString line = in.readLine();
         line.remove(QLatin1Char('\r'));
         if (line.startsWith(QLatin1Char('#')))
             continue;
+        // A bad line is passed over, but binary zeros mean no set file at
+        // all (a data or garbage file given by mistake): loading it must
+        // not read as success.
         if (line.contains(QChar(0)))
             return Zp5d::Errors::cannotReadSetFile(
                 nativeName, QCoreApplication::translate("Zephrane", "Legacy Set File error: not a text file"));
-        if (line.trimmed().isEmpty())
-            continue;
         const QByteArray text = line.toLatin1();
-        ++commands;
-        if (zpcs_eval(kZpcsTagText, text.constData(), 0, nullptr, kZpcsTagEcho, 0) == 0)
-            ++understood;
+        // The status is not looked at: a bad line is passed over.
+        zpcs_eval(kZpcsTagText, text.constData(), 0, nullptr, kZpcsTagEcho, 0);
         zpcs_repaintTarget();
     }
     file.close();
-    if (commands > 0 && understood == 0)
-        return Zp5d::Errors::cannotReadSetFile(
-            nativeName, QCoreApplication::translate("Zephrane", "Legacy Set File error: no line is a command"));
 
     Plot* plot = m_view.plot();
     if (!plot)

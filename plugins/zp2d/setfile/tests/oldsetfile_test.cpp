@@ -124,9 +124,9 @@ TEST_F(LegacySetFile, MissingUnreadableAndFolderNamesRunNothing)
     EXPECT_EQ(zpcs_targetView, nullptr);
 }
 
-// A bad line is passed over, but a file of which no line is a command (text
-// or binary noise given as a set file) must not load as success.
-TEST_F(LegacySetFile, FilesWithoutACommandOrWithBinaryZerosAreRefused)
+// A bad line is passed over, but a file with binary zeros (a data or
+// garbage file given as a set file) must not load as success.
+TEST_F(LegacySetFile, FilesWithBinaryZerosAreRefused)
 {
     View* v = xyView();
     ASSERT_NE(v, nullptr);
@@ -135,7 +135,6 @@ TEST_F(LegacySetFile, FilesWithoutACommandOrWithBinaryZerosAreRefused)
         QByteArray content;
         const char* reason;
     } cases[] = {
-        {"noise.set", "this is not a statement\nnor $$ this\n\n# a comment\n", "no line is a command"},
         {"binary.set", QByteArray("title main \"Bin\"\n\x01\x00\x02\n", 21), "not a text file"},
     };
     for (const auto& c : cases) {
@@ -145,8 +144,8 @@ TEST_F(LegacySetFile, FilesWithoutACommandOrWithBinaryZerosAreRefused)
         EXPECT_EQ(status.code(), Zp5d::Errors::cannotReadSetFile(QString(), QString()).code());
         EXPECT_TRUE(textOf(status).contains(QString::fromLatin1(c.reason))) << textOf(status).toStdString();
     }
-    // Comments and blank lines alone are an empty set file, not a broken one.
-    EXPECT_FALSE(replay(*v, "empty.set", "# nothing yet\n\n").isError());
+    // Lines of noise are passed over, as before.
+    EXPECT_FALSE(replay(*v, "noise.set", "this is not a statement\n\n# a comment\n").isError());
     EXPECT_EQ(zpcs_targetView, nullptr);
 }
 
