@@ -1,5 +1,7 @@
 #include "messagequeue.h"
 
+#include <reporter.h>
+
 #include <QCoreApplication>
 #include <QEvent>
 
@@ -14,12 +16,18 @@ CMessage::~CMessage() = default;
 
 void CMessage::process()
 {
+    // Nobody sits at the screen for a remote request: what it reports goes
+    // back to its caller (and to a notice that blocks nothing), never into
+    // a box that would hold the answer until someone clicks.
+    ReportCollector collector;
     try {
         execute();
     } catch (...) {
+        m_reason = collector.text().toStdString();
         complete();
         throw;
     }
+    m_reason = collector.text().toStdString();
     complete();
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <string>
 
 // Whether the remote requests trace their execution on standard error: set
 // before main runs when the environment variable IZP5D_VERBOSE exists,
@@ -45,6 +46,10 @@ public:
     // The result code the request's work set (0 until it ran). Read it after
     // waitForCompletion(): the completion orders it after the write.
     std::int32_t status() const { return m_status; }
+    // What the request reported while it ran (UTF-8, one line; empty when
+    // nothing): the reason a message box would have shown, which goes back
+    // to the caller instead. Read it after waitForCompletion().
+    const std::string& reason() const { return m_reason; }
 
 protected:
     // The request's work, on the GUI thread; sets the status.
@@ -53,6 +58,7 @@ protected:
 
 private:
     std::int32_t m_status = 0;
+    std::string m_reason;
     mutable std::mutex m_mutex;
     std::condition_variable m_completed;
     bool m_done = false;

@@ -4,6 +4,7 @@
 
 #include <abstractviewmanager.h>
 #include <journal.h>
+#include <reporter.h>
 #include <view.h>
 
 #include <QDir>
@@ -39,15 +40,21 @@ void trace(const char* text)
     std::fflush(stderr);
 }
 
-// Applies a set file to a view whose journal is paused by the caller.
+// Applies a set file to a view whose journal is paused by the caller. The
+// error the view returns is the answer's reason; an error the set file's
+// readers reported on their own fails the request as well.
 RequestStatus applySetFile(CView* view, const QString& setFileName)
 {
     const QString setFile = nativeName(setFileName);
     if (!isRegularFile(setFile))
         return SetFileNotFound;
-    if (view->loadSetFile(setFile).isError())
+    const int errorsBefore = reportedErrorCount();
+    const QKor::Error::Status status = view->loadSetFile(setFile);
+    if (status.isError()) {
+        reportError(status);
         return SetFileReadError;
-    return Done;
+    }
+    return reportedErrorCount() == errorsBefore ? Done : SetFileReadError;
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <string>
+
 namespace Zp5d {
 namespace Comms {
 
@@ -22,8 +24,13 @@ void runOnGuiThread(CMessage& message, RemoteOperation operation)
         queue->post(&message);
         message.waitForCompletion();
     }
-    if (const char* text = answerText(operation, message.status()))
-        throw IZp5d::Zp5dError(0, text);
+    if (const char* text = answerText(operation, message.status())) {
+        // The table's text first (callers may match it), then the reason.
+        std::string answer = text;
+        if (!message.reason().empty())
+            answer += ": " + message.reason();
+        throw IZp5d::Zp5dError(0, answer.c_str());
+    }
 }
 
 QString text(const char* utf8) { return QString::fromUtf8(utf8); }

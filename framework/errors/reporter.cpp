@@ -17,6 +17,10 @@ ReportSink& reportSink()
     return sink;
 }
 
+// Only the GUI thread reports; the collector of the request it runs.
+ReportCollector* g_collector = nullptr;
+int g_errorCount = 0;
+
 } // namespace
 
 ReportSink setReportSink(ReportSink sink)
@@ -26,8 +30,45 @@ ReportSink setReportSink(ReportSink sink)
     return previous;
 }
 
+QByteArray consoleEntry(const QKor::Error::Status& status)
+{
+    return QString::fromUtf8(status.module()).toLatin1() + ": " + QString::fromUtf8(status.title()).toLatin1()
+        + "\n\t" + QString::fromUtf8(status.text()).toLatin1() + "\n";
+}
+
+ReportCollector::ReportCollector() : m_previous(g_collector) { g_collector = this; }
+
+ReportCollector::~ReportCollector() { g_collector = m_previous; }
+
+ReportCollector* ReportCollector::current() { return g_collector; }
+
+void ReportCollector::keep(const QKor::Error::Status& status)
+{
+    if (m_reports.size() >= kMaxKeptReports) {
+        ++m_dropped;
+        return;
+    }
+    // The text carries the reason; a title alone is generic ("Zephrane
+    // Information") and stands in only for an empty text.
+    const QString text = QString::fromUtf8(status.text()).trimmed();
+    m_reports << (text.isEmpty() ? QString::fromUtf8(status.title()).trimmed() : text);
+}
+
+QString ReportCollector::text() const
+{
+    QString joined = m_reports.join(QStringLiteral("; "));
+    if (m_dropped > 0)
+        joined += QStringLiteral("; and %1 more").arg(m_dropped);
+    joined.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return joined.simplified();
+}
+
+int reportedErrorCount() { return g_errorCount; }
+
 void reportError(const QKor::Error::Status& status)
 {
+    if (status.isError())
+        ++g_errorCount;
     if (const ReportSink& sink = reportSink()) {
         sink(status);
         return;
@@ -46,6 +87,12 @@ void reportError(const QKor::Error::Status& status)
     const QString title = QString::fromUtf8(status.title());
     const QString text = QString::fromUtf8(status.text());
     CShellServices* shell = CShellServices::instance();
+    if (ReportCollector* collector = ReportCollector::current()) {
+        collector->keep(status);
+        if (shell)
+            shell->showNotice(QString::fromUtf8(status.text()).simplified());
+        return;
+    }
     if (shell && shell->interactive()) {
         SplashHider hider;
         QMessageBox box(icon, title, text, QMessageBox::Ok, shell->mainWindow());
@@ -53,8 +100,7 @@ void reportError(const QKor::Error::Status& status)
         box.exec();
         return;
     }
-    std::fprintf(stderr, "%s: %s\n\t%s\n", QString::fromUtf8(status.module()).toLatin1().constData(),
-                 title.toLatin1().constData(), text.toLatin1().constData());
+    std::fputs(consoleEntry(status).constData(), stderr);
     std::fflush(stderr);
 }
 

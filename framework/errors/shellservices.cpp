@@ -15,6 +15,8 @@ CShellServices::~CShellServices()
         g_services = nullptr;
 }
 
+void CShellServices::showNotice(const QString&) {}
+
 CShellServices* CShellServices::instance() { return g_services; }
 
 CShellServices* CShellServices::setInstance(CShellServices* services)

@@ -4,6 +4,7 @@
 // splash screen to keep out of the way. The shell installs its implementation
 // at start-up; without one the reporter works in console mode.
 
+class QString;
 class QWidget;
 
 namespace Zp5d {
@@ -17,6 +18,9 @@ public:
     virtual QWidget* mainWindow() const = 0;
     // The splash screen, or null when none is shown.
     virtual QWidget* splashScreen() const = 0;
+    // Shows a report without blocking (a remote request's error): nothing
+    // unless the shell has a place for it.
+    virtual void showNotice(const QString& text);
 
     static CShellServices* instance();
     // Returns the previous services; null means console mode.

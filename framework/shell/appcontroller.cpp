@@ -11,8 +11,10 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QPixmap>
 #include <QSplashScreen>
+#include <QStatusBar>
 #include <QSurfaceFormat>
 
 #include <cstdio>
@@ -25,6 +27,9 @@ namespace {
 
 static_assert(int(IpcSetupFailedEvent) == Comms::kIpcSetupFailedEventType, "one numbering of posted events");
 static_assert(int(RemoteRequestEvent) == Comms::kRemoteRequestEventType, "one numbering of posted events");
+
+// How long a notice stays in the status bar: long enough to read a path.
+constexpr int kNoticeMilliseconds = 15000;
 
 // The depth buffer every GL surface of the program asks for.
 constexpr int kDepthBufferBits = 24;
@@ -78,15 +83,25 @@ void setSaveOnExitEnabled(bool enabled) { setSaveSettingsOnExit(enabled); }
 
 void CAppConfiguration::readInstallRoot()
 {
+    const QString executableDir = QCoreApplication::applicationDirPath();
     const char* root = std::getenv("KORVANE");
     if (!root) {
-        const QKor::Error::Status status = Errors::undefinedEnvironmentVariable("KORVANE");
-        std::fputs(status.fullText(), stderr);
-        std::fflush(stderr);
-        m_installRoot = QString::fromLatin1(kDefaultInstallRoot);
+        m_installRoot = executableDir;
         return;
     }
-    m_installRoot = QFile::decodeName(root) + QLatin1String("/exe");
+    const QString value = QFile::decodeName(root);
+    if (!value.isEmpty() && QFileInfo(value).isDir()) {
+        m_installRoot = value + QLatin1String("/exe");
+        return;
+    }
+    const QKor::Error::Status status = Errors::undefinedEnvironmentVariable("KORVANE");
+    const QString line = QStringLiteral("%1: error code: %2\n%3: %4 (\"%5\" does not exist)\n")
+                             .arg(QString::fromUtf8(status.module()))
+                             .arg(status.code())
+                             .arg(QString::fromUtf8(status.title()), QString::fromUtf8(status.text()).trimmed(), value);
+    std::fputs(line.toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
+    m_installRoot = executableDir;
 }
 
 CAppController* CAppController::create(int& argc, char** argv)
@@ -210,6 +225,12 @@ void CAppController::releasePlugins()
 }
 
 QWidget* CAppController::splashScreen() const { return m_splash; }
+
+void CAppController::showNotice(const QString& text)
+{
+    if (m_mainWindow)
+        m_mainWindow->statusBar()->showMessage(text, kNoticeMilliseconds);
+}
 
 void CAppController::processOldestRequest()
 {

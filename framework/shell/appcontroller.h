@@ -57,12 +57,11 @@ void setSaveOnExitEnabled(bool enabled);
 // The installation root, reported at start-up; nothing reads it later.
 class CAppConfiguration {
 public:
-    // The root used when the variable is unset; kept for what it reports.
-    static constexpr const char* kDefaultInstallRoot = "W:/exe";
-
-    // "$KORVANE/exe"; when unset, the undefined-variable error's full text
-    // goes to standard error (no message box, no line end of its own) and the
-    // default root is used.
+    // "$KORVANE/exe" when the variable names an existing folder. Unset, the
+    // root is the folder of the running executable (the tree it runs from),
+    // silently. Set to a folder that does not exist, the undefined-variable
+    // warning (code 37) goes to standard error, its title and text apart and
+    // the folder named, and the executable's folder is used.
     void readInstallRoot();
     const QString& installRoot() const { return m_installRoot; }
 
@@ -119,6 +118,8 @@ public:
 
     // CShellServices
     QWidget* splashScreen() const override;
+    // In the main window's status bar, for a while.
+    void showNotice(const QString& text) override;
     // CRemoteRequests: one request per event, never one inside another (a
     // request that processes events, as a structure read does, leaves the
     // next one for its own event).

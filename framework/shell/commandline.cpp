@@ -6,8 +6,10 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -337,8 +339,10 @@ private:
         }
         if (hasPrefix(w, "-lang=") || is(w, "-nohw"))
             return true; // read by the application object and the controller
-        if (w.startsWith(QLatin1Char('-')))
+        if (w.startsWith(QLatin1Char('-'))) {
+            m_outcome.unknownOption = w;
             return help();
+        }
         if (!fileExists(w))
             return fileNotFound(w);
         startRequest(w);
@@ -424,25 +428,82 @@ CommandLineOutcome CommandLineOptions::parseWords(const QStringList& words)
         if (!isSkippedWord(w))
             kept << w;
     }
+    if (isUnattendedCommandLine(kept)) {
+        m_showSplash = false;
+        interactive = false;
+    }
     return CommandLineParser(*this, kept).run();
 }
+
+namespace {
+
+// The line naming the problem (when not already reported), then the usage.
+void printUsage(const QString& problem)
+{
+    if (!problem.isEmpty())
+        std::fprintf(stderr, "Zephrane: %s\n", problem.toLocal8Bit().constData());
+    std::fprintf(stderr, "%s\n", commandLineHelpText().toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+} // namespace
 
 void CommandLineOptions::parse(int argc, char** argv)
 {
     QStringList words;
     for (int i = 1; i < argc; ++i)
         words << QString::fromUtf8(argv[i]);
+    if (!hasVisibleDisplay()) {
+        m_showSplash = false;
+        interactive = false;
+    }
     const CommandLineOutcome outcome = parseWords(words);
     switch (outcome.kind) {
     case CommandLineOutcome::Valid:
         return;
     case CommandLineOutcome::Help:
-        showCommandLineHelp();
-        std::exit(0);
+        if (interactive) {
+            showCommandLineHelp();
+            std::exit(0);
+        }
+        if (outcome.unknownOption.isEmpty()) {
+            std::fprintf(stdout, "%s\n", commandLineHelpText().toLocal8Bit().constData());
+            std::fflush(stdout);
+            std::exit(0);
+        }
+        printUsage(QStringLiteral("Unknown option '%1'").arg(outcome.unknownOption));
+        std::exit(kUsageExitCode);
     case CommandLineOutcome::Error:
         reportError(outcome.error);
-        std::exit(1);
+        if (interactive || outcome.error.code() != Errors::badArgument(QString()).code())
+            std::exit(kCommandLineErrorExitCode);
+        printUsage(QString());
+        std::exit(kUsageExitCode);
     }
+}
+
+bool isUnattendedCommandLine(const QStringList& words)
+{
+    bool writesAndEnds = false;
+    for (int i = 0; i < words.size(); ++i) {
+        const QString& w = words[i];
+        // The title options take the next word whatever it is.
+        if (is(w, "-mtitle") || is(w, "-ttitle")) {
+            ++i;
+            continue;
+        }
+        if (is(w, "-noexit"))
+            return false;
+        if (is(w, "-png") || is(w, "-jpg") || is(w, "-jpeg") || is(w, "-cut") || is(w, "-glinfo"))
+            writesAndEnds = true;
+    }
+    return writesAndEnds;
+}
+
+bool hasVisibleDisplay()
+{
+    const QString platform = QGuiApplication::platformName();
+    return !platform.isEmpty() && platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
 }
 
 bool isSkippedWord(const QString& word)

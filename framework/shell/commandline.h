@@ -81,7 +81,16 @@ struct CommandLineOutcome {
     enum Kind { Valid, Help, Error };
     Kind kind = Valid;
     QKor::Error::Status error; // set for Error
+    // For Help: the unknown option that asked for it; empty for "-help".
+    QString unknownOption;
 };
+
+// How an unattended run ends on a command line it cannot use: a missing
+// input file ends with kCommandLineErrorExitCode, an unknown option or a bad
+// value with kUsageExitCode after the usage on standard error (the common
+// convention for usage errors, so scripts can tell them apart).
+constexpr int kCommandLineErrorExitCode = 1;
+constexpr int kUsageExitCode = 2;
 
 class CommandLineOptions {
 public:
@@ -90,12 +99,17 @@ public:
     static void destroy();
 
     // Fills the record from argv. Returns only for a valid command line that
-    // asks for no help: help ends the process with 0 once its dialog closes, an
-    // error is reported and ends the process with 1.
+    // asks for no help. Who is there is decided before the first word is
+    // looked at (see isUnattendedCommandLine; a run without a display is
+    // unattended too). Interactive: help ends the process with 0 once its
+    // dialog closes, an error is shown in a box and ends it with 1.
+    // Unattended: nothing waits for a person; help goes to standard output
+    // (exit 0), errors to standard error, a usage error with the usage and
+    // kUsageExitCode, a missing file with kCommandLineErrorExitCode.
     void parse(int argc, char** argv);
     // The same checks on words already converted (argv[0] excluded), without
     // showing or ending anything. The record holds what was parsed up to an
-    // error or help.
+    // error or help; its interactive flag is settled before the first word.
     CommandLineOutcome parseWords(const QStringList& words);
 
     bool showSplash() const { return m_showSplash; }
@@ -136,6 +150,16 @@ private:
 
 // Whether a word is one of the launcher's own, which the parser drops.
 bool isSkippedWord(const QString& word);
+
+// Whether the words ask for output that is written before the program ends
+// on its own ("-png", "-jpg", "-jpeg", "-cut", "-glinfo") without "-noexit":
+// nobody is there to answer a box. Decided from the words alone, before any
+// of them is checked, so that even the first bad word is reported right.
+bool isUnattendedCommandLine(const QStringList& words);
+
+// Whether the program has a display a person can see (false for the
+// off-screen and minimal platforms).
+bool hasVisibleDisplay();
 
 // The 25 lines of the options list, built once per process.
 const QString& commandLineHelpText();

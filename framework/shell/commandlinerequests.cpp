@@ -111,20 +111,29 @@ void runCommandLineRequests()
     bool exitRequested = false;
     bool failed = false;
 
+    // A file, overlay or set file that failed was reported by whoever
+    // failed; the run goes on, but a batch run then ends non-zero.
+    bool inputFailed = false;
+    const int errorsBefore = reportedErrorCount();
     for (CommandLineRequest* request : options->requests) {
-        if (!request->file.isEmpty())
-            controller->openFile(native(request->file), options, request, false);
-        if (!request->overlays.isEmpty())
-            controller->overlayFiles(native(request->overlays), request);
+        if (!request->file.isEmpty() && !controller->openFile(native(request->file), options, request, false))
+            inputFailed = true;
+        if (!request->overlays.isEmpty() && !controller->overlayFiles(native(request->overlays), request))
+            inputFailed = true;
         if (!request->setFile.isEmpty()) {
             const QString setFile = native(request->setFile);
-            if (request->file.isEmpty()) {
-                if (exists(setFile) && controller->plugin2D())
+            if (!exists(setFile)) {
+                reportError(Errors::fileNotFound(setFile));
+                inputFailed = true;
+            } else if (request->file.isEmpty()) {
+                if (controller->plugin2D())
                     controller->plugin2D()->loadList(manager, setFile);
-            } else if (CView* view = manager->currentView(ViewTypeAny); view && exists(setFile)) {
+            } else if (CView* view = manager->currentView(ViewTypeAny)) {
                 const QKor::Error::Status status = view->loadSetFile(setFile);
-                if (status.isError())
+                if (status.isError()) {
                     reportError(status);
+                    inputFailed = true;
+                }
             }
         }
         bool cutWritten = false;
@@ -144,12 +153,19 @@ void runCommandLineRequests()
             failed = failed || !cutWritten;
         }
     }
+    // Errors that parts report without telling the runner (a list file's
+    // entries, a plug-in's own checks) fail the run as well.
+    inputFailed = inputFailed || reportedErrorCount() != errorsBefore;
+    failed = failed || inputFailed;
 
     if (options->hasImageFile()) {
         const QString path = native(options->imageFile);
         const std::vector<CView*> views = plotViews(manager);
         if (!writeImage(*options, window, views, path)) {
-            reportError(Errors::cannotWriteFile(path));
+            // With nothing to draw because the inputs failed, their own
+            // reports say why; "cannot write" would only mislead.
+            if (!(views.empty() && inputFailed))
+                reportError(Errors::cannotWriteFile(path));
             failed = true;
         }
         if (!options->noExit()) {

@@ -13,7 +13,8 @@ namespace Zp5d {
 class CommandLineOptions;
 
 // A batch run ends with this code when it did not write an image or a cut it
-// was asked for, so that scripts do not take the failure for success.
+// was asked for, or when one of its inputs (file, overlay, set file) failed,
+// so that scripts do not take the failure for success.
 constexpr int kBatchFailedExitCode = 1;
 // The image size of a batch run without "-geom".
 constexpr int kBatchImageWidth = 800;

@@ -7,8 +7,10 @@
 #include "appcontroller.h"
 #include "busycursor.h"
 
+#include <errors.h>
 #include <journal.h>
 #include <kdb_structure.h>
+#include <reporter.h>
 #include <settings.h>
 #include <view.h>
 #include <viewmanager.h>
@@ -154,6 +156,23 @@ CView* CAppController::openFile(const QString& path, const CommandLineOptions* o
                 busyText.step();
             }
             reader.wait();
+        }
+        // A structure with a format error, or one cut short, is not the
+        // file's structure: drawing it would show an empty or partial plot
+        // as if the file were fine. The reader said why on standard error.
+        if (structure->formatError || structure->truncated) {
+            reportError(Errors::cannotReadFile(path));
+            return nullptr;
+        }
+        // Neither points nor data tables: whatever the file holds (a header
+        // and binary noise), there is nothing to draw, and an empty plot
+        // would pass for success.
+        if (structure->pointCount() == 0 && structure->tableCount() == 0) {
+            reportError(Errors::customError(
+                QCoreApplication::translate("Error Messages", "Nothing To Draw"),
+                QCoreApplication::translate("Error Messages", "The file \"%1\"\nholds no points and no data to draw.\n")
+                    .arg(path)));
+            return nullptr;
         }
         CPlugin* plugin = structure->dimension() == 3 ? m_plugin3D : static_cast<CPlugin*>(m_plugin2D);
         if (!plugin)

@@ -7,9 +7,11 @@
 
 #include <dw_version.h>
 #include <messagequeue.h>
+#include <reporter.h>
 #include <resources.h>
 #include <serverthread.h>
 #include <settings.h>
+#include <shellservices.h>
 #include <viewmanager.h>
 
 #include <QApplication>
@@ -24,6 +26,7 @@
 #include <QSurfaceFormat>
 #include <QTimer>
 
+#include <cstdio>
 #include <exception>
 
 #ifndef ZP_BUILD_USER
@@ -171,10 +174,16 @@ int runGuarded(const std::function<int()>& body)
     try {
         return body();
     } catch (const QKor::Error::Status& status) {
-        if (const ExceptionBox& box = exceptionBoxSlot())
+        const CShellServices* shell = CShellServices::instance();
+        if (const ExceptionBox& box = exceptionBoxSlot()) {
             box(status);
-        else
+        } else if (shell && !shell->interactive()) {
+            // Nobody is there to press "Exit".
+            std::fputs(consoleEntry(status).constData(), stderr);
+            std::fflush(stderr);
+        } else {
             showExceptionBox(status);
+        }
         qDebug("%s", status.fullText());
         return -1;
     } catch (...) {

@@ -78,7 +78,8 @@ void setExceptionBox(ExceptionBox box);
 void showExceptionBox(const QKor::Error::Status& status);
 
 // Runs body under the two handlers of main: an error status is shown in the
-// exception box and logged, any other exception logged; both give -1.
+// exception box (on standard error when nobody is there) and logged, any
+// other exception logged; both give -1.
 int runGuarded(const std::function<int()>& body);
 
 } // namespace Zp5d

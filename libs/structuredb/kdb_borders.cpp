@@ -1,6 +1,7 @@
 // Region borders from the mesh elements: tetrahedron faces (3D) or triangle
 // sides (2D) between different regions or on the outside.
 #include "kdb_regions.h"
+#include "kdb_warnings.h"
 
 #include <iostream>
 
@@ -18,7 +19,7 @@ void KDBRegions::rebuildBorders()
             if (!backSide)
                 backSide = r;
             else
-                std::cerr << "Warning: multiple back-side electrodes found. \nOnly the first will contain mesh points."
+                kdbWarn() << "Warning: multiple back-side electrodes found. \nOnly the first will contain mesh points."
                           << std::endl;
         }
     }

@@ -1,6 +1,7 @@
 #include "kdb_coordinates.h"
 
 #include "kdb_regions.h"
+#include "kdb_warnings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -168,7 +169,7 @@ void KDBCoordinate::addNode(KDBNode* n)
             break;
         }
     if (position < nodes.count() && nodes[position]->equal(n))
-        std::cerr << "Warning: Duplicate node added to coordinate #" << index << " (Zephrane #" << index + 1 << ")."
+        kdbWarn() << "Warning: Duplicate node added to coordinate #" << index << " (Zephrane #" << index + 1 << ")."
                   << std::endl;
     insertNode(position, n);
 }
@@ -583,7 +584,7 @@ int32_t KDBCoordinates::addPoint(KDBCoordinate* p)
         }
         int32_t position = 0;
         if (findPoint(p, 0.0, 1.0, &position)) {
-            std::cerr << "Error: Two coordinates exist at the same point (" << p->x << "," << p->y << "," << p->z
+            kdbWarn() << "Error: Two coordinates exist at the same point (" << p->x << "," << p->y << "," << p->z
                       << ")." << std::endl;
             while (position - gridCount < sortedPoints.count() && searchEntry(position) &&
                    samePosition(searchEntry(position), p))

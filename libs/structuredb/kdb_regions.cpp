@@ -1,4 +1,5 @@
 #include "kdb_regions.h"
+#include "kdb_warnings.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -150,7 +151,7 @@ void KDBRegions::renumberBorders(const KDBIndexMap& map)
             const int32_t v = map(r->border[k - 1]);
             if (v == -1) {
                 r->removeBorderElementAt(k - 1);
-                std::cerr << "Warning: Region #" << i + 1 << " has border with no edge. (border removed) " << std::endl;
+                kdbWarn() << "Warning: Region #" << i + 1 << " has border with no edge. (border removed) " << std::endl;
             } else {
                 r->border[k - 1] = v;
             }
@@ -163,7 +164,7 @@ void KDBRegions::renumberElectrodePoints(const KDBIndexMap& map)
     for (int32_t i = 0; i < electrodePoints.count(); ++i) {
         KDBArray<int32_t>* list = electrodePoints[i];
         if (!list) {
-            std::cerr << "Warning: Electrode #" << i + 1 << std::endl << " appears to have no points." << std::endl;
+            kdbWarn() << "Warning: Electrode #" << i + 1 << std::endl << " appears to have no points." << std::endl;
             continue;
         }
         for (int32_t k = 0; k < list->count(); ++k)
@@ -386,7 +387,7 @@ void KDBRegions::collectElectrodes()
                 number = electrodeNames.count() > 0 ? electrodeNames.count() : 1;
         }
         if (number > kMaxElectrodeNumber) {
-            std::cerr << "Warning: Bad electrode number " << number << " detected\n";
+            kdbWarn() << "Warning: Bad electrode number " << number << " detected\n";
             continue;
         }
         for (int32_t n = electrodeNames.count() + 1; n <= number; ++n) {
@@ -429,9 +430,9 @@ void KDBRegions::RoundMesh(double n, double d)
 {
     const int32_t dim = dimension();
     if (dim != 2) {
-        std::cerr << "Warning: KDB: KDBRegions::RoundMesh() is only support for 2d." << std::endl;
+        kdbWarn() << "Warning: KDB: KDBRegions::RoundMesh() is only support for 2d." << std::endl;
         if (dim > 2)
-            std::cerr << "              It will almost certainly break in 3D mode." << std::endl;
+            kdbWarn() << "              It will almost certainly break in 3D mode." << std::endl;
     }
     orientElements();
     for (int32_t i = pointCount(); i > 0; --i) {

@@ -102,7 +102,7 @@ bool KDBStructure::readFile(const char* path)
     std::unique_ptr<KorFileIfstream> stream(new KorFileIfstream(path));
     read(stream.get());
     inputSize = -1;
-    return !formatError;
+    return !formatError && !truncated;
 }
 
 bool KDBStructure::readStream(std::istream& in)
@@ -111,7 +111,7 @@ bool KDBStructure::readStream(std::istream& in)
     std::unique_ptr<KorFileIstream> stream(new KorFileIstream(&in));
     read(stream.get());
     inputSize = -1;
-    return !formatError;
+    return !formatError && !truncated;
 }
 
 bool KDBStructure::readDescriptor(int fd)
@@ -122,7 +122,7 @@ bool KDBStructure::readDescriptor(int fd)
     std::unique_ptr<KorFileIfstream> stream(new KorFileIfstream(fd));
     read(stream.get());
     inputSize = -1;
-    return !formatError;
+    return !formatError && !truncated;
 }
 
 const char* KDBStructure::libraryVersion() { return DW_versionRecordText(DW_structuredbVersionRecord); }

@@ -37,7 +37,8 @@ public:
     virtual void read(KorFileIstream* input);
     virtual void validate(bool verbose);
 
-    // True when the file was read without a format error.
+    // True when the file was read without a format error and was not cut
+    // short (truncated).
     bool readFile(const char* path);
     bool readStream(std::istream& stream);
     bool readDescriptor(int fd);
@@ -92,6 +93,10 @@ public:
     KDBArray<KDBMaterials*> materials;
     int32_t checksumStatus = 4;
     bool formatError = false;
+    // The file ended before the content its "k" record declared (fewer
+    // points, edges or elements than announced): cut short, so what was read
+    // is not the structure. Read functions then return false as well.
+    bool truncated = false;
     // Electrode values, one per electrode name.
     KDBArray<double> electrodeValues;
     // User-defined impurities of older files: value codes and entries.

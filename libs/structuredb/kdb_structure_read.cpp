@@ -4,6 +4,7 @@
 #include "kdb_nodequantity.h"
 #include "kdb_quantityids.h"
 #include "kdb_structure.h"
+#include "kdb_warnings.h"
 
 #include <korfile_stream.h>
 
@@ -189,6 +190,19 @@ private:
     void quantityRecord();
     void extractValues();
     void afterLastRecord();
+    // The counts of the "k" records (points, edges, triangles, tetrahedra,
+    // prisms) against what the records held.
+    static constexpr int kDeclaredKinds = 5;
+    void noteDeclared(int32_t id, double value)
+    {
+        static const int32_t ids[kDeclaredKinds] = {4, 10, 5, 15, 16};
+        for (int k = 0; k < kDeclaredKinds; ++k)
+            if (ids[k] == id && value > double(declared[k]))
+                declared[k] = value >= 9.0e18 ? INT64_MAX : int64_t(value);
+    }
+    void countContent(int64_t* counts) const;
+    void checkDeclaredContent(const int64_t* have);
+    int64_t declared[kDeclaredKinds] = {0, 0, 0, 0, 0};
     void axisLines();
     void oneDimensionalEdges();
     int32_t nodeMaterial(KDBNode* n);
@@ -258,7 +272,7 @@ bool Reader::countOk(int32_t n, const char* what, int32_t limit)
 {
     if (n <= limit)
         return true;
-    std::cerr << "Warning: Bad " << what << " count " << n << " detected\n";
+    kdbWarn() << "Warning: Bad " << what << " count " << n << " detected\n";
     return false;
 }
 
@@ -278,11 +292,44 @@ void Reader::run()
         try {
             record(k);
         } catch (const CorruptRecord& corrupt) {
-            std::cerr << corrupt.message;
+            kdbWarn() << corrupt.message;
         }
     }
     keyword = "";
+    int64_t read[kDeclaredKinds];
+    countContent(read);
     afterLastRecord();
+    // The post-read steps may build elements (a table mesh) or drop gaps:
+    // the larger count is what the file held.
+    int64_t built[kDeclaredKinds];
+    countContent(built);
+    for (int k = 0; k < kDeclaredKinds; ++k)
+        read[k] = std::max(read[k], built[k]);
+    checkDeclaredContent(read);
+}
+
+void Reader::countContent(int64_t* counts) const
+{
+    // Points of a layered file are generated for the other planes, so their
+    // declared number is not what the records hold.
+    counts[0] = s.zPlanes.count() > 0 ? declared[0] : int64_t(s.pointCount());
+    counts[1] = s.edgeCount();
+    counts[2] = s.triangleCount();
+    counts[3] = s.tetrahedronCount();
+    counts[4] = s.prismCount();
+}
+
+void Reader::checkDeclaredContent(const int64_t* have)
+{
+    static const char* const names[kDeclaredKinds] = {"points", "edges", "triangles", "tetrahedra", "prisms"};
+    for (int k = 0; k < kDeclaredKinds; ++k) {
+        if (have[k] >= declared[k])
+            continue;
+        kdbWarn() << "Error: The file ends before its declared content (" << have[k] << " of " << declared[k] << " "
+                  << names[k] << ")\n";
+        s.truncated = true;
+        return;
+    }
 }
 
 bool Reader::takeCells(int64_t n)
@@ -292,7 +339,7 @@ bool Reader::takeCells(int64_t n)
         return true;
     }
     if (!cellsWarned)
-        std::cerr << "Warning: Bad value count " << cellsUsed + n << " detected\n";
+        kdbWarn() << "Warning: Bad value count " << cellsUsed + n << " detected\n";
     cellsWarned = true;
     return false;
 }
@@ -317,7 +364,7 @@ void Reader::record(const char* keyword)
                 s.keptComments.append(copyText(comment[0] == ' ' ? comment + 1 : comment));
             return;
         }
-        std::cerr << "Warning: Unrecognized field '" << keyword << "' ignored.\n";
+        kdbWarn() << "Warning: Unrecognized field '" << kdbWord(keyword) << "' ignored.\n";
         return;
     }
     switch (keyword[0]) {
@@ -351,6 +398,7 @@ void Reader::record(const char* keyword)
     case 'k': {
         for (int32_t id : pendingIds) {
             double value = r();
+            noteDeclared(id, value);
             // Counts only size the lists ahead: never beyond what the file can hold.
             if (id == 3 || id == 4 || id == 10 || id == 15 || id == 16)
                 value = std::min(value, double(budget.indices));
@@ -371,7 +419,7 @@ void Reader::record(const char* keyword)
                     total = std::min<int64_t>(total, budget.indices + 1);
                 }
                 if (total > budget.indices) {
-                    std::cerr << "Warning: Bad grid size detected\n";
+                    kdbWarn() << "Warning: Bad grid size detected\n";
                     for (int a = 0; a < 3; ++a)
                         s.remove(form[a]);
                 }
@@ -400,7 +448,7 @@ void Reader::record(const char* keyword)
         }
         const int64_t p = int64_t(index) - 1 + offset;
         if (!pointIndexOk(p)) {
-            std::cerr << "Warning: Bad point index " << p + 1 << " detected\n";
+            kdbWarn() << "Warning: Bad point index " << p + 1 << " detected\n";
             return;
         }
         if (p != s.pointCount())
@@ -411,7 +459,7 @@ void Reader::record(const char* keyword)
     }
     case 's': {
         if (s.nodeCount() != 0)
-            std::cerr << "Warning: Node do not all contain the same information.\n"
+            kdbWarn() << "Warning: Node do not all contain the same information.\n"
                       << "This file may give strange results." << std::endl;
         int32_t n = i();
         if (!countOk(n, "column", kMaxColumns) || !countOk(s.columnCount() + n, "column", kMaxColumns))
@@ -437,7 +485,7 @@ void Reader::record(const char* keyword)
     case 'e': {
         const int32_t d = less1(i("edge"));
         if (!indexOk(d)) {
-            std::cerr << "Warning: Bad edge index " << int64_t(d) + 1 << " detected\n";
+            kdbWarn() << "Warning: Bad edge index " << int64_t(d) + 1 << " detected\n";
             return;
         }
         const int32_t a = i("point"), b = i("point"), kind = i();
@@ -449,7 +497,7 @@ void Reader::record(const char* keyword)
     case 't': {
         const int32_t index = i("triangle");
         if (index < 1) {
-            std::cerr << "Warning: Bad triangle index " << index << " detected\n";
+            kdbWarn() << "Warning: Bad triangle index " << index << " detected\n";
             return;
         }
         if (index - 1 != s.triangleCount())
@@ -470,7 +518,7 @@ void Reader::record(const char* keyword)
     case 'T': {
         const int32_t index = i("tetrahedron");
         if (index < 1) {
-            std::cerr << "Warning: Bad tetrahedron index " << index << " detected\n";
+            kdbWarn() << "Warning: Bad tetrahedron index " << index << " detected\n";
             return;
         }
         if (index - 1 != s.tetrahedronCount())
@@ -491,7 +539,7 @@ void Reader::record(const char* keyword)
     case 'P': {
         const int32_t d = less1(i("prism"));
         if (!indexOk(d)) {
-            std::cerr << "Warning: Bad prism index " << int64_t(d) + 1 << " detected\n";
+            kdbWarn() << "Warning: Bad prism index " << int64_t(d) + 1 << " detected\n";
             return;
         }
         const int32_t a = i("triangle"), b = i("region"), c = i("zplane"), e = i("zplane");
@@ -503,7 +551,7 @@ void Reader::record(const char* keyword)
     case 'Z': {
         const int32_t index = i("zplane");
         if (index < 1) {
-            std::cerr << "Warning: Bad zplane index " << index << " detected\n";
+            kdbWarn() << "Warning: Bad zplane index " << index << " detected\n";
             return;
         }
         if (index - 1 != s.zPlanes.count())
@@ -517,7 +565,7 @@ void Reader::record(const char* keyword)
     case 'r': {
         const int32_t b = less1(i("region"));
         if (!regionIndexOk(b)) {
-            std::cerr << "Warning: Bad region index " << int64_t(b) + 1 << " detected\n";
+            kdbWarn() << "Warning: Bad region index " << int64_t(b) + 1 << " detected\n";
             return;
         }
         const int32_t material = i();
@@ -533,7 +581,7 @@ void Reader::record(const char* keyword)
     case 'w':
     case 'b': {
         if (!currentRegion || currentRegion->isPlaceholder()) {
-            std::cerr << "Warning: No current region found\n";
+            kdbWarn() << "Warning: No current region found\n";
             return;
         }
         KDBRegion* g = currentRegion;
@@ -587,7 +635,7 @@ void Reader::record(const char* keyword)
         if (index >= 1 && index <= s.electrodeNames.count())
             currentElectrode = index - 1;
         else
-            std::cerr << "Warning: Bad electrode index " << index << " detected\n";
+            kdbWarn() << "Warning: Bad electrode index " << index << " detected\n";
         return;
     }
     case 'h': {
@@ -605,7 +653,7 @@ void Reader::record(const char* keyword)
     case 'o': {
         const int32_t d = less1(i("probe"));
         if (!indexOk(d)) {
-            std::cerr << "Warning: Bad probe index " << int64_t(d) + 1 << " detected\n";
+            kdbWarn() << "Warning: Bad probe index " << int64_t(d) + 1 << " detected\n";
             return;
         }
         const std::string text = words();
@@ -620,7 +668,7 @@ void Reader::record(const char* keyword)
     case 'X': {
         const int32_t index = i("circuit element");
         if (index < 1) {
-            std::cerr << "Warning: Bad circuit element index " << index << " detected\n";
+            kdbWarn() << "Warning: Bad circuit element index " << index << " detected\n";
             return;
         }
         if (index - 1 != s.elements.count())
@@ -671,7 +719,7 @@ void Reader::record(const char* keyword)
     }
     case 'd': {
         if (!currentTable) {
-            std::cerr << "Warning: No current bias set found\n";
+            kdbWarn() << "Warning: No current bias set found\n";
             return;
         }
         if (!takeCells(currentTable->columnCount))
@@ -732,7 +780,7 @@ void Reader::record(const char* keyword)
     }
     case 'E': {
         if (s.impurityCodes.count() == 0) {
-            std::cerr << "Warning: No user defined impurities specified\n";
+            kdbWarn() << "Warning: No user defined impurities specified\n";
             return;
         }
         // The id first: a corrupt one ends the record before anything is made.
@@ -776,7 +824,7 @@ void Reader::record(const char* keyword)
     }
     case 'G': {
         if (s.materialFormat.count() == 0) {
-            std::cerr << "Warning: No user defined materials format specified\n";
+            kdbWarn() << "Warning: No user defined materials format specified\n";
             return;
         }
         const int32_t id = i();
@@ -851,7 +899,7 @@ void Reader::record(const char* keyword)
         s.addRecordR(ray);
         return;
     }
-    default: std::cerr << "Unrecognized field '" << keyword << "' ignored.\n"; return;
+    default: kdbWarn() << "Unrecognized field '" << kdbWord(keyword) << "' ignored.\n"; return;
     }
 }
 
@@ -894,11 +942,11 @@ void Reader::nodeRecord()
     if (s.zColumn >= 0 && size_t(s.zColumn) < buffer.size())
         buffer[size_t(s.zColumn)] -= 1.0;
     if (!pointIndexOk(p)) {
-        std::cerr << "Warning: Bad point index " << int64_t(p) + 1 << " detected\n";
+        kdbWarn() << "Warning: Bad point index " << int64_t(p) + 1 << " detected\n";
         return;
     }
     if (region >= 0 && !regionIndexOk(region)) {
-        std::cerr << "Warning: Bad region index " << int64_t(region) + 1 << " detected\n";
+        kdbWarn() << "Warning: Bad region index " << int64_t(region) + 1 << " detected\n";
         region = -2;
     }
     if (!buffer.empty() && !takeCells(int64_t(buffer.size())))
@@ -906,7 +954,7 @@ void Reader::nodeRecord()
     KDBCoordinate* point = s.points.contains(p) ? s.points[p] : nullptr;
     if (point && point->nodeCount() >= kMaxNodesPerPoint) {
         if (!nodesPerPointWarned)
-            std::cerr << "Warning: Bad node count on point " << int64_t(p) + 1 << " detected\n";
+            kdbWarn() << "Warning: Bad node count on point " << int64_t(p) + 1 << " detected\n";
         nodesPerPointWarned = true;
         return;
     }
@@ -932,12 +980,12 @@ void Reader::nodeRecord()
 void Reader::extractValues()
 {
     if (s.extracts.count() == 0) {
-        std::cerr << "Warning: No current extract found\n";
+        kdbWarn() << "Warning: No current extract found\n";
         return;
     }
     KDBExtract* e = s.extracts[s.extracts.count() - 1];
     if (e->values.count() != 0) {
-        std::cerr << "Warning: Found more than one set of extract values\n";
+        kdbWarn() << "Warning: Found more than one set of extract values\n";
         return;
     }
     for (int32_t k = 0; k < e->ids.count(); ++k)
@@ -1002,7 +1050,7 @@ void Reader::oneDimensionalEdges()
         return;
     KDBNode* first = last->nodeAt(0);
     if (first->type == KDBNode::Normal) {
-        std::cerr << "KDB Warning: 1D file is inconsistent.\nIt contains region nodes but no borders." << std::endl;
+        kdbWarn() << "KDB Warning: 1D file is inconsistent.\nIt contains region nodes but no borders." << std::endl;
         return;
     }
     int32_t material = nodeMaterial(first);
@@ -1054,7 +1102,7 @@ void Reader::axisLines()
         s.remove(608 + a);
         if (t < 1 || t > s.tableCount()) {
             // A table number beyond the file's tables names no lines.
-            std::cerr << "Warning: Bad table number " << t << " for the " << kAxisName[a] << " axis\n";
+            kdbWarn() << "Warning: Bad table number " << t << " for the " << kAxisName[a] << " axis\n";
             continue;
         }
         toDelete.insert(t - 1);
@@ -1101,7 +1149,7 @@ void Reader::electrodeNodesToPoints()
             const int32_t n = (*list)[k];
             const KDBNode* node = s.node(n);
             if (!node || !node->point) {
-                std::cerr << "Warning: Bad electrode node index " << int64_t(n) + 1 << " detected\n";
+                kdbWarn() << "Warning: Bad electrode node index " << int64_t(n) + 1 << " detected\n";
                 continue;
             }
             (*list)[kept++] = node->point->index;
@@ -1116,7 +1164,7 @@ void Reader::afterLastRecord()
     s.collectElectrodes();
     s.checksumStatus = in->checksumStatus();
     if (legacyCount)
-        std::cerr << "Warning: 'A' lines used by divinor are no longer supported.\n"
+        kdbWarn() << "Warning: 'A' lines used by divinor are no longer supported.\n"
                   << "         " << legacyCount << " 'A' lines ignored.\n";
 
     // Surface and back faces.
@@ -1200,7 +1248,7 @@ void Reader::afterLastRecord()
         for (int32_t k = region->border.count(); k > 0; --k)
             if (region->border[k - 1] == -1) {
                 region->removeBorderElementAt(k - 1);
-                std::cerr << "Warning: Region #" << g << " has border with no edge. (border removed) " << std::endl;
+                kdbWarn() << "Warning: Region #" << g << " has border with no edge. (border removed) " << std::endl;
             }
     }
 
@@ -1243,14 +1291,16 @@ void Reader::afterLastRecord()
 void KDBStructure::read(KorFileIstream* input)
 {
     formatError = false;
+    truncated = false;
     KorFileInput* in = input ? input->reader() : nullptr;
     if (!in)
         return;
+    KDBWarningScope warnings;
     Reader reader(*this, in, budgetFor(inputSize, input->kind()));
     try {
         reader.run();
     } catch (const FormatError& e) {
-        std::cerr << e.message << std::flush;
+        kdbWarn() << e.message << std::flush;
         formatError = true;
     }
     idsAreCurrent = 0;

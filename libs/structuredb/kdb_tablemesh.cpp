@@ -4,6 +4,7 @@
 // Also the multilevel line segments, which come from a data table too.
 #include "kdb_nodequantity.h"
 #include "kdb_structure.h"
+#include "kdb_warnings.h"
 
 #include <iostream>
 #include <vector>
@@ -86,7 +87,7 @@ void KDBStructure::convertTableMesh()
     double algorithm = 0.0;
     find(713, &algorithm);
     if (algorithm > 1.0) {
-        std::cerr << "KDB WARNING: unrecognised file type, mesh algorithm = " << algorithm << "\n";
+        kdbWarn() << "KDB WARNING: unrecognised file type, mesh algorithm = " << algorithm << "\n";
         return;
     }
     if (algorithm != 1.0 || tableCount() < 2)
@@ -136,7 +137,7 @@ void KDBStructure::convertTableMesh()
                     valid = v >= 0 && c[k] < rows;
                 }
                 if (!valid) {
-                    std::cerr << "Warning: Bad cell " << row + 1 << " in the element table (cell ignored)\n";
+                    kdbWarn() << "Warning: Bad cell " << row + 1 << " in the element table (cell ignored)\n";
                     continue;
                 }
                 splitQuadrilateral(base + c[0], base + c[1], base + c[2], base + c[3], cells[size_t(row)]);

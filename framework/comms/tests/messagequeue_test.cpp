@@ -3,6 +3,7 @@
 // and a request still queued at the end is completed without being run, so
 // that the server thread waiting for it is released either way.
 #include <messagequeue.h>
+#include <reporter.h>
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -130,6 +131,34 @@ TEST(MessageQueue, AClosedQueueCompletesWhatItHeldAndWhatComesLater)
     EXPECT_TRUE(queue.isEmpty());
     EXPECT_EQ(queued.runs + late.runs, 0);
     EXPECT_EQ(late.status(), 0);
+}
+
+// A request that meets an error tells its caller why: what it reported
+// while it ran becomes its reason (no message box: nobody watches a remote
+// request, and a box would hold the caller's answer until someone clicked).
+class ReportingMessage : public CMessage {
+protected:
+    void execute() override
+    {
+        reportError(QKor::Error::Status(3, "Zephrane", 0, "Zephrane Information",
+                                        "Couldn't load: /d/x.bin - The file type is unknown."));
+        reportError(QKor::Error::Status(3, "Zephrane", 0, "Second", "two\nlines"));
+        setStatus(2);
+    }
+};
+
+TEST(MessageQueue, WhatARequestReportsBecomesItsReason)
+{
+    ReportingMessage message;
+    CountingMessage quiet;
+    testing::internal::CaptureStderr();
+    message.process();
+    quiet.process();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(message.isCompleted());
+    EXPECT_EQ(message.reason(), "Couldn't load: /d/x.bin - The file type is unknown.; two lines");
+    EXPECT_EQ(quiet.reason(), "");
+    EXPECT_EQ(ReportCollector::current(), nullptr);
 }
 
 TEST(RemoteTrace, PresentVariableSetsTheFlagWhateverItsValue)

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
@@ -23,9 +24,12 @@ public:
     QWidget* mainWindow() const override { return window; }
     QWidget* splashScreen() const override { return splash; }
 
+    void showNotice(const QString& text) override { notices << text; }
+
     bool isInteractive = true;
     QWidget* window = nullptr;
     QWidget* splash = nullptr;
+    QStringList notices;
 };
 
 class ShellScope {
@@ -186,6 +190,59 @@ TEST(InteractiveReporter, WithoutMainWindowTheBoxHasNoParent)
     const SeenBox seen = reportAndInspect(Errors::emptyView(), nullptr);
     ASSERT_TRUE(seen.found);
     EXPECT_EQ(seen.parent, nullptr);
+}
+
+// A remote request runs in an interactive program, but its caller waits for
+// the answer: a box would hold the answer until someone clicks. Inside a
+// collector no box opens; the reason is kept for the answer and shown as a
+// notice that blocks nothing.
+TEST(CollectingReporter, KeepsTheReasonAndShowsANoticeWithoutABox)
+{
+    FakeShell shell;
+    ShellScope scope(&shell);
+    int modalSeen = 0;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            ++modalSeen;
+            modal->close();
+        }
+    });
+    watcher.start(0);
+    const int errorsBefore = reportedErrorCount();
+    testing::internal::CaptureStderr();
+    QString text;
+    {
+        ReportCollector collector;
+        reportError(Errors::customError("Zephrane Information", "Couldn't load: /d/x.bin - The file type is unknown."));
+        QApplication::processEvents();
+        {
+            ReportCollector inner; // the innermost one takes the reports
+            reportError(Errors::cannotReadFile("b.str"));
+            EXPECT_EQ(inner.text(), "Unable to read the file \"b.str\".");
+        }
+        reportError(Errors::emptyScene());
+        reportError(Errors::success()); // nothing to tell
+        text = collector.text();
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(text, "Couldn't load: /d/x.bin - The file type is unknown.; The Scene doesn't contain any Structures");
+    EXPECT_EQ(shell.notices,
+              (QStringList{"Couldn't load: /d/x.bin - The file type is unknown.", "Unable to read the file \"b.str\".",
+                           "The Scene doesn't contain any Structures"}));
+    EXPECT_EQ(modalSeen, 0);
+    EXPECT_EQ(reportedErrorCount() - errorsBefore, 2); // the warning is no error
+    EXPECT_EQ(ReportCollector::current(), nullptr);
+}
+
+TEST(CollectingReporter, AFloodOfReportsIsCountedNotKept)
+{
+    ShellScope scope(nullptr);
+    ReportCollector collector;
+    for (int i = 0; i < 1000; ++i)
+        reportError(Errors::badArgument(QString::number(i)));
+    EXPECT_EQ(collector.reports().size(), ReportCollector::kMaxKeptReports);
+    EXPECT_TRUE(collector.text().endsWith("; and 990 more")) << collector.text().toStdString();
 }
 
 } // namespace

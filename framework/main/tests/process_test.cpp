@@ -19,14 +19,19 @@
 
 namespace {
 
-// A run that is not over by then has hung.
+// A run that is not over by then has hung (a batch run takes a few seconds
+// under the sanitizers).
 constexpr int kRunLimitMs = 60000;
+// A batch run on a bad input ends long before this; one that waits for a
+// person never does.
+constexpr int kUnattendedLimitMs = 30000;
 
 struct RunResult {
     int code = -1000;
     bool finished = false;
     QString out;
     QString err;
+    QByteArray errBytes;
     // The driver's "key=value" lines.
     std::map<QString, QString> values() const
     {
@@ -48,7 +53,8 @@ protected:
         env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_CONFIG_HOME", m_dir.filePath("config"));
         env.insert("XDG_RUNTIME_DIR", m_dir.path());
-        env.insert("KORVANE", "/opt/korvane");
+        // The usual start from a shell: the root comes from the program's own place.
+        env.remove("KORVANE");
         env.remove("QT_QPA_PLATFORM");
     }
     RunResult run(const QString& program, const QStringList& args)
@@ -59,14 +65,15 @@ protected:
         RunResult r;
         if (!process.waitForStarted(kRunLimitMs))
             return r;
-        r.finished = process.waitForFinished(kRunLimitMs);
+        r.finished = process.waitForFinished(limitMs);
         if (!r.finished) {
             process.kill();
             process.waitForFinished();
         }
         r.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -999;
         r.out = QString::fromUtf8(process.readAllStandardOutput());
-        r.err = QString::fromUtf8(process.readAllStandardError());
+        r.errBytes = process.readAllStandardError();
+        r.err = QString::fromUtf8(r.errBytes);
         return r;
     }
     RunResult zephrane(QStringList args) { return run(QStringLiteral(ZP_PROGRAM), args); }
@@ -82,6 +89,7 @@ protected:
 
     QTemporaryDir m_dir;
     QProcessEnvironment env;
+    int limitMs = kRunLimitMs;
 };
 
 TEST_F(Program, GlInfoPrintsSevenLinesAndEnds)
@@ -103,16 +111,93 @@ TEST_F(Program, DriverBelowOpenGLTwoEndsWithOne)
     EXPECT_TRUE(r.err.contains("FATAL: Graphics driver does not support OpenGL2.0\n")) << r.err.toStdString();
 }
 
-TEST_F(Program, MissingInstallRootIsAWarningAndAnEmptyBatchFails)
+TEST_F(Program, InstallRootFromTheProgramsPlaceAndWarningThirtySevenForAMissingFolder)
 {
-    env.remove("KORVANE");
+    // Unset (the usual start from a shell): nothing is said.
+    RunResult r = zephrane({"-nosplash", "-nokipc", "-png", path("w.png"), ZP_SAMPLES_DIR "/diode2d.str"});
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains("error code: 37")) << r.err.toStdString();
+
+    // A root that does not exist: warning 37, its title and text apart.
+    env.insert("KORVANE", path("no-such-root"));
+    r = zephrane({"-nosplash", "-nokipc", "-png", path("w2.png"), ZP_SAMPLES_DIR "/diode2d.str"});
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.startsWith("Zephrane: error code: 37\nUndefined Environment Variable: The following"))
+        << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(path("no-such-root") + "\" does not exist)\n")) << r.err.toStdString();
+}
+
+TEST_F(Program, AnEmptyBatchFailsAndSaysWhy)
+{
     const RunResult r = zephrane({"-nosplash", "-nokipc", "-png", path("w.png")});
     ASSERT_TRUE(r.finished);
-    EXPECT_TRUE(r.err.startsWith("Zephrane: error code: 37")) << r.err.toStdString();
     // Nothing to draw: the image is not written, and the run says so.
     EXPECT_TRUE(r.err.contains("Zephrane: Can Not Write File\n\tUnable to write to the file\n\"" + path("w.png")));
     EXPECT_FALSE(QFile::exists(path("w.png")));
     EXPECT_EQ(r.code, 1);
+}
+
+// Bytes that look like nothing: a fixed generator, so every run sees the same.
+QByteArray garbage(int size, unsigned seed)
+{
+    QByteArray bytes(size, '\0');
+    for (int i = 0; i < size; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        bytes[i] = char(seed >> 16);
+    }
+    return bytes;
+}
+
+// Nobody watches a batch run: every bad input ends it within seconds (a box
+// would hold it until the limit), with a non-zero code and a line on
+// standard error that names the problem, never a misleading "cannot write".
+TEST_F(Program, UnattendedRunsEndOnBadInputsWithoutWaiting)
+{
+    QFile sample(ZP_SAMPLES_DIR "/diode2d.str");
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    const QByteArray structure = sample.readAll();
+    const QString diode = sample.fileName();
+    const QString cut = write("cut2d.str", structure.left(structure.size() / 2));
+    const QString semicolon = write("table.csv", "Vg;Id\n0;1\n1;2\n2;4\n");
+    const QString setFile = write("garbage.set", garbage(256 * 1024, 7));
+    QByteArray afterV = "v 1\n";
+    afterV += garbage(64 * 1024, 11);
+    const QString binary = write("binary.str", afterV);
+    const QString image = path("o.png");
+    limitMs = kUnattendedLimitMs;
+
+    const struct {
+        QStringList args;
+        int code;
+        QString says;
+    } cases[] = {
+        {{"-png", image, "/nonexistent.str"}, 1, "File does not exist\n\n\"/nonexistent.str\""},
+        {{"-bogus", "-png", image, diode}, 2, "Unknown option '-bogus'\nValid options are:"},
+        {{"-geom", "abc", "-png", image, diode}, 2, "option '-geom'\nValid options are:"},
+        {{"-png", image, cut}, 1, "Unable to read the file\n\"" + cut},
+        {{"-png", image, semicolon}, 1, "separated by ';'"},
+        {{"-png", image, diode, "-set", setFile}, 1, "Unable to read Set File\n\"" + setFile},
+        {{"-png", image, binary}, 1, "more warnings like"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        QFile::remove(image);
+        const RunResult r = zephrane(QStringList{"-nosplash", "-nokipc"} + c.args);
+        ASSERT_TRUE(r.finished) << "a hang: " << r.err.toStdString();
+        EXPECT_EQ(r.code, c.code) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(c.says)) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains("Can Not Write File")) << r.err.toStdString();
+        // No raw bytes of a broken file reach the terminal.
+        for (const char byte : r.errBytes)
+            EXPECT_TRUE(byte == '\n' || byte == '\t' || (byte >= 0x20 && byte != 0x7f) || byte < 0) << int(byte);
+        EXPECT_EQ(QString::fromUtf8(r.errBytes).toUtf8(), r.errBytes) << "not UTF-8";
+        // Each kind of warning at most 20 times (the summary line aside).
+        const QString lines = "\n" + r.err;
+        EXPECT_LE(lines.count("\nWarning: Unrecognized field '"), 20);
+        EXPECT_LE(lines.count("\nUnrecognized field '"), 20);
+    }
 }
 
 // The program's own 2D plug-in draws a 2D structure and a 1D curve file in

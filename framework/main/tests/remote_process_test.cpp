@@ -19,10 +19,6 @@ inline void PrintTo(const QString& text, std::ostream* out) { *out << text.toStd
 
 namespace {
 
-// A plug-in that cannot read a file says so in a message box, which would
-// hold the request until someone closes it: every file loaded here can be
-// read.
-
 // A run that is not over by then has hung.
 constexpr int kRunLimitMs = 60000;
 
@@ -36,7 +32,8 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
         env.insert("XDG_RUNTIME_DIR", dir.path());
-        env.insert("KORVANE", "/opt/korvane");
+        // The usual start from a shell: the root comes from the program's own place.
+        env.remove("KORVANE");
         env.insert("IZP5D_VERBOSE", "1");
         env.remove("QT_QPA_PLATFORM");
         // An interactive run under X opens the platform's D-Bus connection,
@@ -89,12 +86,14 @@ TEST_F(RemoteControl, TheLauncherLoadsOverlaysAndDestroysPlotsThenShutsTheProgra
     } cases[] = {
         {line({"load", dir.filePath("none.solid"), "", ""}), "error 0 File not found"},
         {line({"load", red, dir.filePath("none.setx"), ""}), "error 0 Set file not found"},
-        {line({"load", red, text, ""}), "error 0 Set file read error"},
+        // The set file's own error follows the table's text.
+        {line({"load", red, text, ""}), "error 0 Set file read error: Unable to read Set File \"" + text + "\" no colour"},
         {line({"overlay", id, blue}), "ok"},
         {line({"overlay", id, text}), "error 0 Failed"},
         {line({"overlay", "99999", blue}), "error 0 Plot not found"},
         {line({"overlay2", id, red, blue}), "ok"},
-        {line({"overlay2", id, red, text}), "error 0 Set file read error"},
+        {line({"overlay2", id, red, text}),
+         "error 0 Set file read error: Unable to read Set File \"" + text + "\" no colour"},
         {"ping", "ok"},
         {line({"destroy", id}), "ok"},
         {line({"destroy", id}), "error 0 Plot not found"},
@@ -112,6 +111,80 @@ TEST_F(RemoteControl, TheLauncherLoadsOverlaysAndDestroysPlotsThenShutsTheProgra
                               "Zp5d: CAddOverlay2::execute(): called...\n", "Zp5d: CDestroyPlot::execute(): called...\n"})
         EXPECT_TRUE(err.contains(trace)) << trace << err.toStdString();
     EXPECT_EQ(err.count("Zp5d: CLoadFile::execute(): called..."), 4);
+}
+
+// A request that meets an error never waits for a person: no box opens (the
+// answer would wait until someone clicked OK), and the answer carries the
+// reason the box would have shown. The program's own 2D plug-in reads here.
+class RemoteErrors : public ::testing::Test {
+protected:
+    // An answer that takes longer has waited for a box.
+    static constexpr int kAnswerLimitMs = 20000;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
+        env.insert("XDG_RUNTIME_DIR", dir.path());
+        env.remove("KORVANE");
+        env.remove("QT_QPA_PLATFORM");
+        env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":detect_leaks=0");
+        viewer.setProcessEnvironment(env);
+    }
+    void TearDown() override
+    {
+        if (viewer.state() != QProcess::NotRunning) {
+            viewer.kill();
+            viewer.waitForFinished();
+        }
+    }
+    QString write(const QString& name, const QByteArray& bytes)
+    {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    }
+    static QString line(std::initializer_list<QString> fields) { return QStringList(fields).join('\t'); }
+
+    QTemporaryDir dir;
+    QProcess viewer;
+};
+
+TEST_F(RemoteErrors, AFailedLoadAnswersWithItsReasonAndOpensNoBox)
+{
+    FakeLauncher launcher(ZP_FAKE_LAUNCHER);
+    ASSERT_TRUE(launcher.isReady());
+    viewer.start(ZP_PROGRAM, {"-nosplash", "-KIPC_PARENT", "\"" + launcher.ior + "\""});
+    ASSERT_TRUE(viewer.waitForStarted(kRunLimitMs));
+    ASSERT_TRUE(launcher.call("wait-started", false).startsWith("started IOR:"));
+
+    const QString unknown = write("unknown.bin", "?? not a kind of file this program reads ??\n\x01\x02\n");
+    QByteArray noise(64 * 1024, '\0');
+    for (int i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919 + 13) % 251);
+    const QString setFile = write("noise.set", noise);
+    const QString structure = QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str");
+
+    const struct {
+        QString command;
+        QString answer;
+    } cases[] = {
+        {line({"load", unknown, "", ""}),
+         "error 0 Failed: Couldn't load: " + unknown + " - The file type is unknown."},
+        {line({"load", structure, setFile, ""}),
+         "error 0 Set file read error: Unable to read Set File \"" + setFile + "\" Legacy Set File error: not a text file"},
+    };
+    for (const auto& c : cases) {
+        launcher.send(c.command);
+        EXPECT_EQ(launcher.answer(false, kAnswerLimitMs), c.answer) << c.command.toStdString();
+    }
+    // The viewer still answers: nothing holds its event loop.
+    EXPECT_EQ(launcher.call("ping", false), "ok");
+    EXPECT_EQ(launcher.call("shutdown", false), "ok");
+    ASSERT_TRUE(viewer.waitForFinished(kRunLimitMs));
+    EXPECT_EQ(viewer.exitCode(), 0) << viewer.readAllStandardError().toStdString();
 }
 
 } // namespace

@@ -105,7 +105,7 @@ TEST_F(App, BatchStartSetsUpTheViewManagerWithoutAWindow)
     // The welcome view draws in the batch context.
     viewManager()->welcomeView()->render();
     EXPECT_NE(viewManager()->welcomeView()->textureId(), 0u);
-    EXPECT_EQ(controller()->configuration()->installRoot(), "/opt/korvane/exe");
+    EXPECT_EQ(controller()->configuration()->installRoot(), QString::fromLocal8Bit(qgetenv("KORVANE")) + "/exe");
 }
 
 TEST_F(App, PluginsAreMadeTwoDFirstAndDeletedTwoDFirst)

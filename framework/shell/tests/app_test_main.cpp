@@ -7,6 +7,7 @@
 #include <startup.h>
 
 #include <QSettings>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -61,7 +62,7 @@ int main(int argc, char** argv)
 
     QTemporaryDir store;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, store.path());
-    setenv("KORVANE", "/opt/korvane", 1);
+    setenv("KORVANE", QFile::encodeName(store.path()).constData(), 1);
 
     ZpTest::AppTestGlobals& g = ZpTest::appGlobals();
     g.sample2D = QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str");

@@ -119,7 +119,43 @@ TEST_F(CommandLine, HelpAndUnknownOptions)
                                      QStringList{"-"}, QStringList{"-x"}, QStringList{"a.plt", "-startx"}}) {
         CommandLineOptions::destroy();
         m_options = CommandLineOptions::create();
-        EXPECT_EQ(parse(words).kind, CommandLineOutcome::Help) << words.join(' ').toStdString();
+        const CommandLineOutcome outcome = parse(words);
+        EXPECT_EQ(outcome.kind, CommandLineOutcome::Help) << words.join(' ').toStdString();
+        // The unknown word is named for the usage message; "-help" names none.
+        const QString word = words.constLast();
+        EXPECT_EQ(outcome.unknownOption, word.startsWith("-h", Qt::CaseInsensitive) ? QString() : word);
+    }
+}
+
+// Who is there is known before the first word is checked: a batch run whose
+// first word is bad must report it on standard error, not in a box nobody
+// sees (the run would wait for ever).
+TEST_F(CommandLine, WhoIsThereIsSettledBeforeTheFirstWord)
+{
+    const struct {
+        QStringList words;
+        CommandLineOutcome::Kind kind;
+        bool interactive;
+    } cases[] = {
+        {{"missing.plt", "-png", "o"}, CommandLineOutcome::Error, false},
+        {{"-bogus", "-png", "o", "a.plt"}, CommandLineOutcome::Help, false},
+        {{"-geom", "abc", "-png", "o", "a.plt"}, CommandLineOutcome::Error, false},
+        {{"-start", "x", "-cut", "c.str"}, CommandLineOutcome::Error, false},
+        {{"-GLINFO", "-x"}, CommandLineOutcome::Help, false},
+        {{"-JPEG"}, CommandLineOutcome::Error, false},
+        {{"missing.plt", "-png", "o", "-noexit"}, CommandLineOutcome::Error, true},
+        {{"-mtitle", "-png", "missing.plt"}, CommandLineOutcome::Error, true}, // "-png" is the title
+        {{"missing.plt"}, CommandLineOutcome::Error, true},
+        {{"-bogus"}, CommandLineOutcome::Help, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.words.join(' ').toStdString());
+        CommandLineOptions::destroy();
+        m_options = CommandLineOptions::create();
+        EXPECT_EQ(isUnattendedCommandLine(c.words), !c.interactive);
+        EXPECT_EQ(parse(c.words).kind, c.kind);
+        EXPECT_EQ(m_options->interactive, c.interactive);
+        EXPECT_EQ(m_options->showSplash(), c.interactive);
     }
 }
 

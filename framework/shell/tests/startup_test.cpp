@@ -9,6 +9,10 @@
 #include "printqstring.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QFile>
+#include <QDir>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -61,27 +65,44 @@ protected:
     bool m_had = false;
 };
 
-TEST_F(InstallRoot, UnsetVariableIsReportedOnStandardErrorOnly)
+TEST_F(InstallRoot, UnsetVariableTakesTheExecutablesFolderSilently)
 {
     unsetenv("KORVANE");
     CAppConfiguration configuration;
     testing::internal::CaptureStderr();
     configuration.readInstallRoot();
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(configuration.installRoot(), "W:/exe");
-    EXPECT_EQ(err.rfind("Zephrane: error code: 37", 0), 0u) << err;
-    EXPECT_EQ(err, Errors::undefinedEnvironmentVariable("KORVANE").fullText());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(configuration.installRoot(), QCoreApplication::applicationDirPath());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
-TEST_F(InstallRoot, SetVariableGainsExe)
+TEST_F(InstallRoot, ExistingFolderGainsExe)
 {
-    setenv("KORVANE", "/opt/k\xc3\xa9", 1);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString root = dir.filePath(QString::fromUtf8("k\xc3\xa9"));
+    ASSERT_TRUE(QDir().mkpath(root));
+    setenv("KORVANE", QFile::encodeName(root).constData(), 1);
     CAppConfiguration configuration;
     testing::internal::CaptureStderr();
     configuration.readInstallRoot();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(configuration.installRoot(), QString::fromUtf8("/opt/k\xc3\xa9/exe"));
+    EXPECT_EQ(configuration.installRoot(), root + "/exe");
+}
+
+TEST_F(InstallRoot, FolderThatDoesNotExistIsWarningThirtySevenWithItsSeparator)
+{
+    setenv("KORVANE", "/nonexistent/korvane-root", 1);
+    CAppConfiguration configuration;
+    testing::internal::CaptureStderr();
+    configuration.readInstallRoot();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err,
+              "Zephrane: error code: 37\n"
+              "Undefined Environment Variable: The following environment variable is not set: \"KORVANE\" "
+              "(\"/nonexistent/korvane-root\" does not exist)\n");
+    EXPECT_EQ(configuration.installRoot(), QCoreApplication::applicationDirPath());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 class Guarded : public ::testing::Test {

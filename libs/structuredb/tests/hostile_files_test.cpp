@@ -3,9 +3,12 @@
 // must stay in proportion to the file's size (memory and time), and integers
 // that do not fit their field must be refused, not cut to a valid-looking one.
 #include <kdb_structure.h>
+#include <kdb_warnings.h>
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -26,7 +29,10 @@ Read readText(const std::string& body)
     Read r;
     std::istringstream in("korvane.file ASCII contents=KDB\n" + body);
     testing::internal::CaptureStderr();
-    EXPECT_TRUE(r.s->readStream(in));
+    // Counts far beyond what a file holds mark it truncated; none of these
+    // files may stop the reader.
+    r.s->readStream(in);
+    EXPECT_FALSE(r.s->formatError);
     r.err = testing::internal::GetCapturedStderr();
     return r;
 }
@@ -190,6 +196,82 @@ TEST(HostileFiles, ElectrodeNumbersBeyondTheLimitAreReported)
     Read r = readText("r 1 6\nx 2 42 46\nw 1 100001\nr 2 6\nx 2 42 46\nw 1 3\n");
     EXPECT_NE(r.err.find("Warning: Bad electrode number 100001 detected\n"), std::string::npos) << r.err;
     EXPECT_EQ(r.s->electrodeCount(), 3);
+}
+
+// A binary file behind a structure header makes the reader warn once per
+// line: the terminal would fill with thousands of lines of raw bytes (escape
+// sequences among them). Each kind of warning is shown 20 times per file,
+// then counted in one line; bytes that are not text are escaped.
+TEST(HostileFiles, AFloodOfWarningsIsCutAndEscaped)
+{
+    std::string body;
+    for (int i = 0; i < 500; ++i)
+        body += "q\x1b[31m" + std::to_string(i) + "\x01x 1 2\n";
+    for (int i = 0; i < 30; ++i)
+        body += "e 0 1 2 0\n";
+    Read r = readText(body + "v after\n");
+    EXPECT_STREQ(r.s->creator.text(), "after");
+    const auto count = [&r](const std::string& what) {
+        size_t n = 0;
+        for (size_t at = r.err.find(what); at != std::string::npos; at = r.err.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("Warning: Unrecognized field 'q"), size_t(KDBWarningScope::kMaxRepeats));
+    EXPECT_EQ(count("Warning: Bad edge index 0 detected\n"), size_t(KDBWarningScope::kMaxRepeats));
+    EXPECT_NE(r.err.find("Warning: Unrecognized field 'q\\x1b[31m0\\x01x' ignored.\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Warning: 480 more warnings like \"Warning: Unrecognized field '*' ignored.\" not shown\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("Warning: 10 more warnings like \"Warning: Bad edge index # detected\" not shown\n"),
+              std::string::npos)
+        << r.err;
+    for (const char c : r.err)
+        EXPECT_TRUE(c == '\n' || (c >= 0x20 && c != 0x7f)) << int(c);
+
+    // The next file starts counting afresh.
+    Read again = readText("q1x\n");
+    EXPECT_EQ(again.err, "Warning: Unrecognized field 'q1x' ignored.\n");
+}
+
+TEST(HostileFiles, PrintableKeepsTextAndUtf8AndEscapesTheRest)
+{
+    EXPECT_EQ(kdbPrintable("a\tb\n"), "a\tb\n");
+    EXPECT_EQ(kdbPrintable("r\xc3\xa9gion"), "r\xc3\xa9gion");
+    EXPECT_EQ(kdbPrintable(std::string("\x1b[2J\x7f\xff\xc3", 7)), "\\x1b[2J\\x7f\\xff\\xc3");
+    EXPECT_EQ(kdbPrintable(std::string("a\0b", 3)), "a\\x00b");
+    EXPECT_EQ(kdbPrintable("\xc2\x9b" "1m\xc2\xa0"), "\\xc2\\x9b" "1m\xc2\xa0"); // C1 control, no-break space
+    EXPECT_EQ(kdbWord("a\nb\tc"), "a\\x0ab\\x09c");
+    EXPECT_EQ(kdbWarningShape("Warning: Bad point index 12 detected\n"), "Warning: Bad point index # detected\n");
+    EXPECT_EQ(kdbWarningShape("field 'a'b'c' x9"), "field '*' x#");
+}
+
+// A file cut short (a copy that broke off, a disk that filled) declares more
+// than it holds: it is not the structure, and the read says so instead of
+// handing on a mesh whose elements point at points that never came.
+TEST(HostileFiles, AFileThatEndsBeforeItsDeclaredContentIsTruncated)
+{
+    std::ifstream sample(ZP_SAMPLES_DIR "/diode2d.str");
+    ASSERT_TRUE(sample.good());
+    const std::string whole((std::istreambuf_iterator<char>(sample)), std::istreambuf_iterator<char>());
+    {
+        std::istringstream in(whole);
+        KDBStructure s;
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(s.readStream(in));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_FALSE(s.truncated);
+    }
+    for (const size_t cut : {whole.size() / 4, whole.size() / 2}) {
+        SCOPED_TRACE(cut);
+        std::istringstream in(whole.substr(0, cut));
+        KDBStructure s;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(s.readStream(in));
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(s.truncated);
+        EXPECT_NE(err.find("Error: The file ends before its declared content ("), std::string::npos) << err;
+    }
 }
 
 } // namespace

@@ -38,6 +38,8 @@ constexpr qint64 kChunk = 256 * 1024;
 // Numbered names tried for a decompressed file whose plain name is taken by a
 // different file.
 constexpr int kMaxNumberedNames = 1000;
+// Bytes of a ".csv" header looked at for its separator.
+constexpr qint64 kMaxCsvHeader = 64 * 1024;
 // The source position named by the line of a data type without a plot.
 constexpr int kWriteMeLine = 746;
 
@@ -213,6 +215,22 @@ bool isSpreadsheet(QFile& file)
     return nextNonBlankLine(in, nullptr).startsWith(QLatin1String("#spreadsheet"));
 }
 
+// The separator a ".csv" file uses when it is not the comma: a header line
+// with semicolons and no comma. The readers split at commas only,
+// so such a file would load as one column of text and draw nothing.
+QChar foreignCsvSeparator(const QString& fileName)
+{
+    if (!fileName.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive))
+        return QChar();
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return QChar();
+    const QByteArray header = file.readLine(kMaxCsvHeader);
+    if (header.contains(','))
+        return QChar();
+    return header.contains(';') ? QLatin1Char(';') : QChar();
+}
+
 } // namespace
 
 int QtZpFileLoad::compressionKind(const QString& fileName)
@@ -243,6 +261,13 @@ Plot* QtZpFileLoad::open(const QString& fileName, int mode, bool* failed, Plot* 
     if (compression != 0)
         name = uncompress(fileName, compression);
     const int kind = ktf_filekind(name);
+
+    if (const QChar separator = foreignCsvSeparator(name); !separator.isNull()) {
+        criticalBox(tr("Couldn't load: %1 - The values are separated by '%2'; a CSV file separates them by ','.")
+                        .arg(name, QString(separator)));
+        *failed = true;
+        return nullptr;
+    }
 
     if (kind == KTFLoadHrx) {
         QFile file(name);
@@ -336,12 +361,17 @@ int QtZpFileLoad::load(const QString& fileName, int loadType)
         slot = ktf_newslot();
         if (slot < 0)
             return -1;
-        if (ktf_load_structure(ktf_slot(slot), &file, nullptr) == -1) {
-            criticalBox(tr("Couldn't load: %1 - Can't load 3D structures.").arg(fileName));
+        status = ktf_load_structure(ktf_slot(slot), &file, nullptr);
+        if (status < 0) {
+            criticalBox(status == kKTFUnreadableStructure
+                            ? tr("Couldn't load: %1 - The file is damaged or ends before its declared content.")
+                                  .arg(fileName)
+                            : tr("Couldn't load: %1 - Can't load 3D structures.").arg(fileName));
             // Nothing uses the empty data set; keeping it would use up the table.
             ktf_freeslot(slot);
             return -1;
         }
+        status = 0; // the checksum status says nothing about success
         break;
     case KTFLoadStatistics:
         slot = ktf_newslot();

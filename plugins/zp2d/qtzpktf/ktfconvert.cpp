@@ -473,7 +473,10 @@ int ktf_load_structure(KTFStructure* target, QFile* file, KDBStructure* structur
         // The reader takes the descriptor from where the device stands.
         if (fd >= 0)
             ::lseek(fd, off_t(file->pos()), SEEK_SET);
-        built->readDescriptor(fd);
+        // What a broken file left is not its structure: an empty or partial
+        // plot would pass for the file's content.
+        if (!built->readDescriptor(fd))
+            return kKTFUnreadableStructure;
         structure = built.get();
     }
     if (!target || !structure)

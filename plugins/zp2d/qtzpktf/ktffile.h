@@ -168,9 +168,11 @@ const KTFConversionServices& ktf_conversionservices();
 // Fills an empty data set from a structure file (file not null: a structure
 // is read from its descriptor and kept by the data set) or from a caller's
 // structure. -1 without a structure or for a 3D one (target unchanged),
-// otherwise the structure's checksum status. Indices the file gives that name
+// kKTFUnreadableStructure for a file with a format error or cut short
+// (target unchanged), otherwise the structure's checksum status. Indices the file gives that name
 // no point, edge or region are dropped here, with one report, so every later
 // query can trust the mesh.
+constexpr int kKTFUnreadableStructure = -2;
 int ktf_load_structure(KTFStructure* target, QFile* file, KDBStructure* structure);
 
 // Derived node quantities of a converted structure: the doping sums (and one

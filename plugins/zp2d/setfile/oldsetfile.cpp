@@ -112,6 +112,12 @@ QKor::Error::Status OldSetFile::read(const QString& fileName)
         line.remove(QLatin1Char('\r'));
         if (line.startsWith(QLatin1Char('#')))
             continue;
+        // A bad line is passed over, but binary zeros mean no set file at
+        // all (a data or garbage file given by mistake): loading it must
+        // not read as success.
+        if (line.contains(QChar(0)))
+            return Zp5d::Errors::cannotReadSetFile(
+                nativeName, QCoreApplication::translate("Zephrane", "Legacy Set File error: not a text file"));
         const QByteArray text = line.toLatin1();
         // The status is not looked at: a bad line is passed over.
         zpcs_eval(kZpcsTagText, text.constData(), 0, nullptr, kZpcsTagEcho, 0);

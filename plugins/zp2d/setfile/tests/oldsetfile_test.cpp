@@ -124,6 +124,31 @@ TEST_F(LegacySetFile, MissingUnreadableAndFolderNamesRunNothing)
     EXPECT_EQ(zpcs_targetView, nullptr);
 }
 
+// A bad line is passed over, but a file with binary zeros (a data or
+// garbage file given as a set file) must not load as success.
+TEST_F(LegacySetFile, FilesWithBinaryZerosAreRefused)
+{
+    View* v = xyView();
+    ASSERT_NE(v, nullptr);
+    const struct {
+        const char* name;
+        QByteArray content;
+        const char* reason;
+    } cases[] = {
+        {"binary.set", QByteArray("title main \"Bin\"\n\x01\x00\x02\n", 21), "not a text file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QKor::Error::Status status = replay(*v, c.name, c.content);
+        ASSERT_TRUE(status.isError());
+        EXPECT_EQ(status.code(), Zp5d::Errors::cannotReadSetFile(QString(), QString()).code());
+        EXPECT_TRUE(textOf(status).contains(QString::fromLatin1(c.reason))) << textOf(status).toStdString();
+    }
+    // Lines of noise are passed over, as before.
+    EXPECT_FALSE(replay(*v, "noise.set", "this is not a statement\n\n# a comment\n").isError());
+    EXPECT_EQ(zpcs_targetView, nullptr);
+}
+
 TEST_F(LegacySetFile, GraphFunctionsAreEvaluatedAgain)
 {
     View* v = xyView();
