@@ -4,6 +4,7 @@
 #include "exchangeformat.h"
 
 #include <errors.h>
+#include <savefailure.h>
 #include <materials.h>
 #include <store.h>
 
@@ -268,9 +269,11 @@ bool ExportPreferencesFileDlg::writeFile(const QString& path)
         bytes = laidOut.readAll();
     }
     QSaveFile target(path);
-    if (!target.open(QIODevice::WriteOnly) || target.write(bytes) != bytes.size() || !target.commit()) {
+    // Unbuffered: a write the disk cuts short shows in the count written.
+    if (!target.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || target.write(bytes) != bytes.size() ||
+        !target.commit()) {
         // The reason is read before the save file is dropped.
-        CDialogHooks::report(withCause(Errors::preferencesExportAccessError(), target.errorString()));
+        CDialogHooks::report(withCause(Errors::preferencesExportAccessError(), saveFailureCause(target)));
         return false;
     }
     m_written = true;

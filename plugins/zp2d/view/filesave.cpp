@@ -16,6 +16,8 @@
 #include <raw_sweep.h>
 #include <raw_write.h>
 
+#include <savefailure.h>
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
@@ -157,7 +159,9 @@ int writePerLevel(QFile& file, const Plot& plot, const QString& fileName, const 
         QSaveFile save(name);
         QFile direct(name);
         QFileDevice& device = special ? static_cast<QFileDevice&>(direct) : save;
-        if (!device.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        // Unbuffered: a write the disk cuts short shows in the stream's
+        // status (the save file's own buffer loses such errors on close).
+        if (!device.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
             lastCause() = device.errorString();
             messageBox(BoxInformation, infoTitle(),
                        tr("Could not create the following file:\n%1\nCheck permissions and filename and try again.")
@@ -176,7 +180,7 @@ int writePerLevel(QFile& file, const Plot& plot, const QString& fileName, const 
         if (ok)
             ok = special ? device.flush() : save.commit();
         if (!ok) {
-            lastCause() = device.errorString();
+            lastCause() = Zp5d::saveFailureCause(device);
             if (!special)
                 save.cancelWriting();
             std::fprintf(stderr, "FileSave: %s: %s\n", qPrintable(name), qPrintable(lastCause()));

@@ -755,7 +755,9 @@ TEST_F(DisplayTest, ManyLabelsEndSortedAndEqualTextsKeepTheirOrder)
     ZPLabel first = single.labels.front();
     first.text = QString(2, QChar(0xff)); // after every other text
     single.setLabel(0, first, 0x1);
-    single.addLabel(label("0"));
+    ZPLabel last = label("0");
+    last.fromX = kCount; // arrives after every other
+    single.addLabel(last);
     check(single, kOneByOne + 1);
     EXPECT_EQ(single.labels.back().text, QString(2, QChar(0xff)));
 }

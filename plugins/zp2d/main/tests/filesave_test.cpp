@@ -79,7 +79,8 @@ struct Export : ::testing::Test {
 
     // An XY plot of two levels; each table holds five quantities, one of
     // them a graph function. The plot shows drain current against gate voltage.
-    void makeXyPlot()
+    void makeXyPlot() { makeXyPlot(plot); }
+    static void makeXyPlot(Plot& plot)
     {
         plot.setType(PlotTypeXY);
         for (int level = 0; level < 2; ++level) {
@@ -97,7 +98,8 @@ struct Export : ::testing::Test {
 
     // A cross-section plot of one level: three points, the middle one on an
     // interface with two records; boron, potential and an impurity function.
-    void makeSectionPlot()
+    void makeSectionPlot() { makeSectionPlot(plot); }
+    static void makeSectionPlot(Plot& plot)
     {
         plot.setType(PlotTypeXSection);
         SlotBuilder data;
@@ -403,11 +405,11 @@ TEST_F(Export, EveryWriterKeepsTheOldFileWhenTheSaveFails)
         std::function<bool(Export& test, const QString& base, QString* cause)> save;
     };
     const auto exportAs = [](int format, bool section) {
-        return [format, section](Export& test, const QString& base, QString* cause) {
-            test.plot = Plot();
-            section ? test.makeSectionPlot() : test.makeXyPlot();
+        return [format, section](Export&, const QString& base, QString* cause) {
+            Plot plot;
+            section ? makeSectionPlot(plot) : makeXyPlot(plot);
             QFile file;
-            const int status = FileSave::save(file, test.plot, format, false, base);
+            const int status = FileSave::save(file, plot, format, false, base);
             *cause = FileSave::lastErrorText();
             return status == FileSave::Done;
         };
