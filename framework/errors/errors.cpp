@@ -74,14 +74,6 @@ QKor::Error::Status cannotWriteFile(const QString& file)
                  QT_TRANSLATE_NOOP("Error Messages", "Unable to write to the file\n\"%1\"."), {file});
 }
 
-QKor::Error::Status cannotWriteFile(const QString& file, const QString& cause)
-{
-    if (cause.isEmpty())
-        return cannotWriteFile(file);
-    return make(kError, 8, tr("Can Not Write File"),
-                fill(tr("Unable to write to the file\n\"%1\"."), {file}) + QLatin1Char('\n') + cause);
-}
-
 QKor::Error::Status cannotOverwriteSetFile()
 {
     return entry(kError, 9, QT_TRANSLATE_NOOP("Error Messages", "Can Not Write File"),

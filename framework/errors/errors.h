@@ -16,8 +16,6 @@ QKor::Error::Status cannotGrabOpenGLBuffer();
 QKor::Error::Status unableToOpenViewer(const QString& file);
 QKor::Error::Status cannotReadFile(const QString& file);
 QKor::Error::Status cannotWriteFile(const QString& file);
-// The same with the cause (the system's error text) on a line of its own.
-QKor::Error::Status cannotWriteFile(const QString& file, const QString& cause);
 QKor::Error::Status cannotOverwriteSetFile();
 QKor::Error::Status empty3DStructure(const QString& file);
 QKor::Error::Status invalidImpurityValue();

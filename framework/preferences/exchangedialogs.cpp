@@ -30,15 +30,6 @@ namespace Exchange {
 
 namespace {
 
-// The status with the system's reason for the failure on a line of its own.
-QKor::Error::Status withCause(const QKor::Error::Status& status, const QString& cause)
-{
-    if (cause.isEmpty())
-        return status;
-    const QByteArray text = QString::fromUtf8(status.text()).append(QLatin1Char('\n')).append(cause).toUtf8();
-    return QKor::Error::Status(status.kind(), status.module(), status.code(), status.title(), text.constData());
-}
-
 // The materials a run meets are appended one by one to the 134 factory
 // entries; an exchange file with more unknown materials than this was not
 // written by us, and offering them all would only slow the tree down.

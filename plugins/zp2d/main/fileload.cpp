@@ -10,6 +10,7 @@
 #include <ktftechnology.h>
 #include <messagesink.h>
 #include <plot.h>
+#include <savefailure.h>
 #include <spreadsheet.h>
 #include <zp2dview.h>
 
@@ -121,15 +122,17 @@ QString gunzip(QFile& in, QFile& out, qint64 limit)
             break;
         }
         if (produced > 0 && out.write(reinterpret_cast<const char*>(output.data()), produced) != produced)
-            cause = out.errorString();
+            cause = Zp5d::saveFailureCause(out);
         if (rc == Z_STREAM_END)
             ended = true;
     }
     inflateEnd(&z);
     if (cause.isEmpty() && !ended)
         cause = tr("The compressed data are cut short.");
-    if (cause.isEmpty() && !out.flush())
-        cause = out.errorString();
+    // A flush the disk cuts short may still report success: the size on
+    // disk tells.
+    if (cause.isEmpty() && (!out.flush() || out.size() != total))
+        cause = Zp5d::saveFailureCause(out);
     return cause;
 }
 

@@ -215,9 +215,9 @@ QKor::Error::Status WriteSetFile2D(const QString& fileName, View& view)
     // save file's own buffer loses such errors when it is closed).
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Unbuffered))
-        return Zp5d::Errors::cannotWriteFile(nativeName(fileName), file.errorString());
+        return Zp5d::cannotWriteFileBecause(nativeName(fileName), file.errorString());
     if (!Zp5d::writeXmlDocument(&file, QString::fromLatin1(kSetFile2DDocumentType), &root) || !file.commit())
-        return Zp5d::Errors::cannotWriteFile(nativeName(fileName), Zp5d::saveFailureCause(file));
+        return Zp5d::cannotWriteFileBecause(nativeName(fileName), Zp5d::saveFailureCause(file));
     return Zp5d::Errors::success();
 }
 

@@ -1,6 +1,7 @@
 #include "gdb_services.h"
 
 #include <errors.h>
+#include <savefailure.h>
 #include <general.h>
 #include <materials.h>
 #include <reporter.h>
@@ -98,7 +99,7 @@ QKor::Error::Status writeStructureFileReplacing(KDBStructure& structure, const Q
     // The structure writer replaces the file through a temporary beside it.
     std::string cause;
     if (!structure.writeFile(QFile::encodeName(target.absoluteFilePath()).constData(), &cause))
-        return Zp5d::Errors::cannotWriteFile(path, QString::fromLocal8Bit(cause.c_str()));
+        return Zp5d::cannotWriteFileBecause(path, QString::fromLocal8Bit(cause.c_str()));
     return Zp5d::Errors::success();
 }
 
