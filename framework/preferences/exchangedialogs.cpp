@@ -4,6 +4,7 @@
 #include "exchangeformat.h"
 
 #include <errors.h>
+#include <savefailure.h>
 #include <materials.h>
 #include <store.h>
 
@@ -15,9 +16,11 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QSplitter>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include <set>
@@ -198,55 +201,74 @@ void ExportPreferencesFileDlg::accept()
         writeFile(files.first());
 }
 
-void ExportPreferencesFileDlg::writeFile(const QString& path)
+bool ExportPreferencesFileDlg::writeFile(const QString& path)
 {
+    m_written = false;
     // An existing file is read with the checked reader before it is
     // replaced: the settings class would otherwise parse it with its own.
     const QFileInfo info(path);
     if (info.exists()) {
         if (!info.isFile()) {
             CDialogHooks::report(Errors::preferencesExportAccessError());
-            return;
+            return false;
         }
         QFile old(path);
         if (!old.open(QIODevice::ReadOnly)) {
-            CDialogHooks::report(Errors::preferencesExportAccessError());
-            return;
+            CDialogHooks::report(withCause(Errors::preferencesExportAccessError(), old.errorString()));
+            return false;
         }
         QSettings::SettingsMap entries;
         if (!readDevice(old, entries)) {
             CDialogHooks::report(Errors::preferencesExportFormatError());
-            return;
+            return false;
         }
-        old.close();
-        if (!old.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            CDialogHooks::report(Errors::preferencesExportAccessError());
-            return;
-        }
-        old.close();
     }
 
-    QSettings file(path, QSettings::IniFormat);
-    file.clear();
-    file.sync();
-    if (file.status() == QSettings::AccessError) {
-        CDialogHooks::report(Errors::preferencesExportAccessError());
-        return;
+    // The settings class lays the entries out in a scratch file; its bytes
+    // then replace the target in one step, so that a failed write leaves the
+    // old file as it was.
+    QTemporaryDir scratch;
+    if (!scratch.isValid()) {
+        CDialogHooks::report(withCause(Errors::preferencesExportAccessError(), scratch.errorString()));
+        return false;
     }
-    if (file.status() == QSettings::FormatError) {
-        CDialogHooks::report(Errors::preferencesExportFormatError());
-        return;
+    const QString scratchPath = scratch.filePath(QStringLiteral("export.spf"));
+    {
+        QSettings file(scratchPath, QSettings::IniFormat);
+        forEachItem(m_pPreferenceTree, [&](QTreeWidgetItem* item) {
+            const QString key = keyOf(item);
+            if (item->checkState(0) == Qt::Checked && !key.isEmpty())
+                file.setValue(key, item->data(0, Settings::kValueRole));
+        });
+        file.sync();
+        if (file.status() != QSettings::NoError) {
+            // The settings class keeps the system's reason to itself.
+            CDialogHooks::report(withCause(Errors::preferencesExportAccessError(),
+                                           QCoreApplication::translate("Error Messages",
+                                                                       "The entries could not be laid out in %1.")
+                                               .arg(QDir::toNativeSeparators(scratch.path()))));
+            return false;
+        }
     }
-    forEachItem(m_pPreferenceTree, [&](QTreeWidgetItem* item) {
-        const QString key = keyOf(item);
-        if (item->checkState(0) == Qt::Checked && !key.isEmpty())
-            file.setValue(key, item->data(0, Settings::kValueRole));
-    });
-    // A write that fails (a folder without write access) is reported, not
-    // left to the silent write at destruction.
-    file.sync();
-    if (file.status() != QSettings::NoError)
-        CDialogHooks::report(Errors::preferencesExportAccessError());
+    QFile laidOut(scratchPath);
+    QByteArray bytes;
+    if (laidOut.exists()) {
+        if (!laidOut.open(QIODevice::ReadOnly)) {
+            CDialogHooks::report(withCause(Errors::preferencesExportAccessError(), laidOut.errorString()));
+            return false;
+        }
+        bytes = laidOut.readAll();
+    }
+    QSaveFile target(path);
+    // Unbuffered: a write the disk cuts short shows in the count written.
+    if (!target.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || target.write(bytes) != bytes.size() ||
+        !target.commit()) {
+        // The reason is read before the save file is dropped.
+        CDialogHooks::report(withCause(Errors::preferencesExportAccessError(), saveFailureCause(target)));
+        return false;
+    }
+    m_written = true;
+    return true;
 }
 
 ImportPreferencesFileDlg::ImportPreferencesFileDlg(QWidget* parent, const QString& caption, const QString& directory,

@@ -30,13 +30,16 @@ public:
     void accept() override;
 
     QTreeWidget* preferenceTree() const { return m_pPreferenceTree; }
+    // True when the last accepted export replaced the file completely.
+    bool written() const { return m_written; }
 
 private:
     void setupDialog();
-    void writeFile(const QString& path);
+    bool writeFile(const QString& path);
 
     QTreeWidget* m_pPreferenceTree = nullptr;
     bool m_updatingChecks = false;
+    bool m_written = false;
 };
 
 class ImportPreferencesFileDlg : public QFileDialog {

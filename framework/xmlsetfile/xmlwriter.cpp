@@ -73,6 +73,8 @@ bool writeXmlDocument(QIODevice* device, const QString& documentType, const CXml
     stream.flush();
     if (root)
         root->write(stream, 0);
+    // Flushed here, so that a failed write shows in the status.
+    stream.flush();
     return stream.status() == QTextStream::Ok;
 }
 

@@ -2,9 +2,11 @@
 
 #include "misc.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -51,6 +53,23 @@ int intField(const Line& line, size_t i)
     return v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : int(v);
 }
 
+// Whether field i is absent or an integer within the 32-bit range.
+bool intFieldInRange(const Line& line, size_t i)
+{
+    if (i >= line.fields.size())
+        return true;
+    errno = 0;
+    const long v = std::strtol(line.fields[i], nullptr, 10);
+    return errno != ERANGE && v >= INT_MIN && v <= INT_MAX;
+}
+
+misc_OldStructure* refuse(std::string* error, const std::string& why)
+{
+    if (error)
+        *error = why;
+    return nullptr;
+}
+
 // Every node holds one value per column, missing ones read as 0: a corrupt
 // text of a few MB (many column ids, many short n lines) could otherwise ask
 // for hundreds of GB. 2^27 values (1 GiB) is far beyond any one-dimensional
@@ -59,10 +78,10 @@ constexpr long long kMaxNodeValues = 1LL << 27;
 
 } // namespace
 
-misc_OldStructure* misc_parseOldStructure(const char* text)
+misc_OldStructure* misc_parseOldStructure(const char* text, std::string* error)
 {
     if (!text)
-        return nullptr;
+        return refuse(error, "no text");
     // First pass: count points and nodes, keep the last s line.
     long points = 0, nodes = 0;
     const char* sLine = nullptr;
@@ -77,16 +96,18 @@ misc_OldStructure* misc_parseOldStructure(const char* text)
         else if (line.kind == 's')
             sLine = start;
     }
-    if (points == 0 || nodes == 0 || points > INT_MAX || nodes > INT_MAX)
-        return nullptr;
+    if (points == 0 || nodes == 0)
+        return refuse(error, "no point (c) line or no node (n) line");
+    if (points > INT_MAX || nodes > INT_MAX)
+        return refuse(error, "more than 2^31-1 points or nodes");
 
     int valueCount = 0;
     std::vector<int> ids;
     if (sLine) {
         splitLine(sLine, line);
         const int declared = intField(line, 1);
-        if (declared < 0)
-            return nullptr;
+        if (declared < 0 || !intFieldInRange(line, 1))
+            return refuse(error, "the column (s) line has a negative or too large count");
         // The count cannot exceed the ids that are present on the line.
         const long present = line.fields.size() > 2 ? long(line.fields.size()) - 2 : 0;
         valueCount = declared < present ? declared : int(present);
@@ -94,7 +115,7 @@ misc_OldStructure* misc_parseOldStructure(const char* text)
             ids.push_back(intField(line, size_t(i) + 2));
     }
     if (static_cast<long long>(nodes) * valueCount > kMaxNodeValues)
-        return nullptr;
+        return refuse(error, "too many node values");
 
     misc_OldStructure* s = static_cast<misc_OldStructure*>(std::calloc(1, sizeof(misc_OldStructure)));
     if (!s)
@@ -108,7 +129,7 @@ misc_OldStructure* misc_parseOldStructure(const char* text)
     s->nodes = static_cast<misc_OldNode*>(std::calloc(size_t(nodes), sizeof(misc_OldNode)));
     if (!s->valueIds || !s->coordinates || !s->nodes) {
         misc_freeOldStructure(s);
-        return nullptr;
+        return refuse(error, "out of memory");
     }
     for (int i = 0; i < valueCount; ++i)
         s->valueIds[i] = ids[size_t(i)];
@@ -120,6 +141,12 @@ misc_OldStructure* misc_parseOldStructure(const char* text)
         if (line.kind == 'c') {
             s->coordinates[c++] = realField(line, 2);
         } else if (line.kind == 'n') {
+            // A point or region number outside the 32-bit range is a
+            // damaged file, not the largest number.
+            if (!intFieldInRange(line, 1) || !intFieldInRange(line, 2)) {
+                misc_freeOldStructure(s);
+                return refuse(error, "node " + std::to_string(n + 1) + " has a point or region number out of range");
+            }
             misc_OldNode& node = s->nodes[n++];
             node.point = intField(line, 1);
             node.region = intField(line, 2);
@@ -127,7 +154,7 @@ misc_OldStructure* misc_parseOldStructure(const char* text)
             node.values = static_cast<double*>(std::calloc(valueCount ? valueCount : 1, sizeof(double)));
             if (!node.values) {
                 misc_freeOldStructure(s);
-                return nullptr;
+                return refuse(error, "out of memory");
             }
             for (int v = 0; v < valueCount; ++v)
                 node.values[v] = realField(line, size_t(v) + 3);
@@ -136,12 +163,13 @@ misc_OldStructure* misc_parseOldStructure(const char* text)
     return s;
 }
 
-misc_OldStructure* misc_readOldStructure(const char* path)
+misc_OldStructure* misc_readOldStructure(const char* path, std::string* error)
 {
+    errno = 0;
     char* text = misc_readWholeFile(path);
     if (!text)
-        return nullptr;
-    misc_OldStructure* s = misc_parseOldStructure(text);
+        return refuse(error, errno ? std::string("cannot be read: ") + std::strerror(errno) : "the file is empty");
+    misc_OldStructure* s = misc_parseOldStructure(text, error);
     std::free(text);
     return s;
 }

@@ -8,6 +8,8 @@
 // Other lines are ignored; a missing field reads as 0. Every part of the
 // record is allocated with malloc; free it with misc_freeOldStructure.
 
+#include <string>
+
 struct misc_OldNode {
     int point;
     int region;
@@ -26,7 +28,8 @@ struct misc_OldStructure {
 };
 
 // Null when the text has no c line or no n line, an s line has a negative
-// count, or memory runs out.
-misc_OldStructure* misc_parseOldStructure(const char* text);
-misc_OldStructure* misc_readOldStructure(const char* path);
+// count, a node's point or region number lies outside the 32-bit range, or
+// memory runs out; error, when given, then receives the reason.
+misc_OldStructure* misc_parseOldStructure(const char* text, std::string* error = nullptr);
+misc_OldStructure* misc_readOldStructure(const char* path, std::string* error = nullptr);
 void misc_freeOldStructure(misc_OldStructure* record);

@@ -8,12 +8,14 @@
 #include "raw_textout.h"
 
 #include <dw_files.h>
+#include <dw_savefile.h>
 #include <dw_version.h>
 
 #include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <string>
 
 extern DW_VersionRecord* DW_rawlibVersionRecord;
@@ -31,6 +33,8 @@ const int kPointsFieldWidth = 10;
 const char* const kSourceName = "DedUziz";
 
 struct OutputState {
+    // The save that replaces the target; file is its stream.
+    std::unique_ptr<DW_SaveFile> save;
     FILE* file = nullptr;
     int format = RAW_FORMAT_ASCII;
     long pointsLineOffset = 0;
@@ -41,6 +45,12 @@ OutputState& output()
 {
     static OutputState state;
     return state;
+}
+
+std::string& lastError()
+{
+    static std::string text;
+    return text;
 }
 
 std::string& formatName()
@@ -171,28 +181,43 @@ bool raw_closeOutput()
 {
     OutputState& state = output();
     bool closed = true;
-    if (state.file)
-        closed = std::fclose(state.file) == 0;
+    if (state.save) {
+        closed = state.save->commit();
+        if (!closed)
+            lastError() = state.save->errorString();
+    }
     state = OutputState();
     return closed;
+}
+
+const char* raw_lastError() { return lastError().c_str(); }
+
+void raw_failOutput(int error)
+{
+    if (output().save)
+        output().save->markFailed(error ? error : EIO);
 }
 
 FILE* raw_openOutput(const char* path, RawPlot* plot, bool append)
 {
     const int format = raw_effectiveFormat(plot);
     raw_closeOutput();
+    lastError().clear();
     if (!path || isBlank(path))
         return nullptr;
 
-    FILE* file = DW_fopen(path, append ? "r+b" : "w+b");
-    if (!file)
-        file = DW_fopen(path, "w+");
+    // The file is replaced only when the whole write succeeded; appending
+    // starts the new file as a copy of the old one.
+    std::unique_ptr<DW_SaveFile> save(new DW_SaveFile());
+    FILE* file = save->open(path, append) ? save->stream() : nullptr;
     if (!file) {
-        std::fprintf(stderr, "%s: %s\n", path, std::strerror(errno));
+        lastError() = save->errorString();
+        std::fprintf(stderr, "%s\n", lastError().c_str());
         return nullptr;
     }
     std::fseek(file, 0, SEEK_END);
     OutputState& state = output();
+    state.save = std::move(save);
     state.file = file;
     state.format = format;
     if (format == RAW_FORMAT_KSF && !append)
@@ -205,7 +230,10 @@ bool raw_writeFile(const char* path, RawPlot* plot, bool append)
     FILE* file = raw_openOutput(path, plot, append);
     if (!file)
         return false;
+    errno = 0;
     const bool written = raw_write(file, plot);
+    if (!written)
+        raw_failOutput(errno);
     const bool closed = raw_closeOutput();
     return written && closed;
 }

@@ -30,11 +30,20 @@ int raw_effectiveFormat(const RawPlot* plot);
 bool raw_writeFile(const char* path, RawPlot* plot, bool append);
 
 // The output file for the plot, positioned at its end, or null. Appending
-// opens an existing file without truncating it.
+// starts from a copy of the existing file; the file itself changes only when
+// the output is closed successfully.
 FILE* raw_openOutput(const char* path, RawPlot* plot, bool append);
-// Closes the output file the library holds (if any) and clears its state;
-// false when closing reported an error.
+// Ends the output file the library holds (if any) and clears its state: the
+// target is replaced by what was written (a temporary beside it is renamed
+// over it). False when anything failed; the old file is then kept as it was
+// and raw_lastError() names the cause.
 bool raw_closeOutput();
+// The cause of the last failed open or close ("path: reason"), or "".
+const char* raw_lastError();
+// Marks the output the library holds as failed with an errno value (EIO for
+// 0), so that raw_closeOutput keeps the old file: for callers that write
+// several plots through raw_write and meet a failure.
+void raw_failOutput(int error);
 
 // Writes one plot at the file's current end. False when a write, a seek or
 // the point-count update failed. A missing plot or scale writes nothing and

@@ -3,6 +3,7 @@
 #include "korfile_services.h"
 
 #include <dw_files.h>
+#include <dw_savefile.h>
 
 #include <cerrno>
 #include <cstring>
@@ -339,12 +340,12 @@ void KorFileOstreamBuffer::flush()
 }
 
 KorFileOstreamBuffer2::KorFileOstreamBuffer2(const char* path, int32_t capacity)
-    : KorFileOstreamBuffer(nullptr, capacity),
-      m_file(new DW_ofstream(path, std::ios::out | std::ios::binary | std::ios::trunc))
+    : KorFileOstreamBuffer(nullptr, capacity), m_file(new DW_SaveFile(path))
 {
-    m_stream = m_file;
-    if (!m_file->is_open())
+    if (!m_file->isOpen()) {
         m_failed = true;
+        m_errorText = m_file->errorString();
+    }
 }
 
 KorFileOstreamBuffer2::~KorFileOstreamBuffer2()
@@ -352,13 +353,31 @@ KorFileOstreamBuffer2::~KorFileOstreamBuffer2()
     delete m_file;
 }
 
+void KorFileOstreamBuffer2::writeSink(const unsigned char* data, int32_t count)
+{
+    if (count <= 0 || m_failed)
+        return;
+    if (!m_file->write(data, static_cast<std::size_t>(count))) {
+        m_failed = true;
+        m_errorText = m_file->errorString();
+    }
+}
+
+void KorFileOstreamBuffer2::flush()
+{
+    KorFileOutputBuffer::flush();
+}
+
 bool KorFileOstreamBuffer2::finish()
 {
     flush();
-    if (m_file->is_open()) {
-        m_file->close();
-        if (m_file->fail())
-            m_failed = true;
+    if (m_failed) {
+        m_file->discard();
+        return false;
+    }
+    if (!m_file->commit()) {
+        m_failed = true;
+        m_errorText = m_file->errorString();
     }
     return !m_failed;
 }

@@ -11,7 +11,7 @@
 #include <vector>
 
 class DW_ifstream;
-class DW_ofstream;
+class DW_SaveFile;
 
 // Header words of a record file: "name" or "name=value", in insertion order.
 class KorFileHeaderWords {
@@ -152,6 +152,9 @@ public:
     // short, or flushing or closing failed. A save that loses data must not
     // look successful.
     bool failed() const { return m_failed; }
+    // The cause of the first loss where the sink knows it (e.g. the path and
+    // "No space left on device"); empty otherwise.
+    const std::string& errorText() const { return m_errorText; }
 
     KorFileHeaderWords& headerWords() { return m_headerWords; }
     const KorFileHeaderWords& headerWords() const { return m_headerWords; }
@@ -162,6 +165,7 @@ public:
 protected:
     KorFileHeaderWords m_headerWords;
     bool m_failed = false;
+    std::string m_errorText;
 };
 
 // A fixed memory area (not owned); running out of room ends the process.
@@ -212,13 +216,17 @@ protected:
     std::ostream* m_stream;
 };
 
-// Creates and owns a file stream on a UTF-8 path.
+// Replaces the file at a UTF-8 path: the data goes to a temporary file beside
+// it that finish() renames over the target only when every write succeeded.
+// Without a successful finish() the target is left as it was.
 class KorFileOstreamBuffer2 : public KorFileOstreamBuffer {
 public:
     KorFileOstreamBuffer2(const char* path, int32_t capacity);
     ~KorFileOstreamBuffer2() override;
+    void writeSink(const unsigned char* data, int32_t count) override;
+    void flush() override;
     bool finish() override;
 
 private:
-    DW_ofstream* m_file;
+    DW_SaveFile* m_file;
 };

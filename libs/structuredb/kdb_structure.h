@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <string>
 #include <vector>
 
 class KorFileIstream;
@@ -43,7 +44,9 @@ public:
     bool readStream(std::istream& stream);
     bool readDescriptor(int fd);
     // The structure file writer (ASCII record file); false when output was lost.
-    bool writeFile(const char* path);
+    // Replaces the file safely (the old file stays on any failure); error,
+    // when given, receives the cause of a failure.
+    bool writeFile(const char* path, std::string* error = nullptr);
     void write(KorFileOutput* output);
 
     // A mesh given by a node table and an element table (parameter 713 = 1).

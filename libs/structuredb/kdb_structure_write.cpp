@@ -737,9 +737,14 @@ void KDBStructure::write(KorFileOutput* output)
     Writer(*this, output).run();
 }
 
-bool KDBStructure::writeFile(const char* path)
+bool KDBStructure::writeFile(const char* path, std::string* error)
 {
     std::unique_ptr<KorFileAsciiOfstream> stream(new KorFileAsciiOfstream(path));
     write(stream->writer());
-    return stream->finish();
+    const bool written = stream->finish();
+    if (!written && error) {
+        const std::string& cause = stream->writer()->buffer()->errorText();
+        *error = cause.empty() ? std::string(path ? path : "") + ": the file could not be written" : cause;
+    }
+    return written;
 }

@@ -62,17 +62,6 @@ private:
     const DW_MessageSinks* m_previousSinks;
 };
 
-std::unique_ptr<KDBStructure> readOrComplain(const char* path)
-{
-    if (!kdbReadable(path))
-        return nullptr;
-    std::unique_ptr<KDBStructure> s(new KDBStructure());
-    if (!s->readFile(path)) {
-        std::fprintf(stderr, "kdbtool: %s: not a readable structure file\n", path);
-        return nullptr;
-    }
-    return s;
-}
 
 const char* checksumMeaning(int32_t status)
 {
@@ -88,6 +77,23 @@ const char* checksumMeaning(int32_t status)
 
 } // namespace
 
+std::unique_ptr<KDBStructure> kdbReadOrComplain(const char* path)
+{
+    if (!kdbReadable(path))
+        return nullptr;
+    std::unique_ptr<KDBStructure> s(new KDBStructure());
+    if (!s->readFile(path)) {
+        std::fprintf(stderr, "kdbtool: %s: not a readable structure file\n", path);
+        return nullptr;
+    }
+    const bool empty = !s->creator.text() && s->dimension() == 0 && s->pointCount() == 0 && s->regionCount() == 0;
+    if (empty) {
+        std::fprintf(stderr, "kdbtool: %s: not a structure file (no structure record in it)\n", path);
+        return nullptr;
+    }
+    return s;
+}
+
 bool kdbReadable(const char* path)
 {
     if (std::FILE* f = std::fopen(path, "rb")) {
@@ -100,7 +106,7 @@ bool kdbReadable(const char* path)
 
 int kdbCommandDump(const char* path)
 {
-    std::unique_ptr<KDBStructure> s = readOrComplain(path);
+    std::unique_ptr<KDBStructure> s = kdbReadOrComplain(path);
     if (!s)
         return 1;
     KDBDump::write(*s, std::cout);
@@ -109,7 +115,7 @@ int kdbCommandDump(const char* path)
 
 int kdbCommandRoundTrip(const char* path)
 {
-    std::unique_ptr<KDBStructure> first = readOrComplain(path);
+    std::unique_ptr<KDBStructure> first = kdbReadOrComplain(path);
     if (!first)
         return 1;
     char temporary[] = "/tmp/kdbtool-roundtrip-XXXXXX";

@@ -129,13 +129,9 @@ int commandGrid(int nx, int ny)
 
 int commandRead(const char* path)
 {
-    if (!kdbReadable(path))
+    std::unique_ptr<KDBStructure> s = kdbReadOrComplain(path);
+    if (!s)
         return 1;
-    std::unique_ptr<KDBStructure> s(new KDBStructure());
-    if (!s->readFile(path)) {
-        std::fprintf(stderr, "kdbtool: %s: not a readable structure file\n", path);
-        return 1;
-    }
     int32_t regions = 0;
     for (int32_t i = 0; i < s->regionCount(); ++i)
         if (s->regionList[i] && !s->regionList[i]->isRetired())
@@ -171,15 +167,12 @@ int commandRead(const char* path)
 
 int commandWrite(const char* in, const char* out)
 {
-    if (!kdbReadable(in))
+    std::unique_ptr<KDBStructure> s = kdbReadOrComplain(in);
+    if (!s)
         return 1;
-    std::unique_ptr<KDBStructure> s(new KDBStructure());
-    if (!s->readFile(in)) {
-        std::fprintf(stderr, "kdbtool: %s: not a readable structure file\n", in);
-        return 1;
-    }
-    if (!s->writeFile(out)) {
-        std::fprintf(stderr, "kdbtool: %s: could not be written\n", out);
+    std::string error;
+    if (!s->writeFile(out, &error)) {
+        std::fprintf(stderr, "kdbtool: %s\n", error.c_str());
         return 1;
     }
     std::cout << "wrote " << out << "\n";
@@ -194,8 +187,9 @@ int commandCube(const char* count, const char* out)
         return 2;
     }
     std::unique_ptr<KDBStructure> s = KDBSampleMesh::tetrahedralCube(n);
-    if (!s->writeFile(out)) {
-        std::fprintf(stderr, "kdbtool: %s: could not be written\n", out);
+    std::string error;
+    if (!s->writeFile(out, &error)) {
+        std::fprintf(stderr, "kdbtool: %s\n", error.c_str());
         return 1;
     }
     std::cout << "wrote " << out << ": " << s->pointCount() << " points, " << s->nodeCount() << " nodes, "

@@ -40,9 +40,10 @@ void printStructure(const misc_OldStructure* s)
 
 int oldStruct(const char* path)
 {
-    misc_OldStructure* s = misc_readOldStructure(path);
+    std::string why;
+    misc_OldStructure* s = misc_readOldStructure(path, &why);
     if (!s) {
-        std::fprintf(stderr, "misctool: %s: no old structure read\n", path);
+        std::fprintf(stderr, "misctool: %s: no old structure read: %s\n", path, why.c_str());
         return 1;
     }
     printStructure(s);

@@ -175,7 +175,7 @@ int exportFile(const QString& file, const QStringList& nodes)
     dialog.accept();
     QSettings written(file, QSettings::IniFormat);
     println(QStringLiteral("%1: %2 entries").arg(file).arg(written.allKeys().size()));
-    return 0;
+    return dialog.written() ? 0 : 1;
 }
 
 int importFile(const QString& file, const QStringList& nodes)

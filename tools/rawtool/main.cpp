@@ -221,6 +221,8 @@ int writePlot(int argc, char** argv)
     const bool ok = raw_writeFile(path.c_str(), plot, append);
     std::printf("%s: %s, format %s (%d)\n", path.c_str(), ok ? "written" : "FAILED", format.c_str(),
                 raw_effectiveFormat(plot));
+    if (!ok && *raw_lastError())
+        std::fprintf(stderr, "rawtool: %s\n", raw_lastError());
     raw_freePlots(plot);
     return ok ? 0 : 1;
 }

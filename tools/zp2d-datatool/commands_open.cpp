@@ -198,7 +198,7 @@ int commandExport(const Args& args)
     QFile device;
     const int status = Zp2d::FileSave::save(device, *plot, format, displayedOnly, target);
     if (status != Zp2d::FileSave::Done)
-        Zp2d::messageBox(Zp2d::BoxInformation, QStringLiteral("Zephrane Information"), Zp2d::FileSave::statusText(status));
+        Zp2d::messageBox(Zp2d::BoxInformation, QStringLiteral("Zephrane Information"), Zp2d::FileSave::failureText(status));
     std::fflush(stdout);
     out(QStringLiteral("status=%1").arg(status));
     return status == Zp2d::FileSave::Done ? 0 : 1;

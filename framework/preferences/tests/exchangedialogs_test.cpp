@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
+#include <file_size_limit.h>
+
 #include <unistd.h>
 
 using namespace Zp5d;
@@ -163,6 +165,45 @@ TEST_F(ExchangeTest, AnExistingFileThatIsNoPreferenceFileIsNotOverwritten)
     EXPECT_TRUE(exportTo(dialog, file));
     EXPECT_EQ(dialogs.errorCodes, std::vector<int>{30});
     EXPECT_EQ(read(file), text);
+}
+
+// A disk that fills part-way through the export (after 64 bytes): the old
+// file stays byte for byte, nothing is left beside it, and the access error
+// carries the system's cause.
+TEST_F(ExchangeTest, AnExportThatFailsPartWayKeepsTheOldFile)
+{
+    const QString file = path("full.spf");
+    const QByteArray old = "[Axis]\nVisibility=false\n";
+    write(file, old);
+    ExportPreferencesFileDlg dialog(nullptr, "Export", QString(), "*.spf");
+    {
+        ScopedFileSizeLimit full(64);
+        ASSERT_TRUE(full.active());
+        EXPECT_TRUE(exportTo(dialog, file));
+    }
+    EXPECT_FALSE(dialog.written());
+    EXPECT_EQ(dialogs.errorCodes, std::vector<int>{29});
+    EXPECT_EQ(read(file), old);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"full.spf"});
+
+    // With room, the export replaces the file.
+    dialogs.errorCodes.clear();
+    EXPECT_TRUE(exportTo(dialog, file));
+    EXPECT_TRUE(dialog.written());
+    EXPECT_TRUE(dialogs.errorCodes.empty());
+    EXPECT_GT(read(file).size(), old.size());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"full.spf"});
+
+    // A target that cannot be made is reported with the system's cause.
+    dialogs.errorCodes.clear();
+    dialogs.errorTexts.clear();
+    EXPECT_TRUE(exportTo(dialog, path("gone/new.spf")));
+    EXPECT_FALSE(dialog.written());
+    EXPECT_EQ(dialogs.errorCodes, std::vector<int>{29});
+    ASSERT_EQ(dialogs.errorTexts.size(), 1);
+    EXPECT_TRUE(dialogs.errorTexts[0].startsWith(QStringLiteral("Access error.\n\nPreferences cannot be exported.\n")))
+        << dialogs.errorTexts[0].toStdString();
+    EXPECT_GT(dialogs.errorTexts[0].count(QLatin1Char('\n')), 2);
 }
 
 TEST_F(ExchangeTest, AFolderWithoutWriteAccessIsReportedNotIgnored)

@@ -243,7 +243,10 @@ CScriptedDialogs::CScriptedDialogs()
         dialog->reject();
         return int(QDialog::Rejected);
     });
-    m_errors = CDialogHooks::setErrorSink([this](const QKor::Error::Status& status) { errorCodes.push_back(status.code()); });
+    m_errors = CDialogHooks::setErrorSink([this](const QKor::Error::Status& status) {
+        errorCodes.push_back(status.code());
+        errorTexts << QString::fromUtf8(status.text());
+    });
 }
 
 CScriptedDialogs::~CScriptedDialogs()

@@ -112,8 +112,9 @@ public:
     // Runs each modal dialog; by default it is rejected unseen.
     std::function<int(QDialog*)> runDialog;
     int dialogsRun = 0;
-    // Codes of the reported errors.
+    // Codes and texts of the reported errors.
     std::vector<int> errorCodes;
+    QStringList errorTexts;
 
 private:
     CDialogHooks::ColorPicker m_color;

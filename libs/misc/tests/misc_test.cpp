@@ -80,6 +80,33 @@ using Record = std::unique_ptr<misc_OldStructure, void (*)(misc_OldStructure*)>;
 
 Record parse(const std::string& text) { return Record(misc_parseOldStructure(text.c_str()), misc_freeOldStructure); }
 
+// Numbers a 32-bit field cannot hold are a damaged file: refused with the
+// reason, never read as the largest number.
+TEST(OldStructure, NumbersOutOfRangeAreRefusedWithTheReason)
+{
+    struct Case {
+        const char* text;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"c 1 0\nn 2147483648 1\n", "node 1 has a point or region number out of range"},
+        {"c 1 0\nn 0 1\nn 0 -2147483649\n", "node 2 has a point or region number out of range"},
+        {"c 1 0\nn 0 1\nn 99999999999999999999999 1\n", "node 2 has a point or region number out of range"},
+        {"c 1 0\ns 4294967296 1\nn 0 1\n", "the column (s) line has a negative or too large count"},
+        {"c 1 0\n", "no point (c) line or no node (n) line"},
+    };
+    for (const Case& c : cases) {
+        std::string why;
+        EXPECT_EQ(misc_parseOldStructure(c.text, &why), nullptr) << c.text;
+        EXPECT_EQ(why, c.reason) << c.text;
+    }
+    std::string why;
+    const Record edge(misc_parseOldStructure("c 1 0\nn 2147483647 -2147483648\n", &why), misc_freeOldStructure);
+    ASSERT_TRUE(edge) << why;
+    EXPECT_EQ(edge->nodes[0].point, 2147483647);
+    EXPECT_EQ(edge->nodes[0].region, -2147483647 - 1);
+}
+
 TEST(OldStructure, ParsesPointsNodesAndValueColumns)
 {
     const Record s = parse("# header\n"

@@ -168,10 +168,10 @@ void p1d_read_structure_file(p1d_stack* stack, const char* path)
 {
     if (p1d_error_state)
         return;
-    errno = 0;
-    misc_OldStructure* record = misc_readOldStructure(path);
+    std::string why;
+    misc_OldStructure* record = misc_readOldStructure(path, &why);
     if (!record) {
-        P1D_FATAL(formatted("Cannot read file '%s': errno=%d", path, errno).c_str());
+        P1D_FATAL(("Cannot read file '" + std::string(path) + "': " + why).c_str());
         return;
     }
     p1d_stack_from_old_structure(stack, record);
@@ -182,9 +182,10 @@ void p1d_parse_structure_text(p1d_stack* stack, const char* text)
 {
     if (p1d_error_state)
         return;
-    misc_OldStructure* record = misc_parseOldStructure(text);
+    std::string why;
+    misc_OldStructure* record = misc_parseOldStructure(text, &why);
     if (!record) {
-        P1D_FATAL("Cannot parse structure");
+        P1D_FATAL(("Cannot parse structure: " + why).c_str());
         return;
     }
     p1d_stack_from_old_structure(stack, record);

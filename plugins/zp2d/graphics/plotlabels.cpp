@@ -2,6 +2,8 @@
 // unsigned, a prefix first), each with an index number the tools address it
 // by. These operations record nothing; undo goes through the label list.
 
+#include "plotlabels.h"
+
 #include "plot.h"
 
 #include <errors.h>
@@ -10,35 +12,46 @@
 #include <QCoreApplication>
 
 #include <algorithm>
-#include <cstring>
+#include <vector>
 
 namespace Zp2d {
 
 namespace {
 
+// The byte a character becomes in the Latin-1 conversion ('?' for one that
+// has no Latin-1 form), so that texts compare without being converted.
+unsigned latin1Byte(QChar c)
+{
+    const ushort u = c.unicode();
+    return u < 0x100 ? u : unsigned('?');
+}
+
 bool textBefore(const ZPLabel& a, const ZPLabel& b)
 {
-    const QByteArray x = a.text.toLatin1();
-    const QByteArray y = b.text.toLatin1();
+    const QString& x = a.text;
+    const QString& y = b.text;
     const int common = std::min(x.size(), y.size());
-    const int order = std::memcmp(x.constData(), y.constData(), size_t(common));
-    if (order != 0)
-        return order < 0;
+    for (int i = 0; i < common; ++i) {
+        const unsigned p = latin1Byte(x[i]);
+        const unsigned q = latin1Byte(y[i]);
+        if (p != q)
+            return p < q;
+    }
     return x.size() < y.size();
 }
 
+// Stable, so that labels with equal texts keep their numbers from one
+// addition to the next.
 void sortLabels(std::vector<ZPLabel>& labels)
 {
-    std::sort(labels.begin(), labels.end(), textBefore);
+    if (!std::is_sorted(labels.begin(), labels.end(), textBefore))
+        std::stable_sort(labels.begin(), labels.end(), textBefore);
 }
 
-} // namespace
-
-int Plot::addLabel(const ZPLabel& label)
+// Renumbers every label by its position; the position of the last one that
+// had -1, or -1.
+int renumberLabels(std::vector<ZPLabel>& labels)
 {
-    labels.push_back(label);
-    labelCount = int(labels.size());
-    sortLabels(labels);
     int added = -1;
     for (size_t i = 0; i < labels.size(); ++i) {
         if (labels[i].index == -1)
@@ -46,6 +59,32 @@ int Plot::addLabel(const ZPLabel& label)
         labels[i].index = int(i);
     }
     return added;
+}
+
+} // namespace
+
+int Plot::addLabel(const ZPLabel& label)
+{
+    // A sorted list (the usual case) takes the label after the last one
+    // of equal text; a list whose texts were edited is sorted whole.
+    if (std::is_sorted(labels.begin(), labels.end(), textBefore)) {
+        labels.insert(std::upper_bound(labels.begin(), labels.end(), label, textBefore), label);
+    } else {
+        labels.push_back(label);
+        std::stable_sort(labels.begin(), labels.end(), textBefore);
+    }
+    labelCount = int(labels.size());
+    return renumberLabels(labels);
+}
+
+void addPlotLabels(Plot& plot, const std::vector<ZPLabel>& added)
+{
+    if (added.empty())
+        return;
+    plot.labels.insert(plot.labels.end(), added.begin(), added.end());
+    plot.labelCount = int(plot.labels.size());
+    std::stable_sort(plot.labels.begin(), plot.labels.end(), textBefore);
+    renumberLabels(plot.labels);
 }
 
 void Plot::deleteLabel(int n)

@@ -10,6 +10,7 @@
 #include <ktftechnology.h>
 #include <messagesink.h>
 #include <plot.h>
+#include <savefailure.h>
 #include <spreadsheet.h>
 #include <zp2dview.h>
 
@@ -35,6 +36,14 @@ namespace {
 
 // Bytes read and inflated at a time.
 constexpr qint64 kChunk = 256 * 1024;
+// Bounds of the inflation of a ".gz": a hostile file of a few megabytes can
+// inflate to many gigabytes. Data files compress a few to a few tens of
+// times; a file may inflate to kMaxInflationRatio times its size, always to
+// kInflationAllowance (small files of very regular data), and never past
+// kMaxInflatedBytes, more than a 2D data set the loaders can hold.
+constexpr qint64 kMaxInflationRatio = 200;
+constexpr qint64 kInflationAllowance = qint64(32) << 20;
+constexpr qint64 kMaxInflatedBytes = qint64(4) << 30;
 // Numbered names tried for a decompressed file whose plain name is taken by a
 // different file.
 constexpr int kMaxNumberedNames = 1000;
@@ -58,25 +67,36 @@ void criticalBox(const QString& text)
     messageBox(BoxCritical, boxTitle(), text);
 }
 
-// Inflates every gzip member of `in` into `out`. False for a damaged or cut
-// stream and for a read or write error. Bytes after the last member that
-// start no new member are ignored, as gzip does.
-bool gunzip(QFile& in, QFile& out)
+// The most bytes a gzip file of the given size may inflate to.
+qint64 inflationLimit(qint64 compressedBytes)
+{
+    const qint64 byRatio = compressedBytes > kMaxInflatedBytes / kMaxInflationRatio
+                               ? kMaxInflatedBytes
+                               : compressedBytes * kMaxInflationRatio;
+    return std::min(kMaxInflatedBytes, std::max(kInflationAllowance, byRatio));
+}
+
+// Inflates every gzip member of `in` into `out`, at most `limit` bytes.
+// Empty on success, else the cause: a damaged or cut stream, too much data,
+// or the read or write error. Bytes after the last member that start no new
+// member are ignored, as gzip does.
+QString gunzip(QFile& in, QFile& out, qint64 limit)
 {
     z_stream z;
     std::memset(&z, 0, sizeof z);
     // 16 added to the window bits: a gzip header and trailer, not zlib's.
     if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK)
-        return false;
+        return tr("Out of memory.");
     std::vector<unsigned char> input(static_cast<size_t>(kChunk));
     std::vector<unsigned char> output(static_cast<size_t>(kChunk));
     bool ended = false;
-    bool failed = false;
-    while (!failed) {
+    QString cause;
+    qint64 total = 0;
+    while (cause.isEmpty()) {
         if (z.avail_in == 0) {
             const qint64 n = in.read(reinterpret_cast<char*>(input.data()), kChunk);
             if (n < 0)
-                failed = true;
+                cause = in.errorString();
             if (n <= 0)
                 break;
             z.next_in = input.data();
@@ -92,17 +112,30 @@ bool gunzip(QFile& in, QFile& out)
         z.avail_out = uInt(kChunk);
         const int rc = inflate(&z, Z_NO_FLUSH);
         if (rc != Z_OK && rc != Z_STREAM_END && !(rc == Z_BUF_ERROR && z.avail_in == 0)) {
-            failed = true;
+            cause = tr("The compressed data are damaged.");
             break;
         }
         const qint64 produced = kChunk - qint64(z.avail_out);
+        total += produced;
+        if (total > limit) {
+            cause = tr("The data inflate to more than %1 MB, too much for a compressed file of %2 bytes.")
+                        .arg(limit >> 20)
+                        .arg(in.size());
+            break;
+        }
         if (produced > 0 && out.write(reinterpret_cast<const char*>(output.data()), produced) != produced)
-            failed = true;
+            cause = Zp5d::saveFailureCause(out);
         if (rc == Z_STREAM_END)
             ended = true;
     }
     inflateEnd(&z);
-    return !failed && ended && out.flush();
+    if (cause.isEmpty() && !ended)
+        cause = tr("The compressed data are cut short.");
+    // A flush the disk cuts short may still report success: the size on
+    // disk tells.
+    if (cause.isEmpty() && (!out.flush() || out.size() != total))
+        cause = Zp5d::saveFailureCause(out);
+    return cause;
 }
 
 // Whether two files hold the same bytes.
@@ -137,33 +170,29 @@ QString numberedName(const QString& name)
     return QString();
 }
 
-// The name a failed decompression hands on: one that names no file, so the
-// load reports it as a file it cannot find (never the user's own file).
-QString missingName(const QString& stripped)
-{
-    if (!QFileInfo::exists(stripped))
-        return stripped;
-    const QString numbered = numberedName(stripped);
-    return numbered.isEmpty() ? stripped + QStringLiteral(".gz-failed") : numbered;
-}
-
 // A gzip file inflated beside itself. The data go to a temporary file first:
-// a damaged stream leaves nothing behind, and an existing file of the
-// stripped name is never replaced. When that file holds other data, the
-// decompressed one takes a numbered name. The ".gz" goes once its data are
-// safely in a file of their own.
+// a damaged or oversized stream leaves nothing behind, and an existing file
+// of the stripped name is never replaced. When that file holds other data,
+// the decompressed one takes a numbered name. The ".gz" goes once its data
+// are safely in a file of their own. On failure the ".gz" stays, the cause
+// is reported and the name is empty.
 QString gunzipFile(const QString& fileName)
 {
     const QString stripped = fileName.left(fileName.size() - 3);
+    const auto fail = [&](const QString& cause) {
+        criticalBox(tr("Could not decompress %1:\n%2").arg(fileName, cause));
+        return QString();
+    };
     QFile in(fileName);
     if (!in.open(QIODevice::ReadOnly))
-        return missingName(stripped);
+        return fail(in.errorString());
     const QFileInfo target(stripped);
     QTemporaryFile temp(target.absolutePath() + QLatin1Char('/') + target.fileName() + QStringLiteral(".XXXXXX"));
     if (!temp.open())
-        return missingName(stripped);
-    if (!gunzip(in, temp))
-        return missingName(stripped);
+        return fail(temp.errorString());
+    const QString cause = gunzip(in, temp, inflationLimit(in.size()));
+    if (!cause.isEmpty())
+        return fail(cause);
     temp.setPermissions(in.permissions());
     temp.close();
     in.close();
@@ -176,12 +205,13 @@ QString gunzipFile(const QString& fileName)
         }
         name = numberedName(stripped);
         if (name.isEmpty())
-            return missingName(stripped);
+            return fail(tr("Every numbered name for the decompressed file is taken."));
     }
     temp.setAutoRemove(false);
     if (!temp.rename(name)) {
+        const QString renameCause = temp.errorString();
         QFile::remove(temp.fileName());
-        return missingName(stripped);
+        return fail(renameCause);
     }
     QFile::remove(fileName);
     return name;
@@ -258,8 +288,14 @@ Plot* QtZpFileLoad::open(const QString& fileName, int mode, bool* failed, Plot* 
         failed = &unused;
     QString name = fileName;
     const int compression = compressionKind(name);
-    if (compression != 0)
+    if (compression != 0) {
         name = uncompress(fileName, compression);
+        // A failed inflation has told why; there is nothing to load.
+        if (name.isEmpty()) {
+            *failed = true;
+            return nullptr;
+        }
+    }
     const int kind = ktf_filekind(name);
 
     if (const QChar separator = foreignCsvSeparator(name); !separator.isNull()) {

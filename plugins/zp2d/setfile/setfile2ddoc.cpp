@@ -14,6 +14,7 @@
 #include <view2d.h>
 
 #include <errors.h>
+#include <savefailure.h>
 
 #include <xmlreader.h>
 #include <xmlwriter.h>
@@ -208,14 +209,15 @@ QKor::Error::Status WriteSetFile2D(const QString& fileName, View& view)
         return Zp5d::Errors::customError(tr("Save Set File"), reason);
     }
     // Written beside the target and renamed over it, so that a failed write
-    // never leaves a truncated set file; a folder that refuses new files but
-    // holds a writable target is written in place.
+    // never leaves a truncated set file. A folder that refuses new files is
+    // an error: writing the target in place could lose it half-way.
+    // Unbuffered: a write the disk cuts short is seen by the writer (the
+    // save file's own buffer loses such errors when it is closed).
     QSaveFile file(fileName);
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return Zp5d::Errors::cannotWriteFile(nativeName(fileName));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Unbuffered))
+        return Zp5d::cannotWriteFileBecause(nativeName(fileName), file.errorString());
     if (!Zp5d::writeXmlDocument(&file, QString::fromLatin1(kSetFile2DDocumentType), &root) || !file.commit())
-        return Zp5d::Errors::cannotWriteFile(nativeName(fileName));
+        return Zp5d::cannotWriteFileBecause(nativeName(fileName), Zp5d::saveFailureCause(file));
     return Zp5d::Errors::success();
 }
 

@@ -6,6 +6,7 @@
 #include "setfile2dvocab.h"
 
 #include <plot.h>
+#include <plotlabels.h>
 #include <view2d.h>
 
 #include <xmlreader.h>
@@ -179,13 +180,16 @@ void readPlotElement(const Zp5d::CXmlInNode& element, Plot& plot)
         if (plot.view)
             plot.view->updateZoomStatus();
     }
+    // Sorted once after all are read: a sort per label is quadratic.
     ZPLabel working;
+    std::vector<ZPLabel> read;
     for (const Zp5d::CXmlInNode* child : element.children()) {
         if (keywordOf(child->id()) != K::label)
             continue;
         readLabel(*child, working);
-        plot.addLabel(working);
+        read.push_back(working);
     }
+    addPlotLabels(plot, read);
 }
 
 void readPlotElement(const Zp5d::CXmlInNode& element, View& view)

@@ -16,13 +16,17 @@
 #include <raw_sweep.h>
 #include <raw_write.h>
 
+#include <savefailure.h>
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QTextStream>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <functional>
 #include <new>
@@ -130,29 +134,56 @@ double recordValue(const KTFNodeValues& r, size_t i) { return i < r.values.size(
 
 using LevelWriter = std::function<void(QTextStream& out, int level)>;
 
-// One file per level through openTarget; Done, or NotWritten when a file
-// that was opened did not reach the disk whole (the other levels are still
-// written).
+// The cause of the last failure, for the box after the status text.
+QString& lastCause()
+{
+    static QString cause;
+    return cause;
+}
+
+// One file per level after the overwrite question; Done, NotOpened when a
+// file could not be created, or NotWritten when one did not reach the disk
+// whole (the other levels are still written). Each file replaces its target
+// only when complete: a failure leaves the old file as it was.
 int writePerLevel(QFile& file, const Plot& plot, const QString& fileName, const LevelWriter& write)
 {
     int status = FileSave::Done;
     for (int n = 0; n < int(plot.levels.size()); ++n) {
         const QString name = FileSave::levelFileName(fileName, n + 1);
-        if (!FileSave::openTarget(file, name, true))
+        if (!FileSave::openTarget(file, name, false))
             continue;
+        // A device or a pipe (e.g. a link to one) has nothing to keep and
+        // cannot be renamed over: it is written in place.
+        const QFileInfo info(name);
+        const bool special = info.exists() && !info.isFile() && !info.isDir();
+        QSaveFile save(name);
+        QFile direct(name);
+        QFileDevice& device = special ? static_cast<QFileDevice&>(direct) : save;
+        // Unbuffered: a write the disk cuts short shows in the stream's
+        // status (the save file's own buffer loses such errors on close).
+        if (!device.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+            lastCause() = device.errorString();
+            messageBox(BoxInformation, infoTitle(),
+                       tr("Could not create the following file:\n%1\nCheck permissions and filename and try again.")
+                           .arg(name));
+            status = FileSave::NotOpened;
+            continue;
+        }
         bool ok = true;
         {
-            QTextStream out(&file);
+            QTextStream out(&device);
             write(out, n);
             out.flush();
             ok = out.status() == QTextStream::Ok;
         }
-        ok = file.flush() && ok;
-        ok = file.error() == QFileDevice::NoError && ok;
-        file.close();
-        ok = file.error() == QFileDevice::NoError && ok;
+        // The reason is read while the device still holds it.
+        if (ok)
+            ok = special ? device.flush() : save.commit();
         if (!ok) {
-            std::fprintf(stderr, "FileSave: %s: %s\n", qPrintable(name), qPrintable(file.errorString()));
+            lastCause() = Zp5d::saveFailureCause(device);
+            if (!special)
+                save.cancelWriting();
+            std::fprintf(stderr, "FileSave: %s: %s\n", qPrintable(name), qPrintable(lastCause()));
             status = FileSave::NotWritten;
         }
     }
@@ -175,6 +206,14 @@ QString FileSave::levelFileName(const QString& fileName, int level)
 {
     const QFileInfo info(fileName);
     return QStringLiteral("%1/%2%3.%4").arg(info.absolutePath(), info.completeBaseName()).arg(level).arg(info.suffix());
+}
+
+QString FileSave::lastErrorText() { return lastCause(); }
+
+QString FileSave::failureText(int status)
+{
+    const QString cause = lastCause();
+    return cause.isEmpty() ? statusText(status) : statusText(status) + QLatin1Char('\n') + cause;
 }
 
 QString FileSave::statusText(int status)
@@ -441,15 +480,23 @@ int FileSave::writeRawFile(QFile& file, Plot& plot, bool, const QString& fileNam
     // Every level's plot goes into the file, one after the other, in ASCII.
     const QByteArray previousFormat = raw_currentFormatName();
     raw_setFormatName("ascii");
-    bool written = true;
-    bool append = false;
+    // One output for all levels: the old file is replaced only when every
+    // level was written.
+    FILE* out = raw_openOutput(path.constData(), first, false);
+    bool written = out != nullptr;
     for (RawPlot* raw = first; raw && written; raw = raw->next) {
         RawPlot* next = raw->next;
         raw->next = nullptr; // the writer takes one plot
-        written = raw_writeFile(path.constData(), raw, append);
+        errno = 0;
+        written = raw_write(out, raw);
+        if (!written)
+            raw_failOutput(errno);
         raw->next = next;
-        append = true;
     }
+    if (out)
+        written = raw_closeOutput() && written;
+    if (!written)
+        lastCause() = QString::fromLocal8Bit(raw_lastError());
     raw_setFormatName(previousFormat.constData());
     raw_freePlots(first);
     // The library has reported why on the error stream; the user is told here.
@@ -458,6 +505,7 @@ int FileSave::writeRawFile(QFile& file, Plot& plot, bool, const QString& fileNam
 
 int FileSave::save(QFile& file, Plot& plot, int format, bool displayedOnly, const QString& fileName)
 {
+    lastCause().clear();
     using Writer = int (*)(QFile&, Plot&, bool, const QString&);
     struct Row {
         int type;
@@ -484,7 +532,7 @@ void FileSave::savePlot(QFile& file, Plot& plot, int format, bool displayedOnly,
 {
     const int status = save(file, plot, format, displayedOnly, fileName);
     if (status != Done)
-        messageBox(BoxInformation, infoTitle(), statusText(status));
+        messageBox(BoxInformation, infoTitle(), failureText(status));
 }
 
 } // namespace Zp2d

@@ -52,6 +52,10 @@ public:
     static bool isFunctionQuantity(int id);
     // The text of a non-zero status.
     static QString statusText(int status);
+    // The system's reason for the last failed save of save() ("" if none).
+    static QString lastErrorText();
+    // The status text followed by that reason on its own line.
+    static QString failureText(int status);
 };
 
 } // namespace Zp2d

@@ -139,9 +139,7 @@ QKor::Error::Status writePlanarStructure(const GDBPlanarStruct& planar, const QS
 {
     std::unique_ptr<KDBStructure> out(new KDBStructure());
     planar.exportToStructure(*out);
-    if (!writeStructureFileReplacing(*out, path))
-        return Zp5d::Errors::cannotWriteFile(path);
-    return Zp5d::Errors::success();
+    return writeStructureFileReplacing(*out, path);
 }
 
 } // namespace Zp3d

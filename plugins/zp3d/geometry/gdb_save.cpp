@@ -126,9 +126,7 @@ QKor::Error::Status GDBStructure::saveStructure(const QString& path) const
         }
     }
 
-    if (!writeStructureFileReplacing(*out, path))
-        return Zp5d::Errors::cannotWriteFile(path);
-    return Zp5d::Errors::success();
+    return writeStructureFileReplacing(*out, path);
 }
 
 } // namespace Zp3d

@@ -1,5 +1,7 @@
 #include "gdb_services.h"
 
+#include <errors.h>
+#include <savefailure.h>
 #include <general.h>
 #include <materials.h>
 #include <reporter.h>
@@ -9,9 +11,8 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
-#include <cstdio>
+#include <string>
 
 namespace Zp3d {
 
@@ -28,12 +29,7 @@ constexpr int32_t kVacuumCode = 0;
 constexpr int32_t kGasCode = 68;
 constexpr int32_t kAirCode = 79;
 
-// Permissions of a new file: read and write for its owner, read for the others.
-const QFile::Permissions kNewFilePermissions =
-    QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther;
-
 GeometryErrorSink g_errorSink = nullptr;
-StructureFileWriter g_writer = nullptr;
 
 } // namespace
 
@@ -91,19 +87,7 @@ void reportGeometryError(const QKor::Error::Status& status)
         Zp5d::reportError(status);
 }
 
-StructureFileWriter setStructureFileWriter(StructureFileWriter writer)
-{
-    StructureFileWriter previous = g_writer;
-    g_writer = writer;
-    return previous;
-}
-
-bool writeStructureFile(KDBStructure& structure, const char* path)
-{
-    return g_writer ? g_writer(structure, path) : structure.writeFile(path);
-}
-
-bool writeStructureFileReplacing(KDBStructure& structure, const QString& path)
+QKor::Error::Status writeStructureFileReplacing(KDBStructure& structure, const QString& path)
 {
     // A link is followed: the file it names is replaced, not the link.
     const QFileInfo given(path);
@@ -111,19 +95,12 @@ bool writeStructureFileReplacing(KDBStructure& structure, const QString& path)
     // A file the user protected stays as it is, even in a writable folder
     // and even for a user whom permissions do not bind.
     if (target.exists() && (!target.isFile() || !target.isWritable() || !(target.permissions() & QFile::WriteOwner)))
-        return false;
-    QTemporaryFile temporary(target.absolutePath() + QLatin1String("/.") + target.fileName() + QLatin1String(".XXXXXX"));
-    if (!temporary.open())
-        return false;
-    temporary.close();
-    const QByteArray temporaryName = QFile::encodeName(temporary.fileName());
-    if (!writeStructureFile(structure, temporaryName.constData()))
-        return false;
-    QFile::setPermissions(temporary.fileName(), target.exists() ? target.permissions() : kNewFilePermissions);
-    if (std::rename(temporaryName.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
-        return false;
-    temporary.setAutoRemove(false);
-    return true;
+        return Zp5d::Errors::cannotWriteFile(path);
+    // The structure writer replaces the file through a temporary beside it.
+    std::string cause;
+    if (!structure.writeFile(QFile::encodeName(target.absoluteFilePath()).constData(), &cause))
+        return Zp5d::cannotWriteFileBecause(path, QString::fromLocal8Bit(cause.c_str()));
+    return Zp5d::Errors::success();
 }
 
 } // namespace Zp3d

@@ -35,14 +35,9 @@ using GeometryErrorSink = void (*)(const QKor::Error::Status& status);
 GeometryErrorSink setGeometryErrorSink(GeometryErrorSink sink);
 void reportGeometryError(const QKor::Error::Status& status);
 
-// Writes a structure file; false when it could not be written completely.
-using StructureFileWriter = bool (*)(KDBStructure& structure, const char* path);
-// Returns the previous writer; null restores the structure database's own.
-StructureFileWriter setStructureFileWriter(StructureFileWriter writer);
-bool writeStructureFile(KDBStructure& structure, const char* path);
-// Writes through the writer above into a temporary file beside the target and
-// renames it over the target only when complete; false, with the target left
-// as it was, when anything fails or the target is a read-only file or not a file.
-bool writeStructureFileReplacing(KDBStructure& structure, const QString& path);
+// Replaces the structure file at path (a temporary beside it, renamed over
+// it when complete); on failure the target is left as it was and the status
+// names the cause. A read-only file or a non-file is refused.
+QKor::Error::Status writeStructureFileReplacing(KDBStructure& structure, const QString& path);
 
 } // namespace Zp3d

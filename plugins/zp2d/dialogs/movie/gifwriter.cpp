@@ -1,7 +1,10 @@
 #include "gifwriter.h"
 
+#include <savefailure.h>
+
 #include <QCoreApplication>
-#include <QFile>
+#include <QBuffer>
+#include <QSaveFile>
 #include <QPixmap>
 #include <QProgressDialog>
 
@@ -16,13 +19,13 @@ void complain(const QString& line)
     std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
 }
 
-void putByte(QFile& file, int value)
+void putByte(QIODevice& file, int value)
 {
     const char byte = char(uint8_t(value));
     file.write(&byte, 1);
 }
 
-void putWord(QFile& file, int value)
+void putWord(QIODevice& file, int value)
 {
     putByte(file, value & 0xff);
     putByte(file, (value >> 8) & 0xff);
@@ -35,7 +38,7 @@ constexpr int kColourTableEntries = 256;
 
 // ---- bit packer
 
-BitPacker::BitPacker(QFile& file) : m_file(file) {}
+BitPacker::BitPacker(QIODevice& file) : m_file(file) {}
 
 void BitPacker::pack(int code, int bits)
 {
@@ -145,7 +148,7 @@ bool GifCompressor::nextCode(BitPacker& packer)
     return false;
 }
 
-void GifCompressor::compress(QFile& file)
+void GifCompressor::compress(QIODevice& file)
 {
     putByte(file, kMinCodeSize);
     BitPacker packer(file);
@@ -188,23 +191,22 @@ void GifWriter::addImage(const QImage& source)
     m_hasImages = true;
 }
 
-bool GifWriter::openOutput(QFile& file, const QString& fileName)
+bool GifWriter::saveOutput(const QByteArray& bytes, const QString& fileName)
 {
-    if (QFile::exists(fileName))
-        QFile::remove(fileName);
-    if (QFile::exists(fileName)) {
-        complain(QStringLiteral("File: %1 already exists.").arg(fileName));
+    // Unbuffered: a write the disk cuts short shows in the count written.
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        complain(QStringLiteral("Could not open: %1 - Please check permissions (%2)").arg(fileName, file.errorString()));
         return false;
     }
-    file.setFileName(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        complain(QStringLiteral("Could not open: %1 - Please check permissions").arg(fileName));
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        complain(QStringLiteral("Could not write: %1 - %2").arg(fileName, Zp5d::saveFailureCause(file)));
         return false;
     }
     return true;
 }
 
-void GifWriter::writeScreenDescriptor(QFile& file) const
+void GifWriter::writeScreenDescriptor(QIODevice& file) const
 {
     file.write("GIF89a", 6);
     putWord(file, m_screenWidth);
@@ -214,7 +216,7 @@ void GifWriter::writeScreenDescriptor(QFile& file) const
     putByte(file, 0);    // pixel aspect ratio
 }
 
-void GifWriter::writeFrame(QFile& file, const QImage& frame) const
+void GifWriter::writeFrame(QIODevice& file, const QImage& frame) const
 {
     putByte(file, 0x2c);
     putWord(file, 0);
@@ -249,21 +251,22 @@ bool GifWriter::write(const QString& fileName)
         complain(QStringLiteral("Gif: You must call addPixmap() first!"));
         return false;
     }
-    QFile file;
-    if (!openOutput(file, fileName))
-        return false;
+    // The image is made in memory and written in one step.
+    QByteArray bytes;
+    QBuffer file(&bytes);
+    file.open(QIODevice::WriteOnly);
     writeScreenDescriptor(file);
     writeFrame(file, *m_images.front());
     putByte(file, 0x3b);
-    file.close();
-    return true;
+    return saveOutput(bytes, fileName);
 }
 
 bool AnimatedGifWriter::write(const QString& fileName)
 {
-    QFile file;
-    if (!openOutput(file, fileName))
-        return false;
+    // The image is made in memory and written in one step.
+    QByteArray bytes;
+    QBuffer file(&bytes);
+    file.open(QIODevice::WriteOnly);
     writeScreenDescriptor(file);
     if (loop) {
         const char extension[] = {'\x21', '\xff', '\x0b', 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E',
@@ -286,8 +289,7 @@ bool AnimatedGifWriter::write(const QString& fileName)
         writeFrame(file, *m_images[size_t(i)]);
     }
     putByte(file, 0x3b);
-    file.close();
-    return true;
+    return saveOutput(bytes, fileName);
 }
 
 } // namespace Zp2d

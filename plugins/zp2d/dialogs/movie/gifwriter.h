@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-class QFile;
+class QIODevice;
 class QPixmap;
 class QWidget;
 
@@ -27,7 +27,7 @@ constexpr int kGifTableSize = 4096;
 // Packs LZW codes least significant bit first into data sub-blocks.
 class BitPacker {
 public:
-    explicit BitPacker(QFile& file);
+    explicit BitPacker(QIODevice& file);
     virtual ~BitPacker() = default;
 
     void putCode(int code, int bits);
@@ -43,7 +43,7 @@ private:
 
     void pack(int code, int bits);
 
-    QFile& m_file;
+    QIODevice& m_file;
     std::array<uint8_t, kBufferSize> m_buffer{};
     int m_position = 0;  // the byte being filled
     int m_freeBits = 8;  // free bits of that byte
@@ -57,7 +57,7 @@ public:
     virtual ~GifCompressor() = default;
 
     // Writes the minimum code size, the packed codes and the terminator.
-    void compress(QFile& file);
+    void compress(QIODevice& file);
 
 private:
     static constexpr int kMinCodeSize = 8;
@@ -106,9 +106,12 @@ public:
 protected:
     // Opens the file for writing after removing an old one; false (with the
     // message) when that is not possible.
-    static bool openOutput(QFile& file, const QString& fileName);
-    void writeScreenDescriptor(QFile& file) const;
-    void writeFrame(QFile& file, const QImage& frame) const;
+    // Replaces the file with the bytes in one checked write through a
+    // temporary beside it; false (with a complaint naming the cause) when
+    // anything failed, the old file then kept as it was.
+    static bool saveOutput(const QByteArray& bytes, const QString& fileName);
+    void writeScreenDescriptor(QIODevice& file) const;
+    void writeFrame(QIODevice& file, const QImage& frame) const;
 
     bool m_hasImages = false;
     int m_screenWidth = 0;

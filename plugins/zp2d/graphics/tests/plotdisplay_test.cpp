@@ -8,6 +8,7 @@
 #include <datalayer.h>
 #include <fakes.h>
 #include <plot.h>
+#include <plotlabels.h>
 #include <quantityinfo.h>
 #include <settings.h>
 #include <slots.h>
@@ -16,7 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
 #include <set>
 
 namespace {
@@ -689,6 +694,72 @@ TEST_F(DisplayTest, LabelsStaySortedAndNumbered)
     three.deleteLabel(2);
     three.deleteLabel(-1);
     EXPECT_EQ(three.labelCount, 2);
+}
+
+// Many labels, many of them with equal texts (as a set file of thousands of
+// labels has): the list ends sorted by Latin-1 bytes, labels of equal text
+// keep the order they came in (their numbers do not shuffle), one by one or
+// all at once, and a text edited out of order is sorted in by the next
+// addition.
+TEST_F(DisplayTest, ManyLabelsEndSortedAndEqualTextsKeepTheirOrder)
+{
+    constexpr int kCount = 10000;
+    constexpr int kOneByOne = 2000;
+    std::mt19937 random(11);
+    std::vector<ZPLabel> all;
+    for (int i = 0; i < kCount; ++i) {
+        // Few distinct texts, some prefixes of others, some outside ASCII
+        // and one outside Latin-1 (it compares as '?').
+        static const char* const kStems[] = {"a", "ab", "b", "B", "\xe9", "z9", ""};
+        ZPLabel l = label(kStems[random() % 7]);
+        l.text += QString::number(random() % 50);
+        if (i % 997 == 0)
+            l.text += QChar(0x263a);
+        l.fromX = i; // the order of arrival
+        all.push_back(l);
+    }
+    const auto before = [](const ZPLabel& a, const ZPLabel& b) {
+        const QByteArray x = a.text.toLatin1();
+        const QByteArray y = b.text.toLatin1();
+        const int order = std::memcmp(x.constData(), y.constData(), size_t(std::min(x.size(), y.size())));
+        return order != 0 ? order < 0 : x.size() < y.size();
+    };
+    const auto check = [&](const Plot& plot, size_t count) {
+        ASSERT_EQ(plot.labels.size(), count);
+        EXPECT_EQ(plot.labelCount, int(count));
+        for (size_t i = 0; i < count; ++i) {
+            EXPECT_EQ(plot.labels[i].index, int(i));
+            if (i == 0)
+                continue;
+            const ZPLabel& p = plot.labels[i - 1];
+            const ZPLabel& q = plot.labels[i];
+            ASSERT_FALSE(before(q, p)) << i;
+            if (!before(p, q))
+                ASSERT_LT(p.fromX, q.fromX) << "equal texts in their order of arrival at " << i;
+        }
+    };
+
+    Plot bulk;
+    addPlotLabels(bulk, all);
+    check(bulk, all.size());
+
+    Plot single;
+    for (int i = 0; i < kOneByOne; ++i)
+        single.addLabel(all[size_t(i)]);
+    check(single, kOneByOne);
+    Plot part;
+    addPlotLabels(part, std::vector<ZPLabel>(all.begin(), all.begin() + kOneByOne));
+    ASSERT_EQ(texts(part), texts(single));
+
+    // An edited text is out of order until the next addition sorts it in.
+    ZPLabel first = single.labels.front();
+    first.text = QString(2, QChar(0xff)); // after every other text
+    single.setLabel(0, first, 0x1);
+    ZPLabel last = label("0");
+    last.fromX = kCount; // arrives after every other
+    single.addLabel(last);
+    check(single, kOneByOne + 1);
+    EXPECT_EQ(single.labels.back().text, QString(2, QChar(0xff)));
 }
 
 TEST_F(DisplayTest, SetLabelCopiesTheMaskedAttributes)

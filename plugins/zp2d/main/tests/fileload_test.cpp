@@ -404,12 +404,38 @@ TEST_F(FileLoad, ADamagedGzipFileStaysAndLeavesNothingBehind)
         bool failed = false;
         EXPECT_FALSE(open(gz, &failed));
         EXPECT_TRUE(failed);
-        const QString plain = dir.filePath(QStringLiteral("iv.log"));
-        EXPECT_EQ(boxes.lines,
-                  QStringList{box(QStringLiteral("Could not find: %1 - Check name, path and permissions.").arg(plain))});
+        // The real cause, not a file said to be missing.
+        ASSERT_EQ(boxes.lines.size(), 1);
+        EXPECT_TRUE(boxes.lines[0].startsWith(box(QStringLiteral("Could not decompress %1:\n").arg(gz))))
+            << boxes.lines[0].toStdString();
         EXPECT_EQ(files(), QStringList{QStringLiteral("iv.log.gz")});
         EXPECT_EQ(readAll(gz), bytes);
     }
+}
+
+// A small file that inflates far past what its size allows (here 40 MB of
+// zeros in about 40 kB) is stopped: the partial output goes, the ".gz" stays
+// and the box says why.
+TEST_F(FileLoad, AGzipFileThatInflatesPastTheBoundIsStopped)
+{
+    const QString gz = writeGzip(QStringLiteral("bomb.log.gz"), QByteArray(40 << 20, '\0'));
+    const QByteArray bytes = readAll(gz);
+    ASSERT_LT(bytes.size(), 1 << 20);
+    bool failed = false;
+    EXPECT_FALSE(open(gz, &failed));
+    EXPECT_TRUE(failed);
+    ASSERT_EQ(boxes.lines.size(), 1);
+    EXPECT_TRUE(boxes.lines[0].startsWith(box(QStringLiteral("Could not decompress %1:\nThe data inflate to more than 32 MB").arg(gz))))
+        << boxes.lines[0].toStdString();
+    EXPECT_EQ(files(), QStringList{QStringLiteral("bomb.log.gz")});
+    EXPECT_EQ(readAll(gz), bytes);
+
+    // Under the bound, the same kind of data inflates.
+    QFile::remove(gz);
+    boxes.lines.clear();
+    const QString small = writeGzip(QStringLiteral("zeros.log.gz"), QByteArray(1 << 20, '\0'));
+    EXPECT_EQ(QtZpFileLoad::uncompress(small, 1), dir.filePath(QStringLiteral("zeros.log")));
+    EXPECT_EQ(files(), QStringList{QStringLiteral("zeros.log")});
 }
 
 // Damaged gzip files under the sanitizers: bytes flipped, pieces cut out,

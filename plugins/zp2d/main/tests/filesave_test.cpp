@@ -12,6 +12,10 @@
 #include <slots.h>
 
 #include <ktffile.h>
+#include <kdb_structure.h>
+#include <raw_plot.h>
+#include <raw_write.h>
+#include <file_size_limit.h>
 #include <quantityinfo.h>
 #include <settings.h>
 
@@ -20,11 +24,15 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <cmath>
+#include <functional>
 #include <ostream>
 
 // Texts in failure messages.
@@ -71,7 +79,8 @@ struct Export : ::testing::Test {
 
     // An XY plot of two levels; each table holds five quantities, one of
     // them a graph function. The plot shows drain current against gate voltage.
-    void makeXyPlot()
+    void makeXyPlot() { makeXyPlot(plot); }
+    static void makeXyPlot(Plot& plot)
     {
         plot.setType(PlotTypeXY);
         for (int level = 0; level < 2; ++level) {
@@ -89,7 +98,8 @@ struct Export : ::testing::Test {
 
     // A cross-section plot of one level: three points, the middle one on an
     // interface with two records; boron, potential and an impurity function.
-    void makeSectionPlot()
+    void makeSectionPlot() { makeSectionPlot(plot); }
+    static void makeSectionPlot(Plot& plot)
     {
         plot.setType(PlotTypeXSection);
         SlotBuilder data;
@@ -186,10 +196,14 @@ TEST_F(Export, DeclinedAndUncreatableLevelsAreSkippedAlone)
     boxes.answer = true;
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("net1.net")));
     FileSave::savePlot(file, plot, SaveAsDlg::NeuralNetFile, false, target("net"));
-    ASSERT_EQ(boxes.lines.size(), 2);
+    // The level that could not be created makes the save fail, with the cause.
+    ASSERT_EQ(boxes.lines.size(), 3);
     EXPECT_EQ(boxes.lines[1], QStringLiteral("BOX information: Zephrane Information | Could not create the following "
                                              "file:\n%1\nCheck permissions and filename and try again.")
                                   .arg(target("net1.net")));
+    EXPECT_TRUE(boxes.lines[2].startsWith(
+        QStringLiteral("BOX information: Zephrane Information | Save failed: Couldn't open file.\n")))
+        << boxes.lines[2].toStdString();
     EXPECT_TRUE(readAll(target("net2.net")).startsWith(QStringLiteral("Gate Voltage ")));
 }
 
@@ -209,10 +223,14 @@ TEST_F(Export, AFileThatDoesNotReachTheDiskIsReported)
     testing::internal::GetCapturedStderr();
     const QString failed = QStringLiteral("BOX information: Zephrane Information | Save failed: ");
     ASSERT_EQ(boxes.lines.size(), 5) << boxes.lines.join('\n').toStdString();
-    EXPECT_EQ(boxes.lines[1], failed + QStringLiteral("Couldn't write the whole file."));
+    // The cause is read before the file is closed.
+    EXPECT_EQ(boxes.lines[1], failed + QStringLiteral("Couldn't write the whole file.\n") +
+                                  QString::fromLocal8Bit(std::strerror(ENOSPC)));
     // The raw library's own warning, then the export's failure.
     EXPECT_TRUE(boxes.lines[3].startsWith(QStringLiteral("BOX warning: Zephrane Warning | "))) << boxes.lines[3].toStdString();
-    EXPECT_EQ(boxes.lines[4], failed + QStringLiteral("Couldn't open file."));
+    EXPECT_TRUE(boxes.lines[4].startsWith(failed + QStringLiteral("Couldn't open file.\n")))
+        << boxes.lines[4].toStdString();
+    EXPECT_TRUE(boxes.lines[4].endsWith(QString::fromLocal8Bit(std::strerror(ENOSPC))));
     EXPECT_TRUE(readAll(target("full2.csv")).startsWith(QStringLiteral("\"Gate Voltage\"")));
 }
 
@@ -368,6 +386,115 @@ TEST_F(Export, RawFilesHoldEveryLevel)
     QFile file;
     ASSERT_EQ(FileSave::save(file, plot, SaveAsDlg::SpiceRawFormat, false, dir.filePath(name)), FileSave::Done);
     EXPECT_TRUE(QFileInfo::exists(dir.filePath(name + QStringLiteral(".raw"))));
+}
+
+// The rule every writer of a user's file keeps: a save that fails part-way
+// (the disk fills after a few bytes of the new file) or cannot start (the
+// folder is gone) leaves the old file byte for byte, leaves no temporary
+// beside it, and reports failure with the system's cause. Each row is one
+// writer: the 2D export formats, the raw-file library and the structure-file
+// writer of the record library.
+TEST_F(Export, EveryWriterKeepsTheOldFileWhenTheSaveFails)
+{
+    struct Writer {
+        const char* name;
+        // The files the save replaces, relative to the folder.
+        QStringList files;
+        // Runs the save of `base` (a path without the format's extension);
+        // false with the cause in `cause` on failure.
+        std::function<bool(Export& test, const QString& base, QString* cause)> save;
+    };
+    const auto exportAs = [](int format, bool section) {
+        return [format, section](Export&, const QString& base, QString* cause) {
+            Plot plot;
+            section ? makeSectionPlot(plot) : makeXyPlot(plot);
+            QFile file;
+            const int status = FileSave::save(file, plot, format, false, base);
+            *cause = FileSave::lastErrorText();
+            return status == FileSave::Done;
+        };
+    };
+    const Writer writers[] = {
+        {"cross-section structure", {"w1.str"}, exportAs(SaveAsDlg::KorvaneStandardFormat, true)},
+        {"cross-section data", {"w1.dat"}, exportAs(SaveAsDlg::ZephraneUserData, true)},
+        {"xy structure", {"w1.str", "w2.str"}, exportAs(SaveAsDlg::KorvaneStandardFormat, false)},
+        {"xy data", {"w1.dat", "w2.dat"}, exportAs(SaveAsDlg::ZephraneUserData, false)},
+        {"statistics", {"w1.dat", "w2.dat"}, exportAs(4, false)},
+        {"neural net", {"w1.net", "w2.net"}, exportAs(SaveAsDlg::NeuralNetFile, false)},
+        {"comma-separated", {"w1.csv", "w2.csv"}, exportAs(SaveAsDlg::CommaSeparatedValues, false)},
+        {"raw export", {"w.raw"}, exportAs(SaveAsDlg::SpiceRawFormat, false)},
+        {"raw library", {"w.raw"},
+         [](Export&, const QString& base, QString* cause) {
+             RawPlot* plot = raw_newPlot("title", "date", "name", "transient", "deck");
+             dvec* v = raw_newVector("time", 0, 0, 64);
+             for (int i = 0; i < 64; ++i)
+                 v->realdata[i] = i;
+             raw_pushVector(plot, v);
+             plot->scale = plot->vectors;
+             testing::internal::CaptureStderr();
+             const bool ok = raw_writeFile((base + QStringLiteral(".raw")).toUtf8().constData(), plot, false);
+             testing::internal::GetCapturedStderr();
+             *cause = QString::fromLocal8Bit(raw_lastError());
+             raw_freePlots(plot);
+             return ok;
+         }},
+        {"structure file", {"w.str"},
+         [](Export&, const QString& base, QString* cause) {
+             KDBStructure structure;
+             EXPECT_TRUE(structure.readFile(ZP_SAMPLES_DIR "/diode2d.str"));
+             std::string error;
+             const bool ok = structure.writeFile((base + QStringLiteral(".str")).toUtf8().constData(), &error);
+             *cause = QString::fromLocal8Bit(error.c_str());
+             return ok;
+         }},
+    };
+    const QByteArray old = QByteArray("the user's own file\n").repeated(200);
+    boxes.answer = true;
+    for (const Writer& w : writers) {
+        SCOPED_TRACE(w.name);
+        QTemporaryDir folder;
+        for (const QString& f : w.files) {
+            QFile file(folder.filePath(f));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(old);
+        }
+        QString cause;
+        bool saved = false;
+        {
+            // The disk is full after 32 bytes of any file.
+            ScopedFileSizeLimit full(32);
+            ASSERT_TRUE(full.active());
+            saved = w.save(*this, folder.filePath(QStringLiteral("w")), &cause);
+        }
+        EXPECT_FALSE(saved);
+        EXPECT_TRUE(cause.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << cause.toStdString();
+        for (const QString& f : w.files) {
+            QFile file(folder.filePath(f));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << f.toStdString();
+            EXPECT_EQ(file.readAll(), old) << f.toStdString();
+        }
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), w.files);
+
+        // A folder that is not there: nothing is made, the cause is given.
+        const QString gone = folder.filePath(QStringLiteral("gone/w"));
+        EXPECT_FALSE(w.save(*this, gone, &cause));
+        EXPECT_TRUE(cause.contains(QString::fromLocal8Bit(std::strerror(ENOENT)))) << cause.toStdString();
+
+        // With room, the new data replace the old file.
+        ASSERT_TRUE(w.save(*this, folder.filePath(QStringLiteral("w")), &cause)) << cause.toStdString();
+        for (const QString& f : w.files) {
+            QFile file(folder.filePath(f));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_NE(file.readAll(), old) << f.toStdString();
+        }
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), w.files);
+        Zp2dTest::freeAllSlots();
+        ElectricalInfo::add(kGate, QStringLiteral("Gate Voltage"), QStringLiteral("V"));
+        ElectricalInfo::add(kDrain, QStringLiteral("Drain Current"), QStringLiteral("A"));
+        ElectricalInfo::add(kBulk, QStringLiteral("Bulk Current"), QStringLiteral("A"));
+        ElectricalInfo::add(kSource, QStringLiteral("Source Current"), QStringLiteral("A"));
+        ElectricalInfo::add(kGraphFunction, QStringLiteral("f1"), QStringLiteral("---"));
+    }
 }
 
 } // namespace

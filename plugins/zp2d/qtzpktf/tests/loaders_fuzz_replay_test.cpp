@@ -3,6 +3,7 @@
 // a fuzzer once failed on.
 
 #include "../fuzz/conversion_fuzz_read.h"
+#include "../fuzz/filekind_fuzz_read.h"
 #include "../fuzz/loaders_fuzz_read.h"
 
 #include <fuzz_support.h>
@@ -43,6 +44,23 @@ TEST(LoaderFuzzReplay, SavedStructuresConvertWithoutFaults)
             testing::internal::CaptureStdout();
             testing::internal::CaptureStderr();
             ktfConversionFuzzRead(reinterpret_cast<const uint8_t*>(input.second.data()), input.second.size());
+            testing::internal::GetCapturedStderr();
+            testing::internal::GetCapturedStdout();
+        }
+    }
+}
+
+TEST(LoaderFuzzReplay, SavedInputsHaveTheirKindDetectedWithoutFaults)
+{
+    const std::string fuzz = ZP_FUZZ_DIR;
+    EXPECT_FALSE(zpFuzzInputs(fuzz + "/filekind-corpus").empty());
+    EXPECT_FALSE(zpFuzzInputs(fuzz + "/filekind-regressions").empty());
+    for (const std::string& folder : {fuzz + "/filekind-corpus", fuzz + "/corpus", fuzz + "/filekind-regressions"}) {
+        for (const auto& input : zpFuzzInputs(folder)) {
+            SCOPED_TRACE(folder + "/" + input.first);
+            testing::internal::CaptureStdout();
+            testing::internal::CaptureStderr();
+            ktfFileKindFuzzRead(reinterpret_cast<const uint8_t*>(input.second.data()), input.second.size());
             testing::internal::GetCapturedStderr();
             testing::internal::GetCapturedStdout();
         }

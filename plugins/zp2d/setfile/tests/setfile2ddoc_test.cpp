@@ -257,8 +257,12 @@ TEST_F(SetFileDocument, AFolderThatCannotBeWrittenGetsNoFile)
     const QKor::Error::Status status = WriteSetFile2D(inMissing, *view);
     EXPECT_TRUE(status.isError());
     EXPECT_EQ(QString::fromUtf8(status.title()), "Can Not Write File");
-    EXPECT_EQ(QString::fromUtf8(status.text()),
-              QStringLiteral("Unable to write to the file\n\"%1\".").arg(QDir::toNativeSeparators(inMissing)));
+    // The system's cause follows on a line of its own.
+    const QString text = QString::fromUtf8(status.text());
+    EXPECT_TRUE(text.startsWith(
+        QStringLiteral("Unable to write to the file\n\"%1\".\n").arg(QDir::toNativeSeparators(inMissing))))
+        << text.toStdString();
+    EXPECT_GT(text.size(), QStringLiteral("Unable to write to the file\n\"%1\".\n").arg(inMissing).size());
     EXPECT_FALSE(QFileInfo::exists(inMissing));
 
     // The view's command reports it.

@@ -10,6 +10,8 @@
 
 #include <settings.h>
 
+#include <file_size_limit.h>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -17,6 +19,8 @@
 #include <QTextFrame>
 #include <QTextTable>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <set>
 
@@ -84,13 +88,6 @@ struct InfoAndSave : ::testing::Test {
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 };
-
-bool g_failWrites = false;
-bool failingWriter(KDBStructure& s, const char* path)
-{
-    // Writes part of the file, then reports the output lost (a full disk).
-    return s.writeFile(path) && !g_failWrites;
-}
 
 } // namespace
 
@@ -268,17 +265,21 @@ TEST_F(InfoAndSave, AFailedWriteKeepsTheOldFile)
         old.write("the user's data\n");
     }
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
-    const StructureFileWriter previous = setStructureFileWriter(failingWriter);
-    g_failWrites = true;
-    const QKor::Error::Status failed = g->saveStructure(path);
-    g_failWrites = false;
+    QKor::Error::Status failed;
+    {
+        // The disk fills after 256 bytes of the new file.
+        ScopedFileSizeLimit full(256);
+        ASSERT_TRUE(full.active());
+        failed = g->saveStructure(path);
+    }
     EXPECT_EQ(failed.code(), 8);
+    EXPECT_NE(QString::fromUtf8(failed.text()).indexOf(QString::fromLocal8Bit(std::strerror(EFBIG))), -1)
+        << failed.text();
     EXPECT_EQ(contents(path), QByteArray("the user's data\n"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 
     // Written in full, the new file replaces the old one and keeps its permissions.
     ASSERT_EQ(g->saveStructure(path).kind(), 8);
-    setStructureFileWriter(previous);
     EXPECT_TRUE(contents(path).startsWith("v make3dfixture"));
     EXPECT_EQ(QFileInfo(path).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup),
               QFile::ReadGroup);

@@ -4,7 +4,10 @@
 
 #include <gifwriter.h>
 
+#include <file_size_limit.h>
+
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -225,6 +228,20 @@ TEST_F(GifTest, LimitsAndRefusals)
     ASSERT_TRUE(replace.write(path("old.gif")));
     EXPECT_LT(readAll(path("old.gif")).size(), 5000);
     EXPECT_FALSE(replace.write(path("missing/folder/x.gif")));
+
+    // A disk that fills part-way leaves the old file as it was, and nothing
+    // beside it.
+    const QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    AnimatedGifWriter bigger;
+    bigger.addImage(solid(64, 64, qRgb(9, 8, 7)));
+    const QByteArray before = readAll(path("old.gif"));
+    {
+        ScopedFileSizeLimit fullDisk(32);
+        ASSERT_TRUE(fullDisk.active());
+        EXPECT_FALSE(bigger.write(path("old.gif")));
+    }
+    EXPECT_EQ(readAll(path("old.gif")), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), files);
 }
 
 } // namespace

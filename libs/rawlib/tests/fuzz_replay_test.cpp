@@ -1,0 +1,27 @@
+// Replays the incremental-reader fuzz target's saved inputs through its entry
+// point: the seed corpus and every input that a fuzzer once failed on.
+
+#include "../fuzz/incremental_fuzz_read.h"
+
+#include <fuzz_support.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(RawIncrementalFuzzReplay, SavedInputsReadWithoutFaults)
+{
+    const std::string fuzz = ZP_FUZZ_DIR;
+    EXPECT_FALSE(zpFuzzInputs(fuzz + "/corpus").empty());
+    EXPECT_FALSE(zpFuzzInputs(fuzz + "/regressions").empty());
+    for (const std::string& folder : {fuzz + "/corpus", fuzz + "/regressions"}) {
+        for (const auto& input : zpFuzzInputs(folder)) {
+            SCOPED_TRACE(folder + "/" + input.first);
+            rawIncrementalFuzzRead(reinterpret_cast<const uint8_t*>(input.second.data()), input.second.size());
+        }
+    }
+}
+
+} // namespace
