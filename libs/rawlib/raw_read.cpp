@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -312,10 +313,291 @@ int raw_readTransposed(FILE* file, RawPlot* plot, dvec** vectors, int count)
     return 1;
 }
 
-int raw_readHspiceBinary(FILE*, RawPlot*, dvec**, int)
+namespace {
+
+// The post format's blocks: four 32-bit words (4, item count, 4, payload
+// bytes), the payload, and a trailer word. The words that read 4 tell the
+// writer's byte order.
+constexpr uint32_t kBlockMarker = 4;
+constexpr long kBlockHeaderBytes = 16;
+constexpr long kBlockTrailerBytes = 4;
+// The header text opens with up to six four-digit numbers; the last is the
+// post-format version.
+constexpr size_t kVersionFieldBytes = 24;
+constexpr size_t kVersionDigits = 4;
+// The header (titles and variable names) ends with this mark; data blocks follow.
+const char kHeaderEnd[] = "$&%#";
+// Header text beyond this is no header: a post file lists a few thousand
+// names at most, and the reader must not collect an endless text.
+constexpr size_t kMaxHeaderBytes = size_t(1) << 20;
+// A scale value above this ends the sweep (the writers put 1e30 there).
+constexpr double kEndOfSweep = 1e29;
+
+enum PostVersion : int { kPost9007 = 9007, kPost9601 = 9601, kPost2001 = 2001, kPost2013 = 2013 };
+
+uint32_t swapped32(uint32_t v)
 {
-    std::fprintf(stderr, "Write me! libs/rawlib/raw_read, %d\n", __LINE__);
-    return 0;
+    return (v >> 24) | ((v >> 8) & 0xff00u) | ((v << 8) & 0xff0000u) | (v << 24);
+}
+
+// The blocks of a post file read one after the other; the payloads of the
+// data blocks form one stream of values.
+class PostBlocks {
+public:
+    PostBlocks(FILE* in, long size) : m_in(in), m_size(size) {}
+
+    enum Result { Block, End, Broken };
+
+    // The next block's payload; End when the file ends where a block would start.
+    Result next(std::vector<unsigned char>* payload)
+    {
+        uint32_t words[4];
+        const size_t got = std::fread(words, 4, 4, m_in);
+        if (got == 0 && std::feof(m_in))
+            return End;
+        if (got != 4)
+            return Broken;
+        if (!m_known) {
+            m_known = true;
+            if (words[0] != kBlockMarker || words[2] != kBlockMarker) {
+                m_swap = swapped32(words[0]) == kBlockMarker && swapped32(words[2]) == kBlockMarker;
+                if (!m_swap)
+                    return Broken;
+            }
+        }
+        for (uint32_t& w : words)
+            w = m_swap ? swapped32(w) : w;
+        const long here = std::ftell(m_in);
+        if (words[0] != kBlockMarker || words[2] != kBlockMarker || here < 0 ||
+            long(words[3]) > m_size - here - kBlockTrailerBytes)
+            return Broken;
+        payload->resize(words[3]);
+        if (words[3] > 0 && std::fread(payload->data(), words[3], 1, m_in) != 1)
+            return Broken;
+        uint32_t trailer = 0;
+        if (std::fread(&trailer, 4, 1, m_in) != 1)
+            return Broken;
+        return Block;
+    }
+
+    bool swap() const { return m_swap; }
+    long position() const { return std::ftell(m_in); }
+
+private:
+    FILE* m_in;
+    long m_size;
+    bool m_known = false;
+    bool m_swap = false;
+};
+
+// The version from the header's leading numbers, 0 when they are not four,
+// five or six numbers of four digits or the version is not one this reader
+// knows.
+int postVersion(const std::vector<unsigned char>& header)
+{
+    std::string field(reinterpret_cast<const char*>(header.data()), std::min(header.size(), kVersionFieldBytes));
+    while (!field.empty() && (field.back() == ' ' || field.back() == '\t' || field.back() == '\n' ||
+                              field.back() == '\r' || field.back() == '\0'))
+        field.pop_back();
+    if (field.size() < 4 * kVersionDigits || field.size() % kVersionDigits != 0)
+        return 0;
+    for (const char c : field)
+        if (c < '0' || c > '9')
+            return 0;
+    const int version = std::atoi(field.c_str() + field.size() - kVersionDigits);
+    switch (version) {
+    case kPost9007:
+    case kPost9601:
+    case kPost2001:
+    case kPost2013: return version;
+    default: return 0;
+    }
+}
+
+// Bytes of one number of variable index under a version.
+int postWidth(int version, int index)
+{
+    if (version == kPost2001)
+        return 8;
+    if (version == kPost2013)
+        return index == 0 ? 8 : 4;
+    return 4;
+}
+
+double postNumber(const unsigned char* bytes, int width, bool swap)
+{
+    unsigned char b[8];
+    std::memcpy(b, bytes, size_t(width));
+    if (swap)
+        std::reverse(b, b + width);
+    if (width == 4) {
+        float f;
+        std::memcpy(&f, b, 4);
+        return double(f);
+    }
+    double d;
+    std::memcpy(&d, b, 8);
+    return d;
+}
+
+void failedToRead(const RawFileInfo* info)
+{
+    raw_message("Error: ", "Failed to read vector data points from file:  %s ", info->fileName ? info->fileName : "");
+}
+
+// Moves the values read into the vectors (a zero-filled array for one
+// without data); false when memory runs out or an array is too short.
+bool storePostValues(const std::vector<dvec*>& sorted, const std::vector<std::vector<RawComplex>>& values,
+                     const std::vector<char>& complexAt, int points)
+{
+    bool ok = true;
+    for (size_t k = 0; k < sorted.size(); ++k) {
+        dvec* v = sorted[k];
+        const bool complex = complexAt[size_t(v->index)] != 0;
+        if (!v->realdata && !v->compdata) {
+            const size_t n = size_t(std::max(points, 1));
+            if (complex)
+                v->compdata = static_cast<RawComplex*>(std::calloc(n, sizeof(RawComplex)));
+            else
+                v->realdata = static_cast<double*>(std::calloc(n, sizeof(double)));
+            if (!v->realdata && !v->compdata) {
+                raw_message("Error: ", "%s", RAW_MSG_NO_MEMORY);
+                raw_message("Error: ", "%s", "Unable to allocate memory for vector data");
+                ok = false;
+                continue;
+            }
+        } else if (v->length < points) {
+            ok = false; // an array that cannot hold the points is never written past
+            continue;
+        }
+        for (int p = 0; p < points; ++p) {
+            const RawComplex& value = values[k][size_t(p)];
+            if (v->compdata)
+                v->compdata[p] = value;
+            else
+                v->realdata[p] = value.re;
+        }
+        v->loaded = true;
+        v->length = points;
+    }
+    return ok;
+}
+
+} // namespace
+
+int raw_readHspiceBinary(FILE* file, RawPlot* plot, dvec** vectors, int count)
+{
+    if (!plot || !plot->fileInfo || !vectors || count <= 0)
+        return 0;
+    RawFileInfo* info = plot->fileInfo;
+    Source source;
+    if (!openSource(&source, file, info, false))
+        return 0;
+    FILE* in = source.file;
+    const long size = fileSize(in);
+    if (size < 0 || std::fseek(in, 0, SEEK_SET) != 0) {
+        systemError(info->fileName);
+        return 0;
+    }
+    // Every variable takes at least four bytes a point: a count the file
+    // cannot back is refused before anything is allocated.
+    if (info->variableCount <= 0 || double(info->variableCount) * 4 > double(size)) {
+        failedToRead(info);
+        return 0;
+    }
+    std::vector<dvec*> sorted;
+    if (!sortedByIndex(vectors, count, info->variableCount, &sorted)) {
+        failedToRead(info);
+        return 0;
+    }
+    // A complex variable (as the plot lists it) takes two numbers a point.
+    std::vector<char> complexAt(size_t(info->variableCount), 0);
+    for (const dvec* v = plot->vectors; v; v = v->next)
+        if (v->index >= 0 && v->index < info->variableCount && isComplexFlag(v->flags))
+            complexAt[size_t(v->index)] = 1;
+
+    PostBlocks blocks(in, size);
+    std::vector<unsigned char> payload;
+    std::vector<unsigned char> header;
+    int version = 0;
+    for (;;) {
+        if (blocks.next(&payload) != PostBlocks::Block || header.size() + payload.size() > kMaxHeaderBytes) {
+            failedToRead(info);
+            return 0;
+        }
+        // The mark may straddle two blocks: the search starts just before the new bytes.
+        const size_t markBytes = std::strlen(kHeaderEnd);
+        const size_t from = header.size() >= markBytes ? header.size() - (markBytes - 1) : 0;
+        header.insert(header.end(), payload.begin(), payload.end());
+        if (version == 0 && (version = postVersion(header)) == 0) {
+            failedToRead(info);
+            return 0;
+        }
+        if (std::search(header.begin() + long(from), header.end(), kHeaderEnd, kHeaderEnd + markBytes) != header.end())
+            break;
+    }
+
+    // The offset of each variable's numbers within a point, and the point's bytes.
+    std::vector<long> offsetOf(size_t(info->variableCount), 0);
+    long pointBytes = 0;
+    for (int i = 0; i < info->variableCount; ++i) {
+        offsetOf[size_t(i)] = pointBytes;
+        pointBytes += long(postWidth(version, i)) * (complexAt[size_t(i)] ? 2 : 1);
+    }
+    const int scaleWidth = postWidth(version, 0);
+    const bool swap = blocks.swap();
+
+    std::vector<std::vector<RawComplex>> values(sorted.size());
+    std::vector<unsigned char> pending; // bytes of a point not yet complete
+    int points = 0;
+    bool ended = false;
+    bool ok = true;
+    while (!ended) {
+        const PostBlocks::Result r = blocks.next(&payload);
+        if (r == PostBlocks::End)
+            break; // a file still being written ends where its last block ends
+        if (r == PostBlocks::Broken) {
+            failedToRead(info);
+            ok = false;
+            break;
+        }
+        size_t at = 0;
+        while (at < payload.size()) {
+            // The scale's bytes first: its value may end the sweep.
+            const size_t want = pending.size() < size_t(scaleWidth) ? size_t(scaleWidth) - pending.size()
+                                                                     : size_t(pointBytes) - pending.size();
+            const size_t take = std::min(payload.size() - at, want);
+            pending.insert(pending.end(), payload.begin() + long(at), payload.begin() + long(at + take));
+            at += take;
+            if (pending.size() == size_t(scaleWidth) && postNumber(pending.data(), scaleWidth, swap) > kEndOfSweep) {
+                ended = true;
+                break;
+            }
+            if (pending.size() < size_t(pointBytes))
+                continue;
+            for (size_t k = 0; k < sorted.size(); ++k) {
+                const int index = sorted[k]->index;
+                const int width = postWidth(version, index);
+                const unsigned char* bytes = pending.data() + offsetOf[size_t(index)];
+                RawComplex value{postNumber(bytes, width, swap), 0.0};
+                if (complexAt[size_t(index)])
+                    value.im = postNumber(bytes + width, width, swap);
+                values[k].push_back(value);
+            }
+            pending.clear();
+            ++points;
+        }
+        if (!g_progress(int(100.0 * double(blocks.position()) / double(size)))) {
+            errno = ECANCELED;
+            systemError(info->fileName);
+            ok = false;
+            break;
+        }
+    }
+    // The values read so far stay, also after a failure.
+    if (!storePostValues(sorted, values, complexAt, points))
+        ok = false;
+    return ok ? 1 : 0;
 }
 
 int QkletIGetVectors(RawPlot* plot, const char* const* names, int count)

@@ -23,8 +23,11 @@ int QkletIGetVectors(RawPlot* plot, const char* const* names, int count);
 // opened and closed here) and the vectors to fill. 1 on success, 0 on failure.
 int QkletIGetDVecsSlow(FILE* file, RawPlot* plot, dvec** vectors, int count); // formats 1, 4, 5, 6
 int raw_readTransposed(FILE* file, RawPlot* plot, dvec** vectors, int count); // formats 2, 7, 8, 9
-// The third-party binary post format (12) is not read: it writes "Write me! "
-// and answers 0.
+// The third-party binary post format (12): blocks in either byte order, a
+// header text whose leading numbers give the version (9007 and 9601 store
+// 4-byte values, 2001 8-byte values, 2013 an 8-byte scale and 4-byte values
+// for the rest), then the values point by point up to the end-of-sweep value.
+// Only the first sweep of a file is read.
 int raw_readHspiceBinary(FILE* file, RawPlot* plot, dvec** vectors, int count);
 
 // The number after "No. Points:" at the file info's offset; the file info's

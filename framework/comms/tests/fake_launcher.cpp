@@ -2,7 +2,7 @@
 // prints its own reference ("ior=...") and that of an object of another
 // interface ("other=..."), then runs commands read from standard input, one
 // per line, fields separated by tabs, and prints one answer line for each:
-//   wait-started               started IOR | start-timeout
+//   wait-started [SECONDS]     started IOR | start-timeout (default limit 60 s)
 //   load FILE SET SUB          ok ID | error ZPERR MESSAGE | exception NAME
 //   overlay ID FILE            ok | error ...
 //   overlay2 ID FILE SET       ok | error ...
@@ -62,10 +62,10 @@ public:
             throw PrincipalInterface2Exception("launcher refuses");
     }
     // The viewer's reference, or empty after the time limit.
-    std::string waitForViewer()
+    std::string waitForViewer(std::chrono::seconds limit)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_started.wait_for(lock, kStartLimit, [this] { return !m_viewer.empty(); });
+        m_started.wait_for(lock, limit, [this] { return !m_viewer.empty(); });
         return m_viewer;
     }
 
@@ -141,7 +141,9 @@ int main(int argc, char** argv)
         if (command == "quit")
             break;
         if (command == "wait-started") {
-            const std::string reference = callback->waitForViewer();
+            const std::string limit = field(f, 1);
+            const std::string reference =
+                callback->waitForViewer(limit.empty() ? kStartLimit : std::chrono::seconds(std::stol(limit)));
             if (reference.empty()) {
                 say("start-timeout");
                 continue;

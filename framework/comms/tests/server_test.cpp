@@ -29,10 +29,14 @@ using Zp5d::Comms::CServerThread;
 
 // Nothing in these tests takes more than a fraction of this.
 constexpr int kLimitMs = 60000;
+// The server thread tells the launcher at once that the program started; a
+// launcher that hears nothing within this fails the test with its reason
+// instead of waiting for the test runner's time limit.
+constexpr int kStartupNoticeSeconds = 10;
 
-bool pumpUntil(const std::function<bool()>& condition)
+bool pumpUntil(const std::function<bool()>& condition, int limitMs = kLimitMs)
 {
-    for (QDeadlineTimer deadline(kLimitMs); !condition();) {
+    for (QDeadlineTimer deadline(limitMs); !condition();) {
         if (deadline.hasExpired())
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -72,6 +76,15 @@ protected:
         ASSERT_NE(thread, nullptr);
     }
     static QString line(std::initializer_list<QString> fields) { return QStringList(fields).join('\t'); }
+    // The launcher's answer to waiting for the start-up notification.
+    static QString waitStarted(FakeLauncher& launcher)
+    {
+        const QString answer = launcher.call(line({"wait-started", QString::number(kStartupNoticeSeconds)}));
+        EXPECT_TRUE(answer.startsWith("started "))
+            << "the launcher was not told within " << kStartupNoticeSeconds
+            << " s that the program started: " << answer.toStdString();
+        return answer;
+    }
 
     QTemporaryDir dir;
     QString plot;
@@ -84,7 +97,7 @@ TEST_F(Server, TellsTheLauncherItsReferenceAndServesItsRequests)
     FakeLauncher launcher(ZP_FAKE_LAUNCHER);
     ASSERT_TRUE(launcher.isReady());
     start(launcher.ior);
-    EXPECT_EQ(launcher.call("wait-started"), "started " + QString::fromLatin1(thread->ownReference()));
+    EXPECT_EQ(waitStarted(launcher), "started " + QString::fromLatin1(thread->ownReference()));
 
     const QString loaded = launcher.call(line({"load", plot, "", "Title"}));
     ASSERT_TRUE(loaded.startsWith("ok ")) << loaded.toStdString();
@@ -127,7 +140,7 @@ TEST_F(Server, ConcurrentCallersEachGetTheirOwnAnswer)
     FakeLauncher launcher(ZP_FAKE_LAUNCHER);
     ASSERT_TRUE(launcher.isReady());
     start(launcher.ior);
-    ASSERT_TRUE(launcher.call("wait-started").startsWith("started"));
+    ASSERT_TRUE(waitStarted(launcher).startsWith("started"));
     launcher.send(line({"bg", "a", "load", plot, "", ""}));
     launcher.send(line({"bg", "b", "load", dir.filePath("missing.plt"), "", ""}));
     launcher.send(line({"bg", "c", "destroy", "99999"}));
@@ -146,7 +159,7 @@ TEST_F(Server, ARemoteShutdownClosesTheMainWindow)
     FakeLauncher launcher(ZP_FAKE_LAUNCHER);
     ASSERT_TRUE(launcher.isReady());
     start(launcher.ior);
-    ASSERT_TRUE(launcher.call("wait-started").startsWith("started"));
+    ASSERT_TRUE(waitStarted(launcher).startsWith("started"));
     EXPECT_EQ(launcher.call("shutdown"), "ok");
     EXPECT_TRUE(pumpUntil([&] { return host.windowCloses == 1; }));
     EXPECT_TRUE(thread->isFinished());
@@ -161,7 +174,7 @@ TEST_F(Server, AtExitARequestStillWaitingIsAnsweredFailed)
     FakeLauncher launcher(ZP_FAKE_LAUNCHER);
     ASSERT_TRUE(launcher.isReady());
     start(launcher.ior);
-    ASSERT_TRUE(launcher.call("wait-started").startsWith("started"));
+    ASSERT_TRUE(waitStarted(launcher).startsWith("started"));
     // The GUI thread is busy elsewhere: the request stays queued.
     launcher.send(line({"bg", "w", "load", plot, "", ""}));
     for (QDeadlineTimer deadline(kLimitMs); host.queue.isEmpty() && !deadline.hasExpired();)
@@ -186,8 +199,8 @@ TEST_F(Server, AFailingStartupCallbackIsReportedOnceAndTheServerStays)
     FakeLauncher refusing(ZP_FAKE_LAUNCHER, {"--raise"});
     ASSERT_TRUE(refusing.isReady());
     start(refusing.ior);
-    EXPECT_TRUE(refusing.call("wait-started").startsWith("started"));
-    EXPECT_TRUE(pumpUntil([&] { return host.setupFailures == 1; }));
+    EXPECT_TRUE(waitStarted(refusing).startsWith("started"));
+    EXPECT_TRUE(pumpUntil([&] { return host.setupFailures == 1; }, kStartupNoticeSeconds * 1000));
     // Still in service.
     EXPECT_TRUE(refusing.call(line({"load", plot, "", ""})).startsWith("ok "));
     Zp5d::Comms::shutdownOrb();
@@ -200,7 +213,8 @@ TEST_F(Server, AFailingStartupCallbackIsReportedOnceAndTheServerStays)
     for (const QString& parent : {launcher.other, QStringLiteral("IOR:0001")}) {
         host.setupFailures = 0;
         start(parent);
-        EXPECT_TRUE(pumpUntil([&] { return host.setupFailures == 1; })) << parent.toStdString();
+        EXPECT_TRUE(pumpUntil([&] { return host.setupFailures == 1; }, kStartupNoticeSeconds * 1000))
+            << "no start-up failure reported for " << parent.toStdString();
         QCoreApplication::processEvents();
         EXPECT_EQ(host.setupFailures, 1);
         EXPECT_TRUE(thread->isRunning());

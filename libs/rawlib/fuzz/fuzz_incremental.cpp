@@ -1,8 +1,8 @@
-// libFuzzer entry for the incremental readers (built with Clang only).
-#include "incremental_fuzz_read.h"
+// libFuzzer entry for the incremental binary readers (built with Clang only).
+#include "raw_fuzz_incremental.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    rawIncrementalFuzzRead(data, size);
+    rawFuzzIncremental(data, size);
     return 0;
 }

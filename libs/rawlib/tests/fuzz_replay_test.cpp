@@ -1,7 +1,7 @@
-// Replays the incremental-reader fuzz target's saved inputs through its entry
-// point: the seed corpus and every input that a fuzzer once failed on.
+// Replays the incremental readers' fuzz inputs through the fuzz target's
+// entry: the seed corpus, including the post-format files in both byte orders.
 
-#include "../fuzz/incremental_fuzz_read.h"
+#include "../fuzz/raw_fuzz_incremental.h"
 
 #include <fuzz_support.h>
 
@@ -11,7 +11,7 @@
 
 namespace {
 
-TEST(RawIncrementalFuzzReplay, SavedInputsReadWithoutFaults)
+TEST(RawFuzzReplay, SavedInputsReadWithoutFaults)
 {
     const std::string fuzz = ZP_FUZZ_DIR;
     EXPECT_FALSE(zpFuzzInputs(fuzz + "/corpus").empty());
@@ -19,7 +19,7 @@ TEST(RawIncrementalFuzzReplay, SavedInputsReadWithoutFaults)
     for (const std::string& folder : {fuzz + "/corpus", fuzz + "/regressions"}) {
         for (const auto& input : zpFuzzInputs(folder)) {
             SCOPED_TRACE(folder + "/" + input.first);
-            rawIncrementalFuzzRead(reinterpret_cast<const uint8_t*>(input.second.data()), input.second.size());
+            rawFuzzIncremental(reinterpret_cast<const uint8_t*>(input.second.data()), input.second.size());
         }
     }
 }

@@ -1,13 +1,21 @@
 #pragma once
-// What the 2D view takes from the Save As dialog of 2D plots: the format code
-// of the chosen filter. The dialog offers "Korvane Standard Format" and
-// "Zephrane User Data" for every plot, and the other formats for XY plots.
+// Save As of 2D plots: a file dialog whose filters are the export formats the
+// plot type offers (two for every plot, six for XY plots) and whose extra
+// "Data:" row chooses between all data and the displayed data only. The
+// format table and the code of a filter are also what the export's tests use.
 
+#include <QFileDialog>
 #include <QString>
+#include <QStringList>
+
+class QComboBox;
 
 namespace Zp2d {
 
-struct SaveAsDlg {
+class Plot;
+
+class SaveAsDlg : public QFileDialog {
+public:
     enum Format : int {
         KorvaneStandardFormat = 2,
         QuorlDataFile = 4,
@@ -17,23 +25,41 @@ struct SaveAsDlg {
         CommaSeparatedValues = 10,
     };
 
-    // The code of a filter label; a label the dialog does not offer gives 2.
-    static int formatCode(const QString& filterLabel)
-    {
-        static const struct {
-            const char* label;
-            int code;
-        } kFilters[] = {
-            {"Korvane Standard Format", KorvaneStandardFormat}, {"Zephrane User Data", ZephraneUserData},
-            {"Quorl Data File", QuorlDataFile},                 {"Neural Net I/O File", NeuralNetFile},
-            {"Spice Raw Format", SpiceRawFormat},               {"Comma Separated Values", CommaSeparatedValues},
-        };
-        for (const auto& filter : kFilters) {
-            if (filterLabel == QLatin1String(filter.label))
-                return filter.code;
-        }
-        return KorvaneStandardFormat;
-    }
+    // One export format as a filter: its name (translated in the "File
+    // Dialog" context), the pattern appended to it, its code, and whether
+    // only XY plots offer it. In the order the dialog offers them.
+    struct Filter {
+        const char* name;
+        const char* pattern;
+        int code;
+        bool xyOnly;
+    };
+    static constexpr Filter kFilters[] = {
+        {"Korvane Standard Format", " (*.str)", KorvaneStandardFormat, false},
+        {"Zephrane User Data", " (*.dat)", ZephraneUserData, false},
+        {"Quorl Data File", " (*.dat)", QuorlDataFile, true},
+        {"Neural Net I/O File", " (*.net)", NeuralNetFile, true},
+        {"Spice Raw Format", " (*.raw)", SpiceRawFormat, true},
+        {"Comma Separated Values", " (*.csv)", CommaSeparatedValues, true},
+    };
+
+    // The translated name of a filter followed by its pattern.
+    static QString filterText(const Filter& filter);
+    // The filters a plot of the type offers, in order.
+    static QStringList filtersFor(int plotType);
+    // The code of a filter text (translated name and pattern) or of a bare
+    // untranslated name; anything else gives 2. Two filters share the .dat
+    // pattern, so the name decides.
+    static int formatCode(const QString& filter);
+
+    // The dialog over the plot, parented to the main window.
+    SaveAsDlg(QWidget* parent, const Plot& plot);
+
+    // The code of the selected filter.
+    int formatCode() const { return formatCode(selectedNameFilter()); }
+
+    // The "Data:" choice: 0 "All Data", 1 "Displayed Only".
+    QComboBox* dataChoice = nullptr;
 };
 
 } // namespace Zp2d

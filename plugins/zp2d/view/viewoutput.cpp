@@ -11,15 +11,13 @@
 #include <saveasdlg.h>
 
 #include <errors.h>
+#include <shellservices.h>
 #include <reporter.h>
 
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileDialog>
-#include <QGridLayout>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -35,42 +33,27 @@ namespace {
 
 const char kPrintCreator[] = "Zephrane";
 
-QString saveAsText(const char* text) { return QCoreApplication::translate("SaveAsDlg", text); }
-
-// The file dialog with its "Data:" choice; the filters are the export
-// formats the plot type offers.
+// The Save As dialog run modally over the main window. Without a person at
+// the window (a batch run) no modal dialog is opened: nothing is saved, and
+// stderr says why.
 SaveAsAnswer runSaveAsDialog(QWidget* parent, Plot& plot)
 {
-    QFileDialog dialog(parent, saveAsText("Save As"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    QStringList filters{QStringLiteral("Korvane Standard Format (*)"), QStringLiteral("Zephrane User Data (*)")};
-    if (plot.type == PlotTypeXY)
-        filters << QStringLiteral("Quorl Data File (*)") << QStringLiteral("Neural Net I/O File (*)")
-                << QStringLiteral("Spice Raw Format (*)") << QStringLiteral("Comma Separated Values (*)");
-    dialog.setNameFilters(filters);
-    auto* data = new QComboBox(&dialog);
-    data->setObjectName(QStringLiteral("dataCombo"));
-    data->addItem(saveAsText("All Data"));
-    data->addItem(saveAsText("Displayed Only"));
-    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
-        const int row = grid->rowCount();
-        grid->addWidget(new QLabel(saveAsText("Data:"), &dialog), row, 0);
-        grid->addWidget(data, row, 1);
-    }
     SaveAsAnswer answer;
     const ViewShell& shell = viewShell();
+    const Zp5d::CShellServices* services = Zp5d::CShellServices::instance();
+    if (!shell.runDialog && !(services && services->interactive())) {
+        std::fprintf(stderr, "Save As: no interactive window to ask for a file name; nothing was saved.\n");
+        return answer;
+    }
+    SaveAsDlg dialog(parent, plot);
     if (shell.runDialog)
         shell.runDialog(&dialog);
     else
         dialog.exec();
     answer.accepted = dialog.result() == QDialog::Accepted;
     answer.files = dialog.selectedFiles();
-    QString filter = dialog.selectedNameFilter();
-    filter = filter.left(filter.indexOf(QLatin1String(" (")));
-    answer.format = SaveAsDlg::formatCode(filter);
-    answer.dataChoice = data->currentIndex();
+    answer.format = dialog.formatCode();
+    answer.dataChoice = dialog.dataChoice->currentIndex();
     return answer;
 }
 

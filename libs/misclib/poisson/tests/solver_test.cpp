@@ -295,3 +295,53 @@ TEST(PoissonSolve, SingularRowsAreReportedNotDividedBy)
     EXPECT_NE(Sink::text.find("Singular linear system"), std::string::npos);
     p1d_reset_settings();
 }
+
+namespace {
+
+// Exponential doping N0 exp(x / lambda) holds the field at Vt / lambda over
+// the whole layer. With the field exponents b set to 0 the ionisation rates
+// are the constants a_n and a_p wherever the field is not 0, and the
+// integrals have closed forms. Rates with a_p - a_n of 1/micrometre make
+// exp(I) of order e over the layer, so an integral of alpha_n - alpha_p
+// (instead of alpha_p - alpha_n) is far off both.
+TEST(PoissonSolve, IonisationIntegralsOfAConstantFieldLayer)
+{
+    constexpr double kDepth = 1.0;   // micrometres
+    constexpr double kLambda = 0.2;  // micrometres
+    constexpr double kAn = 0.5e4;    // 1/cm
+    constexpr double kAp = 1.5e4;    // 1/cm
+    Initialised s(profileText(kDepth, 201,
+                              [&](double x, double* Nd, double* Na) {
+                                  *Nd = 1e15 * std::exp(x / kLambda);
+                                  *Na = 0.0;
+                              }),
+                  kT300, true);
+    ASSERT_EQ(p1d_error_state, 0);
+    p1d_ii_bn_low = p1d_ii_bn_high = p1d_ii_bp_low = p1d_ii_bp_high = 0.0;
+    p1d_ii_an_low = p1d_ii_an_high = kAn;
+    p1d_ii_ap_low = p1d_ii_ap_high = kAp;
+    p1d_solve_equilibrium(&s.stack, kT300, s.Vt);
+    ASSERT_EQ(p1d_error_state, 0);
+
+    const double field = s.Vt / (kLambda * 1e-4);
+    const p1d_node& middle = s.stack.nodes[nodeAt(s, kDepth / 2)];
+    EXPECT_NEAR(std::fabs(middle.field) / field, 1.0, 0.02);
+    // The end nodes see their own potential as their outer neighbour's: no
+    // field and no ionisation over their half boxes.
+    for (int k = 1; k + 1 < s.stack.node_count; ++k) {
+        ASSERT_EQ(s.stack.nodes[k].alpha_n, kAn) << k;
+        ASSERT_EQ(s.stack.nodes[k].alpha_p, kAp) << k;
+    }
+
+    // I(x) = (a_p - a_n) x; IIN = integral of exp(-I) a_p, IIP = integral of
+    // exp(I(L) - I) a_n over the layer.
+    const double kappa = kAp - kAn;
+    const double L = kDepth * 1e-4;
+    const double iin = kAp / kappa * (1.0 - std::exp(-kappa * L));
+    const double iip = kAn / kappa * (std::exp(kappa * L) - 1.0);
+    EXPECT_NEAR(p1d_iin / iin, 1.0, 0.02) << p1d_iin << " vs " << iin;
+    EXPECT_NEAR(p1d_iip / iip, 1.0, 0.02) << p1d_iip << " vs " << iip;
+    EXPECT_NEAR(s.stack.nodes[s.stack.node_count - 1].ionization_integral, kappa * L, 0.02 * kappa * L);
+}
+
+} // namespace

@@ -8,6 +8,7 @@
 #include <fileinfo2d.h>
 #include <plot.h>
 #include <quantityinfo.h>
+#include <saveasdlg.h>
 #include <setfile2d.h>
 #include <slots.h>
 #include <view2d.h>
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -31,6 +33,7 @@
 #include <QTextEdit>
 #include <QTextFrame>
 #include <QTextTable>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -384,6 +387,8 @@ TEST_F(ViewOutput, SaveAsPassesTheDialogsChoices)
     };
     setViewOutputSeams(s);
 
+    // The dialog as the view runs it: its caption, start folder, filters in
+    // the order of the formats, and the "Data:" row; then the choice made.
     struct Case {
         int data;
         const char* filter;
@@ -391,22 +396,36 @@ TEST_F(ViewOutput, SaveAsPassesTheDialogsChoices)
         const char* file;
     };
     const Case cases[] = {
-        {0, "Comma Separated Values (*)", true, "a"},
-        {1, "Zephrane User Data (*)", true, "b"},
-        {1, "Spice Raw Format (*)", false, "c"}, // cancelled
+        {0, "Comma Separated Values (*.csv)", true, "a"},
+        {1, "Zephrane User Data (*.dat)", true, "b"},
+        {0, "Quorl Data File (*.dat)", true, "q"}, // the same pattern, another format
+        {1, "Spice Raw Format (*.raw)", false, "c"}, // cancelled
     };
+    const QStringList xyFilters = {"Korvane Standard Format (*.str)", "Zephrane User Data (*.dat)",
+                                   "Quorl Data File (*.dat)",         "Neural Net I/O File (*.net)",
+                                   "Spice Raw Format (*.raw)",        "Comma Separated Values (*.csv)"};
     for (const Case& c : cases) {
         viewShell().runDialog = [&](QDialog* dialog) {
-            auto* fileDialog = qobject_cast<QFileDialog*>(dialog);
-            auto* data = dialog->findChild<QComboBox*>(QStringLiteral("dataCombo"));
-            ASSERT_TRUE(fileDialog && data);
+            auto* saveAs = dynamic_cast<SaveAsDlg*>(dialog);
+            ASSERT_NE(saveAs, nullptr);
+            EXPECT_EQ(saveAs->windowTitle(), "Save As");
+            EXPECT_EQ(saveAs->labelText(QFileDialog::Accept), "&Save");
+            EXPECT_EQ(QDir(saveAs->directory()).canonicalPath(), QDir(QDir::homePath()).canonicalPath());
+            EXPECT_TRUE(saveAs->testOption(QFileDialog::DontUseNativeDialog));
+            EXPECT_EQ(saveAs->nameFilters(), xyFilters);
+            EXPECT_EQ(saveAs->selectedNameFilter(), xyFilters.front());
+            EXPECT_EQ(saveAs->formatCode(), SaveAsDlg::KorvaneStandardFormat);
+            QComboBox* data = saveAs->dataChoice;
+            ASSERT_NE(data, nullptr);
+            EXPECT_EQ(dialog->findChild<QComboBox*>(QStringLiteral("dataChoice")), data);
             ASSERT_EQ(data->count(), 2);
             EXPECT_EQ(data->itemText(0), "All Data");
             EXPECT_EQ(data->itemText(1), "Displayed Only");
+            EXPECT_EQ(data->currentIndex(), 0);
             data->setCurrentIndex(c.data);
-            fileDialog->setDirectory(f.dir.path());
-            fileDialog->selectNameFilter(QString::fromLatin1(c.filter));
-            fileDialog->selectFile(f.dir.filePath(QString::fromLatin1(c.file)));
+            saveAs->setDirectory(f.dir.path());
+            saveAs->selectNameFilter(QString::fromLatin1(c.filter));
+            saveAs->selectFile(f.dir.filePath(QString::fromLatin1(c.file)));
             if (c.accept)
                 dialog->accept();
             else
@@ -414,12 +433,35 @@ TEST_F(ViewOutput, SaveAsPassesTheDialogsChoices)
         };
         view->triggerAction(Zp5d::ActionIds::FileSaveAs, false);
     }
-    ASSERT_EQ(calls.size(), 2u);
+    ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[0].format, 10);
     EXPECT_FALSE(calls[0].displayedOnly);
     EXPECT_EQ(calls[0].name, f.dir.filePath("a"));
     EXPECT_EQ(calls[1].format, 7);
     EXPECT_TRUE(calls[1].displayedOnly);
+    EXPECT_EQ(calls[2].format, 4);
+    EXPECT_EQ(calls[2].name, f.dir.filePath("q"));
+
+    // Without a person at the window (no dialog runner, no interactive
+    // shell) no modal dialog opens and nothing is saved. Should one open
+    // all the same, it is closed after a while and the test fails.
+    viewShell().runDialog = nullptr;
+    bool opened = false;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            opened = true;
+            modal->close();
+        }
+    });
+    closer.start(200);
+    testing::internal::CaptureStderr();
+    view->triggerAction(Zp5d::ActionIds::FileSaveAs, false);
+    const std::string err = testing::internal::GetCapturedStderr();
+    closer.stop();
+    EXPECT_FALSE(opened);
+    EXPECT_NE(err.find("Save As: no interactive window"), std::string::npos) << err;
+    EXPECT_EQ(calls.size(), 3u);
 
     // Accepted without a selection: no export.
     s.saveAsDialog = [](QWidget*, Plot&) {
@@ -429,7 +471,29 @@ TEST_F(ViewOutput, SaveAsPassesTheDialogsChoices)
     };
     setViewOutputSeams(s);
     view->saveAs();
-    EXPECT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls.size(), 3u);
+}
+
+TEST_F(ViewOutput, SaveAsFiltersFollowThePlotType)
+{
+    const QStringList two = {"Korvane Standard Format (*.str)", "Zephrane User Data (*.dat)"};
+    for (const int type : {int(PlotTypeXSection), int(PlotTypeMesh), int(PlotTypeXY)}) {
+        SCOPED_TRACE(type);
+        Plot plot;
+        plot.setType(type);
+        SaveAsDlg dialog(nullptr, plot);
+        const QStringList filters = dialog.nameFilters();
+        ASSERT_EQ(filters.size(), type == PlotTypeXY ? 6 : 2);
+        EXPECT_EQ(filters.mid(0, 2), two);
+        // Each filter gives its own format, .dat twice included.
+        const int codes[] = {2, 7, 4, 5, 9, 10};
+        for (int k = 0; k < filters.size(); ++k) {
+            dialog.selectNameFilter(filters[k]);
+            EXPECT_EQ(dialog.formatCode(), codes[k]) << filters[k].toStdString();
+        }
+    }
+    EXPECT_EQ(SaveAsDlg::formatCode(QStringLiteral("Quorl Data File (*.dat)")), 4);
+    EXPECT_EQ(SaveAsDlg::formatCode(QStringLiteral("Something (*.dat)")), 2);
 }
 
 class SetFiles : public ::testing::Test {

@@ -37,12 +37,17 @@ struct SliceParts : ::testing::Test {
         planar.reset(new GDBPlanarStructVolumeMesh(*hand.g, kZZero, {1, 0, 0}, {0, 1, 0}));
         // Region 0: a triangle over (0,0)-(1,1); region 1 over (2,0)-(4,3); region 2 (gas) over (5,5)-(6,6).
         const double corners[3][3][2] = {{{0, 0}, {1, 0}, {0, 1}}, {{2, 0}, {4, 0}, {2, 3}}, {{5, 5}, {6, 5}, {5, 6}}};
-        const double values[3][3] = {{1, 5, 3}, {-2, 0, 9}, {100, 100, 100}};
+        // Region 0's first corner holds its largest value and region 1's its
+        // smallest, so the maximum must be updated also where the minimum
+        // was; region 2 has one value only (its first corner).
+        const double values[3][3] = {{5, 1, 3}, {-2, 0, 9}, {100, 100, 100}};
         for (int r = 0; r < 3; ++r) {
             int32_t id[3];
             for (int k = 0; k < 3; ++k) {
                 GDBPlanarPoint* p = planar->findOrAddPoint({corners[r][k][0], corners[r][k][1], 0});
                 id[k] = p->index;
+                if (r == 2 && k > 0)
+                    continue;
                 auto* set = new GDBValueSet;
                 set->region = r;
                 set->values = {values[r][k]};
@@ -110,6 +115,8 @@ TEST_F(SliceParts, ValueRangeOverTheRegionsTriangles)
     std::unique_ptr<SliceRegionPart> left(regionPart(0)), right(regionPart(1));
     EXPECT_EQ(left->valueRange(*planar, 0), std::make_pair(1.0, 5.0));
     EXPECT_EQ(right->valueRange(*planar, 0), std::make_pair(-2.0, 9.0));
+    std::unique_ptr<SliceRegionPart> single(regionPart(2));
+    EXPECT_EQ(single->valueRange(*planar, 0), std::make_pair(100.0, 100.0));
     // A quantity past the values reads 0.
     EXPECT_EQ(left->valueRange(*planar, 3), std::make_pair(0.0, 0.0));
     // Hidden flags and preferences are not consulted.

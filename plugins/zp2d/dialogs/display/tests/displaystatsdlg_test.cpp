@@ -119,29 +119,67 @@ TEST_F(StatsDialogTest, ApplyReplacesTheWordAndRecordsOneStepPerStatisticsView)
     DisplayStatsDlg dlg(nullptr, a);
     dlg.fill(a->plot());
 
+    // Each chart's widgets get values apart from each other and from their
+    // defaults, and the whole stored record of that chart is compared.
     const struct {
         int chart;
         std::function<void()> choose;
         int word;
+        std::function<void(const StatsDisplay&)> check;
     } cases[] = {
         {0,
          [&] {
              dlg.mpBarLine->setChecked(false);
              dlg.mpBarBox->setChecked(true);
              dlg.mpJitter->setChecked(true);
+             dlg.mpBarCum->setChecked(true);
              dlg.mpBarSpc->setChecked(false);
+             dlg.mpStack->setCurrentIndex(2);
+             dlg.mpFit->setCurrentIndex(1);
              dlg.mpXAxisList->item(1)->setSelected(true);
          },
-         (1 << 2) | (1 << 13)},
-        {1, [&] { dlg.mpRemoveSlice->setText("abc"); }, 1 << 2},
-        {3, [&] { dlg.mpJitter2->setChecked(true); }, 1 << 13},
+         (1 << 2) | (1 << 13),
+         [](const StatsDisplay& s) {
+             EXPECT_TRUE(s.types.bar.cumulative);
+             EXPECT_EQ(s.types.bar.orientation, 2);
+             EXPECT_EQ(s.types.bar.fit, 1);
+             ASSERT_EQ(s.columnCount, 1);
+             EXPECT_EQ(s.columns[0], QStringLiteral("Id"));
+         }},
+        {1, [&] { dlg.mpRemoveSlice->setText("abc"); }, 1 << 2,
+         [](const StatsDisplay& s) { EXPECT_EQ(s.types.pie.slice, 0); }},
+        {2,
+         [&] {
+             dlg.mpSctPoints->setChecked(false);
+             dlg.mpSctFit->setChecked(true);
+             dlg.mpSctMeans->setChecked(false);
+             dlg.mpSctSticks->setChecked(true);
+             dlg.mpResiduals->setCurrentIndex(2);
+             dlg.mpEllipses->setCurrentIndex(1);
+             dlg.mpControlLimits->setCurrentIndex(0);
+             dlg.mpXAxis->setCurrentIndex(dlg.mpXAxis->findText(QStringLiteral("Vt")));
+             for (int row = 0; row < dlg.mpYAxisList->count(); ++row)
+                 dlg.mpYAxisList->item(row)->setSelected(dlg.mpYAxisList->item(row)->text() == "Id");
+         },
+         (1 << 6) | (1 << 1),
+         [](const StatsDisplay& s) {
+             EXPECT_EQ(s.types.scatter.compare, 2);
+             EXPECT_EQ(s.types.scatter.lineMode, 1);
+             EXPECT_EQ(s.types.scatter.limitMode, 0);
+             ASSERT_EQ(s.columnCount, 1);
+             EXPECT_EQ(s.columns[0], QStringLiteral("Vt"));
+             ASSERT_EQ(s.yColumnCount, 1);
+             EXPECT_EQ(s.yColumns[0], QStringLiteral("Id"));
+         }},
+        {3, [&] { dlg.mpJitter2->setChecked(true); }, 1 << 13,
+         [](const StatsDisplay& s) { EXPECT_EQ(s.types.box.orientation, 0); }},
         {4,
          [&] {
              dlg.mpRayFill->setChecked(false);
              dlg.mpRaySpikes->setChecked(true);
              dlg.mpRayCircle->setChecked(true);
          },
-         (1 << 4) | (1 << 1)},
+         (1 << 4) | (1 << 1), [](const StatsDisplay&) {}},
     };
     for (const auto& c : cases) {
         dlg.mpType->setCurrentIndex(c.chart);
@@ -152,12 +190,15 @@ TEST_F(StatsDialogTest, ApplyReplacesTheWordAndRecordsOneStepPerStatisticsView)
             EXPECT_EQ(v->plot()->display.stats.chart, c.chart);
             EXPECT_EQ(v->plot()->flags[1], c.word) << c.chart;
         }
+        {
+            SCOPED_TRACE(c.chart);
+            c.check(a->plot()->display.stats);
+        }
         EXPECT_EQ(a->journal()->undoLabel(), "Statistics Display Properties");
         EXPECT_EQ(b->journal()->undoLabel(), "Statistics Display Properties");
         EXPECT_FALSE(xy->journal()->canUndo());
         EXPECT_EQ(xy->plot()->flags[1], xyWord);
     }
-    EXPECT_EQ(a->plot()->display.stats.types.pie.slice, 0); // "abc"
     // Apply without a change is still a step of its own: two undos are
     // needed to get back the word from before the sunray apply.
     a->journal()->undo();

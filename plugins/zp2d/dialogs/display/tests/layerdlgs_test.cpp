@@ -7,6 +7,7 @@
 #include "viewfixture.h"
 
 #include <coloursetchoices.h>
+#include <dialogwidgets.h>
 #include <contoursdlg.h>
 #include <junctionsdlg.h>
 #include <lightdlg.h>
@@ -728,19 +729,32 @@ TEST_F(LayerTest, VectorsFillFromDefaultsAndApplyTheWholeSet)
     dialog.mpCustom->click();
     EXPECT_FALSE(dialog.mpQuantity->isEnabled());
     EXPECT_TRUE(dialog.mpComponentY->isEnabled());
-    dialog.mpComponentY->setCurrentIndex(dialog.mpComponentY->findText(QStringLiteral("Potential")));
+    // Every field gets a value of its own (X and Y apart, every check box
+    // away from its default), so that one field copied from another shows.
+    int yRow = 1;
+    while (yRow < dialog.mpComponentY->count() && dialog.mpComponentY->itemText(yRow) == QStringLiteral("Potential"))
+        ++yRow;
+    ASSERT_LT(yRow, dialog.mpComponentY->count());
+    const int yId = impurityNamed(dialog.mpComponentY->itemText(yRow)).id;
+    ASSERT_NE(yId, 100);
+    dialog.mpComponentY->setCurrentIndex(yRow);
     dialog.onComponentActivated();
     double lo = 0.0, hi = 0.0;
-    p.vectorMagnitudeRange(100, 100, &lo, &hi);
+    p.vectorMagnitudeRange(100, yId, &lo, &hi);
     EXPECT_EQ(dialog.mpMaxFix->text(), QStringLiteral("%1").arg(hi, 0, 'g', 6));
-    EXPECT_EQ(dialog.automaticRange(100, 100), std::make_pair(lo, hi));
+    EXPECT_EQ(dialog.automaticRange(100, yId), std::make_pair(lo, hi));
     dialog.mpMinFixCheckBox->click();
     EXPECT_TRUE(dialog.mpMinFix->isEnabled());
-    dialog.mpMinFix->clear();
+    dialog.mpMinFix->setText(QStringLiteral("0.25"));
+    dialog.mpMaxFixCheckBox->click();
+    EXPECT_TRUE(dialog.mpMaxFix->isEnabled());
+    dialog.mpMaxFix->setText(QStringLiteral("4.5"));
     dialog.mpMin->setText(QStringLiteral("0.1"));
+    dialog.mpMax->setText(QStringLiteral("42"));
     dialog.mpUseInterpolation->setChecked(true);
     EXPECT_TRUE(dialog.mpGridX->isEnabled());
     dialog.mpGridX->setValue(7);
+    dialog.mpGridY->setValue(11);
     dialog.mpRegions->item(0)->setSelected(true);
     dialog.mpRegions->item(2)->setSelected(true);
     dialog.mpMaterials->item(0)->setSelected(true);
@@ -750,17 +764,20 @@ TEST_F(LayerTest, VectorsFillFromDefaultsAndApplyTheWholeSet)
     const VectorSet& set = p.display.mesh.vectors;
     EXPECT_EQ(set.mode, 1);
     EXPECT_EQ(set.quantityX, 100);
-    EXPECT_EQ(set.quantityY, 100);
+    EXPECT_EQ(set.quantityY, yId);
     EXPECT_FALSE(set.autoMin);
-    EXPECT_EQ(set.minMagnitude, 0.0);
-    EXPECT_TRUE(set.autoMax);
+    EXPECT_EQ(set.minMagnitude, double(0.25f));
+    EXPECT_FALSE(set.autoMax);
+    EXPECT_EQ(set.maxMagnitude, double(4.5f));
     EXPECT_EQ(set.minLength, double(0.1f));
-    EXPECT_EQ(set.maxLength, 30.0);
+    EXPECT_EQ(set.maxLength, 42.0);
     EXPECT_EQ(set.regions, (std::vector<int>{0, 0}));
     EXPECT_EQ(set.regionCount, 2);
+    EXPECT_EQ(set.materials.size(), 1u);
     EXPECT_EQ(set.materialCount, 1);
     EXPECT_TRUE(set.linearInterpolation);
     EXPECT_EQ(set.gridX, 7);
+    EXPECT_EQ(set.gridY, 11);
     EXPECT_EQ(set.colours, 7);
     EXPECT_TRUE(p.flags[1] & 0x80);
     EXPECT_EQ(v->journal()->undoLabel(), QStringLiteral("Vector Display Properties"));

@@ -365,14 +365,16 @@ TEST(AsaGeneration, AParameterWithoutRangeNeverMoves)
     EXPECT_NE(finalPrint.find("curvature[2][0] = "), std::string::npos);
 }
 
-TEST(AsaGeneration, IntegerParametersTakeWholeValuesInTheirRange)
+TEST(AsaGeneration, IntegerAndRealParametersStayInTheirRanges)
 {
+    // The real parameter's cost falls toward 1.5, past its upper bound 1, so
+    // that many drawn values cross that bound and must be drawn again.
     Anneal a({2, 0}, {0, -1}, {10, 1});
     a.types = {1, -1};
     a.options.LIMIT_GENERATED = 3000;
     a.cost = [](double* x, int* valid, AsaOptions*, int*) {
         *valid = 1;
-        return (x[0] - 6.3) * (x[0] - 6.3) + x[1] * x[1];
+        return (x[0] - 6.3) * (x[0] - 6.3) + (x[1] - 1.5) * (x[1] - 1.5);
     };
     a.run();
     // The derivative step leaves integers out.
@@ -380,8 +382,11 @@ TEST(AsaGeneration, IntegerParametersTakeWholeValuesInTheirRange)
         ASSERT_EQ(x[0], std::round(x[0]));
         ASSERT_GE(x[0], 0);
         ASSERT_LE(x[0], 10);
+        ASSERT_GE(x[1], -1);
+        ASSERT_LE(x[1], 1);
     }
     EXPECT_EQ(a.x[0], 6);
+    EXPECT_NEAR(a.x[1], 1, 0.01);
     EXPECT_EQ(a.tangents[0], 0);
 }
 

@@ -259,9 +259,16 @@ TEST_F(AnalysisTest, StopsEndRunsWithoutResults)
 }
 
 struct YieldTest : AnalysisTest {
+    // A measured shift that is not 0, so that a sample made from the model
+    // minus the shift (or without it) cannot pass for model + shift.
+    static constexpr double kShift = 2.5;
     QTemporaryDir work;
     QString previous = QDir::currentPath();
-    YieldTest() { QDir::setCurrent(work.path()); }
+    YieldTest()
+    {
+        QDir::setCurrent(work.path());
+        ktf_slot(f.viewA->plot()->levels.front().slot)->rsm->measuredShift = kShift;
+    }
     ~YieldTest() override { QDir::setCurrent(previous); }
 
     QStringList samplesLines(const QString& name)
@@ -322,7 +329,10 @@ TEST_F(YieldTest, HistogramPerOutputAndNumberedSamplesFiles)
         EXPECT_EQ(double(float(fields[1].toDouble())), b[size_t(s)]);
         EXPECT_GE(b[size_t(s)], 0.2 - 1e-12);
         EXPECT_LE(b[size_t(s)], 0.8 + 1e-12);
-        EXPECT_NEAR(y1s[size_t(s)], y1(5.0, b[size_t(s)]), 1e-4 * std::max(1.0, std::fabs(y1s[size_t(s)])));
+        const KTFRsm& m = *ktf_slot(f.viewA->plot()->levels.front().slot)->rsm;
+        const double inputs[2] = {5.0, b[size_t(s)]};
+        EXPECT_NEAR(y1s[size_t(s)], ktfrsm_evaluate(m, inputs) + kShift,
+                    1e-4 * std::max(1.0, std::fabs(y1s[size_t(s)])));
     }
     EXPECT_EQ(dialog.mpYAStatLbl->text(), QStringLiteral("Yield Analysis Ready"));
     EXPECT_DOUBLE_EQ(t().getInputRValue(QStringLiteral("B")), 0.5);

@@ -213,8 +213,13 @@ TEST_F(CalSynthTest, CalibrationRefusalsChangeNothing)
 }
 
 struct SynthesisTest : CalSynthTest {
+    // y2's model carries a measured shift, so y2 = 0.75 C + 0.3 meets its
+    // target 1.5 at C = 1.6: a model value without the shift (or minus it)
+    // lands elsewhere.
+    static constexpr double kShiftY2 = 0.3;
     void SetUp() override
     {
+        ktf_slot(f.viewC->plot()->levels.front().slot)->rsm->measuredShift = kShiftY2;
         f.viewA->setSelected(true);
         f.viewC->setSelected(true);
         t().setOutputTarget(QStringLiteral("y1"), 12.0);
@@ -235,10 +240,10 @@ TEST_F(SynthesisTest, OptimizerReachesTheTargets)
 {
     dialog.mpSynthMethod->setCurrentIndex(0);
     dialog.mpSynthStart->click();
-    // y1 = 2 A + 0.5 = 12 and y2 = 0.75 C = 1.5.
+    // y1 = 2 A + 0.5 = 12 and y2 = 0.75 C + 0.3 = 1.5.
     // The technology follows the controllers, to their slider's step.
     EXPECT_NEAR(value("A"), 5.75, 0.1);
-    EXPECT_NEAR(value("C"), 2.0, 0.04 + 1e-9);
+    EXPECT_NEAR(value("C"), 1.6, 0.04 + 1e-9);
     const int status = dialog.synthesis()->lastStatus();
     EXPECT_GE(status, 1);
     EXPECT_LE(status, 10);
@@ -261,17 +266,33 @@ TEST_F(SynthesisTest, AnnealingReachesTheTargets)
     asa->fields[3]->setText(QStringLiteral("5"));
     asa->onOk();
     std::srand(7);
+    // Once the run has collected its targets (y1 at 12), y1's target in the
+    // technology moves to 14: the cost follows the current target, not the
+    // value collected at the start.
+    bool moved = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!moved && !dialog.synthesis()->targets().empty()) {
+            EXPECT_EQ(dialog.synthesis()->targets()[0].measured, 12.0);
+            t().setOutputTarget(QStringLiteral("y1"), 14.0);
+            moved = true;
+        }
+    });
+    watch.start(0);
     dialog.mpSynthMethod->setCurrentIndex(1);
     dialog.mpSynthStart->click();
+    watch.stop();
+    ASSERT_TRUE(moved);
     const int status = dialog.synthesis()->lastStatus();
     EXPECT_TRUE(status == 0 || (status >= 11 && status <= 13)) << status;
     EXPECT_EQ(dialog.mpSynthStatLbl->text(), ProdModeDialog::optimizerStatusText(status));
-    // The final cost is |y1 - 12| + |y2 - 1.5| at the best state.
+    // The final cost is |y1 - 14| + |y2 - 1.5| at the best state.
     const double cost = dialog.synthesis()->outputValue(QStringLiteral("y1"));
     EXPECT_LT(cost, 0.1);
     EXPECT_NEAR(dialog.mpSynthCurVal->text().toDouble(), cost, 1e-6);
-    EXPECT_NEAR(value("A"), 5.75, 0.1);
-    EXPECT_NEAR(value("C"), 2.0, 0.1);
+    // 2 A + 0.5 = 14 and 0.75 C + 0.3 = 1.5.
+    EXPECT_NEAR(value("A"), 6.75, 0.1);
+    EXPECT_NEAR(value("C"), 1.6, 0.1);
     // The run's log stays on disk.
     EXPECT_TRUE(QFile::exists(QString::fromStdString(dialog.synthesis()->lastLogPath())));
 }

@@ -2,7 +2,7 @@
 // for; the rest is the file. Declared counts are attacker-controlled in a
 // real file, so they are taken as they come, negative and huge included.
 
-#include "incremental_fuzz_read.h"
+#include "raw_fuzz_incremental.h"
 
 #include <fuzz_support.h>
 #include <raw_plot.h>
@@ -34,7 +34,7 @@ int32_t takeInt(const uint8_t* p)
 
 } // namespace
 
-void rawIncrementalFuzzRead(const uint8_t* data, size_t size)
+void rawFuzzIncremental(const uint8_t* data, size_t size)
 {
     if (size < kControlBytes)
         return;
@@ -76,6 +76,8 @@ void rawIncrementalFuzzRead(const uint8_t* data, size_t size)
         if (format == RAW_FORMAT_BINARY_FAST || format == RAW_FORMAT_BINARY_FAST_FLOAT ||
             format == RAW_FORMAT_BINARY_FAST_XDR || format == RAW_FORMAT_BINARY_FAST_FLOAT_XDR)
             raw_readTransposed(file, plot, vectors.data(), int(vectors.size()));
+        else if (format == RAW_FORMAT_HSPICE_BINARY)
+            raw_readHspiceBinary(file, plot, vectors.data(), int(vectors.size()));
         else
             QkletIGetDVecsSlow(file, plot, vectors.data(), int(vectors.size()));
     }
