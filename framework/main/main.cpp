@@ -17,6 +17,7 @@
 #include <prodmodedialog.h>
 #include <ruler_window.h>
 #include <setfile2ddocument.h>
+#include <setfile3d.h>
 #include <startup.h>
 #include <transformdlg.h>
 #include <viewtools.h>
@@ -52,6 +53,8 @@ int main(int argc, char** argv)
     // The 3D views' cut-plane window.
     Zp3d::installCutplaneWindow();
     Zp3d::installFlatCutplanePreview();
+    // The 3D views' Load Set File and Save Set File.
+    Zp3d::installSetFiles3D();
     // The 2D view's plot arithmetic dialogs (Edit > Transform).
     Zp2d::installTransformDialogs();
     Zp5d::Plugin2DMaker make2D = Zp2d::plugin2DMaker();
