@@ -112,6 +112,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "zp3d_setfile_tool: %s: the structure cannot be shown\n", name.constData());
         return 1;
     }
+    // As in the program: a loaded view records its changes.
+    if (Zp5d::Journal::CJournal* journal = view.scene()->journal())
+        journal->startRecording();
     if (!setFile.isEmpty()) {
         const QKor::Error::Status status = view.loadSetFile(setFile);
         if (status.isError()) {

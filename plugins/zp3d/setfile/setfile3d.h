@@ -41,6 +41,10 @@ QKor::Error::Status WriteSetFile3D(const QString& fileName, Scene& scene);
 // then put back as they were before the read.
 QKor::Error::Status ReadSetFile3D(SetFileState& setFileState, const QString& fileName, Scene& scene);
 
+// The XML reader's own work on a document's text: null on success, else the
+// message of the first refusal (the non-journaled values then restored).
+QString ApplySetFile3DText(const QString& text, Scene& scene);
+
 // The reader of ".set" files, installed by the program's start-up; without
 // one such files are refused with cannotReadSetFile.
 using LegacySetFileReader3D = QKor::Error::Status (*)(const QString& fileName, Scene& scene);

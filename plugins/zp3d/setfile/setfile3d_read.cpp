@@ -970,6 +970,26 @@ void checkVersion(const CXmlInNode& root)
 
 } // namespace
 
+QString ApplySetFile3DText(const QString& text, Scene& scene)
+{
+    const Snapshot snapshot(scene);
+    try {
+        const std::unique_ptr<CXmlInNode> root(
+            Zp5d::parseXmlDocument(text, SetFile3DKeywords(), QStringLiteral("SetFile-3D")));
+        if (!root)
+            throw tr("XML Parse error: Empty file");
+        if (kwOf(root->id()) != Kw::setfile)
+            throw tr("XML Parse error: Invalid set file");
+        checkVersion(*root);
+        Reader(scene).apply(*root);
+    } catch (const QString& message) {
+        snapshot.restore(scene);
+        // Never null, so that the caller sees the failure.
+        return message.isNull() ? QStringLiteral("") : message;
+    }
+    return QString();
+}
+
 QKor::Error::Status ReadSetFile3D(SetFileState& setFileState, const QString& fileName, Scene& scene)
 {
     const QString nativeName = QDir::toNativeSeparators(fileName);
@@ -990,20 +1010,9 @@ QKor::Error::Status ReadSetFile3D(SetFileState& setFileState, const QString& fil
     const QString text = stream.readAll();
     file.close();
 
-    const Snapshot snapshot(scene);
-    try {
-        const std::unique_ptr<CXmlInNode> root(
-            Zp5d::parseXmlDocument(text, SetFile3DKeywords(), QStringLiteral("SetFile-3D")));
-        if (!root)
-            throw tr("XML Parse error: Empty file");
-        if (kwOf(root->id()) != Kw::setfile)
-            throw tr("XML Parse error: Invalid set file");
-        checkVersion(*root);
-        Reader(scene).apply(*root);
-    } catch (const QString& message) {
-        snapshot.restore(scene);
+    const QString message = ApplySetFile3DText(text, scene);
+    if (!message.isNull())
         return Zp5d::Errors::cannotReadSetFile(nativeName, message);
-    }
     return Zp5d::Errors::success();
 }
 
