@@ -176,7 +176,7 @@ TEST_F(SetFile3DTest, OptionalElementsFollowTheirObjects)
     EXPECT_TRUE(written(v).contains(" title=\"\""));
 
     neighbourFactories().isosurfaceContainer(s, nullptr);
-    makeRayContainer(s, nullptr);
+    s->setRayContainer(makeRayContainer(s, nullptr));
     text = written(v);
     EXPECT_TRUE(text.contains("  <isosurfaces draw_mode=\"solid\" />\n")) << text.toStdString();
     EXPECT_TRUE(text.contains("  <rays/>\n"));
@@ -192,7 +192,7 @@ TEST_F(SetFile3DTest, VectorColourOnlyWithTheFixedPaletteBeforeTheDrawMode)
     auto* set = dynamic_cast<CVectorSetObject*>(s->vectorSet());
     ASSERT_NE(set, nullptr);
     set->SetPaletteType(4);
-    EXPECT_FALSE(written(v).contains("color=\"#00ff00\""));
+    EXPECT_TRUE(written(v).contains("palette=\"reds\" vector_draw_mode=\"cylinder\""));
     set->SetPaletteType(7);
     set->SetFixedColor(QColor(0, 255, 0));
     const QString text = written(v);
