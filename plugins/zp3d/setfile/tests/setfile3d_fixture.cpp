@@ -62,6 +62,16 @@ View* SetFile3DTest::makeView(bool overlays)
     return v;
 }
 
+View* SetFile3DTest::makeViewOf(std::unique_ptr<KDBStructure> other)
+{
+    others.push_back(std::move(other));
+    views.emplace_back(new View(&manager, 400, 300));
+    View* v = views.back().get();
+    EXPECT_TRUE(v->scene()->loadStructure(QStringLiteral("other.str"), others.back().get(), nullptr));
+    v->scene()->journal()->startRecording();
+    return v;
+}
+
 QString SetFile3DTest::readText(const QString& file)
 {
     QFile f(file);

@@ -40,6 +40,7 @@ public:
 struct SetFile3DTest : ::testing::Test {
     SetFileViewManager manager;
     std::unique_ptr<KDBStructure> structure;
+    std::vector<std::unique_ptr<KDBStructure>> others;
     std::vector<std::unique_ptr<View>> views;
     QTemporaryDir dir;
 
@@ -49,6 +50,8 @@ struct SetFile3DTest : ::testing::Test {
     // A new view of the structure, recording. With overlays false the scene
     // has axes but no legends, title or markers.
     View* makeView(bool overlays = true);
+    // A view of another structure, kept by the fixture.
+    View* makeViewOf(std::unique_ptr<KDBStructure> other);
     Scene& scene(View* v) { return *v->scene(); }
 
     QString path(const QString& name) const { return dir.filePath(name); }

@@ -5,6 +5,7 @@
 
 #include <setfile3d_words.h>
 
+#include <cube_str.h>
 #include <display_mode.h>
 #include <object_isosurface.h>
 #include <object_markers.h>
@@ -127,6 +128,30 @@ TEST_F(SetFile3DTest, MarkerNamesAreEscapedAndReadBackUnchanged)
     ASSERT_TRUE(ApplySetFile3DText(text, scene(fresh)).isNull());
     ASSERT_EQ(scene(fresh).markers()->markers().size(), 1u);
     EXPECT_EQ(scene(fresh).markers()->markers()[0]->name(), name);
+}
+
+TEST_F(SetFile3DTest, MaterialGroupsAreMadeAtTheirFirstMember)
+{
+    Fixtures::SetFileCubeOptions contactFirst;
+    contactFirst.contactFirst = true;
+    Fixtures::SetFileCubeOptions contactsOnly;
+    contactsOnly.contactsOnly = true;
+    const struct {
+        Fixtures::SetFileCubeOptions options;
+        bool materialsFirst;
+        bool hasMaterials;
+    } cases[] = {{Fixtures::SetFileCubeOptions(), true, true}, {contactFirst, false, true}, {contactsOnly, false, false}};
+    for (const auto& c : cases) {
+        const QString text = written(makeViewOf(Fixtures::setFileCube(c.options)));
+        const int materials = text.indexOf("  <materials>\n");
+        const int contacts = text.indexOf("  <contacts>\n");
+        ASSERT_GE(contacts, 0);
+        EXPECT_EQ(materials >= 0, c.hasMaterials);
+        if (c.hasMaterials)
+            EXPECT_EQ(materials < contacts, c.materialsFirst) << text.toStdString();
+        // The word follows the material's electrode flag.
+        EXPECT_EQ(text.count("<electrode name="), c.hasMaterials ? 1 : 3);
+    }
 }
 
 TEST_F(SetFile3DTest, CutplaneChildFollowsTheKind)
