@@ -34,6 +34,8 @@
 #include <cfloat>
 #include <cmath>
 #include <memory>
+#include <set>
+#include <tuple>
 
 namespace Zp3d {
 
@@ -778,6 +780,11 @@ private:
             });
             if (!hasQuantity || !hasValue || !mStructure || !mStructure->geometry())
                 return;
+            // The scene makes one isosurface per material group and the writer
+            // lists each; one of them stands for the group, so a file read back
+            // does not multiply them.
+            if (!mAppliedIsosurfaces.insert(std::make_tuple(quantity, value, drawMode)).second)
+                return;
             const std::vector<GDBImpurity*>& menu = impurityMenu(*mStructure->geometry());
             for (size_t i = 0; i < menu.size(); ++i) {
                 if (menu[i]->name != quantity)
@@ -950,6 +957,7 @@ private:
 
     Scene& mScene;
     CObjectStruct* mStructure;
+    std::set<std::tuple<QString, double, int>> mAppliedIsosurfaces;
 };
 
 void checkVersion(const CXmlInNode& root)

@@ -295,8 +295,7 @@ TEST_F(SetFile3DTest, SetNamesGoToTheLegacyReader)
 }
 
 // Everything optional in the scene, written, read into a fresh view of the
-// same structure and written again: the same document (isosurfaces, which
-// the reader makes once per material group, compared as a set).
+// same structure and written again: the same document.
 TEST_F(SetFile3DTest, RoundTripRestoresTheSceneAsOneUndoStep)
 {
     View* v = makeView();
@@ -336,19 +335,8 @@ TEST_F(SetFile3DTest, RoundTripRestoresTheSceneAsOneUndoStep)
     Zp5d::Settings::CCamera::instance().fovy().setValue(25.0f);
     ASSERT_FALSE(fresh->loadSetFile(file).isError());
     EXPECT_EQ(scene(fresh).journal()->undoLabel(), "Load Set File");
-    auto lines = [](const QString& text) {
-        std::vector<std::string> kept;
-        std::set<std::string> isosurfaces;
-        for (const QString& line : text.split('\n')) {
-            if (line.trimmed().startsWith("<isosurface ")) {
-                if (!isosurfaces.insert(line.toStdString()).second)
-                    continue;
-            }
-            kept.push_back(line.toStdString());
-        }
-        return kept;
-    };
-    EXPECT_EQ(lines(written(fresh)), lines(original));
+    // Isosurfaces too: one element per material group's copy, made once again.
+    EXPECT_EQ(written(fresh).toStdString(), original.toStdString());
 
     scene(fresh).journal()->undo();
     EXPECT_TRUE(scene(fresh).markers()->markers().empty());
