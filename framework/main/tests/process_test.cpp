@@ -261,6 +261,29 @@ TEST_F(Program, TwoDimensionalFilesAreDrawnInBatchImages)
     EXPECT_EQ(strays, 0);
 }
 
+// A 3D set file on the command line changes the batch image; a refused one
+// is reported on standard error with the reader's message.
+TEST_F(Program, ThreeDimensionalSetFilesApplyFromTheCommandLine)
+{
+    const QString meshed = write("m.setx", "<!DOCTYPE SetFile-3D>\n<setfile version=\"1\">\n"
+                                           " <display region_color_type=\"region\" default_draw_mode=\"meshed\" />\n"
+                                           "</setfile>\n");
+    RunResult r = zephrane({"-nosplash", "-nokipc", "-png", path("a"), ZP_SAMPLES_DIR "/cube3d.str"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    r = zephrane({"-nosplash", "-nokipc", ZP_SAMPLES_DIR "/cube3d.str", "-set", meshed, "-png", path("b")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QImage plain(path("a.png"));
+    const QImage withSetFile(path("b.png"));
+    ASSERT_FALSE(plain.isNull());
+    ASSERT_EQ(plain.size(), withSetFile.size());
+    EXPECT_NE(plain, withSetFile);
+
+    const QString newer = write("v2.setx", "<!DOCTYPE SetFile-3D>\n<setfile version=\"2\"/>\n");
+    r = zephrane({"-nosplash", "-nokipc", ZP_SAMPLES_DIR "/cube3d.str", "-set", newer, "-png", path("c")});
+    EXPECT_TRUE(r.err.contains("Can Not Read Set File")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("XML Parse error: Unsupported file version (2)")) << r.err.toStdString();
+}
+
 // Start-up and shut-down with watchers attached.
 using StartupDriver = Program;
 

@@ -7,6 +7,7 @@
 #include <plugin3d.h>
 #include <probe_window.h>
 #include <ruler_window.h>
+#include <setfile3d.h>
 
 namespace Zp3d {
 
@@ -21,6 +22,8 @@ void install()
     installMarkersWindow();
     installCutplaneWindow();
     installFlatCutplanePreview();
+    // Load Set File and Save Set File of the 3D views.
+    installSetFiles3D();
 }
 
 Zp5d::Plugin3DMaker plugin3DMaker()
