@@ -7,6 +7,7 @@
 #include <displaydialogs.h>
 #include <flat_preview.h>
 #include <functionsdlg.h>
+#include <legacy_setfile3d.h>
 #include <mainmenus.h>
 #include <mainwinpreferences.h>
 #include <markers_window.h>
@@ -52,6 +53,8 @@ int main(int argc, char** argv)
     // The 3D views' cut-plane window.
     Zp3d::installCutplaneWindow();
     Zp3d::installFlatCutplanePreview();
+    // The 3D views' older keyword set files (File > Load Set File, -set).
+    Zp3d::installLegacySetFile3D();
     // The 2D view's plot arithmetic dialogs (Edit > Transform).
     Zp2d::installTransformDialogs();
     Zp5d::Plugin2DMaker make2D = Zp2d::plugin2DMaker();
