@@ -18,6 +18,7 @@
 #include <prodmodedialog.h>
 #include <ruler_window.h>
 #include <setfile2ddocument.h>
+#include <setfile3d.h>
 #include <startup.h>
 #include <transformdlg.h>
 #include <viewtools.h>
@@ -53,7 +54,9 @@ int main(int argc, char** argv)
     // The 3D views' cut-plane window.
     Zp3d::installCutplaneWindow();
     Zp3d::installFlatCutplanePreview();
-    // The 3D views' older keyword set files (File > Load Set File, -set).
+    // The 3D views' Load Set File and Save Set File, and the older keyword
+    // set files (".set") that Load Set File hands on.
+    Zp3d::installSetFiles3D();
     Zp3d::installLegacySetFile3D();
     // The 2D view's plot arithmetic dialogs (Edit > Transform).
     Zp2d::installTransformDialogs();

@@ -6,6 +6,7 @@
 // raises its own errors in; only the document reader catches it.
 
 #include <xmlreader.h>
+#include <xmlvalues.h>
 
 #include <QColor>
 #include <QString>
@@ -33,19 +34,21 @@ const Zp5d::XmlKeywordTable& setFile2DKeywords();
 inline SetFile2DKeyword keywordOf(int id) { return static_cast<SetFile2DKeyword>(id); }
 inline int idOf(SetFile2DKeyword keyword) { return static_cast<int>(keyword); }
 
-// "XML Parse error: Syntax error in <tag> tag, "attribute" attribute",
-// translated, raised as a QString. Never returns.
-[[noreturn]] void raiseSyntaxError(const QString& tag, const QString& attribute);
-QString syntaxErrorText(const QString& tag, const QString& attribute);
+// The shared value texts and their syntax error (xmlvalues.h).
+using Zp5d::raiseSyntaxError;
+using Zp5d::syntaxErrorText;
+using Zp5d::parseBoolAttribute;
+using Zp5d::parseColorAttribute;
+using Zp5d::parseIntAttribute;
+using Zp5d::parseDoubleAttribute;
+using Zp5d::boolText;
+using Zp5d::intText;
+using Zp5d::doubleText;
+using Zp5d::colorText;
 
 // Parsers: value, then the element's and the attribute's names for the error.
-bool parseBoolAttribute(const QString& value, const QString& tag, const QString& attribute);
-QColor parseColorAttribute(const QString& value, const QString& tag, const QString& attribute);
 int parseFillStyle(const QString& value, const QString& tag, const QString& attribute);
 int parsePalette(const QString& value, const QString& tag, const QString& attribute);
-// Integers: base 10, C locale, 32-bit; reals: C locale. Anything else raises.
-int parseIntAttribute(const QString& value, const QString& tag, const QString& attribute);
-double parseDoubleAttribute(const QString& value, const QString& tag, const QString& attribute);
 
 // Mesh display mode ("solid" 0 … "point_cloud" 4) and colour mode
 // ("materials" 0, "regions" 1, "contours" 2), case-insensitive; the error
@@ -54,10 +57,6 @@ int parseDisplayModeText(const QString& value, const QString& tag, const QString
 int parseColorModeText(const QString& value, const QString& tag, const QString& attribute);
 
 // Writers.
-QString boolText(bool b);
-QString intText(int n);
-QString doubleText(double x); // 6 significant digits, %g style
-QString colorText(const QColor& c); // "#rrggbb", alpha dropped
 QString alignText(int n);
 QString scaleText(int n);
 QString fillStyleText(int n);

@@ -15,6 +15,7 @@
 #include <scene_neighbours.h>
 #include <scene_overlays.h>
 #include <scene_services.h>
+#include <setfile3d.h>
 
 #include <gdb_structure.h>
 
@@ -28,7 +29,6 @@
 #include <viewprefs.h>
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QMatrix4x4>
 #include <QSet>
@@ -785,42 +785,11 @@ QKor::Error::Status ReadLegacySetFile3D(const QString& fileName, Scene& scene)
     return Zp5d::Errors::success();
 }
 
-namespace {
-
-// The set-file reader that was installed before this one; it reads every
-// name that does not end in ".set".
-using SetFileRead = void (*)(QKor::Error::Status& status, const QString& file, Scene* scene);
-SetFileRead g_otherSetFileRead = nullptr;
-
-void readSetFile(QKor::Error::Status& status, const QString& file, Scene* scene)
-{
-    if (!file.endsWith(QLatin1String(".set"), Qt::CaseInsensitive)) {
-        if (g_otherSetFileRead)
-            g_otherSetFileRead(status, file, scene);
-        return;
-    }
-    QFile probe(file);
-    if (!scene || !probe.open(QIODevice::ReadOnly)) {
-        status = Zp5d::Errors::cannotReadFile(QDir::toNativeSeparators(file));
-        return;
-    }
-    probe.close();
-    status = ReadLegacySetFile3D(file, *scene);
-    scene->setFileState().loaded = !status.isError();
-}
-
-} // namespace
-
 void installLegacySetFile3D()
 {
     LegacySetFile3DKeywords();
     LegacySetFile2DCommandWords();
-    SetFileOperations operations = setFileOperations();
-    if (operations.read == &readSetFile)
-        return;
-    g_otherSetFileRead = operations.read;
-    operations.read = &readSetFile;
-    setSetFileOperations(operations);
+    setLegacySetFileReader3D(&ReadLegacySetFile3D);
 }
 
 } // namespace Zp3d

@@ -38,10 +38,9 @@ int legacyRegionDrawMode(int value);
 // within the box along its normal: -1 to 1, 0 at the centre.
 double cutplaneElevation(const Point3d& p, double pan, double pitch, const BoundingBox& box);
 
-// Builds the keyword tables and puts the reader behind the 3D views' Load Set
-// File (the scene's set-file seam) for names ending in ".set", in any letter
-// case; other names go on to the set-file reader installed before. Called
-// once by the program's start-up.
+// Builds the keyword tables and hands the reader to the 3D set-file reader,
+// which sends it the names ending in ".set" (any letter case) that Load Set
+// File is given. Called once by the program's start-up.
 void installLegacySetFile3D();
 
 } // namespace Zp3d

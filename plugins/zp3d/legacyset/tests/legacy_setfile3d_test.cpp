@@ -21,6 +21,7 @@
 #include <scene.h>
 #include <scene_neighbours.h>
 #include <scene_overlays.h>
+#include <setfile3d.h>
 
 #include <view_test_support.h>
 
@@ -89,6 +90,8 @@ void installRealObjects()
         installOverlayObjects();
         installLegendObjects();
         installIsosurfaceObjects();
+        // As the program's start-up does.
+        installSetFiles3D();
         installLegacySetFile3D();
         return true;
     }();
@@ -596,10 +599,11 @@ TEST_F(LegacySetFileTest, FilesTheHeaderScanDoesNotKnow)
     EXPECT_FALSE(ReadLegacySetFile3D(dir.filePath("missing.set"), *scene).isError());
 }
 
-// The program's start-up puts the reader behind the scene's set-file seam:
-// ".set" names in any letter case come here, other names go on.
+// The program's start-up hands the reader to the 3D set-file reader behind
+// the scene's set-file seam: ".set" names in any letter case come here.
 TEST_F(LegacySetFileTest, InstalledBehindTheSetFileSeam)
 {
+    EXPECT_EQ(legacySetFileReader3D(), &ReadLegacySetFile3D);
     auto read = setFileOperations().read;
     ASSERT_TRUE(read);
     QKor::Error::Status status;

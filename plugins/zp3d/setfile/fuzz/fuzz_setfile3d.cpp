@@ -1,0 +1,8 @@
+// libFuzzer entry for the 3D set-file reader.
+#include "setfile3d_fuzz_read.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    setFile3DFuzzRead(data, size);
+    return 0;
+}

@@ -1,0 +1,26 @@
+// Replays the 3D set-file fuzz target's saved inputs through its entry point:
+// the seed corpus and every input that a fuzzer once failed on.
+
+#include "../fuzz/setfile3d_fuzz_read.h"
+
+#include <fuzz_support.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(SetFile3DFuzzReplay, SavedInputsApplyWithoutFaults)
+{
+    const std::string fuzz = ZP_FUZZ_DIR;
+    EXPECT_FALSE(zpFuzzInputs(fuzz + "/corpus").empty());
+    for (const std::string& folder : {fuzz + "/corpus", fuzz + "/regressions"}) {
+        for (const auto& input : zpFuzzInputs(folder)) {
+            SCOPED_TRACE(folder + "/" + input.first);
+            setFile3DFuzzRead(reinterpret_cast<const uint8_t*>(input.second.data()), input.second.size());
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,137 @@
+// zp3d_setfile_tool: the 3D set files from a shell, on a 3D view made off-screen.
+//   zp3d_setfile_tool save STRUCTURE [-set IN] OUT
+//       loads the structure into a 3D view, applies IN when given (Load Set
+//       File), then writes OUT (Save Set File)
+//   zp3d_setfile_tool load STRUCTURE FILE
+//       applies FILE to a view of the structure and prints the undo label
+// Errors are printed on standard error; the exit status is non-zero then.
+#include <setfile3d.h>
+
+#include <object_cutplane_tool.h>
+#include <object_isosurface.h>
+#include <object_legend.h>
+#include <object_vector_set.h>
+#include <overlay_objects.h>
+#include <ray_traces.h>
+#include <scene.h>
+#include <scene_neighbours.h>
+#include <view3d.h>
+
+#include <journal.h>
+#include <kdb_structure.h>
+#include <reporter.h>
+#include <settings.h>
+#include <viewmanager.h>
+
+#include <QApplication>
+#include <QFile>
+
+#include <cstdio>
+
+using namespace Zp3d;
+
+namespace {
+
+class ToolViewManager : public Zp5d::CAbstractViewManager {
+public:
+    void addView(Zp5d::CView*) override {}
+    void removeView(Zp5d::CView*) override {}
+    void views(std::vector<Zp5d::CView*>&, int) override {}
+    void selectedViews(std::vector<Zp5d::CView*>&, int) override {}
+    void setCurrentViewChangedCallback(std::function<void()>) override {}
+    QDialog* createFileInfoDialog(const std::vector<QWidget*>&, int) override { return nullptr; }
+    bool openStructure(KDBStructure*, const Zp5d::CommandLineRequest*) override { return false; }
+    void suppressSelectionOnRelease(bool) override {}
+    void makeGLContextCurrent() override {}
+    void updateView(Zp5d::CView*) override {}
+    QWidget* widget() override { return nullptr; }
+    QListWidget* thumbnailList() override { return nullptr; }
+};
+
+int usage()
+{
+    std::fprintf(stderr, "usage: zp3d_setfile_tool save STRUCTURE [-set IN] OUT\n"
+                         "       zp3d_setfile_tool load STRUCTURE FILE\n");
+    return 2;
+}
+
+// The objects the program's 3D plug-in installs at start-up.
+void installObjects()
+{
+    NeighbourFactories objects = neighbourFactories();
+    objects.rayContainer = &makeRayContainer;
+    setNeighbourFactories(objects);
+    installIsosurfaceObjects();
+    installVectorSetObjects();
+    installCutplaneTool();
+    installOverlayObjects();
+    installLegendObjects();
+    installSetFiles3D();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    if (args.size() < 3 || (args[0] != "save" && args[0] != "load"))
+        return usage();
+    const bool save = args[0] == "save";
+    QString setFile;
+    const int setAt = args.indexOf("-set");
+    if (setAt >= 0) {
+        if (!save || setAt + 1 >= args.size())
+            return usage();
+        setFile = args[setAt + 1];
+        args.erase(args.begin() + setAt, args.begin() + setAt + 2);
+    }
+    if (args.size() != 3)
+        return usage();
+    if (!save)
+        setFile = args[2];
+
+    Zp5d::Settings::createAll();
+    installObjects();
+    int failures = 0;
+    // Reported errors go to standard error, never to a box.
+    Zp5d::setReportSink([&failures](const QKor::Error::Status& s) {
+        ++failures;
+        std::fprintf(stderr, "%s\n%s\n", s.title() ? s.title() : "", s.text() ? s.text() : "");
+    });
+
+    const QByteArray name = QFile::encodeName(args[1]);
+    KDBStructure structure;
+    if (!QFile::exists(args[1]) || !structure.readFile(name.constData())) {
+        std::fprintf(stderr, "zp3d_setfile_tool: %s: not a readable structure file\n", name.constData());
+        return 1;
+    }
+    ToolViewManager manager;
+    View view(&manager, 400, 300);
+    if (!view.scene()->loadStructure(args[1], &structure, nullptr)) {
+        std::fprintf(stderr, "zp3d_setfile_tool: %s: the structure cannot be shown\n", name.constData());
+        return 1;
+    }
+    // As in the program: a loaded view records its changes.
+    if (Zp5d::Journal::CJournal* journal = view.scene()->journal())
+        journal->startRecording();
+    if (!setFile.isEmpty()) {
+        const QKor::Error::Status status = view.loadSetFile(setFile);
+        if (status.isError()) {
+            Zp5d::reportError(status);
+            return 1;
+        }
+        if (!save) {
+            Zp5d::Journal::CJournal* journal = view.scene()->journal();
+            std::printf("applied %s; undo: %s\n", qPrintable(setFile),
+                        journal ? qPrintable(journal->undoLabel()) : "");
+        }
+    }
+    if (save) {
+        view.saveSetFile(args[2]);
+        if (failures)
+            return 1;
+        std::printf("wrote %s\n", qPrintable(args[2]));
+    }
+    return 0;
+}
