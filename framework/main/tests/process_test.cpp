@@ -284,6 +284,33 @@ TEST_F(Program, ThreeDimensionalSetFilesApplyFromTheCommandLine)
     EXPECT_TRUE(r.err.contains("XML Parse error: Unsupported file version (2)")) << r.err.toStdString();
 }
 
+// An older keyword set file on a 3D structure from the command line: applied
+// with a message per unknown keyword; a 2D command file is refused.
+TEST_F(Program, OldKeywordSetFilesApplyToThreeDimensionalViews)
+{
+    const QString cube = QStringLiteral(ZP_SAMPLES_DIR "/cube3d.str");
+    RunResult r = zephrane({"-nosplash", "-nokipc", "-png", path("plain"), cube});
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+
+    const QString old = write("old.set", "x_axis_visibility 0\ndraw_mode_id 1\nregion_color_type 1\nfoo 1\n");
+    r = zephrane({"-nosplash", "-nokipc", cube, "-set", old, "-png", path("old")});
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("Unrecognized field 'foo' ignored.")) << r.err.toStdString();
+    const QImage plain(path("plain.png"));
+    const QImage applied(path("old.png"));
+    ASSERT_FALSE(plain.isNull());
+    ASSERT_EQ(applied.size(), plain.size());
+    EXPECT_NE(applied, plain);
+
+    const QString two = write("two.set", "draw\ngraph\nshow\n");
+    r = zephrane({"-nosplash", "-nokipc", cube, "-set", two, "-png", path("two")});
+    ASSERT_TRUE(r.finished);
+    EXPECT_TRUE(r.err.contains("Load Set File")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("The set file does not look like a 3D set file. Load aborting.")) << r.err.toStdString();
+}
+
 // Start-up and shut-down with watchers attached.
 using StartupDriver = Program;
 

@@ -6,6 +6,7 @@
 #include <markers_window.h>
 #include <plugin3d.h>
 #include <probe_window.h>
+#include <legacy_setfile3d.h>
 #include <ruler_window.h>
 #include <setfile3d.h>
 
@@ -24,6 +25,8 @@ void install()
     installFlatCutplanePreview();
     // Load Set File and Save Set File of the 3D views.
     installSetFiles3D();
+    // Older keyword set files (".set") behind Load Set File.
+    installLegacySetFile3D();
 }
 
 Zp5d::Plugin3DMaker plugin3DMaker()

@@ -1,0 +1,795 @@
+// The reader of the older keyword set files of 3D views. The whole file is
+// scanned first (unknown keywords reported, 2D command words counted), so
+// that a refused file changes nothing; then its records are applied to the
+// scene, the camera, the cut plane and a few preferences, and the end steps
+// set the matrices, the zoom, the three-point plane and the visibility.
+#include "legacy_setfile3d.h"
+
+#include <display_mode.h>
+#include <object_material.h>
+#include <object_region.h>
+#include <object_legend.h>
+#include <object_struct.h>
+#include <scene.h>
+#include <scene_camera.h>
+#include <scene_neighbours.h>
+#include <scene_overlays.h>
+#include <scene_services.h>
+#include <setfile3d.h>
+
+#include <gdb_structure.h>
+
+#include <korfile_ascii_input.h>
+#include <korfile_stream.h>
+
+#include <errors.h>
+#include <junknames.h>
+#include <lights.h>
+#include <scene3d.h>
+#include <viewprefs.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QMatrix4x4>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+namespace Zp3d {
+
+namespace {
+
+// The keywords in their fixed order; the position selects the handling.
+constexpr const char* kKeywordTable[] = {
+    "x_axis_visibility", "y_axis_visibility", "z_axis_visibility", "sub_title", "title",
+    "cm_00", "cm_01", "cm_02", "cm_03", "cm_10", "cm_11", "cm_12", "cm_13",
+    "cm_20", "cm_21", "cm_22", "cm_23", "cm_30", "cm_31", "cm_32", "cm_33",
+    "contour_legend", "auto_max_limit", "auto_min_limit", "name-of-doping", "imp_menu_index",
+    "legend_auto_mapping", "legend_mapping", "legend_nbr_of_colors", "legend_palette", "legend_type",
+    "limit_select_type", "contour_max_imp_value", "contour_min_imp_value", "coord_selection", "coord_type",
+    "X_REVERSE", "Y_REVERSE", "XY_SWAP", "ELEV", "PAN", "PITCH", "point_1", "point_2", "point_3",
+    "project_vector_quantities", "three_points", "non-enable-contour-object", "display_mode_id", "draw_mode_id",
+    "electrode", "electrode_label", "global_bbox_max", "global_bbox_min", "non-visible-object", "iso_surf",
+    "iso_surf_draw_mode_id", "light0_color", "light0_enabled", "light0_intensity", "light0_latitude",
+    "light0_longitude", "light1_color", "light1_enabled", "light1_intensity", "light1_latitude",
+    "light1_longitude", "mat_info", "modelview_x_scale", "modelview_y_scale", "modelview_z_scale",
+    "number-of-non-enable-contour-objects", "number-of-non-visible-objects", "overlay_line",
+    "overlay_mode_active", "overlay_rectangle", "overlay_text", "proj_3d_aspect", "proj_3d_depth_cue",
+    "proj_3d_z_far", "proj_3d_fovy", "proj_3d_height", "proj_3d_z_near", "proj_3d_type", "region",
+    "region_color_type", "region_label", "region_legend",
+    "sm_00", "sm_01", "sm_02", "sm_03", "sm_10", "sm_11", "sm_12", "sm_13",
+    "sm_20", "sm_21", "sm_22", "sm_23", "sm_30", "sm_31", "sm_32", "sm_33",
+    "ss_xyz", "show_cut_plane", "show_cut_plane_x_axis", "show_cut_plane_y_axis",
+};
+
+// Positions of the table that have a handling of their own.
+enum Keyword : int {
+    XAxisVisibility = 0,
+    YAxisVisibility = 1,
+    ZAxisVisibility = 2,
+    SubTitle = 3,
+    Title = 4,
+    Cm00 = 5,
+    Cm33 = 20,
+    ContourLegend = 21,
+    AutoMaxLimit = 22,
+    AutoMinLimit = 23,
+    NameOfDoping = 24,
+    ImpMenuIndex = 25,
+    LegendAutoMapping = 26,
+    LegendMapping = 27,
+    LegendNbrOfColors = 28,
+    LegendPalette = 29,
+    LegendType = 30,
+    LimitSelectType = 31,
+    ContourMaxImpValue = 32,
+    ContourMinImpValue = 33,
+    CoordSelection = 34,
+    CoordType = 35,
+    XReverse = 36,
+    YReverse = 37,
+    XYSwap = 38,
+    Elev = 39,
+    Pan = 40,
+    Pitch = 41,
+    Point1 = 42,
+    Point3 = 44,
+    ProjectVectorQuantities = 45,
+    ThreePoints = 46,
+    NonEnableContourObject = 47,
+    DisplayModeId = 48,
+    DrawModeId = 49,
+    Electrode = 50,
+    ElectrodeLabel = 51,
+    NonVisibleObject = 54,
+    IsoSurf = 55,
+    IsoSurfDrawModeId = 56,
+    Light0Color = 57,
+    Light0Longitude = 61,
+    Light1Color = 62,
+    Light1Longitude = 66,
+    ModelviewXScale = 68,
+    ModelviewZScale = 70,
+    Proj3dDepthCue = 78,
+    Proj3dFovy = 80,
+    Proj3dType = 83,
+    Region = 84,
+    RegionColorType = 85,
+    RegionLabel = 86,
+    RegionLegend = 87,
+    Sm00 = 88,
+    Sm33 = 103,
+    KeywordCount = 108,
+};
+static_assert(std::size(kKeywordTable) == KeywordCount, "the keyword table holds 108 keywords");
+
+constexpr bool sameText(const char* a, const char* b)
+{
+    return *a == *b && (*a == 0 || sameText(a + 1, b + 1));
+}
+// The positions named above must point at their own keyword.
+static_assert(sameText(kKeywordTable[Cm33], "cm_33") && sameText(kKeywordTable[ContourLegend], "contour_legend"));
+static_assert(sameText(kKeywordTable[ContourMinImpValue], "contour_min_imp_value"));
+static_assert(sameText(kKeywordTable[Point1], "point_1") && sameText(kKeywordTable[Point3], "point_3"));
+static_assert(sameText(kKeywordTable[DrawModeId], "draw_mode_id") && sameText(kKeywordTable[IsoSurf], "iso_surf"));
+static_assert(sameText(kKeywordTable[Light0Color], "light0_color") &&
+              sameText(kKeywordTable[Light1Longitude], "light1_longitude"));
+static_assert(sameText(kKeywordTable[ModelviewXScale], "modelview_x_scale"));
+static_assert(sameText(kKeywordTable[Proj3dDepthCue], "proj_3d_depth_cue") &&
+              sameText(kKeywordTable[Proj3dFovy], "proj_3d_fovy") &&
+              sameText(kKeywordTable[Proj3dType], "proj_3d_type"));
+static_assert(sameText(kKeywordTable[Region], "region") && sameText(kKeywordTable[RegionLegend], "region_legend"));
+static_assert(sameText(kKeywordTable[Sm00], "sm_00") && sameText(kKeywordTable[Sm33], "sm_33"));
+
+const char* const k2DCommandWords[] = {"draw", "footer", "function", "graph", "key", "label", "log",
+                                       "mark", "range", "select", "sequence", "show", "xygraph", "zoom"};
+
+// A file is taken for a 2D command file at its third record with a 2D command word.
+constexpr unsigned kRefusalWordCount = 3;
+// No handling reads more values than this ("electrode_label": two texts and four integers).
+constexpr std::size_t kMostValuesRead = 6;
+// How far an unrecognised file is looked at to tell text from binary data:
+// the record reader's own header look-ahead.
+constexpr qint64 kSniffBytes = 1024;
+// Points of the three-point plane closer to one line than this give no plane.
+constexpr double kCollinearLength = 1e-6;
+// A plane normal this close to the y axis has no pan direction: the plane is horizontal.
+constexpr double kVerticalNormalLength = 0.001;
+// Elevations closer to the centre than this are the centre.
+constexpr double kCentreElevation = 0.001;
+// Degrees and radians as the file's angles were always converted.
+constexpr double kRadiansToDegrees = 57.29577951308232;
+constexpr double kDegreesToRadians = 0.017453292519943295;
+// Colour components from the file are clamped into the 8-bit range.
+constexpr int kMaxColourComponent = 255;
+
+QString trError(const char* text) { return QCoreApplication::translate("Error Messages", text); }
+
+// One record of the file with a recognised keyword and its first values.
+struct Record {
+    int position = 0;
+    std::vector<KorFileItem> values;
+};
+
+// The values of one record, read one after another; past the end they are empty.
+class Values {
+public:
+    explicit Values(const std::vector<KorFileItem>& values) : mValues(values) {}
+
+    // The low 32 bits of the integer value.
+    int integer() { return int(int32_t(uint32_t(uint64_t(next().asInt64())))); }
+    double real() { return next().asDouble(); }
+    uint64_t count() { return next().asUInt64(); }
+    QString text()
+    {
+        KorFileItem item = next();
+        if (item.type() == KorFileItemType::None)
+            return QString();
+        const DW_String s = item.asString();
+        return s.text() ? QString::fromUtf8(s.text(), int(s.length())) : QString();
+    }
+    Point3d point()
+    {
+        const double x = real();
+        const double y = real();
+        const double z = real();
+        return {x, y, z};
+    }
+    QColor colour()
+    {
+        const int r = integer();
+        const int g = integer();
+        const int b = integer();
+        auto clamp = [](int c) { return std::clamp(c, 0, kMaxColourComponent); };
+        return QColor(clamp(r), clamp(g), clamp(b));
+    }
+
+private:
+    KorFileItem next() { return mNext < mValues.size() ? mValues[mNext++] : KorFileItem(); }
+
+    const std::vector<KorFileItem>& mValues;
+    std::size_t mNext = 0;
+};
+
+// What the first pass found.
+struct Scan {
+    std::vector<Record> records;
+    bool refused = false;
+};
+
+// Reads every record; reports each unrecognised keyword on stderr and stops
+// at the third 2D command word.
+Scan scanRecords(KorFileInput& in)
+{
+    const auto& keywords = LegacySetFile3DKeywords();
+    const auto& words2D = LegacySetFile2DCommandWords();
+    Scan scan;
+    unsigned count2D = 0;
+    while (const char* k = in.nextRecord()) {
+        const std::string keyword(k);
+        if (!keyword.empty() && keyword[0] == '#')
+            continue;
+        if (keyword.empty() && in.nextItem()->type() == KorFileItemType::None)
+            continue;
+        const auto found = keywords.find(keyword);
+        if (found == keywords.end()) {
+            std::cerr << "Unrecognized field '" << QString::fromUtf8(k).toLatin1().constData() << "' ignored."
+                      << std::endl;
+            if (words2D.count(keyword) && ++count2D >= kRefusalWordCount) {
+                scan.refused = true;
+                return scan;
+            }
+            continue;
+        }
+        Record record;
+        record.position = found->second;
+        while (record.values.size() < kMostValuesRead) {
+            KorFileItem* item = in.nextItem();
+            if (item->type() == KorFileItemType::None)
+                break;
+            record.values.push_back(*item);
+        }
+        scan.records.push_back(std::move(record));
+    }
+    return scan;
+}
+
+// Bytes that no text file holds.
+bool looksBinary(const QByteArray& head)
+{
+    for (const char c : head) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\v' && byte != '\f' && byte != '\r') ||
+            byte == 0x7f)
+            return true;
+    }
+    return false;
+}
+
+// The allowed contour colour counts, as the XML set files correct theirs.
+int allowedColourCount(uint64_t n)
+{
+    if (n <= 2)
+        return 2;
+    if (n <= 10)
+        return int(n);
+    if (n <= 15)
+        return 15;
+    if (n <= 20)
+        return 20;
+    if (n <= 25)
+        return 25;
+    return 30;
+}
+
+// The state of one read, applied record by record.
+class Reader {
+public:
+    explicit Reader(Scene& scene) : mScene(scene), mMode(scene.displayMode()) {}
+
+    void apply(const Record& record);
+    void endSteps();
+
+private:
+    void applyRegion(const QString& name, bool electrodes, int hidden, int transparent, int draw);
+    void applyRegionLabel(const QString& name, bool electrodes, const QString& label, int hidden, const QColor& c);
+    void setAxisHidden(int axis, bool hidden);
+    void setLegendHidden(CObjectLegend* legend, bool hidden);
+    void cutplaneFromThreePoints();
+    void applyVisibility();
+
+    Scene& mScene;
+    CDisplayMode* mMode;
+    QSet<QString> mHiddenNames;
+    QSet<QString> mNonContouredNames;
+    QMatrix4x4 mCm;
+    QMatrix4x4 mSm;
+    Point3d mPoints[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    bool mDopingNameGiven = false;
+    bool mAutomaticMappingGiven = false;
+    bool mThreePoints = false;
+};
+
+void Reader::setAxisHidden(int axis, bool hidden)
+{
+    CObjectAxisContainer* axes = mScene.axes();
+    if (axes && size_t(axis) < axes->axes().size())
+        axes->axes()[size_t(axis)]->setHidden(hidden);
+}
+
+void Reader::setLegendHidden(CObjectLegend* legend, bool hidden)
+{
+    // The legend's own setter: a legend the view has not filled yet (before
+    // its first picture) ignores hiding through the object interface.
+    if (auto* core = dynamic_cast<CLegendCore*>(legend))
+        core->setLegendHidden(hidden);
+    else if (legend)
+        legend->setHidden(hidden);
+}
+
+void Reader::applyRegion(const QString& name, bool electrodes, int hidden, int transparent, int draw)
+{
+    CObjectStruct* structure = mScene.structureObject();
+    if (!structure)
+        return;
+    for (CObjectMaterial* material : structure->materials()) {
+        if (material->isElectrode() != electrodes)
+            continue;
+        const auto& regions = material->regions();
+        const auto it = std::find_if(regions.begin(), regions.end(),
+                                     [&](const CObjectRegion* r) { return r->name() == name; });
+        if (it == regions.end())
+            continue;
+        (*it)->setHidden(hidden != 0);
+        (*it)->setTransparent(transparent != 0);
+        (*it)->setDrawMode(legacyRegionDrawMode(draw));
+    }
+}
+
+void Reader::applyRegionLabel(const QString& name, bool electrodes, const QString& label, int hidden,
+                              const QColor& c)
+{
+    CObjectStruct* structure = mScene.structureObject();
+    if (!structure)
+        return;
+    for (CObjectMaterial* material : structure->materials()) {
+        if (material->isElectrode() != electrodes)
+            continue;
+        const auto& regions = material->regions();
+        const auto it = std::find_if(regions.begin(), regions.end(),
+                                     [&](const CObjectRegion* r) { return r->name() == name; });
+        if (it == regions.end())
+            continue;
+        (*it)->setLabelText(label);
+        (*it)->setShowLabel(hidden == 0);
+        (*it)->setLabelColor(c);
+    }
+}
+
+void Reader::apply(const Record& record)
+{
+    using namespace Zp5d::Settings;
+    Values v(record.values);
+    const int k = record.position;
+    if (k >= Cm00 && k <= Cm33) {
+        mCm((k - Cm00) / 4, (k - Cm00) % 4) = float(v.real());
+        return;
+    }
+    if (k >= Sm00 && k <= Sm33) {
+        mSm((k - Sm00) / 4, (k - Sm00) % 4) = float(v.real());
+        return;
+    }
+    if (k >= Light0Color && k <= Light1Longitude) {
+        const bool first = k <= Light0Longitude;
+        auto apply = [&](auto& light) {
+            switch (k - (first ? Light0Color : Light1Color)) {
+            case 0: light.color().setValue(v.colour()); break;
+            case 1: light.enabled().setValue(v.integer() != 0); break;
+            case 2: light.intensity().setValue(double(float(v.real()))); break;
+            case 3: light.latitude().setValue(double(float(v.real()))); break;
+            default: light.longitude().setValue(double(float(v.real()))); break;
+            }
+        };
+        if (first)
+            apply(CLight0::instance());
+        else
+            apply(CLight1::instance());
+        return;
+    }
+    if (k >= ModelviewXScale && k <= ModelviewZScale) {
+        CModelView& prefs = CModelView::instance();
+        auto& item = k == ModelviewXScale ? prefs.scaleXEnabled()
+                     : k == ModelviewZScale ? prefs.scaleZEnabled()
+                                            : prefs.scaleYEnabled();
+        item.setValue(v.integer() != 0);
+        return;
+    }
+    DisplayCutplane* cut = mMode ? &mMode->cutplane() : nullptr;
+    switch (k) {
+    case XAxisVisibility:
+    case YAxisVisibility:
+    case ZAxisVisibility: setAxisHidden(k - XAxisVisibility, v.integer() == 0); break;
+    case SubTitle:
+        if (CObjectTitle* title = mScene.title())
+            title->setUserSubtitle(v.text());
+        break;
+    case Title:
+        if (CObjectTitle* title = mScene.title())
+            title->setUserTitle(v.text());
+        break;
+    case ContourLegend: setLegendHidden(mScene.contourLegend(), v.integer() == 0); break;
+    case RegionLegend: setLegendHidden(mScene.regionLegend(), v.integer() == 0); break;
+    case AutoMaxLimit:
+        if (mMode)
+            mMode->setAutoMaxLimit(v.integer() != 0);
+        break;
+    case AutoMinLimit:
+        if (mMode)
+            mMode->setAutoMinLimit(v.integer() != 0);
+        break;
+    case NameOfDoping: {
+        const QString name = v.text();
+        if (!name.isEmpty() && mMode) {
+            mMode->setDopingName(Zp5d::beamDisplayName(name));
+            mDopingNameGiven = true;
+        }
+        break;
+    }
+    case ImpMenuIndex: {
+        const int index = v.integer();
+        if (!mDopingNameGiven && mMode)
+            mMode->setDopingName(mScene.impurityName(index));
+        break;
+    }
+    case LegendAutoMapping:
+        if (v.integer() != 0 && mMode) {
+            mMode->setContourMappingType(2);
+            mAutomaticMappingGiven = true;
+        }
+        break;
+    case LegendMapping: {
+        const int m = v.integer();
+        if (!mAutomaticMappingGiven && mMode)
+            mMode->setContourMappingType(m == 0 ? 0 : m == 1 ? 1 : 2);
+        break;
+    }
+    case LegendNbrOfColors:
+        if (mMode)
+            mMode->setContourNbrOfColors(allowedColourCount(v.count()));
+        break;
+    case LegendPalette: {
+        const int p = v.integer();
+        if (mMode)
+            mMode->setContourPaletteType(p >= 1 && p <= 6 ? p : 0);
+        break;
+    }
+    case LegendType:
+        if (mMode)
+            mMode->setContourType(v.integer() == 1 ? 1 : 0);
+        break;
+    case LimitSelectType: {
+        const int t = v.integer();
+        if (mMode)
+            mMode->setContourLimitSelectType(t == 1 || t == 2 ? t : 0);
+        break;
+    }
+    case ContourMaxImpValue:
+        if (mMode)
+            mMode->setMaxImpurityValue(v.real());
+        break;
+    case ContourMinImpValue:
+        if (mMode)
+            mMode->setMinImpurityValue(v.real());
+        break;
+    case CoordSelection:
+        CCoordinateSystem::instance().selection().setValue(v.integer() == 1 ? CCoordinateSystem::UserDefined
+                                                                            : CCoordinateSystem::Automatic);
+        break;
+    case CoordType:
+        CCoordinateSystem::instance().type().setValue(v.integer() == 1 ? CCoordinateSystem::LeftHanded
+                                                                       : CCoordinateSystem::RightHanded);
+        break;
+    case XReverse:
+    case YReverse:
+    case XYSwap:
+    case ProjectVectorQuantities: {
+        const bool on = v.integer() != 0;
+        if (cut)
+            (k == XReverse ? cut->reverseX : k == YReverse ? cut->reverseY : k == XYSwap ? cut->swapXY
+                                                                                          : cut->projectVectors) = on;
+        break;
+    }
+    case Elev:
+    case Pan:
+    case Pitch: {
+        const double value = v.real();
+        if (cut)
+            (k == Elev ? cut->elevation : k == Pan ? cut->pan : cut->pitch) = value;
+        break;
+    }
+    case Point1:
+    case Point1 + 1:
+    case Point3: mPoints[k - Point1] = v.point(); break;
+    case ThreePoints: mThreePoints = v.integer() != 0; break;
+    case NonEnableContourObject: mNonContouredNames.insert(v.text()); break;
+    case NonVisibleObject: mHiddenNames.insert(v.text()); break;
+    case DisplayModeId: {
+        const int bits = v.integer();
+        if (mMode) {
+            mMode->setContourDisplayOn((bits & (1 << 1)) != 0);
+            mMode->setRayTraceDisplayOn((bits & (1 << 2)) != 0);
+            mMode->setIsosurfaceDisplayOn((bits & (1 << 3)) != 0);
+            mMode->setVectorDisplayOn((bits & (1 << 4)) != 0);
+        }
+        break;
+    }
+    case DrawModeId: {
+        const int d = v.integer();
+        if (mMode)
+            mMode->setDrawMode(d >= 0 && d <= 3 ? d : DrawModeDefault);
+        break;
+    }
+    case Electrode:
+    case Region: {
+        const QString name = v.text();
+        const int hidden = v.integer();
+        const int transparent = v.integer();
+        const int draw = v.integer();
+        applyRegion(name, k == Electrode, hidden, transparent, draw);
+        break;
+    }
+    case ElectrodeLabel:
+    case RegionLabel: {
+        const QString name = v.text();
+        const QString label = v.text();
+        const int hidden = v.integer();
+        const QColor colour = v.colour();
+        applyRegionLabel(name, k == ElectrodeLabel, label, hidden, colour);
+        break;
+    }
+    case IsoSurf: {
+        const QString name = v.text();
+        const double value = v.real();
+        CObjectStruct* structure = mScene.structureObject();
+        if (name.isEmpty() || !structure || !structure->geometry())
+            break;
+        const int index = structure->geometry()->impurityIndex(Zp5d::beamDisplayName(name), preferenceSortQuantity());
+        if (index != -1) {
+            // The isosurface takes the draw mode the file has set so far.
+            QKor::Error::Status ignored;
+            mScene.addIsosurface(ignored, index, value, mMode ? mMode->isosurfaceDrawMode() : 0, false);
+        }
+        break;
+    }
+    case IsoSurfDrawModeId: {
+        const int d = v.integer();
+        if (mMode)
+            mMode->setIsosurfaceDrawMode(d == 1 || d == 2 ? d : 0);
+        break;
+    }
+    case Proj3dDepthCue: {
+        const int d = v.integer();
+        CCamera::instance().depthCue().setValue(CCamera::DepthCue(d == 0 || d == 1 ? d : 2));
+        break;
+    }
+    case Proj3dFovy: {
+        // A field of view that is not a positive finite angle would break the zoom bounds.
+        const float fovy = float(v.real());
+        if (std::isfinite(fovy) && fovy > 0.0f)
+            CCamera::instance().fovy().setValue(fovy);
+        break;
+    }
+    case Proj3dType:
+        CCamera::instance().projection().setValue(v.integer() == 1 ? CCamera::Orthogonal : CCamera::Perspective);
+        break;
+    case RegionColorType:
+        if (mMode)
+            mMode->setRegionColorType(v.integer() == 1 ? 1 : 0);
+        break;
+    default: break; // accepted without a handling
+    }
+}
+
+void Reader::endSteps()
+{
+    SceneCamera& camera = mScene.camera();
+    camera.modelMatrix.setToIdentity();
+    camera.viewMatrix = mCm * mSm;
+    mScene.projection().zoom = clampZoom(1.0f);
+    if (mThreePoints)
+        cutplaneFromThreePoints();
+    applyVisibility();
+}
+
+void Reader::cutplaneFromThreePoints()
+{
+    if (!mMode)
+        return;
+    DisplayCutplane& cut = mMode->cutplane();
+    const Point3d& p1 = mPoints[0];
+    Point3d d1 = Point3d::subtract(mPoints[2], p1);
+    Point3d d2 = Point3d::subtract(mPoints[1], p1);
+    const Point3d g = Point3d::cross(d1, d2);
+    double pan = cut.pan;
+    double pitch = cut.pitch;
+    if (std::sqrt(Point3d::dot(g, g)) >= kCollinearLength) {
+        Point3d::normalize(d1);
+        Point3d::normalize(d2);
+        Point3d n = Point3d::cross(d1, d2);
+        Point3d::normalize(n);
+        if (n.y < 0)
+            n = Point3d::scale(n, -1.0);
+        Point3d w{n.x, 0.0, n.z};
+        if (std::sqrt(Point3d::dot(w, w)) < kVerticalNormalLength) {
+            pan = 0.0;
+            pitch = 90.0;
+        } else {
+            Point3d::normalize(w);
+            auto angle = [](double c) { return std::acos(std::clamp(c, -1.0, 1.0)) * kRadiansToDegrees; };
+            pan = angle(w.z);
+            if (w.x < 0)
+                pan = 360.0 - pan;
+            pitch = 180.0 - angle(Point3d::dot(w, n));
+        }
+    }
+    const BoundingBox box = mScene.structureBoundingBox();
+    if (box.empty)
+        return;
+    cut.pan = pan;
+    cut.pitch = pitch;
+    cut.elevation = cutplaneElevation(p1, pan, pitch, box);
+    cut.mode = 4;
+}
+
+void Reader::applyVisibility()
+{
+    CObjectStruct* structure = mScene.structureObject();
+    if (!structure)
+        return;
+    if (mHiddenNames.contains(structure->name())) {
+        structure->setHidden(true);
+        return;
+    }
+    structure->setHidden(false);
+    for (CObjectMaterial* material : structure->materials()) {
+        const bool contact = material->isElectrode();
+        const QString prefix = contact ? QStringLiteral("Contact ") : QStringLiteral("Material ");
+        const QString fullName = prefix + material->name();
+        material->setContoured(!mNonContouredNames.contains(contact ? fullName : material->name()));
+        if (mHiddenNames.contains(fullName)) {
+            material->setHidden(true);
+            continue;
+        }
+        for (CObjectRegion* region : material->regions())
+            region->setHidden(mHiddenNames.contains(region->name()));
+    }
+}
+
+// Opens the file for the record reader. A file the header scan does not
+// recognise is read as headerless ASCII records when it is text, and
+// refused when it holds binary data.
+struct OpenedFile {
+    std::unique_ptr<KorFileIfstream> stream;
+    std::unique_ptr<KorFileInput> textReader;
+    bool binary = false;
+
+    KorFileInput* reader() const { return textReader ? textReader.get() : stream->reader(); }
+};
+
+void openRecords(const QString& fileName, OpenedFile& file)
+{
+    const QByteArray path = fileName.toUtf8();
+    file.stream = std::make_unique<KorFileIfstream>(path.constData());
+    if (file.stream->kind() != KorFileStreamUnrecognised)
+        return;
+    QFile raw(fileName);
+    if (!raw.open(QIODevice::ReadOnly))
+        return;
+    if (looksBinary(raw.read(kSniffBytes))) {
+        file.binary = true;
+        return;
+    }
+    file.textReader = std::make_unique<KorFileAsciiInput>(
+        new KorFileInputStream2(path.constData(), KorFileIstream::kBufferCapacity), 1);
+}
+
+} // namespace
+
+const std::unordered_map<std::string, int>& LegacySetFile3DKeywords()
+{
+    static const std::unordered_map<std::string, int> map = [] {
+        std::unordered_map<std::string, int> m;
+        for (int i = 0; i < KeywordCount; ++i)
+            m.emplace(kKeywordTable[i], i);
+        return m;
+    }();
+    return map;
+}
+
+const std::unordered_set<std::string>& LegacySetFile2DCommandWords()
+{
+    static const std::unordered_set<std::string> words(std::begin(k2DCommandWords), std::end(k2DCommandWords));
+    return words;
+}
+
+int legacyRegionDrawMode(int value)
+{
+    if (value >= 0 && value <= 3)
+        return value;
+    return value == 4 ? DrawModeDefault : 0;
+}
+
+double cutplaneElevation(const Point3d& p, double pan, double pitch, const BoundingBox& box)
+{
+    const double a = pan * kDegreesToRadians;
+    const double b = pitch * kDegreesToRadians;
+    const Point3d u1{std::cos(a), 0.0, -std::sin(a)};
+    const Point3d u2{std::sin(b) * std::sin(a), std::cos(b), std::sin(b) * std::cos(a)};
+    const Point3d n = Point3d::cross(u1, u2);
+    const Point3d c = box.center();
+    const Point3d d = Point3d::subtract(Point3d::add(c, n), c);
+    const double length = Point3d::dot(d, d);
+    auto along = [&](const Point3d& q) {
+        return length == 0.0 ? 0.0 : Point3d::dot(Point3d::subtract(q, c), d) / length;
+    };
+    double tmin = 0.0;
+    double tmax = 0.0;
+    for (const double x : {box.minX, box.maxX})
+        for (const double y : {box.minY, box.maxY})
+            for (const double z : {box.minZ, box.maxZ}) {
+                const double t = along({x, y, z});
+                if (t < tmin)
+                    tmin = t;
+                else if (t > tmax)
+                    tmax = t;
+            }
+    const Point3d q = Point3d::add(c, Point3d::scale(n, Point3d::dot(n, p) - Point3d::dot(n, c)));
+    const double t = along(q);
+    if (std::fabs(t) < kCentreElevation)
+        return 0.0;
+    if (t < 0.0)
+        return t < tmin ? -1.0 : -std::fabs(t / tmin);
+    return t > tmax ? 1.0 : std::fabs(t / tmax);
+}
+
+QKor::Error::Status ReadLegacySetFile3D(const QString& fileName, Scene& scene)
+{
+    Scan scan;
+    {
+        OpenedFile file;
+        openRecords(fileName, file);
+        if (file.binary)
+            return Zp5d::Errors::cannotReadSetFile(
+                fileName,
+                trError(QT_TRANSLATE_NOOP("Error Messages", "The file is neither a text nor a record file.")));
+        scan = scanRecords(*file.reader());
+    }
+    if (scan.refused)
+        return Zp5d::Errors::customError(
+            trError(QT_TRANSLATE_NOOP("Error Messages", "Load Set File")),
+            trError(
+                QT_TRANSLATE_NOOP("Error Messages", "The set file does not look like a 3D set file. Load aborting.")));
+
+    if (CObjectStruct* structure = scene.structureObject())
+        if (CObjectIsosurfaceContainer* container = structure->isosurfaceContainer())
+            scene.deleteIsosurfaceContainer(container);
+    Reader reader(scene);
+    for (const Record& record : scan.records)
+        reader.apply(record);
+    reader.endSteps();
+    return Zp5d::Errors::success();
+}
+
+void installLegacySetFile3D()
+{
+    LegacySetFile3DKeywords();
+    LegacySetFile2DCommandWords();
+    setLegacySetFileReader3D(&ReadLegacySetFile3D);
+}
+
+} // namespace Zp3d

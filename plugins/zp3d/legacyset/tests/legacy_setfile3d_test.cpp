@@ -1,0 +1,700 @@
+// The keyword set-file reader on a real scene (real axes, title, legends and
+// isosurfaces). The dangers: a handling picked by the wrong table position,
+// the matrix product taken the wrong way round, sticky flags read as "last
+// record wins", degrees and radians mixed in the three-point plane, a 2D
+// command file that changes preferences before it is refused, and an
+// unreadable binary file reported as a successful load.
+#include <legacy_setfile3d.h>
+
+#include <object_isosurface.h>
+#include <object_legend.h>
+
+#include <gdb_fixtures.h>
+#include <gdb_structure.h>
+#include <kdb_structure.h>
+
+#include <display_mode.h>
+#include <object_material.h>
+#include <object_region.h>
+#include <object_struct.h>
+#include <overlay_objects.h>
+#include <scene.h>
+#include <scene_neighbours.h>
+#include <scene_overlays.h>
+#include <setfile3d.h>
+
+#include <view_test_support.h>
+
+#include <errors.h>
+#include <journal.h>
+#include <lights.h>
+#include <scene3d.h>
+#include <store.h>
+#include <viewprefs.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+
+#include <gtest/gtest.h>
+
+using namespace Zp3d;
+using Zp5d::Journal::CJournal;
+
+namespace {
+
+class Host : public SceneHost {
+public:
+    CJournal* journal() const override { return const_cast<CJournal*>(&mJournal); }
+    void refreshAfterCommand() override {}
+    void setRefinementLevels(int, int) override {}
+    bool isNormalized() const override { return false; }
+    CJournal mJournal;
+};
+
+// Box regions added to the cube's geometry (Silicon "substrate", Oxide
+// "oxide"): a Silicon region named like its material, a region name shared
+// by both materials (twice in Silicon) and an electrode of Silicon, which
+// becomes a contact material also named "Silicon".
+void addRegion(GDBStructure& g, const QString& name, int32_t code, bool electrode)
+{
+    auto* region = new GDBRegion(&g, name, int32_t(g.regions.size()), code, electrode, electrode ? 1 : 0);
+    region->bounds = BoundingBox::fromCorners({0, 0, 0}, {1, 1, 1});
+    region->boundsValid = true;
+    g.materialByCode(code)->regionIds.push_back(region->id);
+}
+
+std::unique_ptr<GDBStructure> namedGeometry()
+{
+    std::unique_ptr<KDBStructure> s = Fixtures::cube2();
+    GDBStructure* g = nullptr;
+    GDBStructure::createFromStructure("/tmp/legacy/cube2.str", *s, nullptr, &g);
+    std::unique_ptr<GDBStructure> geometry(g);
+    if (geometry) {
+        addRegion(*geometry, "Silicon", 3, false);
+        addRegion(*geometry, "shared", 3, false);
+        addRegion(*geometry, "shared", 3, false);
+        addRegion(*geometry, "shared", 1, false);
+        addRegion(*geometry, "gate", 3, true);
+    }
+    return geometry;
+}
+
+void installRealObjects()
+{
+    static const bool installed = [] {
+        installOverlayObjects();
+        installLegendObjects();
+        installIsosurfaceObjects();
+        // As the program's start-up does.
+        installSetFiles3D();
+        installLegacySetFile3D();
+        return true;
+    }();
+    (void)installed;
+}
+
+struct LegacySetFileTest : ::testing::Test {
+    Host host;
+    std::unique_ptr<Scene> scene;
+    QTemporaryDir dir;
+
+    void SetUp() override
+    {
+        Zp5d::Settings::createAll();
+        Zp5d::Settings::resetAll();
+        installRealObjects();
+        scene = std::make_unique<Scene>(&host);
+        std::unique_ptr<GDBStructure> g = namedGeometry();
+        ASSERT_TRUE(g);
+        new CObjectStruct(scene.get(), g.release(), host.journal());
+        ASSERT_TRUE(scene->structureObject());
+        // As a load does: the axes are laid out around the structure.
+        scene->axes()->fit(scene->structureBoundingBox());
+        host.mJournal.startRecording();
+    }
+    void TearDown() override
+    {
+        scene.reset();
+        Zp5d::Settings::resetAll();
+    }
+
+    QString write(const QByteArray& text, const QString& name = "old.set")
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+        return path;
+    }
+    QKor::Error::Status load(const QByteArray& text) { return ReadLegacySetFile3D(write(text), *scene); }
+
+    CDisplayMode& mode() { return *scene->displayMode(); }
+    CObjectMaterial* material(const QString& name, bool contact)
+    {
+        for (CObjectMaterial* m : scene->structureObject()->materials())
+            if (m->name() == name && m->isElectrode() == contact)
+                return m;
+        return nullptr;
+    }
+    // The n-th region of that name in the material.
+    CObjectRegion* region(CObjectMaterial* m, const QString& name, int n = 0)
+    {
+        for (CObjectRegion* r : m->regions())
+            if (r->name() == name && n-- == 0)
+                return r;
+        return nullptr;
+    }
+    CObject* axis(int i) { return scene->axes()->axes()[size_t(i)]; }
+    bool hasIsosurfaces() { return scene->structureObject()->isosurfaceContainer() != nullptr; }
+    void addIsosurface()
+    {
+        QKor::Error::Status status;
+        scene->addIsosurface(status, 0, 1e16, 0, false);
+        ASSERT_FALSE(status.isError());
+        ASSERT_TRUE(hasIsosurfaces());
+    }
+};
+
+TEST_F(LegacySetFileTest, KeywordTablesHoldTheirWordsInOrder)
+{
+    // An independent copy of the table: the position selects the handling.
+    const char* const expected[] = {
+        "x_axis_visibility", "y_axis_visibility", "z_axis_visibility", "sub_title", "title", "cm_00", "cm_01",
+        "cm_02", "cm_03", "cm_10", "cm_11", "cm_12", "cm_13", "cm_20", "cm_21", "cm_22", "cm_23", "cm_30",
+        "cm_31", "cm_32", "cm_33", "contour_legend", "auto_max_limit", "auto_min_limit", "name-of-doping",
+        "imp_menu_index", "legend_auto_mapping", "legend_mapping", "legend_nbr_of_colors", "legend_palette",
+        "legend_type", "limit_select_type", "contour_max_imp_value", "contour_min_imp_value", "coord_selection",
+        "coord_type", "X_REVERSE", "Y_REVERSE", "XY_SWAP", "ELEV", "PAN", "PITCH", "point_1", "point_2",
+        "point_3", "project_vector_quantities", "three_points", "non-enable-contour-object", "display_mode_id",
+        "draw_mode_id", "electrode", "electrode_label", "global_bbox_max", "global_bbox_min",
+        "non-visible-object", "iso_surf", "iso_surf_draw_mode_id", "light0_color", "light0_enabled",
+        "light0_intensity", "light0_latitude", "light0_longitude", "light1_color", "light1_enabled",
+        "light1_intensity", "light1_latitude", "light1_longitude", "mat_info", "modelview_x_scale",
+        "modelview_y_scale", "modelview_z_scale", "number-of-non-enable-contour-objects",
+        "number-of-non-visible-objects", "overlay_line", "overlay_mode_active", "overlay_rectangle", "overlay_text",
+        "proj_3d_aspect", "proj_3d_depth_cue", "proj_3d_z_far", "proj_3d_fovy", "proj_3d_height", "proj_3d_z_near",
+        "proj_3d_type", "region", "region_color_type", "region_label", "region_legend", "sm_00", "sm_01", "sm_02",
+        "sm_03", "sm_10", "sm_11", "sm_12", "sm_13", "sm_20", "sm_21", "sm_22", "sm_23", "sm_30", "sm_31", "sm_32",
+        "sm_33", "ss_xyz", "show_cut_plane", "show_cut_plane_x_axis", "show_cut_plane_y_axis"};
+    const auto& map = LegacySetFile3DKeywords();
+    ASSERT_EQ(map.size(), std::size(expected));
+    for (int i = 0; i < int(std::size(expected)); ++i) {
+        SCOPED_TRACE(expected[i]);
+        ASSERT_TRUE(map.count(expected[i]));
+        EXPECT_EQ(map.at(expected[i]), i);
+    }
+    EXPECT_FALSE(map.count("x_reverse")) << "case-sensitive";
+    const auto& words = LegacySetFile2DCommandWords();
+    EXPECT_EQ(words.size(), 14u);
+    for (const char* w : {"draw", "footer", "function", "graph", "key", "label", "log", "mark", "range", "select",
+                          "sequence", "show", "xygraph", "zoom"}) {
+        EXPECT_TRUE(words.count(w)) << w;
+        EXPECT_FALSE(map.count(w)) << w;
+    }
+}
+
+TEST(LegacyRegionDrawMode, MapsFileValues)
+{
+    const std::pair<int, int> cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 5}, {5, 0}, {9, 0}, {-1, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(legacyRegionDrawMode(c.first), c.second) << c.first;
+}
+
+// One keyword case: what is set before, the file, and what must hold after.
+struct KeywordCase {
+    const char* name;
+    std::function<void(LegacySetFileTest&)> before;
+    const char* file;
+    std::function<void(LegacySetFileTest&)> check;
+};
+
+TEST_F(LegacySetFileTest, KeywordHandlings)
+{
+    using T = LegacySetFileTest;
+    auto nothing = [](T&) {};
+    const KeywordCase cases[] = {
+        {"axis hidden by 0", nothing, "x_axis_visibility 0\n", [](T& t) { EXPECT_TRUE(t.axis(0)->isHidden()); }},
+        {"axis shown by 1", [](T& t) { t.axis(1)->setHidden(true); }, "y_axis_visibility 1\n",
+         [](T& t) { EXPECT_FALSE(t.axis(1)->isHidden()); }},
+        {"axis shown by 7", [](T& t) { t.axis(2)->setHidden(true); }, "z_axis_visibility 7\n",
+         [](T& t) { EXPECT_FALSE(t.axis(2)->isHidden()); }},
+        {"automatic mapping, then mapping", [](T& t) { t.mode().setContourMappingType(0); },
+         "legend_auto_mapping 1\nlegend_mapping 1\n", [](T& t) { EXPECT_EQ(t.mode().contourMappingType(), 2); }},
+        {"mapping, then automatic mapping", [](T& t) { t.mode().setContourMappingType(0); },
+         "legend_mapping 1\nlegend_auto_mapping 1\n", [](T& t) { EXPECT_EQ(t.mode().contourMappingType(), 2); }},
+        {"mapping alone", nothing, "legend_auto_mapping 0\nlegend_mapping 1\n",
+         [](T& t) { EXPECT_EQ(t.mode().contourMappingType(), 1); }},
+        {"doping name before index", nothing, "name-of-doping X\nimp_menu_index 0\n",
+         [](T& t) { EXPECT_EQ(t.mode().dopingName(), "X"); }},
+        {"doping name after index", nothing, "imp_menu_index 0\nname-of-doping X\n",
+         [](T& t) { EXPECT_EQ(t.mode().dopingName(), "X"); }},
+        {"empty doping name lets the index act", nothing, "name-of-doping \"\"\nimp_menu_index 1\n",
+         [](T& t) { EXPECT_EQ(t.mode().dopingName(), t.scene->impurityName(1)); }},
+        {"beam doping name", nothing, "name-of-doping \"Light (Beam #2)\"\n",
+         [](T& t) { EXPECT_EQ(t.mode().dopingName(), "Light, beam 2"); }},
+        {"palette 7", [](T& t) { t.mode().setContourPaletteType(3); }, "legend_palette 7\n",
+         [](T& t) { EXPECT_EQ(t.mode().contourPaletteType(), 0); }},
+        {"palette -1", [](T& t) { t.mode().setContourPaletteType(3); }, "legend_palette -1\n",
+         [](T& t) { EXPECT_EQ(t.mode().contourPaletteType(), 0); }},
+        {"palette 6", nothing, "legend_palette 6\n", [](T& t) { EXPECT_EQ(t.mode().contourPaletteType(), 6); }},
+        {"draw mode 4", nothing, "draw_mode_id 4\n", [](T& t) { EXPECT_EQ(t.mode().drawMode(), 5); }},
+        {"draw mode 2", nothing, "draw_mode_id 2\n", [](T& t) { EXPECT_EQ(t.mode().drawMode(), 2); }},
+        {"region draw 4", [](T& t) { t.region(t.material("Silicon", false), "substrate")->setDrawMode(1); },
+         "region substrate 0 1 4\n",
+         [](T& t) {
+             CObjectRegion* r = t.region(t.material("Silicon", false), "substrate");
+             EXPECT_EQ(r->drawMode(), 5);
+             EXPECT_TRUE(r->isTransparent());
+             EXPECT_FALSE(r->isHidden());
+         }},
+        {"region draw 9", nothing, "region substrate 1 0 9\n",
+         [](T& t) {
+             CObjectRegion* r = t.region(t.material("Silicon", false), "substrate");
+             EXPECT_EQ(r->drawMode(), 0);
+             EXPECT_FALSE(r->isHidden()) << "the visibility end step shows every region not named hidden";
+         }},
+        {"electrode record", nothing, "electrode gate 0 1 2\nregion gate 0 0 3\n",
+         [](T& t) {
+             CObjectRegion* r = t.region(t.material("Silicon", true), "gate");
+             ASSERT_TRUE(r);
+             EXPECT_EQ(r->drawMode(), 2) << "a region record never reaches an electrode";
+             EXPECT_TRUE(r->isTransparent());
+         }},
+        {"electrode label", nothing, "electrode_label gate G 0 255 0 300\n",
+         [](T& t) {
+             CObjectRegion* r = t.region(t.material("Silicon", true), "gate");
+             EXPECT_EQ(r->labelText(), "G");
+             EXPECT_TRUE(r->showLabel());
+             EXPECT_EQ(r->labelColor(), QColor(255, 0, 255));
+         }},
+        {"display mode 6",
+         [](T& t) {
+             t.mode().setIsosurfaceDisplayOn(true);
+             t.mode().setVectorDisplayOn(true);
+         },
+         "display_mode_id 6\n",
+         [](T& t) {
+             EXPECT_TRUE(t.mode().isContourDisplayOn());
+             EXPECT_TRUE(t.mode().isRayTraceDisplayOn());
+             EXPECT_FALSE(t.mode().isIsosurfaceDisplayOn());
+             EXPECT_FALSE(t.mode().isVectorDisplayOn());
+         }},
+        {"display mode 1",
+         [](T& t) {
+             t.mode().setContourDisplayOn(true);
+             t.mode().setRayTraceDisplayOn(true);
+             t.mode().setIsosurfaceDisplayOn(true);
+             t.mode().setVectorDisplayOn(true);
+         },
+         "display_mode_id 1\n",
+         [](T& t) {
+             EXPECT_FALSE(t.mode().isContourDisplayOn());
+             EXPECT_FALSE(t.mode().isRayTraceDisplayOn());
+             EXPECT_FALSE(t.mode().isIsosurfaceDisplayOn());
+             EXPECT_FALSE(t.mode().isVectorDisplayOn());
+         }},
+        {"colour count 0", nothing, "legend_nbr_of_colors 0\n",
+         [](T& t) { EXPECT_EQ(t.mode().contourNbrOfColors(), 2); }},
+        {"colour count 7", nothing, "legend_nbr_of_colors 7\n",
+         [](T& t) { EXPECT_EQ(t.mode().contourNbrOfColors(), 7); }},
+        {"colour count 11", nothing, "legend_nbr_of_colors 11\n",
+         [](T& t) { EXPECT_EQ(t.mode().contourNbrOfColors(), 15); }},
+        {"colour count 2^32-1", [](T& t) { t.mode().setContourNbrOfColors(10); },
+         "legend_nbr_of_colors 4294967295\n", [](T& t) { EXPECT_EQ(t.mode().contourNbrOfColors(), 30); }},
+        {"contour values", nothing, "contour_max_imp_value 1e18\ncontour_min_imp_value 2.5\nauto_max_limit 0\n",
+         [](T& t) {
+             EXPECT_EQ(t.mode().maxImpurityValue(), 1e18);
+             EXPECT_EQ(t.mode().minImpurityValue(), 2.5);
+             EXPECT_FALSE(t.mode().autoMaxLimit());
+         }},
+        {"fovy taken", nothing, "proj_3d_fovy 50\n",
+         [](T& t) {
+             EXPECT_EQ(Zp5d::Settings::CCamera::instance().fovy().value(), 50.0f);
+             EXPECT_FLOAT_EQ(t.scene->projection().zoom, 1.0f);
+         }},
+        {"fovy 0 ignored", nothing, "proj_3d_fovy 0\n",
+         [](T& t) {
+             EXPECT_EQ(Zp5d::Settings::CCamera::instance().fovy().value(), 25.0f);
+             EXPECT_FLOAT_EQ(t.scene->projection().zoom, 1.0f);
+         }},
+        {"fovy negative and not finite ignored", nothing, "proj_3d_fovy -5\nproj_3d_fovy nan\nproj_3d_fovy 1e300\n",
+         [](T&) { EXPECT_EQ(Zp5d::Settings::CCamera::instance().fovy().value(), 25.0f); }},
+        {"zoom bounded by fovy", nothing, "proj_3d_fovy 1000\n",
+         [](T& t) { EXPECT_FLOAT_EQ(t.scene->projection().zoom, 0.14f); }},
+        {"light and camera preferences", nothing,
+         "light0_color 255 0 0\nlight1_enabled 0\nlight0_intensity 0.3\nproj_3d_type 1\nproj_3d_depth_cue 7\n"
+         "coord_type 1\ncoord_selection 2\nmodelview_y_scale 0\n",
+         [](T&) {
+             using namespace Zp5d::Settings;
+             EXPECT_EQ(CLight0::instance().color().value(), QColor(255, 0, 0));
+             EXPECT_FALSE(CLight1::instance().enabled().value());
+             EXPECT_EQ(CLight0::instance().intensity().value(), double(0.3f));
+             EXPECT_EQ(CCamera::instance().projection().value(), CCamera::Orthogonal);
+             EXPECT_EQ(CCamera::instance().depthCue().value(), CCamera::WireframeOnly);
+             EXPECT_EQ(CCoordinateSystem::instance().type().value(), CCoordinateSystem::LeftHanded);
+             EXPECT_EQ(CCoordinateSystem::instance().selection().value(), CCoordinateSystem::Automatic);
+             EXPECT_FALSE(CModelView::instance().scaleYEnabled().value());
+             EXPECT_TRUE(CModelView::instance().scaleXEnabled().value());
+         }},
+        {"cut-plane flags", nothing,
+         "X_REVERSE 1\nXY_SWAP 3\nPAN 30\nPITCH 40\nELEV 0.25\nproject_vector_quantities 0\n",
+         [](T& t) {
+             const DisplayCutplane& c = t.mode().cutplane();
+             EXPECT_TRUE(c.reverseX);
+             EXPECT_FALSE(c.reverseY);
+             EXPECT_TRUE(c.swapXY);
+             EXPECT_EQ(c.pan, 30.0);
+             EXPECT_EQ(c.pitch, 40.0);
+             EXPECT_EQ(c.elevation, 0.25);
+             EXPECT_FALSE(c.projectVectors);
+         }},
+        {"titles and legends", nothing, "title \"Old view\"\nsub_title two\ncontour_legend 0\nregion_legend 0\n",
+         [](T& t) {
+             ASSERT_TRUE(t.scene->title() && t.scene->contourLegend() && t.scene->regionLegend());
+             EXPECT_EQ(t.scene->title()->displayedTitle(), "Old view");
+             EXPECT_TRUE(t.scene->contourLegend()->isHidden());
+             EXPECT_TRUE(t.scene->regionLegend()->isHidden());
+         }},
+        {"isosurface preview", nothing, "iso_surf_draw_mode_id 2\niso_surf Boron 1e16\n",
+         [](T& t) {
+             ASSERT_TRUE(t.hasIsosurfaces());
+             EXPECT_TRUE(t.mode().isIsosurfaceDisplayOn());
+             EXPECT_EQ(t.mode().isosurfaceDrawMode(), 2);
+             EXPECT_EQ(t.scene->structureObject()->isosurfaceContainer()->isosurfaces().front()->drawMode(), 2);
+         }},
+        {"unknown isosurface quantity", nothing, "iso_surf Nothing 1\n",
+         [](T& t) { EXPECT_FALSE(t.hasIsosurfaces()); }},
+        {"comment and accepted keywords", nothing, "# a comment\nmat_info 1 2 3\nss_xyz 1\n\"\" \n",
+         [](T& t) { EXPECT_FALSE(t.axis(0)->isHidden()); }},
+    };
+    for (const KeywordCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        c.before(*this);
+        testing::internal::CaptureStderr();
+        const QKor::Error::Status status = load(c.file);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(status.isError());
+        EXPECT_EQ(err, "");
+        c.check(*this);
+    }
+}
+
+TEST_F(LegacySetFileTest, UnknownKeywordsAreReportedAndSkipped)
+{
+    testing::internal::CaptureStderr();
+    const QKor::Error::Status status = load("foo 1 2\nx_axis_visibility 0\nX_reverse 1\n");
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(status.isError());
+    EXPECT_EQ(err, "Unrecognized field 'foo' ignored.\nUnrecognized field 'X_reverse' ignored.\n");
+    EXPECT_TRUE(axis(0)->isHidden());
+    EXPECT_FALSE(mode().cutplane().reverseX);
+}
+
+TEST_F(LegacySetFileTest, ViewMatrixIsCmTimesSm)
+{
+    scene->camera().modelMatrix.scale(3.0f);
+    ASSERT_FALSE(load("cm_01 2\n").isError());
+    QMatrix4x4 expected;
+    expected(0, 1) = 2.0f;
+    EXPECT_EQ(scene->camera().viewMatrix, expected);
+    EXPECT_EQ(scene->camera().viewMatrix.constData()[4], 2.0f) << "row 0, column 1 is stored at index 4";
+    EXPECT_TRUE(scene->camera().modelMatrix.isIdentity());
+
+    // A translation on the left of a scaling: the translation stays 5, where
+    // the other order would scale it to 10.
+    ASSERT_FALSE(load("sm_00 2\ncm_03 5\n").isError());
+    const QMatrix4x4& m = scene->camera().viewMatrix;
+    EXPECT_EQ(m(0, 0), 2.0f);
+    EXPECT_EQ(m(0, 3), 5.0f);
+}
+
+TEST(CutplaneElevation, AlongTheNormalWithinTheBox)
+{
+    const BoundingBox box = BoundingBox::fromCorners({0, 0, 0}, {1, 1, 1});
+    struct Case {
+        Point3d p;
+        double pan, pitch, expected;
+    };
+    // Pan 0 and pitch 90: the normal is -y, so higher points lie on the negative side.
+    const Case cases[] = {
+        {{0.5, 0.5, 0.5}, 0, 90, 0.0},       {{0.5, 0.5005, 0.5}, 0, 90, 0.0}, {{0.5, 0.75, 0.5}, 0, 90, -0.5},
+        {{0.5, 0.25, 0.5}, 0, 90, 0.5},      {{0.5, 2.0, 0.5}, 0, 90, -1.0},   {{0.5, -1.0, 0.5}, 0, 90, 1.0},
+        {{0.5, 0.5, 0.75}, 0, 0, 0.5},       {{0.5, 0.5, 5.0}, 0, 0, 1.0},     {{0.75, 0.5, 0.5}, 90, 0, 0.5},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(cutplaneElevation(c.p, c.pan, c.pitch, box), c.expected, 1e-9)
+            << c.p.x << " " << c.p.y << " " << c.p.z << " pan " << c.pan << " pitch " << c.pitch;
+}
+
+TEST_F(LegacySetFileTest, ThreePointsSetTheCutPlane)
+{
+    DisplayCutplane& cut = mode().cutplane();
+    cut.pan = 33;
+    cut.pitch = 44;
+    ASSERT_FALSE(load("three_points 1\npoint_1 0 0.75 0\npoint_2 1 0.75 0\npoint_3 0 0.75 1\n").isError());
+    EXPECT_NEAR(cut.pan, 0.0, 1e-9);
+    EXPECT_NEAR(cut.pitch, 90.0, 1e-9);
+    EXPECT_EQ(cut.mode, 4);
+    const BoundingBox box = scene->structureBoundingBox();
+    EXPECT_EQ(cut.elevation, cutplaneElevation({0, 0.75, 0}, 0, 90, box));
+
+    // A tilted plane: its normal (0, 1, 1)/sqrt 2 gives pan 0 and pitch 135.
+    ASSERT_FALSE(load("three_points 1\npoint_1 0 0 0\npoint_2 1 0 0\npoint_3 0 1 -1\n").isError());
+    EXPECT_NEAR(cut.pan, 0.0, 1e-9);
+    EXPECT_NEAR(cut.pitch, 135.0, 1e-9);
+    // Normal (1, 0, 1)/sqrt 2 ... pan 45; (-1, 0, 1) ... pan 315.
+    ASSERT_FALSE(load("three_points 1\npoint_1 0 0 0\npoint_2 0 1 0\npoint_3 1 0 -1\n").isError());
+    EXPECT_NEAR(cut.pan, 45.0, 1e-9);
+    EXPECT_NEAR(cut.pitch, 180.0, 1e-9) << "a vertical plane";
+    ASSERT_FALSE(load("three_points 1\npoint_1 0 0 0\npoint_2 0 1 0\npoint_3 1 0 1\n").isError());
+    EXPECT_NEAR(cut.pan, 315.0, 1e-9);
+
+    // Collinear points keep the angles and recompute the elevation through P1.
+    cut.pan = 33;
+    cut.pitch = 44;
+    cut.mode = 1;
+    ASSERT_FALSE(load("three_points 1\npoint_1 0 0 0\npoint_2 1 1 1\npoint_3 2 2 2\n").isError());
+    EXPECT_EQ(cut.pan, 33.0);
+    EXPECT_EQ(cut.pitch, 44.0);
+    EXPECT_EQ(cut.mode, 4);
+    EXPECT_EQ(cut.elevation, cutplaneElevation({0, 0, 0}, 33, 44, box));
+
+    // Without three-points mode the points change nothing.
+    cut.mode = 1;
+    ASSERT_FALSE(load("point_1 0 0 0\npoint_2 1 0 0\npoint_3 0 0 1\n").isError());
+    EXPECT_EQ(cut.mode, 1);
+}
+
+TEST_F(LegacySetFileTest, TwoDimensionalCommandFilesAreRefusedBeforeAnyChange)
+{
+    addIsosurface();
+    host.mJournal.commitTransaction("setup");
+    scene->camera().viewMatrix.translate(1, 2, 3);
+    const QMatrix4x4 view = scene->camera().viewMatrix;
+    auto& camera = Zp5d::Settings::CCamera::instance();
+
+    testing::internal::CaptureStderr();
+    QKor::Error::Status status;
+    {
+        Zp5d::Journal::CTransactionScope scope(&host.mJournal);
+        status = load("proj_3d_fovy 60\nlight0_enabled 0\nx_axis_visibility 0\ndraw\ngraph 1\nPAN 12\nshow\nfoo\n");
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(status.isError());
+    EXPECT_STREQ(status.title(), "Load Set File");
+    EXPECT_STREQ(status.text(), "The set file does not look like a 3D set file. Load aborting.");
+    EXPECT_EQ(err, "Unrecognized field 'draw' ignored.\nUnrecognized field 'graph' ignored.\n"
+                   "Unrecognized field 'show' ignored.\n");
+    EXPECT_EQ(camera.fovy().value(), 25.0f) << "no preference changes before the refusal";
+    EXPECT_TRUE(Zp5d::Settings::CLight0::instance().enabled().value());
+    EXPECT_FALSE(axis(0)->isHidden());
+    EXPECT_EQ(mode().cutplane().pan, 0.0);
+    EXPECT_TRUE(hasIsosurfaces());
+    EXPECT_EQ(scene->camera().viewMatrix, view) << "the end steps do not run";
+
+    // A repeated word counts each time.
+    testing::internal::CaptureStderr();
+    status = load("zoom\nzoom 2\nzoom\n");
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(status.isError());
+
+    // Two of them among valid records: loaded.
+    testing::internal::CaptureStderr();
+    status = load("draw\nx_axis_visibility 0\nlabel a\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Unrecognized field 'draw' ignored.\nUnrecognized field 'label' ignored.\n");
+    EXPECT_FALSE(status.isError());
+    EXPECT_TRUE(axis(0)->isHidden());
+}
+
+TEST_F(LegacySetFileTest, NamesHideAndUncontour)
+{
+    CObjectMaterial* silicon = material("Silicon", false);
+    CObjectMaterial* oxide = material("Oxide", false);
+    CObjectMaterial* contact = material("Silicon", true);
+    ASSERT_TRUE(silicon && oxide && contact);
+
+    ASSERT_FALSE(load("non-visible-object \"Material Silicon\"\n").isError());
+    for (CObjectRegion* r : silicon->regions())
+        EXPECT_TRUE(r->isHidden()) << r->name().toStdString();
+    EXPECT_FALSE(contact->isHidden());
+    EXPECT_FALSE(oxide->isHidden());
+
+    ASSERT_FALSE(load("non-visible-object Silicon\nnon-visible-object Silicon\n").isError());
+    EXPECT_TRUE(region(silicon, "Silicon")->isHidden());
+    EXPECT_FALSE(region(silicon, "substrate")->isHidden());
+    EXPECT_FALSE(contact->isHidden()) << "a plain name hides regions, not the contact of that name";
+
+    ASSERT_FALSE(load("non-visible-object \"Contact Silicon\"\n").isError());
+    EXPECT_TRUE(contact->isHidden());
+    EXPECT_FALSE(silicon->isHidden());
+
+    ASSERT_FALSE(load("non-visible-object Structure\n").isError());
+    EXPECT_TRUE(scene->structureObject()->isHidden());
+
+    ASSERT_FALSE(load("non-enable-contour-object Silicon\nnon-enable-contour-object Oxide\n").isError());
+    EXPECT_FALSE(silicon->isContoured());
+    EXPECT_FALSE(oxide->isContoured());
+    EXPECT_TRUE(contact->isContoured()) << "a contact needs its prefix";
+    ASSERT_FALSE(load("non-enable-contour-object \"Contact Silicon\"\n").isError());
+    EXPECT_TRUE(silicon->isContoured());
+    EXPECT_FALSE(contact->isContoured());
+
+    ASSERT_FALSE(load("region_label shared L 1 1 2 3\n").isError());
+    EXPECT_EQ(region(silicon, "shared", 0)->labelText(), "L");
+    EXPECT_FALSE(region(silicon, "shared", 0)->showLabel());
+    EXPECT_EQ(region(silicon, "shared", 0)->labelColor(), QColor(1, 2, 3));
+    EXPECT_NE(region(silicon, "shared", 1)->labelText(), "L") << "only the first of a material";
+    EXPECT_EQ(region(oxide, "shared")->labelText(), "L");
+}
+
+TEST_F(LegacySetFileTest, EmptyFileResetsTheView)
+{
+    addIsosurface();
+    region(material("Silicon", false), "substrate")->setHidden(true);
+    material("Oxide", false)->setContoured(false);
+    scene->camera().viewMatrix.rotate(30, 1, 0, 0);
+    scene->camera().modelMatrix.scale(2);
+    scene->projection().zoom = 0.5f;
+
+    ASSERT_FALSE(load("").isError());
+    EXPECT_FALSE(hasIsosurfaces());
+    EXPECT_FALSE(mode().isIsosurfaceDisplayOn());
+    EXPECT_TRUE(scene->camera().viewMatrix.isIdentity());
+    EXPECT_TRUE(scene->camera().modelMatrix.isIdentity());
+    EXPECT_EQ(scene->projection().zoom, 1.0f);
+    for (CObjectMaterial* m : scene->structureObject()->materials()) {
+        EXPECT_TRUE(m->isContoured());
+        for (CObjectRegion* r : m->regions())
+            EXPECT_FALSE(r->isHidden());
+    }
+}
+
+TEST_F(LegacySetFileTest, FilesTheHeaderScanDoesNotKnow)
+{
+    // Binary data: refused before anything changes.
+    addIsosurface();
+    const QKor::Error::Status refused = load(QByteArray("\x01\x02\x00\x7f\x10 binary", 13));
+    ASSERT_TRUE(refused.isError());
+    EXPECT_EQ(refused.code(), 33);
+    EXPECT_STREQ(refused.title(), "Can Not Read Set File");
+    EXPECT_TRUE(hasIsosurfaces());
+
+    // Text the header scan gives up on (no line end, a first line of UTF-8)
+    // is still read as records.
+    ASSERT_FALSE(load("x_axis_visibility 0").isError());
+    EXPECT_TRUE(axis(0)->isHidden());
+    ASSERT_FALSE(load("title \"Gr\xc3\xb6\xc3\x9f" "e\"\ny_axis_visibility 0\n").isError());
+    EXPECT_EQ(scene->title()->displayedTitle(), QString::fromUtf8("Gr\xc3\xb6\xc3\x9f" "e"));
+    EXPECT_TRUE(axis(1)->isHidden());
+
+    // A name that cannot be opened reads as an empty file.
+    EXPECT_FALSE(ReadLegacySetFile3D(dir.filePath("missing.set"), *scene).isError());
+}
+
+// The program's start-up hands the reader to the 3D set-file reader behind
+// the scene's set-file seam: ".set" names in any letter case come here.
+TEST_F(LegacySetFileTest, InstalledBehindTheSetFileSeam)
+{
+    EXPECT_EQ(legacySetFileReader3D(), &ReadLegacySetFile3D);
+    auto read = setFileOperations().read;
+    ASSERT_TRUE(read);
+    QKor::Error::Status status;
+    read(status, write("x_axis_visibility 0\n", "OLD.SET"), scene.get());
+    EXPECT_FALSE(status.isError());
+    EXPECT_TRUE(axis(0)->isHidden());
+    EXPECT_TRUE(scene->setFileState().loaded);
+
+    testing::internal::CaptureStderr();
+    read(status, write("draw\ngraph\nshow\n", "two.set"), scene.get());
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(status.isError());
+    EXPECT_FALSE(scene->setFileState().loaded);
+
+    read(status, dir.filePath("missing.set"), scene.get());
+    EXPECT_EQ(status.code(), 6) << "cannot read the file";
+
+    status = QKor::Error::Status();
+    read(status, write("y_axis_visibility 0\n", "old.setx"), scene.get());
+    EXPECT_FALSE(axis(1)->isHidden()) << "not a keyword set file";
+}
+
+// The view's Load Set File through the installed reader: one undo step
+// restores what the file changed.
+TEST(LegacySetFileView, LoadIsOneUndoStep)
+{
+    Zp5d::Settings::createAll();
+    Zp5d::Settings::resetAll();
+    installRealObjects();
+    Testing::ScopedViewNeighbours neighbours;
+    Testing::FakeViewManager manager;
+    {
+        View view(&manager, 400, 300);
+        std::unique_ptr<KDBStructure> s = Fixtures::cube2();
+        ASSERT_TRUE(view.scene()->loadStructure("/tmp/legacy/cube2.str", s.get(), nullptr));
+        CJournal* journal = view.scene()->journal();
+        journal->startRecording();
+        QKor::Error::Status status;
+        view.scene()->addIsosurface(status, 0, 1e16, 0, false);
+        journal->commitTransaction("Add Isosurface");
+        ASSERT_TRUE(view.scene()->structureObject()->isosurfaceContainer());
+        CObjectRegion* substrate = view.scene()->structureObject()->materials()[0]->regions()[0];
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath("view.set");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("non-visible-object ") + substrate->name().toUtf8() + "\n");
+        f.close();
+        EXPECT_FALSE(view.loadSetFile(path).isError());
+        EXPECT_TRUE(substrate->isHidden());
+        EXPECT_FALSE(view.scene()->structureObject()->isosurfaceContainer());
+        EXPECT_EQ(journal->undoLabel(), "Load Set File");
+
+        journal->undo();
+        EXPECT_FALSE(substrate->isHidden());
+        EXPECT_TRUE(view.scene()->structureObject()->isosurfaceContainer());
+        EXPECT_EQ(journal->undoLabel(), "Add Isosurface");
+
+        // A refused file leaves no step.
+        QFile g(path);
+        ASSERT_TRUE(g.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        g.write("draw\ngraph\nshow\n");
+        g.close();
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(view.loadSetFile(path).isError());
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(journal->undoLabel(), "Add Isosurface");
+    }
+    Zp5d::Settings::resetAll();
+}
+
+} // namespace
+
+// The fuzz target's saved inputs through its entry point.
+#include "../fuzz/legacyset_fuzz_read.h"
+
+#include <fuzz_support.h>
+
+namespace {
+
+TEST(LegacySetFileFuzzReplay, SavedInputsReadWithoutFaults)
+{
+    const std::string fuzz = ZP_FUZZ_DIR;
+    EXPECT_FALSE(zpFuzzInputs(fuzz + "/corpus").empty());
+    for (const std::string& folder : {fuzz + "/corpus", fuzz + "/regressions"}) {
+        for (const auto& input : zpFuzzInputs(folder)) {
+            SCOPED_TRACE(folder + "/" + input.first);
+            legacySetFileFuzzRead(reinterpret_cast<const uint8_t*>(input.second.data()), input.second.size());
+        }
+    }
+}
+
+} // namespace
