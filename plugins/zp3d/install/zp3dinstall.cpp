@@ -4,6 +4,7 @@
 #include <display_properties_dialog.h>
 #include <flat_preview.h>
 #include <markers_window.h>
+#include <object_browser.h>
 #include <plugin3d.h>
 #include <probe_window.h>
 #include <legacy_setfile3d.h>
@@ -27,6 +28,8 @@ void install()
     installSetFiles3D();
     // Older keyword set files (".set") behind Load Set File.
     installLegacySetFile3D();
+    // The object browser: the tree and property sets of the dock.
+    installObjectBrowser();
 }
 
 Zp5d::Plugin3DMaker plugin3DMaker()
