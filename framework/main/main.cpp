@@ -10,6 +10,7 @@
 #include <mainmenus.h>
 #include <mainwinpreferences.h>
 #include <markers_window.h>
+#include <object_browser.h>
 #include <plugin2d.h>
 #include <plugin3d.h>
 #include <plotedit.h>
@@ -52,6 +53,8 @@ int main(int argc, char** argv)
     // The 3D views' cut-plane window.
     Zp3d::installCutplaneWindow();
     Zp3d::installFlatCutplanePreview();
+    // The 3D views' object browser: the tree and property sets of the dock.
+    Zp3d::installObjectBrowser();
     // The 2D view's plot arithmetic dialogs (Edit > Transform).
     Zp2d::installTransformDialogs();
     Zp5d::Plugin2DMaker make2D = Zp2d::plugin2DMaker();

@@ -141,8 +141,12 @@ QWidget* CDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& op
     case DoubleKind: {
         auto* line = new QLineEdit(parent);
         auto* validator = new QDoubleValidator(line);
-        // The cell's text is written in the C notation (%g), whatever the locale.
-        validator->setLocale(QLocale::c());
+        // The cell's text is written and read in the C notation (%g), whatever
+        // the locale; a group separator would pass here ("0,5" as 5) and then
+        // read as no number at all.
+        QLocale notation = QLocale::c();
+        notation.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
+        validator->setLocale(notation);
         line->setValidator(validator);
         connect(line, &QLineEdit::editingFinished, line, [preview, line] {
             const QVariant sent = line->property(SentTextProperty);

@@ -178,14 +178,17 @@ public:
     }
 };
 
-// The object-browser link of one 3D view.
+// The object-browser link of one 3D view (the browser library implements it).
 class CObjectBrowser {
 public:
+    // The base of the per-kind property sets, defined by the browser library.
+    class CProperties;
+
     virtual ~CObjectBrowser();
     // The object tree of the current 3D view again, from its scene.
     virtual void Rebuild() = 0;
     // Selects the item of an object (a double-click in the view).
-    virtual void selectObject(CObject* object) = 0;
+    virtual void SelectObject(CObject* object) = 0;
 };
 
 // The constructors the scene and the structure object call.

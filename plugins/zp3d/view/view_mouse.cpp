@@ -226,7 +226,7 @@ void View::mouseDoubleClickEvent(QMouseEvent* event)
         return;
     if (mBrowser) {
         mBrowser->Rebuild();
-        mBrowser->selectObject(object);
+        mBrowser->SelectObject(object);
     }
     if (auto dockOf = viewNeighbours().browserDock)
         if (QWidget* dock = dockOf())

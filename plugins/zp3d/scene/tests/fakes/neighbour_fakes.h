@@ -209,7 +209,7 @@ struct FakeSliceRecord {
 class FakeObjectBrowser : public CObjectBrowser {
 public:
     void Rebuild() override { ++rebuilds; }
-    void selectObject(CObject* object) override { selected.push_back(object); }
+    void SelectObject(CObject* object) override { selected.push_back(object); }
 
     int rebuilds = 0;
     std::vector<CObject*> selected;

@@ -1,0 +1,407 @@
+// The object tree and the property-set framework. The dangers: a tree whose
+// shape, selection or expansion drifts from the scene on a rebuild; a menu
+// offering more than Hide and Show; the wrong set for a kind; edits that
+// record one step per preview, or record when nothing changed or recording
+// is off; "(Various)" indexes off by one; and rows or sets deleted under an
+// open editor or a running handler.
+#include "browser_test_support.h"
+
+#include <view_actions.h>
+
+#include <delegate.h>
+
+#include <QComboBox>
+#include <QPointer>
+#include <QTreeWidgetItemIterator>
+
+using namespace Zp3d;
+using namespace Zp3d::Testing;
+
+namespace {
+
+using BrowserTree = BrowserFixture;
+
+// "depth name [hidden]" per item, in display order.
+std::vector<std::string> treeLines()
+{
+    std::vector<std::string> lines;
+    for (QTreeWidgetItemIterator it(BrowserFixture::tree()); *it; ++it) {
+        int depth = 0;
+        for (QTreeWidgetItem* p = (*it)->parent(); p; p = p->parent())
+            ++depth;
+        lines.push_back(std::to_string(depth) + " " + (*it)->text(0).toStdString() +
+                        ((*it)->isHidden() ? " hidden" : ""));
+    }
+    return lines;
+}
+
+QTreeWidgetItem* itemOf(const CObject* object)
+{
+    for (QTreeWidgetItemIterator it(BrowserFixture::tree()); *it; ++it)
+        if (itemObject(*it) == object)
+            return *it;
+    return nullptr;
+}
+
+TEST_F(BrowserTree, ShapeFollowsTheScene)
+{
+    makeView();
+    Scene* scene = view->scene();
+    CObjectStruct* structure = scene->structureObject();
+    // An isosurface container whose display is off keeps a hidden item.
+    structure->createIsosurfaces(0, 1e16, 0, false);
+    ASSERT_NE(structure->isosurfaceContainer(), nullptr);
+    scene->displayMode()->setIsosurfaceDisplayOn(false);
+    browser()->Rebuild();
+    std::vector<std::string> lines = treeLines();
+    // Isosurface names are the objects' own; only their count and state matter.
+    std::vector<std::string> head(lines.begin(), lines.begin() + 6);
+    EXPECT_EQ(head, (std::vector<std::string>{"0 Scene", "1 Structure", "2 Silicon", "3 substrate", "2 Oxide",
+                                              "3 oxide"}));
+    EXPECT_EQ(lines[6], "2 Isosurfaces hidden");
+    const std::vector<std::string> tail(lines.end() - 5, lines.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"1 Coordinate System", "2 X Axis", "2 Y Axis", "2 Z Axis", "1 Title"}))
+        << "no legend that is not shown, no empty marker or ruler container";
+    for (const std::string& line : lines)
+        EXPECT_EQ(line.find("Markers"), std::string::npos);
+    EXPECT_NE(itemOf(scene->regionLegend()), nullptr) << "a shown legend gets an item";
+    EXPECT_EQ(scene->cutplaneTool(), nullptr);
+}
+
+TEST_F(BrowserTree, WithoutStructureOnlyTheSceneItem)
+{
+    makeView("");
+    browser()->Rebuild();
+    EXPECT_EQ(treeLines(), (std::vector<std::string>{"0 Scene"}));
+    EXPECT_EQ(groups(), QStringList{"Scene"});
+}
+
+TEST_F(BrowserTree, SelectionAndExpansionLiveInTheScene)
+{
+    makeView();
+    Scene* scene = view->scene();
+    CObjectStruct* structure = scene->structureObject();
+    CObjectMaterial* oxide = structure->materials()[1];
+    CObjectRegion* region = oxide->regions()[0];
+    structure->setExpanded(false);
+    oxide->setExpanded(false);
+    region->setSelected(true);
+    browser()->Rebuild();
+    ASSERT_NE(itemOf(region), nullptr);
+    EXPECT_TRUE(itemOf(region)->isSelected());
+    EXPECT_TRUE(itemOf(oxide)->isExpanded());
+    EXPECT_TRUE(itemOf(structure)->isExpanded());
+    EXPECT_TRUE(oxide->isExpanded()) << "ancestors remember the expansion";
+    EXPECT_TRUE(structure->isExpanded());
+    EXPECT_EQ(groups(), QStringList{"Scene"}) << "regions have no set yet: the stand-in is the scene's";
+
+    // Collapsing by hand is kept across a rebuild.
+    region->setSelected(false);
+    itemOf(structure)->setExpanded(false);
+    EXPECT_FALSE(structure->isExpanded());
+    browser()->Rebuild();
+    EXPECT_FALSE(itemOf(structure)->isExpanded());
+
+    // Nothing selected: the scene's set, and the scene selected the next time.
+    scene->clearSelection();
+    browser()->Rebuild();
+    EXPECT_TRUE(tree()->selectedItems().isEmpty());
+    EXPECT_EQ(browser()->shownObject(), scene);
+    EXPECT_TRUE(scene->isSelected());
+    browser()->Rebuild();
+    ASSERT_EQ(tree()->selectedItems().size(), 1);
+    EXPECT_EQ(itemObject(tree()->selectedItems().front()), scene);
+}
+
+TEST_F(BrowserTree, SelectingAnItemSelectsOnlyItsObject)
+{
+    makeView();
+    browser()->Rebuild();
+    CAxisObject* y = axis(1);
+    tree()->clearSelection();
+    itemOf(y)->setSelected(true);
+    EXPECT_TRUE(y->isSelected());
+    EXPECT_FALSE(view->scene()->isSelected());
+    EXPECT_EQ(groups(), (QStringList{"Axis", "Label"}));
+    browser()->SelectObject(axis(2));
+    EXPECT_TRUE(axis(2)->isSelected());
+    EXPECT_FALSE(y->isSelected());
+    EXPECT_EQ(browser()->shownObject(), axis(2));
+}
+
+TEST_F(BrowserTree, ContextMenuOffersHideAndShowOnly)
+{
+    makeView();
+    browser()->Rebuild();
+    std::vector<std::vector<QAction*>> shown;
+    auto previous = CSceneObjectBrowser::popupRunner();
+    CSceneObjectBrowser::popupRunner() = [&](const std::vector<QAction*>& actions, const QPoint&) {
+        shown.push_back(actions);
+    };
+    QAction* hide = mainWindowAction(Action::EditHide);
+    QAction* show = mainWindowAction(Action::EditShow);
+    EXPECT_TRUE(browser()->contextMenuActions(itemOf(view->scene())).empty());
+    for (const CObject* object : {static_cast<const CObject*>(view->scene()->structureObject()),
+                                  static_cast<const CObject*>(axis(0)),
+                                  static_cast<const CObject*>(view->scene()->title())})
+        EXPECT_EQ(browser()->contextMenuActions(itemOf(object)), (std::vector<QAction*>{hide, show}));
+
+    // The popup runs for a region, not for the scene item; the clicked object ends selected.
+    tree()->expandAll();
+    CObjectRegion* region = regions()[0];
+    browser()->OnContextMenu(tree()->visualItemRect(itemOf(view->scene())).center());
+    EXPECT_TRUE(shown.empty());
+    browser()->OnContextMenu(tree()->visualItemRect(itemOf(region)).center());
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(region->isSelected());
+    CSceneObjectBrowser::popupRunner() = previous;
+}
+
+TEST_F(BrowserTree, CallsOfANonCurrentViewChangeNothing)
+{
+    makeView();
+    browser()->Rebuild();
+    const std::vector<std::string> before = treeLines();
+    current = nullptr;
+    view->scene()->structureObject()->setSelected(true);
+    browser()->Rebuild();
+    browser()->SelectObject(axis(0));
+    browser()->ShowProperties(axis(0));
+    EXPECT_EQ(treeLines(), before);
+    EXPECT_FALSE(axis(0)->isSelected());
+    EXPECT_EQ(browser()->shownObject(), view->scene());
+}
+
+// A stand-in object of any type for the dispatch.
+class TypedObject : public CObject {
+public:
+    explicit TypedObject(int type) : mType(type) {}
+    int type() const override { return mType; }
+    QString name() const override { return QString(); }
+    const QPixmap* icon() const override { return nullptr; }
+    bool isHidden() const override { return false; }
+    void setHidden(bool) override {}
+    bool isSelected() const override { return false; }
+    void setSelected(bool) override {}
+    bool isExpanded() const override { return false; }
+    void setExpanded(bool) override {}
+    bool isShownInBrowser() const override { return true; }
+
+private:
+    int mType;
+};
+
+TEST(PropertyDispatch, EveryTypeHasItsSet)
+{
+    const char* const expected[kObjectTypeCount] = {
+        "CAxisProperties",      "CAxisContainerProperties", "CSceneProperties",
+        "CIsosurfaceProperties", "CIsosurfaceContainerProperties", "CLegendProperties",
+        "CMarkerProperties",    "CMarkerContainerProperties", "CMaterialProperties",
+        "CRayProperties",       "CRayContainerProperties", "CRegionProperties",
+        "CRulerProperties",     "CRulerContainerProperties", "CSceneProperties",
+        "CStructureProperties", "CTitleProperties",        "CVectorSetProperties"};
+    for (int type = 0; type < kObjectTypeCount; ++type) {
+        TypedObject object(type);
+        EXPECT_STREQ(propertySetClassName(propertySetKind(&object)), expected[type]) << "type " << type;
+    }
+    TypedObject unknown(42);
+    EXPECT_STREQ(propertySetClassName(propertySetKind(&unknown)), "CSceneProperties");
+    EXPECT_STREQ(propertySetClassName(propertySetKind(nullptr)), "CSceneProperties");
+
+    // Materials by their own electrode flag, regions by their material's.
+    for (bool electrode : {false, true}) {
+        CObjectMaterial material(nullptr, nullptr, electrode, nullptr);
+        auto* region = new CObjectRegion(&material, nullptr, "r", Qt::red, nullptr);
+        EXPECT_STREQ(propertySetClassName(propertySetKind(&material)),
+                     electrode ? "CContactProperties" : "CMaterialProperties");
+        EXPECT_STREQ(propertySetClassName(propertySetKind(region)),
+                     electrode ? "CElectrodeProperties" : "CRegionProperties");
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The framework, through a set made only here: the axis's tick count.
+
+class TickSet : public CProperties {
+public:
+    TickSet(CSceneObjectBrowser* browser, CAxisObject* axis, Zp5d::Journal::CJournal* journal)
+        : CProperties(browser, axis, journal), mAxis(axis)
+    {
+    }
+    void Build(Zp5d::PropertyEditor::CTreeView* editor) override
+    {
+        CAxisObject* a = mAxis;
+        addInt(
+            addGroup(root(editor), "Test"), "Ticks", 1, 20, "Test Ticks", [a](const int& v) { a->setNumMinorTicks(v); },
+            [a] { return a->numMinorTicks(); });
+    }
+
+private:
+    CAxisObject* mAxis;
+};
+
+using PropertyFramework = BrowserFixture;
+
+TEST_F(PropertyFramework, PreviewsRecordNothingAndACommitRecordsOneLabelledStep)
+{
+    makeView();
+    Zp5d::Journal::CJournal* journal = view->journal();
+    // An axis outside any scene, without a journal: edited directly.
+    CAxisObject loose(nullptr, Qt::red, 0, "X", nullptr);
+    const int before = axis(0)->numMinorTicks();
+    struct Case {
+        const char* name;
+        bool withJournal;
+        bool recording;
+        int value;
+        int steps; // new undo steps
+    };
+    const Case cases[] = {
+        {"three previews, commit", true, true, 7, 1},
+        {"same value again", true, true, 7, 0},
+        {"no journal", false, true, 9, 0},
+        {"journal paused", true, false, 11, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CAxisObject* a = c.withJournal ? axis(0) : &loose;
+        editor()->resetModel();
+        TickSet set(c.withJournal ? browser() : nullptr, a, c.withJournal ? journal : nullptr);
+        set.Build(editor());
+        const int depth = undoDepth();
+        {
+            std::unique_ptr<Zp5d::Journal::CRecordingPause> pause;
+            if (!c.recording)
+                pause = std::make_unique<Zp5d::Journal::CRecordingPause>(journal);
+            for (int v : {3, 5, c.value}) {
+                preview("Ticks", v);
+                EXPECT_EQ(a->numMinorTicks(), v) << "a preview shows at once";
+            }
+            commit("Ticks", c.value);
+        }
+        EXPECT_EQ(a->numMinorTicks(), c.value);
+        EXPECT_EQ(undoDepth() - depth, c.steps);
+        if (c.steps)
+            EXPECT_EQ(journal->undoLabel(), "Test Ticks");
+        editor()->resetModel();
+    }
+    // Undo of the one recorded step returns to the value before the editor
+    // opened (the paused edit above changed the value unrecorded first).
+    {
+        Zp5d::Journal::CRecordingPause pause(journal);
+        axis(0)->setNumMinorTicks(7);
+    }
+    journal->undo();
+    EXPECT_EQ(axis(0)->numMinorTicks(), before);
+}
+
+TEST_F(PropertyFramework, VariousIndexesRestoreEachObjectAndRebaseAfterACommit)
+{
+    makeView();
+    axis(0)->setHidden(true); // hidden bits 1 0 0
+    browser()->ShowProperties(view->scene()->axes());
+    EXPECT_EQ(choices("Visible"), (QStringList{"(Various)", "false", "true"}));
+    EXPECT_EQ(cell("Visible").data().toString(), "(Various)");
+    const auto bits = [this] {
+        return std::vector<bool>{axis(0)->isHidden(), axis(1)->isHidden(), axis(2)->isHidden()};
+    };
+    preview("Visible", 1);
+    EXPECT_EQ(bits(), (std::vector<bool>{true, true, true}));
+    preview("Visible", 2);
+    EXPECT_EQ(bits(), (std::vector<bool>{false, false, false}));
+    preview("Visible", 0);
+    EXPECT_EQ(bits(), (std::vector<bool>{true, false, false})) << "each axis back to its own value";
+    EXPECT_EQ(undoDepth(), 0);
+
+    commit("Visible", 2);
+    EXPECT_EQ(bits(), (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(undoDepth(), 1);
+    EXPECT_EQ(view->journal()->undoLabel(), "Axes Visible");
+    EXPECT_EQ(choices("Visible"), (QStringList{"(Various)", "false", "true"})) << "the row keeps its list";
+    // Re-based: index 1 of the plain list ("true"); previews now index the plain list.
+    preview("Visible", 0);
+    EXPECT_EQ(bits(), (std::vector<bool>{true, true, true})) << "0 is now \"false\"";
+    preview("Visible", 1);
+    EXPECT_EQ(bits(), (std::vector<bool>{false, false, false}));
+    browser()->Rebuild();
+    EXPECT_EQ(choices("Visible"), (QStringList{"false", "true"}));
+    EXPECT_EQ(cell("Visible").data().toString(), "true");
+}
+
+// An open editor and then another object shown: the editor goes, its
+// preview is taken back, and nothing writes through the old rows.
+TEST_F(PropertyFramework, ShowingAnotherObjectUnderAnOpenEditorIsSafe)
+{
+    makeView();
+    window.show();
+    browser()->Rebuild();
+    browser()->SelectObject(axis(0));
+    ASSERT_EQ(groups(), (QStringList{"Axis", "Label"}));
+    const QModelIndex draw = cell("Draw");
+    editor()->setCurrentIndex(draw);
+    editor()->edit(draw);
+    ASSERT_TRUE(editor()->propertyDelegate()->isEditing());
+    QPointer<QComboBox> combo = editor()->findChild<QComboBox*>();
+    ASSERT_TRUE(combo);
+    combo->setCurrentIndex(1);
+    EXPECT_EQ(axis(0)->drawMode(), 1) << "previewed";
+
+    browser()->SelectObject(axis(1));
+    EXPECT_EQ(axis(0)->drawMode(), 0) << "the abandoned preview is taken back";
+    if (combo)
+        combo->setCurrentIndex(0);
+    if (combo)
+        emit editor()->propertyDelegate()->commitData(combo);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(combo.isNull());
+    EXPECT_FALSE(editor()->propertyDelegate()->isEditing());
+    EXPECT_EQ(undoDepth(), 0);
+    EXPECT_EQ(browser()->shownObject(), axis(1));
+
+    // The same object with an editor open keeps its set.
+    const QModelIndex ticks = cell("No. of Ticks");
+    editor()->setCurrentIndex(ticks);
+    editor()->edit(ticks);
+    ASSERT_TRUE(editor()->propertyDelegate()->isEditing());
+    CProperties* set = browser()->properties();
+    browser()->Rebuild();
+    EXPECT_EQ(browser()->properties(), set);
+    window.hide();
+}
+
+// A handler whose action rebuilds the browser (as the scene's Reset does) must
+// not delete the running row and set: they go when the handler has returned.
+TEST_F(PropertyFramework, RebuildInsideAHandlerDefersTheDeletion)
+{
+    makeView();
+    class RebuildingSet : public CProperties {
+    public:
+        RebuildingSet(CSceneObjectBrowser* b, CAxisObject* axis) : CProperties(b, axis, b->journal()), mAxis(axis) {}
+        void Build(Zp5d::PropertyEditor::CTreeView* editor) override
+        {
+            CAxisObject* a = mAxis;
+            CSceneObjectBrowser* b = browser();
+            addInt(
+                addGroup(root(editor), "Test"), "Ticks", 1, 20, "Test Ticks",
+                [a, b](const int& v) {
+                    a->setNumMinorTicks(v);
+                    b->SelectObject(b->view()->scene()->axes());
+                },
+                [a] { return a->numMinorTicks(); });
+        }
+        CAxisObject* mAxis;
+    };
+    browser()->Rebuild();
+    editor()->resetModel();
+    auto* set = new RebuildingSet(browser(), axis(0));
+    set->Build(editor());
+    QPointer<Zp5d::PropertyEditor::CModel> rows = model();
+    preview("Ticks", 6);
+    EXPECT_EQ(axis(0)->numMinorTicks(), 6);
+    EXPECT_TRUE(rows) << "the old rows live until the event loop";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(rows);
+    delete set;
+}
+
+} // namespace
