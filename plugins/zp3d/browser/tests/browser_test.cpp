@@ -93,7 +93,7 @@ TEST_F(BrowserTree, SelectionAndExpansionLiveInTheScene)
     EXPECT_TRUE(itemOf(structure)->isExpanded());
     EXPECT_TRUE(oxide->isExpanded()) << "ancestors remember the expansion";
     EXPECT_TRUE(structure->isExpanded());
-    EXPECT_EQ(groups(), QStringList{"Scene"}) << "regions have no set yet: the stand-in is the scene's";
+    EXPECT_EQ(groups(), (QStringList{"Region", "Label"})) << "the selected region's set";
 
     // Collapsing by hand is kept across a rebuild.
     region->setSelected(false);
@@ -351,7 +351,7 @@ TEST_F(PropertyFramework, ShowingAnotherObjectUnderAnOpenEditorIsSafe)
     if (combo)
         combo->setCurrentIndex(0);
     if (combo)
-        emit editor()->propertyDelegate()->commitData(combo);
+        Q_EMIT editor()->propertyDelegate()->commitData(combo);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(combo.isNull());
     EXPECT_FALSE(editor()->propertyDelegate()->isEditing());
