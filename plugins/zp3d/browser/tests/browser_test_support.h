@@ -116,7 +116,9 @@ struct BrowserFixture : ::testing::Test {
     }
     static void preview(const QString& label, const QVariant& value)
     {
-        ASSERT_TRUE(model()->setData(cell(label), value, Zp5d::PropertyEditor::PreviewRole)) << label.toStdString();
+        ASSERT_TRUE(model()->setData(cell(label), value, Zp5d::PropertyEditor::PreviewRole))
+            << label.toStdString() << " " << value.toString().toStdString() << " of "
+            << choices(label).join(",").toStdString();
     }
     static void commit(const QString& label, const QVariant& value)
     {

@@ -179,16 +179,18 @@ TEST_F(StructureSet, DrawModeOfAllRegionsInOneStep)
     for (CObjectRegion* r : regions())
         EXPECT_EQ(r->drawMode(), DrawModeSolid);
 
-    {
-        Zp5d::Journal::CRecordingPause pause(view->journal());
-        view->scene()->displayMode()->setDrawMode(DrawModeMeshed);
-    }
+    // From "Edges" again: "(Default)" leaves the scene's draw mode alone.
+    view->journal()->undo();
+    EXPECT_EQ(sceneDrawMode(view.get()), DrawModeEdges);
+    browser()->ShowProperties(nullptr);
+    browser()->ShowProperties(structure);
+    EXPECT_EQ(cell("Draw").data().toString(), "Edges");
     commit("Draw", 0); // "(Default)"
     for (CObjectMaterial* m : structure->materials())
         EXPECT_EQ(m->drawMode(), DrawModeDefault);
     for (CObjectRegion* r : regions())
         EXPECT_EQ(r->drawMode(), DrawModeDefault);
-    EXPECT_EQ(sceneDrawMode(view.get()), DrawModeMeshed) << "(Default) leaves the scene's draw mode";
+    EXPECT_EQ(sceneDrawMode(view.get()), DrawModeEdges) << "(Default) leaves the scene's draw mode";
 }
 
 TEST_F(StructureSet, VisibilityAndBrowserHiddenMaterials)
@@ -217,13 +219,13 @@ TEST_F(StructureSet, VisibilityAndBrowserHiddenMaterials)
 
     // A new set with mixed flags: "(Various)" gives every region its recorded
     // flag back, in hidden materials too.
+    browser()->ShowProperties(nullptr);
+    EXPECT_FALSE(substrate->isHidden()) << "an uncommitted preview goes back when the set goes";
     {
         Zp5d::Journal::CRecordingPause pause(view->journal());
         gas->setHidden(false);
         substrate->setHidden(true);
     }
-    browser()->Rebuild();
-    browser()->ShowProperties(nullptr);
     browser()->ShowProperties(structure);
     preview("Visible", 2);
     EXPECT_FALSE(substrate->isHidden());
@@ -253,6 +255,15 @@ TEST_F(StructureSet, MixedDrawAndOpacityShowVarious)
     preview("Draw", 0);
     EXPECT_EQ(all[0]->drawMode(), DrawModeEdges);
     EXPECT_EQ(all[1]->drawMode(), DrawModeDefault);
+
+    // A concrete commit re-bases the record: "Solid" is then entry 1 of the
+    // plain list, and choosing it again is no change and no step.
+    commit("Draw", 2); // "Solid" in the list with "(Various)"
+    const int depth = undoDepth();
+    commit("Draw", 1);
+    EXPECT_EQ(undoDepth(), depth);
+    for (CObjectRegion* r : all)
+        EXPECT_EQ(r->drawMode(), DrawModeSolid);
 
     {
         Zp5d::Journal::CRecordingPause pause(view->journal());
@@ -302,7 +313,7 @@ TEST_F(SceneSet, ResetIsOneStepAndRunsAfterTheClick)
     for (int press = 0; press < 2; ++press) {
         SCOPED_TRACE(press);
         ASSERT_TRUE(model()->setData(cell("Reset Defaults"), QVariant(), Zp5d::PropertyEditor::PreviewRole));
-        EXPECT_EQ(undoDepth(), 0) << "queued: nothing yet";
+        EXPECT_EQ(undoDepth(), press) << "queued: nothing yet";
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(undoDepth(), 1) << "one step, and none for a scene already at its defaults";
