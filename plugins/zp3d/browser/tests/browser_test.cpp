@@ -102,7 +102,7 @@ TEST_F(BrowserTree, SelectionAndExpansionLiveInTheScene)
     EXPECT_TRUE(itemOf(structure)->isExpanded());
     EXPECT_TRUE(oxide->isExpanded());
     EXPECT_TRUE(structure->isExpanded());
-    EXPECT_EQ(groups(), (QStringList{"Region", "Label"})) << "the selected region's set";
+    EXPECT_EQ(groups(), QStringList{"Scene"}) << "regions have no set yet: the stand-in is the scene's";
     region->setSelected(false);
     browser()->Rebuild();
     EXPECT_TRUE(itemOf(oxide)->isExpanded());
