@@ -460,7 +460,8 @@ void CSceneObjectBrowser::onEditorClosed()
     // object unrecorded; the start value goes back.
     if (!mProperties || mProperties->isRetired() || !isLive(mProperties->object()))
         return;
-    mProperties->revertPreviews();
+    if (mProperties->revertPreviews())
+        Refresh();
 }
 
 void CSceneObjectBrowser::Refresh()

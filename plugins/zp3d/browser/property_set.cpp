@@ -237,16 +237,19 @@ void CProperties::retire()
     *mAlive = false;
 }
 
-void CProperties::revertPreviews()
+bool CProperties::revertPreviews()
 {
     if (isRetired())
-        return;
+        return false;
+    bool reverted = false;
     for (const std::unique_ptr<Row>& row : mRows) {
         if (!row->previewed)
             continue;
         row->previewed = false;
         row->revert();
+        reverted = true;
     }
+    return reverted;
 }
 
 bool CProperties::mayRun() const

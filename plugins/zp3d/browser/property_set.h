@@ -168,8 +168,8 @@ public:
     void retire();
     bool isRetired() const { return !*mAlive; }
     // Puts back, unrecorded, the start value of every row whose editor
-    // previewed a value and closed without committing it.
-    void revertPreviews();
+    // previewed a value and closed without committing it; true when any did.
+    bool revertPreviews();
 
 protected:
     using TreeItem = Zp5d::PropertyEditor::CTreeItem;

@@ -11,6 +11,7 @@
 #include <delegate.h>
 
 #include <QComboBox>
+#include <QSpinBox>
 #include <QPointer>
 #include <QTreeWidgetItemIterator>
 
@@ -372,7 +373,50 @@ TEST_F(PropertyFramework, ShowingAnotherObjectUnderAnOpenEditorIsSafe)
     CProperties* set = browser()->properties();
     browser()->Rebuild();
     EXPECT_EQ(browser()->properties(), set);
+
+    // Escape closes the editor without a commit: the preview goes back.
+    QPointer<QSpinBox> spin = editor()->findChild<QSpinBox*>();
+    ASSERT_TRUE(spin);
+    const int before = axis(1)->numMinorTicks();
+    spin->setValue(before + 3);
+    EXPECT_EQ(axis(1)->numMinorTicks(), before + 3);
+    Q_EMIT editor()->propertyDelegate()->closeEditor(spin, QAbstractItemDelegate::RevertModelCache);
+    EXPECT_EQ(axis(1)->numMinorTicks(), before);
+    EXPECT_EQ(undoDepth(), 0);
     window.hide();
+}
+
+// An object deleted without a rebuild leaves a tree item that names it; a
+// click on that item and the rows of a set whose object left the scene must
+// not reach the freed object.
+TEST_F(PropertyFramework, ObjectsGoneFromTheSceneAreNeverFollowed)
+{
+    makeView();
+    Scene* scene = view->scene();
+    CObjectStruct* structure = scene->structureObject();
+    structure->createIsosurfaces(0, 1e16, 0, false);
+    ASSERT_NE(structure->isosurfaceContainer(), nullptr);
+    CObjectIsosurface* isosurface = structure->isosurfaceContainer()->isosurfaces().front();
+    browser()->Rebuild();
+    QTreeWidgetItem* stale = itemOf(isosurface);
+    ASSERT_NE(stale, nullptr);
+    ASSERT_TRUE(scene->deleteIsosurface(isosurface));
+    tree()->clearSelection();
+    stale->setSelected(true);
+    EXPECT_EQ(browser()->shownObject(), scene) << "the scene stands in for the gone object";
+    EXPECT_TRUE(browser()->contextMenuActions(stale).empty());
+    browser()->OnItemCollapsed(stale);
+
+    // Rows of an object outside the scene do nothing.
+    CAxisObject loose(nullptr, Qt::red, 0, "X", nullptr);
+    editor()->resetModel();
+    TickSet set(browser(), &loose, view->journal());
+    set.Build(editor());
+    const int ticks = loose.numMinorTicks();
+    preview("Ticks", ticks + 1);
+    commit("Ticks", ticks + 2);
+    EXPECT_EQ(loose.numMinorTicks(), ticks);
+    editor()->resetModel();
 }
 
 // A handler whose action rebuilds the browser (as the scene's Reset does) must
