@@ -1,7 +1,10 @@
-// zp3d_browser_dump STRUCTURE [--select NAME] [--set ROW=VALUE [--commit]] [--undo] [--render OUT.png]:
+// zp3d_browser_dump STRUCTURE [--iso QUANTITY=VALUE] [--vectors QUANTITY] [--select NAME]
+//                   [--set ROW=VALUE [--commit]] [--undo] [--render OUT.png]:
 // loads a 3D structure into an off-screen 3D view with the Object Browser
 // dock, prints the object tree, the rows of the shown property set, the
 // state the sets edit (axes, regions) and the undo labels after each step.
+#include "dump_sets.h"
+
 #include <object_browser.h>
 
 #include <display_mode.h>
@@ -47,8 +50,8 @@ void print(const QString& text)
 
 int usage()
 {
-    std::fprintf(stderr, "usage: zp3d_browser_dump STRUCTURE [--select NAME] [--set ROW=VALUE [--commit]] [--undo] "
-                         "[--render OUT.png]\n");
+    std::fprintf(stderr, "usage: zp3d_browser_dump STRUCTURE [--iso QUANTITY=VALUE] [--vectors QUANTITY] "
+                         "[--select NAME] [--set ROW=VALUE [--commit]] [--undo] [--render OUT.png]\n");
     return 2;
 }
 
@@ -148,6 +151,7 @@ void printState(View& view, const char* heading)
                           .arg(r->drawMode())
                           .arg(r->isTransparent() ? "true" : "false"));
         }
+    Dump::printSetState(view);
     // The undo labels, newest first (undone and redone again to read them).
     Zp5d::Journal::CJournal* journal = view.journal();
     QStringList labels;
@@ -187,6 +191,12 @@ QVariant editorValue(const QModelIndex& cell, const QString& text)
     return text;
 }
 
+QImage renderedImage(View& view)
+{
+    view.render();
+    return view.resolveFramebuffer() ? view.resolveFramebuffer()->toImage() : QImage();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -197,7 +207,7 @@ int main(int argc, char** argv)
     if (args.isEmpty() || args.front().startsWith("--"))
         return usage();
     const QString path = args.takeFirst();
-    QString select, set, render;
+    QString select, set, render, iso, vectors;
     bool commit = false, undo = false;
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -205,6 +215,10 @@ int main(int argc, char** argv)
             select = args[++i];
         else if (a == "--set" && i + 1 < args.size() && args[i + 1].contains('='))
             set = args[++i];
+        else if (a == "--iso" && i + 1 < args.size() && args[i + 1].contains('='))
+            iso = args[++i];
+        else if (a == "--vectors" && i + 1 < args.size())
+            vectors = args[++i];
         else if (a == "--render" && i + 1 < args.size())
             render = args[++i];
         else if (a == "--commit")
@@ -240,12 +254,20 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "zp3d_browser_dump: %s: the structure cannot be shown\n", name.constData());
             return 1;
         }
+        // Made before recording starts: they are part of the loaded state.
+        if ((!iso.isEmpty() && !Dump::addIsosurfaces(view, iso)) ||
+            (!vectors.isEmpty() && !Dump::addVectorSet(view, vectors)))
+            return 1;
         view.journal()->startRecording();
         auto* browser = dynamic_cast<CSceneObjectBrowser*>(view.objectBrowser());
         if (!browser) {
             std::fprintf(stderr, "zp3d_browser_dump: the 3D view has no object browser\n");
             return 1;
         }
+        // With a context, paint once first, as the program has before a user
+        // clicks: the legends know only then whether they have content.
+        if (!render.isEmpty())
+            renderedImage(view);
         browser->Rebuild();
         if (!select.isEmpty()) {
             CObject* target = nullptr;
@@ -288,11 +310,12 @@ int main(int argc, char** argv)
             printState(view, "after undo");
         }
         if (!render.isEmpty()) {
-            view.render();
-            if (!view.resolveFramebuffer() || !view.resolveFramebuffer()->toImage().save(render, "PNG")) {
+            const QImage image = renderedImage(view);
+            if (image.isNull() || !image.save(render, "PNG")) {
                 std::fprintf(stderr, "zp3d_browser_dump: cannot write %s\n", qPrintable(render));
                 status = 1;
             }
+            Dump::printOverlayBox(view, browser->shownObject(), image, &renderedImage);
         }
     }
     plugin.reset();

@@ -10,10 +10,6 @@ namespace {
 
 using Maker = CProperties* (*)(CSceneObjectBrowser* browser, CObject* object);
 
-// TEMPORARY: the kinds whose sets are not written yet show the scene's set
-// (as an object without a set of its own does) until their makers land.
-constexpr Maker kNotYetWritten = &makeSceneProperties;
-
 Maker makerOf(PropertySetKind kind)
 {
     switch (kind) {
@@ -21,21 +17,21 @@ Maker makerOf(PropertySetKind kind)
     case PropertySetKind::AxisContainer: return &makeAxisContainerProperties;
     case PropertySetKind::Scene: return &makeSceneProperties;
     case PropertySetKind::Structure: return &makeStructureProperties;
-    case PropertySetKind::Isosurface:
-    case PropertySetKind::IsosurfaceContainer:
-    case PropertySetKind::Legend:
-    case PropertySetKind::Marker:
-    case PropertySetKind::MarkerContainer:
-    case PropertySetKind::Contact:
-    case PropertySetKind::Material:
-    case PropertySetKind::Ray:
-    case PropertySetKind::RayContainer:
-    case PropertySetKind::Electrode:
-    case PropertySetKind::Region:
-    case PropertySetKind::Ruler:
-    case PropertySetKind::RulerContainer:
-    case PropertySetKind::Title:
-    case PropertySetKind::VectorSet: return kNotYetWritten;
+    case PropertySetKind::Isosurface: return &makeIsosurfaceProperties;
+    case PropertySetKind::IsosurfaceContainer: return &makeIsosurfaceContainerProperties;
+    case PropertySetKind::Legend: return &makeLegendProperties;
+    case PropertySetKind::Marker: return &makeMarkerProperties;
+    case PropertySetKind::MarkerContainer: return &makeMarkerContainerProperties;
+    case PropertySetKind::Contact: return &makeContactProperties;
+    case PropertySetKind::Material: return &makeMaterialProperties;
+    case PropertySetKind::Ray: return &makeRayProperties;
+    case PropertySetKind::RayContainer: return &makeRayContainerProperties;
+    case PropertySetKind::Electrode: return &makeElectrodeProperties;
+    case PropertySetKind::Region: return &makeRegionProperties;
+    case PropertySetKind::Ruler: return &makeRulerProperties;
+    case PropertySetKind::RulerContainer: return &makeRulerContainerProperties;
+    case PropertySetKind::Title: return &makeTitleProperties;
+    case PropertySetKind::VectorSet: return &makeVectorSetProperties;
     }
     return &makeSceneProperties;
 }

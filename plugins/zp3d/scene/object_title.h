@@ -93,6 +93,7 @@ public:
     bool hitTest(int w, int h, int px, int py, const QFont& font) const;
 
     const QColor& color() const { return mColour; }
+    CJournal* journal() const { return mJournal; }
     const QString& defaultTitle() const { return mDefaultTitle; }
     const QString& defaultSubtitle() const { return mDefaultSubtitle; }
     const QString& userTitle() const { return mUserTitle; }

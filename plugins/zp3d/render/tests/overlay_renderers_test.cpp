@@ -309,6 +309,45 @@ TEST_F(OverlayTest, RulerChunksColoursAndState)
     EXPECT_TRUE(renderer.isEmpty());
 }
 
+// No. of Ticks 0 is a valid ruler: a bar with its edges, no rings, no tick
+// labels, nothing computed per tick (the length is never divided by the count).
+TEST_F(OverlayTest, RulerWithoutTicksDrawsItsBar)
+{
+    EXPECT_TRUE(CRulerObject::tickValues(1.6, 0).empty());
+    CRulerObject r("r", nullptr, {-0.8, 0, 0}, {0.8, 0, 0}, 0.2, false, 0, QColor(163, 81, 204), false,
+                   QColor(255, 255, 0), false, Qt::black, false, nullptr);
+    r.computeTicks();
+    EXPECT_TRUE(r.ticks().empty());
+    RulerGeometry g;
+    rulerGeometry(&r, g);
+    EXPECT_EQ(g.solid.size(), 36u);
+    EXPECT_EQ(g.lines.size(), 24u) << "the 12 edges of the bar only";
+    EXPECT_TRUE(g.minorTicks.empty());
+    std::vector<TextLabel> labels;
+    appendRulerLabels(r, QFont(), Qt::black, labels);
+    EXPECT_TRUE(labels.empty());
+
+    CRenderRulers renderer(gl);
+    renderer.Build(&r);
+    ASSERT_EQ(renderer.solidChunks().size(), 1u);
+    EXPECT_TRUE(renderer.minorTickChunks().empty());
+    Zp5d::ShaderLibrary* library = Zp5d::ShaderLibrary::build(gl);
+    ASSERT_TRUE(library && library->isComplete());
+    Zp5d::CShaderProgram* program = library->passThrough();
+    library->passThrough()->bind();
+    program->setUniformMat4(Zp5d::UniformModelViewProjectionMatrix, QMatrix4x4());
+    program->setUniformMat4(Zp5d::UniformModelViewMatrix, QMatrix4x4());
+    program->setUniformFloat(Zp5d::UniformFogEnable, 0.0f);
+    clear(Qt::black);
+    renderer.Draw(program);
+    EXPECT_EQ(gl->glGetError(), GLenum(GL_NO_ERROR));
+    const QImage image = fbo->toImage();
+    // Model (-1..1) to the image, y from the top.
+    auto at = [&](double x, double y) { return image.pixelColor(int((x + 1) / 2 * kSize), int((1 - y) / 2 * kSize)); };
+    EXPECT_NE(at(0.0, 0.0).rgb(), QColor(Qt::black).rgb()) << "the bar is drawn";
+    EXPECT_EQ(at(0.0, 0.6).rgb(), QColor(Qt::black).rgb()) << "nothing above it";
+}
+
 TEST_F(OverlayTest, MarkerPinTable)
 {
     const BoundingBox box = BoundingBox::fromCorners({0, 0, 0}, {2, 2, 4});
