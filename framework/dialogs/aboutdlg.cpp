@@ -22,7 +22,9 @@ QString trAbout(const char* text) { return QCoreApplication::translate("AboutDlg
 const char kLibraries[] = QT_TRANSLATE_NOOP("AboutDlg",
                                             "Built with Qt %1 (running Qt %2) under the GNU LGPL version 3, "
                                             "omniORB under the GNU LGPL version 2.1 and zlib under the zlib "
-                                            "licence.");
+                                            "licence. The pictures of the common commands are from the Oxygen "
+                                            "icon theme, under the GNU LGPL version 3 (licences/ICONS.txt "
+                                            "beside the program).");
 const char kBuildNotice[] = QT_TRANSLATE_NOOP("AboutDlg", "Application built %1.");
 
 } // namespace
