@@ -34,6 +34,8 @@
 #include <view_save.h>
 #include <view_services.h>
 
+#include <setfile3d.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -182,6 +184,10 @@ TEST_F(ProgramInstall, FillsEvery3DSlot)
         {"file confirm", bool(files.confirm)},
         {"file print", bool(files.print)},
         {"file writable", bool(files.writable)},
+        {"set file read", setFileOperations().read != nullptr},
+        {"set file write", setFileOperations().write != nullptr},
+        {"legacy set file reader", legacySetFileReader3D() != nullptr},
+        {"view objectBrowser", view.objectBrowser != nullptr},
     });
 }
 
