@@ -507,7 +507,9 @@ TEST_F(Requests, EveryFileFailedWritesNoWelcomeImage)
     g().plugin2D->failLoad = true;
     run({g().sample2D, "-png", m_dir.filePath("w")});
     EXPECT_FALSE(QFileInfo::exists(m_dir.filePath("w.png")));
-    EXPECT_NE(err.find("Can Not Write File"), std::string::npos) << err;
+    // The failed input is the real error (its part reports it); a "cannot
+    // write" on top would send the user looking at the image path.
+    EXPECT_EQ(err.find("Can Not Write File"), std::string::npos) << err;
     EXPECT_TRUE(viewManager()->isWelcomeOnly());
     EXPECT_EQ(exitCodes, std::vector<int>{kBatchFailedExitCode});
 }
