@@ -125,8 +125,9 @@ TEST(BuiltDocuments, EachIsAPdfOfSeveralPagesWhereTheProgramLooks)
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(path);
         const QByteArray pdf = file.readAll();
         EXPECT_TRUE(pdf.startsWith("%PDF")) << name;
-        // Page objects, not the page tree ("/Pages").
-        const int pages = QString::fromLatin1(pdf).count(QRegularExpression(QStringLiteral("/Type\\s*/Page(?![s\\w])")));
+        // Page objects, not the page tree ("/Pages"); the whole file, past
+        // the zero bytes of the pictures' streams.
+        const int pages = QString::fromLatin1(pdf.constData(), pdf.size()).count(QRegularExpression(QStringLiteral("/Type\\s*/Page(?![s\\w])")));
         EXPECT_GT(pages, 1) << name;
     }
 }

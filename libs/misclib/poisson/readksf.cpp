@@ -168,10 +168,13 @@ void p1d_read_structure_file(p1d_stack* stack, const char* path)
 {
     if (p1d_error_state)
         return;
+    // The message keeps the form scripts know; the error number carries the
+    // system's reason.
+    errno = 0;
     std::string why;
     misc_OldStructure* record = misc_readOldStructure(path, &why);
     if (!record) {
-        P1D_FATAL(("Cannot read file '" + std::string(path) + "': " + why).c_str());
+        P1D_FATAL(formatted("Cannot read file '%s': errno=%d", path, errno).c_str());
         return;
     }
     p1d_stack_from_old_structure(stack, record);
@@ -185,7 +188,7 @@ void p1d_parse_structure_text(p1d_stack* stack, const char* text)
     std::string why;
     misc_OldStructure* record = misc_parseOldStructure(text, &why);
     if (!record) {
-        P1D_FATAL(("Cannot parse structure: " + why).c_str());
+        P1D_FATAL("Cannot parse structure");
         return;
     }
     p1d_stack_from_old_structure(stack, record);
