@@ -150,7 +150,7 @@ int writePerLevel(QFile& file, const Plot& plot, const QString& fileName, const 
     int status = FileSave::Done;
     for (int n = 0; n < int(plot.levels.size()); ++n) {
         const QString name = FileSave::levelFileName(fileName, n + 1);
-        if (!FileSave::openTarget(file, name, false))
+        if (!FileSave::openTarget(file, name))
             continue;
         // A device or a pipe (e.g. a link to one) has nothing to keep and
         // cannot be renamed over: it is written in place.
@@ -227,7 +227,7 @@ QString FileSave::statusText(int status)
     }
 }
 
-bool FileSave::openTarget(QFile& file, const QString& fileName, bool open)
+bool FileSave::openTarget(QFile& file, const QString& fileName)
 {
     if (QFileInfo::exists(fileName) &&
         !askQuestion(infoTitle(),
@@ -236,15 +236,7 @@ bool FileSave::openTarget(QFile& file, const QString& fileName, bool open)
     if (file.isOpen())
         file.close();
     file.setFileName(fileName);
-    if (!open)
-        return true;
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return true;
-    messageBox(BoxInformation, infoTitle(),
-               tr("Could not create the following file:\n%1\nCheck permissions and filename and try again.")
-                   .arg(fileName));
-    file.close();
-    return false;
+    return true;
 }
 
 int FileSave::writeCrossSectionStructure(QFile& file, Plot& plot, bool displayedOnly, const QString& fileName)
@@ -413,7 +405,7 @@ int FileSave::writeCsv(QFile& file, Plot& plot, bool, const QString& fileName)
 
 int FileSave::writeRawFile(QFile& file, Plot& plot, bool, const QString& fileName)
 {
-    if (!openTarget(file, fileName, false))
+    if (!openTarget(file, fileName))
         return NotOpened;
     // The library's warnings become boxes for as long as the export runs.
     struct WarningsShown {

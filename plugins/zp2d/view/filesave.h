@@ -41,9 +41,9 @@ public:
     static int writeCsv(QFile& file, Plot& plot, bool displayedOnly, const QString& fileName);
     static int writeRawFile(QFile& file, Plot& plot, bool displayedOnly, const QString& fileName);
 
-    // The overwrite question and the opening of one target; false when the
-    // writer must skip it (declined, or not created: with a box).
-    static bool openTarget(QFile& file, const QString& fileName, bool open);
+    // The overwrite question for one target, which is then written through a
+    // save file; false when the user declines.
+    static bool openTarget(QFile& file, const QString& fileName);
 
     // The file of level n (from 1): "<dir>/<complete base name><n>.<suffix>".
     static QString levelFileName(const QString& fileName, int level);
