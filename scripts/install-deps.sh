@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the program and the tests need;
-# with the argument "fuzz" also Clang and its libFuzzer runtime (make fuzz).
+# with the argument "fuzz" also Clang and its libFuzzer runtime (make fuzz);
+# with "bench" also the outside libraries the benchmarks compare against
+# (make bench only; never needed to build or test).
 # Idempotent: when everything is present it only asks dpkg and returns.
 set -euo pipefail
 
@@ -17,6 +19,9 @@ PACKAGES=(
 )
 if [ "${1:-}" = "fuzz" ]; then
   PACKAGES+=(clang-14 libclang-rt-14-dev)
+fi
+if [ "${1:-}" = "bench" ]; then
+  PACKAGES+=(python3-vtk9 python3-matplotlib python3-numpy)
 fi
 
 missing=()
