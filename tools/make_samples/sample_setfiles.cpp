@@ -1,0 +1,87 @@
+// The set files of the generated samples (see sample_setfiles.h), in the
+// document form the 2D view's Load Set File and -set read.
+#include "sample_setfiles.h"
+
+#include "mosfet_model.h"
+#include "sample_tables.h"
+
+#include <cstdio>
+
+namespace MakeSamples {
+
+namespace {
+
+// The cutline runs this far below the gate oxide: inside the inversion
+// layer, through both lateral junctions.
+constexpr double kCutDepth = 0.002; // um
+
+std::string real(double v)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", v);
+    return text;
+}
+
+const char* const kHeader = "<!DOCTYPE SetFile-2D>\n<setfile version=\"1\" >\n";
+
+} // namespace
+
+bool writeMosfetSetFile(const std::string& path, std::string* error)
+{
+    using namespace Mosfet;
+    std::string out = kHeader;
+    out += " <mesh2d color_mode=\"contours\" display_mode=\"solid\" show_contours=\"true\" show_edges=\"true\""
+           " show_electrodes=\"true\" show_junctions=\"true\" show_light=\"false\" show_materials=\"true\""
+           " show_mesh=\"false\" show_threed=\"false\" show_vectors=\"false\" >\n";
+    out += "  <contours_1 cont_log_impurity=\"Net Doping\" cont_materials=\"Silicon\" cont_min=\"auto\""
+           " cont_max=\"auto\" cont_nsteps=\"24\" cont_type=\"fill\" cont_outline=\"false\" cont_color=\"rainbow\" />\n";
+    out += "  <junctions junc_show=\"junctions\" />\n";
+    out += "  <cutline cut_from_x=\"" + real(-kHalfWidth) + "\" cut_from_y=\"" + real(kCutDepth) + "\" cut_to_x=\"" +
+           real(kHalfWidth) + "\" cut_to_y=\"" + real(kCutDepth) +
+           "\" show_mesh=\"false\" show_edges=\"true\" show_materials=\"false\" show_points=\"false\""
+           " show_lines=\"true\" xsec_impurity=\"Net Doping\" xsec_impurity=\"Electron Conc\""
+           " title_main=\"Along the channel, 2 nm below the oxide\" title_sub=\"auto\" />\n";
+    out += " </mesh2d>\n</setfile>\n";
+    return saveText(path, out, error);
+}
+
+namespace {
+
+std::string ivSetFile(bool gateSwept)
+{
+    const char* const swept = gateSwept ? "Vg" : "Vd";
+    std::string out = kHeader;
+    out += " <xygraph show_points=\"false\" show_lines=\"true\" xyg_type=\"0\" xyg_convert=\"false\" >\n";
+    out += std::string("  <cartesian xyg_yaxis_scale=\"") + (gateSwept ? "log" : "linear") + "\" xyg_xaxis_lin=\"" +
+           swept + "\" xyg_yaxis=\"none\" " + (gateSwept ? "xyg_yaxis_log" : "xyg_yaxis_lin") + "=\"Id\" />\n";
+    out += " </xygraph>\n";
+    out += std::string(" <annotation title_main=\"") +
+           (gateSwept ? "n-MOSFET transfer characteristics" : "n-MOSFET output characteristics") +
+           "\" title_sub=\"generated sample, W = 1 um, L = 0.25 um\" label_xaxis=\"" +
+           (gateSwept ? "Gate voltage Vg (V)" : "Drain voltage Vd (V)") +
+           "\" label_yaxis=\"Drain current Id (A/um)\"" +
+           (gateSwept ? "" : " range_yaxis_min=\"0\" range_yaxis_max=\"0.0007\"") + " />\n";
+    // The curve list top left, where neither family reaches; no key of
+    // the single quantity.
+    out += " <legend elec_at=\"0\" overlay_at=\"1\" />\n";
+    out += " <plot";
+    for (double bias : gateSwept ? gateSweepDrains() : drainFamilyGates())
+        out += " label_overlay=\"" + (gateSwept ? gateSweepTitle(bias) : drainFamilyTitle(bias)) +
+               "\" lev_line=\"true\" lev_mark=\"false\"";
+    out += " />\n</setfile>\n";
+    return out;
+}
+
+} // namespace
+
+bool writeFamilySetFile(const std::string& path, std::string* error)
+{
+    return saveText(path, ivSetFile(false), error);
+}
+
+bool writeGateSweepSetFile(const std::string& path, std::string* error)
+{
+    return saveText(path, ivSetFile(true), error);
+}
+
+} // namespace MakeSamples
