@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Runs zephrane5d on the bundled samples: in a window when a display is
-# present; without one, under a virtual display, a batch image of each sample
-# with the paths printed. 3D structures are drawn by the 3D plug-in, 2D
-# structures and 1D curve files by the 2D view; when nothing could be drawn
-# the libraries are shown through their developer drivers instead.
+# Runs zephrane5d on the samples: the device-sized ones the build generates
+# into <build>/samples (each data file with the set file of the same stem,
+# when there is one), or the small bundled ones in samples/ when none were
+# generated. In a window when a display is present (all of them at once);
+# without one, under a virtual display, a batch image of each with the paths
+# printed. When nothing could be drawn the libraries are shown through their
+# developer drivers instead.
 set -euo pipefail
 # Without a display, run under a virtual X server and write images instead.
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
@@ -12,7 +14,7 @@ fi
 dir=${1:-build/release}
 root=$(cd "$(dirname "$0")/.." && pwd)
 exe="$dir/framework/main/zephrane5d"
-samples=("$root"/samples/*.str "$root"/samples/*.dat)
+generated="$dir/samples"
 out="$dir/run-images"
 mkdir -p "$out"
 # The program only reports its installation root; the tree it runs from is one.
@@ -22,12 +24,45 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
   export XDG_RUNTIME_DIR
 fi
 
+shopt -s nullglob
+# The data files to open, in this order (a set file alone is not one; a
+# technology file is loaded after the response surfaces that name its inputs).
+samples=()
+technology=()
+measured=()
+if [ -d "$generated" ]; then
+  samples=("$generated"/*.str "$generated"/*.dat "$generated"/*.rsm "$generated"/*.sta "$generated"/*.csv)
+  technology=("$generated"/*.tec)
+  measured=("$generated"/*_measured.txt)
+fi
+if [ ${#samples[@]} -eq 0 ]; then
+  echo "No generated samples in $generated; opening the bundled ones."
+  samples=("$root"/samples/*.str "$root"/samples/*.dat)
+fi
+
+# The arguments that open one sample: the file, then its set file (same
+# stem, .setx or .set) when there is one.
+sample_args() {
+  local sample=$1 stem=${1%.*} set
+  args=("$sample")
+  for set in "$stem.setx" "$stem.set"; do
+    if [ -f "$set" ]; then
+      args+=(-set "$set")
+      break
+    fi
+  done
+  case "$sample" in
+    *.rsm) args+=("${technology[@]}") ;;
+  esac
+}
+
 # One batch image of a sample; prints its path when it was written.
 batch_image() {
   local sample=$1 image
   image="$out/$(basename "${sample%.*}").png"
   rm -f "$image"
-  if "$exe" -nosplash -nokipc -png "$image" "$sample" >"$out/last.log" 2>&1 && [ -s "$image" ]; then
+  sample_args "$sample"
+  if "$exe" -nosplash -nokipc -png "$image" "${args[@]}" >"$out/last.log" 2>&1 && [ -s "$image" ]; then
     echo "$image"
     return 0
   fi
@@ -43,6 +78,7 @@ drivers() {
   fi
   for t in "$dir"/bin/*; do
     [ -x "$t" ] || continue
+    [ "$(basename "$t")" = make_samples ] && continue
     echo "--- $(basename "$t") demo"
     "$t" demo || true
   done
@@ -61,7 +97,16 @@ if [ -z "${ZP_RUN_VIRTUAL:-}" ]; then
     echo "zephrane5d: the first sample could not be drawn; the window may show only the welcome view."
   fi
   rm -rf "$probe"
-  exec "$exe" "${samples[@]}"
+  all=()
+  for sample in "${samples[@]}"; do
+    sample_args "$sample"
+    # The response surfaces' views also get the measured wafers.
+    case "$sample" in
+      *.rsm) [ ${#measured[@]} -gt 0 ] && args=("$sample" -measured "${measured[0]}" "${args[@]:1}") ;;
+    esac
+    all+=("${args[@]}")
+  done
+  exec "$exe" "${all[@]}"
 fi
 
 echo "--- zephrane5d under a virtual display: its OpenGL context"
