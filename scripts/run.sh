@@ -25,8 +25,7 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
 fi
 
 shopt -s nullglob
-# The data files to open, in this order (a set file alone is not one; a
-# technology file is loaded after the response surfaces that name its inputs).
+# The data files to open, in this order (a set file alone is not one).
 samples=()
 technology=()
 measured=()
@@ -51,9 +50,6 @@ sample_args() {
       break
     fi
   done
-  case "$sample" in
-    *.rsm) args+=("${technology[@]}") ;;
-  esac
 }
 
 # One batch image of a sample; prints its path when it was written.
@@ -106,11 +102,13 @@ if [ -z "${ZP_RUN_VIRTUAL:-}" ]; then
     esac
     all+=("${args[@]}")
   done
-  exec "$exe" "${all[@]}"
+  # The technology after the response surfaces that register its names (a
+  # technology file opens no view of its own, so batch images go without).
+  exec "$exe" "${all[@]}" "${technology[@]}"
 fi
 
 echo "--- zephrane5d under a virtual display: its OpenGL context"
-"$exe" -nosplash -nokipc -glinfo | cut -c1-100 | head -4
+"$exe" -nosplash -nokipc -glinfo | cut -c1-100 | head -4 || true
 shown=0
 for sample in "${samples[@]}"; do
   echo "--- zephrane5d -png: a batch image of $(basename "$sample")"
