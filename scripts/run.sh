@@ -39,30 +39,67 @@ if [ ${#samples[@]} -eq 0 ]; then
   samples=("$root"/samples/*.str "$root"/samples/*.dat)
 fi
 
-# The arguments that open one sample: the file, then its set file (same
-# stem, .setx or .set) when there is one.
-sample_args() {
-  local sample=$1 stem=${1%.*} set
-  args=("$sample")
-  for set in "$stem.setx" "$stem.set"; do
-    if [ -f "$set" ]; then
-      args+=(-set "$set")
-      break
-    fi
+# The set files of a sample: those of the same stem (.setx or .set), and
+# those whose stem continues it after "_" or "-" (several looks at one file).
+sets_of() {
+  local stem=${1%.*} set
+  for set in "$stem".setx "$stem".set "$stem"_*.setx "$stem"_*.set "$stem"-*.setx "$stem"-*.set; do
+    [ -f "$set" ] && echo "$set"
+  done
+  return 0
+}
+
+# Each look at each sample, one line per view: the file, a tab, its set file
+# (empty for none).
+looks() {
+  local sample set found
+  for sample in "${samples[@]}"; do
+    found=0
+    while IFS= read -r set; do
+      printf '%s\t%s\n' "$sample" "$set"
+      found=1
+    done < <(sets_of "$sample")
+    [ "$found" = 1 ] || printf '%s\t\n' "$sample"
   done
 }
 
-# One batch image of a sample; prints its path when it was written.
+# The arguments that open one look.
+look_args() {
+  args=("$1")
+  [ -n "$2" ] && args+=(-set "$2")
+  return 0
+}
+
+# One batch image of a look, named after its set file (or its data file
+# without one); prints its path when it was written.
 batch_image() {
-  local sample=$1 image
-  image="$out/$(basename "${sample%.*}").png"
+  local sample=$1 set=$2 image
+  image="$out/$(basename "${set:-$sample}")"
+  image="${image%.*}.png"
   rm -f "$image"
-  sample_args "$sample"
+  look_args "$sample" "$set"
   if "$exe" -nosplash -nokipc -png "$image" "${args[@]}" >"$out/last.log" 2>&1 && [ -s "$image" ]; then
     echo "$image"
     return 0
   fi
   return 1
+}
+
+# Set files in the generated folder that belong to no data file are named,
+# not guessed at.
+orphans() {
+  local set stem sample owned
+  [ -d "$generated" ] || return 0
+  for set in "$generated"/*.setx "$generated"/*.set; do
+    owned=0
+    for sample in "${samples[@]}"; do
+      stem=${sample%.*}
+      case "${set%.*}" in
+        "$stem" | "$stem"_* | "$stem"-*) owned=1 ;;
+      esac
+    done
+    [ "$owned" = 1 ] || echo "(not opened: $(basename "$set") names no data file of the same stem)"
+  done
 }
 
 drivers() {
@@ -94,14 +131,15 @@ if [ -z "${ZP_RUN_VIRTUAL:-}" ]; then
   fi
   rm -rf "$probe"
   all=()
-  for sample in "${samples[@]}"; do
-    sample_args "$sample"
+  while IFS=$'\t' read -r sample set; do
+    look_args "$sample" "$set"
     # The response surfaces' views also get the measured wafers.
     case "$sample" in
       *.rsm) [ ${#measured[@]} -gt 0 ] && args=("$sample" -measured "${measured[0]}" "${args[@]:1}") ;;
     esac
     all+=("${args[@]}")
-  done
+  done < <(looks)
+  orphans
   # The technology after the response surfaces that register its names (a
   # technology file opens no view of its own, so batch images go without).
   exec "$exe" "${all[@]}" "${technology[@]}"
@@ -110,16 +148,17 @@ fi
 echo "--- zephrane5d under a virtual display: its OpenGL context"
 "$exe" -nosplash -nokipc -glinfo | cut -c1-100 | head -4 || true
 shown=0
-for sample in "${samples[@]}"; do
-  echo "--- zephrane5d -png: a batch image of $(basename "$sample")"
-  if batch_image "$sample"; then
+while IFS=$'\t' read -r sample set; do
+  echo "--- zephrane5d -png: a batch image of $(basename "$sample")${set:+ with $(basename "$set")}"
+  if batch_image "$sample" "$set"; then
     shown=1
   else
     echo "not written (zephrane5d said:"
     sed 's/^/  /' "$out/last.log"
     echo ")"
   fi
-done
+done < <(looks)
+orphans
 if [ "$shown" = 0 ]; then
   echo "--- meanwhile, the libraries through their developer drivers"
   drivers

@@ -84,4 +84,17 @@ bool writeGateSweepSetFile(const std::string& path, std::string* error)
     return saveText(path, ivSetFile(true), error);
 }
 
+bool writeRunTableSetFile(const std::string& path, std::string* error)
+{
+    // The runs as points: a line through runs sorted by one input zigzags
+    // across the others.
+    std::string out = kHeader;
+    out += " <hrx show_mesh=\"false\" show_points=\"true\" show_lines=\"false\" hrx_xaxis_lin=\"Gate Length\""
+           " hrx_yaxis=\"none\" hrx_yaxis_lin=\"Vt\" />\n";
+    out += " <annotation title_main=\"Threshold voltage of 27 simulated runs\""
+           " title_sub=\"gate length, oxide thickness and channel implant at three levels\" />\n";
+    out += "</setfile>\n";
+    return saveText(path, out, error);
+}
+
 } // namespace MakeSamples

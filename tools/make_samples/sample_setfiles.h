@@ -14,4 +14,7 @@ bool writeFamilySetFile(const std::string& path, std::string* error);
 // The gate sweeps on a logarithmic current axis.
 bool writeGateSweepSetFile(const std::string& path, std::string* error);
 
+// The HRX table's runs as points.
+bool writeRunTableSetFile(const std::string& path, std::string* error);
+
 } // namespace MakeSamples

@@ -38,8 +38,9 @@ constexpr int kStatisticsSamples = 400;
 constexpr uint64_t kSeed = 20261215;
 
 // Charge-based long-channel current (forward minus reverse inversion
-// charge), reduced by velocity saturation and raised by channel length
-// modulation.
+// charge), reduced at high gate overdrive (velocity saturation, by the
+// source-end charge only, so the current never falls with the drain bias)
+// and raised by channel length modulation.
 double unscaledCurrent(double vg, double vd)
 {
     const double pinch = (vg - kThreshold) / kSlopeFactor;
@@ -49,9 +50,7 @@ double unscaledCurrent(double vg, double vd)
     };
     const double forward = charge(pinch), reverse = charge(pinch - vd);
     const double overdrive = 2.0 * kThermalVoltage * std::sqrt(forward);
-    // A smooth minimum of the drain voltage and the saturation voltage.
-    const double effective = vd / std::pow(1.0 + std::pow(vd / overdrive, 4.0), 0.25);
-    return (forward - reverse) / (1.0 + effective / kCriticalVoltage) * (1.0 + kLengthModulation * vd);
+    return (forward - reverse) / (1.0 + overdrive / kCriticalVoltage) * (1.0 + kLengthModulation * vd);
 }
 
 // Inputs and outputs of the process models, in the technology's units.

@@ -199,11 +199,15 @@ TEST_F(GeneratedMosfet, TheGateInvertsTheChannel)
 
 TEST(GeneratedIv, CurrentsRiseWithBothBiases)
 {
-    double previous = 0.0;
-    for (int k = 1; k <= 30; ++k) {
-        const double id = drainCurrent(0.05 * k, 1.5);
-        EXPECT_GT(id, previous) << k;
-        previous = id;
+    for (double fixed : {0.05, 0.6, 1.0, 1.5}) {
+        double byGate = 0.0, byDrain = 0.0;
+        for (int k = 1; k <= 30; ++k) {
+            const double v = 0.05 * k;
+            EXPECT_GT(drainCurrent(v, fixed), byGate) << "Vg " << v << " Vd " << fixed;
+            EXPECT_GT(drainCurrent(fixed, v), byDrain) << "Vg " << fixed << " Vd " << v;
+            byGate = drainCurrent(v, fixed);
+            byDrain = drainCurrent(fixed, v);
+        }
     }
     EXPECT_NEAR(drainCurrent(1.5, 1.5), 520e-6, 1e-9);
     // Saturation: the last tenth of the drain sweep adds little.
