@@ -44,6 +44,9 @@ int main(int argc, char** argv)
     };
     const std::string structure = dir + "/mosfet2d.str";
     report(structure, mosfet->writeFile(structure.c_str(), &error));
+    report("mosfet_channel.dat",
+           writeChannelProfile(dir + "/mosfet_channel.dat", summary.channel, summary.channelDepth, &error));
+    report("mosfet_channel.setx", writeChannelSetFile(dir + "/mosfet_channel.setx", &error));
     report("mosfet_idvg.dat", writeGateSweep(dir + "/mosfet_idvg.dat", &error));
     report("mosfet_idvd.dat", writeDrainFamily(dir + "/mosfet_idvd.dat", &error));
     report("mosfet_wafers.sta", writeStatistics(dir + "/mosfet_wafers.sta", &error));

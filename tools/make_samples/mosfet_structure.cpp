@@ -56,6 +56,9 @@ constexpr Grading kJunctionDepthGrading = {0.003, 0.15, 0.035};
 constexpr int kOxideLayers = 4;
 constexpr int kPolyLayers = 10;
 constexpr int kContactLayers = 2;
+// The profile along the channel is taken this deep in the silicon: inside
+// the inversion layer.
+constexpr double kChannelCutDepth = 0.002; // um
 
 // Material codes of the structure library's material table.
 constexpr int32_t kOxideMaterial = 1;
@@ -500,6 +503,18 @@ std::unique_ptr<KDBStructure> buildMosfet(MosfetSummary* summary)
                 point->addRegionNode(regions[part], v);
             }
         }
+    // The profile along the channel, just under the oxide.
+    int row = 0;
+    for (int j = 0; j < device.ny; ++j)
+        if (std::fabs(device.ys[size_t(j)] - kChannelCutDepth) < std::fabs(device.ys[size_t(row)] - kChannelCutDepth))
+            row = j;
+    summary->channelDepth = device.ys[size_t(row)];
+    for (int i = 0; i < device.nx; ++i) {
+        const double x = device.xs[size_t(i)], y = device.ys[size_t(row)];
+        const double potential = device.phi[device.node(i, row)];
+        const double e = std::exp(potential / kThermalVoltage);
+        summary->channel.push_back({x, netDoping(x, y), kIntrinsic * e, kIntrinsic / e, potential});
+    }
     summary->triangles = s->triangleCount();
     summary->points = s->pointCount();
     return s;

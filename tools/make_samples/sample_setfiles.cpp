@@ -84,6 +84,21 @@ bool writeGateSweepSetFile(const std::string& path, std::string* error)
     return saveText(path, ivSetFile(true), error);
 }
 
+bool writeChannelSetFile(const std::string& path, std::string* error)
+{
+    // Doping and carriers on one logarithmic axis: the junctions are the
+    // dips of the doping, the channel the plateau of the electrons.
+    std::string out = kHeader;
+    out += " <xygraph show_points=\"false\" show_lines=\"true\" xyg_type=\"0\" xyg_convert=\"false\" >\n";
+    out += "  <cartesian xyg_yaxis_scale=\"log\" xyg_xaxis_lin=\"x\" xyg_yaxis=\"none\""
+           " xyg_yaxis_log=\"Abs Net Doping\" xyg_yaxis_log=\"Electron Conc\" xyg_yaxis_log=\"Hole Conc\" />\n";
+    out += " </xygraph>\n";
+    out += " <annotation title_main=\"n-MOSFET: cut along the channel\""
+           " title_sub=\"source - channel - drain, Vg = 1.5 V\" label_xaxis=\"x (um)\" label_yaxis=\"(/cm3)\" />\n";
+    out += "</setfile>\n";
+    return saveText(path, out, error);
+}
+
 bool writeRunTableSetFile(const std::string& path, std::string* error)
 {
     // The runs as points: a line through runs sorted by one input zigzags

@@ -14,6 +14,8 @@ bool writeFamilySetFile(const std::string& path, std::string* error);
 // The gate sweeps on a logarithmic current axis.
 bool writeGateSweepSetFile(const std::string& path, std::string* error);
 
+// The profile along the channel: doping and carriers on a log axis.
+bool writeChannelSetFile(const std::string& path, std::string* error);
 // The HRX table's runs as points.
 bool writeRunTableSetFile(const std::string& path, std::string* error);
 

@@ -5,6 +5,7 @@
 #include "sample_tables.h"
 
 #include "mosfet_model.h"
+#include "mosfet_structure.h"
 
 #include <dw_savefile.h>
 
@@ -191,6 +192,20 @@ bool writeDrainFamily(const std::string& path, std::string* error)
     std::string out;
     for (double vg : kFamilyGates)
         ivBlock(out, drainFamilyTitle(vg), "Vd", vg, false);
+    return saveText(path, out, error);
+}
+
+bool writeChannelProfile(const std::string& path, const std::vector<ChannelPoint>& channel, double depth,
+                         std::string* error)
+{
+    char title[64];
+    std::snprintf(title, sizeof title, "Along the channel, %.1f nm below the oxide\n", depth * 1000.0);
+    std::string out = title;
+    out += std::to_string(channel.size()) + " 5 5\n";
+    out += "x\nAbs Net Doping\nElectron Conc\nHole Conc\nPotential\n";
+    for (const ChannelPoint& p : channel)
+        out += number(p.x) + " " + number(std::fabs(p.netDoping)) + " " + number(p.electrons) + " " +
+               number(p.holes) + " " + number(p.potential) + "\n";
     return saveText(path, out, error);
 }
 

@@ -29,6 +29,12 @@ bool writeTechnology(const std::string& path, std::string* error);
 bool writeMeasuredData(const std::string& path, std::string* error);
 bool writeRunTable(const std::string& path, std::string* error);
 
+struct ChannelPoint;
+// The doping, carriers and potential along the channel as an IV-log-like
+// table of one block (x against the quantities).
+bool writeChannelProfile(const std::string& path, const std::vector<ChannelPoint>& channel, double depth,
+                         std::string* error);
+
 // Writes text through a temporary file beside path, renamed at the end.
 bool saveText(const std::string& path, const std::string& text, std::string* error);
 
