@@ -1,6 +1,7 @@
 #include "inputrangedlg.h"
 
 #include "prodmodedialog.h"
+#include "setupform.h"
 #include "setuprows.h"
 
 #include <ktftechnology.h>
@@ -14,52 +15,18 @@
 #include <QCoreApplication>
 #include <QDoubleValidator>
 #include <QHBoxLayout>
-#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSpacerItem>
-#include <QVBoxLayout>
 
 namespace Zp2d {
 
 namespace {
 
-QString formText(const char* source)
-{
-    return QCoreApplication::translate("InputRangeDlgBase", source);
-}
-
 QString ownText(const char* source)
 {
     return QCoreApplication::translate("InputRangeDlg", source);
-}
-
-template <typename W>
-W* named(W* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-QHBoxLayout* row(QVBoxLayout* top, const char* name)
-{
-    auto* r = new QHBoxLayout;
-    r->setObjectName(QLatin1String(name));
-    r->setSpacing(6);
-    top->addLayout(r);
-    return r;
-}
-
-void spacer(QHBoxLayout* r)
-{
-    r->addItem(new QSpacerItem(20, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-}
-
-QLabel* label(QWidget* parent, const char* name, const char* text)
-{
-    return named(new QLabel(formText(text), parent), name);
 }
 
 } // namespace
@@ -83,58 +50,43 @@ InputRangeDlg::~InputRangeDlg() = default;
 void InputRangeDlg::buildForm()
 {
     setObjectName(QStringLiteral("InputRangeDlgBase"));
-    resize(480, 332);
-    setWindowTitle(formText("Input Ranges"));
-    auto* top = new QVBoxLayout(this);
-    top->setObjectName(QStringLiteral("vboxLayout"));
-    top->setSpacing(6);
-    top->setContentsMargins(11, 11, 11, 11);
+    SetupForm form(this, "InputRangeDlgBase", "Input Ranges", 480, 332);
 
-    QHBoxLayout* r = row(top, "hboxLayout");
-    r->addWidget(label(this, "mpNameLbl1", "Name"));
-    spacer(r);
-    r->addWidget(label(this, "mpMinLbl1", "Min"));
-    spacer(r);
-    r->addWidget(label(this, "mpMaxLbl1", "Max"));
-    spacer(r);
-    r->addWidget(label(this, "mpNominalLbl1", "Nominal"));
+    QHBoxLayout* r = form.row("hboxLayout");
+    r->addWidget(form.label("mpNameLbl1", "Name"));
+    const char* const heads[][2] = {{"mpMinLbl1", "Min"}, {"mpMaxLbl1", "Max"}, {"mpNominalLbl1", "Nominal"}};
+    for (const auto& head : heads) {
+        SetupForm::spacer(r);
+        r->addWidget(form.label(head[0], head[1]));
+    }
 
-    mpList = named(new QListWidget(this), "mpList");
-    top->addWidget(mpList);
+    mpList = SetupForm::named(new QListWidget(this), "mpList");
+    form.top()->addWidget(mpList);
 
-    r = row(top, "hboxLayout1");
-    r->addWidget(label(this, "mpNameLbl2", "Name:"));
-    mpName = named(new QLineEdit(this), "mpName");
+    r = form.row("hboxLayout1");
+    r->addWidget(form.label("mpNameLbl2", "Name:"));
+    mpName = SetupForm::named(new QLineEdit(this), "mpName");
     mpName->setReadOnly(true);
     r->addWidget(mpName);
-    spacer(r);
+    SetupForm::spacer(r);
 
-    r = row(top, "hboxLayout2");
-    r->addWidget(label(this, "mpMinLbl2", "Min:"));
-    mpMin = named(new QLineEdit(this), "mpMin");
-    r->addWidget(mpMin);
-    spacer(r);
-    r->addWidget(label(this, "mpMaxLbl2", "Max:"));
-    mpMax = named(new QLineEdit(this), "mpMax");
-    r->addWidget(mpMax);
-    spacer(r);
-    r->addWidget(label(this, "mpNominalLbl2", "Nominal:"));
-    mpNominal = named(new QLineEdit(this), "mpNominal");
-    r->addWidget(mpNominal);
+    const char* const fields[][3] = {
+        {"mpMinLbl2", "Min:", "mpMin"}, {"mpMaxLbl2", "Max:", "mpMax"}, {"mpNominalLbl2", "Nominal:", "mpNominal"}};
+    QLineEdit** edits[] = {&mpMin, &mpMax, &mpNominal};
+    r = form.row("hboxLayout2");
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0)
+            SetupForm::spacer(r);
+        r->addWidget(form.label(fields[i][0], fields[i][1]));
+        *edits[i] = SetupForm::named(new QLineEdit(this), fields[i][2]);
+        r->addWidget(*edits[i]);
+    }
 
-    r = row(top, "hboxLayout3");
-    mpUpdate = named(new QPushButton(formText("&Update"), this), "mpUpdate");
-    mpUpdate->setShortcut(QKeySequence(QStringLiteral("Alt+U")));
-    r->addWidget(mpUpdate);
-    spacer(r);
-    mpOk = named(new QPushButton(formText("OK"), this), "mpOk");
-    mpOk->setDefault(true);
-    r->addWidget(mpOk);
-    mpCancel = named(new QPushButton(formText("Cancel"), this), "mpCancel");
-    r->addWidget(mpCancel);
-    mpApply = named(new QPushButton(formText("&Apply"), this), "mpApply");
-    mpApply->setShortcut(QKeySequence(QStringLiteral("Alt+A")));
-    r->addWidget(mpApply);
+    const SetupForm::Buttons buttons = form.buttons("hboxLayout3");
+    mpUpdate = buttons.update;
+    mpOk = buttons.ok;
+    mpCancel = buttons.cancel;
+    mpApply = buttons.apply;
 
     auto* validator = new QDoubleValidator(this);
     mpMin->setValidator(validator);

@@ -1,5 +1,6 @@
 #include "spclimitsdlg.h"
 
+#include "setupform.h"
 #include "setuprows.h"
 
 #include <messagesink.h>
@@ -7,13 +8,10 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QHBoxLayout>
-#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSpacerItem>
-#include <QVBoxLayout>
 
 namespace Zp2d {
 
@@ -23,40 +21,9 @@ namespace {
 constexpr int kLimitWidth = 9;
 const char* const kNone = "None";
 
-QString formText(const char* source)
-{
-    return QCoreApplication::translate("SpcLimitsDlgBase", source);
-}
-
 QString ownText(const char* source)
 {
     return QCoreApplication::translate("SpcLimitsDlg", source);
-}
-
-template <typename W>
-W* named(W* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-QHBoxLayout* row(QVBoxLayout* top, const char* name)
-{
-    auto* r = new QHBoxLayout;
-    r->setObjectName(QLatin1String(name));
-    r->setSpacing(6);
-    top->addLayout(r);
-    return r;
-}
-
-void spacer(QHBoxLayout* r)
-{
-    r->addItem(new QSpacerItem(20, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-}
-
-QLabel* label(QWidget* parent, const char* name, const char* text)
-{
-    return named(new QLabel(formText(text), parent), name);
 }
 
 } // namespace
@@ -78,28 +45,23 @@ SpcLimitsDlg::~SpcLimitsDlg() = default;
 void SpcLimitsDlg::buildForm()
 {
     setObjectName(QStringLiteral("SpcLimitsDlgBase"));
-    resize(450, 297);
-    setWindowTitle(formText("SPC Limits"));
-    auto* top = new QVBoxLayout(this);
-    top->setObjectName(QStringLiteral("vboxLayout"));
-    top->setSpacing(6);
-    top->setContentsMargins(11, 11, 11, 11);
+    SetupForm form(this, "SpcLimitsDlgBase", "SPC Limits", 450, 297);
 
-    QHBoxLayout* r = row(top, "hboxLayout");
-    r->addWidget(label(this, "mpModelNameLbl1", "Model Name"));
+    QHBoxLayout* r = form.row("hboxLayout");
+    r->addWidget(form.label("mpModelNameLbl1", "Model Name"));
     const char* const heads[][2] = {
         {"mpUSLLbl1", "USL"}, {"mpUCLLbl1", "UCL"}, {"mpCSLbl1", "CS"}, {"mpLCLLbl1", "LCL"}, {"mpLSLLbl1", "LSL"}};
     for (const auto& head : heads) {
-        spacer(r);
-        r->addWidget(label(this, head[0], head[1]));
+        SetupForm::spacer(r);
+        r->addWidget(form.label(head[0], head[1]));
     }
 
-    mpList = named(new QListWidget(this), "mpList");
-    top->addWidget(mpList);
+    mpList = SetupForm::named(new QListWidget(this), "mpList");
+    form.top()->addWidget(mpList);
 
-    r = row(top, "hboxLayout1");
-    r->addWidget(label(this, "mpModelNameLbl2", "Model Name:"));
-    mpModelName = named(new QLineEdit(this), "mpModelName");
+    r = form.row("hboxLayout1");
+    r->addWidget(form.label("mpModelNameLbl2", "Model Name:"));
+    mpModelName = SetupForm::named(new QLineEdit(this), "mpModelName");
     mpModelName->setReadOnly(true);
     r->addWidget(mpModelName);
 
@@ -108,31 +70,23 @@ void SpcLimitsDlg::buildForm()
                                      {"mpCSLbl2", "CS:", "mpCS"},
                                      {"mpLCLLbl2", "LCL:", "mpLCL"},
                                      {"mpLSLLbl2", "LSL:", "mpLSL"}};
-    r = row(top, "hboxLayout2");
+    r = form.row("hboxLayout2");
     for (int i = 0; i < kSpcLimitCount; ++i) {
         if (i == 3)
-            r = row(top, "hboxLayout3");
+            r = form.row("hboxLayout3");
         else if (i > 0)
-            spacer(r);
-        r->addWidget(label(this, fields[i][0], fields[i][1]));
-        limitFields[i] = named(new QLineEdit(this), fields[i][2]);
+            SetupForm::spacer(r);
+        r->addWidget(form.label(fields[i][0], fields[i][1]));
+        limitFields[i] = SetupForm::named(new QLineEdit(this), fields[i][2]);
         r->addWidget(limitFields[i]);
     }
-    spacer(r);
+    SetupForm::spacer(r);
 
-    r = row(top, "hboxLayout4");
-    mpUpdate = named(new QPushButton(formText("&Update"), this), "mpUpdate");
-    mpUpdate->setShortcut(QKeySequence(QStringLiteral("Alt+U")));
-    r->addWidget(mpUpdate);
-    spacer(r);
-    mpOk = named(new QPushButton(formText("OK"), this), "mpOk");
-    mpOk->setDefault(true);
-    r->addWidget(mpOk);
-    mpCancel = named(new QPushButton(formText("Cancel"), this), "mpCancel");
-    r->addWidget(mpCancel);
-    mpApply = named(new QPushButton(formText("&Apply"), this), "mpApply");
-    mpApply->setShortcut(QKeySequence(QStringLiteral("Alt+A")));
-    r->addWidget(mpApply);
+    const SetupForm::Buttons buttons = form.buttons("hboxLayout4");
+    mpUpdate = buttons.update;
+    mpOk = buttons.ok;
+    mpCancel = buttons.cancel;
+    mpApply = buttons.apply;
 
     mpList->setFont(setupListFont(font()));
 }
