@@ -26,7 +26,6 @@ ExperResultsDlg::ExperResultsDlg(QWidget* parent) : QDialog(parent)
     connect(mpUpdate, &QPushButton::clicked, this, &ExperResultsDlg::updateLine);
     connect(mpList, &QListWidget::currentTextChanged, this, &ExperResultsDlg::showSelected);
     m_selectionGuard = true;
-    mpList->setFont(setupListFont(font()));
     mpExperResult->setValidator(new QDoubleValidator(this));
 }
 
@@ -49,14 +48,11 @@ void ExperResultsDlg::buildForm()
     SetupForm::spacer(r, 51, 21);
     r->addWidget(form.label("mpPredictValLbl", "Predicted\nValue:"));
 
-    mpList = SetupForm::named(new QListWidget(this), "mpList");
+    mpList = form.list();
     mpList->addItem(QStringLiteral("New Item"));
-    form.top()->addWidget(mpList);
 
     r = form.row("hboxLayout1");
-    r->addWidget(form.label("mpExperResult2Lbl", "Experimental Result:"));
-    mpExperResult = SetupForm::named(new QLineEdit(this), "mpExperResult");
-    r->addWidget(mpExperResult);
+    mpExperResult = form.field(r, "mpExperResult2Lbl", "Experimental Result:", "mpExperResult");
     SetupForm::spacer(r, 111, 21);
 
     const SetupForm::Buttons buttons = form.buttons("hboxLayout2", 160, 31);

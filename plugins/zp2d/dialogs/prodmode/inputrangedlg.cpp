@@ -34,9 +34,6 @@ QString ownText(const char* source)
 InputRangeDlg::InputRangeDlg(ProdModeDialog* owner) : RowSetupDlg(owner, "InputRangeDlg"), m_owner(owner)
 {
     buildForm();
-    connect(mpOk, &QPushButton::clicked, this, &InputRangeDlg::onOk);
-    connect(mpCancel, &QPushButton::clicked, this, &InputRangeDlg::onCancel);
-    connect(mpApply, &QPushButton::clicked, this, &InputRangeDlg::apply);
     connect(mpUpdate, &QPushButton::clicked, this, &InputRangeDlg::onUpdate);
     connect(mpList, &QListWidget::currentTextChanged, this, &InputRangeDlg::onCurrentTextChanged);
     if (CZP2DPlugin* plugin = CZP2DPlugin::instance())
@@ -52,47 +49,26 @@ void InputRangeDlg::buildForm()
     setObjectName(QStringLiteral("InputRangeDlgBase"));
     SetupForm form(this, "InputRangeDlgBase", "Input Ranges", 480, 332);
 
-    QHBoxLayout* r = form.row("hboxLayout");
-    r->addWidget(form.label("mpNameLbl1", "Name"));
-    const char* const heads[][2] = {{"mpMinLbl1", "Min"}, {"mpMaxLbl1", "Max"}, {"mpNominalLbl1", "Nominal"}};
-    for (const auto& head : heads) {
-        SetupForm::spacer(r);
-        r->addWidget(form.label(head[0], head[1]));
-    }
+    form.headings("hboxLayout",
+                  {{"mpNameLbl1", "Name"}, {"mpMinLbl1", "Min"}, {"mpMaxLbl1", "Max"}, {"mpNominalLbl1", "Nominal"}});
+    mpList = form.list();
 
-    mpList = SetupForm::named(new QListWidget(this), "mpList");
-    form.top()->addWidget(mpList);
-
-    r = form.row("hboxLayout1");
-    r->addWidget(form.label("mpNameLbl2", "Name:"));
-    mpName = SetupForm::named(new QLineEdit(this), "mpName");
+    QHBoxLayout* r = form.row("hboxLayout1");
+    mpName = form.field(r, "mpNameLbl2", "Name:", "mpName");
     mpName->setReadOnly(true);
-    r->addWidget(mpName);
     SetupForm::spacer(r);
 
-    const char* const fields[][3] = {
-        {"mpMinLbl2", "Min:", "mpMin"}, {"mpMaxLbl2", "Max:", "mpMax"}, {"mpNominalLbl2", "Nominal:", "mpNominal"}};
-    QLineEdit** edits[] = {&mpMin, &mpMax, &mpNominal};
     r = form.row("hboxLayout2");
-    for (int i = 0; i < 3; ++i) {
-        if (i > 0)
-            SetupForm::spacer(r);
-        r->addWidget(form.label(fields[i][0], fields[i][1]));
-        *edits[i] = SetupForm::named(new QLineEdit(this), fields[i][2]);
-        r->addWidget(*edits[i]);
-    }
+    mpMin = form.field(r, "mpMinLbl2", "Min:", "mpMin");
+    mpMax = form.field(r, "mpMaxLbl2", "Max:", "mpMax", true);
+    mpNominal = form.field(r, "mpNominalLbl2", "Nominal:", "mpNominal", true);
 
-    const SetupForm::Buttons buttons = form.buttons("hboxLayout3");
-    mpUpdate = buttons.update;
-    mpOk = buttons.ok;
-    mpCancel = buttons.cancel;
-    mpApply = buttons.apply;
+    takeButtons(form.buttons("hboxLayout3"));
 
     auto* validator = new QDoubleValidator(this);
     mpMin->setValidator(validator);
     mpMax->setValidator(validator);
     mpNominal->setValidator(validator);
-    mpList->setFont(setupListFont(font()));
 }
 
 QString InputRangeDlg::rowText(const QString& name, double min, double max, double nominal)

@@ -1,10 +1,14 @@
 #include "setupform.h"
 
+#include "setuprows.h"
+
 #include <QCoreApplication>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QVBoxLayout>
@@ -44,6 +48,39 @@ QHBoxLayout* SetupForm::row(const char* name)
 QLabel* SetupForm::label(const char* name, const char* source)
 {
     return named(new QLabel(text(source), mDialog), name);
+}
+
+QHBoxLayout* SetupForm::headings(const char* rowName,
+                                 std::initializer_list<std::pair<const char*, const char*>> labels)
+{
+    QHBoxLayout* r = row(rowName);
+    bool first = true;
+    for (const auto& heading : labels) {
+        if (!first)
+            spacer(r);
+        first = false;
+        r->addWidget(label(heading.first, heading.second));
+    }
+    return r;
+}
+
+QListWidget* SetupForm::list()
+{
+    auto* list = named(new QListWidget(mDialog), "mpList");
+    mTop->addWidget(list);
+    list->setFont(setupListFont(mDialog->font()));
+    return list;
+}
+
+QLineEdit* SetupForm::field(QHBoxLayout* row, const char* labelName, const char* text, const char* fieldName,
+                            bool spaced)
+{
+    if (spaced)
+        spacer(row);
+    row->addWidget(label(labelName, text));
+    auto* edit = named(new QLineEdit(mDialog), fieldName);
+    row->addWidget(edit);
+    return edit;
 }
 
 void SetupForm::spacer(QHBoxLayout* row, int width, int height)

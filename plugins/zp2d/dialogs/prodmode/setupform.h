@@ -5,9 +5,14 @@
 
 #include <QString>
 
+#include <initializer_list>
+#include <utility>
+
 class QDialog;
 class QHBoxLayout;
 class QLabel;
+class QLineEdit;
+class QListWidget;
 class QPushButton;
 class QVBoxLayout;
 
@@ -23,6 +28,14 @@ public:
     // A new row at the bottom of the top layout.
     QHBoxLayout* row(const char* name);
     QLabel* label(const char* name, const char* text);
+    // A row of column headings (object name, text), a spacer between each two.
+    QHBoxLayout* headings(const char* rowName, std::initializer_list<std::pair<const char*, const char*>> labels);
+    // The rows' list, "mpList", in the lists' fixed-pitch font.
+    QListWidget* list();
+    // A label and its field at the end of the row, after a spacer when
+    // the row has widgets already and spaced is set.
+    QLineEdit* field(QHBoxLayout* row, const char* labelName, const char* text, const char* fieldName,
+                     bool spaced = false);
     // Expanding, at least width by height.
     static void spacer(QHBoxLayout* row, int width = 20, int height = 20);
     template <typename W>

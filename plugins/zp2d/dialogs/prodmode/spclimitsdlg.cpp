@@ -31,9 +31,6 @@ QString ownText(const char* source)
 SpcLimitsDlg::SpcLimitsDlg(QWidget* parent) : RowSetupDlg(parent, "SpcLimitsDlg")
 {
     buildForm();
-    connect(mpOk, &QPushButton::clicked, this, &SpcLimitsDlg::onOk);
-    connect(mpCancel, &QPushButton::clicked, this, &SpcLimitsDlg::onCancel);
-    connect(mpApply, &QPushButton::clicked, this, &SpcLimitsDlg::apply);
     connect(mpUpdate, &QPushButton::clicked, this, &SpcLimitsDlg::onUpdate);
     connect(mpList, &QListWidget::currentRowChanged, this, &SpcLimitsDlg::onCurrentRowChanged);
     m_modified = false;
@@ -47,23 +44,17 @@ void SpcLimitsDlg::buildForm()
     setObjectName(QStringLiteral("SpcLimitsDlgBase"));
     SetupForm form(this, "SpcLimitsDlgBase", "SPC Limits", 450, 297);
 
-    QHBoxLayout* r = form.row("hboxLayout");
-    r->addWidget(form.label("mpModelNameLbl1", "Model Name"));
-    const char* const heads[][2] = {
-        {"mpUSLLbl1", "USL"}, {"mpUCLLbl1", "UCL"}, {"mpCSLbl1", "CS"}, {"mpLCLLbl1", "LCL"}, {"mpLSLLbl1", "LSL"}};
-    for (const auto& head : heads) {
-        SetupForm::spacer(r);
-        r->addWidget(form.label(head[0], head[1]));
-    }
+    form.headings("hboxLayout", {{"mpModelNameLbl1", "Model Name"},
+                                 {"mpUSLLbl1", "USL"},
+                                 {"mpUCLLbl1", "UCL"},
+                                 {"mpCSLbl1", "CS"},
+                                 {"mpLCLLbl1", "LCL"},
+                                 {"mpLSLLbl1", "LSL"}});
+    mpList = form.list();
 
-    mpList = SetupForm::named(new QListWidget(this), "mpList");
-    form.top()->addWidget(mpList);
-
-    r = form.row("hboxLayout1");
-    r->addWidget(form.label("mpModelNameLbl2", "Model Name:"));
-    mpModelName = SetupForm::named(new QLineEdit(this), "mpModelName");
+    QHBoxLayout* r = form.row("hboxLayout1");
+    mpModelName = form.field(r, "mpModelNameLbl2", "Model Name:", "mpModelName");
     mpModelName->setReadOnly(true);
-    r->addWidget(mpModelName);
 
     const char* const fields[][3] = {{"mpUSLLbl2", "USL:", "mpUSL"},
                                      {"mpUCLLbl2", "UCL:", "mpUCL"},
@@ -72,23 +63,14 @@ void SpcLimitsDlg::buildForm()
                                      {"mpLSLLbl2", "LSL:", "mpLSL"}};
     r = form.row("hboxLayout2");
     for (int i = 0; i < kSpcLimitCount; ++i) {
+        // USL, UCL and CS in one row, LCL and LSL in the next.
         if (i == 3)
             r = form.row("hboxLayout3");
-        else if (i > 0)
-            SetupForm::spacer(r);
-        r->addWidget(form.label(fields[i][0], fields[i][1]));
-        limitFields[i] = SetupForm::named(new QLineEdit(this), fields[i][2]);
-        r->addWidget(limitFields[i]);
+        limitFields[i] = form.field(r, fields[i][0], fields[i][1], fields[i][2], i != 0 && i != 3);
     }
     SetupForm::spacer(r);
 
-    const SetupForm::Buttons buttons = form.buttons("hboxLayout4");
-    mpUpdate = buttons.update;
-    mpOk = buttons.ok;
-    mpCancel = buttons.cancel;
-    mpApply = buttons.apply;
-
-    mpList->setFont(setupListFont(font()));
+    takeButtons(form.buttons("hboxLayout4"));
 }
 
 QString SpcLimitsDlg::rowText(const QString& name, const double limits[kSpcLimitCount],
