@@ -105,6 +105,15 @@ public:
         QPen pen(c, w, style, Qt::RoundCap, Qt::RoundJoin);
         p.setPen(pen);
     }
+    // The brush of fill and the pen of edge; an invalid colour draws none.
+    void fillAndEdge(const QColor& fill, const QColor& edge, qreal w)
+    {
+        p.setBrush(fill.isValid() ? QBrush(fill) : Qt::NoBrush);
+        if (edge.isValid())
+            stroke(edge, w);
+        else
+            p.setPen(Qt::NoPen);
+    }
     void line(qreal x1, qreal y1, qreal x2, qreal y2, const QColor& c = kInk, qreal w = kStroke)
     {
         stroke(c, w);
@@ -120,21 +129,13 @@ public:
     void rect(qreal x, qreal y, qreal w, qreal h, const QColor& fill, const QColor& edge = kInk,
               qreal width = kStroke)
     {
-        p.setBrush(fill.isValid() ? QBrush(fill) : Qt::NoBrush);
-        if (edge.isValid())
-            stroke(edge, width);
-        else
-            p.setPen(Qt::NoPen);
+        fillAndEdge(fill, edge, width);
         p.drawRect(QRectF(x, y, w, h));
     }
     void poly(std::initializer_list<QPointF> pts, const QColor& fill, const QColor& edge = kInk,
               qreal width = kStroke)
     {
-        p.setBrush(fill.isValid() ? QBrush(fill) : Qt::NoBrush);
-        if (edge.isValid())
-            stroke(edge, width);
-        else
-            p.setPen(Qt::NoPen);
+        fillAndEdge(fill, edge, width);
         p.drawPolygon(QPolygonF(QVector<QPointF>(pts)));
     }
     void polyline(std::initializer_list<QPointF> pts, const QColor& c = kInk, qreal w = kStroke)
@@ -145,11 +146,7 @@ public:
     }
     void circle(qreal cx, qreal cy, qreal r, const QColor& fill, const QColor& edge = kInk, qreal w = kStroke)
     {
-        p.setBrush(fill.isValid() ? QBrush(fill) : Qt::NoBrush);
-        if (edge.isValid())
-            stroke(edge, w);
-        else
-            p.setPen(Qt::NoPen);
+        fillAndEdge(fill, edge, w);
         p.drawEllipse(QPointF(cx, cy), r, r);
     }
     void dot(qreal cx, qreal cy, const QColor& c = kInk, qreal r = 1.4) { circle(cx, cy, r, c, QColor()); }
@@ -174,11 +171,7 @@ public:
     }
     void path(const QPainterPath& path, const QColor& fill, const QColor& edge = kInk, qreal w = kStroke)
     {
-        p.setBrush(fill.isValid() ? QBrush(fill) : Qt::NoBrush);
-        if (edge.isValid())
-            stroke(edge, w);
-        else
-            p.setPen(Qt::NoPen);
+        fillAndEdge(fill, edge, w);
         p.drawPath(path);
     }
 
@@ -405,6 +398,20 @@ public:
         }
     }
 };
+
+// Two turning arrows, one above the other: pointing left, or mirrored to
+// point right; the upper one lighter.
+void stackedTurns(Pen& g, bool mirrored, const QColor& colour)
+{
+    const auto x = [mirrored](double v) { return mirrored ? 24 - v : v; };
+    for (int i = 0; i < 2; ++i) {
+        QPainterPath pp(QPointF(x(20), 19 - i * 6));
+        pp.cubicTo(QPointF(x(20), 9 - i * 6), QPointF(x(12), 7 - i * 6), QPointF(x(7), 10 - i * 6));
+        const QColor c = i ? colour.lighter(140) : colour;
+        g.path(pp, QColor(), c, 1.8);
+        g.poly({QPointF(x(3), 10 - i * 6), QPointF(x(9), 6 - i * 6), QPointF(x(9), 13 - i * 6)}, c, QColor());
+    }
+}
 
 using Draw = std::function<void(Pen&)>;
 
@@ -858,30 +865,18 @@ std::map<QString, Draw> pictograms()
             g.dot(pt.x(), pt.y(), kBlue, 1.2);
     };
     // Legend positions: a plot frame with the legend box where it goes.
-    d["zp2d_key_tl"] = [](Pen& g) {
-        g.frame();
-        g.keyBox(4, 4);
-    };
-    d["zp2d_key_tr"] = [](Pen& g) {
-        g.frame();
-        g.keyBox(13, 4);
-    };
-    d["zp2d_key_ml"] = [](Pen& g) {
-        g.frame();
-        g.keyBox(4, 9);
-    };
-    d["zp2d_key_mr"] = [](Pen& g) {
-        g.frame();
-        g.keyBox(13, 9);
-    };
-    d["zp2d_key_bl"] = [](Pen& g) {
-        g.frame();
-        g.keyBox(4, 14);
-    };
-    d["zp2d_key_br"] = [](Pen& g) {
-        g.frame();
-        g.keyBox(13, 14);
-    };
+    const struct {
+        const char* name;
+        double x, y;
+    } keyPlaces[] = {{"zp2d_key_tl", 4, 4},  {"zp2d_key_tr", 13, 4},  {"zp2d_key_ml", 4, 9},
+                     {"zp2d_key_mr", 13, 9}, {"zp2d_key_bl", 4, 14}, {"zp2d_key_br", 13, 14}};
+    for (const auto& place : keyPlaces) {
+        const double x = place.x, y = place.y;
+        d[place.name] = [x, y](Pen& g) {
+            g.frame();
+            g.keyBox(x, y);
+        };
+    }
     d["zp2d_key_any"] = [](Pen& g) {
         g.frame();
         g.keyBox(8.5, 9);
@@ -1288,24 +1283,8 @@ std::map<QString, Draw> pictograms()
         g.p.drawRect(QRectF(1, 1, 22, 22));
     };
     d["red_flag"] = [](Pen& g) { g.flag(6, 3, kRed); };
-    d["sc_undo_all"] = [](Pen& g) {
-        for (int i = 0; i < 2; ++i) {
-            QPainterPath pp(QPointF(20, 19 - i * 6));
-            pp.cubicTo(QPointF(20, 9 - i * 6), QPointF(12, 7 - i * 6), QPointF(7, 10 - i * 6));
-            g.path(pp, QColor(), i ? kBlue.lighter(140) : kBlue, 1.8);
-            g.poly({P(3, 10 - i * 6), P(9, 6 - i * 6), P(9, 13 - i * 6)}, i ? kBlue.lighter(140) : kBlue,
-                   QColor());
-        }
-    };
-    d["sc_redo_all"] = [](Pen& g) {
-        for (int i = 0; i < 2; ++i) {
-            QPainterPath pp(QPointF(4, 19 - i * 6));
-            pp.cubicTo(QPointF(4, 9 - i * 6), QPointF(12, 7 - i * 6), QPointF(17, 10 - i * 6));
-            g.path(pp, QColor(), i ? kGreen.lighter(140) : kGreen, 1.8);
-            g.poly({P(21, 10 - i * 6), P(15, 6 - i * 6), P(15, 13 - i * 6)}, i ? kGreen.lighter(140) : kGreen,
-                   QColor());
-        }
-    };
+    d["sc_undo_all"] = [](Pen& g) { stackedTurns(g, false, kBlue); };
+    d["sc_redo_all"] = [](Pen& g) { stackedTurns(g, true, kGreen); };
     d["zp5d_quantity"] = [](Pen& g) {
         g.bands(3, 3, 6, 18);
         g.rect(3, 3, 6, 18, QColor(), kInk, 1.1);

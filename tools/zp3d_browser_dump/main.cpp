@@ -26,6 +26,7 @@
 #include <treeview.h>
 
 #include <kdb_structure.h>
+#include <offscreen_view.h>
 
 #include <QApplication>
 #include <QFile>
@@ -56,7 +57,7 @@ int usage()
 }
 
 // The view manager of one off-screen view; a GL context only for --render.
-class DumpViewManager : public Zp5d::CAbstractViewManager {
+class DumpViewManager : public Fixtures::OffscreenViewManager {
 public:
     bool createContext()
     {
@@ -71,22 +72,11 @@ public:
         }
         return initializeOpenGLFunctions();
     }
-    void addView(Zp5d::CView*) override {}
-    void removeView(Zp5d::CView*) override {}
-    void views(std::vector<Zp5d::CView*>&, int) override {}
-    void selectedViews(std::vector<Zp5d::CView*>&, int) override {}
-    void setCurrentViewChangedCallback(std::function<void()>) override {}
-    QDialog* createFileInfoDialog(const std::vector<QWidget*>&, int) override { return nullptr; }
-    bool openStructure(KDBStructure*, const Zp5d::CommandLineRequest*) override { return false; }
-    void suppressSelectionOnRelease(bool) override {}
     void makeGLContextCurrent() override
     {
         if (context.isValid())
             context.makeCurrent(&surface);
     }
-    void updateView(Zp5d::CView*) override {}
-    QWidget* widget() override { return nullptr; }
-    QListWidget* thumbnailList() override { return nullptr; }
 
     QOffscreenSurface surface;
     QOpenGLContext context;
@@ -239,21 +229,16 @@ int main(int argc, char** argv)
     std::unique_ptr<CZP3DPlugin> plugin(makePlugin3D(nullptr, nullptr));
     installObjectBrowser();
 
-    const QByteArray name = QFile::encodeName(path);
     KDBStructure structure;
-    if (!QFile::exists(path) || !structure.readFile(name.constData())) {
-        std::fprintf(stderr, "zp3d_browser_dump: %s: not a readable structure file\n", name.constData());
+    if (!Fixtures::readStructureFile(structure, path, "zp3d_browser_dump"))
         return 1;
-    }
     int status = 0;
     {
         View view(&manager, 400, 300);
         view.resize(400, 300);
         CSceneObjectBrowser::currentViewResolver() = [&view](View*) -> Zp5d::CView* { return &view; };
-        if (!view.scene()->loadStructure(path, &structure, nullptr)) {
-            std::fprintf(stderr, "zp3d_browser_dump: %s: the structure cannot be shown\n", name.constData());
+        if (!Fixtures::loadIntoView(view, path, &structure, "zp3d_browser_dump"))
             return 1;
-        }
         // Made before recording starts: they are part of the loaded state.
         if ((!iso.isEmpty() && !Dump::addIsosurfaces(view, iso)) ||
             (!vectors.isEmpty() && !Dump::addVectorSet(view, vectors)))

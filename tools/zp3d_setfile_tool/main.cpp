@@ -7,21 +7,14 @@
 // Errors are printed on standard error; the exit status is non-zero then.
 #include <setfile3d.h>
 
-#include <object_cutplane_tool.h>
-#include <object_isosurface.h>
-#include <object_legend.h>
-#include <object_vector_set.h>
-#include <overlay_objects.h>
-#include <ray_traces.h>
 #include <scene.h>
-#include <scene_neighbours.h>
 #include <view3d.h>
 
 #include <journal.h>
 #include <kdb_structure.h>
+#include <offscreen_view.h>
 #include <reporter.h>
 #include <settings.h>
-#include <viewmanager.h>
 
 #include <QApplication>
 #include <QFile>
@@ -32,41 +25,11 @@ using namespace Zp3d;
 
 namespace {
 
-class ToolViewManager : public Zp5d::CAbstractViewManager {
-public:
-    void addView(Zp5d::CView*) override {}
-    void removeView(Zp5d::CView*) override {}
-    void views(std::vector<Zp5d::CView*>&, int) override {}
-    void selectedViews(std::vector<Zp5d::CView*>&, int) override {}
-    void setCurrentViewChangedCallback(std::function<void()>) override {}
-    QDialog* createFileInfoDialog(const std::vector<QWidget*>&, int) override { return nullptr; }
-    bool openStructure(KDBStructure*, const Zp5d::CommandLineRequest*) override { return false; }
-    void suppressSelectionOnRelease(bool) override {}
-    void makeGLContextCurrent() override {}
-    void updateView(Zp5d::CView*) override {}
-    QWidget* widget() override { return nullptr; }
-    QListWidget* thumbnailList() override { return nullptr; }
-};
-
 int usage()
 {
     std::fprintf(stderr, "usage: zp3d_setfile_tool save STRUCTURE [-set IN] OUT\n"
                          "       zp3d_setfile_tool load STRUCTURE FILE\n");
     return 2;
-}
-
-// The objects the program's 3D plug-in installs at start-up.
-void installObjects()
-{
-    NeighbourFactories objects = neighbourFactories();
-    objects.rayContainer = &makeRayContainer;
-    setNeighbourFactories(objects);
-    installIsosurfaceObjects();
-    installVectorSetObjects();
-    installCutplaneTool();
-    installOverlayObjects();
-    installLegendObjects();
-    installSetFiles3D();
 }
 
 } // namespace
@@ -92,7 +55,9 @@ int main(int argc, char** argv)
         setFile = args[2];
 
     Zp5d::Settings::createAll();
-    installObjects();
+    // The objects the program's 3D plug-in installs at start-up.
+    Fixtures::installSceneObjects();
+    installSetFiles3D();
     int failures = 0;
     // Reported errors go to standard error, never to a box.
     Zp5d::setReportSink([&failures](const QKor::Error::Status& s) {
@@ -100,21 +65,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n%s\n", s.title() ? s.title() : "", s.text() ? s.text() : "");
     });
 
-    const QByteArray name = QFile::encodeName(args[1]);
     KDBStructure structure;
-    if (!QFile::exists(args[1]) || !structure.readFile(name.constData())) {
-        std::fprintf(stderr, "zp3d_setfile_tool: %s: not a readable structure file\n", name.constData());
+    if (!Fixtures::readStructureFile(structure, args[1], "zp3d_setfile_tool"))
         return 1;
-    }
-    ToolViewManager manager;
+    Fixtures::OffscreenViewManager manager;
     View view(&manager, 400, 300);
-    if (!view.scene()->loadStructure(args[1], &structure, nullptr)) {
-        std::fprintf(stderr, "zp3d_setfile_tool: %s: the structure cannot be shown\n", name.constData());
+    if (!Fixtures::loadIntoView(view, args[1], &structure, "zp3d_setfile_tool"))
         return 1;
-    }
-    // As in the program: a loaded view records its changes.
-    if (Zp5d::Journal::CJournal* journal = view.scene()->journal())
-        journal->startRecording();
+    Fixtures::startRecording(view);
     if (!setFile.isEmpty()) {
         const QKor::Error::Status status = view.loadSetFile(setFile);
         if (status.isError()) {

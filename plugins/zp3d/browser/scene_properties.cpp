@@ -55,21 +55,51 @@ void forEachRegion(CObjectStruct* structure, Visit visit)
             visit(region);
 }
 
-// "Visible" of the structure: plain "false", "true".
-class CStructureVisibility : public CChoiceRecord {
+// Every region's own value back, after a change of all of them; regions
+// beyond the saved list (none unless the structure changed) keep theirs.
+template <class T, class Set>
+void restoreRegions(CObjectStruct* structure, const std::vector<T>& saved, Set set)
+{
+    std::size_t i = 0;
+    forEachRegion(structure, [&](CObjectRegion* r) {
+        if (i < saved.size())
+            set(r, saved[i]);
+        ++i;
+    });
+}
+
+// A yes-or-no setting of every region as one choice of the structure.
+struct RegionFlag {
+    bool (*get)(const CObjectRegion&);
+    void (*set)(CObjectRegion&, bool);
+    void (*setAll)(CObjectStruct&, bool);
+    int setEntry; // the plain entry that stands for the flag set
+};
+constexpr RegionFlag kHiddenFlag = {[](const CObjectRegion& r) { return r.isHidden(); },
+                                    [](CObjectRegion& r, bool on) { r.setHidden(on); },
+                                    [](CObjectStruct& s, bool on) { s.setHidden(on); }, 0};
+constexpr RegionFlag kTransparentFlag = {[](const CObjectRegion& r) { return r.isTransparent(); },
+                                         [](CObjectRegion& r, bool on) { r.setTransparent(on); },
+                                         [](CObjectStruct& s, bool on) { s.setTransparent(on); }, 1};
+
+// "Visible" of the structure (plain "false", "true") and "Opacity" (plain
+// "Opaque", "Transparent"): the entry of the flag when every region agrees,
+// else "various", which brings back each region's own value.
+class CStructureFlag : public CChoiceRecord {
 public:
-    explicit CStructureVisibility(CObjectStruct* structure)
-        : CChoiceRecord(trUndo("Structure Visible"), {trBrowser("false"), trBrowser("true")}), mStructure(structure)
+    CStructureFlag(CObjectStruct* structure, const QString& undoLabel, const QStringList& entries,
+                   const RegionFlag& flag)
+        : CChoiceRecord(undoLabel, entries), mStructure(structure), mFlag(flag)
     {
-        std::size_t hidden = 0;
+        std::size_t set = 0;
         forEachRegion(structure, [&](CObjectRegion* r) {
-            mHidden.push_back(r->isHidden());
-            hidden += r->isHidden() ? 1 : 0;
+            mSaved.push_back(flag.get(*r));
+            set += mSaved.back() ? 1 : 0;
         });
-        if (hidden == 0)
-            initialise(1, false);
-        else if (hidden == mHidden.size())
-            initialise(0, false);
+        if (set == 0)
+            initialise(1 - flag.setEntry, false);
+        else if (set == mSaved.size())
+            initialise(flag.setEntry, false);
         else
             initialise(0, true);
     }
@@ -78,21 +108,17 @@ public:
     {
         if (isVarious() && index == 0) {
             // Every region, also of materials the browser does not show.
-            std::size_t i = 0;
-            forEachRegion(mStructure, [&](CObjectRegion* r) {
-                if (i < mHidden.size())
-                    r->setHidden(mHidden[i]);
-                ++i;
-            });
+            restoreRegions(mStructure, mSaved, [this](CObjectRegion* r, bool on) { mFlag.set(*r, on); });
         } else if (const int plain = plainChoice(index); plain >= 0) {
-            mStructure->setHidden(plain == 0);
+            mFlag.setAll(*mStructure, plain == mFlag.setEntry);
         }
         setCurrentIndex(index);
     }
 
 private:
     CObjectStruct* mStructure;
-    std::vector<bool> mHidden;
+    RegionFlag mFlag;
+    std::vector<bool> mSaved;
 };
 
 // "Draw" of the structure: entries "(Default)" (mode 5), then modes 0 to 4.
@@ -129,12 +155,7 @@ public:
     void applyIndex(int index) override
     {
         if (isVarious() && index == 0) {
-            std::size_t i = 0;
-            forEachRegion(mStructure, [&](CObjectRegion* r) {
-                if (i < mModes.size())
-                    r->setDrawMode(mModes[i]);
-                ++i;
-            });
+            restoreRegions(mStructure, mModes, [](CObjectRegion* r, int mode) { r->setDrawMode(mode); });
             if (mDrawMode != DrawModeDefault && mStructure->scene() && mStructure->scene()->displayMode())
                 mStructure->scene()->displayMode()->setDrawMode(mDrawMode);
         } else if (const int plain = plainChoice(index); plain >= 0) {
@@ -152,51 +173,14 @@ private:
     int mDrawMode = DrawModeDefault;
 };
 
-// "Opacity" of the structure: plain "Opaque", "Transparent".
-class CStructureOpacity : public CChoiceRecord {
-public:
-    explicit CStructureOpacity(CObjectStruct* structure)
-        : CChoiceRecord(trUndo("Structure Opacity"), {trBrowser("Opaque"), trBrowser("Transparent")}),
-          mStructure(structure)
-    {
-        std::size_t transparent = 0;
-        forEachRegion(structure, [&](CObjectRegion* r) {
-            mTransparent.push_back(r->isTransparent());
-            transparent += r->isTransparent() ? 1 : 0;
-        });
-        if (transparent == 0)
-            initialise(0, false);
-        else if (transparent == mTransparent.size())
-            initialise(1, false);
-        else
-            initialise(0, true);
-    }
-
-    void applyIndex(int index) override
-    {
-        if (isVarious() && index == 0) {
-            std::size_t i = 0;
-            forEachRegion(mStructure, [&](CObjectRegion* r) {
-                if (i < mTransparent.size())
-                    r->setTransparent(mTransparent[i]);
-                ++i;
-            });
-        } else if (const int plain = plainChoice(index); plain >= 0) {
-            mStructure->setTransparent(plain == 1);
-        }
-        setCurrentIndex(index);
-    }
-
-private:
-    CObjectStruct* mStructure;
-    std::vector<bool> mTransparent;
-};
-
 class CStructureProperties : public CProperties {
 public:
     CStructureProperties(CSceneObjectBrowser* browser, CObjectStruct* structure)
         : CProperties(browser, structure, browser ? browser->journal() : nullptr), mStructure(structure),
-          mVisibility(structure), mDrawMode(structure), mOpacity(structure)
+          mVisibility(structure, trUndo("Structure Visible"), {trBrowser("false"), trBrowser("true")}, kHiddenFlag),
+          mDrawMode(structure),
+          mOpacity(structure, trUndo("Structure Opacity"), {trBrowser("Opaque"), trBrowser("Transparent")},
+                   kTransparentFlag)
     {
     }
 
@@ -211,9 +195,9 @@ public:
 
 private:
     CObjectStruct* mStructure;
-    CStructureVisibility mVisibility;
+    CStructureFlag mVisibility;
     CStructureDrawMode mDrawMode;
-    CStructureOpacity mOpacity;
+    CStructureFlag mOpacity;
 };
 
 } // namespace

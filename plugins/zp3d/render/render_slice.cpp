@@ -55,68 +55,6 @@ void drawChunk(QOpenGLFunctions_2_0* gl, SliceChunk& chunk, GLenum primitive)
     chunk.vertexArray.release();
 }
 
-void lineState(QOpenGLFunctions_2_0* gl)
-{
-    gl->glDisable(GL_BLEND);
-    gl->glDisable(GL_CULL_FACE);
-    gl->glEnable(GL_DEPTH_TEST);
-}
-
-void solidState(QOpenGLFunctions_2_0* gl)
-{
-    gl->glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    gl->glPolygonOffset(kSolidOffset, kOffsetUnits);
-    gl->glEnable(GL_POLYGON_OFFSET_FILL);
-    gl->glDisable(GL_BLEND);
-    gl->glDisable(GL_CULL_FACE);
-    gl->glEnable(GL_DEPTH_TEST);
-}
-
-void pointState(QOpenGLFunctions_2_0* gl)
-{
-    gl->glDisable(GL_BLEND);
-    gl->glDisable(GL_CULL_FACE);
-    gl->glEnable(GL_DEPTH_TEST);
-    gl->glPointSize(kPointSize);
-}
-
-template <class Model>
-void drawFaces(Model& model, Zp5d::CShaderProgram* program, bool coloured)
-{
-    for (auto& chunk : model.chunks) {
-        if (coloured)
-            program->setUniformColor(Zp5d::UniformColor, chunk->colour);
-        drawChunk(model.gl, *chunk, GL_TRIANGLES);
-    }
-    if (model.electrodeChunks.empty())
-        return;
-    model.gl->glPolygonOffset(kSolidElectrodeOffset, kOffsetUnits);
-    for (auto& chunk : model.electrodeChunks) {
-        if (coloured)
-            program->setUniformColor(Zp5d::UniformColor, chunk->colour);
-        drawChunk(model.gl, *chunk, GL_TRIANGLES);
-    }
-}
-
-template <class Vertex>
-struct SliceLayout;
-template <>
-struct SliceLayout<VertexP> {
-    static constexpr int attributes[][3] = {{0, 3, 0}};
-};
-template <>
-struct SliceLayout<VertexPC> {
-    static constexpr int attributes[][3] = {{0, 3, 0}, {2, 4, 12}};
-};
-template <>
-struct SliceLayout<VertexPN> {
-    static constexpr int attributes[][3] = {{0, 3, 0}, {1, 3, 12}};
-};
-template <>
-struct SliceLayout<VertexPNC> {
-    static constexpr int attributes[][3] = {{0, 3, 0}, {1, 3, 12}, {2, 4, 24}};
-};
-
 QTransform planeToImage(const BoundingBox2D& box, int width, int height)
 {
     double minU = box.minU, maxU = box.maxU, minV = box.minV, maxV = box.maxV;
@@ -148,34 +86,97 @@ SliceChunk::~SliceChunk()
         vertexBuffer.destroy();
 }
 
-template <class Vertex>
-std::unique_ptr<SliceChunk> uploadSliceChunk(QOpenGLFunctions_2_0* gl, const std::vector<Vertex>& vertices)
+std::unique_ptr<SliceChunk> uploadSliceChunk(QOpenGLFunctions_2_0* gl, const void* vertices, size_t count,
+                                             int stride, const SliceAttribute* attributes, size_t attributeCount)
 {
-    if (vertices.empty())
+    if (count == 0)
         return nullptr;
     auto chunk = std::make_unique<SliceChunk>();
     chunk->vertexArray.create();
     chunk->vertexArray.bind();
-    chunk->vertexCount = int32_t(vertices.size());
+    chunk->vertexCount = int32_t(count);
     chunk->vertexBuffer.create();
     chunk->vertexBuffer.bind();
     chunk->vertexBuffer.setUsagePattern(QOpenGLBuffer::StaticDraw);
-    chunk->vertexBuffer.allocate(vertices.data(), int(vertices.size() * sizeof(Vertex)));
-    for (const auto& a : SliceLayout<Vertex>::attributes) {
-        gl->glEnableVertexAttribArray(GLuint(a[0]));
-        gl->glVertexAttribPointer(GLuint(a[0]), a[1], GL_FLOAT, GL_TRUE, GLsizei(sizeof(Vertex)),
-                                  reinterpret_cast<const void*>(quintptr(a[2])));
+    chunk->vertexBuffer.allocate(vertices, int(count * size_t(stride)));
+    for (size_t i = 0; i < attributeCount; ++i) {
+        const SliceAttribute& a = attributes[i];
+        gl->glEnableVertexAttribArray(GLuint(a.location));
+        gl->glVertexAttribPointer(GLuint(a.location), a.size, GL_FLOAT, GL_TRUE, GLsizei(stride),
+                                  reinterpret_cast<const void*>(quintptr(a.offset)));
     }
     chunk->vertexArray.release();
     chunk->vertexBuffer.release();
     return chunk;
 }
 
-template std::unique_ptr<SliceChunk> uploadSliceChunk<VertexP>(QOpenGLFunctions_2_0*, const std::vector<VertexP>&);
-template std::unique_ptr<SliceChunk> uploadSliceChunk<VertexPC>(QOpenGLFunctions_2_0*, const std::vector<VertexPC>&);
-template std::unique_ptr<SliceChunk> uploadSliceChunk<VertexPN>(QOpenGLFunctions_2_0*, const std::vector<VertexPN>&);
-template std::unique_ptr<SliceChunk> uploadSliceChunk<VertexPNC>(QOpenGLFunctions_2_0*,
-                                                                 const std::vector<VertexPNC>&);
+// --- the chunk kinds' state and drawing ---------------------------------------
+
+namespace {
+
+bool coloursChunks(SliceChunkKind kind)
+{
+    return kind == SliceChunkKind::Lines || kind == SliceChunkKind::Points || kind == SliceChunkKind::Faces;
+}
+
+GLenum primitiveOf(SliceChunkKind kind)
+{
+    switch (kind) {
+    case SliceChunkKind::Lines:
+    case SliceChunkKind::ColouredLines:
+        return GL_LINES;
+    case SliceChunkKind::Points:
+    case SliceChunkKind::ColouredPoints:
+        return GL_POINTS;
+    default:
+        return GL_TRIANGLES;
+    }
+}
+
+} // namespace
+
+void setSliceChunkState(QOpenGLFunctions_2_0* gl, SliceChunkKind kind)
+{
+    gl->glDisable(GL_BLEND);
+    gl->glDisable(GL_CULL_FACE);
+    gl->glEnable(GL_DEPTH_TEST);
+    if (primitiveOf(kind) == GL_POINTS)
+        gl->glPointSize(kPointSize);
+}
+
+void setSliceFaceState(QOpenGLFunctions_2_0* gl, GLenum faces, bool blended, bool depthTested, float offsetFactor)
+{
+    gl->glPolygonMode(faces, GL_FILL);
+    if (offsetFactor != 0.0f) {
+        gl->glPolygonOffset(offsetFactor, kOffsetUnits);
+        gl->glEnable(GL_POLYGON_OFFSET_FILL);
+    } else {
+        gl->glDisable(GL_POLYGON_OFFSET_FILL);
+    }
+    if (blended)
+        gl->glEnable(GL_BLEND);
+    else
+        gl->glDisable(GL_BLEND);
+    gl->glDisable(GL_CULL_FACE);
+    if (depthTested)
+        gl->glEnable(GL_DEPTH_TEST);
+    else
+        gl->glDisable(GL_DEPTH_TEST);
+}
+
+void drawSliceChunks(QOpenGLFunctions_2_0* gl, const SliceChunkList& chunks, Zp5d::CShaderProgram* program,
+                     SliceChunkKind kind)
+{
+    const GLenum primitive = primitiveOf(kind);
+    const bool coloured = coloursChunks(kind);
+    for (const auto& chunk : chunks) {
+        if (primitive == GL_LINES)
+            gl->glLineWidth(chunk->lineWidth);
+        if (coloured)
+            program->setUniformColor(Zp5d::UniformColor, chunk->colour);
+        drawChunk(gl, *chunk, primitive);
+    }
+}
 
 // --- the texture model ---------------------------------------------------
 
@@ -200,18 +201,19 @@ void CSliceTextureModel::draw(Zp5d::CShaderProgram*)
 {
     if (!texture)
         return;
-    gl->glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    gl->glDisable(GL_BLEND);
-    gl->glDisable(GL_CULL_FACE);
-    gl->glEnable(GL_DEPTH_TEST);
-    gl->glDisable(GL_POLYGON_OFFSET_FILL);
+    setSliceFaceState(gl, GL_FRONT_AND_BACK, false, true, 0.0f);
+    drawQuad(kTextureUnit);
+}
+
+void CSliceTextureModel::drawQuad(int textureUnit)
+{
     vertexArray.bind();
     GLint active = GL_TEXTURE0;
     gl->glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
-    texture->bind(GLuint(kTextureUnit));
+    texture->bind(GLuint(textureUnit));
     gl->glActiveTexture(GLenum(active));
     gl->glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    texture->release(GLuint(kTextureUnit));
+    texture->release(GLuint(textureUnit));
     gl->glActiveTexture(GLenum(active));
     vertexArray.release();
 }
@@ -289,118 +291,41 @@ void BuildSliceTexture(CSliceTextureModel& model, const Slice& slice, const GDBP
     model.vertexBuffer.release();
 }
 
-// --- the six face kinds ---------------------------------------------------
+// --- the face kinds --------------------------------------------------------
 
 CRenderSlice::CModel::~CModel() = default;
 
-void CRenderSlice::CLineModel::addChunk(const std::vector<VertexP>& vertices, const QColor& colour, int lineWidth)
+template <class Vertex, SliceChunkKind Kind>
+void CRenderSlice::CFaceModel<Vertex, Kind>::addChunk(const std::vector<Vertex>& vertices, const QColor& colour,
+                                                      bool electrode)
 {
-    if (auto chunk = uploadSliceChunk(gl, vertices)) {
+    if (auto chunk = uploadSliceChunk(this->gl, vertices)) {
         chunk->colour = colour;
-        chunk->lineWidth = float(lineWidth);
-        chunks.push_back(std::move(chunk));
+        (electrode ? electrodeChunks : this->chunks).push_back(std::move(chunk));
     }
 }
 
-void CRenderSlice::CLineModel::draw(Zp5d::CShaderProgram* program)
-{
-    if (chunks.empty())
-        return;
-    lineState(gl);
-    for (auto& chunk : chunks) {
-        gl->glLineWidth(chunk->lineWidth);
-        program->setUniformColor(Zp5d::UniformColor, chunk->colour);
-        drawChunk(gl, *chunk, GL_LINES);
-    }
-}
-
-void CRenderSlice::CBlendedLineModel::addChunk(const std::vector<VertexPC>& vertices, int lineWidth)
-{
-    if (auto chunk = uploadSliceChunk(gl, vertices)) {
-        chunk->lineWidth = float(lineWidth);
-        chunks.push_back(std::move(chunk));
-    }
-}
-
-void CRenderSlice::CBlendedLineModel::draw(Zp5d::CShaderProgram*)
-{
-    if (chunks.empty())
-        return;
-    lineState(gl);
-    for (auto& chunk : chunks) {
-        gl->glLineWidth(chunk->lineWidth);
-        drawChunk(gl, *chunk, GL_LINES);
-    }
-}
-
-void CRenderSlice::CSolidModel::addChunk(const std::vector<VertexPN>& vertices, const QColor& colour, bool electrode)
-{
-    if (auto chunk = uploadSliceChunk(gl, vertices)) {
-        chunk->colour = colour;
-        (electrode ? electrodeChunks : chunks).push_back(std::move(chunk));
-    }
-}
-
-void CRenderSlice::CSolidModel::draw(Zp5d::CShaderProgram* program)
+template <class Vertex, SliceChunkKind Kind>
+void CRenderSlice::CFaceModel<Vertex, Kind>::draw(Zp5d::CShaderProgram* program)
 {
     if (isEmpty())
         return;
-    solidState(gl);
-    drawFaces(*this, program, true);
-}
-
-void CRenderSlice::CBlendedSolidModel::addChunk(const std::vector<VertexPNC>& vertices, bool electrode)
-{
-    if (auto chunk = uploadSliceChunk(gl, vertices))
-        (electrode ? electrodeChunks : chunks).push_back(std::move(chunk));
-}
-
-void CRenderSlice::CBlendedSolidModel::draw(Zp5d::CShaderProgram* program)
-{
-    if (isEmpty())
+    setSliceFaceState(this->gl, GL_FRONT_AND_BACK, false, true, kSolidOffset);
+    drawSliceChunks(this->gl, this->chunks, program, Kind);
+    if (electrodeChunks.empty())
         return;
-    solidState(gl);
-    drawFaces(*this, program, false);
+    this->gl->glPolygonOffset(kSolidElectrodeOffset, kOffsetUnits);
+    drawSliceChunks(this->gl, electrodeChunks, program, Kind);
 }
 
-void CRenderSlice::CPointModel::addChunk(const std::vector<VertexP>& vertices, const QColor& colour)
-{
-    if (auto chunk = uploadSliceChunk(gl, vertices)) {
-        chunk->colour = colour;
-        chunks.push_back(std::move(chunk));
-    }
-}
-
-void CRenderSlice::CPointModel::draw(Zp5d::CShaderProgram* program)
-{
-    if (chunks.empty())
-        return;
-    pointState(gl);
-    for (auto& chunk : chunks) {
-        program->setUniformColor(Zp5d::UniformColor, chunk->colour);
-        drawChunk(gl, *chunk, GL_POINTS);
-    }
-}
-
-void CRenderSlice::CContourPointModel::addChunk(const std::vector<VertexPC>& vertices)
-{
-    if (auto chunk = uploadSliceChunk(gl, vertices))
-        chunks.push_back(std::move(chunk));
-}
-
-void CRenderSlice::CContourPointModel::draw(Zp5d::CShaderProgram*)
-{
-    if (chunks.empty())
-        return;
-    pointState(gl);
-    for (auto& chunk : chunks)
-        drawChunk(gl, *chunk, GL_POINTS);
-}
+template class CRenderSlice::CFaceModel<VertexPN, SliceChunkKind::Faces>;
+template class CRenderSlice::CFaceModel<VertexPNC, SliceChunkKind::ColouredFaces>;
 
 // --- the renderer ------------------------------------------------------------
 
 CRenderSlice::CRenderSlice(QOpenGLFunctions_2_0* gl)
-    : vectorsLineModel(std::make_unique<CVectorsLineModel>(gl)),
+    : SlicePartBuilder(static_cast<SliceGeometrySink&>(*this), 0, 0),
+      vectorsLineModel(std::make_unique<CVectorsLineModel>(gl)),
       vectorsCylinderModel(std::make_unique<CVectorsCylinderModel>(gl)),
       textureModel(std::make_unique<CTextureModel>(gl)), lineModel(std::make_unique<CLineModel>(gl)),
       blendedLineModel(std::make_unique<CBlendedLineModel>(gl)), solidModel(std::make_unique<CSolidModel>(gl)),
@@ -474,17 +399,14 @@ void CRenderSlice::Build(Slice* slice, const CContourLegend* legend, int quantit
     const int c = sliceColourMode(contours, displayMode.contourType(), colourType);
 
     const GDBPlanarStruct& planar = *slice->planar;
-    mDrawMode = displayMode.drawMode();
-    mMeshMode = displayMode.meshMode();
+    setModes(displayMode.drawMode(), displayMode.meshMode());
     if (planar.kind() == 0) {
-        BuildSliceTexture(*textureModel, *slice, planar, c, mDrawMode, bounds,
+        BuildSliceTexture(*textureModel, *slice, planar, c, displayMode.drawMode(), bounds,
                           QSize(kSliceTextureSize, kSliceTextureSize));
         return;
     }
 
-    const std::unique_ptr<SliceGeometrySink> sink = makeSliceModelSink(*this);
-    SlicePartBuilder builder(*sink, mDrawMode, mMeshMode);
-    BuildSliceParts(*slice, planar, c, contours, colourType, legend, quantityIndex, builder);
+    BuildSliceParts(*slice, planar, c, contours, colourType, legend, quantityIndex, *this);
     BuildSliceVectors(slice->vectorField, *vectorsLineModel, *vectorsCylinderModel);
 }
 

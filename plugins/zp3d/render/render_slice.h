@@ -9,6 +9,7 @@
 
 #include "render_interfaces.h"
 #include "render_model.h"
+#include "slice_part_builder.h"
 #include "slice_vectors.h"
 
 #include <gdb_planar.h>
@@ -50,9 +51,107 @@ struct SliceChunk {
 };
 using SliceChunkList = std::vector<std::unique_ptr<SliceChunk>>;
 
-// Uploads the vertices as they are into a new chunk; null for none.
+// Where one vertex attribute sits: shader location, float count, byte offset.
+struct SliceAttribute {
+    int location;
+    int size;
+    int offset;
+};
+// Each vertex type a slice model uploads lists its attributes here (the
+// preview's flat types beside their declaration).
 template <class Vertex>
-std::unique_ptr<SliceChunk> uploadSliceChunk(QOpenGLFunctions_2_0* gl, const std::vector<Vertex>& vertices);
+struct SliceVertexLayout;
+template <>
+struct SliceVertexLayout<VertexP> {
+    static constexpr SliceAttribute attributes[] = {{0, 3, 0}};
+};
+template <>
+struct SliceVertexLayout<VertexPC> {
+    static constexpr SliceAttribute attributes[] = {{0, 3, 0}, {2, 4, 12}};
+};
+template <>
+struct SliceVertexLayout<VertexPN> {
+    static constexpr SliceAttribute attributes[] = {{0, 3, 0}, {1, 3, 12}};
+};
+template <>
+struct SliceVertexLayout<VertexPNC> {
+    static constexpr SliceAttribute attributes[] = {{0, 3, 0}, {1, 3, 12}, {2, 4, 24}};
+};
+
+// Uploads count vertices of stride bytes as they are into a new chunk; null for none.
+std::unique_ptr<SliceChunk> uploadSliceChunk(QOpenGLFunctions_2_0* gl, const void* vertices, size_t count,
+                                             int stride, const SliceAttribute* attributes, size_t attributeCount);
+template <class Vertex>
+std::unique_ptr<SliceChunk> uploadSliceChunk(QOpenGLFunctions_2_0* gl, const std::vector<Vertex>& vertices)
+{
+    const auto& layout = SliceVertexLayout<Vertex>::attributes;
+    return uploadSliceChunk(gl, vertices.data(), vertices.size(), int(sizeof(Vertex)), layout,
+                            sizeof(layout) / sizeof(layout[0]));
+}
+
+// What a slice model's chunks are: the primitive, and whether each chunk
+// carries a colour (else the vertices do) and a line width.
+enum class SliceChunkKind { Lines, ColouredLines, Points, ColouredPoints, Faces, ColouredFaces };
+
+// The state of the line and point kinds: not blended, not culled, depth
+// tested; points two pixels.
+void setSliceChunkState(QOpenGLFunctions_2_0* gl, SliceChunkKind kind);
+// The state of the face and texture kinds: filled faces, optionally blended,
+// depth tested and offset (an offset factor of 0 disables the offset).
+void setSliceFaceState(QOpenGLFunctions_2_0* gl, GLenum faces, bool blended, bool depthTested, float offsetFactor);
+// Draws every chunk of the list as the kind's primitive, lines in each
+// chunk's width, single-colour kinds in each chunk's colour.
+void drawSliceChunks(QOpenGLFunctions_2_0* gl, const SliceChunkList& chunks, Zp5d::CShaderProgram* program,
+                     SliceChunkKind kind);
+
+// A model of one chunk list as both slice renderers keep it; Base is the
+// family's own model class. The face kinds set their state in their own draw.
+template <class Base, class Vertex, SliceChunkKind Kind>
+class SliceChunkModel : public Base {
+public:
+    using Base::Base;
+    bool isEmpty() const override { return chunks.empty(); }
+    void draw(Zp5d::CShaderProgram* program) override
+    {
+        if (chunks.empty())
+            return;
+        setSliceChunkState(this->gl, Kind);
+        drawSliceChunks(this->gl, chunks, program, Kind);
+    }
+    void clear() { chunks.clear(); }
+    void addChunk(const std::vector<Vertex>& vertices, const QColor& colour, int lineWidth)
+    {
+        static_assert(Kind == SliceChunkKind::Lines, "colour and width: single-colour lines");
+        keep(uploadSliceChunk(this->gl, vertices), colour, lineWidth);
+    }
+    void addChunk(const std::vector<Vertex>& vertices, int lineWidth)
+    {
+        static_assert(Kind == SliceChunkKind::ColouredLines, "width only: coloured lines");
+        keep(uploadSliceChunk(this->gl, vertices), QColor(), lineWidth);
+    }
+    void addChunk(const std::vector<Vertex>& vertices, const QColor& colour)
+    {
+        static_assert(Kind == SliceChunkKind::Points || Kind == SliceChunkKind::Faces, "colour only");
+        keep(uploadSliceChunk(this->gl, vertices), colour, 1);
+    }
+    void addChunk(const std::vector<Vertex>& vertices)
+    {
+        static_assert(Kind == SliceChunkKind::ColouredPoints || Kind == SliceChunkKind::ColouredFaces,
+                      "neither colour nor width");
+        keep(uploadSliceChunk(this->gl, vertices), QColor(), 1);
+    }
+    SliceChunkList chunks;
+
+private:
+    void keep(std::unique_ptr<SliceChunk> chunk, const QColor& colour, int lineWidth)
+    {
+        if (!chunk)
+            return;
+        chunk->colour = colour;
+        chunk->lineWidth = float(lineWidth);
+        chunks.push_back(std::move(chunk));
+    }
+};
 
 // The textured quad of a surface cut (shared with the cut-plane preview).
 class CSliceTextureModel : public RenderModel {
@@ -63,6 +162,8 @@ public:
     void draw(Zp5d::CShaderProgram* program) override;
     // Deletes the texture, then the buffer and vertex array if they were made.
     void clear();
+    // Draws the quad with the texture bound to the unit, in whatever state the caller set.
+    void drawQuad(int textureUnit);
 
     QOpenGLBuffer vertexBuffer;
     QOpenGLVertexArrayObject vertexArray;
@@ -85,7 +186,9 @@ void PaintRegionPolygons(const GDBPlanarRegion& region, const GDBPlanarStruct& p
 // Below this width or height the texture's bounds are widened to it.
 constexpr double kMinimumSliceExtent = 1e-6;
 
-class CRenderSlice : public SliceRenderer {
+// The slice renderer is its own part builders' sink: the builders' lists go
+// to its models as they are.
+class CRenderSlice : public SliceRenderer, private SliceGeometrySink, public SlicePartBuilder {
 public:
     class CModel : public RenderModel {
     public:
@@ -93,69 +196,37 @@ public:
         ~CModel() override;
         QOpenGLFunctions_2_0* gl;
     };
-    class CLineModel : public CModel {
+    // Faces in two lists: electrodes are drawn last with less offset, so
+    // that they win the depth test against coplanar region faces.
+    template <class Vertex, SliceChunkKind Kind>
+    class CFaceModel : public SliceChunkModel<CModel, Vertex, Kind> {
     public:
-        using CModel::CModel;
-        bool isEmpty() const override { return chunks.empty(); }
-        void draw(Zp5d::CShaderProgram* program) override;
-        void clear() { chunks.clear(); }
-        void addChunk(const std::vector<VertexP>& vertices, const QColor& colour, int lineWidth);
-        SliceChunkList chunks;
-    };
-    class CBlendedLineModel : public CModel {
-    public:
-        using CModel::CModel;
-        bool isEmpty() const override { return chunks.empty(); }
-        void draw(Zp5d::CShaderProgram* program) override;
-        void clear() { chunks.clear(); }
-        void addChunk(const std::vector<VertexPC>& vertices, int lineWidth);
-        SliceChunkList chunks;
-    };
-    class CSolidModel : public CModel {
-    public:
-        using CModel::CModel;
-        bool isEmpty() const override { return chunks.empty() && electrodeChunks.empty(); }
+        using SliceChunkModel<CModel, Vertex, Kind>::SliceChunkModel;
+        bool isEmpty() const override { return this->chunks.empty() && electrodeChunks.empty(); }
         void draw(Zp5d::CShaderProgram* program) override;
         void clear()
         {
-            chunks.clear();
+            this->chunks.clear();
             electrodeChunks.clear();
         }
-        void addChunk(const std::vector<VertexPN>& vertices, const QColor& colour, bool electrode);
-        SliceChunkList chunks;
+        void addChunk(const std::vector<Vertex>& vertices, const QColor& colour, bool electrode);
         SliceChunkList electrodeChunks;
     };
-    class CBlendedSolidModel : public CModel {
+    using CLineModel = SliceChunkModel<CModel, VertexP, SliceChunkKind::Lines>;
+    using CBlendedLineModel = SliceChunkModel<CModel, VertexPC, SliceChunkKind::ColouredLines>;
+    using CPointModel = SliceChunkModel<CModel, VertexP, SliceChunkKind::Points>;
+    using CContourPointModel = SliceChunkModel<CModel, VertexPC, SliceChunkKind::ColouredPoints>;
+    class CSolidModel : public CFaceModel<VertexPN, SliceChunkKind::Faces> {
     public:
-        using CModel::CModel;
-        bool isEmpty() const override { return chunks.empty() && electrodeChunks.empty(); }
-        void draw(Zp5d::CShaderProgram* program) override;
-        void clear()
+        using CFaceModel::CFaceModel;
+    };
+    class CBlendedSolidModel : public CFaceModel<VertexPNC, SliceChunkKind::ColouredFaces> {
+    public:
+        using CFaceModel::CFaceModel;
+        void addChunk(const std::vector<VertexPNC>& vertices, bool electrode)
         {
-            chunks.clear();
-            electrodeChunks.clear();
+            CFaceModel::addChunk(vertices, QColor(), electrode);
         }
-        void addChunk(const std::vector<VertexPNC>& vertices, bool electrode);
-        SliceChunkList chunks;
-        SliceChunkList electrodeChunks;
-    };
-    class CPointModel : public CModel {
-    public:
-        using CModel::CModel;
-        bool isEmpty() const override { return chunks.empty(); }
-        void draw(Zp5d::CShaderProgram* program) override;
-        void clear() { chunks.clear(); }
-        void addChunk(const std::vector<VertexP>& vertices, const QColor& colour);
-        SliceChunkList chunks;
-    };
-    class CContourPointModel : public CModel {
-    public:
-        using CModel::CModel;
-        bool isEmpty() const override { return chunks.empty(); }
-        void draw(Zp5d::CShaderProgram* program) override;
-        void clear() { chunks.clear(); }
-        void addChunk(const std::vector<VertexPC>& vertices);
-        SliceChunkList chunks;
     };
     using CVectorsLineModel = Zp3d::CVectorsLineModel;
     using CVectorsCylinderModel = Zp3d::CVectorsCylinderModel;
@@ -170,36 +241,12 @@ public:
                const CDisplayMode& displayMode) override;
     QMatrix4x4& planeMatrix() override { return mPlaneMatrix; }
 
-    // The part builders: dispatch on the draw mode (and mesh mode).
+    // The part builders (dispatch on the draw mode and mesh mode) and the
+    // geometry builders are the shared builder's; this one takes the modes
+    // as given instead of the build's.
     void BuildPlainPart(const GDBPlanarStruct& planar, const GDBPlanarRegion& region, int drawMode, int meshMode,
                         const QColor& colour);
-    void BuildContouredPart(const GDBPlanarStruct& planar, const GDBPlanarRegion& region,
-                            const CContourLegend& legend, int quantityIndex);
-    void BuildBandedPart(const GDBPlanarStruct& planar, const GDBPlanarRegion& region, const CContourLegend& legend,
-                         int quantityIndex);
-
-    // The geometry builders: each adds at most one chunk to one model (the
-    // banded faces one more for its isolines).
-    void AddFaces(const GDBPlanarStruct& planar, const GDBPlanarRegion& region, const QColor& colour);
-    void AddEdges(const GDBPlanarStruct& planar, const GDBPlanarRegion& region, const QColor& colour);
-    void AddMesh(const GDBPlanarStruct& planar, const GDBPlanarRegion& region, const QColor& colour);
-    void AddNodes(const GDBPlanarStruct& planar, const GDBPlanarRegion& region, const QColor& colour);
-    void AddContouredFaces(const GDBPlanarStruct& planar, const GDBPlanarRegion& region,
-                           const CContourLegend& legend, int quantityIndex);
-    void AddContouredMesh(const GDBPlanarStruct& planar, const GDBPlanarRegion& region,
-                          const CContourLegend& legend, int quantityIndex);
-    void AddContouredEdges(const GDBPlanarStruct& planar, const GDBPlanarRegion& region,
-                           const CContourLegend& legend, int quantityIndex);
-    void AddContouredNodes(const GDBPlanarStruct& planar, const GDBPlanarRegion& region,
-                           const CContourLegend& legend, int quantityIndex);
-    void AddBandedFaces(const GDBPlanarStruct& planar, const GDBPlanarRegion& region, const CContourLegend& legend,
-                        int quantityIndex);
-    void AddBandedMesh(const GDBPlanarStruct& planar, const GDBPlanarRegion& region, const CContourLegend& legend,
-                       int quantityIndex);
-    void AddBandedEdges(const GDBPlanarStruct& planar, const GDBPlanarRegion& region, const CContourLegend& legend,
-                        int quantityIndex);
-    void AddBandedNodes(const GDBPlanarStruct& planar, const GDBPlanarRegion& region, const CContourLegend& legend,
-                        int quantityIndex);
+    using SlicePartBuilder::BuildPlainPart;
 
     // In field order.
     QMatrix4x4 mPlaneMatrix;
@@ -214,10 +261,12 @@ public:
     std::unique_ptr<CContourPointModel> contourPointModel;
 
 private:
-    // The draw and mesh modes of the build in progress (the contour part
-    // builders take them from here).
-    int mDrawMode = 0;
-    int mMeshMode = 0;
+    void addFaces(const std::vector<VertexPN>& vertices, const QColor& colour, bool electrode) override;
+    void addColouredFaces(const std::vector<VertexPNC>& vertices, bool electrode) override;
+    void addLines(const std::vector<VertexP>& vertices, const QColor& colour, int lineWidth) override;
+    void addColouredLines(const std::vector<VertexPC>& vertices, int lineWidth) override;
+    void addPoints(const std::vector<VertexP>& vertices, const QColor& colour) override;
+    void addColouredPoints(const std::vector<VertexPC>& vertices) override;
 };
 
 // Maps the planar structure's (s, t, 0) to model coordinates:

@@ -212,84 +212,80 @@ std::vector<VertexP> plainSegments(const GDBPlanarStruct& planar, const GDBPlana
 
 // --- dispatch ------------------------------------------------------------------
 
-void SlicePartBuilder::BuildPlainPart(const GDBPlanarStruct& planar, const GDBPlanarRegion& region, const QColor& colour)
+namespace {
+
+// What a draw mode adds of a region part, in the part's colouring; indexes
+// the builder tables below.
+enum PartGeometry : int { PartFaces = 0, PartMesh = 1, PartEdges = 2, PartNodes = 3 };
+
+// The dispatch on the draw mode, the same for the three colourings; the mesh
+// under solid faces is always plain, in the mesh colour.
+template <class Add, class AddMeshColourMesh>
+void dispatchDrawMode(int drawMode, int meshMode, Add add, AddMeshColourMesh addMeshColourMesh)
 {
-    switch (mDrawMode) {
+    switch (drawMode) {
     case kDrawSolid:
-        AddFaces(planar, region, colour);
+        add(PartFaces);
         break;
     case kDrawMeshed:
-        if (meshModeDraws(mMeshMode))
-            AddMesh(planar, region, colour);
+        if (meshModeDraws(meshMode))
+            add(PartMesh);
         break;
     case kDrawEdges:
-        AddEdges(planar, region, colour);
+        add(PartEdges);
         break;
     case kDrawSolidAndMeshed:
-        if (meshModeDraws(mMeshMode))
-            AddMesh(planar, region, preferenceMeshColor());
-        AddFaces(planar, region, colour);
+        if (meshModeDraws(meshMode))
+            addMeshColourMesh();
+        add(PartFaces);
         break;
     case kDrawPointCloud:
-        AddNodes(planar, region, colour);
+        add(PartNodes);
         break;
     default:
         break;
     }
+}
+
+using PlainAdd = void (SlicePartBuilder::*)(const GDBPlanarStruct&, const GDBPlanarRegion&, const QColor&);
+using ContourAdd = void (SlicePartBuilder::*)(const GDBPlanarStruct&, const GDBPlanarRegion&, const CContourLegend&,
+                                              int);
+constexpr PlainAdd kPlainAdds[] = {&SlicePartBuilder::AddFaces, &SlicePartBuilder::AddMesh,
+                                   &SlicePartBuilder::AddEdges, &SlicePartBuilder::AddNodes};
+constexpr ContourAdd kContinuousAdds[] = {&SlicePartBuilder::AddContouredFaces, &SlicePartBuilder::AddContouredMesh,
+                                          &SlicePartBuilder::AddContouredEdges, &SlicePartBuilder::AddContouredNodes};
+constexpr ContourAdd kBandedAdds[] = {&SlicePartBuilder::AddBandedFaces, &SlicePartBuilder::AddBandedMesh,
+                                      &SlicePartBuilder::AddBandedEdges, &SlicePartBuilder::AddBandedNodes};
+
+} // namespace
+
+void SlicePartBuilder::BuildPlainPart(const GDBPlanarStruct& planar, const GDBPlanarRegion& region,
+                                      const QColor& colour)
+{
+    dispatchDrawMode(
+        mDrawMode, mMeshMode, [&](int g) { (this->*kPlainAdds[g])(planar, region, colour); },
+        [&] { AddMesh(planar, region, preferenceMeshColor()); });
+}
+
+void SlicePartBuilder::BuildContourPart(const GDBPlanarStruct& planar, const GDBPlanarRegion& region,
+                                        const CContourLegend& legend, int quantityIndex, bool banded)
+{
+    const ContourAdd* adds = banded ? kBandedAdds : kContinuousAdds;
+    dispatchDrawMode(
+        mDrawMode, mMeshMode, [&](int g) { (this->*adds[g])(planar, region, legend, quantityIndex); },
+        [&] { AddMesh(planar, region, preferenceMeshColor()); });
 }
 
 void SlicePartBuilder::BuildContouredPart(const GDBPlanarStruct& planar, const GDBPlanarRegion& region,
-                                      const CContourLegend& legend, int quantityIndex)
+                                          const CContourLegend& legend, int quantityIndex)
 {
-    switch (mDrawMode) {
-    case kDrawSolid:
-        AddContouredFaces(planar, region, legend, quantityIndex);
-        break;
-    case kDrawMeshed:
-        if (meshModeDraws(mMeshMode))
-            AddContouredMesh(planar, region, legend, quantityIndex);
-        break;
-    case kDrawEdges:
-        AddContouredEdges(planar, region, legend, quantityIndex);
-        break;
-    case kDrawSolidAndMeshed:
-        if (meshModeDraws(mMeshMode))
-            AddMesh(planar, region, preferenceMeshColor());
-        AddContouredFaces(planar, region, legend, quantityIndex);
-        break;
-    case kDrawPointCloud:
-        AddContouredNodes(planar, region, legend, quantityIndex);
-        break;
-    default:
-        break;
-    }
+    BuildContourPart(planar, region, legend, quantityIndex, false);
 }
 
 void SlicePartBuilder::BuildBandedPart(const GDBPlanarStruct& planar, const GDBPlanarRegion& region,
-                                   const CContourLegend& legend, int quantityIndex)
+                                       const CContourLegend& legend, int quantityIndex)
 {
-    switch (mDrawMode) {
-    case kDrawSolid:
-        AddBandedFaces(planar, region, legend, quantityIndex);
-        break;
-    case kDrawMeshed:
-        if (meshModeDraws(mMeshMode))
-            AddBandedMesh(planar, region, legend, quantityIndex);
-        break;
-    case kDrawEdges:
-        AddBandedEdges(planar, region, legend, quantityIndex);
-        break;
-    case kDrawSolidAndMeshed:
-        if (meshModeDraws(mMeshMode))
-            AddMesh(planar, region, preferenceMeshColor());
-        AddBandedFaces(planar, region, legend, quantityIndex);
-        break;
-    case kDrawPointCloud:
-        AddBandedNodes(planar, region, legend, quantityIndex);
-        break;
-    default:
-        break;
-    }
+    BuildContourPart(planar, region, legend, quantityIndex, true);
 }
 
 // --- plain ---------------------------------------------------------------------
@@ -504,133 +500,31 @@ void BuildSliceParts(const Slice& slice, const GDBPlanarStruct& planar, int colo
 
 // --- the 3D slice's models as the builders' sink ---------------------------------
 
-namespace {
-
-class SliceModelSink : public SliceGeometrySink {
-public:
-    explicit SliceModelSink(CRenderSlice& r) : mR(r) {}
-    void addFaces(const std::vector<VertexPN>& v, const QColor& c, bool electrode) override
-    {
-        mR.solidModel->addChunk(v, c, electrode);
-    }
-    void addColouredFaces(const std::vector<VertexPNC>& v, bool electrode) override
-    {
-        mR.blendedSolidModel->addChunk(v, electrode);
-    }
-    void addLines(const std::vector<VertexP>& v, const QColor& c, int width) override
-    {
-        mR.lineModel->addChunk(v, c, width);
-    }
-    void addColouredLines(const std::vector<VertexPC>& v, int width) override
-    {
-        mR.blendedLineModel->addChunk(v, width);
-    }
-    void addPoints(const std::vector<VertexP>& v, const QColor& c) override { mR.pointModel->addChunk(v, c); }
-    void addColouredPoints(const std::vector<VertexPC>& v) override { mR.contourPointModel->addChunk(v); }
-
-private:
-    CRenderSlice& mR;
-};
-
-} // namespace
-
-std::unique_ptr<SliceGeometrySink> makeSliceModelSink(CRenderSlice& renderer)
+void CRenderSlice::addFaces(const std::vector<VertexPN>& v, const QColor& c, bool electrode)
 {
-    return std::make_unique<SliceModelSink>(renderer);
+    solidModel->addChunk(v, c, electrode);
 }
 
-#define ZP_SLICE_FORWARD(call)                                                                                         \
-    SliceModelSink sink(*this);                                                                                        \
-    SlicePartBuilder builder(sink, mDrawMode, mMeshMode);                                                              \
-    builder.call
+void CRenderSlice::addColouredFaces(const std::vector<VertexPNC>& v, bool electrode)
+{
+    blendedSolidModel->addChunk(v, electrode);
+}
+
+void CRenderSlice::addLines(const std::vector<VertexP>& v, const QColor& c, int width)
+{
+    lineModel->addChunk(v, c, width);
+}
+
+void CRenderSlice::addColouredLines(const std::vector<VertexPC>& v, int width) { blendedLineModel->addChunk(v, width); }
+
+void CRenderSlice::addPoints(const std::vector<VertexP>& v, const QColor& c) { pointModel->addChunk(v, c); }
+
+void CRenderSlice::addColouredPoints(const std::vector<VertexPC>& v) { contourPointModel->addChunk(v); }
 
 void CRenderSlice::BuildPlainPart(const GDBPlanarStruct& planar, const GDBPlanarRegion& region, int drawMode,
                                   int meshMode, const QColor& colour)
 {
-    SliceModelSink sink(*this);
-    SlicePartBuilder(sink, drawMode, meshMode).BuildPlainPart(planar, region, colour);
+    SlicePartBuilder(*this, drawMode, meshMode).BuildPlainPart(planar, region, colour);
 }
-
-void CRenderSlice::BuildContouredPart(const GDBPlanarStruct& planar, const GDBPlanarRegion& region,
-                                      const CContourLegend& legend, int quantityIndex)
-{
-    ZP_SLICE_FORWARD(BuildContouredPart(planar, region, legend, quantityIndex));
-}
-
-void CRenderSlice::BuildBandedPart(const GDBPlanarStruct& planar, const GDBPlanarRegion& region,
-                                   const CContourLegend& legend, int quantityIndex)
-{
-    ZP_SLICE_FORWARD(BuildBandedPart(planar, region, legend, quantityIndex));
-}
-
-void CRenderSlice::AddFaces(const GDBPlanarStruct& planar, const GDBPlanarRegion& region, const QColor& colour)
-{
-    ZP_SLICE_FORWARD(AddFaces(planar, region, colour));
-}
-
-void CRenderSlice::AddEdges(const GDBPlanarStruct& planar, const GDBPlanarRegion& region, const QColor& colour)
-{
-    ZP_SLICE_FORWARD(AddEdges(planar, region, colour));
-}
-
-void CRenderSlice::AddMesh(const GDBPlanarStruct& planar, const GDBPlanarRegion& region, const QColor& colour)
-{
-    ZP_SLICE_FORWARD(AddMesh(planar, region, colour));
-}
-
-void CRenderSlice::AddNodes(const GDBPlanarStruct& planar, const GDBPlanarRegion& region, const QColor& colour)
-{
-    ZP_SLICE_FORWARD(AddNodes(planar, region, colour));
-}
-
-void CRenderSlice::AddContouredFaces(const GDBPlanarStruct& planar, const GDBPlanarRegion& region,
-                                     const CContourLegend& legend, int quantityIndex)
-{
-    ZP_SLICE_FORWARD(AddContouredFaces(planar, region, legend, quantityIndex));
-}
-
-void CRenderSlice::AddContouredMesh(const GDBPlanarStruct& planar, const GDBPlanarRegion& region,
-                                    const CContourLegend& legend, int quantityIndex)
-{
-    ZP_SLICE_FORWARD(AddContouredMesh(planar, region, legend, quantityIndex));
-}
-
-void CRenderSlice::AddContouredEdges(const GDBPlanarStruct& planar, const GDBPlanarRegion& region,
-                                     const CContourLegend& legend, int quantityIndex)
-{
-    ZP_SLICE_FORWARD(AddContouredEdges(planar, region, legend, quantityIndex));
-}
-
-void CRenderSlice::AddContouredNodes(const GDBPlanarStruct& planar, const GDBPlanarRegion& region,
-                                     const CContourLegend& legend, int quantityIndex)
-{
-    ZP_SLICE_FORWARD(AddContouredNodes(planar, region, legend, quantityIndex));
-}
-
-void CRenderSlice::AddBandedFaces(const GDBPlanarStruct& planar, const GDBPlanarRegion& region,
-                                  const CContourLegend& legend, int quantityIndex)
-{
-    ZP_SLICE_FORWARD(AddBandedFaces(planar, region, legend, quantityIndex));
-}
-
-void CRenderSlice::AddBandedMesh(const GDBPlanarStruct& planar, const GDBPlanarRegion& region,
-                                 const CContourLegend& legend, int quantityIndex)
-{
-    ZP_SLICE_FORWARD(AddBandedMesh(planar, region, legend, quantityIndex));
-}
-
-void CRenderSlice::AddBandedEdges(const GDBPlanarStruct& planar, const GDBPlanarRegion& region,
-                                  const CContourLegend& legend, int quantityIndex)
-{
-    ZP_SLICE_FORWARD(AddBandedEdges(planar, region, legend, quantityIndex));
-}
-
-void CRenderSlice::AddBandedNodes(const GDBPlanarStruct& planar, const GDBPlanarRegion& region,
-                                  const CContourLegend& legend, int quantityIndex)
-{
-    ZP_SLICE_FORWARD(AddBandedNodes(planar, region, legend, quantityIndex));
-}
-
-#undef ZP_SLICE_FORWARD
 
 } // namespace Zp3d

@@ -20,71 +20,6 @@ namespace Zp3d {
 
 namespace {
 
-constexpr float kPointSize = 2.0f;
-
-template <class Vertex>
-struct PreviewLayout;
-template <>
-struct PreviewLayout<PreviewVertex> {
-    static constexpr int attributes[][3] = {{0, 2, 0}};
-};
-template <>
-struct PreviewLayout<PreviewColorVertex> {
-    static constexpr int attributes[][3] = {{0, 2, 0}, {2, 4, 8}};
-};
-
-template <class Vertex>
-std::unique_ptr<SliceChunk> uploadPreviewChunk(QOpenGLFunctions_2_0* gl, const std::vector<Vertex>& vertices)
-{
-    if (vertices.empty())
-        return nullptr;
-    auto chunk = std::make_unique<SliceChunk>();
-    chunk->vertexArray.create();
-    chunk->vertexArray.bind();
-    chunk->vertexCount = int32_t(vertices.size());
-    chunk->vertexBuffer.create();
-    chunk->vertexBuffer.bind();
-    chunk->vertexBuffer.setUsagePattern(QOpenGLBuffer::StaticDraw);
-    chunk->vertexBuffer.allocate(vertices.data(), int(vertices.size() * sizeof(Vertex)));
-    for (const auto& a : PreviewLayout<Vertex>::attributes) {
-        gl->glEnableVertexAttribArray(GLuint(a[0]));
-        gl->glVertexAttribPointer(GLuint(a[0]), a[1], GL_FLOAT, GL_TRUE, GLsizei(sizeof(Vertex)),
-                                  reinterpret_cast<const void*>(quintptr(a[2])));
-    }
-    chunk->vertexArray.release();
-    chunk->vertexBuffer.release();
-    return chunk;
-}
-
-void drawChunk(QOpenGLFunctions_2_0* gl, SliceChunk& chunk, GLenum primitive)
-{
-    chunk.vertexArray.bind();
-    gl->glDrawArrays(primitive, 0, chunk.vertexCount);
-    chunk.vertexArray.release();
-}
-
-void lineState(QOpenGLFunctions_2_0* gl)
-{
-    gl->glDisable(GL_BLEND);
-    gl->glDisable(GL_CULL_FACE);
-    gl->glEnable(GL_DEPTH_TEST);
-}
-
-void pointState(QOpenGLFunctions_2_0* gl)
-{
-    lineState(gl);
-    gl->glPointSize(kPointSize);
-}
-
-void drawLines(QOpenGLFunctions_2_0* gl, SliceChunkList& chunks, Zp5d::CShaderProgram* program)
-{
-    for (auto& chunk : chunks) {
-        gl->glLineWidth(chunk->lineWidth);
-        program->setUniformColor(Zp5d::UniformColor, chunk->colour);
-        drawChunk(gl, *chunk, GL_LINES);
-    }
-}
-
 template <class V>
 PreviewVertex flat(const V& v)
 {
@@ -160,24 +95,6 @@ int textureSide(int pixels, double slice, double box)
 
 CRenderSlicePreview::CModel::~CModel() = default;
 
-void CRenderSlicePreview::CLineModel::addChunk(const std::vector<PreviewVertex>& vertices, const QColor& colour,
-                                               int lineWidth)
-{
-    if (auto chunk = uploadPreviewChunk(gl, vertices)) {
-        chunk->colour = colour;
-        chunk->lineWidth = float(lineWidth);
-        chunks.push_back(std::move(chunk));
-    }
-}
-
-void CRenderSlicePreview::CLineModel::draw(Zp5d::CShaderProgram* program)
-{
-    if (chunks.empty())
-        return;
-    lineState(gl);
-    drawLines(gl, chunks, program);
-}
-
 void CRenderSlicePreview::CAxisModel::draw(Zp5d::CShaderProgram* program)
 {
     if (chunks.empty())
@@ -185,122 +102,31 @@ void CRenderSlicePreview::CAxisModel::draw(Zp5d::CShaderProgram* program)
     gl->glLineWidth(1.0f);
     gl->glDisable(GL_BLEND);
     gl->glEnable(GL_DEPTH_TEST);
-    drawLines(gl, chunks, program);
-}
-
-void CRenderSlicePreview::CBlendedLineModel::addChunk(const std::vector<PreviewColorVertex>& vertices, int lineWidth)
-{
-    if (auto chunk = uploadPreviewChunk(gl, vertices)) {
-        chunk->lineWidth = float(lineWidth);
-        chunks.push_back(std::move(chunk));
-    }
-}
-
-void CRenderSlicePreview::CBlendedLineModel::draw(Zp5d::CShaderProgram*)
-{
-    if (chunks.empty())
-        return;
-    lineState(gl);
-    for (auto& chunk : chunks) {
-        gl->glLineWidth(chunk->lineWidth);
-        drawChunk(gl, *chunk, GL_LINES);
-    }
-}
-
-void CRenderSlicePreview::CPointModel::addChunk(const std::vector<PreviewVertex>& vertices, const QColor& colour)
-{
-    if (auto chunk = uploadPreviewChunk(gl, vertices)) {
-        chunk->colour = colour;
-        chunks.push_back(std::move(chunk));
-    }
-}
-
-void CRenderSlicePreview::CPointModel::draw(Zp5d::CShaderProgram* program)
-{
-    if (chunks.empty())
-        return;
-    pointState(gl);
-    for (auto& chunk : chunks) {
-        program->setUniformColor(Zp5d::UniformColor, chunk->colour);
-        drawChunk(gl, *chunk, GL_POINTS);
-    }
-}
-
-void CRenderSlicePreview::CContourPointModel::addChunk(const std::vector<PreviewColorVertex>& vertices)
-{
-    if (auto chunk = uploadPreviewChunk(gl, vertices))
-        chunks.push_back(std::move(chunk));
-}
-
-void CRenderSlicePreview::CContourPointModel::draw(Zp5d::CShaderProgram*)
-{
-    if (chunks.empty())
-        return;
-    pointState(gl);
-    for (auto& chunk : chunks)
-        drawChunk(gl, *chunk, GL_POINTS);
-}
-
-void CRenderSlicePreview::CSolidModel::addChunk(const std::vector<PreviewVertex>& vertices, const QColor& colour)
-{
-    if (auto chunk = uploadPreviewChunk(gl, vertices)) {
-        chunk->colour = colour;
-        chunks.push_back(std::move(chunk));
-    }
+    drawSliceChunks(gl, chunks, program, SliceChunkKind::Lines);
 }
 
 void CRenderSlicePreview::CSolidModel::draw(Zp5d::CShaderProgram* program)
 {
     if (chunks.empty())
         return;
-    gl->glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    gl->glDisable(GL_POLYGON_OFFSET_FILL);
-    gl->glEnable(GL_BLEND);
-    gl->glDisable(GL_CULL_FACE);
-    gl->glDisable(GL_DEPTH_TEST);
-    for (auto& chunk : chunks) {
-        program->setUniformColor(Zp5d::UniformColor, chunk->colour);
-        drawChunk(gl, *chunk, GL_TRIANGLES);
-    }
+    setSliceFaceState(gl, GL_FRONT_AND_BACK, true, false, 0.0f);
+    drawSliceChunks(gl, chunks, program, SliceChunkKind::Faces);
 }
 
-void CRenderSlicePreview::CBlendedSolidModel::addChunk(const std::vector<PreviewColorVertex>& vertices)
-{
-    if (auto chunk = uploadPreviewChunk(gl, vertices))
-        chunks.push_back(std::move(chunk));
-}
-
-void CRenderSlicePreview::CBlendedSolidModel::draw(Zp5d::CShaderProgram*)
+void CRenderSlicePreview::CBlendedSolidModel::draw(Zp5d::CShaderProgram* program)
 {
     if (chunks.empty())
         return;
-    gl->glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    gl->glDisable(GL_POLYGON_OFFSET_FILL);
-    gl->glDisable(GL_BLEND);
-    gl->glDisable(GL_CULL_FACE);
-    gl->glEnable(GL_DEPTH_TEST);
-    for (auto& chunk : chunks)
-        drawChunk(gl, *chunk, GL_TRIANGLES);
+    setSliceFaceState(gl, GL_FRONT_AND_BACK, false, true, 0.0f);
+    drawSliceChunks(gl, chunks, program, SliceChunkKind::ColouredFaces);
 }
 
 void CRenderSlicePreview::CTextureModel::draw(Zp5d::CShaderProgram*)
 {
     if (!texture)
         return;
-    gl->glPolygonMode(GL_FRONT, GL_FILL);
-    gl->glEnable(GL_BLEND);
-    gl->glDisable(GL_CULL_FACE);
-    gl->glDisable(GL_DEPTH_TEST);
-    gl->glDisable(GL_POLYGON_OFFSET_FILL);
-    vertexArray.bind();
-    GLint active = GL_TEXTURE0;
-    gl->glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
-    texture->bind(GLuint(kPreviewTextureUnit));
-    gl->glActiveTexture(GLenum(active));
-    gl->glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    texture->release(GLuint(kPreviewTextureUnit));
-    gl->glActiveTexture(GLenum(active));
-    vertexArray.release();
+    setSliceFaceState(gl, GL_FRONT, true, false, 0.0f);
+    drawQuad(kPreviewTextureUnit);
 }
 
 void CRenderSlicePreview::CVectorsModel::draw(Zp5d::CShaderProgram* program)

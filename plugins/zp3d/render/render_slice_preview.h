@@ -39,6 +39,15 @@ struct PreviewColorVertex {
 };
 static_assert(sizeof(PreviewColorVertex) == 24, "PreviewColorVertex is six floats");
 
+template <>
+struct SliceVertexLayout<PreviewVertex> {
+    static constexpr SliceAttribute attributes[] = {{0, 2, 0}};
+};
+template <>
+struct SliceVertexLayout<PreviewColorVertex> {
+    static constexpr SliceAttribute attributes[] = {{0, 2, 0}, {2, 4, 8}};
+};
+
 // The texture unit the preview's texture program samples the slice from.
 constexpr int kPreviewTextureUnit = 2;
 // Tick marks and label offsets are fixed in pixels: a major tick is this long.
@@ -63,67 +72,28 @@ public:
         ~CModel() override;
         QOpenGLFunctions_2_0* gl;
     };
-    // Single-colour lines with a width per chunk (the axis model draws the same).
-    class CLineModel : public CModel {
-    public:
-        using CModel::CModel;
-        bool isEmpty() const override { return chunks.empty(); }
-        void draw(Zp5d::CShaderProgram* program) override;
-        void clear() { chunks.clear(); }
-        void addChunk(const std::vector<PreviewVertex>& vertices, const QColor& colour, int lineWidth);
-        SliceChunkList chunks;
-    };
+    // The line and point kinds as the 3D slice's, in two floats a vertex.
+    using CLineModel = SliceChunkModel<CModel, PreviewVertex, SliceChunkKind::Lines>;
+    using CBlendedLineModel = SliceChunkModel<CModel, PreviewColorVertex, SliceChunkKind::ColouredLines>;
+    using CPointModel = SliceChunkModel<CModel, PreviewVertex, SliceChunkKind::Points>;
+    using CContourPointModel = SliceChunkModel<CModel, PreviewColorVertex, SliceChunkKind::ColouredPoints>;
+    // The axes: single-colour lines in their chunks' widths, drawn without touching the cull state.
     class CAxisModel : public CLineModel {
     public:
         using CLineModel::CLineModel;
         void draw(Zp5d::CShaderProgram* program) override;
     };
-    class CBlendedLineModel : public CModel {
-    public:
-        using CModel::CModel;
-        bool isEmpty() const override { return chunks.empty(); }
-        void draw(Zp5d::CShaderProgram* program) override;
-        void clear() { chunks.clear(); }
-        void addChunk(const std::vector<PreviewColorVertex>& vertices, int lineWidth);
-        SliceChunkList chunks;
-    };
-    class CPointModel : public CModel {
-    public:
-        using CModel::CModel;
-        bool isEmpty() const override { return chunks.empty(); }
-        void draw(Zp5d::CShaderProgram* program) override;
-        void clear() { chunks.clear(); }
-        void addChunk(const std::vector<PreviewVertex>& vertices, const QColor& colour);
-        SliceChunkList chunks;
-    };
-    class CContourPointModel : public CModel {
-    public:
-        using CModel::CModel;
-        bool isEmpty() const override { return chunks.empty(); }
-        void draw(Zp5d::CShaderProgram* program) override;
-        void clear() { chunks.clear(); }
-        void addChunk(const std::vector<PreviewColorVertex>& vertices);
-        SliceChunkList chunks;
-    };
     // Blended with whatever blend function the view set, no depth test.
-    class CSolidModel : public CModel {
+    class CSolidModel : public SliceChunkModel<CModel, PreviewVertex, SliceChunkKind::Faces> {
     public:
-        using CModel::CModel;
-        bool isEmpty() const override { return chunks.empty(); }
+        using SliceChunkModel::SliceChunkModel;
         void draw(Zp5d::CShaderProgram* program) override;
-        void clear() { chunks.clear(); }
-        void addChunk(const std::vector<PreviewVertex>& vertices, const QColor& colour);
-        SliceChunkList chunks;
     };
     // Not blended, depth tested.
-    class CBlendedSolidModel : public CModel {
+    class CBlendedSolidModel : public SliceChunkModel<CModel, PreviewColorVertex, SliceChunkKind::ColouredFaces> {
     public:
-        using CModel::CModel;
-        bool isEmpty() const override { return chunks.empty(); }
+        using SliceChunkModel::SliceChunkModel;
         void draw(Zp5d::CShaderProgram* program) override;
-        void clear() { chunks.clear(); }
-        void addChunk(const std::vector<PreviewColorVertex>& vertices);
-        SliceChunkList chunks;
     };
     // The slice texture's quad: front faces only, blended, no depth test, unit 2.
     class CTextureModel : public CSliceTextureModel {

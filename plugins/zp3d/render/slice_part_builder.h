@@ -18,7 +18,6 @@
 namespace Zp3d {
 
 class CContourLegend;
-class CRenderSlice;
 class Slice;
 
 // Receives one vertex list per chunk; a list may be empty (no chunk then).
@@ -38,6 +37,13 @@ public:
     SlicePartBuilder(SliceGeometrySink& sink, int drawMode, int meshMode)
         : mSink(sink), mDrawMode(drawMode), mMeshMode(meshMode)
     {
+    }
+
+    // The draw and mesh modes of the builds that follow.
+    void setModes(int drawMode, int meshMode)
+    {
+        mDrawMode = drawMode;
+        mMeshMode = meshMode;
     }
 
     void BuildPlainPart(const GDBPlanarStruct& planar, const GDBPlanarRegion& region, const QColor& colour);
@@ -68,6 +74,10 @@ public:
                         int quantityIndex);
 
 private:
+    // The contoured and the banded part: the same dispatch over other builders.
+    void BuildContourPart(const GDBPlanarStruct& planar, const GDBPlanarRegion& region, const CContourLegend& legend,
+                          int quantityIndex, bool banded);
+
     SliceGeometrySink& mSink;
     int mDrawMode;
     int mMeshMode;
@@ -96,8 +106,5 @@ int sliceColourMode(bool contoursOn, int contourType, int regionColourType);
 // legend also falls back to material colours.
 void BuildSliceParts(const Slice& slice, const GDBPlanarStruct& planar, int colourMode, bool contoursOn,
                      int regionColourType, const CContourLegend* legend, int quantityIndex, SlicePartBuilder& builder);
-
-// The 3D slice renderer's models as a sink.
-std::unique_ptr<SliceGeometrySink> makeSliceModelSink(CRenderSlice& renderer);
 
 } // namespace Zp3d

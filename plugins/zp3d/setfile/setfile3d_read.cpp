@@ -123,6 +123,53 @@ void forEachChild(const CXmlInNode& node, Kw tag, F&& f)
             f(*c);
 }
 
+// Where a title or a legend stands: the attributes both boxes take alike.
+// False for any other attribute.
+template <class Box>
+bool readPlacement(Kw k, const Value& v, Box& box)
+{
+    switch (k) {
+    case Kw::constraint:
+        box.setConstraint(v.word(W::kConstraint));
+        return true;
+    case Kw::horizontal_offset:
+        box.setHorizontalOffset(v.integer());
+        return true;
+    case Kw::vertical_offset:
+        box.setVerticalOffset(v.integer());
+        return true;
+    default:
+        return false;
+    }
+}
+
+// How a ray or a vector set is drawn: each setting applies only when given.
+struct LineLook {
+    QColor colour;
+    int hidden = -1;
+    int lineWidth = 0;
+    bool hasLineWidth = false;
+    int drawMode = -1;
+
+    // False for an attribute that is not part of the look; the draw mode's
+    // keyword and words are the object's own.
+    bool read(Kw k, const Value& v, Kw drawModeKey, const W::Table& drawModes)
+    {
+        if (k == Kw::color)
+            colour = v.color();
+        else if (k == Kw::hidden)
+            hidden = v.boolean();
+        else if (k == Kw::line_width) {
+            lineWidth = v.integer();
+            hasLineWidth = true;
+        } else if (k == drawModeKey)
+            drawMode = v.word(drawModes);
+        else
+            return false;
+        return true;
+    }
+};
+
 // What no undo record takes back, put back when a read fails.
 struct Snapshot {
     QMatrix4x4 model;
@@ -328,6 +375,8 @@ private:
         if (!core)
             return;
         forEachAttribute(node, [legend, core](Kw k, const Value& v) {
+            if (readPlacement(k, v, *core))
+                return;
             switch (k) {
             case Kw::hidden:
                 legend->setHidden(v.boolean());
@@ -338,17 +387,8 @@ private:
             case Kw::background_color:
                 core->setBackgroundColor(v.color());
                 break;
-            case Kw::constraint:
-                core->setConstraint(v.word(W::kConstraint));
-                break;
             case Kw::legend_position:
                 core->setPosition(v.word(W::kLegendPosition));
-                break;
-            case Kw::horizontal_offset:
-                core->setHorizontalOffset(v.integer());
-                break;
-            case Kw::vertical_offset:
-                core->setVerticalOffset(v.integer());
                 break;
             default:
                 break;
@@ -362,6 +402,8 @@ private:
         if (!title)
             return;
         forEachAttribute(node, [title](Kw k, const Value& v) {
+            if (readPlacement(k, v, *title))
+                return;
             switch (k) {
             case Kw::hidden:
                 title->setHidden(v.boolean());
@@ -376,20 +418,11 @@ private:
             case Kw::subtitle:
                 title->assignUserSubtitle(v.text);
                 break;
-            case Kw::constraint:
-                title->setConstraint(v.word(W::kConstraint));
-                break;
             case Kw::horizontal_alignment:
                 title->setHorizontalAlign(v.word(W::kHorizontalAlignment));
                 break;
             case Kw::vertical_alignment:
                 title->setVerticalAlign(v.word(W::kVerticalAlignment));
-                break;
-            case Kw::horizontal_offset:
-                title->setHorizontalOffset(v.integer());
-                break;
-            case Kw::vertical_offset:
-                title->setVerticalOffset(v.integer());
                 break;
             default:
                 break;
@@ -800,31 +833,13 @@ private:
     {
         QString name;
         bool named = false;
-        QColor colour;
-        int hidden = -1, drawMode = -1;
-        int lineWidth = 0;
-        bool hasLineWidth = false;
+        LineLook look;
         forEachAttribute(node, [&](Kw k, const Value& v) {
-            switch (k) {
-            case Kw::name:
+            if (look.read(k, v, Kw::ray_draw_mode, W::kRayDrawMode))
+                return;
+            if (k == Kw::name) {
                 name = v.text;
                 named = true;
-                break;
-            case Kw::color:
-                colour = v.color();
-                break;
-            case Kw::hidden:
-                hidden = v.boolean();
-                break;
-            case Kw::line_width:
-                lineWidth = v.integer();
-                hasLineWidth = true;
-                break;
-            case Kw::ray_draw_mode:
-                drawMode = v.word(W::kRayDrawMode);
-                break;
-            default:
-                break;
             }
         });
         if (!named)
@@ -833,14 +848,14 @@ private:
             auto* ray = dynamic_cast<CRayTraceObject*>(trace);
             if (!ray || ray->name() != name)
                 continue;
-            if (colour.isValid())
-                ray->SetColor(colour);
-            if (hidden >= 0)
-                ray->SetHidden(hidden != 0);
-            if (hasLineWidth)
-                ray->SetThickness(lineWidth);
-            if (drawMode >= 0)
-                ray->SetRayDrawMode(drawMode);
+            if (look.colour.isValid())
+                ray->SetColor(look.colour);
+            if (look.hidden >= 0)
+                ray->SetHidden(look.hidden != 0);
+            if (look.hasLineWidth)
+                ray->SetThickness(look.lineWidth);
+            if (look.drawMode >= 0)
+                ray->SetRayDrawMode(look.drawMode);
             break;
         }
     }
@@ -859,12 +874,13 @@ private:
             names.push_back(QStringLiteral("None"));
 
         QString quantity;
-        QColor colour;
-        int hidden = -1, palette = -1, drawMode = -1;
-        int lineWidth = 1;
+        int palette = -1;
+        LineLook look;
         unsigned samples[3] = {1, 1, 1}, length = 25, radius = 10;
-        bool hasQuantity = false, hasSamples[3] = {false, false, false}, hasLineWidth = false;
+        bool hasQuantity = false, hasSamples[3] = {false, false, false};
         forEachAttribute(node, [&](Kw k, const Value& v) {
+            if (look.read(k, v, Kw::vector_draw_mode, W::kVectorDrawMode))
+                return;
             switch (k) {
             case Kw::impurity:
                 quantity = v.text;
@@ -886,19 +902,6 @@ private:
                 break;
             case Kw::palette:
                 palette = v.word(W::kVectorPalette);
-                break;
-            case Kw::color:
-                colour = v.color();
-                break;
-            case Kw::hidden:
-                hidden = v.boolean();
-                break;
-            case Kw::line_width:
-                lineWidth = v.integer();
-                hasLineWidth = true;
-                break;
-            case Kw::vector_draw_mode:
-                drawMode = v.word(W::kVectorDrawMode);
                 break;
             default:
                 break;
@@ -945,14 +948,14 @@ private:
             return;
         if (palette >= 0)
             set->SetPaletteType(palette);
-        if (colour.isValid())
-            set->SetFixedColor(colour);
-        if (hidden >= 0)
-            set->SetHidden(hidden != 0);
-        if (hasLineWidth)
-            set->SetLineWidth(lineWidth);
-        if (drawMode >= 0)
-            set->SetVectorDrawMode(drawMode);
+        if (look.colour.isValid())
+            set->SetFixedColor(look.colour);
+        if (look.hidden >= 0)
+            set->SetHidden(look.hidden != 0);
+        if (look.hasLineWidth)
+            set->SetLineWidth(look.lineWidth);
+        if (look.drawMode >= 0)
+            set->SetVectorDrawMode(look.drawMode);
     }
 
     Scene& mScene;

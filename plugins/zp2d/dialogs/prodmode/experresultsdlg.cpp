@@ -1,5 +1,6 @@
 #include "experresultsdlg.h"
 
+#include "setupform.h"
 #include "setuprows.h"
 
 #include <ktffile.h>
@@ -9,52 +10,12 @@
 #include <QCoreApplication>
 #include <QDoubleValidator>
 #include <QHBoxLayout>
-#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSpacerItem>
-#include <QVBoxLayout>
 
 namespace Zp2d {
-
-namespace {
-
-QString formText(const char* source)
-{
-    return QCoreApplication::translate("ExperResultsDlgBase", source);
-}
-
-template <typename W>
-W* named(W* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-QHBoxLayout* row(QVBoxLayout* top, const char* name)
-{
-    auto* r = new QHBoxLayout;
-    r->setObjectName(QLatin1String(name));
-    r->setSpacing(6);
-    top->addLayout(r);
-    return r;
-}
-
-void spacer(QHBoxLayout* r, int w, int h)
-{
-    r->addItem(new QSpacerItem(w, h, QSizePolicy::Expanding, QSizePolicy::Minimum));
-}
-
-QLabel* label(QWidget* parent, const char* name, const char* text)
-{
-    auto* l = named(new QLabel(formText(text), parent), name);
-    l->setWordWrap(false);
-    return l;
-}
-
-} // namespace
 
 ExperResultsDlg::ExperResultsDlg(QWidget* parent) : QDialog(parent)
 {
@@ -65,7 +26,6 @@ ExperResultsDlg::ExperResultsDlg(QWidget* parent) : QDialog(parent)
     connect(mpUpdate, &QPushButton::clicked, this, &ExperResultsDlg::updateLine);
     connect(mpList, &QListWidget::currentTextChanged, this, &ExperResultsDlg::showSelected);
     m_selectionGuard = true;
-    mpList->setFont(setupListFont(font()));
     mpExperResult->setValidator(new QDoubleValidator(this));
 }
 
@@ -75,47 +35,31 @@ void ExperResultsDlg::buildForm()
 {
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("ExperResultsDlgBase"));
-    resize(577, 272);
-    setWindowTitle(formText("Experimental Results"));
-    auto* top = new QVBoxLayout(this);
-    top->setObjectName(QStringLiteral("vboxLayout"));
-    top->setSpacing(6);
-    top->setContentsMargins(11, 11, 11, 11);
+    SetupForm form(this, "ExperResultsDlgBase", "Experimental Results", 577, 272);
 
-    QHBoxLayout* r = row(top, "hboxLayout");
-    r->addWidget(label(this, "mpModelNameLbl", "Model Name:"));
-    spacer(r, 141, 31);
-    r->addWidget(label(this, "mpExperResultLbl", "Experimental\nResult:"));
-    spacer(r, 21, 21);
-    r->addWidget(label(this, "mpModeledResultLbl", "Modeled\nResult:"));
-    spacer(r, 31, 21);
-    r->addWidget(label(this, "mpErrorDeltaLbl", "Error\nDelta:"));
-    spacer(r, 51, 21);
-    r->addWidget(label(this, "mpPredictValLbl", "Predicted\nValue:"));
+    QHBoxLayout* r = form.row("hboxLayout");
+    r->addWidget(form.label("mpModelNameLbl", "Model Name:"));
+    SetupForm::spacer(r, 141, 31);
+    r->addWidget(form.label("mpExperResultLbl", "Experimental\nResult:"));
+    SetupForm::spacer(r, 21, 21);
+    r->addWidget(form.label("mpModeledResultLbl", "Modeled\nResult:"));
+    SetupForm::spacer(r, 31, 21);
+    r->addWidget(form.label("mpErrorDeltaLbl", "Error\nDelta:"));
+    SetupForm::spacer(r, 51, 21);
+    r->addWidget(form.label("mpPredictValLbl", "Predicted\nValue:"));
 
-    mpList = named(new QListWidget(this), "mpList");
+    mpList = form.list();
     mpList->addItem(QStringLiteral("New Item"));
-    top->addWidget(mpList);
 
-    r = row(top, "hboxLayout1");
-    r->addWidget(label(this, "mpExperResult2Lbl", "Experimental Result:"));
-    mpExperResult = named(new QLineEdit(this), "mpExperResult");
-    r->addWidget(mpExperResult);
-    spacer(r, 111, 21);
+    r = form.row("hboxLayout1");
+    mpExperResult = form.field(r, "mpExperResult2Lbl", "Experimental Result:", "mpExperResult");
+    SetupForm::spacer(r, 111, 21);
 
-    r = row(top, "hboxLayout2");
-    mpUpdate = named(new QPushButton(formText("&Update"), this), "mpUpdate");
-    mpUpdate->setShortcut(QKeySequence(QStringLiteral("Alt+U")));
-    r->addWidget(mpUpdate);
-    spacer(r, 160, 31);
-    mpOk = named(new QPushButton(formText("OK"), this), "mpOk");
-    mpOk->setDefault(true);
-    r->addWidget(mpOk);
-    mpCancel = named(new QPushButton(formText("Cancel"), this), "mpCancel");
-    r->addWidget(mpCancel);
-    mpApply = named(new QPushButton(formText("&Apply"), this), "mpApply");
-    mpApply->setShortcut(QKeySequence(QStringLiteral("Alt+A")));
-    r->addWidget(mpApply);
+    const SetupForm::Buttons buttons = form.buttons("hboxLayout2", 160, 31);
+    mpUpdate = buttons.update;
+    mpOk = buttons.ok;
+    mpCancel = buttons.cancel;
+    mpApply = buttons.apply;
 }
 
 QString ExperResultsDlg::formatLine(const QString& name, bool hasResult, double experimental, double modelled,

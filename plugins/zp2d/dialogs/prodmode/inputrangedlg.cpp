@@ -1,6 +1,7 @@
 #include "inputrangedlg.h"
 
 #include "prodmodedialog.h"
+#include "setupform.h"
 #include "setuprows.h"
 
 #include <ktftechnology.h>
@@ -14,52 +15,18 @@
 #include <QCoreApplication>
 #include <QDoubleValidator>
 #include <QHBoxLayout>
-#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSpacerItem>
-#include <QVBoxLayout>
 
 namespace Zp2d {
 
 namespace {
 
-QString formText(const char* source)
-{
-    return QCoreApplication::translate("InputRangeDlgBase", source);
-}
-
 QString ownText(const char* source)
 {
     return QCoreApplication::translate("InputRangeDlg", source);
-}
-
-template <typename W>
-W* named(W* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-QHBoxLayout* row(QVBoxLayout* top, const char* name)
-{
-    auto* r = new QHBoxLayout;
-    r->setObjectName(QLatin1String(name));
-    r->setSpacing(6);
-    top->addLayout(r);
-    return r;
-}
-
-void spacer(QHBoxLayout* r)
-{
-    r->addItem(new QSpacerItem(20, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-}
-
-QLabel* label(QWidget* parent, const char* name, const char* text)
-{
-    return named(new QLabel(formText(text), parent), name);
 }
 
 } // namespace
@@ -67,9 +34,6 @@ QLabel* label(QWidget* parent, const char* name, const char* text)
 InputRangeDlg::InputRangeDlg(ProdModeDialog* owner) : RowSetupDlg(owner, "InputRangeDlg"), m_owner(owner)
 {
     buildForm();
-    connect(mpOk, &QPushButton::clicked, this, &InputRangeDlg::onOk);
-    connect(mpCancel, &QPushButton::clicked, this, &InputRangeDlg::onCancel);
-    connect(mpApply, &QPushButton::clicked, this, &InputRangeDlg::apply);
     connect(mpUpdate, &QPushButton::clicked, this, &InputRangeDlg::onUpdate);
     connect(mpList, &QListWidget::currentTextChanged, this, &InputRangeDlg::onCurrentTextChanged);
     if (CZP2DPlugin* plugin = CZP2DPlugin::instance())
@@ -83,64 +47,28 @@ InputRangeDlg::~InputRangeDlg() = default;
 void InputRangeDlg::buildForm()
 {
     setObjectName(QStringLiteral("InputRangeDlgBase"));
-    resize(480, 332);
-    setWindowTitle(formText("Input Ranges"));
-    auto* top = new QVBoxLayout(this);
-    top->setObjectName(QStringLiteral("vboxLayout"));
-    top->setSpacing(6);
-    top->setContentsMargins(11, 11, 11, 11);
+    SetupForm form(this, "InputRangeDlgBase", "Input Ranges", 480, 332);
 
-    QHBoxLayout* r = row(top, "hboxLayout");
-    r->addWidget(label(this, "mpNameLbl1", "Name"));
-    spacer(r);
-    r->addWidget(label(this, "mpMinLbl1", "Min"));
-    spacer(r);
-    r->addWidget(label(this, "mpMaxLbl1", "Max"));
-    spacer(r);
-    r->addWidget(label(this, "mpNominalLbl1", "Nominal"));
+    form.headings("hboxLayout",
+                  {{"mpNameLbl1", "Name"}, {"mpMinLbl1", "Min"}, {"mpMaxLbl1", "Max"}, {"mpNominalLbl1", "Nominal"}});
+    mpList = form.list();
 
-    mpList = named(new QListWidget(this), "mpList");
-    top->addWidget(mpList);
-
-    r = row(top, "hboxLayout1");
-    r->addWidget(label(this, "mpNameLbl2", "Name:"));
-    mpName = named(new QLineEdit(this), "mpName");
+    QHBoxLayout* r = form.row("hboxLayout1");
+    mpName = form.field(r, "mpNameLbl2", "Name:", "mpName");
     mpName->setReadOnly(true);
-    r->addWidget(mpName);
-    spacer(r);
+    SetupForm::spacer(r);
 
-    r = row(top, "hboxLayout2");
-    r->addWidget(label(this, "mpMinLbl2", "Min:"));
-    mpMin = named(new QLineEdit(this), "mpMin");
-    r->addWidget(mpMin);
-    spacer(r);
-    r->addWidget(label(this, "mpMaxLbl2", "Max:"));
-    mpMax = named(new QLineEdit(this), "mpMax");
-    r->addWidget(mpMax);
-    spacer(r);
-    r->addWidget(label(this, "mpNominalLbl2", "Nominal:"));
-    mpNominal = named(new QLineEdit(this), "mpNominal");
-    r->addWidget(mpNominal);
+    r = form.row("hboxLayout2");
+    mpMin = form.field(r, "mpMinLbl2", "Min:", "mpMin");
+    mpMax = form.field(r, "mpMaxLbl2", "Max:", "mpMax", true);
+    mpNominal = form.field(r, "mpNominalLbl2", "Nominal:", "mpNominal", true);
 
-    r = row(top, "hboxLayout3");
-    mpUpdate = named(new QPushButton(formText("&Update"), this), "mpUpdate");
-    mpUpdate->setShortcut(QKeySequence(QStringLiteral("Alt+U")));
-    r->addWidget(mpUpdate);
-    spacer(r);
-    mpOk = named(new QPushButton(formText("OK"), this), "mpOk");
-    mpOk->setDefault(true);
-    r->addWidget(mpOk);
-    mpCancel = named(new QPushButton(formText("Cancel"), this), "mpCancel");
-    r->addWidget(mpCancel);
-    mpApply = named(new QPushButton(formText("&Apply"), this), "mpApply");
-    mpApply->setShortcut(QKeySequence(QStringLiteral("Alt+A")));
-    r->addWidget(mpApply);
+    takeButtons(form.buttons("hboxLayout3"));
 
     auto* validator = new QDoubleValidator(this);
     mpMin->setValidator(validator);
     mpMax->setValidator(validator);
     mpNominal->setValidator(validator);
-    mpList->setFont(setupListFont(font()));
 }
 
 QString InputRangeDlg::rowText(const QString& name, double min, double max, double nominal)

@@ -7,8 +7,6 @@
 #include <vector>
 
 class QLineEdit;
-class QListWidget;
-class QPushButton;
 
 namespace Zp2d {
 
@@ -32,15 +30,10 @@ public:
     // "%-27s%17g%17g%17g" of the quoted name and the three numbers.
     static QString rowText(const QString& name, double min, double max, double nominal);
 
-    QListWidget* mpList = nullptr;
     QLineEdit* mpName = nullptr;
     QLineEdit* mpMin = nullptr;
     QLineEdit* mpMax = nullptr;
     QLineEdit* mpNominal = nullptr;
-    QPushButton* mpUpdate = nullptr;
-    QPushButton* mpOk = nullptr;
-    QPushButton* mpCancel = nullptr;
-    QPushButton* mpApply = nullptr;
 
 private:
     void buildForm();

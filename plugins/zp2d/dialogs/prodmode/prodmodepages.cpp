@@ -70,55 +70,82 @@ void rewriteCurrent(QListWidget* list, bool& guard, const QString& line)
     guard = true;
 }
 
+// The failure analysis and synthesis pages keep one number an output: the
+// failed value and the target.
+struct OutputValue {
+    double KTFOutput::*value;
+    double (KTFTechnology::*get)(const QString&, bool*) const;
+    void (KTFTechnology::*set)(const QString&, double);
+    const char* setterName; // in the message for an unknown output
+};
+constexpr OutputValue kFailedValue = {&KTFOutput::failed, &KTFTechnology::getOutputFailed,
+                                      &KTFTechnology::setOutputFailed, "KTFTechnology::setOutputFailed"};
+constexpr OutputValue kTargetValue = {&KTFOutput::target, &KTFTechnology::getOutputTarget,
+                                      &KTFTechnology::setOutputTarget, "KTFTechnology::setOutputTarget"};
+
+// One value line an output, without the current-line handler running;
+// the first output's value in the field. The output count.
+int fillOutputValues(QListWidget* list, QLineEdit* field, const OutputValue& kind)
+{
+    const bool blocked = list->blockSignals(true);
+    list->clear();
+    const KTFTechnology* technology = ktf_technology();
+    const int n = technology ? technology->outputCount : 0;
+    for (int i = 0; i < n; ++i)
+        list->addItem(valueLine(technology->outputs[i].name, technology->outputs[i].*kind.value));
+    list->blockSignals(blocked);
+    if (n > 0)
+        field->setText(number6(technology->outputs[0].*kind.value));
+    return n;
+}
+
+// The value of the output in the field, when the output has one.
+void showOutputValue(const QString& name, QLineEdit* field, const OutputValue& kind)
+{
+    const KTFTechnology* technology = ktf_technology();
+    bool ok = false;
+    const double value = technology && !name.isEmpty() ? (technology->*kind.get)(name, &ok) : 0.0;
+    if (ok)
+        field->setText(number6(value));
+}
+
+// The field's number into the current line's output and the line.
+void applyOutputValue(QListWidget* list, QLineEdit* field, bool& guard, const QString& name, const OutputValue& kind)
+{
+    KTFTechnology* technology = ktf_technology();
+    if (!technology || name.isEmpty())
+        return;
+    if (technology->findOutput(name) < 0) {
+        std::cerr << kind.setterName << ": no such output: " << name.toStdString() << std::endl;
+        return;
+    }
+    const double value = numberOf(field->text());
+    (technology->*kind.set)(name, value);
+    rewriteCurrent(list, guard, valueLine(name, value));
+}
+
 } // namespace
 
 // ---- failure analysis
 
 void ProdModeDialog::fillFailureList()
 {
-    QListWidget* list = mpFAList;
-    const bool blocked = list->blockSignals(true);
-    list->clear();
-    const KTFTechnology* technology = ktf_technology();
-    const int n = technology ? technology->outputCount : 0;
-    for (int i = 0; i < n; ++i)
-        list->addItem(valueLine(technology->outputs[i].name, technology->outputs[i].failed));
-    list->blockSignals(blocked);
-    if (n > 0)
-        mpFAValue->setText(number6(technology->outputs[0].failed));
+    fillOutputValues(mpFAList, mpFAValue, kFailedValue);
     mpFAMethod->setCurrentIndex(1);
-    selectFirst(list);
+    selectFirst(mpFAList);
     mpFAStatLbl->setText(tr2("Failure Analysis Ready"));
 }
 
 void ProdModeDialog::onFailureRowChanged(const QString& line)
 {
-    if (!m_failureListGuard)
-        return;
-    const KTFTechnology* technology = ktf_technology();
-    const QString name = nameFromLine(line);
-    bool ok = false;
-    const double failed = technology && !name.isEmpty() ? technology->getOutputFailed(name, &ok) : 0.0;
-    if (ok)
-        mpFAValue->setText(number6(failed));
+    if (m_failureListGuard)
+        showOutputValue(nameFromLine(line), mpFAValue, kFailedValue);
 }
 
 void ProdModeDialog::applyFailedValue()
 {
-    QListWidgetItem* item = mpFAList->currentItem();
-    KTFTechnology* technology = ktf_technology();
-    if (!item || !technology)
-        return;
-    const QString name = nameFromLine(item->text());
-    if (name.isEmpty())
-        return;
-    if (technology->findOutput(name) < 0) {
-        std::cerr << "KTFTechnology::setOutputFailed: no such output: " << name.toStdString() << std::endl;
-        return;
-    }
-    const double value = numberOf(mpFAValue->text());
-    technology->setOutputFailed(name, value);
-    rewriteCurrent(mpFAList, m_failureListGuard, valueLine(name, value));
+    if (QListWidgetItem* item = mpFAList->currentItem())
+        applyOutputValue(mpFAList, mpFAValue, m_failureListGuard, nameFromLine(item->text()), kFailedValue);
 }
 
 // ---- calibration
@@ -175,53 +202,29 @@ void ProdModeDialog::onCalibrationUpdate()
 
 void ProdModeDialog::fillSynthesisList()
 {
-    QListWidget* list = mpSynthList;
-    const bool blocked = list->blockSignals(true);
-    list->clear();
-    const KTFTechnology* technology = ktf_technology();
-    const int n = technology ? technology->outputCount : 0;
-    for (int i = 0; i < n; ++i)
-        list->addItem(valueLine(technology->outputs[i].name, technology->outputs[i].target));
-    list->blockSignals(blocked);
+    const int n = fillOutputValues(mpSynthList, mpSynthTargetVal, kTargetValue);
     if (n > 0) {
-        mpSynthTargetVal->setText(number6(technology->outputs[0].target));
         // The synthesised value of the current line (line 1), so the two
         // fields speak of the same output.
+        const KTFTechnology* technology = ktf_technology();
         const double value = synthesisValue ? synthesisValue(technology->outputs[0].name) : 0.0;
         mpSynthCurVal->setText(number6(value));
     }
-    selectFirst(list);
+    selectFirst(mpSynthList);
     mpSynthStatLbl->setText(tr2("Synthesis Ready"));
 }
 
 void ProdModeDialog::onSynthesisRowChanged(const QString& line)
 {
-    if (!m_synthesisListGuard)
-        return;
-    const KTFTechnology* technology = ktf_technology();
-    const QString name = nameFromLine(line);
-    bool ok = false;
-    const double target = technology && !name.isEmpty() ? technology->getOutputTarget(name, &ok) : 0.0;
-    if (ok)
-        mpSynthTargetVal->setText(number6(target));
+    if (m_synthesisListGuard)
+        showOutputValue(nameFromLine(line), mpSynthTargetVal, kTargetValue);
 }
 
 void ProdModeDialog::applyTargetValue()
 {
-    QListWidgetItem* item = mpSynthList->currentItem();
-    KTFTechnology* technology = ktf_technology();
-    if (!item || !technology)
-        return;
-    const QString name = nameFromLine(item->text());
-    if (name.isEmpty())
-        return;
-    if (technology->findOutput(name) < 0) {
-        std::cerr << "KTFTechnology::setOutputTarget: no such output: " << name.toStdString() << std::endl;
-        return;
-    }
-    const double value = numberOf(mpSynthTargetVal->text());
-    technology->setOutputTarget(name, value);
-    rewriteCurrent(mpSynthList, m_synthesisListGuard, valueLine(name, value));
+    if (QListWidgetItem* item = mpSynthList->currentItem())
+        applyOutputValue(mpSynthList, mpSynthTargetVal, m_synthesisListGuard, nameFromLine(item->text()),
+                         kTargetValue);
 }
 
 void ProdModeDialog::onDisposition()

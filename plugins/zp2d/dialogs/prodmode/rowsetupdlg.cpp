@@ -4,6 +4,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QPushButton>
 #include <QShowEvent>
 
 namespace Zp2d {
@@ -20,6 +21,17 @@ bool RowSetupDlg::confirmClose()
         return true;
     m_modified = false;
     return false;
+}
+
+void RowSetupDlg::takeButtons(const SetupForm::Buttons& buttons)
+{
+    mpUpdate = buttons.update;
+    mpOk = buttons.ok;
+    mpCancel = buttons.cancel;
+    mpApply = buttons.apply;
+    connect(mpOk, &QPushButton::clicked, this, &RowSetupDlg::onOk);
+    connect(mpCancel, &QPushButton::clicked, this, &RowSetupDlg::onCancel);
+    connect(mpApply, &QPushButton::clicked, this, &RowSetupDlg::apply);
 }
 
 void RowSetupDlg::onOk()

@@ -3,10 +3,14 @@
 // together: showing one refills its rows, OK stores and hides, and closing
 // with edits not yet stored asks first.
 
+#include "setupform.h"
+
 #include <QDialog>
 #include <QString>
 
 class QCloseEvent;
+class QListWidget;
+class QPushButton;
 class QShowEvent;
 
 namespace Zp2d {
@@ -19,6 +23,12 @@ public:
     virtual void apply() = 0;
     bool isModified() const { return m_modified; }
 
+    QListWidget* mpList = nullptr;
+    QPushButton* mpUpdate = nullptr;
+    QPushButton* mpOk = nullptr;
+    QPushButton* mpCancel = nullptr;
+    QPushButton* mpApply = nullptr;
+
 protected:
     // context: the translation context of the window's own texts.
     RowSetupDlg(QWidget* parent, const char* context);
@@ -29,6 +39,8 @@ protected:
     void onCancel();
     // True when nothing is pending or the user agrees to drop it.
     bool confirmClose();
+    // Keeps the form's button row, OK, Cancel and Apply connected to their slots.
+    void takeButtons(const SetupForm::Buttons& buttons);
 
     bool m_modified = false;
 

@@ -1,5 +1,6 @@
 #include "spclimitsdlg.h"
 
+#include "setupform.h"
 #include "setuprows.h"
 
 #include <messagesink.h>
@@ -7,13 +8,10 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QHBoxLayout>
-#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSpacerItem>
-#include <QVBoxLayout>
 
 namespace Zp2d {
 
@@ -23,40 +21,9 @@ namespace {
 constexpr int kLimitWidth = 9;
 const char* const kNone = "None";
 
-QString formText(const char* source)
-{
-    return QCoreApplication::translate("SpcLimitsDlgBase", source);
-}
-
 QString ownText(const char* source)
 {
     return QCoreApplication::translate("SpcLimitsDlg", source);
-}
-
-template <typename W>
-W* named(W* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-QHBoxLayout* row(QVBoxLayout* top, const char* name)
-{
-    auto* r = new QHBoxLayout;
-    r->setObjectName(QLatin1String(name));
-    r->setSpacing(6);
-    top->addLayout(r);
-    return r;
-}
-
-void spacer(QHBoxLayout* r)
-{
-    r->addItem(new QSpacerItem(20, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-}
-
-QLabel* label(QWidget* parent, const char* name, const char* text)
-{
-    return named(new QLabel(formText(text), parent), name);
 }
 
 } // namespace
@@ -64,9 +31,6 @@ QLabel* label(QWidget* parent, const char* name, const char* text)
 SpcLimitsDlg::SpcLimitsDlg(QWidget* parent) : RowSetupDlg(parent, "SpcLimitsDlg")
 {
     buildForm();
-    connect(mpOk, &QPushButton::clicked, this, &SpcLimitsDlg::onOk);
-    connect(mpCancel, &QPushButton::clicked, this, &SpcLimitsDlg::onCancel);
-    connect(mpApply, &QPushButton::clicked, this, &SpcLimitsDlg::apply);
     connect(mpUpdate, &QPushButton::clicked, this, &SpcLimitsDlg::onUpdate);
     connect(mpList, &QListWidget::currentRowChanged, this, &SpcLimitsDlg::onCurrentRowChanged);
     m_modified = false;
@@ -78,63 +42,35 @@ SpcLimitsDlg::~SpcLimitsDlg() = default;
 void SpcLimitsDlg::buildForm()
 {
     setObjectName(QStringLiteral("SpcLimitsDlgBase"));
-    resize(450, 297);
-    setWindowTitle(formText("SPC Limits"));
-    auto* top = new QVBoxLayout(this);
-    top->setObjectName(QStringLiteral("vboxLayout"));
-    top->setSpacing(6);
-    top->setContentsMargins(11, 11, 11, 11);
+    SetupForm form(this, "SpcLimitsDlgBase", "SPC Limits", 450, 297);
 
-    QHBoxLayout* r = row(top, "hboxLayout");
-    r->addWidget(label(this, "mpModelNameLbl1", "Model Name"));
-    const char* const heads[][2] = {
-        {"mpUSLLbl1", "USL"}, {"mpUCLLbl1", "UCL"}, {"mpCSLbl1", "CS"}, {"mpLCLLbl1", "LCL"}, {"mpLSLLbl1", "LSL"}};
-    for (const auto& head : heads) {
-        spacer(r);
-        r->addWidget(label(this, head[0], head[1]));
-    }
+    form.headings("hboxLayout", {{"mpModelNameLbl1", "Model Name"},
+                                 {"mpUSLLbl1", "USL"},
+                                 {"mpUCLLbl1", "UCL"},
+                                 {"mpCSLbl1", "CS"},
+                                 {"mpLCLLbl1", "LCL"},
+                                 {"mpLSLLbl1", "LSL"}});
+    mpList = form.list();
 
-    mpList = named(new QListWidget(this), "mpList");
-    top->addWidget(mpList);
-
-    r = row(top, "hboxLayout1");
-    r->addWidget(label(this, "mpModelNameLbl2", "Model Name:"));
-    mpModelName = named(new QLineEdit(this), "mpModelName");
+    QHBoxLayout* r = form.row("hboxLayout1");
+    mpModelName = form.field(r, "mpModelNameLbl2", "Model Name:", "mpModelName");
     mpModelName->setReadOnly(true);
-    r->addWidget(mpModelName);
 
     const char* const fields[][3] = {{"mpUSLLbl2", "USL:", "mpUSL"},
                                      {"mpUCLLbl2", "UCL:", "mpUCL"},
                                      {"mpCSLbl2", "CS:", "mpCS"},
                                      {"mpLCLLbl2", "LCL:", "mpLCL"},
                                      {"mpLSLLbl2", "LSL:", "mpLSL"}};
-    r = row(top, "hboxLayout2");
+    r = form.row("hboxLayout2");
     for (int i = 0; i < kSpcLimitCount; ++i) {
+        // USL, UCL and CS in one row, LCL and LSL in the next.
         if (i == 3)
-            r = row(top, "hboxLayout3");
-        else if (i > 0)
-            spacer(r);
-        r->addWidget(label(this, fields[i][0], fields[i][1]));
-        limitFields[i] = named(new QLineEdit(this), fields[i][2]);
-        r->addWidget(limitFields[i]);
+            r = form.row("hboxLayout3");
+        limitFields[i] = form.field(r, fields[i][0], fields[i][1], fields[i][2], i != 0 && i != 3);
     }
-    spacer(r);
+    SetupForm::spacer(r);
 
-    r = row(top, "hboxLayout4");
-    mpUpdate = named(new QPushButton(formText("&Update"), this), "mpUpdate");
-    mpUpdate->setShortcut(QKeySequence(QStringLiteral("Alt+U")));
-    r->addWidget(mpUpdate);
-    spacer(r);
-    mpOk = named(new QPushButton(formText("OK"), this), "mpOk");
-    mpOk->setDefault(true);
-    r->addWidget(mpOk);
-    mpCancel = named(new QPushButton(formText("Cancel"), this), "mpCancel");
-    r->addWidget(mpCancel);
-    mpApply = named(new QPushButton(formText("&Apply"), this), "mpApply");
-    mpApply->setShortcut(QKeySequence(QStringLiteral("Alt+A")));
-    r->addWidget(mpApply);
-
-    mpList->setFont(setupListFont(font()));
+    takeButtons(form.buttons("hboxLayout4"));
 }
 
 QString SpcLimitsDlg::rowText(const QString& name, const double limits[kSpcLimitCount],

@@ -8,8 +8,6 @@
 #include "rowsetupdlg.h"
 
 class QLineEdit;
-class QListWidget;
-class QPushButton;
 
 namespace Zp2d {
 
@@ -30,12 +28,7 @@ public:
 
     // USL, UCL, CS, LCL, LSL.
     QLineEdit* limitFields[kSpcLimitCount] = {};
-    QListWidget* mpList = nullptr;
     QLineEdit* mpModelName = nullptr;
-    QPushButton* mpUpdate = nullptr;
-    QPushButton* mpOk = nullptr;
-    QPushButton* mpCancel = nullptr;
-    QPushButton* mpApply = nullptr;
 
 private:
     void buildForm();

@@ -4,6 +4,7 @@
 #include "hrxplot.h"
 
 #include "draw.h"
+#include "xygraph.h"
 
 #include <coordshifttable.h>
 #include <ktffile.h>
@@ -23,8 +24,6 @@ namespace {
 
 // The flag bits the axis drawing reads from the general flag word.
 constexpr int kAxisFlagMask = 0x0FFFFFFF;
-// Family values closer than this, relative to their mean, are one value.
-constexpr double kFamilyTolerance = 1e-7;
 
 const KTFColumn* column(const Plot& plot, int level, const QString& name)
 {
@@ -48,14 +47,7 @@ bool familyMode(const Plot& plot)
 
 } // namespace
 
-bool hrx_sameFamily(double a, double b)
-{
-    if (a == b)
-        return true;
-    const double d = std::fabs(a - b);
-    const double s = std::fabs(a + b);
-    return d < s && 2.0 * d / s <= kFamilyTolerance;
-}
+bool hrx_sameFamily(double a, double b) { return xyg_sameGroup(a, b); }
 
 std::vector<std::vector<QPointF>> hrx_curve_points(const Plot& plot, int level, int i)
 {
@@ -88,15 +80,13 @@ std::vector<std::vector<QPointF>> hrx_curve_points(const Plot& plot, int level, 
             return curves;
         const int familyRows = rowsOf(*family);
         const int rows = std::min(limit, familyRows);
-        std::vector<double> seen;
-        for (int f = 0; f < familyRows; ++f) {
-            const double value = family->cells[size_t(f)].value;
-            if (std::any_of(seen.begin(), seen.end(), [&](double s) { return hrx_sameFamily(s, value); }))
-                continue;
-            seen.push_back(value);
+        std::vector<double> values(static_cast<size_t>(familyRows));
+        for (int f = 0; f < familyRows; ++f)
+            values[size_t(f)] = family->cells[size_t(f)].value;
+        for (const std::vector<int>& members : xyg_rowsByGroup(values, GroupRows::JoinEveryEqualGroup)) {
             std::vector<QPointF> points;
-            for (int r = 0; r < rows; ++r)
-                if (hrx_sameFamily(family->cells[size_t(r)].value, value) && usable(r))
+            for (int r : members)
+                if (r < rows && usable(r))
                     points.push_back(point(r));
             curves.push_back(std::move(points));
         }
@@ -152,44 +142,21 @@ void hrx_draw_curves(HrxDrawer& drawer, QPainter* painter, const Plot& plot)
 
 void hrx_draw_axes(QPainter* painter, const Plot& plot)
 {
-    const Plot::Area a = plot.plotArea();
-    QPoint p1(a.left, a.top);
-    QPoint p2(a.right + 1, a.bottom + 1);
-    if (plot.isAxisReversed(0)) {
-        p1.setX(a.right + 1);
-        p2.setX(a.left);
-    }
-    if (plot.isAxisReversed(1)) {
-        p1.setY(a.bottom + 1);
-        p2.setY(a.top);
-    }
+    QPoint p1;
+    QPoint p2;
+    xyg_axisCorners(plot, p1, p2);
     Axis x;
     Axis first;
     Axis second;
     x.title = plot.axisTitle(0);
     first.title = plot.axisTitle(1);
     second.title = plot.axisTitle(2);
-    const int xLog = plot.valueAxisScale() == 1 ? 1 : 0;
-    QPointF w1;
-    QPointF w2;
-    grf_deviceToWorld(p1, &w1, plot, xLog, -1, false);
-    grf_deviceToWorld(p2, &w2, plot, xLog, -1, false);
-    x.min = w1.x();
-    x.max = w2.x();
-    x.log = xLog;
+    xyg_axisRange(x, plot, p1, p2, plot.valueAxisScale() == 1 ? 1 : 0, -1, false);
     bool anyLog = false;
     bool anyLinear = false;
     for (int i = 0; i < plot.quantityCount(); ++i)
         (plot.quantityScale(i) == 1 ? anyLog : anyLinear) = true;
-    auto range = [&](Axis& axis, int scale) {
-        QPointF v1;
-        QPointF v2;
-        grf_deviceToWorld(p1, &v1, plot, scale, -1, false);
-        grf_deviceToWorld(p2, &v2, plot, scale, -1, false);
-        axis.min = v1.y();
-        axis.max = v2.y();
-        axis.log = scale;
-    };
+    auto range = [&](Axis& axis, int scale) { xyg_axisRange(axis, plot, p1, p2, scale, -1, true); };
     Axis* secondAxis = nullptr;
     if (anyLog && anyLinear) {
         range(first, 0);

@@ -109,12 +109,21 @@ bool validLevel(const Plot& plot, int level)
     return level >= 0 && size_t(level) < plot.levels.size() && level < plot.levelCount;
 }
 
-// Rows by group value, in one pass over the rows. A row opens a new group
-// when its value equals no group value seen before, and belongs to every
-// group whose value it equals. The group values are kept sorted, so only
-// the few within the equality tolerance of a row's value are compared:
-// sweeps of many rows and many groups stay near linear.
-std::vector<std::vector<int>> rowsByGroup(const std::vector<double>* column, int rows)
+} // namespace
+
+bool xyg_sameGroup(double a, double b)
+{
+    if (a == b)
+        return true;
+    const double d = std::fabs(a - b);
+    const double s = std::fabs(a + b);
+    return d < s && 2.0 * d / s <= 1e-7;
+}
+
+// The group values are kept sorted, so only the few within the equality
+// tolerance of a row's value are compared: sweeps of many rows and many
+// groups stay near linear.
+std::vector<std::vector<int>> xyg_rowsByGroup(const std::vector<double>& values, GroupRows join)
 {
     // Wider than the largest |a - b| that xyg_sameGroup accepts (about
     // 1e-7 |a|), so no equal value falls outside the searched window.
@@ -122,8 +131,7 @@ std::vector<std::vector<int>> rowsByGroup(const std::vector<double>* column, int
     std::vector<std::vector<int>> groups;
     std::map<double, int> byValue; // group value -> group index; never NaN
     std::vector<int> matches;
-    for (int r = 0; r < rows; ++r) {
-        const double g = valueAt(column, r);
+    auto findGroups = [&](double g) {
         matches.clear();
         if (std::isfinite(g)) {
             const double w = kWindow * std::fabs(g);
@@ -136,28 +144,58 @@ std::vector<std::vector<int>> rowsByGroup(const std::vector<double>* column, int
             if (it != byValue.end())
                 matches.push_back(it->second);
         }
-        // NaN equals nothing, so each NaN row is a group of its own.
+    };
+    const bool joinOpen = join == GroupRows::JoinOpenGroups;
+    const int rows = int(values.size());
+    for (int r = 0; r < rows; ++r) {
+        const double g = values[size_t(r)];
+        findGroups(g);
+        // NaN equals nothing, so each NaN row opens a group.
         if (matches.empty()) {
             matches.push_back(int(groups.size()));
             groups.emplace_back();
             if (!std::isnan(g))
                 byValue.emplace(g, matches.back());
         }
-        for (int k : matches)
-            groups[size_t(k)].push_back(r);
+        if (joinOpen)
+            for (int k : matches)
+                groups[size_t(k)].push_back(r);
+    }
+    if (!joinOpen) {
+        for (int r = 0; r < rows; ++r) {
+            findGroups(values[size_t(r)]);
+            for (int k : matches)
+                groups[size_t(k)].push_back(r);
+        }
     }
     return groups;
 }
 
-} // namespace
-
-bool xyg_sameGroup(double a, double b)
+void xyg_axisCorners(const Plot& plot, QPoint& p1, QPoint& p2)
 {
-    if (a == b)
-        return true;
-    const double d = std::fabs(a - b);
-    const double s = std::fabs(a + b);
-    return d < s && 2.0 * d / s <= 1e-7;
+    const Plot::Area a = plot.plotArea();
+    p1 = QPoint(a.left, a.top);
+    p2 = QPoint(a.right + 1, a.bottom + 1);
+    if (plot.isAxisReversed(0)) {
+        p1.setX(a.right + 1);
+        p2.setX(a.left);
+    }
+    if (plot.isAxisReversed(1)) {
+        p1.setY(a.bottom + 1);
+        p2.setY(a.top);
+    }
+}
+
+void xyg_axisRange(Axis& axis, const Plot& plot, const QPoint& p1, const QPoint& p2, int scale, int side,
+                   bool vertical)
+{
+    QPointF w1;
+    QPointF w2;
+    grf_deviceToWorld(p1, &w1, plot, scale, side, false);
+    grf_deviceToWorld(p2, &w2, plot, scale, side, false);
+    axis.min = vertical ? w1.y() : w1.x();
+    axis.max = vertical ? w2.y() : w2.x();
+    axis.log = scale;
 }
 
 void xyg_draw_cartesian(XYDrawer& drawer, QPainter* painter, const Plot& plot, int level)
@@ -182,8 +220,14 @@ void xyg_draw_cartesian(XYDrawer& drawer, QPainter* painter, const Plot& plot, i
     const double logZero = plot.logZeroValue();
 
     // The groups are the same for every curve: found once per level.
-    const std::vector<std::vector<int>> groupRows =
-        cart.group >= 0 ? rowsByGroup(biasColumn(set, cart.group), rows) : std::vector<std::vector<int>>();
+    std::vector<std::vector<int>> groupRows;
+    if (cart.group >= 0) {
+        const std::vector<double>* column = biasColumn(set, cart.group);
+        std::vector<double> values(static_cast<size_t>(rows));
+        for (int r = 0; r < rows; ++r)
+            values[size_t(r)] = valueAt(column, r);
+        groupRows = xyg_rowsByGroup(values, GroupRows::JoinOpenGroups);
+    }
 
     std::vector<QPointF> points;
     for (int i = 0; i < curves; ++i) {
@@ -319,17 +363,9 @@ void xyg_draw_level(XYDrawer& drawer, QPainter* painter, const Plot& plot, int l
 
 void xyg_draw_axes(QPainter* painter, const Plot& plot)
 {
-    const Plot::Area a = plot.plotArea();
-    QPoint p1(a.left, a.top);
-    QPoint p2(a.right + 1, a.bottom + 1);
-    if (plot.isAxisReversed(0)) {
-        p1.setX(a.right + 1);
-        p2.setX(a.left);
-    }
-    if (plot.isAxisReversed(1)) {
-        p1.setY(a.bottom + 1);
-        p2.setY(a.top);
-    }
+    QPoint p1;
+    QPoint p2;
+    xyg_axisCorners(plot, p1, p2);
     Axis x;
     Axis left;
     Axis right;
@@ -339,14 +375,7 @@ void xyg_draw_axes(QPainter* painter, const Plot& plot)
     const XYGraphDisplay& xy = plot.display.xy;
 
     if (!xy.convert) {
-        const int xLog = xy.cart.xLog;
-        QPointF w1;
-        QPointF w2;
-        grf_deviceToWorld(p1, &w1, plot, xLog, -1, false);
-        grf_deviceToWorld(p2, &w2, plot, xLog, -1, false);
-        x.min = w1.x();
-        x.max = w2.x();
-        x.log = xLog;
+        xyg_axisRange(x, plot, p1, p2, xy.cart.xLog, -1, false);
 
         bool anyLog = false;
         bool anyLinear = false;
@@ -356,15 +385,7 @@ void xyg_draw_axes(QPainter* painter, const Plot& plot)
             (plot.quantityScale(i) == 1 ? anyLog : anyLinear) = true;
             anyRight = anyRight || xy.cart.ySide[size_t(i)] == 1;
         }
-        auto range = [&](Axis& axis, int scale, int side) {
-            QPointF v1;
-            QPointF v2;
-            grf_deviceToWorld(p1, &v1, plot, scale, side, false);
-            grf_deviceToWorld(p2, &v2, plot, scale, side, false);
-            axis.min = v1.y();
-            axis.max = v2.y();
-            axis.log = scale;
-        };
+        auto range = [&](Axis& axis, int scale, int side) { xyg_axisRange(axis, plot, p1, p2, scale, side, true); };
         Axis* leftAxis = nullptr;
         Axis* rightAxis = nullptr;
         const MixedAxisEntry* entry = nullptr;

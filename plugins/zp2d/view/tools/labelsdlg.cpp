@@ -372,31 +372,8 @@ void LabelsDlg::mouseMove(QMouseEvent* event)
 {
     if (!m_drag || !m_drag->active || !m_plot)
         return;
-    int x = qRound(event->localPos().x());
-    int y = qRound(event->localPos().y());
-    snapToMesh(*m_plot, x, y, Zp5d::Settings::C1D2DPlot::instance().snapMode().value());
-    const QRect bounds = m_drag->imageBounds;
-    if (!(x > 0 && x <= bounds.width() - 1 && y > 0 && y <= bounds.height() - 1)) {
-        if (m_view) {
-            m_view->drawDragShape(*m_drag);
-            m_view->refresh();
-        }
-        m_drag->active = false;
-        return;
-    }
-    const QRect area = m_drag->plotArea;
-    x = std::clamp(x, area.left(), area.right() + 1);
-    y = std::clamp(y, area.top(), area.bottom() + 1);
-    if (m_view) {
-        m_view->drawDragShape(*m_drag);
-        m_view->refresh();
-    }
-    m_drag->constrain(x, y);
-    m_drag->current = QPoint(x, y);
-    if (m_view) {
-        m_view->drawDragShape(*m_drag);
-        m_view->refresh();
-    }
+    followDrag(*m_drag, *m_plot, m_view, QPoint(qRound(event->localPos().x()), qRound(event->localPos().y())),
+               false);
 }
 
 void LabelsDlg::mouseRelease(QMouseEvent* event)

@@ -204,37 +204,42 @@ int RulerDlg::measure()
     return m_geometry.compute();
 }
 
+bool followDrag(DragBox& drag, const Plot& plot, CView* view, QPoint mouse, bool centred)
+{
+    int x = mouse.x();
+    int y = mouse.y();
+    snapToMesh(plot, x, y, Zp5d::Settings::C1D2DPlot::instance().snapMode().value());
+    const auto redraw = [&] {
+        if (view) {
+            view->drawDragShape(drag);
+            view->refresh();
+        }
+    };
+    const QRect bounds = drag.imageBounds;
+    if (!(x > 0 && x <= bounds.width() - 1 && y > 0 && y <= bounds.height() - 1)) {
+        redraw();
+        drag.active = false;
+        return false;
+    }
+    const QRect area = drag.plotArea;
+    x = std::clamp(x, area.left(), area.right() + 1);
+    y = std::clamp(y, area.top(), area.bottom() + 1);
+    redraw();
+    if (centred)
+        drag.startPoint += drag.current - QPoint(x, y);
+    drag.constrain(x, y);
+    drag.current = QPoint(x, y);
+    redraw();
+    return true;
+}
+
 void RulerDlg::mouseMove(QMouseEvent* event)
 {
     if (!m_drag || !m_drag->active || !m_plot)
         return;
-    int x = qRound(event->localPos().x());
-    int y = qRound(event->localPos().y());
-    snapToMesh(*m_plot, x, y, Zp5d::Settings::C1D2DPlot::instance().snapMode().value());
-    const QRect bounds = m_drag->imageBounds;
-    if (!(x > 0 && x <= bounds.width() - 1 && y > 0 && y <= bounds.height() - 1)) {
-        if (m_view) {
-            m_view->drawDragShape(*m_drag);
-            m_view->refresh();
-        }
-        m_drag->active = false;
+    const QPoint mouse(qRound(event->localPos().x()), qRound(event->localPos().y()));
+    if (!followDrag(*m_drag, *m_plot, m_view, mouse, event->modifiers() & Qt::ShiftModifier))
         return;
-    }
-    const QRect area = m_drag->plotArea;
-    x = std::clamp(x, area.left(), area.right() + 1);
-    y = std::clamp(y, area.top(), area.bottom() + 1);
-    if (m_view) {
-        m_view->drawDragShape(*m_drag);
-        m_view->refresh();
-    }
-    if (event->modifiers() & Qt::ShiftModifier)
-        m_drag->startPoint += m_drag->current - QPoint(x, y);
-    m_drag->constrain(x, y);
-    m_drag->current = QPoint(x, y);
-    if (m_view) {
-        m_view->drawDragShape(*m_drag);
-        m_view->refresh();
-    }
     const RulerTexts t = rulerTexts(m_geometry, measure());
     mpStartX->setText(t.startX);
     mpStartY->setText(t.startY);

@@ -33,6 +33,13 @@ QString rulerNumber(double v);
 // from the device direction (dx, dy), y growing downward.
 int anchorFromDirection(int dx, int dy);
 
+// The drag step of the ruler and the labels: the mouse point snapped to the
+// mesh; on or outside the image's border the band is erased and the drag
+// ends (false). Else clamped into the plot area, erased, moved (the start
+// by the same step when centred), constrained and drawn, the view refreshed
+// after the erasing and after the drawing.
+bool followDrag(DragBox& drag, const Plot& plot, CView* view, QPoint mouse, bool centred);
+
 // The permanent ruler: box, diagonal and the values beside them.
 void drawRulerOverlay(QPainter* painter, const Plot& plot, const QColor& colour, const LineGeometry& g);
 

@@ -3,19 +3,12 @@
 #include <setfile3d.h>
 
 #include <cube_str.h>
-#include <object_cutplane_tool.h>
-#include <object_isosurface.h>
-#include <object_legend.h>
-#include <object_vector_set.h>
-#include <overlay_objects.h>
-#include <ray_traces.h>
+#include <offscreen_view.h>
 #include <scene.h>
-#include <scene_neighbours.h>
 #include <view3d.h>
 
 #include <kdb_structure.h>
 #include <settings.h>
-#include <viewmanager.h>
 
 #include <QApplication>
 
@@ -24,22 +17,6 @@
 #include <memory>
 
 namespace {
-
-class FuzzViewManager : public Zp5d::CAbstractViewManager {
-public:
-    void addView(Zp5d::CView*) override {}
-    void removeView(Zp5d::CView*) override {}
-    void views(std::vector<Zp5d::CView*>&, int) override {}
-    void selectedViews(std::vector<Zp5d::CView*>&, int) override {}
-    void setCurrentViewChangedCallback(std::function<void()>) override {}
-    QDialog* createFileInfoDialog(const std::vector<QWidget*>&, int) override { return nullptr; }
-    bool openStructure(KDBStructure*, const Zp5d::CommandLineRequest*) override { return false; }
-    void suppressSelectionOnRelease(bool) override {}
-    void makeGLContextCurrent() override {}
-    void updateView(Zp5d::CView*) override {}
-    QWidget* widget() override { return nullptr; }
-    QListWidget* thumbnailList() override { return nullptr; }
-};
 
 // The application, preferences and scene objects, made once per process.
 void setUpOnce()
@@ -56,14 +33,7 @@ void setUpOnce()
         new QApplication(argc, argv);
     }
     Zp5d::Settings::createAll();
-    Zp3d::NeighbourFactories objects = Zp3d::neighbourFactories();
-    objects.rayContainer = &Zp3d::makeRayContainer;
-    Zp3d::setNeighbourFactories(objects);
-    Zp3d::installIsosurfaceObjects();
-    Zp3d::installVectorSetObjects();
-    Zp3d::installCutplaneTool();
-    Zp3d::installOverlayObjects();
-    Zp3d::installLegendObjects();
+    Zp3d::Fixtures::installSceneObjects();
 }
 
 } // namespace
@@ -74,9 +44,9 @@ void setFile3DFuzzRead(const uint8_t* data, size_t size)
         return;
     setUpOnce();
     static const std::unique_ptr<KDBStructure> structure = Zp3d::Fixtures::setFileCube();
-    FuzzViewManager manager;
+    Zp3d::Fixtures::OffscreenViewManager manager;
     Zp3d::View view(&manager, 200, 150);
-    if (!view.scene()->loadStructure(QStringLiteral("cube.str"), structure.get(), nullptr))
+    if (!Zp3d::Fixtures::loadIntoView(view, QStringLiteral("cube.str"), structure.get()))
         return;
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), int(size));
     Zp3d::ApplySetFile3DText(text, *view.scene());

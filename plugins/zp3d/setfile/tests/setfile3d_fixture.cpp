@@ -1,12 +1,6 @@
 #include "setfile3d_fixture.h"
 
 #include <cube_str.h>
-#include <object_cutplane_tool.h>
-#include <object_isosurface.h>
-#include <object_legend.h>
-#include <object_vector_set.h>
-#include <overlay_objects.h>
-#include <ray_traces.h>
 #include <scene_neighbours.h>
 #include <scene_overlays.h>
 
@@ -24,14 +18,7 @@ void SetFile3DTest::SetUp()
     Zp5d::Settings::createAll();
     Zp5d::Settings::resetAll();
     ASSERT_TRUE(dir.isValid());
-    NeighbourFactories objects = neighbourFactories();
-    objects.rayContainer = &makeRayContainer;
-    setNeighbourFactories(objects);
-    installIsosurfaceObjects();
-    installVectorSetObjects();
-    installCutplaneTool();
-    installOverlayObjects();
-    installLegendObjects();
+    Fixtures::installSceneObjects();
     installSetFiles3D();
     structure = Fixtures::setFileCube();
 }
@@ -55,10 +42,10 @@ View* SetFile3DTest::makeView(bool overlays)
     }
     views.emplace_back(new View(&manager, 400, 300));
     View* v = views.back().get();
-    const bool loaded = v->scene()->loadStructure(QStringLiteral("cube.str"), structure.get(), nullptr);
+    const bool loaded = Fixtures::loadIntoView(*v, QStringLiteral("cube.str"), structure.get());
     setOverlayFactories(previous);
     EXPECT_TRUE(loaded);
-    v->scene()->journal()->startRecording();
+    Fixtures::startRecording(*v);
     return v;
 }
 
@@ -67,8 +54,8 @@ View* SetFile3DTest::makeViewOf(std::unique_ptr<KDBStructure> other)
     others.push_back(std::move(other));
     views.emplace_back(new View(&manager, 400, 300));
     View* v = views.back().get();
-    EXPECT_TRUE(v->scene()->loadStructure(QStringLiteral("other.str"), others.back().get(), nullptr));
-    v->scene()->journal()->startRecording();
+    EXPECT_TRUE(Fixtures::loadIntoView(*v, QStringLiteral("other.str"), others.back().get()));
+    Fixtures::startRecording(*v);
     return v;
 }
 

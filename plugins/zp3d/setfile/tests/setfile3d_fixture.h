@@ -9,7 +9,7 @@
 #include <view3d.h>
 
 #include <kdb_structure.h>
-#include <viewmanager.h>
+#include <offscreen_view.h>
 
 #include <QString>
 #include <QTemporaryDir>
@@ -21,24 +21,8 @@
 namespace Zp3d {
 namespace Testing {
 
-class SetFileViewManager : public Zp5d::CAbstractViewManager {
-public:
-    void addView(Zp5d::CView*) override {}
-    void removeView(Zp5d::CView*) override {}
-    void views(std::vector<Zp5d::CView*>&, int) override {}
-    void selectedViews(std::vector<Zp5d::CView*>&, int) override {}
-    void setCurrentViewChangedCallback(std::function<void()>) override {}
-    QDialog* createFileInfoDialog(const std::vector<QWidget*>&, int) override { return nullptr; }
-    bool openStructure(KDBStructure*, const Zp5d::CommandLineRequest*) override { return false; }
-    void suppressSelectionOnRelease(bool) override {}
-    void makeGLContextCurrent() override {}
-    void updateView(Zp5d::CView*) override {}
-    QWidget* widget() override { return nullptr; }
-    QListWidget* thumbnailList() override { return nullptr; }
-};
-
 struct SetFile3DTest : ::testing::Test {
-    SetFileViewManager manager;
+    Fixtures::OffscreenViewManager manager;
     std::unique_ptr<KDBStructure> structure;
     std::vector<std::unique_ptr<KDBStructure>> others;
     std::vector<std::unique_ptr<View>> views;
