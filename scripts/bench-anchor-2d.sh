@@ -12,9 +12,16 @@ dir=$(cd "$dir" && pwd)
 data="$dir/bench-data/mesh2d"
 mkdir -p "$data"
 grids=(${BENCH_2D_GRIDS:-300 710})
-anchor=1
-if ! python3 -c "import matplotlib, numpy" >/dev/null 2>&1; then
-  anchor=0
+# The system's interpreter first: the Debian package installs there, while a
+# python3 earlier on the PATH may not see it.
+anchor=0
+for py in /usr/bin/python3 python3; do
+  if "$py" -c "import matplotlib, numpy" >/dev/null 2>&1; then
+    anchor=1
+    break
+  fi
+done
+if [ "$anchor" = 0 ]; then
   echo "bench-anchor-2d: python3-matplotlib is not importable; ours only (bash scripts/install-deps.sh bench adds it)"
 fi
 load=$(cut -d' ' -f1-3 /proc/loadavg)
@@ -25,7 +32,7 @@ for n in "${grids[@]}"; do
   if [ "$anchor" = 1 ]; then
     # Our row: grid, triangles, first, same, pan, zoom (ms).
     row=$(echo "$ours" | awk -v n="$n" '$1 ~ "^"n"x" {print $3, $4, $5, $6}')
-    MPLBACKEND=Agg python3 - "$data" "$n" $row <<'PY'
+    MPLBACKEND=Agg "$py" - "$data" "$n" $row <<'PY'
 import sys, time
 import numpy as np
 import matplotlib

@@ -1,5 +1,9 @@
 // The contour layers of a 2D mesh plot: per contour set the range, colours
 // and levels, then every visible triangle of the level cut band by band.
+// Painting into an image, a set's bands are drawn in strips of rows at once
+// and kept as a layer that a repaint which changes nothing they show draws
+// again; elsewhere (printers, transformed or anti-aliased painters) they are
+// drawn in one pass.
 
 #include "contours.h"
 
@@ -58,7 +62,7 @@ constexpr int kMaxBandStrips = 8;
 // The fewest rows of a strip, so that thin strips do not each repeat most of
 // the pieces that straddle them.
 constexpr int kMinStripRows = 24;
-// Rows beyond a triangle's corners that its piece may still ink: the pen
+// Pixels beyond a triangle's corners that its pieces may still ink: the pen
 // draws below and right of a point, and piece corners are rounded.
 constexpr int kStripMargin = 2;
 
@@ -86,10 +90,6 @@ QThreadPool& bandPool()
     return *pool;
 }
 
-// How many strips the set is banded in at once: 1 unless the painter draws
-// straight into an image's pixels untransformed and unblended, where strips
-// of rows give the same pixels as one pass (every strip draws the pieces
-// that reach it, in the order of the one pass).
 // The image the painter draws into pixel for pixel (untransformed, not
 // anti-aliased, plainly over, in a 32-bit format), else null.
 QImage* plainImage(QPainter* painter)
@@ -109,6 +109,10 @@ QImage* plainImage(QPainter* painter)
     return image;
 }
 
+// How many strips the set is banded in at once: 1 unless the painter draws
+// straight into an image's pixels untransformed and unblended, where strips
+// of rows give the same pixels as one pass (every strip draws the pieces
+// that reach it, in the order of the one pass).
 int bandStrips(QPainter* painter, const QRect& clip, int triangles)
 {
     if (triangles < kParallelBandTriangles)
@@ -140,11 +144,12 @@ void fillStrip(QImage& image, const QRect& strip, const BandPreferences& prefs, 
     }
     if (triangles.empty())
         return;
-    // The image's own memory, rows strip.top() on: nothing is copied.
-    uchar* first = const_cast<uchar*>(image.constBits()) + qsizetype(strip.top()) * image.bytesPerLine();
-    QImage rows(first, image.width(), strip.height(), image.bytesPerLine(), image.format());
+    // The image's own memory down to the strip's last row, nothing copied:
+    // drawn untransformed, clipped to the strip; the strips' clips do not
+    // overlap, so no two workers write one pixel.
+    uchar* bits = const_cast<uchar*>(image.constBits());
+    QImage rows(bits, image.width(), strip.bottom() + 1, image.bytesPerLine(), image.format());
     QPainter painter(&rows);
-    painter.translate(0, -strip.top());
     painter.setClipRect(strip);
     grf_fillBandsWith(prefs, &painter, job.plot, triangles.data(), values.data(), int(triangles.size()), job.levels,
                       job.levelCount, job.colours, job.colourCount, job.fill, job.boundary, nullptr, 0);
@@ -400,6 +405,8 @@ void mesh_draw_contours(QPainter* painter, Plot& plot, int level)
     const Plot::Area area = plot.plotArea();
     const QRect clip(QPoint(area.left, area.top), QPoint(area.right, area.bottom));
     painter->setClipRect(clip, Qt::ReplaceClip);
+    // Triangles whose corners all lie beyond this ink nothing inside the clip.
+    const QRect reach = clip.adjusted(-kStripMargin, -kStripMargin, kStripMargin, kStripMargin);
     const PlotLevel& l = plot.levels[size_t(level)];
     const KTFStructure* slot = ktf_slot(l.slot);
     if (!slot)
@@ -475,6 +482,12 @@ void mesh_draw_contours(QPainter* painter, Plot& plot, int level)
                     p[c] = l.devicePoints[ids[c]];
             }
             if (!valid || !mesh_pointsVisible(p, 3, plot.width, plot.height))
+                continue;
+            // Wholly beside the plot area, the clip would take every pixel.
+            if (std::max({p[0].x(), p[1].x(), p[2].x()}) < reach.left()
+                || std::min({p[0].x(), p[1].x(), p[2].x()}) > reach.right()
+                || std::max({p[0].y(), p[1].y(), p[2].y()}) < reach.top()
+                || std::min({p[0].y(), p[1].y(), p[2].y()}) > reach.bottom())
                 continue;
             const size_t at = cornerPointers.size() * 3;
             double* v = &values[at];
