@@ -77,7 +77,8 @@ run: build-run
 # Speed figures on the optimised build (not part of make test): structure and
 # record-file reading, the 3D geometry build of a million-tetrahedron cube,
 # its plane cuts and isosurfaces, the painting of xy graphs of a long sweep,
-# the banded contour fill of 2D meshes up to a million triangles, then a
+# the banded contour fill of 2D meshes up to a million triangles, the 2D
+# view's paint, pan and zoom of such a plot beside an outside library's, then a
 # batch image of the million-tetrahedron structure, end to end.
 bench: build-run
 	@cd $(RUN_DIR) && ./bin/kdb_read_bench --dir bench-data $(BENCH_ARGS)
@@ -87,6 +88,7 @@ bench: build-run
 	@cd $(RUN_DIR) && QT_QPA_PLATFORM=offscreen ./bin/bench_xygraph_paint
 	@cd $(RUN_DIR) && QT_QPA_PLATFORM=offscreen ./bin/bench_mesh_bands
 	@cd $(RUN_DIR) && QT_QPA_PLATFORM=offscreen ./bin/bench_mesh_layers
+	@bash scripts/bench-anchor-2d.sh $(RUN_DIR)
 	@bash scripts/bench-batch.sh $(RUN_DIR)
 
 # Every icon with its name in one picture: build/release/icons-sheet.png.

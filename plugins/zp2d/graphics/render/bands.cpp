@@ -126,16 +126,17 @@ inline bool crossing(int c0, int c1, int c2)
 // every corner on it.
 inline bool skipped(int c0, int c1, int c2) { return c0 <= 2 && c1 <= 2 && c2 <= 2 && !(c0 == 2 && c1 == 2 && c2 == 2); }
 
-struct Colours {
-    QColor grid;
-    QColor mesh;
-    QColor contour;
-    bool minContour = false;
+// A triangle's value range; not a number at a corner makes it infinite.
+struct ValueRange {
+    double low;
+    double high;
 };
 
-Colours preferenceColours()
+} // namespace
+
+BandPreferences bandPreferences()
 {
-    Colours c{QColor(Qt::gray), QColor(Qt::black), QColor(Qt::black), false};
+    BandPreferences c{QColor(Qt::gray), QColor(Qt::black), QColor(Qt::black), false};
     if (Zp5d::Settings::CProperties* p = Zp5d::Settings::CProperties::instance()) {
         c.grid = p->gridColor().value();
         c.mesh = p->meshColor().value();
@@ -144,8 +145,6 @@ Colours preferenceColours()
     c.minContour = Zp5d::Settings::C1D2DDraw::instance().minContour().value() != 0;
     return c;
 }
-
-} // namespace
 
 int bandCornerClass(double d, double t)
 {
@@ -217,26 +216,40 @@ int grf_fillBands(QPainter* painter, const Plot* plot, const GRF3DCoord* const* 
 {
     if (levelCount <= 0 || colourCount <= 0 || !levels || !colours)
         return 1;
+    return grf_fillBandsWith(bandPreferences(), painter, plot, triangles, values, triangleCount, levels, levelCount,
+                             colours, colourCount, fill, boundary, mesh, meshFlags);
+}
+
+int grf_fillBandsWith(const BandPreferences& prefs, QPainter* painter, const Plot* plot,
+                      const GRF3DCoord* const* triangles, const double* const* values, int triangleCount,
+                      const double* levels, int levelCount, const QColor* colours, int colourCount,
+                      BandFillCallback fill, BandBoundaryCallback boundary, BandMeshCallback mesh,
+                      unsigned char meshFlags)
+{
+    if (levelCount <= 0 || colourCount <= 0 || !levels || !colours)
+        return 1;
     const int n = triangles && values ? std::max(triangleCount, 0) : 0;
-    const Colours prefs = preferenceColours();
 
     // Per-triangle value range, so that a band skips the triangles it cannot
     // touch without classifying their corners; a triangle with a value that is
-    // not a number is always classified.
-    std::vector<double> low(static_cast<size_t>(n));
-    std::vector<double> high(static_cast<size_t>(n));
+    // not a number is always classified. The buffer stays with the thread:
+    // every entry is written before it is read, so it is never cleared, and
+    // a repaint does not fault in fresh pages.
+    thread_local std::vector<ValueRange> rangeBuffer;
+    if (rangeBuffer.size() < size_t(n))
+        rangeBuffer.resize(size_t(n));
+    ValueRange* const ranges = rangeBuffer.data();
     double floor = std::numeric_limits<double>::max();
     for (int i = 0; i < n; ++i) {
         const double* v = values[i];
         if (std::isnan(v[0]) || std::isnan(v[1]) || std::isnan(v[2])) {
-            low[size_t(i)] = -std::numeric_limits<double>::infinity();
-            high[size_t(i)] = std::numeric_limits<double>::infinity();
+            ranges[i] = {-std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
         } else {
-            low[size_t(i)] = std::min(v[0], std::min(v[1], v[2]));
-            high[size_t(i)] = std::max(v[0], std::max(v[1], v[2]));
+            ranges[i] = {std::min(v[0], std::min(v[1], v[2])), std::max(v[0], std::max(v[1], v[2]))};
         }
-        for (int c = 0; c < 3; ++c)
-            floor = std::min(floor, triangles[i][c].z);
+        if (mesh && (meshFlags & BandMeshFloor))
+            for (int c = 0; c < 3; ++c)
+                floor = std::min(floor, triangles[i][c].z);
     }
 
     painter->setPen(prefs.grid);
@@ -264,8 +277,8 @@ int grf_fillBands(QPainter* painter, const Plot* plot, const GRF3DCoord* const* 
         setTools(colour);
         for (int i = 0; i < n; ++i) {
             // Nothing beyond the level on the inside, and not flat on it.
-            if (sign < 0.0 ? low[size_t(i)] >= level && !(high[size_t(i)] == level)
-                           : high[size_t(i)] <= level && !(low[size_t(i)] == level))
+            if (sign < 0.0 ? ranges[i].low >= level && !(ranges[i].high == level)
+                           : ranges[i].high <= level && !(ranges[i].low == level))
                 continue;
             const double* v = values[i];
             for (int c = 0; c < 3; ++c)
@@ -296,8 +309,8 @@ int grf_fillBands(QPainter* painter, const Plot* plot, const GRF3DCoord* const* 
         const QColor& colour = colours[colourIndex];
         setTools(colour);
         for (int i = 0; i < n; ++i) {
-            const double lo = low[size_t(i)];
-            const double hi = high[size_t(i)];
+            const double lo = ranges[i].low;
+            const double hi = ranges[i].high;
             if (lo > levels[k + 1] || (hi <= lower && !(lo == lower)))
                 continue;
             const double* v = values[i];

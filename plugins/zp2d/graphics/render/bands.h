@@ -53,6 +53,16 @@ enum BandMeshFlag : unsigned char {
     BandMeshSurface = 0x2, // outlines at their own heights, after the bands
 };
 
+// The preference colours and the "/TwodDraw/MinContour" switch the fill
+// uses, read once on the calling thread so that a fill may run on others.
+struct BandPreferences {
+    QColor grid;
+    QColor mesh;
+    QColor contour;
+    bool minContour = false;
+};
+BandPreferences bandPreferences();
+
 // Colours the triangles band by band: below levels[0] in colours[0], each
 // band between neighbouring levels in the next colour (the last colour
 // repeating), above the last level in the colour reached. Returns 1; with no
@@ -61,5 +71,11 @@ int grf_fillBands(QPainter* painter, const Plot* plot, const GRF3DCoord* const* 
                   const double* const* values, int triangleCount, const double* levels, int levelCount,
                   const QColor* colours, int colourCount, BandFillCallback fill, BandBoundaryCallback boundary,
                   BandMeshCallback mesh, unsigned char meshFlags);
+// The same with the preferences given.
+int grf_fillBandsWith(const BandPreferences& prefs, QPainter* painter, const Plot* plot,
+                      const GRF3DCoord* const* triangles, const double* const* values, int triangleCount,
+                      const double* levels, int levelCount, const QColor* colours, int colourCount,
+                      BandFillCallback fill, BandBoundaryCallback boundary, BandMeshCallback mesh,
+                      unsigned char meshFlags);
 
 } // namespace Zp2d

@@ -24,6 +24,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <random>
 #include <set>
 
 namespace {
@@ -420,6 +423,184 @@ TEST_F(MeshDraw, TooFewStepsDrawNothing)
         testing::internal::GetCapturedStderr();
         EXPECT_EQ(count(kWhite), image.width() * image.height()) << steps;
     }
+}
+
+// A field over a grid of n x n squares cut in two, the points shaken a
+// little (a fixed seed) so that band pieces take every shape.
+int shakenGrid(int n, double shake)
+{
+    SlotBuilder b;
+    KTFStructure* s = b.data();
+    b.region(kSilicon);
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> offset(-shake, shake);
+    std::vector<double> values;
+    for (int j = 0; j <= n; ++j) {
+        for (int i = 0; i <= n; ++i) {
+            const bool edge = i == 0 || j == 0 || i == n || j == n;
+            const double x = (i + (edge ? 0.0 : offset(random))) / n;
+            const double y = (j + (edge ? 0.0 : offset(random))) / n;
+            s->points.push_back({x, y});
+            values.push_back(std::sin(3.0 * x) * std::cos(2.0 * y) + x * y);
+        }
+    }
+    s->pointCount = int(s->points.size());
+    ktf_setextent(s);
+    for (int j = 0; j < n; ++j) {
+        for (int i = 0; i < n; ++i) {
+            const int a = j * (n + 1) + i;
+            b.triangle(a, a + 1, a + n + 2, 0);
+            b.triangle(a, a + n + 2, a + n + 1, 0);
+        }
+    }
+    b.nodes(0);
+    b.quantity(9002, values);
+    return b.slot();
+}
+
+struct ContourPaint : MeshDraw {
+    int viewMode = ViewSolid;
+    int solidKind = SolidMaterials;
+
+    ContourSet& bands(int slot)
+    {
+        makePlot({slot}, MeshShowContours);
+        ContourSet& set = plot->display.mesh.contours[0];
+        set.quantity = 9002;
+        set.steps = 31;
+        set.fill = 1;
+        set.colours = SchemeBlueToRed;
+        // A range inside the field's, so that both outer bands show.
+        set.autoMin = set.autoMax = false;
+        set.minValue = 0.1;
+        set.maxValue = 1.2;
+        return set;
+    }
+
+    // The picture as the view paints it into an image of the size.
+    QImage painted(QSize size)
+    {
+        QImage picture(size, QImage::Format_ARGB32);
+        picture.fill(Qt::white);
+        plot->width = size.width();
+        plot->height = size.height();
+        plot->transformData();
+        QPainter painter(&picture);
+        mesh_draw(&renderer, &painter, plot.get(), &viewMode, &solidKind);
+        return picture;
+    }
+
+    // The same picture in one direct pass: drawn through a painter moved by
+    // whole pixels, where no kept layer and no strips are used.
+    QImage onePass(QSize size)
+    {
+        constexpr int kShift = 3;
+        QImage wide(size.width() + kShift, size.height(), QImage::Format_ARGB32);
+        wide.fill(Qt::white);
+        plot->width = size.width();
+        plot->height = size.height();
+        plot->transformData();
+        {
+            QPainter painter(&wide);
+            painter.translate(kShift, 0);
+            mesh_draw(&renderer, &painter, plot.get(), &viewMode, &solidKind);
+        }
+        return wide.copy(kShift, 0, size.width(), size.height());
+    }
+};
+
+int differingPixels(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return -1;
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+}
+
+// After a paint, every kind of change shows in the repaint, which is the
+// picture a single direct pass paints: nothing of the earlier paint survives
+// that the change touches.
+TEST_F(ContourPaint, RepaintAfterAChangeIsTheFreshPicture)
+{
+    struct Case {
+        const char* name;
+        std::function<void(ContourPaint&, ContourSet&, QSize&)> change;
+    };
+    const Case cases[] = {
+        {"data",
+         [](ContourPaint& t, ContourSet&, QSize&) {
+             KTFStructure* s = ktf_slot(t.plot->levels[0].slot);
+             for (auto& records : s->nodeValues)
+                 for (KTFNodeValues& r : records)
+                     r.values.back() = 1.5 - r.values.back();
+         }},
+        {"levels", [](ContourPaint&, ContourSet& set, QSize&) { set.steps = 12; }},
+        {"range",
+         [](ContourPaint&, ContourSet& set, QSize&) {
+             set.minValue = 0.2;
+             set.maxValue = 0.9;
+         }},
+        {"colours", [](ContourPaint&, ContourSet& set, QSize&) { set.colours = SchemeGreens; }},
+        {"lines only", [](ContourPaint&, ContourSet& set, QSize&) { set.fill = 0; }},
+        {"lowest band unfilled",
+         [](ContourPaint&, ContourSet&, QSize&) { Zp5d::Settings::C1D2DDraw::instance().minContour().setValue(1); }},
+        {"size", [](ContourPaint&, ContourSet&, QSize& size) { size = QSize(330, 270); }},
+        {"pan",
+         [](ContourPaint& t, ContourSet&, QSize&) {
+             t.plot->setZoom(XYPair{t.plot->zoomOffset.x + 0.1, t.plot->zoomOffset.y + 0.05}, t.plot->zoomFactor);
+         }},
+        {"zoom",
+         [](ContourPaint& t, ContourSet&, QSize&) {
+             t.plot->setZoom(t.plot->zoomOffset, XYPair{t.plot->zoomFactor.x * 1.3, t.plot->zoomFactor.y * 1.3});
+         }},
+    };
+    auto& minContour = Zp5d::Settings::C1D2DDraw::instance().minContour();
+    const int savedMinContour = minContour.value();
+    const int slot = shakenGrid(24, 0.3);
+    for (const Case& c : cases) {
+        minContour.setValue(0);
+        ContourSet& set = bands(slot);
+        QSize size(400, 400);
+        const QImage before = painted(size);
+        EXPECT_EQ(differingPixels(painted(size), before), 0) << c.name << ": a repaint with nothing changed";
+        c.change(*this, set, size);
+        const QImage after = painted(size);
+        const QImage fresh = onePass(size);
+        EXPECT_EQ(differingPixels(after, fresh), 0) << c.name;
+        EXPECT_NE(differingPixels(after, before), 0) << c.name << ": the change does not show";
+        // Data changed in place is put back for the next case.
+        if (c.change && std::strcmp(c.name, "data") == 0)
+            c.change(*this, set, size);
+    }
+    minContour.setValue(savedMinContour);
+    ktf_freeslot(slot);
+}
+
+// A plot of many triangles is banded in strips of rows at once; the strips
+// paint, pixel for pixel, what one pass paints, with pieces of every size
+// crossing the strips' edges.
+TEST_F(ContourPaint, StripsPaintWhatOnePassPaints)
+{
+    for (double shake : {0.0, 0.4}) {
+        const int slot = shakenGrid(110, shake); // 24,200 triangles
+        ContourSet& set = bands(slot);
+        for (int fill : {1, 0}) {
+            set.fill = fill;
+            const QSize size(420, 380);
+            const QImage strips = painted(size);
+            EXPECT_EQ(differingPixels(strips, onePass(size)), 0) << shake << " " << fill;
+            EXPECT_NE(differingPixels(strips, QImage(size, QImage::Format_ARGB32)), 0);
+        }
+        ktf_freeslot(slot);
+    }
+    // Big pieces too: a coarse mesh drawn large.
+    const int slot = shakenGrid(6, 0.3);
+    bands(slot);
+    EXPECT_EQ(differingPixels(painted(QSize(600, 500)), onePass(QSize(600, 500))), 0);
+    ktf_freeslot(slot);
 }
 
 } // namespace
