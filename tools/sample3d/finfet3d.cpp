@@ -418,16 +418,17 @@ std::unique_ptr<KDBStructure> buildFinFet(const FinFetOptions& options)
     return s;
 }
 
-// The junction isosurface inside the silicon shows only through it, so the
-// silicon is transparent; the gate and spacers are drawn as outlines so that
-// they do not hide the channel. The cut plane is along the fin's middle
-// (file Z = 0), for the Cut Plane window. The camera is the view's own.
+// The cut plane runs along the fin's middle (file Z = 0) and shows Net
+// Doping across source, channel and drain; the junction isosurface stands
+// on it. Without the plane the isosurface shows through the silicon, which
+// is transparent; the gate and spacers are outlines so that they do not hide
+// the channel. The camera is the view's own.
 QString finFetSetFileText()
 {
     return QString::fromUtf8(R"xml(<!DOCTYPE SetFile-3D>
 <setfile version="1" >
  <projection zoom_factor="0.75" />
- <title title="n-channel FinFET" subtitle="Net Doping, junction isosurface (Net Doping = 0)" />
+ <title title="n-channel FinFET" subtitle="Net Doping on the cut plane Z = 0, junction isosurface (Net Doping = 0)" />
  <display region_color_type="material" default_draw_mode="solid" >
   <flags regions="false" contours="true" rays="false" isosurfaces="true" vectors="false" cutplanes="true" />
  </display>

@@ -4,8 +4,8 @@
 // shallow-trench oxide, gate oxide, nitride spacers, polysilicon gate and
 // aluminium contacts), with Gaussian source/drain implants on a p-type body,
 // an equilibrium potential and its electric field. Its set file opens it as a
-// device engineer looks at it: the gate stack transparent, Net Doping as
-// colour, the junction as an isosurface, a cut plane along the fin.
+// device engineer looks at it: a cut plane along the fin coloured by Net
+// Doping, the junction as an isosurface, the gate stack as outlines.
 
 #include <QString>
 

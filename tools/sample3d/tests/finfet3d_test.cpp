@@ -263,38 +263,59 @@ protected:
     }
 };
 
-TEST_F(FinFetImage, IsosurfaceAddsTheJunctionToTheDopingColours)
+int differingPixels(const QImage& a, const QImage& b)
+{
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) > 48)
+                ++differing;
+        }
+    return differing;
+}
+
+// The set file as generated against itself with one part taken out: the
+// junction isosurface, and the cut plane with its doping slice. Each part
+// changes a visible share of the picture.
+TEST_F(FinFetImage, IsosurfaceAndCutPlaneEachAddToTheDopingColours)
 {
     QFile full(sample().setFilePath());
     ASSERT_TRUE(full.open(QIODevice::ReadOnly));
-    QString text = QString::fromUtf8(full.readAll());
-    const QRegularExpression isosurfaces(QStringLiteral("<isosurfaces.*</isosurfaces>\\s*"),
-                                         QRegularExpression::DotMatchesEverythingOption);
-    ASSERT_TRUE(text.contains(isosurfaces));
-    const QString without = sample().dir.filePath("without.setx");
-    {
-        QFile file(without);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text.remove(isosurfaces).toUtf8());
-    }
-    const QImage on = draw(sample().setFilePath(), sample().dir.filePath("on.png"));
-    const QImage off = draw(without, sample().dir.filePath("off.png"));
-    ASSERT_FALSE(on.isNull());
-    ASSERT_EQ(on.size(), off.size());
+    const QString text = QString::fromUtf8(full.readAll());
+    const QImage whole = draw(sample().setFilePath(), sample().dir.filePath("whole.png"));
+    ASSERT_FALSE(whole.isNull());
 
     // A device, not a block of one colour: many colours off the background.
     std::map<QRgb, int> colours;
-    int differing = 0;
-    for (int y = 0; y < on.height(); ++y)
-        for (int x = 0; x < on.width(); ++x) {
-            const QRgb a = on.pixel(x, y), b = off.pixel(x, y);
-            ++colours[b];
-            if (std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > 48)
-                ++differing;
-        }
+    for (int y = 0; y < whole.height(); ++y)
+        for (int x = 0; x < whole.width(); ++x)
+            ++colours[whole.pixel(x, y)];
     EXPECT_GT(colours.size(), size_t(1000));
-    // The junction sheets cover a visible part of the fin.
-    EXPECT_GT(differing, on.width() * on.height() / 200) << "pixels changed by the isosurface";
+
+    const struct {
+        const char* name;
+        const char* pattern;
+        const char* replacement;
+    } parts[] = {
+        {"isosurface", "<isosurfaces.*</isosurfaces>\\s*", ""},
+        {"cut plane", "<cutplane hidden=\"false\"", "<cutplane hidden=\"true\""},
+    };
+    for (const auto& part : parts) {
+        SCOPED_TRACE(part.name);
+        const QRegularExpression pattern(QString::fromLatin1(part.pattern),
+                                         QRegularExpression::DotMatchesEverythingOption);
+        ASSERT_TRUE(text.contains(pattern));
+        const QString without = sample().dir.filePath("without.setx");
+        {
+            QFile file(without);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QString(text).replace(pattern, QString::fromLatin1(part.replacement)).toUtf8());
+        }
+        const QImage image = draw(without, sample().dir.filePath("without.png"));
+        ASSERT_EQ(image.size(), whole.size());
+        EXPECT_GT(differingPixels(whole, image), whole.width() * whole.height() / 200);
+    }
 }
 
 } // namespace
