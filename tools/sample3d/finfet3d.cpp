@@ -136,9 +136,20 @@ int regionAt(double x, double y, double z)
 
 double plateau(double distance, double width) { return distance >= 0.0 ? 1.0 : std::exp(-(distance / width) * (distance / width)); }
 
+// The equilibrium potential (from the intrinsic level) of the n and p sides,
+// V_T ln(N / n_i), mixed by the donors' share of the doping. Where one kind
+// dominates this is the charge-neutral V_T asinh(N / 2 n_i); across a
+// junction it changes over the few nanometres where the share does, instead
+// of the step asinh takes where |N| passes n_i, whose field would be absurd.
 double potentialOfDoping(double donors, double acceptors)
 {
-    return kThermalVoltage * std::asinh((donors - acceptors) / (2.0 * kIntrinsic));
+    const double total = donors + acceptors;
+    if (!(total > 0.0))
+        return 0.0;
+    const double share = donors / total;
+    const double n = donors > 0.0 ? kThermalVoltage * std::log(donors / kIntrinsic) : 0.0;
+    const double p = acceptors > 0.0 ? -kThermalVoltage * std::log(acceptors / kIntrinsic) : 0.0;
+    return share * n + (1.0 - share) * p;
 }
 
 double siliconPotential(double x, double y, double z)
@@ -163,27 +174,54 @@ struct Box {
 
 const Box kFinBox{{-kDeviceEnd, -kFinHalfWidth, 0.0}, {kDeviceEnd, kFinHalfWidth, kFinTop}};
 const Box kSubstrateBox{{-kDeviceEnd, -kDeviceHalfWidth, kSubstrateBottom}, {kDeviceEnd, kDeviceHalfWidth, 0.0}};
-const Box kGateBox{{-kGateHalfLength, -kGateHalfWidth, kStiTop}, {kGateHalfLength, kGateHalfWidth, kPolyTop}};
 
-// In the insulators the potential goes linearly from the nearest silicon
-// surface to the gate, by the distances to both (a Laplace solution in the
-// thin gate oxide, a plausible fill elsewhere).
+// Distance in the (y, z) section from (y, z) to a segment from (y0, z0) to (y1, z1)
+// that runs along one axis.
+double segmentDistance(double y, double z, double y0, double z0, double y1, double z1)
+{
+    const double dy = y - std::min(std::max(y, y0), y1), dz = z - std::min(std::max(z, z0), z1);
+    return std::sqrt(dy * dy + dz * dz);
+}
+
+// Distance to the polysilicon: the gate box less the fin with its oxide.
+// Continuous, so that the field from its differences stays bounded.
+double gateDistance(double x, double y, double z)
+{
+    const double ay = std::fabs(y);
+    const double holeHalfWidth = kFinHalfWidth + kOxideThickness, holeTop = kFinTop + kOxideThickness;
+    double section;
+    if (ay < holeHalfWidth && z < holeTop) {
+        // Inside the hole's section: to its side wall or its roof within the gate.
+        section = std::min(segmentDistance(ay, z, holeHalfWidth, kStiTop, holeHalfWidth, holeTop),
+                           segmentDistance(ay, z, 0.0, holeTop, holeHalfWidth, holeTop));
+    } else {
+        const double dy = std::max(0.0, ay - kGateHalfWidth);
+        const double dz = std::max({0.0, kStiTop - z, z - kPolyTop});
+        section = std::sqrt(dy * dy + dz * dz);
+    }
+    const double along = std::max(0.0, std::fabs(x) - kGateHalfLength);
+    return std::sqrt(along * along + section * section);
+}
+
+// In the insulators the potential goes linearly from the silicon surface to
+// the gate, by the distances to both (a Laplace solution in the thin gate
+// oxide, a plausible fill elsewhere). The surface potential is that of the
+// nearest points of fin and substrate, weighted by inverse distance so that
+// it does not jump where the nearer one changes.
 double insulatorPotential(double x, double y, double z)
 {
+    // Keeps the weights finite on a silicon surface.
+    constexpr double kTouching = 1e-9;
     const double p[3] = {x, y, z};
-    double onFin[3], onSubstrate[3], onGate[3];
+    double onFin[3], onSubstrate[3];
     const double dFin = kFinBox.distance(p, onFin);
     const double dSubstrate = kSubstrateBox.distance(p, onSubstrate);
-    const double* nearest = dFin < dSubstrate ? onFin : onSubstrate;
+    const double wFin = 1.0 / (dFin + kTouching), wSubstrate = 1.0 / (dSubstrate + kTouching);
+    const double surface = (wFin * siliconPotential(onFin[0], onFin[1], onFin[2]) +
+                            wSubstrate * siliconPotential(onSubstrate[0], onSubstrate[1], onSubstrate[2])) /
+                           (wFin + wSubstrate);
     const double dSilicon = std::min(dFin, dSubstrate);
-    // The poly is the gate box less the fin with its oxide.
-    const double inHole = std::min(kFinHalfWidth + kOxideThickness - std::fabs(y), kFinTop + kOxideThickness - z);
-    double dGate = kGateBox.distance(p, onGate);
-    if (inHole > 0.0 && z >= kStiTop) {
-        const double along = std::max(0.0, std::fabs(x) - kGateHalfLength);
-        dGate = std::sqrt(along * along + inHole * inHole);
-    }
-    const double surface = siliconPotential(nearest[0], nearest[1], nearest[2]);
+    const double dGate = gateDistance(x, y, z);
     if (dSilicon + dGate <= 0.0)
         return surface;
     return (dGate * surface + dSilicon * gatePotential()) / (dSilicon + dGate);

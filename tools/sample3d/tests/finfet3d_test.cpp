@@ -196,8 +196,11 @@ TEST(FinFetStructure, EveryQuantityStaysInItsPhysicalRange)
         EXPECT_LE(range[insulator][Potential].second, 0.6) << insulator;
     }
     EXPECT_EQ(range["gate_poly"][NetDoping].first, 1e20);
-    // The gate oxide carries the largest field: about a volt over 2 nm.
+    // The gate oxide carries the largest field: about a volt over 2 nm; no
+    // insulator much more (a potential that jumps would give 1e8 and above).
     EXPECT_GT(range["gate_oxide"][FieldMagnitude].second, 1e6);
+    for (const char* insulator : {"sti", "gate_oxide", "spacer_source", "spacer_drain"})
+        EXPECT_LT(range[insulator][FieldMagnitude].second, 1e7) << insulator;
 }
 
 // Along the fin's middle (file Z = 0) at each height above the implant
