@@ -238,6 +238,8 @@ private:
     template <class Change>
     void editCommand(const char* label, Change change);
     void commit(const char* label);
+    // Places the cut plane a loaded set file shows, when no window has.
+    void showSetFileCutplane();
     void zoomBy(float factor);
     void duplicate();
     void close();

@@ -322,6 +322,42 @@ void View::toggleObjectBrowser(bool checked)
     }
 }
 
+void View::showSetFileCutplane()
+{
+    // With the Cut Plane window open, its refresh places the plane.
+    const CDisplayMode* mode = mScene->displayMode();
+    if (!mode || !mode->cutplane().shown || mScene->cutplaneTool() || isToolWindowShown(CutplaneWindow))
+        return;
+    const DisplayCutplane& c = mode->cutplane();
+    CutplaneSettings settings;
+    settings.method = c.mode;
+    settings.pan = c.pan;
+    settings.pitch = c.pitch;
+    settings.position = c.elevation;
+    std::copy(c.points, c.points + 3, settings.points);
+    settings.reverseX = c.reverseX;
+    settings.reverseY = c.reverseY;
+    settings.swapXY = c.swapXY;
+    settings.projectVectors = c.projectVectors;
+    const BoundingBox box = mScene->structureBoundingBox();
+    // Modes 0 to 2: the XY, XZ and YZ planes.
+    if (c.mode >= 0 && c.mode <= 2 && !box.empty) {
+        // As the window places a coordinate plane: its angles, and the
+        // position as an elevation from -1 to 1 across the structure (the
+        // normal of the XZ and YZ planes points the other way).
+        settings.pan = c.mode == 2 ? 90.0 : 0.0;
+        settings.pitch = c.mode == 1 ? 90.0 : 0.0;
+        const int axis = 2 - c.mode;
+        const double lo = axis == 0 ? box.minimum().x : axis == 1 ? box.minimum().y : box.minimum().z;
+        const double hi = axis == 0 ? box.maximum().x : axis == 1 ? box.maximum().y : box.maximum().z;
+        double elevation = hi > lo ? 2.0 * (c.position - lo) / (hi - lo) - 1.0 : 0.0;
+        if (c.mode != 0)
+            elevation = -elevation;
+        settings.position = std::clamp(elevation, -1.0, 1.0);
+    }
+    mScene->setCutplane(settings);
+}
+
 QKor::Error::Status View::loadSetFile(const QString& fileName)
 {
     Zp5d::Journal::CTransactionScope scope(CView::journal());
@@ -330,6 +366,8 @@ QKor::Error::Status View::loadSetFile(const QString& fileName)
     if (!read)
         return status;
     read(status, fileName, mScene);
+    if (!status.isError())
+        showSetFileCutplane();
     refreshAfterUndoRedo();
     repaint();
     if (!status.isError())

@@ -14,6 +14,7 @@
 #include <object_vector_set.h>
 #include <scene_neighbours.h>
 #include <scene_services.h>
+#include <slice.h>
 
 #include <errors.h>
 #include <journal.h>
@@ -265,6 +266,53 @@ TEST_F(SetFile3DTest, LateFailureTakesBackEverythingTheFileChanged)
     EXPECT_EQ(camera.fovy().value(), 30.0f);
     EXPECT_EQ(written(v), before);
     EXPECT_FALSE(scene(v).journal()->canUndo());
+}
+
+// A cut plane the file shows is placed in the view at once (a batch image
+// draws it with its slice), as the Cut Plane window places a coordinate
+// plane: its angles and the position as an elevation across the structure.
+// One hidden in the file is not made.
+TEST_F(SetFile3DTest, ShownCutPlaneIsPlacedWithTheLoadAndUndoneWithIt)
+{
+    const struct {
+        const char* plane;
+        bool hidden;
+        int method;
+        double pan, pitch, elevation;
+    } cases[] = {
+        {"<xz_plane position=\"1.5\"/>", false, 1, 0.0, 90.0, -0.5},
+        {"<xy_plane position=\"0.5\"/>", false, 0, 0.0, 0.0, -0.5},
+        {"<yz_plane position=\"9\"/>", false, 2, 90.0, 0.0, -1.0},
+        {"<xy_plane position=\"1\"/>", true, 0, 0.0, 0.0, 0.0},
+    };
+    // The slices the program's start-up installs, for this test only.
+    struct SliceInstall {
+        SliceOperations before = sliceOperations();
+        SliceInstall() { installSliceOperations(); }
+        ~SliceInstall() { setSliceOperations(before); }
+    } slices;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.plane);
+        View* v = makeView();
+        const QString file = path("cut.setx");
+        ASSERT_TRUE(writeText(file, document(QStringLiteral("<structure><cutplanes><cutplane hidden=\"%1\">%2"
+                                                            "</cutplane></cutplanes></structure>")
+                                                 .arg(c.hidden ? "true" : "false", c.plane))));
+        ASSERT_FALSE(v->loadSetFile(file).isError());
+        CObjectCutplaneTool* tool = scene(v).cutplaneTool();
+        if (c.hidden) {
+            EXPECT_EQ(tool, nullptr);
+            continue;
+        }
+        ASSERT_NE(tool, nullptr);
+        EXPECT_NE(scene(v).slice(), nullptr);
+        EXPECT_EQ(tool->settings().method, c.method);
+        EXPECT_EQ(tool->settings().pan, c.pan);
+        EXPECT_EQ(tool->settings().pitch, c.pitch);
+        EXPECT_DOUBLE_EQ(tool->settings().position, c.elevation);
+        scene(v).journal()->undo();
+        EXPECT_EQ(scene(v).cutplaneTool(), nullptr);
+    }
 }
 
 TEST_F(SetFile3DTest, SetNamesGoToTheLegacyReader)
