@@ -76,12 +76,14 @@ function(zp_add_library name)
   endif()
 endfunction()
 
-# zp_add_fuzzer(NAME SOURCES ... LIBS ... CORPUS dir... REGRESSIONS dir [DICT file])
+# zp_add_fuzzer(NAME SOURCES ... LIBS ... CORPUS dir... REGRESSIONS dir [DICT file] [OPTIONS -flag=value...])
 # A libFuzzer target (fuzz builds only), run by `make fuzz` on its seed
 # corpora and regression cases (folders in the source tree, never written
-# by a run). The regression cases are also replayed by `make test`.
+# by a run). The regression cases are also replayed by `make test`. OPTIONS
+# are libFuzzer flags of the target's own (e.g. a -max_len below its largest
+# seed, where long inputs only cost time).
 function(zp_add_fuzzer name)
-  cmake_parse_arguments(ARG "" "REGRESSIONS;DICT" "SOURCES;LIBS;CORPUS" ${ARGN})
+  cmake_parse_arguments(ARG "" "REGRESSIONS;DICT" "SOURCES;LIBS;CORPUS;OPTIONS" ${ARGN})
   if(NOT ZP_FUZZ)
     return()
   endif()
@@ -101,8 +103,9 @@ function(zp_add_fuzzer name)
   if(ARG_DICT)
     get_filename_component(dict ${ARG_DICT} ABSOLUTE)
   endif()
-  # One line per target for scripts/fuzz.sh: name|binary|seed folders|dictionary
-  set_property(GLOBAL APPEND PROPERTY ZP_FUZZERS "${name}|${CMAKE_BINARY_DIR}/fuzz/bin/${name}|${dirs}|${dict}")
+  list(JOIN ARG_OPTIONS " " options)
+  # One line per target for scripts/fuzz.sh: name|binary|seed folders|dictionary|libFuzzer options
+  set_property(GLOBAL APPEND PROPERTY ZP_FUZZERS "${name}|${CMAKE_BINARY_DIR}/fuzz/bin/${name}|${dirs}|${dict}|${options}")
 endfunction()
 
 # The list of fuzz targets that scripts/fuzz.sh runs.

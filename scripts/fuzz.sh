@@ -43,7 +43,7 @@ selected() {
 # adds what it finds; the seed and regression folders of the source tree are
 # only read.
 run_one() {
-  local name=$1 binary=$2 folders=$3 dict=$4
+  local name=$1 binary=$2 folders=$3 dict=$4 extra=$5
   local corpus=$work/corpus/$name findings=$work/findings/$name log=$work/logs/$name.log
   mkdir -p "$corpus" "$work/logs"
   rm -rf "$findings"
@@ -59,6 +59,8 @@ run_one() {
   local options=(-max_total_time="$seconds" -rss_limit_mb=$rss_limit_mb -timeout=$input_timeout
                  -print_final_stats=1 -artifact_prefix="$findings/" -close_fd_mask=3)
   [ -n "$dict" ] && options+=(-dict="$dict")
+  # The target's own flags (from zp_add_fuzzer OPTIONS), one word each.
+  [ -n "$extra" ] && read -ra more <<<"$extra" && options+=("${more[@]}")
   rm -f "$work/logs/$name.sanitizer".*
   ASAN_OPTIONS="$ASAN_OPTIONS:log_path=$work/logs/$name.sanitizer" \
   UBSAN_OPTIONS="$UBSAN_OPTIONS:log_path=$work/logs/$name.sanitizer" \
@@ -68,14 +70,14 @@ run_one() {
 
 names=()
 declare -A regressions
-while IFS='|' read -r name binary folders dict; do
+while IFS='|' read -r name binary folders dict extra; do
   [ -z "$name" ] && continue
   selected "$name" || continue
   names+=("$name")
   regressions[$name]=${folders##*,}
   while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n; done
   echo "fuzz: $name for ${seconds}s"
-  run_one "$name" "$binary" "$folders" "$dict" &
+  run_one "$name" "$binary" "$folders" "$dict" "$extra" &
 done <"$manifest"
 wait
 

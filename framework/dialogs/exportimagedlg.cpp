@@ -5,6 +5,7 @@
 
 #include <errors.h>
 #include <general.h>
+#include <imagesave.h>
 #include <reporter.h>
 #include <view.h>
 #include <viewmanager.h>
@@ -317,8 +318,10 @@ void CExportImageDlg::saveImage(const QString& fileName, const QImage& image)
         if (!dialogHooks().askYesNo(this, title, text))
             return;
     }
-    if (!image.save(fileName, m_pFormatComboBox->currentText().toLatin1().constData()))
-        reportError(Errors::cannotWriteFile(fileName));
+    const QKor::Error::Status written =
+        saveImageFile(image, fileName, m_pFormatComboBox->currentText().toLatin1().constData());
+    if (written.isError())
+        reportError(written);
 }
 
 } // namespace Zp5d

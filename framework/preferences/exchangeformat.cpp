@@ -402,7 +402,16 @@ bool readDevice(QIODevice& device, QSettings::SettingsMap& map)
 {
     if (device.size() > kMaxFileBytes)
         return false;
-    const QByteArray data = device.read(kMaxFileBytes + 1);
+    // In pieces: one read of the whole limit would reserve the limit for
+    // every file, however small.
+    constexpr qint64 kPieceBytes = 64 * 1024;
+    QByteArray data;
+    while (data.size() <= kMaxFileBytes) {
+        const QByteArray piece = device.read(qMin(kPieceBytes, kMaxFileBytes + 1 - data.size()));
+        if (piece.isEmpty())
+            break;
+        data += piece;
+    }
     if (data.size() > kMaxFileBytes)
         return false;
     return parseIni(data, map);

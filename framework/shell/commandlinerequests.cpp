@@ -5,6 +5,7 @@
 #include "commandline.h"
 
 #include <errors.h>
+#include <imagesave.h>
 #include <journal.h>
 #include <reporter.h>
 #include <view.h>
@@ -61,19 +62,17 @@ std::vector<CView*> plotViews(CViewManager* manager)
     return plots;
 }
 
-// Writes the batch image; true when it was written.
-bool writeImage(const CommandLineOptions& options, MainWin* window, const std::vector<CView*>& views,
-                const QString& path)
+// Writes the batch image: success, or the error with its cause (an existing
+// file is then left as it was).
+QKor::Error::Status writeImage(const CommandLineOptions& options, MainWin* window, const std::vector<CView*>& views,
+                               const QString& path)
 {
-    if (views.empty())
-        return false;
     const char* format = batchImageFormat(path);
-    if (!format)
-        return false;
+    if (views.empty() || !format)
+        return Errors::cannotWriteFile(path);
     CViewManager* manager = window->viewManager();
     const QSize size = batchImageSize(options, window->isVisible(), QSize(manager->width(), manager->height()));
-    const QImage image = composeViewImages(views, size.width(), size.height());
-    return !image.isNull() && image.save(path, format);
+    return saveImageFile(composeViewImages(views, size.width(), size.height()), path, format);
 }
 
 } // namespace
@@ -161,11 +160,12 @@ void runCommandLineRequests()
     if (options->hasImageFile()) {
         const QString path = native(options->imageFile);
         const std::vector<CView*> views = plotViews(manager);
-        if (!writeImage(*options, window, views, path)) {
+        const QKor::Error::Status written = writeImage(*options, window, views, path);
+        if (written.isError()) {
             // With nothing to draw because the inputs failed, their own
             // reports say why; "cannot write" would only mislead.
             if (!(views.empty() && inputFailed))
-                reportError(Errors::cannotWriteFile(path));
+                reportError(written);
             failed = true;
         }
         if (!options->noExit()) {

@@ -224,7 +224,8 @@ public:
     static DW_String join(const char* first, const char* second = nullptr, const char* third = nullptr,
                           const char* fourth = nullptr, const char* fifth = nullptr, ...);
     static DW_String substring(const char* text, uint32_t position, uint32_t count);
-    // A permanent token for the text (not interned; the text must outlive it).
+    // The table's permanent token for the text (as intern(); the text must
+    // outlive the run).
     static DW_String fromLiteral(const char* text);
     // The table's permanent token for the text (interned; it must outlive the run).
     static DW_StringToken* intern(const char* text);

@@ -15,10 +15,6 @@ DW_LazyMutex g_tableLock;
 DW_StringTokenDB* g_roots[256] = {}; // under g_tableLock
 std::atomic<DW_StringToken*> g_emptyToken{nullptr};
 
-// Permanent tokens made outside the table stay listed (through their left
-// link) so that they live, reachable, until the process ends.
-std::atomic<DW_StringTokenDB*> g_literals{nullptr};
-
 // -1 not read yet, 0 natural order, 1 byte order.
 std::atomic<int> g_policy{-1};
 
@@ -179,12 +175,9 @@ DW_String DW_String::fromLiteral(const char* text)
 {
     if (!text)
         return DW_String();
-    DW_StringTokenDB* token = DW_StringTokenPermanentReference::create(text);
-    DW_StringTokenDB* head = g_literals.load(std::memory_order_relaxed);
-    do {
-        token->left = head;
-    } while (!g_literals.compare_exchange_weak(head, token, std::memory_order_release, std::memory_order_relaxed));
-    return adopt(token);
+    // The table's token: one per distinct text, however often a literal is
+    // asked for (a new token per call would grow without end).
+    return adopt(intern(text));
 }
 
 DW_StringToken* DW_String::intern(const char* text)

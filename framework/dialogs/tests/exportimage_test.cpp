@@ -259,21 +259,24 @@ TEST_F(ExportImageTest, AFileThatCannotBeWrittenIsReportedAndTheNextStillWritten
     EXPECT_TRUE(exportWith(path("device.png"), CExportImageDlg::AllPlotsDiscrete, QSize(16, 16)));
     EXPECT_TRUE(questions.isEmpty()); // a read-only file is not asked about
     EXPECT_EQ(ZpTest::describe(reports),
-              QStringList("Can Not Write File|Unable to write to the file\n\"" + path("device-1.png") + "\"."));
+              QStringList("Can Not Write File|Unable to write to the file\n\"" + path("device-1.png") +
+                          "\".\nExisting file " + path("device-1.png") + " is not writable"));
     EXPECT_FALSE(QImage(path("device-2.png")).isNull());
 }
 
 // A file that cannot be written (here: its folder is missing, which holds
-// for every user) is reported by name, and the export goes on with the next.
+// for every user) is reported by name with the cause, and the export goes on
+// with the next.
 TEST_F(ExportImageTest, EveryFailedWriteIsReportedAndTheNextAttempted)
 {
     add2D();
     add2D();
     EXPECT_TRUE(exportWith(path("missing/device.png"), CExportImageDlg::AllPlotsDiscrete, QSize(16, 16)));
     EXPECT_EQ(ZpTest::describe(reports),
-              QStringList({"Can Not Write File|Unable to write to the file\n\"" + path("missing/device-1.png") + "\".",
+              QStringList({"Can Not Write File|Unable to write to the file\n\"" + path("missing/device-1.png") +
+                               "\".\nNo such file or directory",
                            "Can Not Write File|Unable to write to the file\n\"" + path("missing/device-2.png") +
-                               "\"."}));
+                               "\".\nNo such file or directory"}));
 }
 
 TEST_F(ExportImageTest, BrowseTakesTheChosenNameAndItsFormat)

@@ -7,6 +7,7 @@
 
 #include <commandlinerequests.h>
 #include <errors.h>
+#include <file_size_limit.h>
 #include <fileopening.h>
 #include <journal.h>
 #include <mainwin.h>
@@ -499,6 +500,28 @@ TEST_F(Requests, ImageThatCannotBeWrittenIsReportedAndEndsWithFailure)
     run({g().sample2D, "-png", m_dir.filePath("no/such/dir/out")});
     EXPECT_NE(err.find("Zephrane: Can Not Write File"), std::string::npos) << err;
     EXPECT_TRUE(viewManager()->isWelcomeOnly());
+    EXPECT_EQ(exitCodes, std::vector<int>{kBatchFailedExitCode});
+}
+
+// A batch image whose write fails part-way (a full disk) keeps the image it
+// would have replaced, leaves no temporary, and the error names the cause.
+TEST_F(Requests, ImageThatFailsPartWayKeepsTheOldFile)
+{
+    // Far less than the 800 x 600 picture, more than the message.
+    constexpr rlim_t kWritableBytes = 1024;
+    const QByteArray old = "the picture of yesterday";
+    const QString path = writeFile("old.jpg", old);
+    {
+        ScopedFileSizeLimit full(kWritableBytes);
+        ASSERT_TRUE(full.active());
+        run({g().sample2D, "-jpg", m_dir.filePath("old")});
+    }
+    QFile kept(path);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), old);
+    EXPECT_EQ(QDir(m_dir.path()).entryList({"*old.jpg*"}, QDir::Files | QDir::Hidden), QStringList("old.jpg"));
+    EXPECT_NE(err.find("Can Not Write File"), std::string::npos) << err;
+    EXPECT_NE(err.find("File too large"), std::string::npos) << err;
     EXPECT_EQ(exitCodes, std::vector<int>{kBatchFailedExitCode});
 }
 

@@ -6,7 +6,7 @@
 
 #include "p1d_internal.h"
 
-#include <dw_files.h>
+#include <dw_savefile.h>
 
 #include <cmath>
 #include <cstdio>
@@ -846,33 +846,33 @@ int bjt_extract_gummel_poon(p1d_bipolar* b, p1d_bipolar_mesh* m)
 
 int bjt_write_model_file(const p1d_bipolar* b, const p1d_bipolar_mesh* m, const char* path)
 {
-    FILE* file = DW_fopen(path, "w");
-    if (!file) {
-        P1D_FATAL("Cannot open file");
+    DW_SaveFile file;
+    if (!file.open(path) || !file.stream()) {
+        P1D_FATAL(p1d_save_failure("Cannot open file", file).c_str());
         return 0;
     }
     const int count = m->count;
     const double Vt = b->Vt;
-    std::fprintf(file, "v SARNOVIT\n");
-    std::fprintf(file, "j 6 1 2 3 4 6 9\n");
-    std::fprintf(file, "k 1 1 %d %d %d %d\n", count, count, 1, 1);
+    p1d_save_printf(file, "v SARNOVIT\n");
+    p1d_save_printf(file, "j 6 1 2 3 4 6 9\n");
+    p1d_save_printf(file, "k 1 1 %d %d %d %d\n", count, count, 1, 1);
     for (int i = 0; i < count; ++i)
-        std::fprintf(file, "c %d %G 0. 0.\n", i + 1, m->x[i]);
-    std::fprintf(file, "s 14 115 106 107 100 129 501 101 102 103 111 112 211 210 118\n");
+        p1d_save_printf(file, "c %d %G 0. 0.\n", i + 1, m->x[i]);
+    p1d_save_printf(file, "s 14 115 106 107 100 129 501 101 102 103 111 112 211 210 118\n");
     for (int i = 0; i < count; ++i) {
         const int interval = i < count - 1 ? i : count - 2;
         const int lo = i > 0 ? i - 1 : i;
         const int hi = i < count - 1 ? i + 1 : i;
         const double field = (m->psi[hi] - m->psi[lo]) / ((m->x[hi] - m->x[lo]) * kCmPerUm);
-        std::fprintf(file, "n %d %d", i, 3);
-        std::fprintf(file, " %G %G %G %G %G %G %G %G %G %G %G %G %G %G\n", m->Nd[i] - m->Na[i], m->n[i], m->p[i],
+        p1d_save_printf(file, "n %d %d", i, 3);
+        p1d_save_printf(file, " %G %G %G %G %G %G %G %G %G %G %G %G %G %G\n", m->Nd[i] - m->Na[i], m->n[i], m->p[i],
                      m->psi[i], m->nie[i], m->dEg[i], bjt_mobility(b, m, interval, true),
                      bjt_mobility(b, m, interval, false), field, m->psi[i] - Vt * std::log(m->n[i] / m->nie[i]),
                      m->psi[i] + Vt * std::log(m->p[i] / m->nie[i]), electronFlux(b, m, interval),
                      holeFlux(b, m, interval), (m->n[i] * m->p[i] - m->nie[i] * m->nie[i]) * m->rc[i]);
     }
-    if (std::fclose(file) != 0) {
-        P1D_FATAL("Cannot open file");
+    if (!file.commit()) {
+        P1D_FATAL(p1d_save_failure("Cannot write file", file).c_str());
         return 0;
     }
     return 1;
@@ -880,23 +880,26 @@ int bjt_write_model_file(const p1d_bipolar* b, const p1d_bipolar_mesh* m, const 
 
 int bjt_write_iv_file(const p1d_bipolar* b, const char* path, int which)
 {
-    FILE* file = DW_fopen(path, "w");
-    if (!file) {
+    DW_SaveFile file;
+    if (!file.open(path) || !file.stream()) {
         // Asked-for output that cannot be written fails the analysis.
-        P1D_FATAL("Cannot open file");
+        P1D_FATAL(p1d_save_failure("Cannot open file", file).c_str());
         return 0;
     }
     const bool forward = which == 1;
     const double* block = forward ? b->forward : b->reverse;
     const int count = forward ? b->forward_count : b->reverse_count;
     const int voltageBase = forward ? 0 : 1;
-    std::fprintf(file, "v SARNOVIT\n");
-    std::fprintf(file, "f 3 emitter base collector\n");
-    std::fprintf(file, "p 7 2 20 21 22 722 741 64\n");
+    p1d_save_printf(file, "v SARNOVIT\n");
+    p1d_save_printf(file, "f 3 emitter base collector\n");
+    p1d_save_printf(file, "p 7 2 20 21 22 722 741 64\n");
     for (int k = 0; k < count; ++k)
-        std::fprintf(file, "d %G %G %G %G %G %G %G\n", std::fabs(block[voltageBase + k]), block[P1D_SWEEP_IE + k],
+        p1d_save_printf(file, "d %G %G %G %G %G %G %G\n", std::fabs(block[voltageBase + k]), block[P1D_SWEEP_IE + k],
                      block[P1D_SWEEP_IB + k], block[P1D_SWEEP_IC + k], block[P1D_SWEEP_RB + k],
                      block[P1D_SWEEP_C + k], block[P1D_SWEEP_TAU + k]);
-    std::fclose(file);
+    if (!file.commit()) {
+        P1D_FATAL(p1d_save_failure("Cannot write file", file).c_str());
+        return 0;
+    }
     return 1;
 }

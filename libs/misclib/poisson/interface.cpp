@@ -7,6 +7,7 @@
 #include "p1d_internal.h"
 
 #include <dw_files.h>
+#include <dw_savefile.h>
 #include <misc_oldstructure.h>
 
 #include <cmath>
@@ -110,20 +111,20 @@ bool checkBiasSpec(const p1d_bias_spec& spec)
     return ok;
 }
 
-void writeLayerBiasHeader(FILE* file, const p1d_bias_spec& spec)
+void writeLayerBiasHeader(DW_SaveFile& file, const p1d_bias_spec& spec)
 {
     int semiconductorLayers = 0;
     for (int l = 0; l < g_result.layer_count; ++l)
         if (g_result.layers[l].kind == P1D_LAYER_SEMICONDUCTOR)
             ++semiconductorLayers;
-    std::fprintf(file, "v POISSON-1D\n");
-    std::fprintf(file, "p %d", spec.bias_count + 3 * semiconductorLayers + 2);
+    p1d_save_printf(file, "v POISSON-1D\n");
+    p1d_save_printf(file, "p %d", spec.bias_count + 3 * semiconductorLayers + 2);
     for (int i = 0; i < spec.bias_count; ++i)
-        std::fprintf(file, " %d", 1801 + spec.biases[i].layer);
+        p1d_save_printf(file, " %d", 1801 + spec.biases[i].layer);
     for (int l = 0; l < g_result.layer_count; ++l)
         if (g_result.layers[l].kind == P1D_LAYER_SEMICONDUCTOR)
-            std::fprintf(file, " %d %d %d ", 1501 + l, 1601 + l, 1701 + l);
-    std::fprintf(file, "%s111 112\n", semiconductorLayers ? "" : " ");
+            p1d_save_printf(file, " %d %d %d ", 1501 + l, 1601 + l, 1701 + l);
+    p1d_save_printf(file, "%s111 112\n", semiconductorLayers ? "" : " ");
 }
 
 double biasValue(const p1d_bias_spec& spec, const p1d_bias_entry& entry, int step)
@@ -131,19 +132,19 @@ double biasValue(const p1d_bias_spec& spec, const p1d_bias_entry& entry, int ste
     return entry.value + (step > 0 && entry.layer == spec.swept_layer ? step * spec.step : 0.0);
 }
 
-void writeLayerBiasLine(FILE* file, const p1d_bias_spec& spec, int step)
+void writeLayerBiasLine(DW_SaveFile& file, const p1d_bias_spec& spec, int step)
 {
-    std::fprintf(file, "d ");
+    p1d_save_printf(file, "d ");
     for (int i = 0; i < spec.bias_count; ++i)
-        std::fprintf(file, " %g", biasValue(spec, spec.biases[i], step));
+        p1d_save_printf(file, " %g", biasValue(spec, spec.biases[i], step));
     for (int l = 0; l < g_result.layer_count; ++l) {
         const p1d_layer& layer = g_result.layers[l];
         if (layer.kind == P1D_LAYER_SEMICONDUCTOR)
-            std::fprintf(file, " %g %g %g", 1.0 / layer.electron_sheet_conductance, 1.0 / layer.hole_sheet_conductance,
+            p1d_save_printf(file, " %g %g %g", 1.0 / layer.electron_sheet_conductance, 1.0 / layer.hole_sheet_conductance,
                          1.0 / (layer.electron_sheet_conductance + layer.hole_sheet_conductance));
     }
     const double* slot = g_result.bias_points[step].slot;
-    std::fprintf(file, " %g %g\n", slot[P1D_BP_TOP_CAP], slot[P1D_BP_BOTTOM_CAP]);
+    p1d_save_printf(file, " %g %g\n", slot[P1D_BP_TOP_CAP], slot[P1D_BP_BOTTOM_CAP]);
 }
 
 // Capacitance and field at the edges of the swept sheet after step n.
@@ -190,12 +191,13 @@ bool runLayerBiasMode(const Call& call, p1d_stack* stack, double Vt)
     g_result.bias_points = P1D_ALLOC(static_cast<long long>(spec.step_count) + 1, p1d_bias_point);
     if (!g_result.bias_points)
         return false;
-    FILE* iv = nullptr;
+    // The IV file replaces an older one only when the whole sweep was solved
+    // and written.
+    DW_SaveFile iv;
     for (int n = 0; n <= spec.step_count; ++n) {
         if (n == 0 && call.writeIv && call.base) {
-            iv = DW_fopen((std::string(call.base) + ".iv").c_str(), "w");
-            if (!iv) {
-                P1D_FATAL("Cannot open file for IV data");
+            if (!iv.open((std::string(call.base) + ".iv").c_str()) || !iv.stream()) {
+                P1D_FATAL(p1d_save_failure("Cannot open file for IV data", iv).c_str());
                 break;
             }
             writeLayerBiasHeader(iv, spec);
@@ -210,7 +212,7 @@ bool runLayerBiasMode(const Call& call, p1d_stack* stack, double Vt)
         slot[P1D_BP_IIN] = p1d_iin;
         slot[P1D_BP_IIP] = p1d_iip;
         recordSheetEdges(stack, spec, n);
-        if (iv)
+        if (iv.isOpen())
             writeLayerBiasLine(iv, spec, n);
         if (call.base && call.writeStructures)
             p1d_write_structure_file(stack, stepName(call.base, n).c_str());
@@ -218,8 +220,8 @@ bool runLayerBiasMode(const Call& call, p1d_stack* stack, double Vt)
         if (p1d_error_state)
             break;
     }
-    if (iv)
-        std::fclose(iv);
+    if (iv.isOpen() && p1d_error_state == 0 && !iv.commit())
+        P1D_FATAL(p1d_save_failure("Cannot write IV data", iv).c_str());
     return p1d_error_state == 0;
 }
 
@@ -737,18 +739,19 @@ void p1d_write_threshold_iv_file(const char* base)
 {
     if (!g_result.bias_points || g_result.bias_point_count == 0 || !base)
         return;
-    FILE* file = DW_fopen((std::string(base) + ".iv").c_str(), "w");
-    if (!file) {
-        P1D_ERROR("Can't open iv file for writing");
+    DW_SaveFile file;
+    if (!file.open((std::string(base) + ".iv").c_str()) || !file.stream()) {
+        P1D_ERROR(p1d_save_failure("Can't open iv file for writing", file).c_str());
         return;
     }
-    std::fprintf(file, "v POISSON-1D\n");
-    std::fprintf(file, "f 2 gate bulk\n");
-    std::fprintf(file, "p 3 2 211 111\n");
+    p1d_save_printf(file, "v POISSON-1D\n");
+    p1d_save_printf(file, "f 2 gate bulk\n");
+    p1d_save_printf(file, "p 3 2 211 111\n");
     for (int i = 0; i < g_result.bias_point_count; ++i) {
         const double* slot = g_result.bias_points[i].slot;
-        std::fprintf(file, "d %g %g %g\n", slot[P1D_BP_GATE_VOLTAGE], slot[P1D_BP_CONDUCTANCE],
+        p1d_save_printf(file, "d %g %g %g\n", slot[P1D_BP_GATE_VOLTAGE], slot[P1D_BP_CONDUCTANCE],
                      slot[P1D_BP_GATE_CHARGE]);
     }
-    std::fclose(file);
+    if (!file.commit())
+        P1D_ERROR(p1d_save_failure("Can't write iv file", file).c_str());
 }

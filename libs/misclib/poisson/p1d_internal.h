@@ -6,6 +6,9 @@
 #include "poisson.h"
 
 #include <cstddef>
+#include <string>
+
+class DW_SaveFile;
 
 // Physical constants used everywhere in the library.
 constexpr double P1D_Q = 1.60218e-19;      // C
@@ -142,6 +145,14 @@ void p1d_parse_structure_text(p1d_stack* stack, const char* text);
 void p1d_stack_from_old_structure(p1d_stack* stack, const misc_OldStructure* record);
 void p1d_stack_to_old_structure(misc_OldStructure* record, const p1d_stack* stack);
 void p1d_write_structure_file(const p1d_stack* stack, const char* path);
+
+// Output files replace an existing file only once they are complete: the
+// writers print onto a DW_SaveFile (a temporary beside the target) through
+// p1d_save_printf, which keeps the first failed write's cause for commit().
+// The caller's message, then the target and the cause ("... /d/a.iv: No
+// space left on device").
+void p1d_save_printf(DW_SaveFile& save, const char* format, ...) __attribute__((format(printf, 2, 3)));
+std::string p1d_save_failure(const char* message, const DW_SaveFile& save);
 void p1d_free_stack(p1d_stack* stack);
 
 // Sweeps of modes 16 and 17 (interface).

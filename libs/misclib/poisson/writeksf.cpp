@@ -3,20 +3,40 @@
 
 #include "p1d_internal.h"
 
-#include <dw_files.h>
+#include <dw_savefile.h>
 
+#include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <string>
 #include <unordered_map>
+
+void p1d_save_printf(DW_SaveFile& save, const char* format, ...)
+{
+    FILE* stream = save.stream();
+    if (!stream || save.failed())
+        return;
+    va_list args;
+    va_start(args, format);
+    errno = 0;
+    const int written = std::vfprintf(stream, format, args);
+    va_end(args);
+    if (written < 0)
+        save.markFailed(errno ? errno : EIO);
+}
+
+std::string p1d_save_failure(const char* message, const DW_SaveFile& save)
+{
+    return std::string(message) + " " + save.errorString();
+}
 
 void p1d_write_structure_file(const p1d_stack* stack, const char* path)
 {
     if (p1d_error_state)
         return;
-    FILE* file = DW_fopen(path, "w");
-    if (!file) {
-        const std::string message = std::string("Cannot open file ") + path;
-        P1D_FATAL(message.c_str());
+    DW_SaveFile file;
+    if (!file.open(path) || !file.stream()) {
+        P1D_FATAL(p1d_save_failure("Cannot open file", file).c_str());
         return;
     }
     // Each region takes away one per earlier region of its material.
@@ -25,27 +45,25 @@ void p1d_write_structure_file(const p1d_stack* stack, const char* path)
     for (int i = 0; i < stack->region_count; ++i)
         materials -= seen[stack->regions[i].material]++;
 
-    std::fprintf(file, "v PROVEX3\n");
-    std::fprintf(file, "j 6 1 2 3 4 6 9\n");
-    std::fprintf(file, "k 1 1 %d %d %d %d\n", stack->node_count, stack->points, materials, stack->region_count);
+    p1d_save_printf(file, "v PROVEX3\n");
+    p1d_save_printf(file, "j 6 1 2 3 4 6 9\n");
+    p1d_save_printf(file, "k 1 1 %d %d %d %d\n", stack->node_count, stack->points, materials, stack->region_count);
     for (int i = 0; i < stack->points; ++i)
-        std::fprintf(file, "c %d %G 0. 0.\n", i + 1, stack->x[i]);
-    std::fprintf(file, "s %d", stack->impurity_count + 10);
+        p1d_save_printf(file, "c %d %G 0. 0.\n", i + 1, stack->x[i]);
+    p1d_save_printf(file, "s %d", stack->impurity_count + 10);
     for (int i = 0; i < stack->impurity_count; ++i)
-        std::fprintf(file, " %d", stack->impurity_codes[i]);
-    std::fprintf(file, " 111 112 6 7 129 100 101 102 103 543\n");
+        p1d_save_printf(file, " %d", stack->impurity_codes[i]);
+    p1d_save_printf(file, " 111 112 6 7 129 100 101 102 103 543\n");
     for (int k = 0; k < stack->node_count; ++k) {
         const p1d_node& node = stack->nodes[k];
-        std::fprintf(file, "n %d %d", node.point, node.material);
+        p1d_save_printf(file, "n %d %d", node.point, node.material);
         for (int i = 0; i < stack->impurity_count; ++i)
-            std::fprintf(file, " %G", node.impurities[i]);
-        std::fprintf(file, " %G %G %G %G %G %G %G %G %G %G\n", node.phi_n, node.phi_p, node.n, node.p, node.nie,
+            p1d_save_printf(file, " %G", node.impurities[i]);
+        p1d_save_printf(file, " %G %G %G %G %G %G %G %G %G %G\n", node.phi_n, node.phi_p, node.n, node.p, node.nie,
                      node.psi, node.mu_n, node.mu_p, node.field, node.sigma);
     }
-    const bool failed = std::ferror(file) != 0;
-    if (std::fclose(file) != 0 || failed) {
-        const std::string message = std::string("Cannot write file ") + path;
-        P1D_FATAL(message.c_str());
+    if (!file.commit()) {
+        P1D_FATAL(p1d_save_failure("Cannot write file", file).c_str());
         return;
     }
     if (p1d_verbose)

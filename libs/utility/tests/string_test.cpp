@@ -327,7 +327,7 @@ TEST(PermanentToken, NeverCountedOrChanged)
     EXPECT_EQ(t->referenceCount(), -1);
     EXPECT_EQ(t->share(), t);
     t->release();
-    EXPECT_EQ(s.text(), literal);
+    EXPECT_STREQ(s.text(), literal);
 
     DW_String changed(s);
     changed.appendCString(" per second");
@@ -336,6 +336,10 @@ TEST(PermanentToken, NeverCountedOrChanged)
     EXPECT_STREQ(literal, "Microns");
     EXPECT_EQ(s.token(), t);
     EXPECT_TRUE(DW_String::fromLiteral(nullptr).isEmptyHandle());
+    // Asked again, a literal gives the same token: readers that name their
+    // quantities on every load do not grow the process.
+    EXPECT_EQ(DW_String::fromLiteral(literal).token(), t);
+    EXPECT_EQ(DW_String::fromLiteral("Microns").token(), t);
 }
 
 TEST(PermanentToken, InterningGivesOneTokenPerText)

@@ -158,12 +158,18 @@ void addPlotTypeElement(Plot& plot, const QtZpApp* app, Zp5d::CXmlOutNode& root)
 
 QKor::Error::Status ReadSetFile2D(const QString& fileName, View& view)
 {
-    Plot* plot = view.plot();
     QFile file(fileName);
     if (!file.exists() || !file.open(QIODevice::ReadOnly))
         return Zp5d::Errors::cannotReadFile(nativeName(fileName));
-    const QString text = decodeText(file.readAll());
+    const QByteArray bytes = file.readAll();
     file.close();
+    return ReadSetFile2DBytes(bytes, fileName, view);
+}
+
+QKor::Error::Status ReadSetFile2DBytes(const QByteArray& bytes, const QString& fileName, View& view)
+{
+    Plot* plot = view.plot();
+    const QString text = decodeText(bytes);
     if (!plot)
         return Zp5d::Errors::cannotReadSetFile(nativeName(fileName), tr("The view shows no plot"));
     try {

@@ -9,6 +9,7 @@
 
 #include <status.h>
 
+#include <QByteArray>
 #include <QString>
 
 namespace Zp5d {
@@ -31,6 +32,8 @@ constexpr int kSetFile2DVersion = 1;
 // separators) and the reason. Nothing applied before an error is undone
 // here: the view's Load Set File rolls back what its journal recorded.
 QKor::Error::Status ReadSetFile2D(const QString& fileName, View& view);
+// The same for a file's bytes already read; the name is for the messages.
+QKor::Error::Status ReadSetFile2DBytes(const QByteArray& bytes, const QString& fileName, View& view);
 // Saves the view's current plot, the user functions and the global drawing
 // settings. An existing file is replaced only once the whole document has
 // been written.

@@ -245,6 +245,21 @@ TEST_F(PoissonBipolarFiles, PnpSweepsPositiveVoltages)
     EXPECT_GT(r->bipolar->parameters[P1D_GP_BF], 1.0);
 }
 
+TEST_F(PoissonBipolarFiles, FailedWritesKeepTheOldFiles)
+{
+    const std::string text = transistor(true);
+    const std::string base = dir + "/q1";
+    EXPECT_TRUE(failedWriteKeepsTarget(dir, "q1_f_0.300000", [&] {
+        solve_1d_poisson(P1D_PRINT, &Sink::print, P1D_MODE_BIPOLAR, 1, P1D_STRUCTURE_TEXT, text.c_str(),
+                         P1D_OUTPUT_NAME, base.c_str(), P1D_WRITE_STRUCTURES, 1, P1D_END);
+    }));
+    std::remove((base + "_f_0.300000").c_str());
+    EXPECT_TRUE(failedWriteKeepsTarget(dir, "q1.iv_f", [&] {
+        solve_1d_poisson(P1D_PRINT, &Sink::print, P1D_MODE_BIPOLAR, 1, P1D_STRUCTURE_TEXT, text.c_str(),
+                         P1D_OUTPUT_NAME, base.c_str(), P1D_WRITE_IV, 1, P1D_END);
+    }));
+}
+
 TEST_F(PoissonBipolarFiles, UnwritableModelFileFailsTheAnalysis)
 {
     Sink sink;

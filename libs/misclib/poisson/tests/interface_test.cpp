@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -209,6 +210,40 @@ TEST_F(PoissonEntry, LayerBiasSingleStepWritesOneLine)
     EXPECT_EQ(iv[2].rfind("d  -1 ", 0), 0u) << iv[2];
     EXPECT_EQ(iv[2].substr(iv[2].size() - 4), " 0 0");
     EXPECT_TRUE(access((base + ".0").c_str(), F_OK) == 0);
+}
+
+// Every output file of the sweeps replaces an older one only once written
+// whole: a write that fails part-way keeps the old file and names the cause.
+TEST_F(PoissonEntry, FailedWritesKeepTheOldFiles)
+{
+    p1d_bias_entry entry{1, -1.0};
+    p1d_bias_spec spec{1, &entry, 0, nullptr, 1, -0.5, 1};
+    const struct {
+        const char* what;
+        std::string target;
+        std::function<void()> call;
+    } cases[] = {
+        {"equilibrium structure", "eq.0",
+         [&] {
+             solve_1d_poisson(P1D_PRINT, &Sink::print, P1D_STRUCTURE_TEXT, kPn.c_str(), P1D_MODE_EQUILIBRIUM, 1,
+                              P1D_OUTPUT_NAME, path("eq").c_str(), P1D_WRITE_STRUCTURES, 1, P1D_END);
+         }},
+        {"layer-bias IV", "lb.iv",
+         [&] {
+             solve_1d_poisson(P1D_PRINT, &Sink::print, P1D_MODE_LAYER_BIAS, 1, P1D_STRUCTURE_TEXT, kPn.c_str(),
+                              P1D_BIAS_SPEC, &spec, P1D_OUTPUT_NAME, path("lb").c_str(), P1D_WRITE_IV, 1, P1D_END);
+         }},
+        {"gate-sweep IV", "gs.iv",
+         [&] {
+             solve_1d_poisson(P1D_PRINT, &Sink::print, P1D_STRUCTURE_TEXT, kMos.c_str(), P1D_GATE_STEPS, 4,
+                              P1D_GATE_LAST, 1.0, P1D_OUTPUT_NAME, path("gs").c_str(), P1D_WRITE_IV, 1, P1D_END);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(failedWriteKeepsTarget(dir, c.target, c.call));
+        std::remove(path(c.target).c_str());
+    }
 }
 
 TEST_F(PoissonEntry, ReverseBiasWidensTheJunction)

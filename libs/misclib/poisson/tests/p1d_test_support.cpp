@@ -1,8 +1,12 @@
 #include "p1d_test_support.h"
 
+#include <file_size_limit.h>
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <dirent.h>
+#include <fstream>
 #include <sstream>
 
 namespace p1dtest {
@@ -155,6 +159,65 @@ int Initialised::lastNode(int cls) const
         if (stack.regions[stack.nodes[k].region].cls == cls)
             return k;
     return -1;
+}
+
+namespace {
+
+std::string contents(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> entries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    if (DIR* d = opendir(folder.c_str())) {
+        while (const dirent* e = readdir(d)) {
+            const std::string name = e->d_name;
+            if (name != "." && name != "..")
+                names.push_back(name);
+        }
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+::testing::AssertionResult failedWriteKeepsTarget(const std::string& folder, const std::string& target,
+                                                  const std::function<void()>& call)
+{
+    // Shorter than any header the writers start with.
+    constexpr rlim_t kWritableBytes = 24;
+    const std::string path = folder + "/" + target;
+    const std::string old = "old contents the user keeps\n";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << old;
+    }
+    Sink sink;
+    {
+        ScopedFileSizeLimit full(kWritableBytes);
+        if (!full.active())
+            return ::testing::AssertionFailure() << "no write limit";
+        call();
+    }
+    if (contents(path) != old)
+        return ::testing::AssertionFailure() << target << " changed to:\n" << contents(path);
+    const std::vector<std::string> left = entries(folder);
+    if (left != std::vector<std::string>{target}) {
+        std::string names;
+        for (const std::string& name : left)
+            names += " " + name;
+        return ::testing::AssertionFailure() << "left in the folder:" << names;
+    }
+    if (Sink::text.find(path + ": File too large") == std::string::npos)
+        return ::testing::AssertionFailure() << "no cause in: " << Sink::text;
+    return ::testing::AssertionSuccess();
 }
 
 } // namespace p1dtest

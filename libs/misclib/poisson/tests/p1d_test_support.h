@@ -5,6 +5,8 @@
 
 #include "p1d_internal.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <functional>
 #include <string>
@@ -51,5 +53,12 @@ struct Initialised {
     int lastNode(int cls) const;
     double depth(int node) const { return stack.x[stack.nodes[node].point]; }
 };
+
+// Runs the call over an existing target in the folder while every write past
+// a few bytes fails as on a full disk: success when the target is byte for
+// byte what it was, nothing else is left in the folder and the messages name
+// the cause.
+::testing::AssertionResult failedWriteKeepsTarget(const std::string& folder, const std::string& target,
+                                                  const std::function<void()>& call);
 
 } // namespace p1dtest

@@ -1,0 +1,28 @@
+// Replays the 2D set-file fuzz target's saved inputs through its entry point:
+// the seed corpus and every input that a fuzzer once failed on.
+
+#include "../fuzz/setfile2d_fuzz_read.h"
+
+#include <fuzz_support.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(SetFile2DFuzzReplay, SavedInputsApplyWithoutFaults)
+{
+    const std::string fuzz = ZP_FUZZ_DIR;
+    EXPECT_FALSE(zpFuzzInputs(fuzz + "/corpus").empty());
+    SetFile2DFuzzViews views;
+    for (const std::string& folder : {fuzz + "/corpus", fuzz + "/regressions"}) {
+        for (const auto& input : zpFuzzInputs(folder)) {
+            SCOPED_TRACE(folder + "/" + input.first);
+            views.read(reinterpret_cast<const uint8_t*>(input.second.data()), input.second.size());
+        }
+    }
+}
+
+} // namespace
+
