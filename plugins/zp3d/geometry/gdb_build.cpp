@@ -273,7 +273,7 @@ QKor::Error::Status GDBStructure::build(KDBStructure& s, const QString& name, co
     buildEdges();
     flagFeatureEdges();
     collectEdgeLists();
-    collectElementEdges();
+    elementEdgesPending = true;
     return Zp5d::Errors::success();
 }
 
