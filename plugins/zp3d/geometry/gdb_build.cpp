@@ -264,6 +264,10 @@ QKor::Error::Status GDBStructure::build(KDBStructure& s, const QString& name, co
     for (GDBImpurity* impurity : impurities)
         computeImpurityRange(*impurity);
     buildElements(s);
+    // The geometry has its own elements now; an owner about to discard the
+    // structure lets its tetrahedra go first, so that both are never held.
+    if (s.consumable)
+        s.releaseTetrahedra();
     readRaySegments(s);
     if (options)
         readRefinementBoxes(s, options->resolutionStyle);

@@ -478,6 +478,21 @@ TEST_F(Build, TetrahedraKeepTheirOrderAndNeighbours)
             EXPECT_EQ(e->neighbour(k), t->neighbours[k] < 0 ? -1 : t->neighbours[k]);
         }
     }
+    EXPECT_EQ(s->tetrahedronCount(), 12) << "a structure its owner keeps keeps its tetrahedra";
+
+    // A structure its owner discards after the load gives its tetrahedra up
+    // once the geometry has its own; the geometry is the same.
+    auto consumed = Fixtures::cube2();
+    consumed->consumable = true;
+    auto h = build(*consumed);
+    EXPECT_EQ(consumed->tetrahedronCount(), 0);
+    ASSERT_EQ(h->elements.size(), 12u);
+    ASSERT_EQ(h->faces.size(), g->faces.size());
+    for (size_t i = 0; i < 12; ++i)
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(h->elements[i]->node(k), g->elements[i]->node(k));
+            EXPECT_EQ(h->elements[i]->neighbour(k), g->elements[i]->neighbour(k));
+        }
 }
 
 TEST_F(Build, UnknownNeighboursAreLinkedBySharedFaces)
