@@ -292,17 +292,24 @@ void CIsosurfaceMesh::Extract(const GDBStructure& structure, const GDBImpurity& 
     mLogZero = mLogarithmic ? preferenceLogZero() : 0.0;
     mIsoValue = isoValue;
 
-    // 1. Every value set of every node, once: its region, compared value and side.
+    // 1. Every value set of every node, once: its region, compared value and
+    // side; and per node its one set's region and side (most nodes have one).
     const size_t nodeCount = structure.nodes.size();
+    const unsigned nodeRanges = rangeCount(nodeCount);
     mSlotStart.assign(nodeCount + 1, 0);
+    forEachRange(nodeCount, nodeRanges, [&](size_t begin, size_t end, unsigned) {
+        for (size_t i = begin; i < end; ++i)
+            mSlotStart[i + 1] = uint32_t(structure.nodes[i]->valueSets.size());
+    });
     for (size_t i = 0; i < nodeCount; ++i)
-        mSlotStart[i + 1] = mSlotStart[i] + uint32_t(structure.nodes[i]->valueSets.size());
+        mSlotStart[i + 1] += mSlotStart[i];
     const size_t slotCount = mSlotStart[nodeCount];
     mSides.assign(slotCount, IsoSide::On);
     // A missing set takes no region, so no element finds it.
     mSlotRegion.assign(slotCount, -1);
     mSlotValue.assign(slotCount, 0.0);
-    forEachRange(nodeCount, rangeCount(nodeCount), [&](size_t begin, size_t end, unsigned) {
+    mNodeSides.assign(nodeCount, NodeSide{-1, 0});
+    forEachRange(nodeCount, nodeRanges, [&](size_t begin, size_t end, unsigned) {
         for (size_t i = begin; i < end; ++i) {
             const std::vector<GDBValueSet*>& sets = structure.nodes[i]->valueSets;
             for (size_t k = 0; k < sets.size(); ++k)
@@ -312,6 +319,10 @@ void CIsosurfaceMesh::Extract(const GDBStructure& structure, const GDBImpurity& 
                     mSlotValue[slot] = isoNodeValue(sets[k]->value(mQuantityIndex), mLogarithmic, mLogZero);
                     mSides[slot] = classify(mSlotValue[slot], isoValue);
                 }
+            if (sets.size() == 1)
+                mNodeSides[i] = NodeSide{mSlotRegion[mSlotStart[i]], uint8_t(mSides[mSlotStart[i]])};
+            else if (sets.size() > 1)
+                mNodeSides[i] = NodeSide{kSeveralSets, 0};
         }
     });
 
@@ -328,36 +339,58 @@ void CIsosurfaceMesh::Extract(const GDBStructure& structure, const GDBImpurity& 
     };
 
     // 2. The elements the surface meets: those with a node on it or nodes on
-    // both sides (few), found by ranges in parallel and kept in order.
+    // both sides (few), found by ranges in parallel and kept in order with
+    // their faces on a region boundary.
     const size_t elementCount = structure.elements.size();
     const unsigned ranges = rangeCount(elementCount);
-    std::vector<std::vector<uint32_t>> met(ranges);
+    // Each with its local faces on a region boundary (a bit per face).
+    struct Met {
+        uint32_t element;
+        uint32_t boundaryFaces;
+    };
+    std::vector<std::vector<Met>> met(ranges);
     forEachRange(elementCount, ranges, [&](size_t begin, size_t end, unsigned range) {
-        std::vector<uint32_t>& list = met[range];
+        std::vector<Met>& list = met[range];
         for (size_t e = begin; e < end; ++e) {
             const GDBElement& element = *structure.elements[e];
             const int32_t region = element.region();
-            if (group && (region < 0 || size_t(region) >= inGroup.size() || !inGroup[size_t(region)]))
-                continue;
+            if (region < 0 || (group && (size_t(region) >= inGroup.size() || !inGroup[size_t(region)])))
+                continue; // no value set has a negative region
             const int kind = element.kind();
             if (kind != 0 && kind != 1)
                 continue;
-            const int32_t* nodes = elementNodes(element);
+            const int32_t* nodes = kind == 0 ? static_cast<const GDBTetrahedron&>(element).nodes
+                                             : static_cast<const GDBPrism&>(element).nodes;
             unsigned sides = 0; // bit per IsoSide
             for (int i = 0, n = kind == 0 ? 4 : 6; i < n; ++i) {
-                const int s = slotOf(nodes[i], region);
-                if (s >= 0)
-                    sides |= 1u << unsigned(mSides[size_t(s)]);
+                const int32_t node = nodes[i];
+                if (node < 0 || size_t(node) >= nodeCount)
+                    continue;
+                const NodeSide one = mNodeSides[size_t(node)];
+                if (one.region == region) {
+                    sides |= 1u << one.side;
+                } else if (one.region == kSeveralSets) {
+                    const int s = slotOf(node, region);
+                    if (s >= 0)
+                        sides |= 1u << unsigned(mSides[size_t(s)]);
+                }
             }
             const unsigned below = 1u << unsigned(IsoSide::Below), above = 1u << unsigned(IsoSide::Above);
-            if ((sides & (1u << unsigned(IsoSide::On))) || ((sides & below) && (sides & above)))
-                list.push_back(uint32_t(e));
+            if (!(sides & (1u << unsigned(IsoSide::On))) && !((sides & below) && (sides & above)))
+                continue;
+            uint32_t boundaryFaces = 0;
+            for (int f = 0, faces = element.faceCount(); f < faces; ++f) {
+                const int32_t n = element.neighbour(f);
+                if (n < 0 || size_t(n) >= elementCount || structure.elements[size_t(n)]->region() != region)
+                    boundaryFaces |= 1u << f;
+            }
+            list.push_back(Met{uint32_t(e), boundaryFaces});
         }
     });
 
     // 3. Those elements in order, on this thread: vertices are numbered as they are found.
     size_t metCount = 0;
-    for (const std::vector<uint32_t>& list : met)
+    for (const std::vector<Met>& list : met)
         metCount += list.size();
     mFirstEdgeVertex.assign(nodeCount, -1);
     mEdgeVertices.clear();
@@ -365,16 +398,11 @@ void CIsosurfaceMesh::Extract(const GDBStructure& structure, const GDBImpurity& 
     mVertices.reserve(metCount * 2);
     mBoundary.reserve(metCount * 2);
     mTriangles.reserve(metCount * 2);
-    for (const std::vector<uint32_t>& list : met)
-        for (uint32_t e : list) {
-            const GDBElement& element = *structure.elements[e];
+    for (const std::vector<Met>& list : met)
+        for (const Met& found : list) {
+            const GDBElement& element = *structure.elements[found.element];
             const int32_t region = element.region();
-            uint32_t boundaryFaces = 0;
-            for (int f = 0, faces = element.faceCount(); f < faces; ++f) {
-                const int32_t n = element.neighbour(f);
-                if (n < 0 || size_t(n) >= elementCount || structure.elements[size_t(n)]->region() != region)
-                    boundaryFaces |= 1u << f;
-            }
+            const uint32_t boundaryFaces = found.boundaryFaces;
             const int32_t* nodes = elementNodes(element);
             int32_t global[4];
             int slot[4];

@@ -122,6 +122,14 @@ private:
     std::vector<int32_t> mSlotRegion;
     std::vector<double> mSlotValue;
     std::vector<IsoSide> mSides;
+    // Per node the region and side of its one value set; region -1 without a
+    // set, kSeveralSets with more (then the slots decide).
+    struct NodeSide {
+        int32_t region;
+        uint8_t side;
+    };
+    static constexpr int32_t kSeveralSets = INT32_MIN;
+    std::vector<NodeSide> mNodeSides;
     // The vertices found so far, chained by the lower node of their edge.
     std::vector<int32_t> mFirstEdgeVertex;
     std::vector<EdgeVertex> mEdgeVertices;
