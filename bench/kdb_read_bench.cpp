@@ -110,6 +110,8 @@ Result inChild(Body body)
     int fds[2];
     if (pipe(fds) != 0)
         return {};
+    // A child that flushes would print the parent's pending lines again.
+    std::fflush(stdout);
     const pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
