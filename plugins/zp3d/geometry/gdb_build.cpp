@@ -259,15 +259,17 @@ QKor::Error::Status GDBStructure::build(KDBStructure& s, const QString& name, co
     buildRegionsAndMaterials(s);
     KDBDerivedDoping doping;
     buildImpurities(s, doping);
+    // The elements first: an owner about to discard the structure lets its
+    // tetrahedra go as soon as the geometry has its own, before the nodes
+    // take their memory, so that the two forms of the mesh are never held.
+    nodeCount = s.pointCount();
+    buildElements(s);
+    if (s.consumable)
+        s.releaseTetrahedra();
     buildNodes(s);
     readNodeValues(s, doping);
     for (GDBImpurity* impurity : impurities)
         computeImpurityRange(*impurity);
-    buildElements(s);
-    // The geometry has its own elements now; an owner about to discard the
-    // structure lets its tetrahedra go first, so that both are never held.
-    if (s.consumable)
-        s.releaseTetrahedra();
     readRaySegments(s);
     if (options)
         readRefinementBoxes(s, options->resolutionStyle);
@@ -477,7 +479,7 @@ void GDBStructure::buildElements(KDBStructure& s)
                 continue;
             bool inside = inRange(t->region, regions.size());
             for (int32_t c : t->corners)
-                inside = inside && inRange(c, nodes.size());
+                inside = inside && inRange(c, size_t(nodeCount));
             if (inside) {
                 elementOf[i] = 0;
                 ++valid;
@@ -551,7 +553,7 @@ void GDBStructure::buildElements(KDBStructure& s)
             int64_t corner[6] = {};
             for (int k = 0; k < 6 && valid; ++k) {
                 corner[k] = int64_t(base->points[k % 3]) + perLayer * (k < 3 ? p->lowerPlane : p->upperPlane);
-                valid = inRange(corner[k], nodes.size());
+                valid = inRange(corner[k], size_t(nodeCount));
             }
             if (!valid) {
                 ++skipped;
