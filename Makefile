@@ -78,8 +78,10 @@ run: build-run
 # record-file reading, the 3D geometry build of a million-tetrahedron cube,
 # its plane cuts and isosurfaces, the painting of xy graphs of a long sweep,
 # the banded contour fill of 2D meshes up to a million triangles, the 2D
-# view's paint, pan and zoom of such a plot beside an outside library's, then a
-# batch image of the million-tetrahedron structure, end to end.
+# view's paint, pan and zoom of such a plot, then a batch image of the
+# million-tetrahedron structure, end to end; the same 2D and 3D work side by
+# side with outside libraries when their Python modules are (or can be)
+# installed.
 bench: build-run
 	@cd $(RUN_DIR) && ./bin/kdb_read_bench --dir bench-data $(BENCH_ARGS)
 	@cd $(RUN_DIR) && QT_QPA_PLATFORM=offscreen ./bin/bench_gdb_build
@@ -90,6 +92,7 @@ bench: build-run
 	@cd $(RUN_DIR) && QT_QPA_PLATFORM=offscreen ./bin/bench_mesh_layers
 	@bash scripts/bench-anchor-2d.sh $(RUN_DIR)
 	@bash scripts/bench-batch.sh $(RUN_DIR)
+	@bash scripts/bench-anchor-3d.sh $(RUN_DIR)
 
 # Every icon with its name in one picture: build/release/icons-sheet.png.
 icons-sheet: build-run

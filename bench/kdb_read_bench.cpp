@@ -36,6 +36,10 @@ const std::vector<int> kDefaultCells = {28, 44, 56};
 constexpr int kValuesPerRecord = 8;
 // Default size of each number file.
 constexpr int kDefaultNumberMegabytes = 64;
+// The goal for a structure read: its peak at most this multiple of the raw
+// arrays it holds (corners, neighbours and region of each tetrahedron, point
+// coordinates, node values).
+constexpr double kGoalPeakOverRaw = 1.5;
 
 struct Options {
     std::string dir = "bench-data";
@@ -52,6 +56,7 @@ struct Result {
     double heapMB = 0.0;   // heap held by what was read, measured after the read
     double peakMB = 0.0;   // peak resident size of the child above its start
     long long items = 0;   // elements or items read, a check against dead code
+    double rawMB = 0.0;    // the raw arrays of a structure read (0 for records)
     bool ok = false;
 };
 
@@ -105,6 +110,8 @@ Result inChild(Body body)
     int fds[2];
     if (pipe(fds) != 0)
         return {};
+    // A child that flushes would print the parent's pending lines again.
+    std::fflush(stdout);
     const pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
@@ -141,6 +148,9 @@ Result readStructure(const std::string& path, int repeat)
             r.cpu = std::min(r.cpu, cpuSeconds() - c0);
             r.heapMB = heapInUseMB() - heapBefore;
             r.items = s->tetrahedronCount();
+            const double values = double(s->KDBNodes::nodeCount()) * double(s->KDBNodes::columns.count());
+            r.rawMB = (double(s->tetrahedronCount()) * 9 * sizeof(int32_t) + double(s->pointCount()) * 3 * sizeof(double) +
+                       values * sizeof(double)) / 1e6;
             delete s;
         }
         struct rusage usage;
@@ -320,6 +330,9 @@ int main(int argc, char** argv)
         char what[64];
         std::snprintf(what, sizeof what, "cube %d (%lld tets)", cells, tetrahedra);
         printResult(what, path, r, "tet", double(tetrahedra) / 1e6);
+        if (r.ok && r.rawMB > 0)
+            std::printf("  raw arrays %.1f MB: peak %.2f x, held %.2f x (goal: peak at most %.2f x)\n", r.rawMB,
+                        r.peakMB / r.rawMB, r.heapMB / r.rawMB, kGoalPeakOverRaw);
         if (r.ok && r.items != tetrahedra)
             std::printf("  read %lld tetrahedra, expected %lld\n", r.items, tetrahedra);
         if (!o.keep)

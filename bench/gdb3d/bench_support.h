@@ -7,12 +7,14 @@
 
 #include <kdb_structure.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Zp3dBench {
 
@@ -58,6 +60,53 @@ inline std::unique_ptr<Zp3d::GDBStructure> buildCube(int cubes, const char* prog
     if (!built)
         std::fprintf(stderr, "%s: the build failed: %s\n", program, status.text());
     return std::unique_ptr<Zp3d::GDBStructure>(built);
+}
+
+// Writes the geometry's nodes, tetrahedra and node fields (values of the
+// first value set; one column per name) as a legacy binary VTK unstructured
+// grid, so that the side-by-side script runs other software on the same
+// mesh. False when the file cannot be written.
+inline bool writeLegacyVtk(const Zp3d::GDBStructure& g, const std::string& path,
+                           const std::vector<std::pair<std::string, std::vector<double>>>& fields)
+{
+    std::ofstream out(path, std::ios::binary);
+    auto bigEndian = [&](const void* p, size_t bytes) {
+        const unsigned char* b = static_cast<const unsigned char*>(p);
+        for (size_t i = bytes; i > 0; --i)
+            out.put(char(b[i - 1]));
+    };
+    auto putDouble = [&](double v) { bigEndian(&v, sizeof v); };
+    auto putInt = [&](int32_t v) { bigEndian(&v, sizeof v); };
+    size_t tetrahedra = 0;
+    for (const Zp3d::GDBElement* e : g.elements)
+        tetrahedra += e->kind() == 0;
+    out << "# vtk DataFile Version 3.0\ntetrahedral cube\nBINARY\nDATASET UNSTRUCTURED_GRID\n";
+    out << "POINTS " << g.nodes.size() << " double\n";
+    for (const Zp3d::GDBNode* n : g.nodes) {
+        putDouble(n->position.x);
+        putDouble(n->position.y);
+        putDouble(n->position.z);
+    }
+    out << "\nCELLS " << tetrahedra << " " << tetrahedra * 5 << "\n";
+    for (const Zp3d::GDBElement* e : g.elements)
+        if (e->kind() == 0) {
+            putInt(4);
+            for (int i = 0; i < 4; ++i)
+                putInt(e->node(i));
+        }
+    out << "\nCELL_TYPES " << tetrahedra << "\n";
+    constexpr int32_t kVtkTetrahedron = 10;
+    for (size_t i = 0; i < tetrahedra; ++i)
+        putInt(kVtkTetrahedron);
+    out << "\nPOINT_DATA " << g.nodes.size() << "\n";
+    for (const auto& field : fields) {
+        out << "SCALARS " << field.first << " double 1\nLOOKUP_TABLE default\n";
+        for (double v : field.second)
+            putDouble(v);
+        out << "\n";
+    }
+    out.flush();
+    return bool(out);
 }
 
 } // namespace Zp3dBench

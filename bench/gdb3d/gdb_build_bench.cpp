@@ -66,7 +66,7 @@ int runCase(int cubes, bool given)
     std::printf("  geometry kept    %8.1f MB  (%.2f x the structure)\n", after - before, (after - before) / structure);
     std::printf("  peak of the build%8.1f MB  (%.2f x the structure)\n", peak - before, (peak - before) / structure);
     std::printf("  faces %zu, edges %zu, element edges %zu\n", g->faces.size(), g->edges.size(),
-                g->regions[0]->elementEdges.size());
+                g->elementEdges(*g->regions[0]).size());
     std::fflush(stdout);
     return 0;
 }

@@ -1,10 +1,13 @@
-// bench_isosurface [CUBES]: extracts isosurfaces from the geometry database of
+// bench_isosurface [CUBES] [--vtk FILE]: extracts isosurfaces from the geometry database of
 // a generated cube of CUBES^3 unit cubes, six tetrahedra each (55 gives
 // 998,250 tetrahedra), and prints the best time of several runs and the
 // memory of one extraction. The quantity is smooth: the squared distance from
 // the cube's centre, replacing the fixture's Potential at every node, with a
 // sphere of radius 0.4 n as the surface; then the plane x = n/2 + 0.3 of the
 // Potential itself. Memory is the peak resident-set growth (see bench_gdb_cut).
+// Each time is printed beside its goal. With --vtk the cube and both fields
+// (Potential, Sphere) are written as a legacy VTK file for the side-by-side
+// script instead.
 
 #include "bench_support.h"
 
@@ -36,8 +39,12 @@ namespace {
 
 // Runs per surface; the best is reported, as the others include cache warm-up.
 constexpr int kRuns = 5;
+// The goals at 998,250 tetrahedra (milliseconds): a specialised linear-grid
+// contour extractor's times on the plane and the sphere.
+constexpr double kGoalPlaneMs = 9.9;
+constexpr double kGoalSphereMs = 12.3;
 
-void run(const char* what, const GDBStructure& g, const GDBImpurity& quantity, double value)
+void run(const char* what, const GDBStructure& g, const GDBImpurity& quantity, double value, double goalMs)
 {
     double best = 1e30;
     size_t vertices = 0, triangles = 0;
@@ -56,8 +63,8 @@ void run(const char* what, const GDBStructure& g, const GDBImpurity& quantity, d
         CIsosurfaceMesh mesh;
         mesh.Extract(g, quantity, nullptr, value);
     }
-    std::printf("  %-34s %8.1f ms   peak %+7.1f MB   %zu vertices, %zu triangles\n", what, best * 1e3,
-                statusMegabytes("VmHWM:") - before, vertices, triangles);
+    std::printf("  %-22s %8.1f ms (goal %5.1f ms)   peak %+7.1f MB   %zu vertices, %zu triangles\n", what,
+                best * 1e3, goalMs, statusMegabytes("VmHWM:") - before, vertices, triangles);
 }
 
 } // namespace
@@ -67,6 +74,11 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     Zp5d::Settings::createAll();
+    std::string vtkPath;
+    if (argc > 3 && std::strcmp(argv[2], "--vtk") == 0) {
+        vtkPath = argv[3];
+        argc = 2;
+    }
     const int cubes = Zp3dBench::cubesArgument(argc, argv, "bench_isosurface");
     if (cubes == 0)
         return 2;
@@ -78,19 +90,35 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_isosurface: the fixture has no Potential\n");
         return 1;
     }
-    std::printf("isosurfaces of a tetrahedral cube of %d^3 cubes: %zu tetrahedra, %zu nodes (one core)\n", cubes,
-                g->elements.size(), g->nodes.size());
-    const GDBImpurity& quantity = *g->impurities[size_t(potential)];
-    run("plane x = n/2 + 0.3", *g, quantity, cubes / 2 + 0.3);
-
     const double c = cubes / 2.0;
+    auto sphere = [c](const Point3d& p) { return (p.x - c) * (p.x - c) + (p.y - c) * (p.y - c) + (p.z - c) * (p.z - c); };
+    if (!vtkPath.empty()) {
+        std::vector<double> potentials, spheres;
+        for (const GDBNode* node : g->nodes) {
+            const GDBValueSet* set = node->valueSets.empty() ? nullptr : node->valueSets[0];
+            potentials.push_back(set ? set->value(potential) : 0.0);
+            spheres.push_back(sphere(node->position));
+        }
+        if (!writeLegacyVtk(*g, vtkPath, {{"Potential", potentials}, {"Sphere", spheres}})) {
+            std::fprintf(stderr, "bench_isosurface: cannot write %s\n", vtkPath.c_str());
+            return 1;
+        }
+        const double r = 0.4 * cubes;
+        std::printf("plane value %.17g, sphere value %.17g\n", cubes / 2 + 0.3, r * r);
+        return 0;
+    }
+    double load[3] = {0, 0, 0};
+    getloadavg(load, 3);
+    std::printf("isosurfaces of a tetrahedral cube of %d^3 cubes: %zu tetrahedra, %zu nodes (load average %.1f)\n",
+                cubes, g->elements.size(), g->nodes.size(), load[0]);
+    const GDBImpurity& quantity = *g->impurities[size_t(potential)];
+    run("plane x = n/2 + 0.3", *g, quantity, cubes / 2 + 0.3, kGoalPlaneMs);
+
     for (GDBNode* node : g->nodes)
         for (GDBValueSet* set : node->valueSets)
-            if (size_t(potential) < set->values.size()) {
-                const Point3d& p = node->position;
-                set->values[size_t(potential)] = (p.x - c) * (p.x - c) + (p.y - c) * (p.y - c) + (p.z - c) * (p.z - c);
-            }
+            if (size_t(potential) < set->values.size())
+                set->values[size_t(potential)] = sphere(node->position);
     const double r = 0.4 * cubes;
-    run("sphere r = 0.4 n", *g, quantity, r * r);
+    run("sphere r = 0.4 n", *g, quantity, r * r, kGoalSphereMs);
     return 0;
 }

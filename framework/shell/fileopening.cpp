@@ -178,6 +178,7 @@ CView* CAppController::openFile(const QString& path, const CommandLineOptions* o
         if (!plugin)
             return nullptr;
         view = plugin->createView(manager, 0, 0);
+        structure->consumable = true;
         if (!plugin->load(path, structure.get(), view, options, request)) {
             delete view;
             return nullptr;

@@ -69,14 +69,19 @@ KDBTetrahedra::KDBTetrahedra(int32_t capacity, int32_t isDefault)
 
 KDBTetrahedra::~KDBTetrahedra()
 {
+    releaseTetrahedra();
+    if (defaultList == this)
+        defaultList = nullptr;
+}
+
+void KDBTetrahedra::releaseTetrahedra()
+{
     for (int32_t i = 0; i < items.count(); ++i) {
         KDBTetrahedron* t = items[i];
         if (t && !t->isPlaceholder())
             delete t;
     }
-    items.clear();
-    if (defaultList == this)
-        defaultList = nullptr;
+    items.releaseStorage();
 }
 
 KDBPrism::KDBPrism(int32_t t, int32_t r, int32_t lo, int32_t hi, int32_t i, KDBPrisms* list)

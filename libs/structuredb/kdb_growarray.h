@@ -84,6 +84,8 @@ public:
             a.count = n < 0 ? 0 : n;
     }
     void clear() { a.count = 0; }
+    // Count 0 and the storage given back.
+    void releaseStorage() { a.release(); }
     void setSize(int32_t n) { a.setSize(n); }
     void reserveAtLeast(int32_t n)
     {

@@ -100,6 +100,10 @@ public:
     // points, edges or elements than announced): cut short, so what was read
     // is not the structure. Read functions then return false as well.
     bool truncated = false;
+    // Set by an owner that discards the structure as soon as a plug-in has
+    // loaded it: the plug-in may then release what it has copied, so that
+    // the two forms of a large mesh are not held at once.
+    bool consumable = false;
     // Electrode values, one per electrode name.
     KDBArray<double> electrodeValues;
     // User-defined impurities of older files: value codes and entries.

@@ -49,6 +49,8 @@ public:
     void validateTetrahedra();
     // Every corner through the map; an index beyond the map becomes -1.
     void remapCorners(const KDBIndexMap& map);
+    // Deletes every tetrahedron and gives the list's storage back; the list is empty.
+    void releaseTetrahedra();
 
     KDBArray<KDBTetrahedron*> items;
     int32_t oriented = 0;

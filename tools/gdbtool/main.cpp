@@ -196,7 +196,7 @@ void printFaces(const GDBStructure& g)
                   .arg(r->id)
                   .arg(r->faceIds.size())
                   .arg(r->edgeIds.size())
-                  .arg(r->elementEdges.size()));
+                  .arg(g.elementEdges(*r).size()));
 }
 
 // A document's table as rows of " | "-separated cells (a merged cell once).

@@ -6,6 +6,7 @@
 #include "gdb_structure.h"
 
 #include "gdb_services.h"
+#include "parallel_ranges.h"
 
 #include <kdb_deriveddoping.h>
 #include <kdb_material.h>
@@ -258,11 +259,17 @@ QKor::Error::Status GDBStructure::build(KDBStructure& s, const QString& name, co
     buildRegionsAndMaterials(s);
     KDBDerivedDoping doping;
     buildImpurities(s, doping);
+    // The elements first: an owner about to discard the structure lets its
+    // tetrahedra go as soon as the geometry has its own, before the nodes
+    // take their memory, so that the two forms of the mesh are never held.
+    nodeCount = s.pointCount();
+    buildElements(s);
+    if (s.consumable)
+        s.releaseTetrahedra();
     buildNodes(s);
     readNodeValues(s, doping);
     for (GDBImpurity* impurity : impurities)
         computeImpurityRange(*impurity);
-    buildElements(s);
     readRaySegments(s);
     if (options)
         readRefinementBoxes(s, options->resolutionStyle);
@@ -273,7 +280,7 @@ QKor::Error::Status GDBStructure::build(KDBStructure& s, const QString& name, co
     buildEdges();
     flagFeatureEdges();
     collectEdgeLists();
-    collectElementEdges();
+    elementEdgesPending = true;
     return Zp5d::Errors::success();
 }
 
@@ -456,43 +463,70 @@ void GDBStructure::buildElements(KDBStructure& s)
     int32_t skipped = 0;
 
     // Tetrahedra whose corners or region lie outside the structure are left
-    // out; the others are numbered in order. One pass over the structure's
-    // tetrahedra keeps their neighbour indices as the file gives them, and a
-    // second over the new block renumbers them when any was left out.
+    // out; the others are numbered in order. By ranges of the structure's
+    // tetrahedra in parallel: one pass marks and counts the valid ones, a
+    // second numbers them from each range's offset and a third fills the
+    // new block, keeping their neighbour indices as the file gives them;
+    // when any was left out, they are renumbered.
     std::vector<int32_t> elementOf(size_t(tetrahedronCount), -1);
-    tetrahedronBlock.reserve(size_t(tetrahedronCount));
-    std::vector<uint8_t> unknownFaces;
-    unknownFaces.reserve(size_t(tetrahedronCount));
-    for (int32_t i = 0; i < tetrahedronCount; ++i) {
-        const KDBTetrahedron* t = s.items[i];
-        if (!t)
-            continue;
-        bool valid = inRange(t->region, regions.size());
-        for (int32_t c : t->corners)
-            valid = valid && inRange(c, nodes.size());
-        if (!valid) {
-            ++skipped;
-            continue;
+    const unsigned ranges = rangeCount(size_t(tetrahedronCount));
+    std::vector<int32_t> validBefore(ranges + 1, 0), skippedIn(ranges, 0);
+    forEachRange(size_t(tetrahedronCount), ranges, [&](size_t begin, size_t end, unsigned range) {
+        int32_t valid = 0, left = 0;
+        for (size_t i = begin; i < end; ++i) {
+            const KDBTetrahedron* t = s.items[int32_t(i)];
+            if (!t)
+                continue;
+            bool inside = inRange(t->region, regions.size());
+            for (int32_t c : t->corners)
+                inside = inside && inRange(c, size_t(nodeCount));
+            if (inside) {
+                elementOf[i] = 0;
+                ++valid;
+            } else {
+                ++left;
+            }
         }
-        elementOf[size_t(i)] = int32_t(tetrahedronBlock.size());
-        tetrahedronBlock.emplace_back(int32_t(tetrahedronBlock.size()), t->region);
-        GDBTetrahedron& element = tetrahedronBlock.back();
-        std::copy(t->corners, t->corners + 4, element.nodes);
-        uint8_t unknown = 0;
-        for (int k = 0; k < 4; ++k) {
-            const int32_t nb = t->neighbours[k];
-            if (nb == -1)
-                unknown |= uint8_t(1u << k);
-            else if (nb >= 0 && nb < tetrahedronCount)
-                element.neighbours[k] = nb;
-        }
-        unknownFaces.push_back(unknown);
+        validBefore[range + 1] = valid;
+        skippedIn[range] = left;
+    });
+    for (unsigned r = 0; r < ranges; ++r) {
+        validBefore[r + 1] += validBefore[r];
+        skipped += skippedIn[r];
     }
+    const size_t valid = size_t(validBefore[ranges]);
+    tetrahedronBlock.resize(valid);
+    std::vector<uint8_t> unknownFaces(valid, 0);
+    forEachRange(size_t(tetrahedronCount), ranges, [&](size_t begin, size_t end, unsigned range) {
+        int32_t next = validBefore[range];
+        for (size_t i = begin; i < end; ++i) {
+            if (elementOf[i] < 0)
+                continue;
+            const KDBTetrahedron* t = s.items[int32_t(i)];
+            elementOf[i] = next;
+            GDBTetrahedron& element = tetrahedronBlock[size_t(next)];
+            element.elementIdField = next;
+            element.regionField = t->region;
+            std::copy(t->corners, t->corners + 4, element.nodes);
+            uint8_t unknown = 0;
+            for (int k = 0; k < 4; ++k) {
+                const int32_t nb = t->neighbours[k];
+                if (nb == -1)
+                    unknown |= uint8_t(1u << k);
+                else if (nb >= 0 && nb < tetrahedronCount)
+                    element.neighbours[k] = nb;
+            }
+            unknownFaces[size_t(next)] = unknown;
+            ++next;
+        }
+    });
     if (tetrahedronBlock.size() != size_t(tetrahedronCount))
-        for (GDBTetrahedron& element : tetrahedronBlock)
-            for (int32_t& nb : element.neighbours)
-                if (nb >= 0)
-                    nb = elementOf[size_t(nb)];
+        forEachRange(valid, rangeCount(valid), [&](size_t begin, size_t end, unsigned) {
+            for (size_t e = begin; e < end; ++e)
+                for (int32_t& nb : tetrahedronBlock[e].neighbours)
+                    if (nb >= 0)
+                        nb = elementOf[size_t(nb)];
+        });
     linkTetrahedra(tetrahedronBlock, unknownFaces);
     for (GDBTetrahedron& element : tetrahedronBlock)
         elements.push_back(&element);
@@ -519,7 +553,7 @@ void GDBStructure::buildElements(KDBStructure& s)
             int64_t corner[6] = {};
             for (int k = 0; k < 6 && valid; ++k) {
                 corner[k] = int64_t(base->points[k % 3]) + perLayer * (k < 3 ? p->lowerPlane : p->upperPlane);
-                valid = inRange(corner[k], nodes.size());
+                valid = inRange(corner[k], size_t(nodeCount));
             }
             if (!valid) {
                 ++skipped;

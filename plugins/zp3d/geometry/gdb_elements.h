@@ -38,6 +38,8 @@ public:
 
 class GDBTetrahedron : public GDBElement {
 public:
+    // Without id and region: for a block that is filled afterwards.
+    GDBTetrahedron() : GDBTetrahedron(-1, -1) {}
     GDBTetrahedron(int32_t elementId, int32_t elementRegion) : elementIdField(elementId), regionField(elementRegion) {}
 
     int kind() const override { return 0; }

@@ -5,6 +5,7 @@
 // step is a counting pass, a sort of small buckets or one sort of the few
 // surface edges: linear in the mesh.
 #include "gdb_structure.h"
+#include "parallel_ranges.h"
 
 #include <kdb_structure.h>
 
@@ -308,13 +309,34 @@ void GDBStructure::buildPrismRegionFaces(KDBStructure& s, int32_t k, int32_t fir
 
 void GDBStructure::buildElementFaces()
 {
-    for (const GDBRegion* region : regions)
-        for (int32_t id : region->elementIds) {
-            const GDBElement* e = elements[size_t(id)];
-            for (int i = 0; i < e->faceCount(); ++i) {
-                const int32_t nb = e->neighbour(i);
-                if (nb >= 0 && elements[size_t(nb)]->region() == e->region())
-                    continue;
+    // The sides without a neighbour of the same region are found by element
+    // ranges in parallel, each range keeping its own list; the faces are made
+    // from the lists in order, so they come region by region, element by
+    // element, as from one pass.
+    struct Side {
+        int32_t element;
+        int32_t face;
+    };
+    std::vector<std::vector<Side>> found;
+    for (const GDBRegion* region : regions) {
+        const std::vector<int32_t>& ids = region->elementIds;
+        const unsigned ranges = rangeCount(ids.size());
+        found.assign(ranges, {});
+        forEachRange(ids.size(), ranges, [&](size_t begin, size_t end, unsigned range) {
+            std::vector<Side>& sides = found[range];
+            for (size_t k = begin; k < end; ++k) {
+                const GDBElement* e = elements[size_t(ids[k])];
+                for (int i = 0; i < e->faceCount(); ++i) {
+                    const int32_t nb = e->neighbour(i);
+                    if (nb < 0 || elements[size_t(nb)]->region() != e->region())
+                        sides.push_back(Side{ids[k], i});
+                }
+            }
+        });
+        for (const std::vector<Side>& sides : found)
+            for (const Side& side : sides) {
+                const GDBElement* e = elements[size_t(side.element)];
+                const int i = side.face;
                 if (e->kind() == 0) {
                     const int* f = kTetrahedronFaceNodes[i];
                     addTriangleFace(e->node(f[0]), e->node(f[1]), e->node(f[2]), e->region(), e->id());
@@ -326,7 +348,7 @@ void GDBStructure::buildElementFaces()
                     addTriangleFace(e->node(f[0]), e->node(f[1]), e->node(f[2]), e->region(), e->id());
                 }
             }
-        }
+    }
 }
 
 void GDBStructure::collectRegionFaces() { appendByCount(regions, faces, &GDBRegion::faceIds, faceRegion); }
@@ -470,6 +492,24 @@ void GDBStructure::collectElementEdges()
     for (size_t n = 0; n < nodes.size(); ++n)
         for (int32_t i = start[n]; i < end[n]; ++i)
             regions[size_t(entries[size_t(i)].region)]->elementEdges.push_back({int32_t(n), entries[size_t(i)].high});
+}
+
+void GDBStructure::requireElementEdges() const
+{
+    if (!elementEdgesPending.load(std::memory_order_acquire))
+        return;
+    std::lock_guard<std::mutex> lock(elementEdgesMutex);
+    if (!elementEdgesPending.load(std::memory_order_relaxed))
+        return;
+    // Only the regions' edge lists change, and no reader sees them before the flag drops.
+    const_cast<GDBStructure*>(this)->collectElementEdges();
+    elementEdgesPending.store(false, std::memory_order_release);
+}
+
+const std::vector<std::pair<int32_t, int32_t>>& GDBStructure::elementEdges(const GDBRegion& region) const
+{
+    requireElementEdges();
+    return region.elementEdges;
 }
 
 } // namespace Zp3d

@@ -79,6 +79,8 @@ GDBStructure::~GDBStructure()
 
 GDBStructure* GDBStructure::clone(const GDBStructure& source, Zp5d::Journal::CJournal*)
 {
+    // The copy gets the edge lists made; it has no build to leave them to.
+    source.requireElementEdges();
     auto* copy = new GDBStructure;
     copy->title = source.title;
     copy->subtitle = source.subtitle;

@@ -13,7 +13,9 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -85,6 +87,13 @@ public:
     void collectEdgeLists();
     void collectElementEdges();
 
+    // The region's distinct element edges (its elementEdges). A build leaves
+    // them to the first request: only the element and volume meshes draw
+    // them, and at a million elements they cost a fifth of the build. Safe
+    // from any thread.
+    const std::vector<std::pair<int32_t, int32_t>>& elementEdges(const GDBRegion& region) const;
+    void requireElementEdges() const;
+
     // The five information documents, built on first request and kept.
     QTextDocument* parameterInfo();
     QTextDocument* biasInfo();
@@ -144,6 +153,9 @@ private:
     // the build. Elements added one by one (a copy's) are owned one by one.
     std::vector<GDBTetrahedron> tetrahedronBlock;
     std::vector<GDBPrism> prismBlock;
+    // Set by a build until the element edges are made.
+    mutable std::atomic<bool> elementEdgesPending{false};
+    mutable std::mutex elementEdgesMutex;
 
     void readTexts(KDBStructure& structure, const QString& fileName);
     void readJunkParameters(KDBStructure& structure);

@@ -2,10 +2,10 @@
 
 #include "gdb_services.h"
 #include "gdb_structure.h"
+#include "parallel_ranges.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace Zp3d {
 
@@ -23,12 +23,13 @@ const int* faceNodes(const GDBElement& element, int face)
     return element.kind() == 0 ? kTetrahedronFaceNodes[face] : kPrismFaceNodes[face];
 }
 
-bool pointOnFaces(const GDBStructure& structure, const GDBElement& element, const std::vector<int>& faces,
-                  const Point3d& p)
+// Whether the point lies in the plane of one of the element's local faces
+// whose bits are set in faces.
+bool pointOnFaces(const GDBStructure& structure, const GDBElement& element, uint32_t faces, const Point3d& p)
 {
     const int count = element.faceCount();
-    for (int f : faces) {
-        if (f < 0 || f >= count)
+    for (int f = 0; f < count; ++f) {
+        if (!(faces & (1u << f)))
             continue;
         const int* local = faceNodes(element, f);
         const Point3d& a = structure.nodes[size_t(element.node(local[0]))]->position;
@@ -51,6 +52,15 @@ bool pointOnFaces(const GDBStructure& structure, const GDBElement& element, cons
     return false;
 }
 
+uint32_t faceMask(const GDBElement& element, const std::vector<int>& faces)
+{
+    uint32_t mask = 0;
+    for (int f : faces)
+        if (f >= 0 && f < element.faceCount())
+            mask |= 1u << f;
+    return mask;
+}
+
 IsoSide classify(double value, double isoValue)
 {
     const double d = value - isoValue;
@@ -61,15 +71,14 @@ IsoSide classify(double value, double isoValue)
     return IsoSide::On;
 }
 
-// Float bits with -0 taken as +0, so that the two zeros are one vertex as
-// they are one value.
-uint32_t keyBits(float f)
+// Float equality: -0 and +0 are one vertex as they are one value.
+bool sameVertex(const IsoVertex& a, const IsoVertex& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+// The node array of a tetrahedron or prism.
+const int32_t* elementNodes(const GDBElement& element)
 {
-    if (f == 0.0f)
-        return 0;
-    uint32_t bits;
-    std::memcpy(&bits, &f, sizeof bits);
-    return bits;
+    return element.kind() == 0 ? static_cast<const GDBTetrahedron&>(element).nodes
+                               : static_cast<const GDBPrism&>(element).nodes;
 }
 
 } // namespace
@@ -77,13 +86,13 @@ uint32_t keyBits(float f)
 bool GDBStructure::isPointOnTetrahedronFaces(const GDBElement& element, const std::vector<int>& faces,
                                              const Point3d& point) const
 {
-    return pointOnFaces(*this, element, faces, point);
+    return pointOnFaces(*this, element, faceMask(element, faces), point);
 }
 
 bool GDBStructure::isPointOnPrismFaces(const GDBElement& element, const std::vector<int>& faces,
                                        const Point3d& point) const
 {
-    return pointOnFaces(*this, element, faces, point);
+    return pointOnFaces(*this, element, faceMask(element, faces), point);
 }
 
 double isoNodeValue(double raw, bool logarithmic, double logZero)
@@ -115,22 +124,11 @@ void GDBPrismSplitTetrahedra(const GDBElement& prism, int out[12])
         out[i] = r[pattern[i]];
 }
 
-size_t CIsosurfaceMesh::KeyHash::operator()(const Key& k) const
+uint32_t CIsosurfaceMesh::AddVertex(double x, double y, double z)
 {
-    uint64_t h = k.x;
-    h = h * 0x9E3779B97F4A7C15ull ^ k.y;
-    h = h * 0x9E3779B97F4A7C15ull ^ k.z;
-    return size_t(h ^ (h >> 29));
-}
-
-int CIsosurfaceMesh::FindOrAddVertex(double x, double y, double z)
-{
-    const IsoVertex v{float(x), float(y), float(z)};
-    const Key key{keyBits(v.x), keyBits(v.y), keyBits(v.z)};
-    const auto inserted = mVertexIndex.emplace(key, int(mVertices.size()));
-    if (inserted.second)
-        mVertices.push_back(v);
-    return inserted.first->second;
+    mVertices.push_back(IsoVertex{float(x), float(y), float(z)});
+    mBoundary.push_back(0);
+    return uint32_t(mVertices.size() - 1);
 }
 
 void CIsosurfaceMesh::AddTriangle(uint32_t a, uint32_t b, uint32_t c)
@@ -150,44 +148,71 @@ void CIsosurfaceMesh::AddTriangle(uint32_t a, uint32_t b, uint32_t c)
     mTriangles.push_back(IsosurfaceTriangle{a, b, c, nx, ny, nz});
 }
 
-int CIsosurfaceMesh::valueSetSlot(const GDBStructure& structure, int32_t node, int32_t region) const
+void CIsosurfaceMesh::markBoundary(const GDBStructure& structure, const GDBElement& element, uint32_t faces,
+                                   uint32_t vertex, double x, double y, double z)
 {
-    if (node < 0 || size_t(node) >= structure.nodes.size() || region < 0)
-        return -1;
-    // The flat copy of the sets' regions spares a pointer chase per node.
-    for (uint32_t k = mSlotStart[size_t(node)], end = mSlotStart[size_t(node) + 1]; k < end; ++k)
-        if (mSlotRegion[k] == region)
-            return int(k);
-    return -1;
+    if (!faces || mBoundary[vertex])
+        return; // marking again changes nothing
+    if (pointOnFaces(structure, element, faces, Point3d{x, y, z}))
+        mBoundary[vertex] = 1;
 }
 
-void CIsosurfaceMesh::markBoundary(const GDBStructure& structure, const GDBElement& element,
-                                   const std::vector<int>& faces, int vertex, double x, double y, double z)
+uint32_t CIsosurfaceMesh::nodeVertex(const GDBStructure& structure, const GDBElement& element, uint32_t boundaryFaces,
+                                     int32_t node)
 {
-    if (mBoundary.size() < mVertices.size())
-        mBoundary.resize(mVertices.size(), 0);
-    if (mBoundary[size_t(vertex)])
-        return; // inserting again changes nothing
-    const Point3d p{x, y, z};
-    const bool on = element.kind() == 0 ? structure.isPointOnTetrahedronFaces(element, faces, p)
-                                        : structure.isPointOnPrismFaces(element, faces, p);
-    if (on)
-        mBoundary[size_t(vertex)] = 1;
-}
-
-void CIsosurfaceMesh::AddTetrahedron(const GDBStructure& structure, const GDBElement& element, const int nodes[4],
-                                     const std::vector<int>& boundaryFaces)
-{
-    const int32_t region = element.region();
-    int slot[4];
-    int32_t global[4];
-    const GDBNode* node[4];
-    for (int i = 0; i < 4; ++i) {
-        global[i] = element.node(nodes[i]);
-        slot[i] = valueSetSlot(structure, global[i], region);
-        node[i] = slot[i] >= 0 ? structure.nodes[size_t(global[i])] : nullptr;
+    const Point3d& x = structure.nodes[size_t(node)]->position;
+    int32_t entry = mFirstEdgeVertex[size_t(node)];
+    while (entry >= 0 && mEdgeVertices[size_t(entry)].higher != node)
+        entry = mEdgeVertices[size_t(entry)].next;
+    uint32_t v;
+    if (entry >= 0) {
+        v = mEdgeVertices[size_t(entry)].vertex;
+    } else {
+        v = AddVertex(x.x, x.y, x.z);
+        mEdgeVertices.push_back(EdgeVertex{node, v, mFirstEdgeVertex[size_t(node)]});
+        mFirstEdgeVertex[size_t(node)] = int32_t(mEdgeVertices.size() - 1);
     }
+    markBoundary(structure, element, boundaryFaces, v, x.x, x.y, x.z);
+    return v;
+}
 
+uint32_t CIsosurfaceMesh::crossingVertex(const GDBStructure& structure, const GDBElement& element,
+                                         uint32_t boundaryFaces, int32_t nodeP, int slotP, int32_t nodeQ, int slotQ)
+{
+    // From p to q as the element lists them: the first element to reach the
+    // edge places its vertex, and another finds it when it computes the same
+    // floats (the same values; the other region's values may differ).
+    const Point3d& xp = structure.nodes[size_t(nodeP)]->position;
+    const Point3d& xq = structure.nodes[size_t(nodeQ)]->position;
+    const double vp = mSlotValue[size_t(slotP)], vq = mSlotValue[size_t(slotQ)];
+    const double t = (mIsoValue - vp) / (vq - vp);
+    const double x = xp.x + (xq.x - xp.x) * t;
+    const double y = xp.y + (xq.y - xp.y) * t;
+    const double z = xp.z + (xq.z - xp.z) * t;
+    const IsoVertex here{float(x), float(y), float(z)};
+    const int32_t lower = std::min(nodeP, nodeQ), higher = std::max(nodeP, nodeQ);
+    int32_t entry = mFirstEdgeVertex[size_t(lower)];
+    while (entry >= 0) {
+        const EdgeVertex& known = mEdgeVertices[size_t(entry)];
+        if (known.higher == higher && sameVertex(mVertices[known.vertex], here))
+            break;
+        entry = known.next;
+    }
+    uint32_t v;
+    if (entry >= 0) {
+        v = mEdgeVertices[size_t(entry)].vertex;
+    } else {
+        v = AddVertex(x, y, z);
+        mEdgeVertices.push_back(EdgeVertex{higher, v, mFirstEdgeVertex[size_t(lower)]});
+        mFirstEdgeVertex[size_t(lower)] = int32_t(mEdgeVertices.size() - 1);
+    }
+    markBoundary(structure, element, boundaryFaces, v, x, y, z);
+    return v;
+}
+
+void CIsosurfaceMesh::addTetrahedron(const GDBStructure& structure, const GDBElement& element,
+                                     const int32_t global[4], const int slot[4], uint32_t boundaryFaces)
+{
     int crossing[6];
     int crossingCount = 0;
     for (int e = 0; e < 6; ++e) {
@@ -209,35 +234,18 @@ void CIsosurfaceMesh::AddTetrahedron(const GDBStructure& structure, const GDBEle
     if (!triangle && !quad)
         return;
 
-    auto valueOf = [&](int i) {
-        const GDBValueSet* set = node[i]->valueSets[size_t(slot[i]) - mSlotStart[size_t(global[i])]];
-        return isoNodeValue(set->value(mQuantityIndex), mLogarithmic, mLogZero);
-    };
-    auto crossingVertex = [&](int e) {
+    auto vertexOn = [&](int e) {
         const int p = TetrahedronEdges[e][0], q = TetrahedronEdges[e][1];
-        const Point3d& xp = node[p]->position;
-        const Point3d& xq = node[q]->position;
-        const double vp = valueOf(p), vq = valueOf(q);
-        const double t = (mIsoValue - vp) / (vq - vp);
-        const double x = xp.x + (xq.x - xp.x) * t;
-        const double y = xp.y + (xq.y - xp.y) * t;
-        const double z = xp.z + (xq.z - xp.z) * t;
-        const int v = FindOrAddVertex(x, y, z);
-        markBoundary(structure, element, boundaryFaces, v, x, y, z);
-        return uint32_t(v);
+        return crossingVertex(structure, element, boundaryFaces, global[p], slot[p], global[q], slot[q]);
     };
 
     if (triangle) {
         uint32_t t[3];
         int k = 0;
-        for (int i = 0; i < onCount; ++i) {
-            const Point3d& x = node[on[i]]->position;
-            const int v = FindOrAddVertex(x.x, x.y, x.z);
-            markBoundary(structure, element, boundaryFaces, v, x.x, x.y, x.z);
-            t[k++] = uint32_t(v);
-        }
+        for (int i = 0; i < onCount; ++i)
+            t[k++] = nodeVertex(structure, element, boundaryFaces, global[on[i]]);
         for (int i = 0; i < crossingCount; ++i)
-            t[k++] = crossingVertex(crossing[i]);
+            t[k++] = vertexOn(crossing[i]);
         AddTriangle(t[0], t[1], t[2]);
         return;
     }
@@ -271,18 +279,9 @@ void CIsosurfaceMesh::AddTetrahedron(const GDBStructure& structure, const GDBEle
             order[3] = crossing[i];
     uint32_t t[4];
     for (int i = 0; i < 4; ++i)
-        t[i] = crossingVertex(order[i]);
+        t[i] = vertexOn(order[i]);
     AddTriangle(t[0], t[1], t[2]);
     AddTriangle(t[0], t[2], t[3]);
-}
-
-void CIsosurfaceMesh::AddPrism(const GDBStructure& structure, const GDBElement& element,
-                               const std::vector<int>& boundaryFaces)
-{
-    int split[12];
-    GDBPrismSplitTetrahedra(element, split);
-    for (int k = 0; k < 3; ++k)
-        AddTetrahedron(structure, element, split + 4 * k, boundaryFaces);
 }
 
 void CIsosurfaceMesh::Extract(const GDBStructure& structure, const GDBImpurity& quantity, const GDBMaterial* group,
@@ -293,23 +292,39 @@ void CIsosurfaceMesh::Extract(const GDBStructure& structure, const GDBImpurity& 
     mLogZero = mLogarithmic ? preferenceLogZero() : 0.0;
     mIsoValue = isoValue;
 
-    // 1. Every value set of every node, once.
+    // 1. Every value set of every node, once: its region, compared value and
+    // side; and per node its one set's region and side (most nodes have one).
     const size_t nodeCount = structure.nodes.size();
+    const unsigned nodeRanges = rangeCount(nodeCount);
     mSlotStart.assign(nodeCount + 1, 0);
+    forEachRange(nodeCount, nodeRanges, [&](size_t begin, size_t end, unsigned) {
+        for (size_t i = begin; i < end; ++i)
+            mSlotStart[i + 1] = uint32_t(structure.nodes[i]->valueSets.size());
+    });
     for (size_t i = 0; i < nodeCount; ++i)
-        mSlotStart[i + 1] = mSlotStart[i] + uint32_t(structure.nodes[i]->valueSets.size());
-    mSides.assign(mSlotStart[nodeCount], IsoSide::On);
+        mSlotStart[i + 1] += mSlotStart[i];
+    const size_t slotCount = mSlotStart[nodeCount];
+    mSides.assign(slotCount, IsoSide::On);
     // A missing set takes no region, so no element finds it.
-    mSlotRegion.assign(mSlotStart[nodeCount], -1);
-    for (size_t i = 0; i < nodeCount; ++i) {
-        const std::vector<GDBValueSet*>& sets = structure.nodes[i]->valueSets;
-        for (size_t k = 0; k < sets.size(); ++k)
-            if (sets[k]) {
-                mSlotRegion[mSlotStart[i] + k] = sets[k]->region;
-                mSides[mSlotStart[i] + k] =
-                    classify(isoNodeValue(sets[k]->value(mQuantityIndex), mLogarithmic, mLogZero), isoValue);
-            }
-    }
+    mSlotRegion.assign(slotCount, -1);
+    mSlotValue.assign(slotCount, 0.0);
+    mNodeSides.assign(nodeCount, NodeSide{-1, 0});
+    forEachRange(nodeCount, nodeRanges, [&](size_t begin, size_t end, unsigned) {
+        for (size_t i = begin; i < end; ++i) {
+            const std::vector<GDBValueSet*>& sets = structure.nodes[i]->valueSets;
+            for (size_t k = 0; k < sets.size(); ++k)
+                if (sets[k]) {
+                    const size_t slot = mSlotStart[i] + k;
+                    mSlotRegion[slot] = sets[k]->region;
+                    mSlotValue[slot] = isoNodeValue(sets[k]->value(mQuantityIndex), mLogarithmic, mLogZero);
+                    mSides[slot] = classify(mSlotValue[slot], isoValue);
+                }
+            if (sets.size() == 1)
+                mNodeSides[i] = NodeSide{mSlotRegion[mSlotStart[i]], uint8_t(mSides[mSlotStart[i]])};
+            else if (sets.size() > 1)
+                mNodeSides[i] = NodeSide{kSeveralSets, 0};
+        }
+    });
 
     // Regions of the group as a flag table.
     std::vector<uint8_t> inGroup;
@@ -319,48 +334,96 @@ void CIsosurfaceMesh::Extract(const GDBStructure& structure, const GDBImpurity& 
             if (r >= 0 && size_t(r) < inGroup.size())
                 inGroup[size_t(r)] = 1;
     }
+    auto slotOf = [&](int32_t node, int32_t region) {
+        return node < 0 || size_t(node) >= nodeCount || region < 0 ? -1 : valueSetSlot(node, region);
+    };
 
-    // 2. The elements in order.
-    std::vector<int> boundaryFaces;
+    // 2. The elements the surface meets: those with a node on it or nodes on
+    // both sides (few), found by ranges in parallel and kept in order with
+    // their faces on a region boundary.
     const size_t elementCount = structure.elements.size();
-    for (size_t e = 0; e < elementCount; ++e) {
-        const GDBElement& element = *structure.elements[e];
-        const int32_t region = element.region();
-        if (group && (region < 0 || size_t(region) >= inGroup.size() || !inGroup[size_t(region)]))
-            continue;
-        const int kind = element.kind();
-        if (kind != 0 && kind != 1)
-            continue;
-        // An element whose nodes all lie strictly on one side makes nothing;
-        // most elements are such, so look at their sides before anything else.
-        const int nodeTotal = kind == 0 ? 4 : 6;
-        bool below = false, above = false, onSurface = false;
-        for (int i = 0; i < nodeTotal; ++i) {
-            const int s = valueSetSlot(structure, element.node(i), region);
-            if (s < 0)
+    const unsigned ranges = rangeCount(elementCount);
+    // Each with its local faces on a region boundary (a bit per face).
+    struct Met {
+        uint32_t element;
+        uint32_t boundaryFaces;
+    };
+    std::vector<std::vector<Met>> met(ranges);
+    forEachRange(elementCount, ranges, [&](size_t begin, size_t end, unsigned range) {
+        std::vector<Met>& list = met[range];
+        for (size_t e = begin; e < end; ++e) {
+            const GDBElement& element = *structure.elements[e];
+            const int32_t region = element.region();
+            if (region < 0 || (group && (size_t(region) >= inGroup.size() || !inGroup[size_t(region)])))
+                continue; // no value set has a negative region
+            const int kind = element.kind();
+            if (kind != 0 && kind != 1)
                 continue;
-            const IsoSide side = mSides[size_t(s)];
-            below = below || side == IsoSide::Below;
-            above = above || side == IsoSide::Above;
-            onSurface = onSurface || side == IsoSide::On;
+            const int32_t* nodes = kind == 0 ? static_cast<const GDBTetrahedron&>(element).nodes
+                                             : static_cast<const GDBPrism&>(element).nodes;
+            unsigned sides = 0; // bit per IsoSide
+            for (int i = 0, n = kind == 0 ? 4 : 6; i < n; ++i) {
+                const int32_t node = nodes[i];
+                if (node < 0 || size_t(node) >= nodeCount)
+                    continue;
+                const NodeSide one = mNodeSides[size_t(node)];
+                if (one.region == region) {
+                    sides |= 1u << one.side;
+                } else if (one.region == kSeveralSets) {
+                    const int s = slotOf(node, region);
+                    if (s >= 0)
+                        sides |= 1u << unsigned(mSides[size_t(s)]);
+                }
+            }
+            const unsigned below = 1u << unsigned(IsoSide::Below), above = 1u << unsigned(IsoSide::Above);
+            if (!(sides & (1u << unsigned(IsoSide::On))) && !((sides & below) && (sides & above)))
+                continue;
+            uint32_t boundaryFaces = 0;
+            for (int f = 0, faces = element.faceCount(); f < faces; ++f) {
+                const int32_t n = element.neighbour(f);
+                if (n < 0 || size_t(n) >= elementCount || structure.elements[size_t(n)]->region() != region)
+                    boundaryFaces |= 1u << f;
+            }
+            list.push_back(Met{uint32_t(e), boundaryFaces});
         }
-        if (!onSurface && !(below && above))
-            continue;
+    });
 
-        boundaryFaces.clear();
-        const int faces = element.faceCount();
-        for (int f = 0; f < faces; ++f) {
-            const int32_t n = element.neighbour(f);
-            if (n < 0 || size_t(n) >= elementCount || structure.elements[size_t(n)]->region() != region)
-                boundaryFaces.push_back(f);
+    // 3. Those elements in order, on this thread: vertices are numbered as they are found.
+    size_t metCount = 0;
+    for (const std::vector<Met>& list : met)
+        metCount += list.size();
+    mFirstEdgeVertex.assign(nodeCount, -1);
+    mEdgeVertices.clear();
+    mEdgeVertices.reserve(metCount * 2);
+    mVertices.reserve(metCount * 2);
+    mBoundary.reserve(metCount * 2);
+    mTriangles.reserve(metCount * 2);
+    for (const std::vector<Met>& list : met)
+        for (const Met& found : list) {
+            const GDBElement& element = *structure.elements[found.element];
+            const int32_t region = element.region();
+            const uint32_t boundaryFaces = found.boundaryFaces;
+            const int32_t* nodes = elementNodes(element);
+            int32_t global[4];
+            int slot[4];
+            if (element.kind() == 0) {
+                for (int i = 0; i < 4; ++i) {
+                    global[i] = nodes[i];
+                    slot[i] = slotOf(nodes[i], region);
+                }
+                addTetrahedron(structure, element, global, slot, boundaryFaces);
+                continue;
+            }
+            int split[12];
+            GDBPrismSplitTetrahedra(element, split);
+            for (int k = 0; k < 3; ++k) {
+                for (int i = 0; i < 4; ++i) {
+                    global[i] = nodes[split[4 * k + i]];
+                    slot[i] = slotOf(global[i], region);
+                }
+                addTetrahedron(structure, element, global, slot, boundaryFaces);
+            }
         }
-        if (kind == 0) {
-            static const int kIdentity[4] = {0, 1, 2, 3};
-            AddTetrahedron(structure, element, kIdentity, boundaryFaces);
-        } else {
-            AddPrism(structure, element, boundaryFaces);
-        }
-    }
 }
 
 void CIsosurfaceMesh::BuildOutlineEdges(std::vector<IsosurfaceEdge>& edges) const

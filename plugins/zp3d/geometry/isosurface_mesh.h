@@ -4,12 +4,13 @@
 // after a split into three tetrahedra that agrees across shared quad faces.
 // Each tetrahedron is examined through the edges the surface crosses and the
 // nodes that lie on it (in a fixed order that decides vertex order and so the
-// side of every normal), never through a table of cases. Vertices are shared
-// where their float coordinates are identical.
+// side of every normal), never through a table of cases. A vertex is shared
+// by every element that finds it on the same mesh edge (or node) at the same
+// float coordinates; the search goes by the edge's lower node, never by a
+// hash of the coordinates.
 
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 namespace Zp3d {
@@ -75,13 +76,8 @@ public:
     // boundary; for junctions.
     void BuildOutlineEdges(std::vector<IsosurfaceEdge>& edges) const;
 
-    // The per-element steps; boundaryFaces are the element's local faces on
-    // a region boundary, nodes the four local nodes of the tetrahedron.
-    void AddTetrahedron(const GDBStructure& structure, const GDBElement& element, const int nodes[4],
-                        const std::vector<int>& boundaryFaces);
-    void AddPrism(const GDBStructure& structure, const GDBElement& element, const std::vector<int>& boundaryFaces);
-
-    int FindOrAddVertex(double x, double y, double z);
+    // A new vertex at the point (as floats); no search.
+    uint32_t AddVertex(double x, double y, double z);
     void AddTriangle(uint32_t a, uint32_t b, uint32_t c);
 
     const std::vector<IsoVertex>& vertices() const { return mVertices; }
@@ -91,31 +87,54 @@ public:
     bool isBoundaryVertex(uint32_t index) const { return index < mBoundary.size() && mBoundary[index] != 0; }
 
 private:
-    struct Key {
-        uint32_t x, y, z;
-        bool operator==(const Key& o) const { return x == o.x && y == o.y && z == o.z; }
-    };
-    struct KeyHash {
-        std::size_t operator()(const Key& k) const;
+    // A vertex already made on the edge from a lower node to higher (higher
+    // == lower: the node itself); next is the lower node's next entry or -1.
+    struct EdgeVertex {
+        int32_t higher;
+        uint32_t vertex;
+        int32_t next;
     };
 
-    // The side and value of the first value set of a node in a region; -1 when none.
-    int valueSetSlot(const GDBStructure& structure, int32_t node, int32_t region) const;
-    void markBoundary(const GDBStructure& structure, const GDBElement& element, const std::vector<int>& faces,
-                      int vertex, double x, double y, double z);
+    // The value-set slot of a node in a region (the first of equals); -1 when none.
+    int valueSetSlot(int32_t node, int32_t region) const
+    {
+        for (uint32_t k = mSlotStart[size_t(node)], end = mSlotStart[size_t(node) + 1]; k < end; ++k)
+            if (mSlotRegion[k] == region)
+                return int(k);
+        return -1;
+    }
+    void addTetrahedron(const GDBStructure& structure, const GDBElement& element, const int32_t global[4],
+                        const int slot[4], uint32_t boundaryFaces);
+    uint32_t nodeVertex(const GDBStructure& structure, const GDBElement& element, uint32_t boundaryFaces,
+                        int32_t node);
+    uint32_t crossingVertex(const GDBStructure& structure, const GDBElement& element, uint32_t boundaryFaces,
+                            int32_t nodeP, int slotP, int32_t nodeQ, int slotQ);
+    void markBoundary(const GDBStructure& structure, const GDBElement& element, uint32_t faces, uint32_t vertex,
+                      double x, double y, double z);
 
-    // Per extraction: the quantity and the value sets' sides, kept flat by
-    // the position of each set (first set of node i at mSlotStart[i]).
+    // Per extraction: the quantity and, flat by the position of each value
+    // set (first set of node i at mSlotStart[i]), its region, compared value and side.
     int32_t mQuantityIndex = 0;
     bool mLogarithmic = false;
     double mLogZero = 0.0;
     double mIsoValue = 0.0;
     std::vector<uint32_t> mSlotStart;
     std::vector<int32_t> mSlotRegion;
+    std::vector<double> mSlotValue;
     std::vector<IsoSide> mSides;
+    // Per node the region and side of its one value set; region -1 without a
+    // set, kSeveralSets with more (then the slots decide).
+    struct NodeSide {
+        int32_t region;
+        uint8_t side;
+    };
+    static constexpr int32_t kSeveralSets = INT32_MIN;
+    std::vector<NodeSide> mNodeSides;
+    // The vertices found so far, chained by the lower node of their edge.
+    std::vector<int32_t> mFirstEdgeVertex;
+    std::vector<EdgeVertex> mEdgeVertices;
 
     std::vector<uint8_t> mBoundary; // per vertex: on a region-boundary face
-    std::unordered_map<Key, int, KeyHash> mVertexIndex;
     std::vector<IsoVertex> mVertices;
     std::vector<IsosurfaceTriangle> mTriangles;
 };

@@ -105,7 +105,7 @@ void CRenderRegion::addFaceMesh(const GDBStructure& g, const GDBRegion& region, 
 
 void CRenderRegion::addElementMesh(const GDBStructure& g, const GDBRegion& region, const QColor& colour)
 {
-    line->addChunk(plainSegments(g, region.elementEdges.size(),
+    line->addChunk(plainSegments(g, g.elementEdges(region).size(),
                                  [&](auto visit) { forEachElementEdge(g, region, nullptr, visit); }),
                    colour, preferenceMeshWidth());
 }
@@ -113,7 +113,7 @@ void CRenderRegion::addElementMesh(const GDBStructure& g, const GDBRegion& regio
 void CRenderRegion::addVolumeMesh(const GDBStructure& g, const GDBRegion& region, const QColor& colour,
                                   const MeshCylinder& cylinder)
 {
-    line->addChunk(plainSegments(g, region.elementEdges.size(),
+    line->addChunk(plainSegments(g, g.elementEdges(region).size(),
                                  [&](auto visit) { forEachElementEdge(g, region, &cylinder, visit); }),
                    colour, preferenceMeshWidth());
 }
@@ -170,7 +170,7 @@ void CRenderRegion::addContinuousElementMesh(const GDBStructure& g, const GDBReg
                                              const CContourLegend& legend, int quantityIndex)
 {
     const NodeValues values(g, quantityIndex);
-    blendedLine->addChunk(continuousSegments(g, region.elementEdges.size(), values, legend,
+    blendedLine->addChunk(continuousSegments(g, g.elementEdges(region).size(), values, legend,
                                              [&](auto visit) { forEachElementEdge(g, region, nullptr, visit); }),
                           preferenceMeshWidth());
 }
@@ -180,7 +180,7 @@ void CRenderRegion::addContinuousVolumeMesh(const GDBStructure& g, const GDBRegi
                                             const MeshCylinder& cylinder)
 {
     const NodeValues values(g, quantityIndex);
-    blendedLine->addChunk(continuousSegments(g, region.elementEdges.size(), values, legend,
+    blendedLine->addChunk(continuousSegments(g, g.elementEdges(region).size(), values, legend,
                                              [&](auto visit) { forEachElementEdge(g, region, &cylinder, visit); }),
                           preferenceMeshWidth());
 }

@@ -100,7 +100,7 @@ void forEachSurfaceEdge(const GDBStructure& g, const GDBRegion& region, bool fea
 template <class Visit>
 void forEachElementEdge(const GDBStructure& g, const GDBRegion& region, const MeshCylinder* cylinder, Visit visit)
 {
-    for (const auto& [a, b] : region.elementEdges) {
+    for (const auto& [a, b] : g.elementEdges(region)) {
         if (cylinder && (!cylinder->contains(g.nodes[size_t(a)]->position) ||
                          !cylinder->contains(g.nodes[size_t(b)]->position)))
             continue;
@@ -120,8 +120,8 @@ inline std::vector<int32_t> regionNodes(const GDBStructure& g, const GDBRegion& 
             nodes.push_back(g.edges[size_t(id)]->highNode);
         }
     } else {
-        nodes.reserve(region.elementEdges.size() * 2);
-        for (const auto& [a, b] : region.elementEdges) {
+        nodes.reserve(g.elementEdges(region).size() * 2);
+        for (const auto& [a, b] : g.elementEdges(region)) {
             nodes.push_back(a);
             nodes.push_back(b);
         }

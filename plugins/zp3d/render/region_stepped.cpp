@@ -278,7 +278,7 @@ void CRenderRegion::addSteppedFaceMesh(const GDBStructure& g, const GDBRegion& r
 void CRenderRegion::addSteppedElementMesh(const GDBStructure& g, const GDBRegion& region,
                                           const CContourLegend& legend, int quantityIndex)
 {
-    blendedLine->addChunk(steppedSegments(g, region.elementEdges.size(), legend, quantityIndex,
+    blendedLine->addChunk(steppedSegments(g, g.elementEdges(region).size(), legend, quantityIndex,
                                           [&](auto visit) { forEachElementEdge(g, region, nullptr, visit); }),
                           preferenceMeshWidth());
 }
@@ -287,7 +287,7 @@ void CRenderRegion::addSteppedVolumeMesh(const GDBStructure& g, const GDBRegion&
                                          const CContourLegend& legend, int quantityIndex,
                                          const MeshCylinder& cylinder)
 {
-    blendedLine->addChunk(steppedSegments(g, region.elementEdges.size(), legend, quantityIndex,
+    blendedLine->addChunk(steppedSegments(g, g.elementEdges(region).size(), legend, quantityIndex,
                                           [&](auto visit) { forEachElementEdge(g, region, &cylinder, visit); }),
                           preferenceMeshWidth());
 }

@@ -6,6 +6,7 @@
 #include <gdb_fixtures.h>
 #include <gdb_services.h>
 #include <gdb_structure.h>
+#include <parallel_ranges.h>
 
 #include <kdb_structure.h>
 
@@ -477,6 +478,21 @@ TEST_F(Build, TetrahedraKeepTheirOrderAndNeighbours)
             EXPECT_EQ(e->neighbour(k), t->neighbours[k] < 0 ? -1 : t->neighbours[k]);
         }
     }
+    EXPECT_EQ(s->tetrahedronCount(), 12) << "a structure its owner keeps keeps its tetrahedra";
+
+    // A structure its owner discards after the load gives its tetrahedra up
+    // once the geometry has its own; the geometry is the same.
+    auto consumed = Fixtures::cube2();
+    consumed->consumable = true;
+    auto h = build(*consumed);
+    EXPECT_EQ(consumed->tetrahedronCount(), 0);
+    ASSERT_EQ(h->elements.size(), 12u);
+    ASSERT_EQ(h->faces.size(), g->faces.size());
+    for (size_t i = 0; i < 12; ++i)
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(h->elements[i]->node(k), g->elements[i]->node(k));
+            EXPECT_EQ(h->elements[i]->neighbour(k), g->elements[i]->neighbour(k));
+        }
 }
 
 TEST_F(Build, UnknownNeighboursAreLinkedBySharedFaces)
@@ -637,6 +653,40 @@ TEST_F(Build, HostileIndicesAreLeftOut)
     // The prism corners' own nodes count (no values: zeros); the stray node's 5 does not.
     EXPECT_NE(g->nodes[0]->valueSet(57), nullptr);
     EXPECT_EQ(impurity(*g, "Potential").maximum, 0.0);
+}
+
+// Tetrahedra left out in several ranges of a large structure: the rest are
+// numbered in order and their neighbours follow the new numbers.
+TEST_F(Build, LeftOutTetrahedraAcrossRanges)
+{
+    constexpr int kCubes = 23; // 73,002 tetrahedra: more than two ranges' worth
+    auto s = Fixtures::tetcube(kCubes, true);
+    const int32_t count = s->tetrahedronCount();
+    ASSERT_GT(size_t(count), 2 * kMinItemsPerRange);
+    const int32_t bad[] = {5, 40000, count - 2};
+    for (int32_t i : bad)
+        s->items[i]->corners[2] = s->pointCount() + 5;
+    std::vector<int32_t> newIndex(size_t(count), -1);
+    int32_t next = 0;
+    for (int32_t i = 0; i < count; ++i)
+        if (std::find(std::begin(bad), std::end(bad), i) == std::end(bad))
+            newIndex[size_t(i)] = next++;
+    auto g = build(*s);
+    ASSERT_TRUE(g);
+    ASSERT_EQ(g->elements.size(), size_t(count - 3));
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t e = newIndex[size_t(i)];
+        if (e < 0)
+            continue;
+        const GDBElement& element = *g->elements[size_t(e)];
+        ASSERT_EQ(element.id(), e);
+        const KDBTetrahedron* t = s->items[i];
+        for (int k = 0; k < 4; ++k) {
+            ASSERT_EQ(element.node(k), t->corners[k]) << i;
+            const int32_t nb = t->neighbours[k];
+            ASSERT_EQ(element.neighbour(k), nb >= 0 ? newIndex[size_t(nb)] : -1) << i << " " << k;
+        }
+    }
 }
 
 TEST_F(Build, RaySegments)

@@ -6,6 +6,7 @@
 #include <gdb_fixtures.h>
 #include <gdb_services.h>
 #include <gdb_structure.h>
+#include <parallel_ranges.h>
 
 #include <kdb_structure.h>
 
@@ -62,6 +63,33 @@ void setLayers(KDBRegion* r, int first, int last)
 
 } // namespace
 
+// A mesh large enough for the side search to run in several element ranges:
+// the faces still come element by element, each element's in its local
+// order, exactly the surface's triangles.
+TEST_F(Faces, ManyRangesKeepElementOrder)
+{
+    constexpr int kCubes = 23; // 73,002 tetrahedra: more than two ranges' worth
+    auto s = Fixtures::tetcube(kCubes, true);
+    auto g = build(*s);
+    ASSERT_GT(g->elements.size(), 2 * kMinItemsPerRange);
+    ASSERT_EQ(g->faces.size(), size_t(6 * 2 * kCubes * kCubes));
+    for (size_t i = 1; i < g->faces.size(); ++i)
+        ASSERT_LE(g->faces[i - 1]->element(), g->faces[i]->element()) << i;
+    // Each element's sides without a neighbour, in local order, as one pass finds them.
+    size_t next = 0;
+    for (const GDBElement* e : g->elements)
+        for (int i = 0; i < e->faceCount(); ++i)
+            if (e->neighbour(i) < 0) {
+                ASSERT_LT(next, g->faces.size());
+                const GDBFace& f = *g->faces[next++];
+                EXPECT_EQ(f.element(), e->id());
+                const int* local = kTetrahedronFaceNodes[i];
+                EXPECT_EQ(f.node(0), e->node(local[0]));
+                EXPECT_EQ(f.node(2), e->node(local[2]));
+            }
+    EXPECT_EQ(next, g->faces.size());
+}
+
 TEST_F(Faces, Cube2SurfacesPointOutwards)
 {
     auto s = Fixtures::cube2();
@@ -95,13 +123,19 @@ TEST_F(Faces, Cube2SurfacesPointOutwards)
         const GDBEdge* b = g->edges[i];
         EXPECT_LT(std::make_tuple(a->lowNode, a->highNode, a->region), std::make_tuple(b->lowNode, b->highNode, b->region));
     }
+    // Element edges wait for their first request; a copy made before has its own.
+    for (const GDBRegion* r : g->regions)
+        EXPECT_TRUE(r->elementEdges.empty());
+    std::unique_ptr<GDBStructure> copy(GDBStructure::clone(*g));
+    for (const GDBRegion* r : copy->regions)
+        EXPECT_EQ(r->elementEdges.size(), 19u);
     for (const GDBRegion* r : g->regions) {
         EXPECT_EQ(r->elementIds.size(), 6u);
         EXPECT_EQ(r->faceIds.size(), 12u);
         EXPECT_EQ(r->edgeIds.size(), 18u);
-        EXPECT_EQ(r->elementEdges.size(), 19u);
-        EXPECT_TRUE(std::is_sorted(r->elementEdges.begin(), r->elementEdges.end()));
-        for (const auto& p : r->elementEdges)
+        EXPECT_EQ(g->elementEdges(*r).size(), 19u);
+        EXPECT_TRUE(std::is_sorted(g->elementEdges(*r).begin(), g->elementEdges(*r).end()));
+        for (const auto& p : g->elementEdges(*r))
             EXPECT_LT(p.first, p.second);
     }
     // Every face knows its three edges, and each edge lists the face.
@@ -244,7 +278,7 @@ TEST_F(Faces, SurfaceOnlyStructures)
         // The fixture lists its triangles outwards.
         EXPECT_GT(Point3d::dot(Point3d::subtract(centroid(*g, *f), {0.5, 0.5, 0.5}), f->normal()), 0.0);
     }
-    EXPECT_TRUE(g->regions[0]->elementEdges.empty());
+    EXPECT_TRUE(g->elementEdges(*g->regions[0]).empty());
 
     // The same triangle in a second region is a face of that region too; a
     // retired region gives none.
@@ -300,7 +334,7 @@ TEST_F(Faces, OneLayerPrismRegion)
                                f.normal()),
                   0.0);
     }
-    EXPECT_EQ(g->regions[0]->elementEdges.size(), 15u);
+    EXPECT_EQ(g->elementEdges(*g->regions[0]).size(), 15u);
 
     struct Case {
         const char* title;

@@ -186,16 +186,80 @@ TEST(IsosurfaceTetrahedron, OnSurfaceCases)
 TEST(IsosurfaceTetrahedron, DegenerateTriangleKeepsZeroNormal)
 {
     CIsosurfaceMesh mesh;
-    const int a = mesh.FindOrAddVertex(0, 0, 0);
-    const int b = mesh.FindOrAddVertex(1, 0, 0);
-    const int c = mesh.FindOrAddVertex(2, 0, 0);
-    EXPECT_EQ(mesh.FindOrAddVertex(1.0, -0.0, 0.0), b);
-    EXPECT_NE(mesh.FindOrAddVertex(1.0 + 1e-7, 0, 0), b) << "float-distinct points stay apart";
-    mesh.AddTriangle(uint32_t(a), uint32_t(b), uint32_t(c));
+    const uint32_t a = mesh.AddVertex(0, 0, 0);
+    const uint32_t b = mesh.AddVertex(1, 0, 0);
+    const uint32_t c = mesh.AddVertex(2, 0, 0);
+    mesh.AddTriangle(a, b, c);
     ASSERT_EQ(mesh.triangles().size(), 1u);
     EXPECT_EQ(mesh.triangles()[0].nx, 0.0f);
     EXPECT_EQ(mesh.triangles()[0].ny, 0.0f);
     EXPECT_EQ(mesh.triangles()[0].nz, 0.0f);
+}
+
+// Every point where elements meet on the surface is one vertex, also across
+// regions whose value sets agree there; where they differ the regions keep
+// their own vertices.
+TEST(IsosurfaceCubeCases, CoincidentPointsAreOneVertex)
+{
+    auto field = [](double x, double y, double z) { return x + 0.9 * y + 0.8 * z; };
+    auto extract = [&](Fixtures::CubeMesh kind, bool twoRegions, double interfaceShift, CIsosurfaceMesh& mesh) {
+        Fixtures::CubeOptions o;
+        o.mesh = kind;
+        o.cells = 4;
+        o.twoRegions = twoRegions;
+        o.scalars.push_back({"F", field, false});
+        auto g = Fixtures::gdbCube(o);
+        for (GDBNode* node : g->nodes)
+            if (node->valueSets.size() == 2)
+                node->valueSets[1]->values[0] += interfaceShift;
+        mesh.Extract(*g, *g->impurities[0], nullptr, 1.13);
+    };
+    auto distinctPoints = [](const CIsosurfaceMesh& mesh) {
+        std::set<std::tuple<float, float, float>> distinct;
+        for (const IsoVertex& v : mesh.vertices())
+            distinct.insert(std::make_tuple(v.x, v.y, v.z));
+        return distinct.size();
+    };
+    // Edges used by one triangle only (by vertex index), off the cube's faces.
+    auto openByIndex = [](const CIsosurfaceMesh& mesh) {
+        std::map<std::pair<uint32_t, uint32_t>, int> uses;
+        for (const IsosurfaceTriangle& t : mesh.triangles())
+            for (const auto& e : {std::make_pair(t.a, t.b), std::make_pair(t.b, t.c), std::make_pair(t.c, t.a)})
+                ++uses[std::minmax(e.first, e.second)];
+        int open = 0;
+        for (const auto& u : uses) {
+            const IsoVertex &p = mesh.vertices()[u.first.first], &q = mesh.vertices()[u.first.second];
+            bool onFace = false;
+            for (int axis = 0; axis < 3; ++axis) {
+                const float cp = axis == 0 ? p.x : axis == 1 ? p.y : p.z;
+                const float cq = axis == 0 ? q.x : axis == 1 ? q.y : q.z;
+                onFace = onFace || (onCubeBoundary(p, axis) && onCubeBoundary(q, axis) && std::fabs(cp - cq) < 1e-6);
+            }
+            open += u.second == 1 && !onFace;
+        }
+        return open;
+    };
+    struct Case {
+        Fixtures::CubeMesh mesh;
+        bool twoRegions;
+    } cases[] = {{Fixtures::CubeMesh::Tetrahedra, false},
+                 {Fixtures::CubeMesh::Tetrahedra, true},
+                 {Fixtures::CubeMesh::Prisms, false}};
+    size_t agreeing = 0;
+    for (const Case& c : cases) {
+        CIsosurfaceMesh mesh;
+        extract(c.mesh, c.twoRegions, 0.0, mesh);
+        ASSERT_FALSE(mesh.triangles().empty());
+        EXPECT_EQ(mesh.vertices().size(), distinctPoints(mesh)) << c.twoRegions;
+        EXPECT_EQ(openByIndex(mesh), 0) << c.twoRegions;
+        if (c.twoRegions)
+            agreeing = mesh.vertices().size();
+    }
+    // Regions whose values differ at their interface keep a vertex each there.
+    CIsosurfaceMesh mesh;
+    extract(Fixtures::CubeMesh::Tetrahedra, true, 1e-3, mesh);
+    EXPECT_EQ(mesh.vertices().size(), distinctPoints(mesh));
+    EXPECT_GT(mesh.vertices().size(), agreeing);
 }
 
 TEST(IsosurfaceValues, LogarithmicTransform)
