@@ -77,8 +77,10 @@ run: build-run
 # Speed figures on the optimised build (not part of make test): structure and
 # record-file reading, the 3D geometry build of a million-tetrahedron cube,
 # its plane cuts and isosurfaces, the painting of xy graphs of a long sweep,
-# the banded contour fill of 2D meshes up to a million triangles, then a
-# batch image of the million-tetrahedron structure, end to end.
+# the banded contour fill of 2D meshes up to a million triangles, the 3D
+# view's rotation frames and open pauses up to a million tetrahedra (beside
+# the same triangles drawn by an outside library when it is installed), then
+# a batch image of the million-tetrahedron structure, end to end.
 bench: build-run
 	@cd $(RUN_DIR) && ./bin/kdb_read_bench --dir bench-data $(BENCH_ARGS)
 	@cd $(RUN_DIR) && QT_QPA_PLATFORM=offscreen ./bin/bench_gdb_build
@@ -87,6 +89,7 @@ bench: build-run
 	@cd $(RUN_DIR) && QT_QPA_PLATFORM=offscreen ./bin/bench_xygraph_paint
 	@cd $(RUN_DIR) && QT_QPA_PLATFORM=offscreen ./bin/bench_mesh_bands
 	@cd $(RUN_DIR) && QT_QPA_PLATFORM=offscreen ./bin/bench_mesh_layers
+	@bash scripts/bench-anchor-3dview.sh $(RUN_DIR)
 	@bash scripts/bench-batch.sh $(RUN_DIR)
 
 # Every icon with its name in one picture: build/release/icons-sheet.png.
