@@ -9,10 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace Zp5d {
 namespace {
+
+// How long the work waits for the GUI thread before the test gives up.
+constexpr std::chrono::seconds kPatience{10};
 
 // The test's own application loop is never started; after a quit, one turn
 // of it clears the quit so that later loops run again.
@@ -37,8 +41,10 @@ TEST(GuiThreadWork, RunsOnAnotherThreadWhileTheEventLoopTurns)
     runOffGuiThread([&] {
         worker = QThread::currentThread();
         // Until the GUI thread has turned its loop: the work does not end
-        // first, so the order is the same on every machine.
-        while (!callOnGuiThread([&] { return postedRan; }))
+        // first, so the order is the same on every machine. A GUI thread
+        // that never turns it fails the test at the deadline.
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
+        while (!callOnGuiThread([&] { return postedRan; }) && std::chrono::steady_clock::now() < deadline)
             std::this_thread::yield();
         workDone = true;
     });
@@ -98,7 +104,8 @@ TEST(GuiThreadWork, AQuitDuringTheWorkNeitherHangsNorCutsItShort)
     });
     bool finished = false;
     runOffGuiThread([&] {
-        while (!quitSeen)
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
+        while (!quitSeen && std::chrono::steady_clock::now() < deadline)
             std::this_thread::yield();
         for (int i = 0; i < 3; ++i)
             callOnGuiThread([&] { ++served; });
