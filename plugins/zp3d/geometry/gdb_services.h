@@ -27,7 +27,9 @@ double preferenceLogZero();
 bool materialCounts(int32_t materialCode);
 // The colour of the first materials-preference entry with exactly this name;
 // an unknown name is added to the preferences (which notifies) first, on the
-// GUI thread whichever thread asks.
+// GUI thread whichever thread asks. Off the GUI thread this waits for the GUI
+// thread's event loop: never call it (or reportGeometryError) from a thread
+// that the GUI thread is itself waiting for without turning its loop.
 QColor materialColour(const QString& name);
 
 // Where a status the build shows goes; the default is the program's reporter.
