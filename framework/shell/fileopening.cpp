@@ -1,11 +1,12 @@
 // Files into views: recognition of structure files, the reader thread with
-// the polling wait that keeps the window alive, and the controller's open,
+// the wait that keeps the window alive, and the controller's open,
 // show and overlay operations.
 
 #include "fileopening.h"
 
 #include "appcontroller.h"
 #include "busycursor.h"
+#include "guithread.h"
 
 #include <errors.h>
 #include <journal.h>
@@ -30,9 +31,6 @@ namespace {
 
 // How much of a file the recognition looks at.
 constexpr qint64 kHeaderBytes = 80;
-// The GUI thread's pause between two looks at the reader: short enough to
-// keep the window alive, long enough not to spin.
-constexpr unsigned long kPollMilliseconds = 10;
 
 KDBFileReader::ReadFunction& readFunctionSlot()
 {
@@ -143,19 +141,13 @@ CView* CAppController::openFile(const QString& path, const CommandLineOptions* o
     CView* view = nullptr;
     if (isStructureFile(path)) {
         // Deleted whatever happens: a plug-in copies what it keeps.
-        const std::unique_ptr<KDBStructure> structure(new KDBStructure);
+        std::unique_ptr<KDBStructure> structure(new KDBStructure);
         {
+            // Remote requests and repaints run meanwhile; user input waits,
+            // so no second open can start from the menus.
             KDBFileReader reader(structure.get(), path);
-            reader.start(QThread::InheritPriority);
             BusyStatusMessage busyText(QCoreApplication::translate("FileOpen", "Opening"));
-            while (!reader.isFinished()) {
-                // Remote requests and repaints run meanwhile; user input waits,
-                // so no second open can start from the menus.
-                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-                QThread::msleep(kPollMilliseconds);
-                busyText.step();
-            }
-            reader.wait();
+            runKeepingWindowAlive(reader, [&busyText] { busyText.step(); });
         }
         // A structure with a format error, or one cut short, is not the
         // file's structure: drawing it would show an empty or partial plot
@@ -183,6 +175,8 @@ CView* CAppController::openFile(const QString& path, const CommandLineOptions* o
             delete view;
             return nullptr;
         }
+        // A large structure takes a while to free: not on the GUI thread either.
+        runOffGuiThread([&structure] { structure.reset(); });
     } else {
         if (!m_plugin2D)
             return nullptr;

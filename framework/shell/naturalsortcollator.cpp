@@ -18,8 +18,10 @@ QCollator makeNaturalSortCollator(Qt::CaseSensitivity cs)
 
 const QCollator& NaturalSortCollator(Qt::CaseSensitivity cs)
 {
-    static const QCollator sensitive = makeNaturalSortCollator(Qt::CaseSensitive);
-    static const QCollator insensitive = makeNaturalSortCollator(Qt::CaseInsensitive);
+    // One pair per thread: a collator is not safe to share between threads
+    // (the 3D geometry sorts its quantities on a build thread).
+    static thread_local const QCollator sensitive = makeNaturalSortCollator(Qt::CaseSensitive);
+    static thread_local const QCollator insensitive = makeNaturalSortCollator(Qt::CaseInsensitive);
     return cs == Qt::CaseSensitive ? sensitive : insensitive;
 }
 

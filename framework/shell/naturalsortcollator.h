@@ -9,7 +9,7 @@ namespace Zp5d {
 // ignored and the given case sensitivity.
 QCollator makeNaturalSortCollator(Qt::CaseSensitivity cs);
 
-// One of two process-wide natural-order collators, made on the first call.
+// One of two natural-order collators of the calling thread, made on its first call.
 const QCollator& NaturalSortCollator(Qt::CaseSensitivity cs);
 
 } // namespace Zp5d

@@ -28,15 +28,22 @@ const QList<QWidget*>& noStatusWidgets()
 }
 
 // A triangle strip of (x, y, u, v) in view pixels, y down, so the top of the
-// quad samples the texture at v = 1.
+// quad samples the texture at v = 1. Made once, then only its sixteen floats
+// are rewritten: nothing is allocated per frame.
 void buildQuad(QOpenGLBuffer* buffer, QOpenGLVertexArrayObject* array, float w, float h,
                QOpenGLShaderProgram* program, int positionLocation, int texcoordLocation)
 {
+    const float vertices[16] = {0, 0, 0, 1, 0, h, 0, 0, w, 0, 1, 1, w, h, 1, 0};
+    if (buffer->isCreated() && array->isCreated()) {
+        buffer->bind();
+        buffer->write(0, vertices, int(sizeof(vertices)));
+        buffer->release();
+        return;
+    }
     if (buffer->isCreated())
         buffer->destroy();
     if (array->isCreated())
         array->destroy();
-    const float vertices[16] = {0, 0, 0, 1, 0, h, 0, 0, w, 0, 1, 1, w, h, 1, 0};
     array->create();
     array->bind();
     buffer->create();

@@ -1,6 +1,7 @@
 #include "gdb_services.h"
 
 #include <errors.h>
+#include <guithread.h>
 #include <savefailure.h>
 #include <general.h>
 #include <materials.h>
@@ -69,7 +70,9 @@ bool materialCounts(int32_t materialCode)
 
 QColor materialColour(const QString& name)
 {
-    return Zp5d::Settings::CMaterials::instance().findOrAddMaterial(name).color().value();
+    // A new name adds a material to the preferences, which the GUI thread reads.
+    return Zp5d::callOnGuiThread(
+        [&name] { return Zp5d::Settings::CMaterials::instance().findOrAddMaterial(name).color().value(); });
 }
 
 GeometryErrorSink setGeometryErrorSink(GeometryErrorSink sink)
@@ -81,10 +84,13 @@ GeometryErrorSink setGeometryErrorSink(GeometryErrorSink sink)
 
 void reportGeometryError(const QKor::Error::Status& status)
 {
-    if (g_errorSink)
-        g_errorSink(status);
-    else
-        Zp5d::reportError(status);
+    // A build off the GUI thread reports there: message boxes and sinks are the GUI's.
+    Zp5d::callOnGuiThread([&status] {
+        if (g_errorSink)
+            g_errorSink(status);
+        else
+            Zp5d::reportError(status);
+    });
 }
 
 QKor::Error::Status writeStructureFileReplacing(KDBStructure& structure, const QString& path)

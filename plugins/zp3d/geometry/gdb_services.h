@@ -26,13 +26,17 @@ double preferenceLogZero();
 // those of code 79 (air) only while air is shown; all others always.
 bool materialCounts(int32_t materialCode);
 // The colour of the first materials-preference entry with exactly this name;
-// an unknown name is added to the preferences (which notifies) first.
+// an unknown name is added to the preferences (which notifies) first, on the
+// GUI thread whichever thread asks. Off the GUI thread this waits for the GUI
+// thread's event loop: never call it (or reportGeometryError) from a thread
+// that the GUI thread is itself waiting for without turning its loop.
 QColor materialColour(const QString& name);
 
 // Where a status the build shows goes; the default is the program's reporter.
 using GeometryErrorSink = void (*)(const QKor::Error::Status& status);
 // Returns the previous sink; null restores the default.
 GeometryErrorSink setGeometryErrorSink(GeometryErrorSink sink);
+// Reported on the GUI thread whichever thread reports.
 void reportGeometryError(const QKor::Error::Status& status);
 
 // Replaces the structure file at path (a temporary beside it, renamed over

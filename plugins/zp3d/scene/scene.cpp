@@ -13,6 +13,8 @@
 #include <commandline.h>
 #include <errors.h>
 #include <general.h>
+#include <fileopening.h>
+#include <guithread.h>
 #include <journal.h>
 
 #include <QFileInfo>
@@ -240,8 +242,16 @@ bool Scene::loadStructure(const QString& fileName, KDBStructure* structure, cons
     if (!structure)
         return false;
 
+    // The build of a large structure takes seconds: it runs on a thread of
+    // its own while the window keeps repainting, as during the read.
     GDBStructure* geometry = nullptr;
-    const QKor::Error::Status status = GDBStructure::createFromStructure(fileName, *structure, request, &geometry);
+    QKor::Error::Status status = Zp5d::Errors::success();
+    {
+        Zp5d::BusyStatusMessage busy(QCoreApplication::translate("FileOpen", "Opening"));
+        Zp5d::runOffGuiThread(
+            [&] { status = GDBStructure::createFromStructure(fileName, *structure, request, &geometry); },
+            [&busy] { busy.step(); });
+    }
     if (status.kind() != 8 || !geometry) {
         delete geometry;
         reportGeometryError(status);

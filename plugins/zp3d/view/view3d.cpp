@@ -175,7 +175,8 @@ View::~View()
     mRulerDrag.pendingRuler = nullptr;
     delete mResolve;
     delete mCanvas;
-    mResolve = mCanvas = nullptr;
+    delete mDepthProbe;
+    mResolve = mCanvas = mDepthProbe = nullptr;
     mController.reset();
     mSavedPress.reset();
     deleteRenderers();

@@ -258,6 +258,9 @@ private:
     QList<QWidget*> mStatusWidgets;
     QOpenGLFramebufferObject* mResolve = nullptr;
     QOpenGLFramebufferObject* mCanvas = nullptr;
+    // The depth probe's target, kept while the view keeps its size: a wheel
+    // zoom probes on every step.
+    QOpenGLFramebufferObject* mDepthProbe = nullptr;
     Mouse* mSpinning = nullptr;
     CDisplayDialog* mDisplayDialog = nullptr;
     CObjectBrowser* mBrowser = nullptr;

@@ -410,7 +410,11 @@ void View::depthAtPixel(const QPoint& pixel, QVector3D& point)
     QOpenGLFunctions_2_0* gl = glProvider();
     if (manager && gl && w > 0 && h > 0) {
         manager->makeGLContextCurrent();
-        std::unique_ptr<QOpenGLFramebufferObject> framebuffer(Zp5d::NewFramebufferRgb8(w, h));
+        if (!mDepthProbe || !mDepthProbe->isValid() || mDepthProbe->size() != QSize(w, h)) {
+            delete mDepthProbe;
+            mDepthProbe = Zp5d::NewFramebufferRgb8(w, h);
+        }
+        QOpenGLFramebufferObject* framebuffer = mDepthProbe;
         if (framebuffer->isValid() && framebuffer->bind()) {
             gl->glViewport(0, 0, w, h);
             gl->glScissor(pixel.x(), pixel.y(), 1, 1);
@@ -418,7 +422,7 @@ void View::depthAtPixel(const QPoint& pixel, QVector3D& point)
             gl->glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
             gl->glDepthMask(GL_TRUE);
             gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            renderScene(framebuffer.get(), w, h);
+            renderScene(framebuffer, w, h);
             gl->glReadPixels(pixel.x(), pixel.y(), 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
             gl->glDisable(GL_SCISSOR_TEST);
             framebuffer->release();

@@ -1,7 +1,8 @@
 // Images of the 3D view in a real off-screen context: an image of any size
 // on the background, the view's size restored afterwards, the grab error of
-// a framebuffer that cannot be made, and printing into a PDF file through
-// the print dialog's seam, also for a view without a height.
+// a framebuffer that cannot be made, printing into a PDF file through the
+// print dialog's seam, also for a view without a height, and the geometry
+// build of an open off the GUI thread.
 #include "recording_renderers.h"
 #include "view_test_support.h"
 
@@ -25,6 +26,7 @@
 #include <QMouseEvent>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -187,6 +189,48 @@ TEST_F(ImageTest, PrintingIntoAPdfFile)
     EXPECT_EQ(view->height(), 0);
     EXPECT_TRUE(reported.empty());
     setViewFileDialogs(previous);
+}
+
+// The geometry build of an open runs off the GUI thread: the event loop
+// turns meanwhile (what was posted before the open runs during it), and the
+// view then shows the structure. The program closing during the build (its
+// quit ends every nested loop) neither hangs the open nor changes the
+// picture. The cube's neighbours are left unknown, as in a file that lists
+// none, so the build has the most to do.
+TEST_F(ImageTest, TheGeometryBuildLeavesTheEventLoopTurning)
+{
+    constexpr int kCubes = 10;
+    auto open = [&](bool quitDuringTheBuild, bool& turned) {
+        auto view = std::make_unique<View>(&manager, 200, 150);
+        view->resize(200, 150);
+        std::unique_ptr<KDBStructure> s = Fixtures::tetcube(kCubes, false);
+        bool returned = false;
+        turned = false;
+        QTimer::singleShot(0, [&] {
+            turned = !returned && !view->scene()->structureObject();
+            if (quitDuringTheBuild)
+                QCoreApplication::exit(0);
+        });
+        EXPECT_TRUE(view->scene()->loadStructure("/tmp/run/tetcube.str", s.get(), nullptr));
+        returned = true;
+        manager.makeGLContextCurrent();
+        return view->renderImage(160, 120);
+    };
+    bool turned = false;
+    const QImage plain = open(false, turned);
+    EXPECT_TRUE(turned) << "the event loop turned while the geometry was built";
+    ASSERT_FALSE(plain.isNull());
+    EXPECT_EQ(plain.pixelColor(0, 0), background);
+    EXPECT_NE(plain.pixelColor(80, 60), background) << "the cube in the middle";
+
+    const QImage closing = open(true, turned);
+    EXPECT_TRUE(turned);
+    // The quit holds for every later loop until the application's own loop
+    // runs once; one short turn of it clears it for the next tests.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+    EXPECT_EQ(closing, plain);
+    EXPECT_TRUE(reported.empty());
 }
 
 } // namespace

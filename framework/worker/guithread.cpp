@@ -1,0 +1,138 @@
+#include "guithread.h"
+
+#include <QEvent>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+
+namespace Zp5d {
+
+namespace {
+
+// How long a wait for the thread lasts before the event loop turns again
+// once the application is quitting.
+constexpr unsigned long kQuitPollMilliseconds = 10;
+
+// The calls other threads wait on, run by the GUI thread when it handles
+// the event posted with each. The queue and the done flags are guarded by a
+// standard mutex, so the hand-over is plain to a thread checker as well.
+class GuiCalls : public QObject {
+public:
+    static GuiCalls& instance()
+    {
+        static GuiCalls* calls = [] {
+            auto* made = new GuiCalls;
+            made->moveToThread(QCoreApplication::instance()->thread());
+            return made;
+        }();
+        return *calls;
+    }
+
+    void runAndWait(const std::function<void()>& call)
+    {
+        Pending pending{&call};
+        {
+            const std::lock_guard<std::mutex> lock(mMutex);
+            mQueue.push_back(&pending);
+        }
+        QCoreApplication::postEvent(this, new QEvent(QEvent::User));
+        std::unique_lock<std::mutex> lock(mMutex);
+        mDone.wait(lock, [&pending] { return pending.done; });
+    }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() != QEvent::User)
+            return QObject::event(event);
+        for (;;) {
+            Pending* next = nullptr;
+            {
+                const std::lock_guard<std::mutex> lock(mMutex);
+                if (mQueue.empty())
+                    break;
+                next = mQueue.front();
+                mQueue.pop_front();
+            }
+            (*next->call)();
+            {
+                const std::lock_guard<std::mutex> lock(mMutex);
+                next->done = true;
+            }
+            mDone.notify_all();
+        }
+        return true;
+    }
+
+private:
+    struct Pending {
+        const std::function<void()>* call;
+        bool done = false;
+    };
+    std::mutex mMutex;
+    std::condition_variable mDone;
+    std::deque<Pending*> mQueue;
+};
+
+} // namespace
+
+void runOnGuiThreadAndWait(const std::function<void()>& call)
+{
+    if (onGuiThread()) {
+        call();
+        return;
+    }
+    GuiCalls::instance().runAndWait(call);
+}
+
+void runKeepingWindowAlive(QThread& thread, const std::function<void()>& step)
+{
+    if (!onGuiThread()) {
+        thread.start(QThread::InheritPriority);
+        thread.wait();
+        return;
+    }
+    QEventLoop loop;
+    QTimer ticker;
+    ticker.setInterval(kStepMilliseconds);
+    if (step)
+        QObject::connect(&ticker, &QTimer::timeout, &loop, step);
+    // Queued, so that the loop always turns at least once: what was posted
+    // before the work began runs before the work is taken as done.
+    QObject::connect(&thread, &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    thread.start(QThread::InheritPriority);
+    if (step) {
+        step();
+        ticker.start();
+    }
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // The application's quit ends every nested loop at once; the thread may
+    // still be working and waiting for a call on this thread.
+    while (!thread.wait(kQuitPollMilliseconds))
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void runOffGuiThread(const std::function<void()>& work, const std::function<void()>& step)
+{
+    if (!onGuiThread() || !QCoreApplication::instance()) {
+        work();
+        return;
+    }
+    // The flag orders everything the work wrote before what the caller reads
+    // next, also for a thread checker that cannot see inside Qt's wait.
+    std::atomic<bool> done{false};
+    const std::unique_ptr<QThread> thread(QThread::create([&work, &done] {
+        work();
+        done.store(true, std::memory_order_release);
+    }));
+    runKeepingWindowAlive(*thread, step);
+    while (!done.load(std::memory_order_acquire))
+        QThread::yieldCurrentThread();
+}
+
+} // namespace Zp5d
