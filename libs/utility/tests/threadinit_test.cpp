@@ -1,5 +1,6 @@
-// Sixteen threads make the process's first call into the library at once:
-// the layer initialises once, and every thread gets its own number.
+// Sixteen threads call into the library at once: every thread gets its own
+// number, one after the other. The layer itself is initialised by the
+// library's start-up constants, on the main thread, before main() runs.
 #include "dw_thread.h"
 
 #include <gtest/gtest.h>
@@ -11,9 +12,10 @@
 
 namespace {
 
-TEST(ThreadsInit, SixteenThreadsRaceTheFirstCall)
+TEST(ThreadsInit, SixteenThreadsRaceForTheirNumbers)
 {
     constexpr int kThreads = 16;
+    const int32_t mainNumber = DW_currentThreadNumber();
     std::atomic<int> waiting{kThreads};
     std::vector<int32_t> numbers(kThreads);
     std::vector<std::thread> threads;
@@ -31,9 +33,9 @@ TEST(ThreadsInit, SixteenThreadsRaceTheFirstCall)
         th.join();
     const std::set<int32_t> distinct(numbers.begin(), numbers.end());
     EXPECT_EQ(distinct.size(), size_t(kThreads));
-    EXPECT_EQ(*distinct.begin(), 1);
-    EXPECT_EQ(*distinct.rbegin(), kThreads);
-    EXPECT_EQ(DW_currentThreadNumber(), kThreads + 1); // main comes last
+    EXPECT_EQ(*distinct.begin(), mainNumber + 1);
+    EXPECT_EQ(*distinct.rbegin(), mainNumber + kThreads);
+    EXPECT_EQ(DW_currentThreadNumber(), mainNumber); // main keeps its number
 }
 
 } // namespace
