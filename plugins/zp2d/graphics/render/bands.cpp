@@ -132,6 +132,77 @@ struct ValueRange {
     double high;
 };
 
+// The piece of a table cell: set_banded_area's arithmetic, shared by the
+// fresh fill and the drawing of a kept cut so that both give the same points.
+inline int cellPiece(GRF3DCoord out[kBandPolygonSize], const GRF3DCoord corners[3], int index, const double d[3],
+                     double t)
+{
+    const BandPiece& piece = pieces()[size_t(index)];
+    for (int i = 0; i < piece.count; ++i) {
+        GRF3DCoord& p = out[i];
+        switch (piece.points[size_t(i)]) {
+        case C0: p = corners[0]; break;
+        case C1: p = corners[1]; break;
+        case C2: p = corners[2]; break;
+        case L01: bandEdgePoint(&p, corners[0], corners[1], d[0], d[1]); break;
+        case L02: bandEdgePoint(&p, corners[0], corners[2], d[0], d[2]); break;
+        case L12: bandEdgePoint(&p, corners[1], corners[2], d[1], d[2]); break;
+        case U01: bandEdgePoint(&p, corners[0], corners[1], d[0] - t, d[1] - t); break;
+        case U02: bandEdgePoint(&p, corners[0], corners[2], d[0] - t, d[2] - t); break;
+        case U12: bandEdgePoint(&p, corners[1], corners[2], d[1] - t, d[2] - t); break;
+        }
+    }
+    return piece.count;
+}
+
+// Table cell of three corner classes.
+inline int cellOf(int c0, int c1, int c2) { return ((c0 - 1) * 5 + (c1 - 1)) * 5 + (c2 - 1); }
+
+// Whether a cell's piece gets its band's level line: the classes it was cut for cross.
+const std::array<bool, 125>& crossingCells()
+{
+    static const std::array<bool, 125> table = [] {
+        std::array<bool, 125> t{};
+        for (int c0 = 1; c0 <= 5; ++c0)
+            for (int c1 = 1; c1 <= 5; ++c1)
+                for (int c2 = 1; c2 <= 5; ++c2)
+                    t[size_t(cellOf(c0, c1, c2))] = crossing(c0, c1, c2);
+        return t;
+    }();
+    return table;
+}
+
+// Band b of a fill (0 below the first level, levelCount above the last,
+// between levels[b - 1] and levels[b] else): d of a value is
+// sign * (value - level), and the band is t wide.
+struct BandFrame {
+    double level;
+    double sign;
+    double t;
+    bool outer;
+};
+
+inline BandFrame bandFrame(int b, const double* levels, int levelCount)
+{
+    if (b == 0)
+        return {levels[0], -1.0, 0.0, true};
+    if (b == levelCount)
+        return {levels[levelCount - 1], 1.0, 0.0, true};
+    return {levels[b - 1], 1.0, levels[b] - levels[b - 1], false};
+}
+
+// The corner differences of a triangle against a band, as the fill takes them.
+inline void bandDifferences(const BandFrame& f, const double* v, double d[3])
+{
+    if (f.outer) {
+        for (int c = 0; c < 3; ++c)
+            d[c] = f.sign * (v[c] - f.level);
+    } else {
+        for (int c = 0; c < 3; ++c)
+            d[c] = v[c] - f.level;
+    }
+}
+
 } // namespace
 
 BandPreferences bandPreferences()
@@ -191,22 +262,7 @@ int set_banded_area(GRF3DCoord out[kBandPolygonSize], const GRF3DCoord corners[3
         std::fprintf(stderr, "set_banded_area: triangle type %d not known\n", code);
         return 3;
     }
-    const BandPiece& piece = pieces()[size_t(index)];
-    for (int i = 0; i < piece.count; ++i) {
-        GRF3DCoord& p = out[i];
-        switch (piece.points[size_t(i)]) {
-        case C0: p = corners[0]; break;
-        case C1: p = corners[1]; break;
-        case C2: p = corners[2]; break;
-        case L01: bandEdgePoint(&p, corners[0], corners[1], d[0], d[1]); break;
-        case L02: bandEdgePoint(&p, corners[0], corners[2], d[0], d[2]); break;
-        case L12: bandEdgePoint(&p, corners[1], corners[2], d[1], d[2]); break;
-        case U01: bandEdgePoint(&p, corners[0], corners[1], d[0] - t, d[1] - t); break;
-        case U02: bandEdgePoint(&p, corners[0], corners[2], d[0] - t, d[2] - t); break;
-        case U12: bandEdgePoint(&p, corners[1], corners[2], d[1] - t, d[2] - t); break;
-        }
-    }
-    return piece.count;
+    return cellPiece(out, corners, index, d, t);
 }
 
 int grf_fillBands(QPainter* painter, const Plot* plot, const GRF3DCoord* const* triangles,
@@ -338,6 +394,121 @@ int grf_fillBandsWith(const BandPreferences& prefs, QPainter* painter, const Plo
     if (mesh && (meshFlags & BandMeshSurface))
         for (int i = 0; i < n; ++i)
             mesh(painter, plot, triangles[i], prefs.mesh);
+    return 1;
+}
+
+size_t BandCutPart::bytes() const
+{
+    size_t n = corners.capacity() * sizeof(qint32) + values.capacity() * sizeof(double) + reach.capacity()
+               + bands.capacity() * sizeof(bands[0]);
+    for (const auto& band : bands)
+        n += band.capacity() * sizeof(quint32);
+    return n;
+}
+
+size_t BandCut::bytes() const
+{
+    size_t n = parts.capacity() * sizeof(BandCutPart);
+    for (const BandCutPart& part : parts)
+        n += part.bytes();
+    return n;
+}
+
+void grf_cutBandPart(BandCutPart& part, const double* levels, int levelCount)
+{
+    const int bands = levelCount > 0 ? levelCount + 1 : 0;
+    part.bands.assign(size_t(bands), {});
+    const size_t count = std::min(part.triangleCount(), kMaxBandCutPartTriangles);
+    if (bands == 0 || !levels)
+        return;
+    const std::array<BandPiece, 125>& table = pieces();
+    const double first = levels[0];
+    const double last = levels[levelCount - 1];
+    for (size_t i = 0; i < count; ++i) {
+        const double* v = &part.values[i * 3];
+        double lo, hi;
+        if (std::isnan(v[0]) || std::isnan(v[1]) || std::isnan(v[2])) {
+            lo = -std::numeric_limits<double>::infinity();
+            hi = std::numeric_limits<double>::infinity();
+        } else {
+            lo = std::min(v[0], std::min(v[1], v[2]));
+            hi = std::max(v[0], std::max(v[1], v[2]));
+        }
+        // The tests and classes of grf_fillBandsWith, band by band.
+        for (int b = 0; b < bands; ++b) {
+            if (b == 0) {
+                if (lo >= first && !(hi == first))
+                    continue;
+            } else if (b == levelCount) {
+                if (hi <= last && !(lo == last))
+                    continue;
+            } else if (lo > levels[b] || (hi <= levels[b - 1] && !(lo == levels[b - 1]))) {
+                continue;
+            }
+            const BandFrame f = bandFrame(b, levels, levelCount);
+            double d[3];
+            bandDifferences(f, v, d);
+            int c[3];
+            for (int k = 0; k < 3; ++k)
+                c[k] = f.outer ? outerClass(d[k]) : bandCornerClass(d[k], f.t);
+            if (skipped(c[0], c[1], c[2]))
+                continue;
+            const int cell = cellOf(c[0], c[1], c[2]);
+            if (table[size_t(cell)].count <= 0)
+                continue;
+            part.bands[size_t(b)].push_back(quint32(i) << kBandCellBits | quint32(cell));
+        }
+    }
+}
+
+int grf_fillBandCut(const BandPreferences& prefs, QPainter* painter, const Plot* plot, const BandCut& cut,
+                    const QPoint* points, unsigned char bit, const double* levels, int levelCount,
+                    const QColor* colours, int colourCount, BandFillCallback fill, BandBoundaryCallback boundary)
+{
+    if (levelCount <= 0 || colourCount <= 0 || !levels || !colours)
+        return 1;
+    painter->setPen(prefs.grid);
+    const int bands = levelCount + 1;
+    const std::array<bool, 125>& crossings = crossingCells();
+    constexpr quint32 kCellMask = (1u << kBandCellBits) - 1;
+    GRF3DCoord corners[3];
+    GRF3DCoord piece[kBandPolygonSize];
+    double d[3];
+    int colourIndex = colourCount > 1 ? 1 : 0;
+    for (int b = 0; b < bands; ++b) {
+        // The colours and switches of grf_fillBandsWith's bands.
+        const QColor& colour = b == 0 ? colours[0] : colours[colourIndex];
+        const bool filled = b != 0 || !prefs.minContour;
+        if (fill)
+            painter->setBrush(QBrush(colour, Qt::SolidPattern));
+        if (boundary)
+            painter->setPen(fill ? prefs.contour : colour);
+        const BandFrame f = bandFrame(b, levels, levelCount);
+        for (const BandCutPart& part : cut.parts) {
+            if (size_t(b) >= part.bands.size() || part.reach.size() != part.triangleCount())
+                continue;
+            for (const quint32 entry : part.bands[size_t(b)]) {
+                const size_t i = entry >> kBandCellBits;
+                if (!(part.reach[i] & bit))
+                    continue;
+                const qint32* ids = &part.corners[i * 3];
+                for (int c = 0; c < 3; ++c) {
+                    const QPoint& q = points[ids[c]];
+                    corners[c] = {double(q.x()), double(q.y()), 0.0};
+                }
+                bandDifferences(f, &part.values[i * 3], d);
+                const int cell = int(entry & kCellMask);
+                const int count = cellPiece(piece, corners, cell, d, f.t);
+                if (fill && filled)
+                    fill(painter, plot, piece, count, colour);
+                if (boundary && crossings[size_t(cell)])
+                    boundary(painter, plot, piece, colour, f.level);
+            }
+        }
+        if (b > 0 && b < levelCount)
+            colourIndex = std::min(colourIndex + 1, colourCount - 1);
+    }
+    painter->setPen(prefs.mesh);
     return 1;
 }
 

@@ -1,9 +1,10 @@
 // The contour layers of a 2D mesh plot: per contour set the range, colours
 // and levels, then every visible triangle of the level cut band by band.
-// Painting into an image, a set's bands are drawn in strips of rows at once
-// and kept as a layer that a repaint which changes nothing they show draws
-// again; elsewhere (printers, transformed or anti-aliased painters) they are
-// drawn in one pass.
+// Painting into an image, a set's cut is kept (a pan or zoom only draws its
+// pieces again, where the view puts them), its bands are drawn in strips of
+// rows at once and kept as a layer that a repaint which changes nothing they
+// show draws again; elsewhere (printers, transformed or anti-aliased
+// painters) they are cut and drawn afresh in one pass.
 
 #include "contours.h"
 
@@ -34,6 +35,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
+#include <memory>
 
 namespace Zp2d {
 
@@ -54,10 +57,11 @@ int paletteColours(std::vector<QColor>* colours, int scheme, int row, int count)
 
 inline int half(double v) { return int(v + 0.5); }
 
-// Below this many triangles a contour set is banded on the calling thread:
-// starting the workers would cost more than they save.
+// Below this many triangles a contour set is cut and banded on the calling
+// thread: starting the workers would cost more than they save.
 constexpr int kParallelBandTriangles = 20000;
-// The most horizontal strips, one worker each, a contour set is banded in.
+// The most parts (and horizontal strips), one worker each, a contour set is
+// cut and banded in.
 constexpr int kMaxBandStrips = 8;
 // The fewest rows of a strip, so that thin strips do not each repeat most of
 // the pieces that straddle them.
@@ -65,20 +69,13 @@ constexpr int kMinStripRows = 24;
 // Pixels beyond a triangle's corners that its pieces may still ink: the pen
 // draws below and right of a point, and piece corners are rounded.
 constexpr int kStripMargin = 2;
-
-// One contour set's fill as grf_fillBandsWith takes it.
-struct BandJob {
-    const Plot* plot = nullptr;
-    const GRF3DCoord* const* triangles = nullptr;
-    const double* const* values = nullptr;
-    int count = 0;
-    const double* levels = nullptr;
-    int levelCount = 0;
-    const QColor* colours = nullptr;
-    int colourCount = 0;
-    BandFillCallback fill = nullptr;
-    BandBoundaryCallback boundary = nullptr;
-};
+// Contour sets whose cut and layer are kept at once (a few views of one or
+// two sets each).
+constexpr size_t kKeptContourSets = 6;
+// The most memory the kept cuts take together (about 45 bytes a triangle:
+// five sets of a million triangles); beyond it the least recently painted
+// set gives its cut up and cuts again when next painted afresh.
+constexpr size_t kMaxKeptCutBytes = size_t(256) << 20;
 
 QThreadPool& bandPool()
 {
@@ -88,6 +85,35 @@ QThreadPool& bandPool()
         return p;
     }();
     return *pool;
+}
+
+// How many parts `count` items are worked in at once.
+int partsFor(size_t count)
+{
+    if (count < size_t(kParallelBandTriangles))
+        return 1;
+    return std::max(1, std::min(kMaxBandStrips, QThread::idealThreadCount()));
+}
+
+// Item range of part k of `parts` over `count` items.
+size_t partStart(size_t count, int k, int parts) { return size_t(quint64(count) * quint64(k) / quint64(parts)); }
+
+// Runs work(k) for every k below `parts` on the workers and waits for all.
+template <typename Work>
+void runParts(int parts, const Work& work)
+{
+    if (parts <= 1) {
+        work(0);
+        return;
+    }
+    QSemaphore done;
+    for (int k = 0; k < parts; ++k) {
+        bandPool().start(QRunnable::create([&work, &done, k] {
+            work(k);
+            done.release();
+        }));
+    }
+    done.acquire(parts);
 }
 
 // The image the painter draws into pixel for pixel (untransformed, not
@@ -109,115 +135,6 @@ QImage* plainImage(QPainter* painter)
     return image;
 }
 
-// How many strips the set is banded in at once: 1 unless the painter draws
-// straight into an image's pixels untransformed and unblended, where strips
-// of rows give the same pixels as one pass (every strip draws the pieces
-// that reach it, in the order of the one pass).
-int bandStrips(QPainter* painter, const QRect& clip, int triangles)
-{
-    if (triangles < kParallelBandTriangles)
-        return 1;
-    const QImage* image = plainImage(painter);
-    if (!image)
-        return 1;
-    const int rows = (clip & image->rect()).height();
-    const int threads = std::min(kMaxBandStrips, QThread::idealThreadCount());
-    return std::max(1, std::min(threads, rows / kMinStripRows));
-}
-
-// One strip of rows: the pieces of triangles that reach it, drawn through a
-// painter of its own onto the image's rows.
-void fillStrip(QImage& image, const QRect& strip, const BandPreferences& prefs, const BandJob& job)
-{
-    thread_local std::vector<const GRF3DCoord*> triangles;
-    thread_local std::vector<const double*> values;
-    triangles.clear();
-    values.clear();
-    const double top = strip.top() - kStripMargin;
-    const double bottom = strip.bottom() + kStripMargin;
-    for (int i = 0; i < job.count; ++i) {
-        const GRF3DCoord* c = job.triangles[i];
-        if (std::max({c[0].y, c[1].y, c[2].y}) < top || std::min({c[0].y, c[1].y, c[2].y}) > bottom)
-            continue;
-        triangles.push_back(c);
-        values.push_back(job.values[i]);
-    }
-    if (triangles.empty())
-        return;
-    // The image's own memory down to the strip's last row, nothing copied:
-    // drawn untransformed, clipped to the strip; the strips' clips do not
-    // overlap, so no two workers write one pixel.
-    uchar* bits = const_cast<uchar*>(image.constBits());
-    QImage rows(bits, image.width(), strip.bottom() + 1, image.bytesPerLine(), image.format());
-    QPainter painter(&rows);
-    painter.setClipRect(strip);
-    grf_fillBandsWith(prefs, &painter, job.plot, triangles.data(), values.data(), int(triangles.size()), job.levels,
-                      job.levelCount, job.colours, job.colourCount, job.fill, job.boundary, nullptr, 0);
-}
-
-// The pen and brush one pass of grf_fillBandsWith leaves: the mesh colour,
-// and the brush of the last band filled.
-void leaveStateOfOnePass(QPainter* painter, const BandPreferences& prefs, const BandJob& job)
-{
-    if (job.fill) {
-        int last = job.colourCount > 1 ? 1 : 0;
-        for (int k = 0; k + 1 < job.levelCount; ++k)
-            last = std::min(last + 1, job.colourCount - 1);
-        painter->setBrush(QBrush(job.colours[last], Qt::SolidPattern));
-    }
-    painter->setPen(prefs.mesh);
-}
-
-// The set's bands onto the painter clipped to `clip`: in strips of rows on
-// the workers when the picture allows, else in one pass. The painter is left
-// with the pen and brush the one pass leaves.
-void fillBands(QPainter* painter, const QRect& clip, const BandJob& job)
-{
-    if (job.levelCount <= 0 || job.colourCount <= 0 || !job.levels || !job.colours)
-        return;
-    const BandPreferences prefs = bandPreferences();
-    const int strips = bandStrips(painter, clip, job.count);
-    if (strips <= 1) {
-        grf_fillBandsWith(prefs, painter, job.plot, job.triangles, job.values, job.count, job.levels, job.levelCount,
-                          job.colours, job.colourCount, job.fill, job.boundary, nullptr, 0);
-        return;
-    }
-    auto* image = static_cast<QImage*>(painter->device());
-    const QRect area = clip & image->rect();
-    QSemaphore done;
-    for (int k = 0; k < strips; ++k) {
-        const int y0 = area.top() + int(qint64(area.height()) * k / strips);
-        const int y1 = area.top() + int(qint64(area.height()) * (k + 1) / strips);
-        const QRect strip(area.left(), y0, area.width(), y1 - y0);
-        bandPool().start(QRunnable::create([image, strip, &prefs, &job, &done] {
-            fillStrip(*image, strip, prefs, job);
-            done.release();
-        }));
-    }
-    done.acquire(strips);
-    leaveStateOfOnePass(painter, prefs, job);
-}
-
-// A set's bands painted once, kept for the repaints that would paint the
-// same: a repaint that moves nothing (a tool's overlay, point information,
-// a legend) draws the kept layer. The layer is a pure function of what the
-// fill is given, so it is keyed by a digest of exactly that: the image and
-// clip sizes, the levels, colours and switches, and every corner and value
-// handed to the fill. Any change of data, levels, display settings, size,
-// pan or zoom changes the digest and paints afresh.
-struct ContourLayer {
-    const Plot* plot = nullptr;
-    int level = -1;
-    int set = -1;
-    quint64 digest = 0;
-    QImage image; // premultiplied; transparent where no band reaches
-    quint64 used = 0;
-};
-
-// Layers kept at once (a few views of one or two sets each); each is one
-// picture of the view's size.
-constexpr size_t kCachedContourLayers = 6;
-
 // A 64-bit digest in four independent lanes, so that a million triangles
 // take a few milliseconds rather than one long chain of multiplications.
 class Digest {
@@ -235,6 +152,7 @@ public:
         add(bits);
     }
     void add(int v) { add(quint64(quint32(v))); }
+    void add(int high, int low) { add(quint64(quint32(high)) << 32 | quint32(low)); }
     quint64 value() const
     {
         quint64 v = m_next;
@@ -251,79 +169,437 @@ private:
     quint64 m_next = 0;
 };
 
-quint64 jobDigest(const QImage& target, const QRect& clip, const BandPreferences& prefs, const BandJob& job)
+// What a contour set is cut from: the level's data, the set's quantity and
+// materials, and its levels with the value transform.
+struct CutSource {
+    int slotIndex = -1;
+    const KTFStructure* slot = nullptr;
+    const ContourSet* set = nullptr;
+    int triangleCount = 0;
+    const double* levels = nullptr;
+    int levelCount = 0;
+    bool logarithmic = false;
+    bool signedLog = false;
+    double logZero = 0.0;
+};
+
+// A digest of everything a cut depends on and nothing it does not (the view
+// transform, colours, switches): the triangles, the node records the values
+// come from, the materials and the levels. Made on every paint, in parts, so
+// that a change of data made in place is seen.
+quint64 cutDigest(const CutSource& s)
 {
-    Digest d;
-    for (int v : {target.width(), target.height(), clip.left(), clip.top(), clip.right(), clip.bottom(),
-                  job.levelCount, job.colourCount, job.fill ? 1 : 0, job.boundary ? 1 : 0, prefs.minContour ? 1 : 0,
-                  job.count})
-        d.add(v);
-    d.add(quint64(prefs.contour.rgba()));
-    for (int k = 0; k < job.levelCount; ++k)
-        d.add(job.levels[k]);
-    for (int k = 0; k < job.colourCount; ++k)
-        d.add(quint64(job.colours[k].rgba()));
-    // A triangle's words: its corners (the level's device points, so x and
-    // y fit 32 bits each; z is not drawn) and its values.
-    for (int i = 0; i < job.count; ++i) {
-        const GRF3DCoord* c = job.triangles[i];
-        const double* v = job.values[i];
-        for (int k = 0; k < 3; ++k) {
-            d.add(quint64(quint32(qint32(c[k].x))) << 32 | quint32(qint32(c[k].y)));
-            d.add(v[k]);
+    const KTFStructure& slot = *s.slot;
+    const int quantity = s.set->quantity;
+    const auto found = std::find(slot.quantityIds.begin(), slot.quantityIds.end(), quantity);
+    const size_t position = size_t(found - slot.quantityIds.begin());
+    const size_t triangles = size_t(s.triangleCount);
+    const size_t points = slot.nodeValues.size();
+    const int parts = partsFor(triangles + points);
+    std::vector<quint64> partDigests(size_t(parts), 0);
+    runParts(parts, [&](int k) {
+        Digest d;
+        for (size_t i = partStart(triangles, k, parts), e = partStart(triangles, k + 1, parts); i < e; ++i) {
+            const KTFTriangle& t = slot.triangles[i];
+            d.add(t.point0, t.point1);
+            d.add(t.point2, t.region);
         }
+        for (size_t i = partStart(points, k, parts), e = partStart(points, k + 1, parts); i < e; ++i) {
+            const std::vector<KTFNodeValues>& records = slot.nodeValues[i];
+            d.add(int(records.size()));
+            for (const KTFNodeValues& r : records) {
+                const bool has = position < r.values.size();
+                d.add(r.region, has ? 1 : 0);
+                if (has)
+                    d.add(r.values[position]);
+            }
+        }
+        partDigests[size_t(k)] = d.value();
+    });
+    Digest d;
+    for (quint64 v : partDigests)
+        d.add(v);
+    for (int v : {s.slotIndex, quantity, int(position), s.triangleCount, int(points), int(slot.points.size()),
+                  s.levelCount, s.logarithmic ? 1 : 0, s.signedLog ? 1 : 0})
+        d.add(v);
+    d.add(s.logZero);
+    for (int k = 0; k < s.levelCount; ++k)
+        d.add(s.levels[k]);
+    const int materialCount = std::max(0, std::min(s.set->materialCount, int(s.set->materials.size())));
+    d.add(materialCount);
+    if (materialCount > 0) {
+        for (int k = 0; k < materialCount; ++k)
+            d.add(s.set->materials[size_t(k)]);
+        d.add(int(slot.regions.size()));
+        for (const KTFRegion& r : slot.regions)
+            d.add(r.material);
     }
     return d.value();
 }
 
-// The set's bands through its kept layer when the picture allows (every
-// colour opaque, so the layer's pixels are either a band's colour or
-// untouched, and drawing it over gives what painting directly gives); else
-// painted directly.
-void fillBandsKept(QPainter* painter, const QRect& clip, const BandJob& job, int level, int set)
+// A triangle's corner values as the bands compare them.
+void bandValues(const CutSource& s, const KTFTriangle& t, double v[3])
 {
-    QImage* target = plainImage(painter);
-    bool opaque = job.colourCount > 0 && job.levelCount > 0 && job.levels && job.colours;
-    for (int k = 0; opaque && k < job.colourCount; ++k)
-        opaque = job.colours[k].alpha() == 255;
-    if (!target || !opaque) {
-        fillBands(painter, clip, job);
+    ktf_triangleimpurity(s.slotIndex, s.set->quantity, t, v);
+    if (!s.logarithmic)
+        return;
+    for (int c = 0; c < 3; ++c) {
+        const double raw = v[c];
+        v[c] = raw == 0.0 ? s.logZero : std::log10(std::fabs(raw));
+        if (s.signedLog && raw < 0.0)
+            v[c] = -v[c];
+    }
+}
+
+// Cuts the set's triangles (those of its materials whose corners exist)
+// into band pieces, in parts on the workers; the pieces keep the order one
+// pass over the triangles gives. The parts' memory is used again.
+void makeCut(const CutSource& s, BandCut& cut)
+{
+    const KTFStructure& slot = *s.slot;
+    const size_t triangles = size_t(s.triangleCount);
+    const int pointLimit = int(std::min(slot.points.size(), size_t(std::numeric_limits<int>::max())));
+    const int materialCount = std::max(0, std::min(s.set->materialCount, int(s.set->materials.size())));
+    const int parts =
+        std::max(partsFor(triangles), int((triangles + kMaxBandCutPartTriangles - 1) / kMaxBandCutPartTriangles));
+    cut.parts.resize(size_t(parts));
+    runParts(parts, [&](int k) {
+        BandCutPart& part = cut.parts[size_t(k)];
+        part.corners.clear();
+        part.values.clear();
+        part.reach.clear();
+        const size_t first = partStart(triangles, k, parts);
+        const size_t end = partStart(triangles, k + 1, parts);
+        part.corners.reserve((end - first) * 3);
+        part.values.reserve((end - first) * 3);
+        for (size_t i = first; i < end; ++i) {
+            const KTFTriangle& t = slot.triangles[i];
+            if (materialCount > 0 && !contourMaterialMatch(&slot, *s.set, t))
+                continue;
+            const int p[3] = {t.point0, t.point1, t.point2};
+            if (p[0] < 0 || p[0] >= pointLimit || p[1] < 0 || p[1] >= pointLimit || p[2] < 0 || p[2] >= pointLimit)
+                continue;
+            part.corners.insert(part.corners.end(), p, p + 3);
+            double v[3];
+            bandValues(s, t, v);
+            part.values.insert(part.values.end(), v, v + 3);
+        }
+        grf_cutBandPart(part, s.levels, s.levelCount);
+    });
+}
+
+// One contour set of a plot's level, kept between paints: its cut (redone
+// when the data, quantity, materials or levels change) and, where the
+// picture allows, its painted layer (redrawn from the cut when the view,
+// size, colours or switches change too).
+struct ContourEntry {
+    const Plot* plot = nullptr;
+    int level = -1;
+    int set = -1;
+    quint64 used = 0;
+    bool hasCut = false;
+    quint64 cutKey = 0;
+    BandCut cut;
+    bool hasLayer = false;
+    quint64 layerKey = 0;
+    QImage layer; // premultiplied; transparent where no band reaches
+
+    size_t bytes() const { return cut.bytes(); }
+};
+
+// The sets kept, and the lock every paint of contours holds while it uses them.
+struct ContourKeep {
+    QMutex guard;
+    std::vector<std::unique_ptr<ContourEntry>> entries;
+    quint64 clock = 0;
+
+    ContourEntry& entry(const Plot* plot, int level, int set)
+    {
+        auto found = std::find_if(entries.begin(), entries.end(), [&](const std::unique_ptr<ContourEntry>& e) {
+            return e->plot == plot && e->level == level && e->set == set;
+        });
+        if (found == entries.end()) {
+            if (entries.size() < kKeptContourSets) {
+                entries.push_back(std::make_unique<ContourEntry>());
+                found = entries.end() - 1;
+            } else {
+                found = std::min_element(entries.begin(), entries.end(),
+                                         [](const std::unique_ptr<ContourEntry>& a,
+                                            const std::unique_ptr<ContourEntry>& b) { return a->used < b->used; });
+                found->reset(new ContourEntry);
+            }
+            (*found)->plot = plot;
+            (*found)->level = level;
+            (*found)->set = set;
+        }
+        (*found)->used = ++clock;
+        return **found;
+    }
+
+    // Gives up the cuts of the least recently painted other sets until the
+    // cuts together fit kMaxKeptCutBytes.
+    void bound(const ContourEntry& keep)
+    {
+        for (;;) {
+            size_t total = 0;
+            ContourEntry* oldest = nullptr;
+            for (const auto& e : entries) {
+                total += e->bytes();
+                if (e.get() != &keep && e->hasCut && (!oldest || e->used < oldest->used))
+                    oldest = e.get();
+            }
+            if (total <= kMaxKeptCutBytes || !oldest)
+                return;
+            oldest->cut.clear();
+            oldest->hasCut = false;
+        }
+    }
+};
+
+ContourKeep& contourKeep()
+{
+    static ContourKeep* keep = new ContourKeep;
+    return *keep;
+}
+
+// A set's bands as the paint at hand draws them.
+struct BandPaint {
+    const Plot* plot = nullptr;
+    const QPoint* points = nullptr;
+    int pointCount = 0;
+    const double* levels = nullptr;
+    int levelCount = 0;
+    const QColor* colours = nullptr;
+    int colourCount = 0;
+    BandFillCallback fill = nullptr;
+    BandBoundaryCallback boundary = nullptr;
+};
+
+// How many strips of rows a set is banded in on an image: the strips give
+// the same pixels as one pass (every strip draws the pieces that reach it,
+// in the order of the one pass).
+int bandStrips(const QRect& area, size_t triangles)
+{
+    if (triangles < size_t(kParallelBandTriangles))
+        return 1;
+    const int threads = std::min(kMaxBandStrips, QThread::idealThreadCount());
+    return std::max(1, std::min(threads, area.height() / kMinStripRows));
+}
+
+// Rows of strip k of `strips` over the area.
+QRect stripRect(const QRect& area, int k, int strips)
+{
+    const int y0 = area.top() + int(qint64(area.height()) * k / strips);
+    const int y1 = area.top() + int(qint64(area.height()) * (k + 1) / strips);
+    return QRect(area.left(), y0, area.width(), y1 - y0);
+}
+
+// Marks, per triangle of the cut, the strips it reaches in this paint, or
+// none when the view culls it: a corner beyond the level's points, no corner
+// within the plot, or every corner beside the plot area.
+void markReach(BandCut& cut, const BandPaint& job, const QRect& clip, const QRect& area, int strips)
+{
+    const QRect near = clip.adjusted(-kStripMargin, -kStripMargin, kStripMargin, kStripMargin);
+    int tops[kMaxBandStrips];
+    int bottoms[kMaxBandStrips];
+    for (int k = 0; k < strips; ++k) {
+        const QRect strip = stripRect(area, k, strips);
+        tops[k] = strip.top() - kStripMargin;
+        bottoms[k] = strip.bottom() + kStripMargin;
+    }
+    const int width = job.plot->width;
+    const int height = job.plot->height;
+    runParts(int(cut.parts.size()), [&](int k) {
+        BandCutPart& part = cut.parts[size_t(k)];
+        const size_t n = part.triangleCount();
+        part.reach.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            const qint32* ids = &part.corners[i * 3];
+            unsigned char bits = 0;
+            if (ids[0] < job.pointCount && ids[1] < job.pointCount && ids[2] < job.pointCount) {
+                const QPoint p[3] = {job.points[ids[0]], job.points[ids[1]], job.points[ids[2]]};
+                const int yMin = std::min({p[0].y(), p[1].y(), p[2].y()});
+                const int yMax = std::max({p[0].y(), p[1].y(), p[2].y()});
+                if (mesh_pointsVisible(p, 3, width, height) && std::max({p[0].x(), p[1].x(), p[2].x()}) >= near.left()
+                    && std::min({p[0].x(), p[1].x(), p[2].x()}) <= near.right() && yMax >= near.top()
+                    && yMin <= near.bottom()) {
+                    for (int s = 0; s < strips; ++s)
+                        if (yMax >= tops[s] && yMin <= bottoms[s])
+                            bits |= (unsigned char)(1u << s);
+                }
+            }
+            part.reach[i] = bits;
+        }
+    });
+}
+
+// The pen and brush one pass of the fill leaves: the mesh colour, and the
+// brush of the last band filled.
+void leaveStateOfOnePass(QPainter* painter, const BandPreferences& prefs, const BandPaint& job)
+{
+    if (job.fill) {
+        int last = job.colourCount > 1 ? 1 : 0;
+        for (int k = 0; k + 1 < job.levelCount; ++k)
+            last = std::min(last + 1, job.colourCount - 1);
+        painter->setBrush(QBrush(job.colours[last], Qt::SolidPattern));
+    }
+    painter->setPen(prefs.mesh);
+}
+
+// Draws the set's kept cut onto `image` through `painter` (clipped to
+// `clip`): in strips of rows on the workers when there are many triangles,
+// else in one pass. The painter is left as one pass leaves it.
+void drawCut(QPainter* painter, QImage& image, const QRect& clip, const BandPreferences& prefs, ContourEntry& entry,
+             const BandPaint& job)
+{
+    const QRect area = clip & image.rect();
+    size_t triangles = 0;
+    for (const BandCutPart& part : entry.cut.parts)
+        triangles += part.triangleCount();
+    const int strips = area.isEmpty() ? 1 : bandStrips(area, triangles);
+    markReach(entry.cut, job, clip, area, strips);
+    if (strips <= 1) {
+        grf_fillBandCut(prefs, painter, job.plot, entry.cut, job.points, 1, job.levels, job.levelCount, job.colours,
+                        job.colourCount, job.fill, job.boundary);
         return;
     }
-    const BandPreferences prefs = bandPreferences();
-    const quint64 digest = jobDigest(*target, clip, prefs, job);
-
-    static QMutex guard;
-    const QMutexLocker locked(&guard);
-    static std::vector<ContourLayer> layers;
-    static quint64 clock = 0;
-    auto found = std::find_if(layers.begin(), layers.end(), [&](const ContourLayer& l) {
-        return l.plot == job.plot && l.level == level && l.set == set;
+    runParts(strips, [&](int k) {
+        const QRect strip = stripRect(area, k, strips);
+        // The image's own memory down to the strip's last row, nothing
+        // copied: drawn untransformed, clipped to the strip; the strips'
+        // clips do not overlap, so no two workers write one pixel.
+        uchar* bits = const_cast<uchar*>(image.constBits());
+        QImage rows(bits, image.width(), strip.bottom() + 1, image.bytesPerLine(), image.format());
+        QPainter stripPainter(&rows);
+        stripPainter.setClipRect(strip);
+        grf_fillBandCut(prefs, &stripPainter, job.plot, entry.cut, job.points, (unsigned char)(1u << k), job.levels,
+                        job.levelCount, job.colours, job.colourCount, job.fill, job.boundary);
     });
-    if (found == layers.end()) {
-        if (layers.size() < kCachedContourLayers) {
-            layers.emplace_back();
-            found = layers.end() - 1;
-        } else {
-            found = std::min_element(layers.begin(), layers.end(),
-                                     [](const ContourLayer& a, const ContourLayer& b) { return a.used < b.used; });
-        }
-        *found = ContourLayer{job.plot, level, set, ~digest, QImage(), 0};
-    }
-    ContourLayer& layer = *found;
-    layer.used = ++clock;
-    if (layer.digest != digest || layer.image.size() != target->size()) {
-        if (layer.image.size() != target->size())
-            layer.image = QImage(target->size(), QImage::Format_ARGB32_Premultiplied);
-        layer.image.fill(Qt::transparent);
-        QPainter layerPainter(&layer.image);
-        layerPainter.setRenderHint(QPainter::Antialiasing, false);
-        layerPainter.setClipRect(clip);
-        fillBands(&layerPainter, clip, job);
-        layer.digest = digest;
-    }
-    painter->drawImage(QPoint(0, 0), layer.image);
     leaveStateOfOnePass(painter, prefs, job);
+}
+
+// A digest of what the layer shows beyond the cut: the view (every device
+// point), the sizes and clip, the colours and switches.
+quint64 layerDigest(quint64 cutKey, const QImage& target, const QRect& clip, const BandPreferences& prefs,
+                    const BandPaint& job)
+{
+    Digest d;
+    d.add(cutKey);
+    for (int v : {target.width(), target.height(), clip.left(), clip.top(), clip.right(), clip.bottom(),
+                  job.plot->width, job.plot->height, job.pointCount, job.levelCount, job.colourCount,
+                  job.fill ? 1 : 0, job.boundary ? 1 : 0, prefs.minContour ? 1 : 0})
+        d.add(v);
+    for (const QColor& c : {prefs.contour, prefs.grid, prefs.mesh})
+        d.add(quint64(c.rgba()));
+    for (int k = 0; k < job.colourCount; ++k)
+        d.add(quint64(job.colours[k].rgba()));
+    for (int i = 0; i < job.pointCount; ++i)
+        d.add(job.points[i].x(), job.points[i].y());
+    return d.value();
+}
+
+// Paints a set's bands into an image: from its kept cut (cut again only
+// when what it depends on changed), through its kept layer when every
+// colour is opaque (the layer's pixels are then a band's colour or
+// untouched, and drawing it over gives what painting directly gives), else
+// straight onto the image.
+void paintKept(QPainter* painter, QImage& target, const QRect& clip, const CutSource& source, const BandPaint& job,
+               int level, int set)
+{
+    if (job.levelCount <= 0 || job.colourCount <= 0 || !job.levels || !job.colours)
+        return;
+    const BandPreferences prefs = bandPreferences();
+    ContourKeep& keep = contourKeep();
+    const QMutexLocker locked(&keep.guard);
+    ContourEntry& entry = keep.entry(job.plot, level, set);
+    const quint64 cutKey = cutDigest(source);
+    if (!entry.hasCut || entry.cutKey != cutKey) {
+        entry.hasCut = false;
+        entry.hasLayer = false;
+        makeCut(source, entry.cut);
+        entry.cutKey = cutKey;
+        entry.hasCut = true;
+        keep.bound(entry);
+    }
+    bool opaque = true;
+    for (int k = 0; opaque && k < job.colourCount; ++k)
+        opaque = job.colours[k].alpha() == 255;
+    if (!opaque) {
+        drawCut(painter, target, clip, prefs, entry, job);
+        return;
+    }
+    const quint64 layerKey = layerDigest(cutKey, target, clip, prefs, job);
+    if (!entry.hasLayer || entry.layerKey != layerKey || entry.layer.size() != target.size()) {
+        if (entry.layer.size() != target.size())
+            entry.layer = QImage(target.size(), QImage::Format_ARGB32_Premultiplied);
+        entry.hasLayer = false;
+        entry.layer.fill(Qt::transparent);
+        {
+            QPainter layerPainter(&entry.layer);
+            layerPainter.setRenderHint(QPainter::Antialiasing, false);
+            layerPainter.setClipRect(clip);
+            drawCut(&layerPainter, entry.layer, clip, prefs, entry, job);
+        }
+        entry.layerKey = layerKey;
+        entry.hasLayer = true;
+    }
+    painter->drawImage(QPoint(0, 0), entry.layer);
+    leaveStateOfOnePass(painter, prefs, job);
+}
+
+// Paints a set's bands in one direct pass, cutting afresh: for painters
+// that do not draw an image's pixels one for one (printers, transformed or
+// anti-aliased painters).
+void paintDirect(QPainter* painter, const QRect& clip, const CutSource& source, const BandPaint& job)
+{
+    // Kept by the thread between paints: a repaint neither allocates nor
+    // faults in fresh pages, and no entry is cleared before it is written.
+    thread_local std::vector<GRF3DCoord> corners;
+    thread_local std::vector<double> values;
+    thread_local std::vector<const GRF3DCoord*> cornerPointers;
+    thread_local std::vector<const double*> valuePointers;
+    const KTFStructure& slot = *source.slot;
+    const int triangleCount = source.triangleCount;
+    // Triangles whose corners all lie beyond this ink nothing inside the clip.
+    const QRect reach = clip.adjusted(-kStripMargin, -kStripMargin, kStripMargin, kStripMargin);
+    const int materialCount = std::max(0, std::min(source.set->materialCount, int(source.set->materials.size())));
+    if (corners.size() < size_t(triangleCount) * 3) {
+        corners.resize(size_t(triangleCount) * 3);
+        values.resize(size_t(triangleCount) * 3);
+    }
+    cornerPointers.clear();
+    valuePointers.clear();
+    for (int i = 0; i < triangleCount; ++i) {
+        const KTFTriangle& t = slot.triangles[size_t(i)];
+        if (materialCount > 0 && !contourMaterialMatch(&slot, *source.set, t))
+            continue;
+        const int ids[3] = {t.point0, t.point1, t.point2};
+        QPoint p[3];
+        bool valid = true;
+        for (int c = 0; c < 3 && valid; ++c) {
+            valid = ids[c] >= 0 && ids[c] < job.pointCount;
+            if (valid)
+                p[c] = job.points[ids[c]];
+        }
+        if (!valid || !mesh_pointsVisible(p, 3, job.plot->width, job.plot->height))
+            continue;
+        // Wholly beside the plot area, the clip would take every pixel.
+        if (std::max({p[0].x(), p[1].x(), p[2].x()}) < reach.left()
+            || std::min({p[0].x(), p[1].x(), p[2].x()}) > reach.right()
+            || std::max({p[0].y(), p[1].y(), p[2].y()}) < reach.top()
+            || std::min({p[0].y(), p[1].y(), p[2].y()}) > reach.bottom())
+            continue;
+        const size_t at = cornerPointers.size() * 3;
+        double* v = &values[at];
+        bandValues(source, t, v);
+        for (int c = 0; c < 3; ++c)
+            corners[at + size_t(c)] = {double(p[c].x()), double(p[c].y()), 0.0};
+        cornerPointers.push_back(&corners[at]);
+        valuePointers.push_back(v);
+    }
+    grf_fillBandsWith(bandPreferences(), painter, job.plot, cornerPointers.data(), valuePointers.data(),
+                      int(cornerPointers.size()), job.levels, job.levelCount, job.colours, job.colourCount, job.fill,
+                      job.boundary, nullptr, 0);
 }
 
 } // namespace
@@ -397,7 +673,6 @@ int contourColours(const ContourSet& set, int row, std::vector<QColor>& colours)
     }
     return paletteColours(&colours, set.colours, row, set.steps);
 }
-
 void mesh_draw_contours(QPainter* painter, Plot& plot, int level)
 {
     if (!(plot.flags[1] & MeshShowContours) || level < 0 || level >= int(plot.levels.size()))
@@ -405,8 +680,6 @@ void mesh_draw_contours(QPainter* painter, Plot& plot, int level)
     const Plot::Area area = plot.plotArea();
     const QRect clip(QPoint(area.left, area.top), QPoint(area.right, area.bottom));
     painter->setClipRect(clip, Qt::ReplaceClip);
-    // Triangles whose corners all lie beyond this ink nothing inside the clip.
-    const QRect reach = clip.adjusted(-kStripMargin, -kStripMargin, kStripMargin, kStripMargin);
     const PlotLevel& l = plot.levels[size_t(level)];
     const KTFStructure* slot = ktf_slot(l.slot);
     if (!slot)
@@ -414,14 +687,8 @@ void mesh_draw_contours(QPainter* painter, Plot& plot, int level)
     const int pointCount =
         std::max(0, std::min({l.devicePointCount, int(l.devicePoints.size()), int(slot->points.size())}));
     const int triangleCount = std::max(0, std::min(slot->triangleCount, int(slot->triangles.size())));
-    const double logZero = plot.logZeroValue();
+    QImage* target = plainImage(painter);
 
-    // Kept by the thread between paints: a repaint neither allocates nor
-    // faults in fresh pages, and no entry is cleared before it is written.
-    thread_local std::vector<GRF3DCoord> corners;
-    thread_local std::vector<double> values;
-    thread_local std::vector<const GRF3DCoord*> cornerPointers;
-    thread_local std::vector<const double*> valuePointers;
     std::vector<double> levels;
     std::vector<QColor> colours;
 
@@ -462,61 +729,31 @@ void mesh_draw_contours(QPainter* painter, Plot& plot, int level)
             continue;
         contourLevels(set, step, n, logarithmic, levels);
 
-        if (corners.size() < size_t(triangleCount) * 3) {
-            corners.resize(size_t(triangleCount) * 3);
-            values.resize(size_t(triangleCount) * 3);
-        }
-        cornerPointers.clear();
-        valuePointers.clear();
-        const bool signedLog = logarithmic && isSignedLogQuantity(set.quantity);
-        for (int i = 0; i < triangleCount; ++i) {
-            const KTFTriangle& t = slot->triangles[size_t(i)];
-            if (materialCount > 0 && !contourMaterialMatch(slot, set, t))
-                continue;
-            const int ids[3] = {t.point0, t.point1, t.point2};
-            QPoint p[3];
-            bool valid = true;
-            for (int c = 0; c < 3 && valid; ++c) {
-                valid = ids[c] >= 0 && ids[c] < pointCount;
-                if (valid)
-                    p[c] = l.devicePoints[ids[c]];
-            }
-            if (!valid || !mesh_pointsVisible(p, 3, plot.width, plot.height))
-                continue;
-            // Wholly beside the plot area, the clip would take every pixel.
-            if (std::max({p[0].x(), p[1].x(), p[2].x()}) < reach.left()
-                || std::min({p[0].x(), p[1].x(), p[2].x()}) > reach.right()
-                || std::max({p[0].y(), p[1].y(), p[2].y()}) < reach.top()
-                || std::min({p[0].y(), p[1].y(), p[2].y()}) > reach.bottom())
-                continue;
-            const size_t at = cornerPointers.size() * 3;
-            double* v = &values[at];
-            ktf_triangleimpurity(l.slot, set.quantity, t, v);
-            if (logarithmic) {
-                for (int c = 0; c < 3; ++c) {
-                    const double raw = v[c];
-                    v[c] = raw == 0.0 ? logZero : std::log10(std::fabs(raw));
-                    if (signedLog && raw < 0.0)
-                        v[c] = -v[c];
-                }
-            }
-            for (int c = 0; c < 3; ++c)
-                corners[at + size_t(c)] = {double(p[c].x()), double(p[c].y()), 0.0};
-            cornerPointers.push_back(&corners[at]);
-            valuePointers.push_back(v);
-        }
-        BandJob job;
+        CutSource source;
+        source.slotIndex = l.slot;
+        source.slot = slot;
+        source.set = &set;
+        source.triangleCount = triangleCount;
+        source.levels = levels.data();
+        source.levelCount = n;
+        source.logarithmic = logarithmic;
+        source.signedLog = logarithmic && isSignedLogQuantity(set.quantity);
+        source.logZero = plot.logZeroValue();
+
+        BandPaint job;
         job.plot = &plot;
-        job.triangles = cornerPointers.data();
-        job.values = valuePointers.data();
-        job.count = int(cornerPointers.size());
+        job.points = l.devicePoints.constData();
+        job.pointCount = pointCount;
         job.levels = levels.data();
         job.levelCount = n;
         job.colours = colours.data();
         job.colourCount = colourCount;
         job.fill = fill;
         job.boundary = boundary;
-        fillBandsKept(painter, clip, job, level, int(setIndex));
+        if (target)
+            paintKept(painter, *target, clip, source, job, level, int(setIndex));
+        else
+            paintDirect(painter, clip, source, job);
     }
     grf_resetPen(painter);
 }

@@ -556,6 +556,30 @@ TEST_F(ContourPaint, RepaintAfterAChangeIsTheFreshPicture)
          [](ContourPaint& t, ContourSet&, QSize&) {
              t.plot->setZoom(t.plot->zoomOffset, XYPair{t.plot->zoomFactor.x * 1.3, t.plot->zoomFactor.y * 1.3});
          }},
+        // The kept cut drawn where the view now puts it: part of the mesh
+        // beyond the plot's edges, and the whole mesh small.
+        {"pan past the edge",
+         [](ContourPaint& t, ContourSet&, QSize&) {
+             t.plot->setZoom(XYPair{t.plot->zoomOffset.x - 0.45, t.plot->zoomOffset.y + 0.3}, t.plot->zoomFactor);
+         }},
+        {"zoom in on a corner",
+         [](ContourPaint& t, ContourSet&, QSize&) {
+             t.plot->setZoom(XYPair{t.plot->zoomOffset.x + 0.37, t.plot->zoomOffset.y + 0.21},
+                             XYPair{t.plot->zoomFactor.x * 4.0, t.plot->zoomFactor.y * 4.0});
+         }},
+        {"zoom out",
+         [](ContourPaint& t, ContourSet&, QSize&) {
+             t.plot->setZoom(t.plot->zoomOffset, XYPair{t.plot->zoomFactor.x * 0.4, t.plot->zoomFactor.y * 0.4});
+         }},
+        // Data and view changed together.
+        {"data and pan",
+         [](ContourPaint& t, ContourSet&, QSize&) {
+             KTFStructure* s = ktf_slot(t.plot->levels[0].slot);
+             for (auto& records : s->nodeValues)
+                 for (KTFNodeValues& r : records)
+                     r.values.back() = 1.5 - r.values.back();
+             t.plot->setZoom(XYPair{t.plot->zoomOffset.x + 0.1, t.plot->zoomOffset.y}, t.plot->zoomFactor);
+         }},
     };
     auto& minContour = Zp5d::Settings::C1D2DDraw::instance().minContour();
     const int savedMinContour = minContour.value();
@@ -574,14 +598,21 @@ TEST_F(ContourPaint, RepaintAfterAChangeIsTheFreshPicture)
         // Data changed in place is put back for the next case.
         if (c.change && std::strcmp(c.name, "data") == 0)
             c.change(*this, set, size);
+        if (c.change && std::strcmp(c.name, "data and pan") == 0) {
+            KTFStructure* s = ktf_slot(plot->levels[0].slot);
+            for (auto& records : s->nodeValues)
+                for (KTFNodeValues& r : records)
+                    r.values.back() = 1.5 - r.values.back();
+        }
     }
     minContour.setValue(savedMinContour);
     ktf_freeslot(slot);
 }
 
-// A plot of many triangles is banded in strips of rows at once; the strips
-// paint, pixel for pixel, what one pass paints, with pieces of every size
-// crossing the strips' edges.
+// A plot of many triangles is cut in parts and banded in strips of rows at
+// once; the strips paint, pixel for pixel, what one pass paints, with pieces
+// of every size crossing the strips' edges, and so do they after a pan or a
+// zoom, drawing the kept cut where the view now puts it.
 TEST_F(ContourPaint, StripsPaintWhatOnePassPaints)
 {
     for (double shake : {0.0, 0.4}) {
@@ -590,9 +621,18 @@ TEST_F(ContourPaint, StripsPaintWhatOnePassPaints)
         for (int fill : {1, 0}) {
             set.fill = fill;
             const QSize size(420, 380);
+            plot->resetZoom();
             const QImage strips = painted(size);
             EXPECT_EQ(differingPixels(strips, onePass(size)), 0) << shake << " " << fill;
             EXPECT_NE(differingPixels(strips, QImage(size, QImage::Format_ARGB32)), 0);
+            plot->setZoom(XYPair{plot->zoomOffset.x + 0.0625, plot->zoomOffset.y - 0.03}, plot->zoomFactor);
+            const QImage panned = painted(size);
+            EXPECT_EQ(differingPixels(panned, onePass(size)), 0) << shake << " " << fill << " pan";
+            EXPECT_NE(differingPixels(panned, strips), 0);
+            plot->setZoom(plot->zoomOffset, XYPair{plot->zoomFactor.x * 1.25, plot->zoomFactor.y * 1.25});
+            const QImage zoomed = painted(size);
+            EXPECT_EQ(differingPixels(zoomed, onePass(size)), 0) << shake << " " << fill << " zoom";
+            EXPECT_NE(differingPixels(zoomed, panned), 0);
         }
         ktf_freeslot(slot);
     }
