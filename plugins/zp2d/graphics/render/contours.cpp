@@ -32,6 +32,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -375,6 +376,184 @@ struct BandPaint {
     BandBoundaryCallback boundary = nullptr;
 };
 
+// ---- Stamps: the pixels Qt inks for a small band piece, learnt once per
+// shape and written straight into the layer. A piece is drawn with a
+// cosmetic pen and a solid brush of one opaque colour, plainly over, with
+// integer corners, so what it inks depends on its corners relative to each
+// other only, and a piece well inside the clip inks what it inks unclipped:
+// Qt's own drawing of the shape, moved by whole pixels. Each stamp is learnt
+// from Qt at two places (any shape whose pixels differ between them is left
+// to Qt), which spares most of the cost of a polygon drawn through a painter.
+
+// Corners of a stamped piece lie within this many pixels of its box's
+// top-left corner in each direction (offsets 0..3).
+constexpr int kStampSpan = 4;
+// Pixels a stamp may reach beyond its box on every side; its window is
+// 8 x 8 pixels, one bit each.
+constexpr int kStampMargin = 2;
+constexpr int kStampWindow = kStampSpan + 2 * kStampMargin;
+static_assert(kStampWindow * kStampWindow == 64, "a stamp is one 64-bit word");
+
+enum StampState : unsigned char { StampUnknown = 0, StampKnown = 1, StampByPainter = 2 };
+
+struct StampCell {
+    std::atomic<quint64> mask{0};
+    std::atomic<unsigned char> state{StampUnknown};
+};
+
+// Triangles (12 bits of corner offsets) and quadrilaterals (16 bits); larger
+// pieces are drawn by the painter.
+StampCell* stampTable(int n)
+{
+    static StampCell* triangles = new StampCell[size_t(1) << 12];
+    static StampCell* quads = new StampCell[size_t(1) << 16];
+    return n == 3 ? triangles : n == 4 ? quads : nullptr;
+}
+
+// The pixels Qt inks for the shape at `origin`, as bits of the window whose
+// top-left is origin - kStampMargin; false when it inks beyond the window.
+bool inkedWindow(const QImage& image, QPoint origin, quint64& mask)
+{
+    mask = 0;
+    const int x0 = origin.x() - kStampMargin;
+    const int y0 = origin.y() - kStampMargin;
+    for (int y = 0; y < kStampWindow; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y0 + y));
+        for (int x = 0; x < kStampWindow; ++x)
+            if (qAlpha(row[x0 + x]) != 0)
+                mask |= quint64(1) << (y * kStampWindow + x);
+    }
+    return true;
+}
+
+// Learns the stamp of a shape (corner offsets from its box's top-left).
+void learnStamp(StampCell& cell, const QPoint* offsets, int n)
+{
+    // Two places far enough apart that their windows do not meet.
+    constexpr int kScratch = 32;
+    const QPoint places[2] = {QPoint(6, 6), QPoint(19, 21)};
+    thread_local QImage scratch(kScratch, kScratch, QImage::Format_ARGB32_Premultiplied);
+    scratch.fill(Qt::transparent);
+    {
+        QPainter painter(&scratch);
+        const QColor colour(255, 0, 0);
+        painter.setPen(QPen(colour, 0));
+        painter.setBrush(QBrush(colour, Qt::SolidPattern));
+        for (const QPoint& place : places) {
+            QPoint points[kBandPolygonSize];
+            for (int i = 0; i < n; ++i)
+                points[i] = offsets[i] + place;
+            painter.drawPolygon(points, n, Qt::OddEvenFill);
+        }
+    }
+    quint64 masks[2];
+    int inked = 0;
+    for (int k = 0; k < 2; ++k) {
+        inkedWindow(scratch, places[k], masks[k]);
+        inked += qPopulationCount(masks[k]);
+    }
+    int all = 0;
+    for (int y = 0; y < kScratch; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(scratch.constScanLine(y));
+        for (int x = 0; x < kScratch; ++x)
+            all += qAlpha(row[x]) != 0;
+    }
+    const bool usable = all == inked && masks[0] == masks[1];
+    cell.mask.store(masks[0], std::memory_order_relaxed);
+    cell.state.store(usable ? StampKnown : StampByPainter, std::memory_order_release);
+}
+
+// The pixel value Qt writes for a piece of the colour into a premultiplied image.
+QRgb stampValue(const QColor& colour)
+{
+    thread_local QRgb lastColour = 0;
+    thread_local QRgb lastValue = 0;
+    thread_local bool known = false;
+    const QRgb rgba = colour.rgba();
+    if (known && rgba == lastColour)
+        return lastValue;
+    QImage probe(4, 4, QImage::Format_ARGB32_Premultiplied);
+    probe.fill(Qt::transparent);
+    {
+        QPainter painter(&probe);
+        painter.setPen(QPen(colour, 0));
+        painter.setBrush(QBrush(colour, Qt::SolidPattern));
+        const QPoint triangle[3] = {QPoint(0, 0), QPoint(3, 0), QPoint(0, 3)};
+        painter.drawPolygon(triangle, 3, Qt::OddEvenFill);
+    }
+    lastColour = rgba;
+    lastValue = reinterpret_cast<const QRgb*>(probe.constScanLine(1))[1];
+    known = true;
+    return lastValue;
+}
+
+// Where the pieces a painter fills may be stamped: its image's memory and
+// the rectangle (inside its clip) a stamp's window must lie in.
+struct StampTarget {
+    const QPainter* painter = nullptr;
+    uchar* bits = nullptr;
+    qsizetype bytesPerLine = 0;
+    QRect inside;
+};
+thread_local const StampTarget* stampTarget = nullptr;
+
+// Stamps the piece when the painter fills it as a stamp was learnt (the
+// piece's colour for pen and brush, a cosmetic solid pen) and it is small
+// and inside; false leaves it to the painter.
+bool stampPiece(const QPainter* painter, const QPoint* points, int n, const QColor& colour)
+{
+    const StampTarget* target = stampTarget;
+    if (!target || target->painter != painter)
+        return false;
+    StampCell* table = stampTable(n);
+    if (!table)
+        return false;
+    int x0 = points[0].x(), y0 = points[0].y(), x1 = x0, y1 = y0;
+    for (int i = 1; i < n; ++i) {
+        x0 = std::min(x0, points[i].x());
+        x1 = std::max(x1, points[i].x());
+        y0 = std::min(y0, points[i].y());
+        y1 = std::max(y1, points[i].y());
+    }
+    if (x1 - x0 >= kStampSpan || y1 - y0 >= kStampSpan)
+        return false;
+    const QRect& inside = target->inside;
+    if (x0 - kStampMargin < inside.left() || x0 - kStampMargin + kStampWindow - 1 > inside.right()
+        || y0 - kStampMargin < inside.top() || y0 - kStampMargin + kStampWindow - 1 > inside.bottom())
+        return false;
+    const QPen& pen = painter->pen();
+    const QBrush& brush = painter->brush();
+    if (pen.style() != Qt::SolidLine || pen.widthF() != 0.0 || !pen.isCosmetic() || pen.capStyle() != Qt::SquareCap
+        || pen.joinStyle() != Qt::BevelJoin || pen.brush().style() != Qt::SolidPattern || pen.color() != colour
+        || brush.style() != Qt::SolidPattern || brush.color() != colour || !brush.transform().isIdentity())
+        return false;
+    unsigned key = 0;
+    QPoint offsets[kBandPolygonSize];
+    for (int i = 0; i < n; ++i) {
+        offsets[i] = QPoint(points[i].x() - x0, points[i].y() - y0);
+        key = key << 4 | unsigned(offsets[i].x() << 2 | offsets[i].y());
+    }
+    StampCell& cell = table[key];
+    unsigned char state = cell.state.load(std::memory_order_acquire);
+    if (state == StampUnknown) {
+        learnStamp(cell, offsets, n);
+        state = cell.state.load(std::memory_order_acquire);
+    }
+    if (state != StampKnown)
+        return false;
+    quint64 mask = cell.mask.load(std::memory_order_relaxed);
+    const QRgb value = stampValue(colour);
+    const int left = x0 - kStampMargin;
+    const int top = y0 - kStampMargin;
+    while (mask) {
+        const int bit = qCountTrailingZeroBits(mask);
+        mask &= mask - 1;
+        auto* row = reinterpret_cast<QRgb*>(target->bits + qsizetype(top + bit / kStampWindow) * target->bytesPerLine);
+        row[left + bit % kStampWindow] = value;
+    }
+    return true;
+}
+
 // How many strips of rows a set is banded in on an image: the strips give
 // the same pixels as one pass (every strip draws the pieces that reach it,
 // in the order of the one pass).
@@ -450,17 +629,22 @@ void leaveStateOfOnePass(QPainter* painter, const BandPreferences& prefs, const 
 // `clip`): in strips of rows on the workers when there are many triangles,
 // else in one pass. The painter is left as one pass leaves it.
 void drawCut(QPainter* painter, QImage& image, const QRect& clip, const BandPreferences& prefs, ContourEntry& entry,
-             const BandPaint& job)
+             const BandPaint& job, bool stamps)
 {
+    stamps = stamps && image.format() == QImage::Format_ARGB32_Premultiplied;
     const QRect area = clip & image.rect();
     size_t triangles = 0;
     for (const BandCutPart& part : entry.cut.parts)
         triangles += part.triangleCount();
     const int strips = area.isEmpty() ? 1 : bandStrips(area, triangles);
     markReach(entry.cut, job, clip, area, strips);
+    uchar* bits = stamps ? const_cast<uchar*>(image.constBits()) : nullptr;
     if (strips <= 1) {
+        const StampTarget target{painter, bits, image.bytesPerLine(), area};
+        stampTarget = stamps ? &target : nullptr;
         grf_fillBandCut(prefs, painter, job.plot, entry.cut, job.points, 1, job.levels, job.levelCount, job.colours,
                         job.colourCount, job.fill, job.boundary);
+        stampTarget = nullptr;
         return;
     }
     runParts(strips, [&](int k) {
@@ -468,12 +652,15 @@ void drawCut(QPainter* painter, QImage& image, const QRect& clip, const BandPref
         // The image's own memory down to the strip's last row, nothing
         // copied: drawn untransformed, clipped to the strip; the strips'
         // clips do not overlap, so no two workers write one pixel.
-        uchar* bits = const_cast<uchar*>(image.constBits());
-        QImage rows(bits, image.width(), strip.bottom() + 1, image.bytesPerLine(), image.format());
+        uchar* memory = const_cast<uchar*>(image.constBits());
+        QImage rows(memory, image.width(), strip.bottom() + 1, image.bytesPerLine(), image.format());
         QPainter stripPainter(&rows);
         stripPainter.setClipRect(strip);
+        const StampTarget target{&stripPainter, bits, image.bytesPerLine(), strip};
+        stampTarget = stamps ? &target : nullptr;
         grf_fillBandCut(prefs, &stripPainter, job.plot, entry.cut, job.points, (unsigned char)(1u << k), job.levels,
                         job.levelCount, job.colours, job.colourCount, job.fill, job.boundary);
+        stampTarget = nullptr;
     });
     leaveStateOfOnePass(painter, prefs, job);
 }
@@ -525,7 +712,7 @@ void paintKept(QPainter* painter, QImage& target, const QRect& clip, const CutSo
     for (int k = 0; opaque && k < job.colourCount; ++k)
         opaque = job.colours[k].alpha() == 255;
     if (!opaque) {
-        drawCut(painter, target, clip, prefs, entry, job);
+        drawCut(painter, target, clip, prefs, entry, job, false);
         return;
     }
     const quint64 layerKey = layerDigest(cutKey, target, clip, prefs, job);
@@ -538,7 +725,7 @@ void paintKept(QPainter* painter, QImage& target, const QRect& clip, const CutSo
             QPainter layerPainter(&entry.layer);
             layerPainter.setRenderHint(QPainter::Antialiasing, false);
             layerPainter.setClipRect(clip);
-            drawCut(&layerPainter, entry.layer, clip, prefs, entry, job);
+            drawCut(&layerPainter, entry.layer, clip, prefs, entry, job, true);
         }
         entry.layerKey = layerKey;
         entry.hasLayer = true;
@@ -651,7 +838,8 @@ void mesh_fillBandPiece(QPainter* painter, const Plot*, const GRF3DCoord* polygo
         points[i] = QPoint(half(polygon[i].x), half(polygon[i].y));
     if (painter->pen().color() != colour || painter->pen().style() != Qt::SolidLine)
         painter->setPen(QPen(colour, 0));
-    painter->drawPolygon(points, n, Qt::OddEvenFill);
+    if (!stampPiece(painter, points, n, colour))
+        painter->drawPolygon(points, n, Qt::OddEvenFill);
 }
 
 void mesh_drawBandBoundary(QPainter* painter, const Plot*, const GRF3DCoord* polygon, const QColor& colour, double)

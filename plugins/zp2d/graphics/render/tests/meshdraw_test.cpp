@@ -641,6 +641,16 @@ TEST_F(ContourPaint, StripsPaintWhatOnePassPaints)
     bands(slot);
     EXPECT_EQ(differingPixels(painted(QSize(600, 500)), onePass(QSize(600, 500))), 0);
     ktf_freeslot(slot);
+    // And pieces of a pixel or two, as a mesh denser than the pixels gives,
+    // at the plot's edges as well.
+    const int fine = shakenGrid(260, 0.4); // 135,200 triangles
+    bands(fine);
+    const QSize small(300, 260);
+    EXPECT_EQ(differingPixels(painted(small), onePass(small)), 0);
+    plot->setZoom(XYPair{plot->zoomOffset.x + 0.13, plot->zoomOffset.y + 0.07},
+                  XYPair{plot->zoomFactor.x * 1.6, plot->zoomFactor.y * 1.6});
+    EXPECT_EQ(differingPixels(painted(small), onePass(small)), 0) << "zoomed";
+    ktf_freeslot(fine);
 }
 
 } // namespace
