@@ -380,8 +380,8 @@ struct BandPaint {
 // shape and written straight into the layer. A piece is drawn with a
 // cosmetic pen and a solid brush of one opaque colour, plainly over, with
 // integer corners, so what it inks depends on its corners relative to each
-// other only, and a piece well inside the clip inks what it inks unclipped:
-// Qt's own drawing of the shape, moved by whole pixels. Each stamp is learnt
+// other only, and within the clip it inks what it inks unclipped: Qt's own
+// drawing of the shape, moved by whole pixels. Each stamp is learnt
 // from Qt at two places (any shape whose pixels differ between them is left
 // to Qt), which spares most of the cost of a polygon drawn through a painter.
 
@@ -498,8 +498,8 @@ struct StampTarget {
 thread_local const StampTarget* stampTarget = nullptr;
 
 // Stamps the piece when the painter fills it as a stamp was learnt (the
-// piece's colour for pen and brush, a cosmetic solid pen) and it is small
-// and inside; false leaves it to the painter.
+// piece's colour for pen and brush, a cosmetic solid pen) and it is small;
+// false leaves it to the painter.
 bool stampPiece(const QPainter* painter, const QPoint* points, int n, const QColor& colour)
 {
     const StampTarget* target = stampTarget;
@@ -518,14 +518,20 @@ bool stampPiece(const QPainter* painter, const QPoint* points, int n, const QCol
     if (x1 - x0 >= kStampSpan || y1 - y0 >= kStampSpan)
         return false;
     const QRect& inside = target->inside;
-    if (x0 - kStampMargin < inside.left() || x0 - kStampMargin + kStampWindow - 1 > inside.right()
-        || y0 - kStampMargin < inside.top() || y0 - kStampMargin + kStampWindow - 1 > inside.bottom())
+    const int left = x0 - kStampMargin;
+    const int top = y0 - kStampMargin;
+    const int right = left + kStampWindow - 1;
+    const int bottom = top + kStampWindow - 1;
+    // Wholly beside the clip: the painter's own drawing inks nothing.
+    if (right < inside.left() || left > inside.right() || bottom < inside.top() || top > inside.bottom())
         return false;
     const QPen& pen = painter->pen();
     const QBrush& brush = painter->brush();
+    // The pen and brush a stamp was learnt with; the brush is the band's,
+    // set by the fill for every band (so untransformed).
     if (pen.style() != Qt::SolidLine || pen.widthF() != 0.0 || !pen.isCosmetic() || pen.capStyle() != Qt::SquareCap
-        || pen.joinStyle() != Qt::BevelJoin || pen.brush().style() != Qt::SolidPattern || pen.color() != colour
-        || brush.style() != Qt::SolidPattern || brush.color() != colour || !brush.transform().isIdentity())
+        || pen.joinStyle() != Qt::BevelJoin || pen.color() != colour || brush.style() != Qt::SolidPattern
+        || brush.color() != colour)
         return false;
     unsigned key = 0;
     QPoint offsets[kBandPolygonSize];
@@ -542,9 +548,18 @@ bool stampPiece(const QPainter* painter, const QPoint* points, int n, const QCol
     if (state != StampKnown)
         return false;
     quint64 mask = cell.mask.load(std::memory_order_relaxed);
+    // Across the clip's edge, only the pixels inside: a piece drawn clipped
+    // inks what it inks unclipped, there (as strips of rows rely on too).
+    if (left < inside.left() || right > inside.right() || top < inside.top() || bottom > inside.bottom()) {
+        quint64 row = 0;
+        for (int x = std::max(left, inside.left()); x <= std::min(right, inside.right()); ++x)
+            row |= quint64(1) << (x - left);
+        quint64 keep = 0;
+        for (int y = std::max(top, inside.top()); y <= std::min(bottom, inside.bottom()); ++y)
+            keep |= row << ((y - top) * kStampWindow);
+        mask &= keep;
+    }
     const QRgb value = stampValue(colour);
-    const int left = x0 - kStampMargin;
-    const int top = y0 - kStampMargin;
     while (mask) {
         const int bit = qCountTrailingZeroBits(mask);
         mask &= mask - 1;
