@@ -2,7 +2,8 @@
 // triangles, painted as the view paints it (device points, every layer, the
 // axes) into an 800x600 image off-screen: the first paint, a repaint with
 // nothing changed, a pan of a sixteenth of the view and a zoom step. Prints
-// the best of several runs beside the figure each must reach.
+// the best of several runs, then the median and best of the first paint,
+// pan and zoom beside the figure each must reach.
 //
 //   bench_mesh_paint [--grid N]... [--runs N] [--dump DIR]
 //
@@ -51,6 +52,29 @@ constexpr double kZoomStep = 1.25;
 constexpr double kGoalFirst180k = 50.0;
 constexpr double kGoalRepaint180k = 30.0;
 constexpr double kGoalRepaint1M = 100.0;
+
+// Meshes up to this many triangles are held to the 180k figures, larger
+// ones to the million's.
+constexpr size_t kSmallMesh = 200000;
+
+// One paint's times beside the figure it must reach (0: none).
+struct Verdict {
+    const char* mesh;
+    const char* what;
+    std::vector<double> times;
+    double goal;
+};
+
+double best(const std::vector<double>& v) { return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end()); }
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0.0;
+    std::sort(v.begin(), v.end());
+    const size_t h = v.size() / 2;
+    return v.size() % 2 ? v[h] : 0.5 * (v[h - 1] + v[h]);
+}
 
 struct Mesh {
     std::vector<KTFPoint> points;
@@ -164,6 +188,7 @@ int main(int argc, char** argv)
 
     std::printf("2D view, banded contours (%d levels), %dx%d, best of %d\n", kSteps - 1, kWidth, kHeight, runs);
     std::printf("%-10s %10s %12s %12s %12s %12s\n", "grid", "triangles", "first ms", "same ms", "pan ms", "zoom ms");
+    std::vector<Verdict> verdicts;
     for (int n : sizes) {
         const Mesh mesh = grid(n);
         if (!dumpDir.isEmpty() && !dump(dumpDir, n, mesh)) {
@@ -172,32 +197,45 @@ int main(int argc, char** argv)
         }
         const int slot = slotOf(mesh);
         QImage image(kWidth, kHeight, QImage::Format_ARGB32);
-        double first = 1e300, same = 1e300, pan = 1e300, zoom = 1e300;
+        std::vector<double> first, same, pan, zoom;
         // Every run on a plot of its own: nothing of an earlier paint is reused.
         std::vector<std::unique_ptr<Zp2d::Plot>> plots;
         for (int r = 0; r < runs; ++r) {
             plots.push_back(contourPlot(slot));
             Zp2d::Plot& plot = *plots.back();
-            first = std::min(first, timed([&] { Zp2dTest::paintPlot(image, plot); }));
-            same = std::min(same, timed([&] { Zp2dTest::paintPlot(image, plot); }));
+            first.push_back(timed([&] { Zp2dTest::paintPlot(image, plot); }));
+            same.push_back(timed([&] { Zp2dTest::paintPlot(image, plot); }));
             const Zp2d::XYPair offset = plot.zoomOffset;
             const Zp2d::XYPair factor = plot.zoomFactor;
             plot.setZoom(Zp2d::XYPair{offset.x + kPanFraction / factor.x, offset.y}, factor);
-            pan = std::min(pan, timed([&] { Zp2dTest::paintPlot(image, plot); }));
+            pan.push_back(timed([&] { Zp2dTest::paintPlot(image, plot); }));
             plot.setZoom(plot.zoomOffset, Zp2d::XYPair{factor.x * kZoomStep, factor.y * kZoomStep});
-            zoom = std::min(zoom, timed([&] { Zp2dTest::paintPlot(image, plot); }));
+            zoom.push_back(timed([&] { Zp2dTest::paintPlot(image, plot); }));
         }
         if (!dumpDir.isEmpty())
             image.save(QStringLiteral("%1/mesh%2.png").arg(dumpDir).arg(n));
         const size_t triangles = mesh.corners.size() / 3;
-        std::printf("%4dx%-5d %10zu %12.1f %12.1f %12.1f %12.1f\n", n, n, triangles, first, same, pan, zoom);
-        if (triangles <= 200000)
-            std::printf("%-10s %10s %12.0f %12.0f %12.0f %12.0f   (goal)\n", "", "", kGoalFirst180k, kGoalRepaint180k,
-                        kGoalRepaint180k, kGoalRepaint180k);
+        std::printf("%4dx%-5d %10zu %12.1f %12.1f %12.1f %12.1f\n", n, n, triangles, best(first), best(same), best(pan),
+                    best(zoom));
+        const bool small = triangles <= kSmallMesh;
+        const char* size = small ? "180k" : "1M";
+        if (small)
+            verdicts.push_back({size, "first paint", first, kGoalFirst180k});
         else
-            std::printf("%-10s %10s %12s %12.0f %12.0f %12.0f   (goal)\n", "", "", "-", kGoalRepaint1M, kGoalRepaint1M,
-                        kGoalRepaint1M);
+            verdicts.push_back({size, "first paint", first, 0.0});
+        verdicts.push_back({size, "pan", pan, small ? kGoalRepaint180k : kGoalRepaint1M});
+        verdicts.push_back({size, "zoom", zoom, small ? kGoalRepaint180k : kGoalRepaint1M});
         ktf_freeslot(slot);
+    }
+    std::printf("\nours vs goal, ms (median and best of %d runs)\n", runs);
+    std::printf("%-6s %-12s %10s %10s %10s\n", "mesh", "paint", "median", "best", "goal");
+    for (Verdict& v : verdicts) {
+        const double m = median(v.times);
+        if (v.goal > 0.0)
+            std::printf("%-6s %-12s %10.1f %10.1f %10.0f   %s\n", v.mesh, v.what, m, best(v.times), v.goal,
+                        m <= v.goal ? "met" : "NOT met");
+        else
+            std::printf("%-6s %-12s %10.1f %10.1f %10s\n", v.mesh, v.what, m, best(v.times), "-");
     }
     return 0;
 }

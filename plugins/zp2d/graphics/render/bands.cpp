@@ -424,6 +424,12 @@ void grf_cutBandPart(BandCutPart& part, const double* levels, int levelCount)
     const std::array<BandPiece, 125>& table = pieces();
     const double first = levels[0];
     const double last = levels[levelCount - 1];
+    // With rising levels the bands between levels that a triangle's value
+    // range can touch are found by search; the tests below pass over the
+    // others just the same.
+    bool rising = true;
+    for (int k = 0; rising && k + 1 < levelCount; ++k)
+        rising = levels[k] < levels[k + 1];
     for (size_t i = 0; i < count; ++i) {
         const double* v = &part.values[i * 3];
         double lo, hi;
@@ -434,16 +440,24 @@ void grf_cutBandPart(BandCutPart& part, const double* levels, int levelCount)
             lo = std::min(v[0], std::min(v[1], v[2]));
             hi = std::max(v[0], std::max(v[1], v[2]));
         }
-        // The tests and classes of grf_fillBandsWith, band by band.
-        for (int b = 0; b < bands; ++b) {
+        // The tests and classes of grf_fillBandsWith, band by band: below
+        // the first level, then between levels b - 1 and b (where levels[b]
+        // reaches lo, up to where levels[b - 1] passes hi), above the last.
+        int from = 1;
+        int to = levelCount - 1;
+        if (rising && !std::isinf(lo) && !std::isinf(hi)) {
+            from = std::max(1, int(std::lower_bound(levels, levels + levelCount, lo) - levels));
+            to = std::min(levelCount - 1, int(std::upper_bound(levels, levels + levelCount, hi) - levels));
+        }
+        auto visit = [&](int b) {
             if (b == 0) {
                 if (lo >= first && !(hi == first))
-                    continue;
+                    return;
             } else if (b == levelCount) {
                 if (hi <= last && !(lo == last))
-                    continue;
+                    return;
             } else if (lo > levels[b] || (hi <= levels[b - 1] && !(lo == levels[b - 1]))) {
-                continue;
+                return;
             }
             const BandFrame f = bandFrame(b, levels, levelCount);
             double d[3];
@@ -452,12 +466,16 @@ void grf_cutBandPart(BandCutPart& part, const double* levels, int levelCount)
             for (int k = 0; k < 3; ++k)
                 c[k] = f.outer ? outerClass(d[k]) : bandCornerClass(d[k], f.t);
             if (skipped(c[0], c[1], c[2]))
-                continue;
+                return;
             const int cell = cellOf(c[0], c[1], c[2]);
             if (table[size_t(cell)].count <= 0)
-                continue;
+                return;
             part.bands[size_t(b)].push_back(quint32(i) << kBandCellBits | quint32(cell));
-        }
+        };
+        visit(0);
+        for (int b = from; b <= to; ++b)
+            visit(b);
+        visit(levelCount);
     }
 }
 

@@ -280,10 +280,12 @@ void makeCut(const CutSource& s, BandCut& cut)
             const int p[3] = {t.point0, t.point1, t.point2};
             if (p[0] < 0 || p[0] >= pointLimit || p[1] < 0 || p[1] >= pointLimit || p[2] < 0 || p[2] >= pointLimit)
                 continue;
-            part.corners.insert(part.corners.end(), p, p + 3);
             double v[3];
             bandValues(s, t, v);
-            part.values.insert(part.values.end(), v, v + 3);
+            for (int c = 0; c < 3; ++c) {
+                part.corners.push_back(p[c]);
+                part.values.push_back(v[c]);
+            }
         }
         grf_cutBandPart(part, s.levels, s.levelCount);
     });
@@ -324,14 +326,19 @@ struct ContourKeep {
                 entries.push_back(std::make_unique<ContourEntry>());
                 found = entries.end() - 1;
             } else {
+                // The least recently painted set makes way; its memory is
+                // used again, so that a new plot's first paint does not fault
+                // in fresh pages.
                 found = std::min_element(entries.begin(), entries.end(),
                                          [](const std::unique_ptr<ContourEntry>& a,
                                             const std::unique_ptr<ContourEntry>& b) { return a->used < b->used; });
-                found->reset(new ContourEntry);
             }
-            (*found)->plot = plot;
-            (*found)->level = level;
-            (*found)->set = set;
+            ContourEntry& e = **found;
+            e.plot = plot;
+            e.level = level;
+            e.set = set;
+            e.hasCut = false;
+            e.hasLayer = false;
         }
         (*found)->used = ++clock;
         return **found;
