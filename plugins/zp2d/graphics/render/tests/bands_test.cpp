@@ -357,6 +357,118 @@ TEST_F(Bands, NoLevelOrNoColourDrawsNothing)
     EXPECT_TRUE(calls.empty());
 }
 
+// A kept cut, drawn where its triangles are, hands the callbacks exactly
+// what a fresh fill of the same triangles hands them, call for call and
+// point for point, whatever the levels (rising, repeated, falling, one),
+// with values on the levels or not numbers, split in parts, and with some
+// triangles culled.
+TEST_F(Bands, AKeptCutHandsOnWhatTheFreshFillHands)
+{
+    struct LevelCase {
+        const char* name;
+        std::vector<double> levels;
+    };
+    const LevelCase cases[] = {
+        {"rising", {-2.0, -1.0, 0.0, 0.5, 1.0, 2.0}},
+        {"repeated", {-1.0, 0.0, 0.0, 1.0, 1.0, 2.0}},
+        {"falling", {2.0, 1.0, 0.0, -1.0}},
+        {"one", {0.5}},
+    };
+    std::mt19937 random(2468);
+    // Values from a small set holding the levels, so that corners fall on them.
+    const double choices[] = {-2.5, -2.0, -1.0, -0.3, 0.0, 0.5, 0.7, 1.0, 1.5, 2.0, 3.0};
+    std::uniform_int_distribution<int> pick(0, int(std::size(choices)) - 1);
+    std::uniform_int_distribution<int> coordinate(0, 40);
+    constexpr int kPoints = 60;
+    constexpr int kTriangles = 900;
+    std::vector<QPoint> points;
+    for (int i = 0; i < kPoints; ++i)
+        points.push_back(QPoint(coordinate(random), coordinate(random)));
+    std::vector<qint32> ids;
+    std::vector<double> values;
+    std::uniform_int_distribution<int> point(0, kPoints - 1);
+    for (int t = 0; t < kTriangles; ++t) {
+        for (int c = 0; c < 3; ++c) {
+            ids.push_back(point(random));
+            values.push_back(t % 97 == 5 && c == 1 ? std::nan("") : choices[pick(random)]);
+        }
+    }
+    // Triangles lying flat on a level, the first, a middle and the last.
+    const double flats[] = {-2.0, 0.0, 0.5, 1.0, 2.0};
+    for (size_t k = 0; k < std::size(flats); ++k)
+        for (size_t c = 0; c < 3; ++c)
+            values[(20 + k) * 3 + c] = flats[k];
+    // Every seventh triangle culled.
+    std::vector<unsigned char> reach(kTriangles);
+    for (int t = 0; t < kTriangles; ++t)
+        reach[size_t(t)] = t % 7 == 3 ? 0 : 1;
+
+    for (const LevelCase& c : cases) {
+        for (int lines = 0; lines < 2; ++lines) {
+            for (bool minContour : {false, true}) {
+                const BandPreferences prefs{QColor(Qt::gray), QColor(Qt::black), QColor(Qt::blue), minContour};
+                const std::vector<QColor> colours = distinct(int(c.levels.size()) + 1);
+                const BandFillCallback fill = recordFill;
+                const BandBoundaryCallback boundary = lines ? recordBoundary : nullptr;
+
+                std::vector<GRF3DCoord> corners;
+                std::vector<const GRF3DCoord*> cornerPointers;
+                std::vector<const double*> valuePointers;
+                corners.reserve(size_t(kTriangles) * 3);
+                for (int t = 0; t < kTriangles; ++t) {
+                    if (!reach[size_t(t)])
+                        continue;
+                    for (int k = 0; k < 3; ++k) {
+                        const QPoint& q = points[size_t(ids[size_t(t * 3 + k)])];
+                        corners.push_back({double(q.x()), double(q.y()), 0.0});
+                    }
+                    cornerPointers.push_back(&corners[corners.size() - 3]);
+                    valuePointers.push_back(&values[size_t(t) * 3]);
+                }
+                calls.clear();
+                grf_fillBandsWith(prefs, &painter, nullptr, cornerPointers.data(), valuePointers.data(),
+                                  int(cornerPointers.size()), c.levels.data(), int(c.levels.size()), colours.data(),
+                                  int(colours.size()), fill, boundary, nullptr, 0);
+                const std::vector<Call> fresh = calls;
+
+                // Three parts of unequal size.
+                BandCut cut;
+                const int firsts[] = {0, 250, 251, kTriangles};
+                for (int k = 0; k < 3; ++k) {
+                    BandCutPart part;
+                    for (int t = firsts[k]; t < firsts[k + 1]; ++t) {
+                        for (int j = 0; j < 3; ++j) {
+                            part.corners.push_back(ids[size_t(t * 3 + j)]);
+                            part.values.push_back(values[size_t(t * 3 + j)]);
+                        }
+                        part.reach.push_back(reach[size_t(t)]);
+                    }
+                    grf_cutBandPart(part, c.levels.data(), int(c.levels.size()));
+                    cut.parts.push_back(std::move(part));
+                }
+                calls.clear();
+                grf_fillBandCut(prefs, &painter, nullptr, cut, points.data(), 1, c.levels.data(),
+                                int(c.levels.size()), colours.data(), int(colours.size()), fill, boundary);
+
+                ASSERT_EQ(calls.size(), fresh.size()) << c.name << " " << lines << " " << minContour;
+                ASSERT_FALSE(fresh.empty());
+                for (size_t i = 0; i < fresh.size(); ++i) {
+                    const Call& a = calls[i];
+                    const Call& b = fresh[i];
+                    ASSERT_EQ(a.kind, b.kind) << c.name << " call " << i;
+                    ASSERT_EQ(a.colour, b.colour) << c.name << " call " << i;
+                    ASSERT_EQ(a.level, b.level) << c.name << " call " << i;
+                    ASSERT_EQ(a.points.size(), b.points.size()) << c.name << " call " << i;
+                    for (size_t k = 0; k < a.points.size(); ++k) {
+                        ASSERT_EQ(a.points[k].x, b.points[k].x) << c.name << " call " << i;
+                        ASSERT_EQ(a.points[k].y, b.points[k].y) << c.name << " call " << i;
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(ContourLevels, LinearAndSignedLogarithmic)
 {
     ContourSet set;
