@@ -495,23 +495,34 @@ QRgb stampValue(const QColor& colour)
 }
 
 // Where the pieces a painter fills may be stamped: its image's memory and
-// the rectangle (inside its clip) a stamp's window must lie in.
+// the rectangle (inside its clip) a stamp may ink; and the pen last seen
+// with the colour (the band's, so one object for all its pieces), whether it
+// is the pen stamps were learnt with, and the pixel value of the colour.
 struct StampTarget {
     const QPainter* painter = nullptr;
     uchar* bits = nullptr;
     qsizetype bytesPerLine = 0;
     QRect inside;
+    QPen pen;
+    const QColor* colour = nullptr;
+    bool stampable = false;
+    QRgb value = 0;
 };
-thread_local const StampTarget* stampTarget = nullptr;
+thread_local StampTarget* stampTarget = nullptr;
+
+// Whether the pen is the one stamps were learnt with, in the colour.
+bool stampPen(const QPen& pen, const QColor& colour)
+{
+    return pen.style() == Qt::SolidLine && pen.widthF() == 0.0 && pen.isCosmetic() && pen.capStyle() == Qt::SquareCap
+           && pen.joinStyle() == Qt::BevelJoin && pen.color() == colour;
+}
 
 // Stamps the piece when the painter fills it as a stamp was learnt (the
-// piece's colour for pen and brush, a cosmetic solid pen) and it is small;
-// false leaves it to the painter.
-bool stampPiece(const QPainter* painter, const QPoint* points, int n, const QColor& colour)
+// target's pen checked by the caller, the piece's colour for the brush) and
+// it is small; false leaves it to the painter.
+bool stampPiece(const StampTarget& target, const QPainter* painter, const QPoint* points, int n,
+                const QColor& colour)
 {
-    const StampTarget* target = stampTarget;
-    if (!target || target->painter != painter)
-        return false;
     StampCell* table = stampTable(n);
     if (!table)
         return false;
@@ -524,7 +535,7 @@ bool stampPiece(const QPainter* painter, const QPoint* points, int n, const QCol
     }
     if (x1 - x0 >= kStampSpan || y1 - y0 >= kStampSpan)
         return false;
-    const QRect& inside = target->inside;
+    const QRect& inside = target.inside;
     const int left = x0 - kStampMargin;
     const int top = y0 - kStampMargin;
     const int right = left + kStampWindow - 1;
@@ -532,13 +543,10 @@ bool stampPiece(const QPainter* painter, const QPoint* points, int n, const QCol
     // Wholly beside the clip: the painter's own drawing inks nothing.
     if (right < inside.left() || left > inside.right() || bottom < inside.top() || top > inside.bottom())
         return false;
-    const QPen& pen = painter->pen();
+    // The brush a stamp was learnt with: the band's, set by the fill for
+    // every band (so untransformed).
     const QBrush& brush = painter->brush();
-    // The pen and brush a stamp was learnt with; the brush is the band's,
-    // set by the fill for every band (so untransformed).
-    if (pen.style() != Qt::SolidLine || pen.widthF() != 0.0 || !pen.isCosmetic() || pen.capStyle() != Qt::SquareCap
-        || pen.joinStyle() != Qt::BevelJoin || pen.color() != colour || brush.style() != Qt::SolidPattern
-        || brush.color() != colour)
+    if (brush.style() != Qt::SolidPattern || brush.color() != colour)
         return false;
     unsigned key = 0;
     QPoint offsets[kBandPolygonSize];
@@ -566,11 +574,11 @@ bool stampPiece(const QPainter* painter, const QPoint* points, int n, const QCol
             keep |= row << ((y - top) * kStampWindow);
         mask &= keep;
     }
-    const QRgb value = stampValue(colour);
+    const QRgb value = target.value;
     while (mask) {
         const int bit = qCountTrailingZeroBits(mask);
         mask &= mask - 1;
-        auto* row = reinterpret_cast<QRgb*>(target->bits + qsizetype(top + bit / kStampWindow) * target->bytesPerLine);
+        auto* row = reinterpret_cast<QRgb*>(target.bits + qsizetype(top + bit / kStampWindow) * target.bytesPerLine);
         row[left + bit % kStampWindow] = value;
     }
     return true;
@@ -662,7 +670,7 @@ void drawCut(QPainter* painter, QImage& image, const QRect& clip, const BandPref
     markReach(entry.cut, job, clip, area, strips);
     uchar* bits = stamps ? const_cast<uchar*>(image.constBits()) : nullptr;
     if (strips <= 1) {
-        const StampTarget target{painter, bits, image.bytesPerLine(), area};
+        StampTarget target{painter, bits, image.bytesPerLine(), area, QPen(), nullptr, false, 0};
         stampTarget = stamps ? &target : nullptr;
         grf_fillBandCut(prefs, painter, job.plot, entry.cut, job.points, 1, job.levels, job.levelCount, job.colours,
                         job.colourCount, job.fill, job.boundary);
@@ -678,7 +686,7 @@ void drawCut(QPainter* painter, QImage& image, const QRect& clip, const BandPref
         QImage rows(memory, image.width(), strip.bottom() + 1, image.bytesPerLine(), image.format());
         QPainter stripPainter(&rows);
         stripPainter.setClipRect(strip);
-        const StampTarget target{&stripPainter, bits, image.bytesPerLine(), strip};
+        StampTarget target{&stripPainter, bits, image.bytesPerLine(), strip, QPen(), nullptr, false, 0};
         stampTarget = stamps ? &target : nullptr;
         grf_fillBandCut(prefs, &stripPainter, job.plot, entry.cut, job.points, (unsigned char)(1u << k), job.levels,
                         job.levelCount, job.colours, job.colourCount, job.fill, job.boundary);
@@ -858,10 +866,26 @@ void mesh_fillBandPiece(QPainter* painter, const Plot*, const GRF3DCoord* polygo
     n = std::min(n, kBandPolygonSize);
     for (int i = 0; i < n; ++i)
         points[i] = QPoint(half(polygon[i].x), half(polygon[i].y));
+    StampTarget* target = stampTarget;
+    if (target && target->painter == painter) {
+        // The pen rule below, worked once per band: the painter still holds
+        // the pen it was worked for (the same pen, so compared at once).
+        if (&colour != target->colour || !(painter->pen() == target->pen)) {
+            if (painter->pen().color() != colour || painter->pen().style() != Qt::SolidLine)
+                painter->setPen(QPen(colour, 0));
+            target->pen = painter->pen();
+            target->colour = &colour;
+            target->stampable = stampPen(target->pen, colour);
+            if (target->stampable)
+                target->value = stampValue(colour);
+        }
+        if (!target->stampable || !stampPiece(*target, painter, points, n, colour))
+            painter->drawPolygon(points, n, Qt::OddEvenFill);
+        return;
+    }
     if (painter->pen().color() != colour || painter->pen().style() != Qt::SolidLine)
         painter->setPen(QPen(colour, 0));
-    if (!stampPiece(painter, points, n, colour))
-        painter->drawPolygon(points, n, Qt::OddEvenFill);
+    painter->drawPolygon(points, n, Qt::OddEvenFill);
 }
 
 void mesh_drawBandBoundary(QPainter* painter, const Plot*, const GRF3DCoord* polygon, const QColor& colour, double)
