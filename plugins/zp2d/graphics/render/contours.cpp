@@ -99,7 +99,7 @@ int partsFor(size_t count)
 // Item range of part k of `parts` over `count` items.
 size_t partStart(size_t count, int k, int parts) { return size_t(quint64(count) * quint64(k) / quint64(parts)); }
 
-// Runs work(k) for every k below `parts` on the workers and waits for all.
+// Runs work(k) for every k below `parts` at once and waits for all.
 template <typename Work>
 void runParts(int parts, const Work& work)
 {
@@ -107,14 +107,16 @@ void runParts(int parts, const Work& work)
         work(0);
         return;
     }
+    // The calling thread works the first part itself rather than wait idle.
     QSemaphore done;
-    for (int k = 0; k < parts; ++k) {
+    for (int k = 1; k < parts; ++k) {
         bandPool().start(QRunnable::create([&work, &done, k] {
             work(k);
             done.release();
         }));
     }
-    done.acquire(parts);
+    work(0);
+    done.acquire(parts - 1);
 }
 
 // The image the painter draws into pixel for pixel (untransformed, not
@@ -252,45 +254,6 @@ void bandValues(const CutSource& s, const KTFTriangle& t, double v[3])
     }
 }
 
-// Cuts the set's triangles (those of its materials whose corners exist)
-// into band pieces, in parts on the workers; the pieces keep the order one
-// pass over the triangles gives. The parts' memory is used again.
-void makeCut(const CutSource& s, BandCut& cut)
-{
-    const KTFStructure& slot = *s.slot;
-    const size_t triangles = size_t(s.triangleCount);
-    const int pointLimit = int(std::min(slot.points.size(), size_t(std::numeric_limits<int>::max())));
-    const int materialCount = std::max(0, std::min(s.set->materialCount, int(s.set->materials.size())));
-    const int parts =
-        std::max(partsFor(triangles), int((triangles + kMaxBandCutPartTriangles - 1) / kMaxBandCutPartTriangles));
-    cut.parts.resize(size_t(parts));
-    runParts(parts, [&](int k) {
-        BandCutPart& part = cut.parts[size_t(k)];
-        part.corners.clear();
-        part.values.clear();
-        part.reach.clear();
-        const size_t first = partStart(triangles, k, parts);
-        const size_t end = partStart(triangles, k + 1, parts);
-        part.corners.reserve((end - first) * 3);
-        part.values.reserve((end - first) * 3);
-        for (size_t i = first; i < end; ++i) {
-            const KTFTriangle& t = slot.triangles[i];
-            if (materialCount > 0 && !contourMaterialMatch(&slot, *s.set, t))
-                continue;
-            const int p[3] = {t.point0, t.point1, t.point2};
-            if (p[0] < 0 || p[0] >= pointLimit || p[1] < 0 || p[1] >= pointLimit || p[2] < 0 || p[2] >= pointLimit)
-                continue;
-            double v[3];
-            bandValues(s, t, v);
-            for (int c = 0; c < 3; ++c) {
-                part.corners.push_back(p[c]);
-                part.values.push_back(v[c]);
-            }
-        }
-        grf_cutBandPart(part, s.levels, s.levelCount);
-    });
-}
-
 // One contour set of a plot's level, kept between paints: its cut (redone
 // when the data, quantity, materials or levels change) and, where the
 // picture allows, its painted layer (redrawn from the cut when the view,
@@ -305,7 +268,7 @@ struct ContourEntry {
     BandCut cut;
     bool hasLayer = false;
     quint64 layerKey = 0;
-    QImage layer; // premultiplied; transparent where no band reaches
+    QImage layer; // premultiplied; within the plot area transparent where no band reaches
 
     size_t bytes() const { return cut.bytes(); }
 };
@@ -603,42 +566,101 @@ QRect stripRect(const QRect& area, int k, int strips)
     return QRect(area.left(), y0, area.width(), y1 - y0);
 }
 
-// Marks, per triangle of the cut, the strips it reaches in this paint, or
-// none when the view culls it: a corner beyond the level's points, no corner
-// within the plot, or every corner beside the plot area.
-void markReach(BandCut& cut, const BandPaint& job, const QRect& clip, const QRect& area, int strips)
+// Where a paint puts the triangles of a cut: the rows of its strips, and
+// the culling rectangle and plot size.
+struct ReachFrame {
+    int strips = 1;
+    int tops[kMaxBandStrips] = {};
+    int bottoms[kMaxBandStrips] = {};
+    QRect near;
+    int width = 0;
+    int height = 0;
+};
+
+ReachFrame reachFrame(const BandPaint& job, const QRect& clip, const QRect& area, int strips)
 {
-    const QRect near = clip.adjusted(-kStripMargin, -kStripMargin, kStripMargin, kStripMargin);
-    int tops[kMaxBandStrips];
-    int bottoms[kMaxBandStrips];
+    ReachFrame f;
+    f.strips = strips;
+    f.near = clip.adjusted(-kStripMargin, -kStripMargin, kStripMargin, kStripMargin);
     for (int k = 0; k < strips; ++k) {
         const QRect strip = stripRect(area, k, strips);
-        tops[k] = strip.top() - kStripMargin;
-        bottoms[k] = strip.bottom() + kStripMargin;
+        f.tops[k] = strip.top() - kStripMargin;
+        f.bottoms[k] = strip.bottom() + kStripMargin;
     }
-    const int width = job.plot->width;
-    const int height = job.plot->height;
-    runParts(int(cut.parts.size()), [&](int k) {
-        BandCutPart& part = cut.parts[size_t(k)];
-        const size_t n = part.triangleCount();
-        part.reach.resize(n);
-        for (size_t i = 0; i < n; ++i) {
-            const qint32* ids = &part.corners[i * 3];
-            unsigned char bits = 0;
-            if (ids[0] < job.pointCount && ids[1] < job.pointCount && ids[2] < job.pointCount) {
-                const QPoint p[3] = {job.points[ids[0]], job.points[ids[1]], job.points[ids[2]]};
-                const int yMin = std::min({p[0].y(), p[1].y(), p[2].y()});
-                const int yMax = std::max({p[0].y(), p[1].y(), p[2].y()});
-                if (mesh_pointsVisible(p, 3, width, height) && std::max({p[0].x(), p[1].x(), p[2].x()}) >= near.left()
-                    && std::min({p[0].x(), p[1].x(), p[2].x()}) <= near.right() && yMax >= near.top()
-                    && yMin <= near.bottom()) {
-                    for (int s = 0; s < strips; ++s)
-                        if (yMax >= tops[s] && yMin <= bottoms[s])
-                            bits |= (unsigned char)(1u << s);
-                }
+    f.width = job.plot->width;
+    f.height = job.plot->height;
+    return f;
+}
+
+// Marks, per triangle of a part, the strips it reaches in this paint, or
+// none when the view culls it: a corner beyond the level's points, no corner
+// within the plot, or every corner beside the plot area.
+void markPart(BandCutPart& part, const BandPaint& job, const ReachFrame& f)
+{
+    const size_t n = part.triangleCount();
+    part.reach.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        const qint32* ids = &part.corners[i * 3];
+        unsigned char bits = 0;
+        if (ids[0] < job.pointCount && ids[1] < job.pointCount && ids[2] < job.pointCount) {
+            const QPoint p[3] = {job.points[ids[0]], job.points[ids[1]], job.points[ids[2]]};
+            const int yMin = std::min({p[0].y(), p[1].y(), p[2].y()});
+            const int yMax = std::max({p[0].y(), p[1].y(), p[2].y()});
+            if (mesh_pointsVisible(p, 3, f.width, f.height) && std::max({p[0].x(), p[1].x(), p[2].x()}) >= f.near.left()
+                && std::min({p[0].x(), p[1].x(), p[2].x()}) <= f.near.right() && yMax >= f.near.top()
+                && yMin <= f.near.bottom()) {
+                for (int s = 0; s < f.strips; ++s)
+                    if (yMax >= f.tops[s] && yMin <= f.bottoms[s])
+                        bits |= (unsigned char)(1u << s);
             }
-            part.reach[i] = bits;
         }
+        part.reach[i] = bits;
+    }
+}
+
+void markReach(BandCut& cut, const BandPaint& job, const ReachFrame& f)
+{
+    runParts(int(cut.parts.size()), [&](int k) { markPart(cut.parts[size_t(k)], job, f); });
+}
+
+// Cuts the set's triangles (those of its materials whose corners exist)
+// into band pieces, in parts on the workers, and marks where this paint
+// puts them; the pieces keep the order one pass over the triangles gives.
+// The parts' memory is used again.
+void makeCut(const CutSource& s, BandCut& cut, const BandPaint& job, const ReachFrame& frame)
+{
+    const KTFStructure& slot = *s.slot;
+    const size_t triangles = size_t(s.triangleCount);
+    const int pointLimit = int(std::min(slot.points.size(), size_t(std::numeric_limits<int>::max())));
+    const int materialCount = std::max(0, std::min(s.set->materialCount, int(s.set->materials.size())));
+    const int parts =
+        std::max(partsFor(triangles), int((triangles + kMaxBandCutPartTriangles - 1) / kMaxBandCutPartTriangles));
+    cut.parts.resize(size_t(parts));
+    runParts(parts, [&](int k) {
+        BandCutPart& part = cut.parts[size_t(k)];
+        part.corners.clear();
+        part.values.clear();
+        part.reach.clear();
+        const size_t first = partStart(triangles, k, parts);
+        const size_t end = partStart(triangles, k + 1, parts);
+        part.corners.reserve((end - first) * 3);
+        part.values.reserve((end - first) * 3);
+        for (size_t i = first; i < end; ++i) {
+            const KTFTriangle& t = slot.triangles[i];
+            if (materialCount > 0 && !contourMaterialMatch(&slot, *s.set, t))
+                continue;
+            const int p[3] = {t.point0, t.point1, t.point2};
+            if (p[0] < 0 || p[0] >= pointLimit || p[1] < 0 || p[1] >= pointLimit || p[2] < 0 || p[2] >= pointLimit)
+                continue;
+            double v[3];
+            bandValues(s, t, v);
+            for (int c = 0; c < 3; ++c) {
+                part.corners.push_back(p[c]);
+                part.values.push_back(v[c]);
+            }
+        }
+        grf_cutBandPart(part, s.levels, s.levelCount);
+        markPart(part, job, frame);
     });
 }
 
@@ -655,22 +677,25 @@ void leaveStateOfOnePass(QPainter* painter, const BandPreferences& prefs, const 
     painter->setPen(prefs.mesh);
 }
 
-// Draws the set's kept cut onto `image` through `painter` (clipped to
-// `clip`): in strips of rows on the workers when there are many triangles,
-// else in one pass. The painter is left as one pass leaves it.
-void drawCut(QPainter* painter, QImage& image, const QRect& clip, const BandPreferences& prefs, ContourEntry& entry,
-             const BandPaint& job, bool stamps)
+// Draws the set's kept cut (reach marked for the strips) onto `image`
+// through `painter`, within `area` (the painter's clip on the image): in
+// strips of rows at once when there are many triangles, else in one pass.
+// Into a layer, each strip first clears its rows and small pieces are
+// stamped. The painter is left as one pass leaves it.
+void drawCut(QPainter* painter, QImage& image, const QRect& area, const BandPreferences& prefs, ContourEntry& entry,
+             const BandPaint& job, int strips, bool layer)
 {
-    stamps = stamps && image.format() == QImage::Format_ARGB32_Premultiplied;
-    const QRect area = clip & image.rect();
-    size_t triangles = 0;
-    for (const BandCutPart& part : entry.cut.parts)
-        triangles += part.triangleCount();
-    const int strips = area.isEmpty() ? 1 : bandStrips(area, triangles);
-    markReach(entry.cut, job, clip, area, strips);
-    uchar* bits = stamps ? const_cast<uchar*>(image.constBits()) : nullptr;
+    const bool stamps = layer && image.format() == QImage::Format_ARGB32_Premultiplied;
+    uchar* bits = const_cast<uchar*>(image.constBits());
+    const qsizetype bytesPerLine = image.bytesPerLine();
+    auto clear = [&](const QRect& rows) {
+        for (int y = rows.top(); y <= rows.bottom(); ++y)
+            std::memset(bits + qsizetype(y) * bytesPerLine + qsizetype(rows.left()) * 4, 0, size_t(rows.width()) * 4);
+    };
     if (strips <= 1) {
-        StampTarget target{painter, bits, image.bytesPerLine(), area, QPen(), nullptr, false, 0};
+        if (layer)
+            clear(area);
+        StampTarget target{painter, bits, bytesPerLine, area, QPen(), nullptr, false, 0};
         stampTarget = stamps ? &target : nullptr;
         grf_fillBandCut(prefs, painter, job.plot, entry.cut, job.points, 1, job.levels, job.levelCount, job.colours,
                         job.colourCount, job.fill, job.boundary);
@@ -679,14 +704,15 @@ void drawCut(QPainter* painter, QImage& image, const QRect& clip, const BandPref
     }
     runParts(strips, [&](int k) {
         const QRect strip = stripRect(area, k, strips);
+        if (layer)
+            clear(strip);
         // The image's own memory down to the strip's last row, nothing
         // copied: drawn untransformed, clipped to the strip; the strips'
         // clips do not overlap, so no two workers write one pixel.
-        uchar* memory = const_cast<uchar*>(image.constBits());
-        QImage rows(memory, image.width(), strip.bottom() + 1, image.bytesPerLine(), image.format());
+        QImage rows(bits, image.width(), strip.bottom() + 1, bytesPerLine, image.format());
         QPainter stripPainter(&rows);
         stripPainter.setClipRect(strip);
-        StampTarget target{&stripPainter, bits, image.bytesPerLine(), strip, QPen(), nullptr, false, 0};
+        StampTarget target{&stripPainter, bits, bytesPerLine, strip, QPen(), nullptr, false, 0};
         stampTarget = stamps ? &target : nullptr;
         grf_fillBandCut(prefs, &stripPainter, job.plot, entry.cut, job.points, (unsigned char)(1u << k), job.levels,
                         job.levelCount, job.colours, job.colourCount, job.fill, job.boundary);
@@ -729,20 +755,29 @@ void paintKept(QPainter* painter, QImage& target, const QRect& clip, const CutSo
     ContourKeep& keep = contourKeep();
     const QMutexLocker locked(&keep.guard);
     ContourEntry& entry = keep.entry(job.plot, level, set);
+    const QRect area = clip & target.rect();
+    // The strips follow the level's triangles, so that reach marked with a
+    // cut serves the paint that draws it.
+    const int strips = area.isEmpty() ? 1 : bandStrips(area, size_t(source.triangleCount));
+    const ReachFrame frame = reachFrame(job, clip, area, strips);
     const quint64 cutKey = cutDigest(source);
+    bool marked = false;
     if (!entry.hasCut || entry.cutKey != cutKey) {
         entry.hasCut = false;
         entry.hasLayer = false;
-        makeCut(source, entry.cut);
+        makeCut(source, entry.cut, job, frame);
         entry.cutKey = cutKey;
         entry.hasCut = true;
+        marked = true;
         keep.bound(entry);
     }
     bool opaque = true;
     for (int k = 0; opaque && k < job.colourCount; ++k)
         opaque = job.colours[k].alpha() == 255;
     if (!opaque) {
-        drawCut(painter, target, clip, prefs, entry, job, false);
+        if (!marked)
+            markReach(entry.cut, job, frame);
+        drawCut(painter, target, area, prefs, entry, job, strips, false);
         return;
     }
     const quint64 layerKey = layerDigest(cutKey, target, clip, prefs, job);
@@ -750,17 +785,21 @@ void paintKept(QPainter* painter, QImage& target, const QRect& clip, const CutSo
         if (entry.layer.size() != target.size())
             entry.layer = QImage(target.size(), QImage::Format_ARGB32_Premultiplied);
         entry.hasLayer = false;
-        entry.layer.fill(Qt::transparent);
+        if (!marked)
+            markReach(entry.cut, job, frame);
         {
             QPainter layerPainter(&entry.layer);
             layerPainter.setRenderHint(QPainter::Antialiasing, false);
-            layerPainter.setClipRect(clip);
-            drawCut(&layerPainter, entry.layer, clip, prefs, entry, job, true);
+            layerPainter.setClipRect(area);
+            drawCut(&layerPainter, entry.layer, area, prefs, entry, job, strips, true);
         }
         entry.layerKey = layerKey;
         entry.hasLayer = true;
     }
-    painter->drawImage(QPoint(0, 0), entry.layer);
+    // Only the plot area: the layer is cleared and drawn there, and the
+    // painter clips everything else.
+    if (!area.isEmpty())
+        painter->drawImage(area.topLeft(), entry.layer, area);
     leaveStateOfOnePass(painter, prefs, job);
 }
 
