@@ -171,7 +171,10 @@ void grf_deviceToWorld(QPoint device, QPointF* out, const Plot& plot, int scaleF
 
 int Plot::transformLevels()
 {
-    std::vector<QPointF> world;
+    // Kept by the thread, and each level's device points rewritten in place:
+    // a pan or zoom of a large level neither allocates nor faults in fresh
+    // pages.
+    thread_local std::vector<QPointF> world;
     for (size_t i = 0; i < levels.size(); ++i) {
         PlotLevel& level = levels[i];
         const QString name = levelName(int(i));
@@ -179,22 +182,31 @@ int Plot::transformLevels()
         const KTFStructure* data = ktf_slot(level.slot);
         const size_t n = data ? std::min(data->points.size(), size_t(std::max(data->pointCount, 0))) : 0;
         const double shift = xsec_levelshift(*this, int(i));
-        world.resize(n);
-        for (size_t p = 0; p < n; ++p) {
-            const double x = data->points[p].x + shift;
-            const double y = data->points[p].y;
+        if (n == 0) {
+            level.devicePoints.clear();
+            level.devicePointCount = 0;
+            continue;
+        }
+        if (shifted) {
+            world.resize(n);
             // The command language runs only for levels that have formulas.
-            world[p] = shifted ? QPointF(shiftTable->evalX(this, name, x), shiftTable->evalY(this, name, y))
-                               : QPointF(x, y);
+            for (size_t p = 0; p < n; ++p) {
+                const double x = data->points[p].x + shift;
+                const double y = data->points[p].y;
+                world[p] = QPointF(shiftTable->evalX(this, name, x), shiftTable->evalY(this, name, y));
+            }
         }
-        QPolygon polygon(static_cast<int>(n));
-        grf_worldToDeviceArray(world.data(), polygon, int(n), *this, 2, -1);
-        level.devicePoints.clear();
-        level.devicePointCount = 0;
-        if (!polygon.isEmpty()) {
-            level.devicePoints = polygon;
-            level.devicePointCount = int(n);
+        level.devicePoints.resize(static_cast<int>(n));
+        QPoint* device = level.devicePoints.data();
+        const GrfMapping m(*this, 2, -1);
+        if (shifted) {
+            for (size_t p = 0; p < n; ++p)
+                device[p] = m.polygonPoint(world[p].x(), world[p].y());
+        } else {
+            for (size_t p = 0; p < n; ++p)
+                device[p] = m.polygonPoint(data->points[p].x + shift, data->points[p].y);
         }
+        level.devicePointCount = int(n);
     }
     return 1;
 }

@@ -73,9 +73,9 @@ constexpr int kStripMargin = 2;
 // Contour sets whose cut and layer are kept at once (a few views of one or
 // two sets each).
 constexpr size_t kKeptContourSets = 6;
-// The most memory the kept cuts take together (about 45 bytes a triangle:
-// five sets of a million triangles); beyond it the least recently painted
-// set gives its cut up and cuts again when next painted afresh.
+// The most memory the kept cuts take together (about 42 bytes a triangle,
+// so some six million triangles); beyond it the least recently painted set
+// gives its cut up and cuts again when next painted afresh.
 constexpr size_t kMaxKeptCutBytes = size_t(256) << 20;
 
 QThreadPool& bandPool()
