@@ -544,6 +544,12 @@ TEST_F(ContourPaint, RepaintAfterAChangeIsTheFreshPicture)
              set.maxValue = 0.9;
          }},
         {"colours", [](ContourPaint&, ContourSet& set, QSize&) { set.colours = SchemeGreens; }},
+        // Not opaque: drawn from the kept cut straight onto the picture.
+        {"translucent colours",
+         [](ContourPaint&, ContourSet& set, QSize&) {
+             set.colours = SchemeCustom;
+             set.customColours = {QColor(255, 0, 0, 128), QColor(0, 255, 0, 100), QColor(0, 0, 255, 160)};
+         }},
         {"lines only", [](ContourPaint&, ContourSet& set, QSize&) { set.fill = 0; }},
         {"lowest band unfilled",
          [](ContourPaint&, ContourSet&, QSize&) { Zp5d::Settings::C1D2DDraw::instance().minContour().setValue(1); }},
@@ -650,6 +656,10 @@ TEST_F(ContourPaint, StripsPaintWhatOnePassPaints)
     plot->setZoom(XYPair{plot->zoomOffset.x + 0.13, plot->zoomOffset.y + 0.07},
                   XYPair{plot->zoomFactor.x * 1.6, plot->zoomFactor.y * 1.6});
     EXPECT_EQ(differingPixels(painted(small), onePass(small)), 0) << "zoomed";
+    ContourSet& set = plot->display.mesh.contours[0];
+    set.colours = SchemeCustom;
+    set.customColours = {QColor(255, 0, 0, 128), QColor(0, 255, 0, 100), QColor(0, 0, 255, 160)};
+    EXPECT_EQ(differingPixels(painted(small), onePass(small)), 0) << "translucent";
     ktf_freeslot(fine);
 }
 
