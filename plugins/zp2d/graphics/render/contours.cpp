@@ -61,8 +61,9 @@ inline int half(double v) { return int(v + 0.5); }
 // Below this many triangles a contour set is cut and banded on the calling
 // thread: starting the workers would cost more than they save.
 constexpr int kParallelBandTriangles = 20000;
-// The most parts (and horizontal strips), one worker each, a contour set is
-// cut and banded in.
+// The most threads (the calling one among them) a contour set is cut and
+// banded on, and so the most horizontal strips it is banded in (one bit each
+// in a triangle's reach).
 constexpr int kMaxBandStrips = 8;
 // The fewest rows of a strip, so that thin strips do not each repeat most of
 // the pieces that straddle them.
@@ -88,18 +89,25 @@ QThreadPool& bandPool()
     return *pool;
 }
 
-// How many parts `count` items are worked in at once.
+// Parts per worker that data is cut, digested and marked in: finer than the
+// workers, so that a worker the system holds back does not hold up the rest.
+constexpr int kPartsPerWorker = 4;
+
+int workers() { return std::max(1, std::min(kMaxBandStrips, QThread::idealThreadCount())); }
+
+// How many parts `count` items are worked in.
 int partsFor(size_t count)
 {
     if (count < size_t(kParallelBandTriangles))
         return 1;
-    return std::max(1, std::min(kMaxBandStrips, QThread::idealThreadCount()));
+    return workers() * kPartsPerWorker;
 }
 
 // Item range of part k of `parts` over `count` items.
 size_t partStart(size_t count, int k, int parts) { return size_t(quint64(count) * quint64(k) / quint64(parts)); }
 
-// Runs work(k) for every k below `parts` at once and waits for all.
+// Runs work(k) for every k below `parts` and waits for all: the calling
+// thread and the workers take the parts in turn until none is left.
 template <typename Work>
 void runParts(int parts, const Work& work)
 {
@@ -107,16 +115,21 @@ void runParts(int parts, const Work& work)
         work(0);
         return;
     }
-    // The calling thread works the first part itself rather than wait idle.
-    QSemaphore done;
-    for (int k = 1; k < parts; ++k) {
-        bandPool().start(QRunnable::create([&work, &done, k] {
+    std::atomic<int> next{0};
+    auto drain = [&] {
+        for (int k = next.fetch_add(1); k < parts; k = next.fetch_add(1))
             work(k);
+    };
+    const int helpers = std::min(parts, workers()) - 1;
+    QSemaphore done;
+    for (int h = 0; h < helpers; ++h) {
+        bandPool().start(QRunnable::create([&drain, &done] {
+            drain();
             done.release();
         }));
     }
-    work(0);
-    done.acquire(parts - 1);
+    drain();
+    done.acquire(helpers);
 }
 
 // The image the painter draws into pixel for pixel (untransformed, not
