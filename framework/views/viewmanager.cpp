@@ -73,11 +73,10 @@ void CViewManager::addView(CView* view)
     m_views.push_back(view);
     selectView(view);
     layoutViews();
-    // Painting inside initializeGL would recurse into the widget's set-up.
-    if (m_initializing)
-        update();
-    else
-        repaint();
+    // On the next turn of the event loop: a large view prepares its first
+    // frame in pieces first, and painting inside initializeGL would recurse
+    // into the widget's set-up.
+    update();
 }
 
 void CViewManager::removeView(CView* view)

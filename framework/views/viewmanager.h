@@ -121,7 +121,6 @@ private:
     int m_uSel = -1;
     int m_uFocus = -1;
     int m_releaseMode = 0;
-    bool m_initializing = false;
 };
 
 // All views in one image of width by height, in the grid of the arrangement

@@ -175,9 +175,7 @@ void CViewManager::initializeGL()
     m_thumbnailTarget = NewFramebufferRgb8NoDepth(kThumbnail, kThumbnail);
     m_thumbnailCanvas = NewFramebufferMultisample8(kThumbnail, kThumbnail);
 
-    m_initializing = true;
     m_welcomeView = new CWelcomeView(this, 0, 0);
-    m_initializing = false;
     setCurrentView(nullptr);
     update();
     setMouseTracking(true);
@@ -217,6 +215,9 @@ void CViewManager::setUpFrame()
 
 void CViewManager::drawView(QOpenGLShaderProgram* program, CView* view, int frameSelected)
 {
+    // A view without a picture yet leaves the background.
+    if (!view->textureId())
+        return;
     glViewport(view->x(), height() - view->y() - view->height(), view->width(), view->height());
     program->bind();
     setViewUniforms(program, view, view->width(), view->height(), frameSelected);

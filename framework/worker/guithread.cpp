@@ -117,6 +117,29 @@ void runKeepingWindowAlive(QThread& thread, const std::function<void()>& step)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+void runInTurns(const std::function<bool()>& step)
+{
+    bool done = false;
+    if (onGuiThread() && QCoreApplication::instance()) {
+        QEventLoop loop;
+        // A zero timer fires once per turn, after what the turn had pending.
+        QTimer turn;
+        turn.setInterval(0);
+        QObject::connect(&turn, &QTimer::timeout, &loop, [&] {
+            done = step();
+            if (done) {
+                turn.stop();
+                loop.quit();
+            }
+        });
+        turn.start();
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    // The application's quit ends the nested loop at once: the rest runs here.
+    while (!done)
+        done = step();
+}
+
 void runOffGuiThread(const std::function<void()>& work, const std::function<void()>& step)
 {
     if (!onGuiThread() || !QCoreApplication::instance()) {

@@ -30,6 +30,13 @@ void runKeepingWindowAlive(QThread& thread, const std::function<void()>& step = 
 // (or without an application) it simply runs the work in place.
 void runOffGuiThread(const std::function<void()>& work, const std::function<void()>& step = {});
 
+// Calls step once per turn of the event loop until it returns true, for
+// GUI-thread work (GL uploads) cut into pieces short enough to keep the
+// window alive; user input waits meanwhile, as for runKeepingWindowAlive.
+// Off the GUI thread, without an application, or once the application is
+// quitting, the remaining steps run back to back.
+void runInTurns(const std::function<bool()>& step);
+
 // How often the step of a busy text is called.
 constexpr int kStepMilliseconds = 100;
 

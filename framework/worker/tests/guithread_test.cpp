@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 namespace Zp5d {
 namespace {
@@ -119,6 +120,48 @@ TEST(GuiThreadWork, AQuitDuringTheWorkNeitherHangsNorCutsItShort)
     QTimer::singleShot(0, [&] { posted = true; });
     runOffGuiThread([] {});
     EXPECT_TRUE(posted);
+}
+
+// GUI-thread work in pieces: the event loop turns between every two steps
+// (a zero timer of the caller fires there), the steps run in order until one
+// says it is the last, and a quit during them still runs them all.
+TEST(GuiThreadWork, StepsRunOnePerTurnOfTheEventLoop)
+{
+    for (const bool quitAfterTheFirst : {false, true}) {
+        int ticks = 0;
+        QTimer ticker;
+        ticker.setInterval(0);
+        QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+        ticker.start();
+        std::vector<int> ticksAtStep;
+        runInTurns([&] {
+            ticksAtStep.push_back(ticks);
+            if (quitAfterTheFirst && ticksAtStep.size() == 1)
+                QCoreApplication::exit(0);
+            return ticksAtStep.size() == 4;
+        });
+        ticker.stop();
+        ASSERT_EQ(ticksAtStep.size(), 4u) << quitAfterTheFirst;
+        if (!quitAfterTheFirst) {
+            for (std::size_t i = 1; i < ticksAtStep.size(); ++i)
+                EXPECT_GT(ticksAtStep[i], ticksAtStep[i - 1]) << "the loop turned before step " << i;
+        } else {
+            clearQuit();
+        }
+    }
+    // Off the GUI thread the steps run back to back, in place.
+    int steps = 0;
+    std::thread::id ranOn;
+    std::thread other([&] {
+        runInTurns([&] {
+            ranOn = std::this_thread::get_id();
+            return ++steps == 3;
+        });
+    });
+    const std::thread::id otherId = other.get_id();
+    other.join();
+    EXPECT_EQ(steps, 3);
+    EXPECT_EQ(ranOn, otherId);
 }
 
 } // namespace

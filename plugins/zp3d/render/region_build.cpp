@@ -69,29 +69,59 @@ void CRenderRegion::Build(CObjectStruct& structure, const CContourLegend* legend
                                            : effectiveDrawMode(region->drawMode(), material->drawMode(),
                                                                displayMode.drawMode());
             const bool transparent = region->isTransparent();
-            switch (colouring) {
-            case RegionColours:
-                BuildPlain(*g, *gdbRegion, drawMode, meshMode, cylinder, region->colour(), transparent);
-                break;
-            case ContinuousContours:
-                BuildContinuous(*g, *gdbRegion, *legend, quantityIndex, drawMode, meshMode, cylinder, transparent);
-                break;
-            case SteppedContours:
-                BuildStepped(*g, *gdbRegion, *legend, quantityIndex, drawMode, meshMode, cylinder, transparent);
-                break;
-            case MaterialColours:
-                BuildPlain(*g, *gdbRegion, drawMode, meshMode, cylinder, materialColour, transparent);
-                break;
-            }
+            // What the work needs is copied: it may run on a later turn of
+            // the event loop. The region's colour is the one it has now.
+            const QColor colour = colouring == RegionColours ? region->colour() : materialColour;
+            std::vector<VertexP> leader;
+            QColor leaderColour;
             if (regionLabels && region->showLabel() && !region->labelText().isEmpty()) {
                 const QVector3D at = toVector(region->labelLineEnd());
                 regionLabels->emplace_back(at, region->labelText(), labelFont, region->labelColor());
                 const QVector3D from = toVector(region->labelLineStart());
-                line->addChunk({{from.x(), from.y(), from.z()}, {at.x(), at.y(), at.z()}}, region->labelColor(),
-                               kLeaderLineWidth);
+                leader = {{from.x(), from.y(), from.z()}, {at.x(), at.y(), at.z()}};
+                leaderColour = region->labelColor();
             }
+            buildRegion([=] {
+                switch (colouring) {
+                case RegionColours:
+                case MaterialColours:
+                    BuildPlain(*g, *gdbRegion, drawMode, meshMode, cylinder, colour, transparent);
+                    break;
+                case ContinuousContours:
+                    BuildContinuous(*g, *gdbRegion, *legend, quantityIndex, drawMode, meshMode, cylinder,
+                                    transparent);
+                    break;
+                case SteppedContours:
+                    BuildStepped(*g, *gdbRegion, *legend, quantityIndex, drawMode, meshMode, cylinder, transparent);
+                    break;
+                }
+                if (!leader.empty())
+                    line->addChunk(leader, leaderColour, kLeaderLineWidth);
+            });
         }
     }
+}
+
+void CRenderRegion::buildRegion(std::function<void()> work)
+{
+    if (mDeferred)
+        mPending.push_back(std::move(work));
+    else
+        work();
+}
+
+bool CRenderRegion::continueBuild(std::size_t sliceBytes)
+{
+    // At least one region per call, so that every call makes progress.
+    const std::size_t start = uploadedChunkBytes();
+    while (!mPending.empty()) {
+        const std::function<void()> work = std::move(mPending.front());
+        mPending.pop_front();
+        work();
+        if (uploadedChunkBytes() - start >= sliceBytes)
+            break;
+    }
+    return mPending.empty();
 }
 
 void CRenderRegion::BuildPlain(const GDBStructure& g, const GDBRegion& region, int drawMode, int meshMode,

@@ -297,6 +297,7 @@ CRenderRegion::CModel* CRenderRegion::modelOf(int kind) const
 
 void CRenderRegion::clearModels()
 {
+    mPending.clear();
     line->clear();
     blendedLine->clear();
     solid->clear();

@@ -15,6 +15,7 @@
 #include <QMatrix4x4>
 #include <QPoint>
 
+#include <cstddef>
 #include <vector>
 
 class QOpenGLFunctions_2_0;
@@ -90,6 +91,17 @@ public:
     // One region in one colour (picking).
     virtual void BuildPlain(const GDBStructure& geometry, const GDBRegion& region, int drawMode, int meshMode,
                             const MeshCylinder& cylinder, const QColor& colour, bool transparent) = 0;
+    // While deferred, Build appends the labels at once and leaves each
+    // region's geometry to continueBuild, which makes and uploads it in
+    // pieces: whole regions in order, at least one per call, until the bytes
+    // uploaded in the call reach sliceBytes; true when no region is left.
+    // clear() drops what is left.
+    virtual void setDeferredBuild(bool deferred) { (void)deferred; }
+    virtual bool continueBuild(std::size_t sliceBytes)
+    {
+        (void)sliceBytes;
+        return true;
+    }
 };
 
 // The text labels of a view, packed into one texture and drawn as billboards.

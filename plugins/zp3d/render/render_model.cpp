@@ -13,6 +13,8 @@ constexpr uint32_t kNoSlot = 0xFFFFFFFFu;
 // The hash table is kept at most half full, so probes stay short.
 constexpr size_t kTableLoadInverse = 2;
 
+thread_local std::size_t g_uploadedBytes = 0;
+
 template <class Vertex>
 constexpr int floatCount()
 {
@@ -140,6 +142,8 @@ std::unique_ptr<ModelChunk> uploadChunk(QOpenGLFunctions_2_0* gl, const std::vec
     chunk->vertexBuffer.setUsagePattern(QOpenGLBuffer::StaticDraw);
     chunk->vertexBuffer.allocate(unique.data(), int(unique.size() * sizeof(Vertex)));
 
+    g_uploadedBytes += indices.size() * sizeof(uint32_t) + unique.size() * sizeof(Vertex);
+
     chunk->vertexArray.create();
     chunk->vertexArray.bind();
     chunk->vertexBuffer.bind();
@@ -154,6 +158,8 @@ std::unique_ptr<ModelChunk> uploadChunk(QOpenGLFunctions_2_0* gl, const std::vec
     chunk->indexBuffer.release();
     return chunk;
 }
+
+std::size_t uploadedChunkBytes() { return g_uploadedBytes; }
 
 #define ZP3D_VERTEX_FORMAT(V)                                                                                          \
     template void IndexedVertexSet<V>(const std::vector<V>&, std::vector<V>&, std::vector<uint32_t>&);                 \

@@ -8,6 +8,7 @@
 #include <QOpenGLBuffer>
 #include <QOpenGLVertexArrayObject>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -75,5 +76,8 @@ std::vector<VertexAttribute> vertexLayout();
 // array recording both). The GL functions are the owning view's.
 template <class Vertex>
 std::unique_ptr<ModelChunk> uploadChunk(QOpenGLFunctions_2_0* gl, const std::vector<Vertex>& vertices);
+// The bytes of index and vertex data uploadChunk has uploaded on this
+// thread so far: the measure of a piece of work cut into pieces.
+std::size_t uploadedChunkBytes();
 
 } // namespace Zp3d

@@ -11,6 +11,8 @@
 
 #include <QColor>
 
+#include <deque>
+#include <functional>
 #include <vector>
 
 class QOpenGLFunctions_2_0;
@@ -160,6 +162,8 @@ public:
     void clearModels();
     RenderModel* model(int kind) override { return modelOf(kind); }
     void clear() override { clearModels(); }
+    void setDeferredBuild(bool deferred) override { mDeferred = deferred; }
+    bool continueBuild(std::size_t sliceBytes) override;
 
     // Every visible region of every visible material, in the colouring the
     // contour settings, the region colour type and the material's contoured
@@ -224,6 +228,13 @@ public:
     CTransparentBlendedSolidModel* transparentBlendedSolid;
     CPointModel* point;
     CContourPointModel* contourPoint;
+
+private:
+    // Runs the region's work now, or keeps it for continueBuild while deferred.
+    void buildRegion(std::function<void()> work);
+
+    bool mDeferred = false;
+    std::deque<std::function<void()>> mPending;
 };
 
 } // namespace Zp3d

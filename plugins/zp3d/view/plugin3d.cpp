@@ -64,8 +64,14 @@ bool CZP3DPlugin::load(const QString& fileName, KDBStructure* structure, Zp5d::C
     auto* view3d = dynamic_cast<View*>(view);
     if (!view3d || !view3d->scene()->loadStructure(fileName, structure, request))
         return false;
-    if (mViewManager)
-        mViewManager->addView(view3d);
+    if (!mViewManager)
+        return true;
+    mViewManager->addView(view3d);
+    // In a window the first frame comes in pieces that leave the window
+    // alive; a batch run's window is never shown, its image is made in one go.
+    QWidget* window = mViewManager->widget();
+    if (window && window->isVisible())
+        view3d->startUp();
     return true;
 }
 

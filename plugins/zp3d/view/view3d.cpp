@@ -151,6 +151,7 @@ void View::deleteRenderers()
 
 View::~View()
 {
+    *mAlive = false;
     // Destroying the scene's objects must leave no step behind.
     Zp5d::Journal::CRecordingPause pause(CView::journal());
     if (viewManager())

@@ -23,6 +23,7 @@
 #include <QPoint>
 
 #include <array>
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -122,6 +123,20 @@ public:
     // The context menu's action ids for an object (null: nothing picked); -1
     // is a separator; empty means no menu.
     static std::vector<int> contextMenuEntries(const CObject* object, bool browserDockHidden);
+
+    // The first frame after a load in pieces, one per turn of the event loop
+    // while user input waits: the framebuffers, the renderers but the
+    // regions, the regions in slices of about sliceBytes uploaded, then a
+    // draw of the scene and one of the overlays into a tiny target, so that
+    // the driver compiles what the frame's programs need in its states
+    // beforehand. The view shows its background meanwhile and its picture on
+    // the next paint. Nothing without a size, a structure or a manager.
+    void startUp(std::size_t sliceBytes = kStartUpSliceBytes);
+    bool isStartingUp() const { return mStartingUp; }
+    // About 20-40 ms of making and uploading region geometry on a software
+    // renderer of a loaded machine: well inside a turn that should stay
+    // under 100 ms.
+    static constexpr std::size_t kStartUpSliceBytes = std::size_t(2) << 20;
 
     // The rendering passes into a bound framebuffer of w by h pixels.
     void renderScene(QOpenGLFramebufferObject* framebuffer, int w, int h);
@@ -252,6 +267,10 @@ private:
     void finishRulerDrag(const QMouseEvent& event);
     QMouseEvent flipped(const QMouseEvent& event) const;
     void ensureFramebuffers(int w, int h);
+    // The background alone into the view's texture.
+    void renderBackground(int w, int h);
+    // One draw of the scene, or of the overlays, into a tiny target.
+    void warmUpPrograms(int w, int h, bool overlays);
     // A label list of the label renderer, or a scratch list without one.
     std::vector<TextLabel>& labelList(int list);
 
@@ -295,6 +314,9 @@ private:
     int mResolutionLevel = 0;
     int mContourQuantityId = 0;
     bool mNormalize = false;
+    bool mStartingUp = false;
+    // False once the view is gone, for a start-up it interrupted.
+    std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
 };
 
 } // namespace Zp3d

@@ -180,6 +180,14 @@ void View::render()
         setDirty(false);
         return;
     }
+    // While the first frame is made in pieces, the background stands in,
+    // once the framebuffers are made on a turn of their own.
+    if (mStartingUp) {
+        if (!mResolve)
+            return;
+        renderBackground(w, h);
+        return;
+    }
     ensureFramebuffers(w, h);
     mCanvas->bind();
     gl->glViewport(0, 0, w, h);

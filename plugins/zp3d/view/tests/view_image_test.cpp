@@ -2,12 +2,14 @@
 // on the background, the view's size restored afterwards, the grab error of
 // a framebuffer that cannot be made, printing into a PDF file through the
 // print dialog's seam, also for a view without a height, and the geometry
-// build of an open off the GUI thread.
+// build of an open off the GUI thread, and the first frame after it in pieces.
 #include "recording_renderers.h"
 #include "view_test_support.h"
 
 #include <view_actions.h>
 #include <view_save.h>
+
+#include <render_region.h>
 
 #include <gdb_fixtures.h>
 #include <neighbour_fakes.h>
@@ -22,6 +24,8 @@
 #include <mouse_controller.h>
 
 #include <QFileInfo>
+#include <QOpenGLFramebufferObject>
+#include <algorithm>
 #include <cmath>
 #include <QMouseEvent>
 #include <QPrinter>
@@ -230,6 +234,66 @@ TEST_F(ImageTest, TheGeometryBuildLeavesTheEventLoopTurning)
     QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
     QCoreApplication::exec();
     EXPECT_EQ(closing, plain);
+    EXPECT_TRUE(reported.empty());
+}
+
+// The first frame after a load comes in pieces, one per turn of the event
+// loop: a zero timer of the test fires between them, sees the background
+// first and one of the two regions uploaded while the other is not yet, and
+// the frame that follows draws what was uploaded (nothing is built again)
+// into the picture a frame made in one go draws. A change during the pieces
+// (here a resize) leaves the rest to that frame, with the same picture.
+TEST_F(ImageTest, TheFirstFrameLeavesTheEventLoopTurning)
+{
+    auto picture = [&](View& view) {
+        manager.makeGLContextCurrent();
+        view.render();
+        return view.resolveFramebuffer() ? view.resolveFramebuffer()->toImage() : QImage();
+    };
+    auto chunksOf = [](View& view) {
+        auto* regions = dynamic_cast<CRenderRegion*>(view.regionRenderer());
+        return regions ? regions->solid->chunks.size() + regions->solid->electrodeChunks.size() : size_t(0);
+    };
+    auto inOneGo = loadedView();
+    const QImage expected = picture(*inOneGo);
+    ASSERT_FALSE(expected.isNull());
+    ASSERT_EQ(chunksOf(*inOneGo), 2u) << "the substrate and the oxide";
+    ASSERT_NE(expected.pixelColor(100, 75), background);
+
+    for (const bool resizeMeanwhile : {false, true}) {
+        auto view = loadedView();
+        std::vector<size_t> chunksSeen;
+        int backgroundsSeen = 0;
+        QTimer ticker;
+        ticker.setInterval(0);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            if (!view->isStartingUp())
+                return;
+            chunksSeen.push_back(chunksOf(*view));
+            if (view->resolveFramebuffer() && view->resolveFramebuffer()->toImage().pixelColor(100, 75) == background)
+                ++backgroundsSeen;
+            if (resizeMeanwhile && chunksSeen.size() == 2)
+                view->resize(200, 150);
+        });
+        ticker.start();
+        // One byte a slice: one region a turn.
+        view->startUp(1);
+        ticker.stop();
+        EXPECT_FALSE(view->isStartingUp());
+        if (!resizeMeanwhile) {
+            EXPECT_GE(chunksSeen.size(), 4u) << "the loop turned between the pieces";
+            EXPECT_GT(std::count(chunksSeen.begin(), chunksSeen.end(), size_t(1)), 0)
+                << "one region uploaded, the other not yet";
+            EXPECT_GT(backgroundsSeen, 0) << "the background meanwhile";
+            ASSERT_EQ(chunksOf(*view), 2u);
+        }
+        auto* regions = dynamic_cast<CRenderRegion*>(view->regionRenderer());
+        ASSERT_NE(regions, nullptr);
+        const ModelChunk* uploaded = chunksOf(*view) ? regions->solid->chunks.front().get() : nullptr;
+        EXPECT_EQ(picture(*view), expected) << resizeMeanwhile;
+        if (!resizeMeanwhile)
+            EXPECT_EQ(regions->solid->chunks.front().get(), uploaded) << "the frame drew what the pieces uploaded";
+    }
     EXPECT_TRUE(reported.empty());
 }
 
