@@ -40,6 +40,14 @@ class GDBFace;
 // 0 idle, 1 a button is down, 2 the mouse controller drags, 3 a ruler is dragged.
 enum ViewMouseState : int { MouseIdle = 0, MousePressed = 1, MouseControllerDrag = 2, MouseRulerDrag = 3 };
 
+// How one run of the draw pass uses the stencil buffer. Drawn a second time,
+// an item that writes depth without blending and sets all the state it draws
+// with puts back exactly what it drew, so the second run changes only the
+// samples that no such item covered, where the blended items (labels,
+// transparent faces) are applied once more. MarkOpaque stamps the samples the
+// opaque items cover; UncoveredOnly draws the second run there alone.
+enum class DrawPass { Plain, MarkOpaque, UncoveredOnly };
+
 class View : public Zp5d::CView3D, public Zp5d::CSubscriber, public SceneHost {
 public:
     View(Zp5d::CAbstractViewManager* manager, int width, int height);
@@ -123,10 +131,13 @@ public:
     // is a separator; empty means no menu.
     static std::vector<int> contextMenuEntries(const CObject* object, bool browserDockHidden);
 
-    // The rendering passes into a bound framebuffer of w by h pixels.
+    // The rendering passes into a bound framebuffer of w by h pixels. A
+    // framebuffer with a stencil buffer must come with its stencil cleared:
+    // the second draw pass then touches only the samples that no opaque item
+    // covered in the first (see DrawPass).
     void renderScene(QOpenGLFramebufferObject* framebuffer, int w, int h);
     void prepareRenderers(int w, int h);
-    void drawScene(int w, int h);
+    void drawScene(int w, int h) { drawScene(w, h, DrawPass::Plain); }
     void drawOverlays();
     void clearRubberBand();
 
@@ -252,6 +263,8 @@ private:
     void finishRulerDrag(const QMouseEvent& event);
     QMouseEvent flipped(const QMouseEvent& event) const;
     void ensureFramebuffers(int w, int h);
+    // One run of the draw pass with the stencil use of the run.
+    void drawScene(int w, int h, DrawPass pass);
     // A label list of the label renderer, or a scratch list without one.
     std::vector<TextLabel>& labelList(int list);
 
