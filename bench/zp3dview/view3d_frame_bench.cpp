@@ -336,7 +336,7 @@ int main(int argc, char** argv)
                     "triangles\n");
         std::printf("TRIANGLES %d %d", manager->width(), manager->height());
         for (const Result& r : results)
-            std::printf(" %d:%ld:%.2f", r.cubes, r.triangles, r.medianMs);
+            std::printf(" %d:%ld:%.2f:%.2f", r.cubes, r.triangles, r.medianMs, r.viewMs);
         std::printf("\n");
     }
     std::fflush(stdout);
