@@ -65,10 +65,12 @@ enum FogRule { NoFog, LineFog, SurfaceFog };
 // run applies it once more where nothing opaque lies under it.
 enum class Redraw { Opaque, Blended };
 
-// The samples of the render framebuffer, as of every view canvas.
+// The samples of the render framebuffer, as of every view canvas (the
+// driver gives at most what it has).
 constexpr int kCanvasSamples = 8;
 // The stencil value of a sample that an opaque item covered in the first run.
 constexpr GLint kCoveredStencil = 1;
+// Every bit of the canvas's 8-bit stencil.
 constexpr GLuint kAllStencilBits = 0xff;
 
 bool fogOn(FogRule rule, int depthCue)
