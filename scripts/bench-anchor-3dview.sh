@@ -107,14 +107,17 @@ def render(n, samples):
 
 print("anchor: the same surfaces drawn by VTK %s (surface + mapper, Render() and a finish), %dx%d, median of %d"
       % (vtk.vtkVersion.GetVTKVersion(), width, height, frames))
-print("  %6s %10s %10s | %10s %10s | %12s %12s" % ("cubes", "ours tri", "its tri", "ours ms", "its ms",
-                                                   "ratio (0 s)", "ratio (8 s)"))
-for cubes, ours_tri, ours_ms in sizes:
+print("  %6s %10s %10s | %12s %12s | %12s %12s %12s" % ("cubes", "ours tri", "its tri", "ours ms", "its ms",
+                                                         "ratio (0 s)", "ratio (8 s)", "view (8 s)"))
+for cubes, ours_tri, ours_ms, view_ms in sizes:
     n = int(cubes)
     tri, plain = render(n, 0)
     _, eight = render(n, 8)
     ms = float(ours_ms)
-    print("  %6d %10s %10d | %10.1f %7.1f/%.1f | %12.2f %12.2f" % (n, ours_tri, tri, ms, plain, eight,
-                                                                   ms / plain, ms / eight))
+    view = float(view_ms)
+    print("  %6d %10s %10d | %5.1f/%6.1f %5.1f/%6.1f | %12.2f %12.2f %12.2f" % (n, ours_tri, tri, ms, view, plain,
+                                                                             eight, ms / plain, ms / eight,
+                                                                             view / eight))
+print("  ours ms: the frame in the window / the view's own part (passes and resolve, as its Render());")
 print("  its ms: without multisampling / with 8 samples; ours draws two passes into 8 samples")
 PY

@@ -7,7 +7,9 @@
 // until the first frame is shown. Then it drags the mouse across the view,
 // one step per frame, and times each frame from the mouse move to the
 // finished picture on the window; then the view's own part of a frame (its
-// passes and the resolve, without the window's composite). It prints the
+// passes and the resolve, without the window's composite) and the window's
+// part (a repaint that only composites the kept picture and shows the
+// window, as the window system and the toolkit do it). It prints the
 // median frame beside the goals: no slower than the same triangles drawn by
 // a specialised renderer (scripts/bench-anchor-3dview.sh), a frame that
 // follows the triangles drawn rather than the elements, no page faults in a
@@ -124,6 +126,7 @@ struct Result {
     double bestMs = 0.0;
     double faultsPerFrame = 0.0;
     double viewMs = 0.0;
+    double windowMs = 0.0;
 };
 
 double median(std::vector<double>& times)
@@ -234,6 +237,23 @@ bool runSize(Zp5d::CAppController& controller, const QString& path, int cubes, i
             times.push_back(millisecondsSince(start));
     }
     r.viewMs = median(times);
+
+    // The window's part of a frame: a repaint that only composites the
+    // view's kept picture and shows the window.
+    times.clear();
+    swapped = QObject::connect(manager, &QOpenGLWidget::frameSwapped, [&swaps] { ++swaps; });
+    for (int i = 0; i < kWarmUpFrames + frames; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        const int before = swaps;
+        manager->update();
+        while (swaps == before)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        finishGL(manager);
+        if (i >= kWarmUpFrames)
+            times.push_back(millisecondsSince(start));
+    }
+    QObject::disconnect(swapped);
+    r.windowMs = median(times);
     manager->makeGLContextCurrent();
     delete view;
     QCoreApplication::processEvents();
@@ -282,8 +302,8 @@ int main(int argc, char** argv)
 
     std::printf("3D view in the program's window: rotation frames of a %dx%d view by mouse drag, median of %d\n",
                 manager->width(), manager->height(), frames);
-    std::printf("  %9s %10s | %9s %8s %8s %8s %7s | %8s %12s\n", "tets", "triangles", "frame ms", "best ms",
-                "view ms", "us/ktri", "faults", "open ms", "longest gap");
+    std::printf("  %9s %10s | %9s %8s %8s %9s %8s %7s | %8s %12s\n", "tets", "triangles", "frame ms", "best ms",
+                "view ms", "window ms", "us/ktri", "faults", "open ms", "longest gap");
     std::fflush(stdout);
     std::vector<Result> results;
     int status = 0;
@@ -295,9 +315,10 @@ int main(int argc, char** argv)
             break;
         }
         results.push_back(r);
-        std::printf("  %9ld %10ld | %9.1f %8.1f %8.1f %8.2f %7.0f | %8.0f %9.0f ms\n", r.tetrahedra, r.triangles,
-                    r.medianMs, r.bestMs, r.viewMs, 1000.0 * r.medianMs / double(std::max(1L, r.triangles)),
-                    r.faultsPerFrame, r.openMs, r.longestPauseMs);
+        std::printf("  %9ld %10ld | %9.1f %8.1f %8.1f %9.1f %8.2f %7.0f | %8.0f %9.0f ms\n", r.tetrahedra,
+                    r.triangles, r.medianMs, r.bestMs, r.viewMs, r.windowMs,
+                    1000.0 * r.medianMs / double(std::max(1L, r.triangles)), r.faultsPerFrame, r.openMs,
+                    r.longestPauseMs);
         std::fflush(stdout);
     }
     if (!results.empty()) {
@@ -315,7 +336,7 @@ int main(int argc, char** argv)
                     "triangles\n");
         std::printf("TRIANGLES %d %d", manager->width(), manager->height());
         for (const Result& r : results)
-            std::printf(" %d:%ld:%.2f", r.cubes, r.triangles, r.medianMs);
+            std::printf(" %d:%ld:%.2f:%.2f", r.cubes, r.triangles, r.medianMs, r.viewMs);
         std::printf("\n");
     }
     std::fflush(stdout);

@@ -41,6 +41,14 @@ class GDBFace;
 // 0 idle, 1 a button is down, 2 the mouse controller drags, 3 a ruler is dragged.
 enum ViewMouseState : int { MouseIdle = 0, MousePressed = 1, MouseControllerDrag = 2, MouseRulerDrag = 3 };
 
+// How one run of the draw pass uses the stencil buffer. Drawn a second time,
+// an item that writes depth without blending and sets all the state it draws
+// with puts back exactly what it drew, so the second run changes only the
+// samples that no such item covered, where the blended items (labels,
+// transparent faces) are applied once more. MarkOpaque stamps the samples the
+// opaque items cover; UncoveredOnly draws the second run there alone.
+enum class DrawPass { Plain, MarkOpaque, UncoveredOnly };
+
 class View : public Zp5d::CView3D, public Zp5d::CSubscriber, public SceneHost {
 public:
     View(Zp5d::CAbstractViewManager* manager, int width, int height);
@@ -138,10 +146,13 @@ public:
     // under 100 ms.
     static constexpr std::size_t kStartUpSliceBytes = std::size_t(2) << 20;
 
-    // The rendering passes into a bound framebuffer of w by h pixels.
+    // The rendering passes into a bound framebuffer of w by h pixels. A
+    // framebuffer with a stencil buffer must come with its stencil cleared:
+    // the second draw pass then touches only the samples that no opaque item
+    // covered in the first (see DrawPass).
     void renderScene(QOpenGLFramebufferObject* framebuffer, int w, int h);
     void prepareRenderers(int w, int h);
-    void drawScene(int w, int h);
+    void drawScene(int w, int h) { drawScene(w, h, DrawPass::Plain); }
     void drawOverlays();
     void clearRubberBand();
 
@@ -271,6 +282,12 @@ private:
     void renderBackground(int w, int h);
     // One draw of the scene, or of the overlays, into a tiny target.
     void warmUpPrograms(int w, int h, bool overlays);
+    // One run of the draw pass with the stencil use of the run.
+    void drawScene(int w, int h, DrawPass pass);
+    // Both runs of the draw pass into framebuffer, masked when it has a stencil.
+    void drawPasses(QOpenGLFramebufferObject* framebuffer, int w, int h);
+    // The view's render framebuffer: 8 samples, depth and stencil.
+    static QOpenGLFramebufferObject* newCanvas(int w, int h);
     // A label list of the label renderer, or a scratch list without one.
     std::vector<TextLabel>& labelList(int list);
 

@@ -2,8 +2,9 @@
 // multisampled framebuffer, resolved into the texture the view manager
 // composites. The prepare pass rebuilds only the renderers whose scene
 // objects changed; the draw pass runs the renderers in eight groups with the
-// shared programs, their matrices, lights and fog; the overlay pass draws the
-// legends, the title and the rubber band in window pixels.
+// shared programs, their matrices, lights and fog, twice, the second run
+// masked by the stencil to where it can still change a sample; the overlay
+// pass draws the legends, the title and the rubber band in window pixels.
 #include "view3d.h"
 #include "view_save.h"
 
@@ -31,7 +32,9 @@
 #include <scaledfonts.h>
 #include <shaderprogram.h>
 
+#include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
+#include <QOpenGLFramebufferObjectFormat>
 #include <QVector2D>
 #include <QVector3D>
 
@@ -53,6 +56,23 @@ constexpr int kFixedColourPalette = 7;
 // Which fog rule an item is drawn with.
 enum FogRule { NoFog, LineFog, SurfaceFog };
 
+// How an item acts when the draw pass runs again (DrawPass). Every item
+// sets all the state it draws with (blending, depth test and mask, polygon
+// mode and offset, culling, line width, point size, its textures), so it
+// draws the same fragments in both runs. An opaque item writes depth with
+// blending off: drawn again it puts back exactly what it drew. A blended
+// item (labels, transparent faces) writes no depth and blends, so the second
+// run applies it once more where nothing opaque lies under it.
+enum class Redraw { Opaque, Blended };
+
+// The samples of the render framebuffer, as of every view canvas (the
+// driver gives at most what it has).
+constexpr int kCanvasSamples = 8;
+// The stencil value of a sample that an opaque item covered in the first run.
+constexpr GLint kCoveredStencil = 1;
+// Every bit of the canvas's 8-bit stencil.
+constexpr GLuint kAllStencilBits = 0xff;
+
 bool fogOn(FogRule rule, int depthCue)
 {
     switch (rule) {
@@ -69,7 +89,75 @@ struct GroupItem {
     std::function<void(CShaderProgram*)> draw;
     FogRule fog;
     bool sliceMatrices = false;
+    Redraw redraw = Redraw::Opaque;
 };
+
+// The stencil and rasteriser state for drawing one item in a run of the draw
+// pass. In the first run opaque items stamp the samples they cover; in the
+// masked second run only uncovered samples are drawn, which no fragment of
+// an opaque item reaches, so its primitives are dropped before rasterising
+// where the context can.
+class PassState {
+public:
+    PassState(QOpenGLFunctions_2_0* gl, DrawPass pass) : mGl(gl), mPass(pass)
+    {
+        const QOpenGLContext* context = QOpenGLContext::currentContext();
+        mCanDiscard = context && context->format().version() >= qMakePair(3, 0);
+        switch (pass) {
+        case DrawPass::Plain:
+            gl->glDisable(GL_STENCIL_TEST);
+            break;
+        case DrawPass::MarkOpaque:
+            gl->glEnable(GL_STENCIL_TEST);
+            gl->glStencilFunc(GL_ALWAYS, kCoveredStencil, kAllStencilBits);
+            gl->glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+            break;
+        case DrawPass::UncoveredOnly:
+            gl->glEnable(GL_STENCIL_TEST);
+            gl->glStencilFunc(GL_EQUAL, 0, kAllStencilBits);
+            gl->glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+            gl->glStencilMask(0);
+            break;
+        }
+    }
+    ~PassState()
+    {
+        if (mDiscarding)
+            mGl->glDisable(GL_RASTERIZER_DISCARD);
+    }
+    PassState(const PassState&) = delete;
+    PassState& operator=(const PassState&) = delete;
+
+    void item(Redraw redraw)
+    {
+        const bool opaque = redraw == Redraw::Opaque;
+        if (mPass == DrawPass::MarkOpaque) {
+            mGl->glStencilMask(opaque ? kAllStencilBits : 0);
+        } else if (mPass == DrawPass::UncoveredOnly && mCanDiscard && opaque != mDiscarding) {
+            mDiscarding = opaque;
+            if (opaque)
+                mGl->glEnable(GL_RASTERIZER_DISCARD);
+            else
+                mGl->glDisable(GL_RASTERIZER_DISCARD);
+        }
+    }
+
+private:
+    QOpenGLFunctions_2_0* mGl;
+    DrawPass mPass;
+    bool mCanDiscard = false;
+    bool mDiscarding = false;
+};
+
+// Back to the stencil state every other drawing expects, with every bit
+// writable so that the next clear clears it.
+void endPasses(QOpenGLFunctions_2_0* gl)
+{
+    gl->glDisable(GL_STENCIL_TEST);
+    gl->glStencilMask(kAllStencilBits);
+    gl->glStencilFunc(GL_ALWAYS, 0, kAllStencilBits);
+    gl->glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+}
 
 // Frame state shared by the groups of one draw pass.
 struct FrameUniforms {
@@ -111,7 +199,7 @@ void setCommon(CShaderProgram* p, const FrameUniforms& u, bool normal, bool ligh
 // Binds the program and draws the items that are present; nothing at all
 // when none is.
 void drawGroup(const PassPrograms& programs, CShaderProgram* program, const FrameUniforms& u, bool normal,
-               bool lights, const std::vector<GroupItem>& items)
+               bool lights, const std::vector<GroupItem>& items, PassState& state)
 {
     bool any = false;
     for (const GroupItem& item : items)
@@ -132,20 +220,21 @@ void drawGroup(const PassPrograms& programs, CShaderProgram* program, const Fram
             program->setUniformMat4(Zp5d::UniformModelViewProjectionMatrix, u.mvp);
         }
         program->setUniformFloat(Zp5d::UniformFogEnable, fogOn(item.fog, u.depthCue) ? 1.0f : 0.0f);
+        state.item(item.redraw);
         item.draw(program);
     }
 }
 
-GroupItem modelItem(RenderModel* model, FogRule fog, bool slice = false)
+GroupItem modelItem(RenderModel* model, FogRule fog, Redraw redraw, bool slice = false)
 {
-    return {model && !model->isEmpty(), [model](CShaderProgram* p) { model->draw(p); }, fog, slice};
+    return {model && !model->isEmpty(), [model](CShaderProgram* p) { model->draw(p); }, fog, slice, redraw};
 }
 
 template <class R>
-GroupItem rendererItem(R* renderer, void (R::*draw)(CShaderProgram*), FogRule fog, bool shown = true)
+GroupItem rendererItem(R* renderer, void (R::*draw)(CShaderProgram*), FogRule fog, Redraw redraw, bool shown = true)
 {
     return {shown && renderer && !renderer->isEmpty(), [renderer, draw](CShaderProgram* p) { (renderer->*draw)(p); },
-            fog};
+            fog, false, redraw};
 }
 
 // The contour legend as the renderers read it, when it is one.
@@ -160,6 +249,20 @@ float View::rayTubeRadius(int lineWidth) const
     return Zp3d::rayTubeRadius(mScene->structureBoundingBox(), lineWidth);
 }
 
+// The view's render framebuffer: 8 samples as every view canvas, with a
+// stencil beside the depth buffer for the second pass's mask.
+QOpenGLFramebufferObject* View::newCanvas(int w, int h)
+{
+    static const QOpenGLFramebufferObjectFormat format = [] {
+        QOpenGLFramebufferObjectFormat f;
+        f.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+        f.setSamples(kCanvasSamples);
+        f.setMipmap(false);
+        return f;
+    }();
+    return new QOpenGLFramebufferObject(w, h, format);
+}
+
 void View::ensureFramebuffers(int w, int h)
 {
     if (mResolve && mResolve->isValid() && mResolve->size() == QSize(w, h))
@@ -167,7 +270,7 @@ void View::ensureFramebuffers(int w, int h)
     delete mResolve;
     delete mCanvas;
     mResolve = Zp5d::NewFramebufferRgb8NoDepth(w, h);
-    mCanvas = Zp5d::NewFramebufferMultisample8(w, h);
+    mCanvas = newCanvas(w, h);
 }
 
 void View::render()
@@ -193,7 +296,7 @@ void View::render()
     gl->glViewport(0, 0, w, h);
     gl->glEnable(GL_DITHER);
     gl->clearColor(preferenceBackgroundColor());
-    gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     if (mScene->structureObject() && !mScene->isHidden())
         renderScene(mCanvas, w, h);
     mCanvas->release();
@@ -207,12 +310,26 @@ void View::render()
 void View::renderScene(QOpenGLFramebufferObject* framebuffer, int w, int h)
 {
     prepareRenderers(w, h);
+    drawPasses(framebuffer, w, h);
+    drawOverlays();
+}
+
+void View::drawPasses(QOpenGLFramebufferObject* framebuffer, int w, int h)
+{
+    // With a stencil the second run of the draw pass is masked to where it
+    // can still change a sample; both runs draw the same items.
+    const bool masked =
+        framebuffer && framebuffer->format().attachment() == QOpenGLFramebufferObject::CombinedDepthStencil;
     for (int pass = 0; pass < 2; ++pass) {
         if (framebuffer && !framebuffer->isBound())
             framebuffer->bind();
-        drawScene(w, h);
+        if (!masked)
+            drawScene(w, h);
+        else
+            drawScene(w, h, pass == 0 ? DrawPass::MarkOpaque : DrawPass::UncoveredOnly);
     }
-    drawOverlays();
+    if (masked && viewManager())
+        endPasses(viewManager());
 }
 
 std::vector<TextLabel>& View::labelList(int list)
@@ -540,7 +657,7 @@ void View::prepareRenderers(int w, int h)
     s.setRegionsChanged(false);
 }
 
-void View::drawScene(int w, int h)
+void View::drawScene(int w, int h, DrawPass pass)
 {
     Zp5d::CAbstractViewManager* gl = viewManager();
     if (!gl)
@@ -578,48 +695,60 @@ void View::drawScene(int w, int h)
     auto region = [this, none](int kind) { return mRegion ? mRegion->model(kind) : none; };
     auto slice = [this, none](int kind) { return mSlice ? mSlice->model(kind) : none; };
 
+    PassState state(gl, pass);
+    constexpr Redraw opaque = Redraw::Opaque;
+
     // 1. Lines and points.
     drawGroup(programs, programs.passThrough, u, false, false,
-              {rendererItem(mAxisLines, &AxesRenderer::DrawLines, NoFog),
-               rendererItem(mProbeCursor, &LineSetRenderer::Draw, NoFog), modelItem(region(RegionLineModel), LineFog),
-               modelItem(region(RegionPointModel), LineFog), rendererItem(mMarkers, &MarkerRenderer::Draw, LineFog),
-               rendererItem(mCutplaneFrame, &MarkerRenderer::DrawCutplaneFrame, LineFog),
-               rendererItem(mRefinementBoxes, &LineSetRenderer::DrawRefinementBoxes, LineFog),
-               rendererItem(mRayLines, &LineSetRenderer::Draw, LineFog, raysAndVectors),
-               rendererItem(mVectorLines, &VectorSetRenderer::DrawLines, LineFog, raysAndVectors),
-               modelItem(slice(SliceVectorLinesModel), LineFog), modelItem(slice(SliceLineModel), LineFog, true),
-               modelItem(slice(SlicePointModel), LineFog, true)});
+              {rendererItem(mAxisLines, &AxesRenderer::DrawLines, NoFog, opaque),
+               rendererItem(mProbeCursor, &LineSetRenderer::Draw, NoFog, opaque),
+               modelItem(region(RegionLineModel), LineFog, opaque), modelItem(region(RegionPointModel), LineFog, opaque),
+               rendererItem(mMarkers, &MarkerRenderer::Draw, LineFog, opaque),
+               rendererItem(mCutplaneFrame, &MarkerRenderer::DrawCutplaneFrame, LineFog, opaque),
+               rendererItem(mRefinementBoxes, &LineSetRenderer::DrawRefinementBoxes, LineFog, opaque),
+               rendererItem(mRayLines, &LineSetRenderer::Draw, LineFog, opaque, raysAndVectors),
+               rendererItem(mVectorLines, &VectorSetRenderer::DrawLines, LineFog, opaque, raysAndVectors),
+               modelItem(slice(SliceVectorLinesModel), LineFog, opaque),
+               modelItem(slice(SliceLineModel), LineFog, opaque, true),
+               modelItem(slice(SlicePointModel), LineFog, opaque, true)},
+              state);
 
     // 2. Blended lines and points.
     drawGroup(programs, programs.colorVaryingPassThrough, u, true, false,
-              {modelItem(region(RegionBlendedLineModel), LineFog), modelItem(region(RegionContourPointModel), LineFog),
-               modelItem(slice(SliceBlendedLineModel), LineFog, true),
-               modelItem(slice(SliceContourPointModel), LineFog, true)});
+              {modelItem(region(RegionBlendedLineModel), LineFog, opaque),
+               modelItem(region(RegionContourPointModel), LineFog, opaque),
+               modelItem(slice(SliceBlendedLineModel), LineFog, opaque, true),
+               modelItem(slice(SliceContourPointModel), LineFog, opaque, true)},
+              state);
 
     // 3. Lit surfaces.
     GroupItem isoFaces{mIsosurfaces && mIsosurfaces->hasFaces(),
-                       [this](CShaderProgram* p) { mIsosurfaces->DrawFaces(p); }, SurfaceFog};
+                       [this](CShaderProgram* p) { mIsosurfaces->DrawFaces(p); }, SurfaceFog, false, opaque};
     GroupItem isoLines{mIsosurfaces && mIsosurfaces->hasLines(),
-                       [this](CShaderProgram* p) { mIsosurfaces->DrawLines(p); }, LineFog};
+                       [this](CShaderProgram* p) { mIsosurfaces->DrawLines(p); }, LineFog, false, opaque};
     drawGroup(programs, programs.regionLighting, u, true, true,
-              {rendererItem(mAxisCylinders, &AxesRenderer::DrawCylinders, NoFog),
-               rendererItem(mRulers, &RulerRenderer::Draw, SurfaceFog), modelItem(region(RegionSolidModel), SurfaceFog),
-               isoFaces, isoLines, rendererItem(mRayTubes, &LineSetRenderer::DrawTubes, SurfaceFog, raysAndVectors),
-               rendererItem(mVectorCylinders, &VectorSetRenderer::DrawCylinders, SurfaceFog, raysAndVectors),
-               modelItem(slice(SliceVectorCylindersModel), SurfaceFog),
-               modelItem(slice(SliceSolidModel), SurfaceFog, true)});
+              {rendererItem(mAxisCylinders, &AxesRenderer::DrawCylinders, NoFog, opaque),
+               rendererItem(mRulers, &RulerRenderer::Draw, SurfaceFog, opaque),
+               modelItem(region(RegionSolidModel), SurfaceFog, opaque), isoFaces, isoLines,
+               rendererItem(mRayTubes, &LineSetRenderer::DrawTubes, SurfaceFog, opaque, raysAndVectors),
+               rendererItem(mVectorCylinders, &VectorSetRenderer::DrawCylinders, SurfaceFog, opaque, raysAndVectors),
+               modelItem(slice(SliceVectorCylindersModel), SurfaceFog, opaque),
+               modelItem(slice(SliceSolidModel), SurfaceFog, opaque, true)},
+              state);
 
     // 4. Blended lit surfaces.
     drawGroup(programs, programs.colorVaryingRegionLighting, u, true, true,
-              {modelItem(region(RegionBlendedSolidModel), SurfaceFog),
-               modelItem(slice(SliceBlendedSolidModel), SurfaceFog, true)});
+              {modelItem(region(RegionBlendedSolidModel), SurfaceFog, opaque),
+               modelItem(slice(SliceBlendedSolidModel), SurfaceFog, opaque, true)},
+              state);
 
-    // 5. The slice texture.
+    // 5. The slice texture: an opaque, depth-tested quad.
     if (RenderModel* texture = slice(SliceTextureModel); texture && !texture->isEmpty() && programs.texture) {
         if (programs.bind)
             programs.bind(programs.texture);
         programs.texture->setUniformMat4(Zp5d::UniformModelViewProjectionMatrix, u.mvp * u.plane);
         programs.texture->setUniformInt(Zp5d::UniformTextureUnit, kSliceTextureUnit);
+        state.item(opaque);
         texture->draw(programs.texture);
     }
 
@@ -630,15 +759,17 @@ void View::drawScene(int w, int h)
         programs.billboard->setUniformMat4(Zp5d::UniformModelViewProjectionMatrix, u.mvp);
         programs.billboard->setUniformVec2(Zp5d::UniformTextureScale, QVector2D(2.0f / float(w), 2.0f / float(h)));
         programs.billboard->setUniformInt(Zp5d::UniformTextureUnit, kLabelTextureUnit);
-        if (mLabels && mLabels->hasTexture())
+        if (mLabels && mLabels->hasTexture()) {
+            state.item(Redraw::Blended);
             mLabels->Draw();
+        }
     }
 
     // 7. and 8. Transparent surfaces, last: they write no depth.
     drawGroup(programs, programs.regionLighting, u, true, true,
-              {modelItem(region(RegionTransparentSolidModel), SurfaceFog)});
+              {modelItem(region(RegionTransparentSolidModel), SurfaceFog, Redraw::Blended)}, state);
     drawGroup(programs, programs.colorVaryingRegionLighting, u, true, true,
-              {modelItem(region(RegionTransparentBlendedSolidModel), SurfaceFog)});
+              {modelItem(region(RegionTransparentBlendedSolidModel), SurfaceFog, Redraw::Blended)}, state);
 }
 
 void View::drawOverlays()

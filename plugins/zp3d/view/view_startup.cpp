@@ -45,16 +45,18 @@ void View::renderBackground(int w, int h)
 void View::warmUpPrograms(int w, int h, bool overlays)
 {
     Zp5d::CAbstractViewManager* gl = viewManager();
-    const std::unique_ptr<QOpenGLFramebufferObject> target(
-        Zp5d::NewFramebufferMultisample8(kWarmUpSide, kWarmUpSide));
+    // The frame's own canvas format and runs of the draw pass: the driver
+    // compiles per state, stencil use included.
+    const std::unique_ptr<QOpenGLFramebufferObject> target(newCanvas(kWarmUpSide, kWarmUpSide));
     if (!target->isValid() || !target->bind())
         return;
     gl->glViewport(0, 0, kWarmUpSide, kWarmUpSide);
-    gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (overlays)
+    gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    if (overlays) {
         drawOverlays();
-    else
-        drawScene(w, h);
+    } else {
+        drawPasses(target.get(), w, h);
+    }
     // The compile happens in this turn, not in the frame's.
     gl->glFinish();
     target->release();

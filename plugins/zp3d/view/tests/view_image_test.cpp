@@ -1,8 +1,10 @@
 // Images of the 3D view in a real off-screen context: an image of any size
 // on the background, the view's size restored afterwards, the grab error of
-// a framebuffer that cannot be made, printing into a PDF file through the
-// print dialog's seam, also for a view without a height, and the geometry
-// build of an open off the GUI thread, and the first frame after it in pieces.
+// a framebuffer that cannot be made, the view's own frame (its second draw
+// pass masked by the stencil) equal to an image (both passes plain), printing
+// into a PDF file through the print dialog's seam, also for a view without a
+// height, the geometry build of an open off the GUI thread, and the first
+// frame after it in pieces.
 #include "recording_renderers.h"
 #include "view_test_support.h"
 
@@ -14,6 +16,10 @@
 #include <gdb_fixtures.h>
 #include <neighbour_fakes.h>
 #include <scene_fakes.h>
+
+#include <object_material.h>
+#include <object_region.h>
+#include <object_struct.h>
 
 #include <kdb_structure.h>
 #include <reporter.h>
@@ -105,6 +111,61 @@ TEST_F(ImageTest, AnImageOfAnySizeOnTheBackground)
     ASSERT_EQ(reported.size(), 1u);
     EXPECT_EQ(reported[0], "Can Not Grab OpenGL Buffer|Unable to grab the OpenGL frame buffer.\nOperation aborted.");
     EXPECT_EQ(view->width(), 200);
+}
+
+// The view's frame runs the second draw pass only where no opaque item lies
+// (its canvas has a stencil); an image runs it in full (its canvas has none).
+// Labels and transparent faces come out blended once over the cubes and
+// twice over the background, so a mask that is too wide or too narrow, or a
+// second pass that draws too little or too much, changes pixels.
+TEST_F(ImageTest, TheViewsFrameIsTheImageOfTwoPlainPasses)
+{
+    struct Case {
+        const char* name;
+        bool contours;
+        int drawMode;
+        const char* transparent; // the region made transparent, if any
+        bool labels;
+    };
+    const Case cases[] = {
+        {"solid", false, DrawModeSolid, nullptr, false},
+        {"transparent oxide", false, DrawModeSolid, "oxide", false},
+        {"transparent substrate", false, DrawModeSolid, "substrate", false},
+        {"meshed, transparent, labelled", false, DrawModeSolidMeshed, "oxide", true},
+        {"contours, transparent", true, DrawModeSolid, "substrate", false},
+        {"contour edges, labelled", true, DrawModeEdges, nullptr, true},
+        {"point cloud, transparent, labelled", false, DrawModePointCloud, "substrate", true},
+    };
+    auto view = loadedView();
+    // Turned, so that faces overlap each other and the background.
+    view->scene()->camera().viewMatrix.rotate(35.0f, 1.0f, 1.0f, 0.0f);
+    CObjectStruct* structure = view->scene()->structureObject();
+    ASSERT_NE(structure, nullptr);
+    for (const Case& c : cases) {
+        CDisplayMode* mode = view->scene()->displayMode();
+        mode->setContourDisplayOn(c.contours);
+        mode->setDrawMode(c.drawMode);
+        for (CObjectMaterial* material : structure->materials())
+            for (CObjectRegion* region : material->regions()) {
+                region->setTransparent(c.transparent && region->name() == QLatin1String(c.transparent));
+                region->setShowLabel(c.labels);
+            }
+        view->invalidate();
+        view->render();
+        const QImage frame = view->resolveFramebuffer()->toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage image = view->renderImage(view->width(), view->height());
+        ASSERT_EQ(frame.size(), image.size()) << c.name;
+        int differing = 0;
+        int drawn = 0;
+        for (int y = 0; y < frame.height(); ++y)
+            for (int x = 0; x < frame.width(); ++x) {
+                differing += frame.pixel(x, y) != image.pixel(x, y);
+                drawn += frame.pixelColor(x, y) != background;
+            }
+        EXPECT_EQ(differing, 0) << c.name;
+        EXPECT_GT(drawn, 0) << c.name;
+    }
+    EXPECT_TRUE(reported.empty());
 }
 
 TEST_F(ImageTest, AFlickSpinsOneIncrementPerPaintedFrame)

@@ -411,7 +411,8 @@ TEST_F(RenderPassTest, FramebuffersFollowTheViewSize)
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->size(), QSize(64, 48));
     EXPECT_EQ(view->renderFramebuffer()->size(), QSize(64, 48));
-    EXPECT_EQ(view->renderFramebuffer()->format().attachment(), QOpenGLFramebufferObject::Depth);
+    // A stencil beside the depth buffer masks the second draw pass.
+    EXPECT_EQ(view->renderFramebuffer()->format().attachment(), QOpenGLFramebufferObject::CombinedDepthStencil);
     EXPECT_EQ(view->textureId(), first->texture());
     view->render();
     EXPECT_EQ(view->resolveFramebuffer(), first) << "kept while the size stays";
