@@ -137,14 +137,15 @@ private:
     size_t used = 0;
 };
 
-// Fills the neighbour entries a file left unknown (-1) by matching the
-// tetrahedra's faces; entries the file gave are kept.
+// Fills the neighbour entries a file left unknown (-1) by matching the faces
+// of the first tetrahedra, one per entry of unknownFaces; entries the file
+// gave are kept.
 void linkTetrahedra(RecordBlock<GDBTetrahedron>& tetrahedra, const std::vector<uint8_t>& unknownFaces)
 {
     if (std::none_of(unknownFaces.begin(), unknownFaces.end(), [](uint8_t m) { return m != 0; }))
         return;
     OpenSides open;
-    for (size_t e = 0; e < tetrahedra.size(); ++e) {
+    for (size_t e = 0; e < unknownFaces.size(); ++e) {
         const int32_t* nodes = tetrahedra[e].nodes;
         for (int f = 0; f < 4; ++f) {
             int32_t a = nodes[kTetrahedronFaceNodes[f][0]], b = nodes[kTetrahedronFaceNodes[f][1]],
@@ -417,12 +418,14 @@ void GDBStructure::readNodeValues(KDBStructure& s, const KDBDerivedDoping& dopin
     // the repeats dropped, and then each range of nodes makes its sets and
     // reads their values in parallel.
     const int32_t sourceCount = std::max(s.KDBNodes::nodeCount(), 0);
-    std::vector<int32_t> targetOf(size_t(sourceCount), -1);
+    std::vector<int32_t> targetOf(size_t(sourceCount), -1), regionOfSource(size_t(sourceCount), -1);
     forEachRange(size_t(sourceCount), rangeCount(size_t(sourceCount)), [&](size_t begin, size_t end, unsigned) {
         for (size_t i = begin; i < end; ++i) {
             const KDBNode* node = s.KDBNodes::nodes[int32_t(i)];
-            if (node && node->point && inRange(node->point->index, nodes.size()))
+            if (node && node->point && inRange(node->point->index, nodes.size())) {
                 targetOf[i] = int32_t(node->point->index);
+                regionOfSource[i] = node->regionIndex();
+            }
         }
     });
     std::vector<int32_t> first(nodes.size() + 1, 0);
@@ -444,7 +447,7 @@ void GDBStructure::readNodeValues(KDBStructure& s, const KDBDerivedDoping& dopin
     for (size_t t = 0; t < nodes.size(); ++t) {
         const size_t own = kept;
         for (int32_t j = first[t]; j < first[t + 1]; ++j) {
-            const int32_t region = s.KDBNodes::nodes[source[size_t(j)]]->regionIndex();
+            const int32_t region = regionOfSource[size_t(source[size_t(j)])];
             if (std::find(regionOf.begin() + long(own), regionOf.begin() + long(kept), region) !=
                 regionOf.begin() + long(kept))
                 continue;
@@ -524,51 +527,32 @@ void GDBStructure::buildElements(KDBStructure& s)
 
     // Tetrahedra whose corners or region lie outside the structure are left
     // out; the others are numbered in order. By ranges of the structure's
-    // tetrahedra in parallel: one pass marks and counts the valid ones, a
-    // second numbers them from each range's offset and makes them in the new
-    // block, keeping their neighbour indices as the file gives them; when any
-    // was left out, they are renumbered.
-    std::vector<int32_t> elementOf;
-    reserveLarge(elementOf, size_t(tetrahedronCount));
-    elementOf.assign(size_t(tetrahedronCount), -1);
-    const unsigned ranges = rangeCount(size_t(tetrahedronCount));
-    std::vector<int32_t> validBefore(ranges + 1, 0), skippedIn(ranges, 0);
-    forEachRange(size_t(tetrahedronCount), ranges, [&](size_t begin, size_t end, unsigned range) {
-        int32_t valid = 0, left = 0;
+    // tetrahedra in parallel, each is made in the new block at its own index,
+    // keeping its neighbour indices as the file gives them. Only when any
+    // was left out (a damaged file) are the rest moved down, in one pass,
+    // and their neighbours renumbered.
+    const size_t count = size_t(std::max(tetrahedronCount, 0));
+    tetrahedronBlock.allocate(count);
+    elements.resize(count);
+    // Per tetrahedron: its unknown neighbours (bit k for side k), or left out.
+    constexpr uint8_t kLeftOut = 0x80;
+    std::vector<uint8_t> unknownFaces(count, 0);
+    const unsigned ranges = rangeCount(count);
+    std::vector<int32_t> skippedIn(ranges, 0), leftOutIn(ranges, 0);
+    forEachRange(count, ranges, [&](size_t begin, size_t end, unsigned range) {
         for (size_t i = begin; i < end; ++i) {
             const KDBTetrahedron* t = s.items[int32_t(i)];
-            if (!t)
+            bool inside = t && inRange(t->region, regions.size());
+            for (int k = 0; k < 4 && inside; ++k)
+                inside = inRange(t->corners[k], size_t(nodeCount));
+            GDBTetrahedron& element = tetrahedronBlock.construct(i, int32_t(i), inside ? t->region : -1);
+            elements[i] = &element;
+            if (!inside) {
+                unknownFaces[i] = kLeftOut;
+                ++leftOutIn[range];
+                skippedIn[range] += t != nullptr;
                 continue;
-            bool inside = inRange(t->region, regions.size());
-            for (int32_t c : t->corners)
-                inside = inside && inRange(c, size_t(nodeCount));
-            if (inside) {
-                elementOf[i] = 0;
-                ++valid;
-            } else {
-                ++left;
             }
-        }
-        validBefore[range + 1] = valid;
-        skippedIn[range] = left;
-    });
-    for (unsigned r = 0; r < ranges; ++r) {
-        validBefore[r + 1] += validBefore[r];
-        skipped += skippedIn[r];
-    }
-    const size_t valid = size_t(validBefore[ranges]);
-    tetrahedronBlock.allocate(valid);
-    elements.resize(valid);
-    std::vector<uint8_t> unknownFaces(valid, 0);
-    forEachRange(size_t(tetrahedronCount), ranges, [&](size_t begin, size_t end, unsigned range) {
-        int32_t next = validBefore[range];
-        for (size_t i = begin; i < end; ++i) {
-            if (elementOf[i] < 0)
-                continue;
-            const KDBTetrahedron* t = s.items[int32_t(i)];
-            elementOf[i] = next;
-            GDBTetrahedron& element = tetrahedronBlock.construct(size_t(next), next, t->region);
-            elements[size_t(next)] = &element;
             std::copy(t->corners, t->corners + 4, element.nodes);
             uint8_t unknown = 0;
             for (int k = 0; k < 4; ++k) {
@@ -578,17 +562,34 @@ void GDBStructure::buildElements(KDBStructure& s)
                 else if (nb >= 0 && nb < tetrahedronCount)
                     element.neighbours[k] = nb;
             }
-            unknownFaces[size_t(next)] = unknown;
-            ++next;
+            unknownFaces[i] = unknown;
         }
     });
-    if (tetrahedronBlock.size() != size_t(tetrahedronCount))
-        forEachRange(valid, rangeCount(valid), [&](size_t begin, size_t end, unsigned) {
+    for (unsigned r = 0; r < ranges; ++r)
+        skipped += skippedIn[r];
+    if (std::any_of(leftOutIn.begin(), leftOutIn.end(), [](int32_t n) { return n > 0; })) {
+        // The block keeps the left-out ones past the end of the list.
+        std::vector<int32_t> elementOf(count, -1);
+        size_t next = 0;
+        for (size_t i = 0; i < count; ++i) {
+            if (unknownFaces[i] & kLeftOut)
+                continue;
+            elementOf[i] = int32_t(next);
+            tetrahedronBlock[next] = tetrahedronBlock[i];
+            tetrahedronBlock[next].elementIdField = int32_t(next);
+            unknownFaces[next] = unknownFaces[i];
+            elements[next] = &tetrahedronBlock[next];
+            ++next;
+        }
+        elements.resize(next);
+        unknownFaces.resize(next);
+        forEachRange(next, rangeCount(next), [&](size_t begin, size_t end, unsigned) {
             for (size_t e = begin; e < end; ++e)
                 for (int32_t& nb : tetrahedronBlock[e].neighbours)
                     if (nb >= 0)
                         nb = elementOf[size_t(nb)];
         });
+    }
     linkTetrahedra(tetrahedronBlock, unknownFaces);
 
     if (prismCount > 0) {

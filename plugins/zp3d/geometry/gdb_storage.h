@@ -79,6 +79,12 @@ public:
         const std::less<const T*> before;
         return mSize > 0 && !before(p, mData) && before(p, mData + mSize);
     }
+    // Whether the address lies in one of the records (of a base-class part, say).
+    bool containsAddress(const void* p) const
+    {
+        const std::less<const void*> before;
+        return mSize > 0 && !before(p, mData) && before(p, mData + mSize);
+    }
     size_t size() const { return mSize; }
     T& operator[](size_t i) { return mData[i]; }
     const T& operator[](size_t i) const { return mData[i]; }

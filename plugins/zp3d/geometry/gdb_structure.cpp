@@ -66,8 +66,7 @@ GDBStructure::~GDBStructure()
         return !prismBlock.empty() && !before(e, &prismBlock.front()) && !before(&prismBlock.back(), e);
     };
     for (GDBElement* e : elements) {
-        const bool inBlock = e->kind() == 0 ? tetrahedronBlock.contains(static_cast<const GDBTetrahedron*>(e))
-                                            : inPrismBlock(e);
+        const bool inBlock = tetrahedronBlock.containsAddress(e) || inPrismBlock(e);
         if (!inBlock)
             delete e;
     }
