@@ -137,14 +137,15 @@ private:
     size_t used = 0;
 };
 
-// Fills the neighbour entries a file left unknown (-1) by matching the
-// tetrahedra's faces; entries the file gave are kept.
-void linkTetrahedra(std::vector<GDBTetrahedron>& tetrahedra, const std::vector<uint8_t>& unknownFaces)
+// Fills the neighbour entries a file left unknown (-1) by matching the faces
+// of the first tetrahedra, one per entry of unknownFaces; entries the file
+// gave are kept.
+void linkTetrahedra(RecordBlock<GDBTetrahedron>& tetrahedra, const std::vector<uint8_t>& unknownFaces)
 {
     if (std::none_of(unknownFaces.begin(), unknownFaces.end(), [](uint8_t m) { return m != 0; }))
         return;
     OpenSides open;
-    for (size_t e = 0; e < tetrahedra.size(); ++e) {
+    for (size_t e = 0; e < unknownFaces.size(); ++e) {
         const int32_t* nodes = tetrahedra[e].nodes;
         for (int f = 0; f < 4; ++f) {
             int32_t a = nodes[kTetrahedronFaceNodes[f][0]], b = nodes[kTetrahedronFaceNodes[f][1]],
@@ -390,11 +391,16 @@ void GDBStructure::groupVectorImpurities()
 void GDBStructure::buildNodes(KDBStructure& s)
 {
     nodeCount = s.pointCount();
-    nodes.reserve(size_t(nodeCount));
-    for (int32_t i = 0; i < nodeCount; ++i) {
-        const KDBCoordinate* p = s.points[i];
-        nodes.push_back(new GDBNode(p ? Point3d{p->x, p->y, p->z} : Point3d{0, 0, 0}, i));
-    }
+    const size_t count = size_t(std::max(nodeCount, 0));
+    nodeBlock.allocate(count);
+    reserveLarge(nodes, count);
+    nodes.resize(count);
+    forEachRange(count, rangeCount(count), [&](size_t begin, size_t end, unsigned) {
+        for (size_t i = begin; i < end; ++i) {
+            const KDBCoordinate* p = s.points[int32_t(i)];
+            nodes[i] = &nodeBlock.construct(i, p ? Point3d{p->x, p->y, p->z} : Point3d{0, 0, 0}, int32_t(i));
+        }
+    });
 }
 
 void GDBStructure::readNodeValues(KDBStructure& s, const KDBDerivedDoping& doping)
@@ -404,28 +410,85 @@ void GDBStructure::readNodeValues(KDBStructure& s, const KDBDerivedDoping& dopin
     std::vector<const KDBDerivedExpression*> expressions(static_cast<size_t>(n), nullptr);
     for (int32_t k = 0; k < n; ++k)
         expressions[size_t(k)] = doping.find(columns[k]);
-    bool invalid = false;
-    for (int32_t i = 0; i < s.KDBNodes::nodeCount(); ++i) {
-        const KDBNode* node = s.KDBNodes::nodes[i];
-        if (!node || !node->point || !inRange(node->point->index, nodes.size()))
-            continue;
-        GDBNode* target = nodes[size_t(node->point->index)];
-        const int32_t region = node->regionIndex();
-        if (target->valueSet(region))
-            continue;
-        auto* set = new GDBValueSet{region, std::vector<double>(size_t(n), 0.0)};
-        target->valueSets.push_back(set);
-        if (node->isRetired() || !node->hasRealValues())
-            continue;
-        for (int32_t k = 0; k < n; ++k) {
-            const double v = KDBDerivedDoping::evaluateDerivedValue(expressions[size_t(k)], node);
-            if (std::isfinite(v))
-                set->values[size_t(k)] = v;
-            else
-                invalid = true;
+
+    // Each structure node gives the node of its point one value set for its
+    // region; a later one for the same point and region adds nothing. The
+    // sets are laid out node by node, in the structure's order within a
+    // node: the structure nodes are sorted by their point (a counting sort),
+    // the repeats dropped, and then each range of nodes makes its sets and
+    // reads their values in parallel.
+    const int32_t sourceCount = std::max(s.KDBNodes::nodeCount(), 0);
+    std::vector<int32_t> targetOf(size_t(sourceCount), -1), regionOfSource(size_t(sourceCount), -1);
+    forEachRange(size_t(sourceCount), rangeCount(size_t(sourceCount)), [&](size_t begin, size_t end, unsigned) {
+        for (size_t i = begin; i < end; ++i) {
+            const KDBNode* node = s.KDBNodes::nodes[int32_t(i)];
+            if (node && node->point && inRange(node->point->index, nodes.size())) {
+                targetOf[i] = int32_t(node->point->index);
+                regionOfSource[i] = node->regionIndex();
+            }
         }
+    });
+    std::vector<int32_t> first(nodes.size() + 1, 0);
+    for (int32_t t : targetOf)
+        if (t >= 0)
+            ++first[size_t(t) + 1];
+    for (size_t i = 1; i < first.size(); ++i)
+        first[i] += first[i - 1];
+    // The sources of each node in order, then only those that make a set.
+    std::vector<int32_t> source(size_t(first.back()));
+    {
+        std::vector<int32_t> cursor(first.begin(), first.end() - 1);
+        for (int32_t i = 0; i < sourceCount; ++i)
+            if (targetOf[size_t(i)] >= 0)
+                source[size_t(cursor[size_t(targetOf[size_t(i)])]++)] = i;
     }
-    if (invalid)
+    std::vector<int32_t> regionOf(source.size());
+    size_t kept = 0;
+    for (size_t t = 0; t < nodes.size(); ++t) {
+        const size_t own = kept;
+        for (int32_t j = first[t]; j < first[t + 1]; ++j) {
+            const int32_t region = regionOfSource[size_t(source[size_t(j)])];
+            if (std::find(regionOf.begin() + long(own), regionOf.begin() + long(kept), region) !=
+                regionOf.begin() + long(kept))
+                continue;
+            source[kept] = source[size_t(j)];
+            regionOf[kept++] = region;
+        }
+        first[t] = int32_t(own);
+    }
+    first[nodes.size()] = int32_t(kept);
+
+    valueSetBlock.allocate(kept);
+    valuePool.reset(kept > 0 && n > 0 ? new double[kept * size_t(n)] : nullptr);
+    adviseLargePages(valuePool.get(), kept * size_t(std::max(n, 0)) * sizeof(double));
+    const unsigned ranges = rangeCount(nodes.size());
+    std::vector<uint8_t> invalidIn(ranges, 0);
+    forEachRange(nodes.size(), ranges, [&](size_t begin, size_t end, unsigned range) {
+        for (size_t t = begin; t < end; ++t) {
+            std::vector<GDBValueSet*>& list = nodes[t]->valueSets;
+            list.reserve(size_t(first[t + 1] - first[t]));
+            for (size_t j = size_t(first[t]); j < size_t(first[t + 1]); ++j) {
+                GDBValueSet& set = valueSetBlock.construct(j);
+                set.region = regionOf[j];
+                set.inBlock.set = true;
+                double* values = valuePool.get() + j * size_t(n);
+                set.values = GDBRow<double>::view(values, size_t(n));
+                list.push_back(&set);
+                std::fill(values, values + n, 0.0);
+                const KDBNode* node = s.KDBNodes::nodes[source[j]];
+                if (node->isRetired() || !node->hasRealValues())
+                    continue;
+                for (int32_t k = 0; k < n; ++k) {
+                    const double v = KDBDerivedDoping::evaluateDerivedValue(expressions[size_t(k)], node);
+                    if (std::isfinite(v))
+                        values[k] = v;
+                    else
+                        invalidIn[range] = 1;
+                }
+            }
+        }
+    });
+    if (std::any_of(invalidIn.begin(), invalidIn.end(), [](uint8_t i) { return i != 0; }))
         reportGeometryError(Zp5d::Errors::invalidImpurityValue());
 }
 
@@ -459,54 +522,37 @@ void GDBStructure::buildElements(KDBStructure& s)
 {
     const int32_t tetrahedronCount = s.tetrahedronCount();
     const int32_t prismCount = s.prismCount();
-    elements.reserve(size_t(tetrahedronCount) + size_t(prismCount));
+    reserveLarge(elements, size_t(tetrahedronCount) + size_t(prismCount));
     int32_t skipped = 0;
 
     // Tetrahedra whose corners or region lie outside the structure are left
     // out; the others are numbered in order. By ranges of the structure's
-    // tetrahedra in parallel: one pass marks and counts the valid ones, a
-    // second numbers them from each range's offset and a third fills the
-    // new block, keeping their neighbour indices as the file gives them;
-    // when any was left out, they are renumbered.
-    std::vector<int32_t> elementOf(size_t(tetrahedronCount), -1);
-    const unsigned ranges = rangeCount(size_t(tetrahedronCount));
-    std::vector<int32_t> validBefore(ranges + 1, 0), skippedIn(ranges, 0);
-    forEachRange(size_t(tetrahedronCount), ranges, [&](size_t begin, size_t end, unsigned range) {
-        int32_t valid = 0, left = 0;
+    // tetrahedra in parallel, each is made in the new block at its own index,
+    // keeping its neighbour indices as the file gives them. Only when any
+    // was left out (a damaged file) are the rest moved down, in one pass,
+    // and their neighbours renumbered.
+    const size_t count = size_t(std::max(tetrahedronCount, 0));
+    tetrahedronBlock.allocate(count);
+    elements.resize(count);
+    // Per tetrahedron: its unknown neighbours (bit k for side k), or left out.
+    constexpr uint8_t kLeftOut = 0x80;
+    std::vector<uint8_t> unknownFaces(count, 0);
+    const unsigned ranges = rangeCount(count);
+    std::vector<int32_t> skippedIn(ranges, 0), leftOutIn(ranges, 0);
+    forEachRange(count, ranges, [&](size_t begin, size_t end, unsigned range) {
         for (size_t i = begin; i < end; ++i) {
             const KDBTetrahedron* t = s.items[int32_t(i)];
-            if (!t)
+            bool inside = t && inRange(t->region, regions.size());
+            for (int k = 0; k < 4 && inside; ++k)
+                inside = inRange(t->corners[k], size_t(nodeCount));
+            GDBTetrahedron& element = tetrahedronBlock.construct(i, int32_t(i), inside ? t->region : -1);
+            elements[i] = &element;
+            if (!inside) {
+                unknownFaces[i] = kLeftOut;
+                ++leftOutIn[range];
+                skippedIn[range] += t != nullptr;
                 continue;
-            bool inside = inRange(t->region, regions.size());
-            for (int32_t c : t->corners)
-                inside = inside && inRange(c, size_t(nodeCount));
-            if (inside) {
-                elementOf[i] = 0;
-                ++valid;
-            } else {
-                ++left;
             }
-        }
-        validBefore[range + 1] = valid;
-        skippedIn[range] = left;
-    });
-    for (unsigned r = 0; r < ranges; ++r) {
-        validBefore[r + 1] += validBefore[r];
-        skipped += skippedIn[r];
-    }
-    const size_t valid = size_t(validBefore[ranges]);
-    tetrahedronBlock.resize(valid);
-    std::vector<uint8_t> unknownFaces(valid, 0);
-    forEachRange(size_t(tetrahedronCount), ranges, [&](size_t begin, size_t end, unsigned range) {
-        int32_t next = validBefore[range];
-        for (size_t i = begin; i < end; ++i) {
-            if (elementOf[i] < 0)
-                continue;
-            const KDBTetrahedron* t = s.items[int32_t(i)];
-            elementOf[i] = next;
-            GDBTetrahedron& element = tetrahedronBlock[size_t(next)];
-            element.elementIdField = next;
-            element.regionField = t->region;
             std::copy(t->corners, t->corners + 4, element.nodes);
             uint8_t unknown = 0;
             for (int k = 0; k < 4; ++k) {
@@ -516,20 +562,35 @@ void GDBStructure::buildElements(KDBStructure& s)
                 else if (nb >= 0 && nb < tetrahedronCount)
                     element.neighbours[k] = nb;
             }
-            unknownFaces[size_t(next)] = unknown;
-            ++next;
+            unknownFaces[i] = unknown;
         }
     });
-    if (tetrahedronBlock.size() != size_t(tetrahedronCount))
-        forEachRange(valid, rangeCount(valid), [&](size_t begin, size_t end, unsigned) {
+    for (unsigned r = 0; r < ranges; ++r)
+        skipped += skippedIn[r];
+    if (std::any_of(leftOutIn.begin(), leftOutIn.end(), [](int32_t n) { return n > 0; })) {
+        // The block keeps the left-out ones past the end of the list.
+        std::vector<int32_t> elementOf(count, -1);
+        size_t next = 0;
+        for (size_t i = 0; i < count; ++i) {
+            if (unknownFaces[i] & kLeftOut)
+                continue;
+            elementOf[i] = int32_t(next);
+            tetrahedronBlock[next] = tetrahedronBlock[i];
+            tetrahedronBlock[next].elementIdField = int32_t(next);
+            unknownFaces[next] = unknownFaces[i];
+            elements[next] = &tetrahedronBlock[next];
+            ++next;
+        }
+        elements.resize(next);
+        unknownFaces.resize(next);
+        forEachRange(next, rangeCount(next), [&](size_t begin, size_t end, unsigned) {
             for (size_t e = begin; e < end; ++e)
                 for (int32_t& nb : tetrahedronBlock[e].neighbours)
                     if (nb >= 0)
                         nb = elementOf[size_t(nb)];
         });
+    }
     linkTetrahedra(tetrahedronBlock, unknownFaces);
-    for (GDBTetrahedron& element : tetrahedronBlock)
-        elements.push_back(&element);
 
     if (prismCount > 0) {
         const int64_t perLayer = s.layerStride();

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <tuple>
 #include <unordered_map>
+#include <utility>
 
 namespace Zp3d {
 
@@ -72,12 +73,43 @@ void appendByCount(std::vector<GDBRegion*>& regions, const std::vector<Key>& ite
     }
 }
 
-int32_t elementRegion(GDBElement* const& e) { return e->region(); }
 int32_t faceRegion(GDBFace* const& f) { return f->region(); }
 
 } // namespace
 
-void GDBStructure::collectRegionElements() { appendByCount(regions, elements, &GDBRegion::elementIds, elementRegion); }
+void GDBStructure::collectRegionElements()
+{
+    // By ranges of the elements in parallel: each range counts its elements
+    // per region, then files them from its own offset in each region's list,
+    // so every list comes in element order as from one pass.
+    const size_t count = elements.size(), regionCount = regions.size();
+    const unsigned ranges = rangeCount(count);
+    std::vector<size_t> at(size_t(ranges) * regionCount, 0);
+    forEachRange(count, ranges, [&](size_t begin, size_t end, unsigned range) {
+        size_t* own = at.data() + size_t(range) * regionCount;
+        for (size_t i = begin; i < end; ++i) {
+            const int32_t r = elements[i]->region();
+            if (inRange(r, regionCount))
+                ++own[size_t(r)];
+        }
+    });
+    for (size_t r = 0; r < regionCount; ++r) {
+        std::vector<int32_t>& list = regions[r]->elementIds;
+        size_t next = list.size();
+        for (unsigned range = 0; range < ranges; ++range)
+            next += std::exchange(at[size_t(range) * regionCount + r], next);
+        reserveLarge(list, next);
+        list.resize(next);
+    }
+    forEachRange(count, ranges, [&](size_t begin, size_t end, unsigned range) {
+        size_t* own = at.data() + size_t(range) * regionCount;
+        for (size_t i = begin; i < end; ++i) {
+            const int32_t r = elements[i]->region();
+            if (inRange(r, regionCount))
+                regions[size_t(r)]->elementIds[own[size_t(r)]++] = int32_t(i);
+        }
+    });
+}
 
 void GDBStructure::buildLooseFaces(KDBStructure& s)
 {
@@ -326,9 +358,15 @@ void GDBStructure::buildElementFaces()
             std::vector<Side>& sides = found[range];
             for (size_t k = begin; k < end; ++k) {
                 const GDBElement* e = elements[size_t(ids[k])];
-                for (int i = 0; i < e->faceCount(); ++i) {
-                    const int32_t nb = e->neighbour(i);
-                    if (nb < 0 || elements[size_t(nb)]->region() != e->region())
+                const int32_t home = e->region();
+                // Straight from the arrays: this visits every side of every element.
+                const bool tetrahedron = e->kind() == 0;
+                const int32_t* neighbours = tetrahedron ? static_cast<const GDBTetrahedron*>(e)->neighbours
+                                                        : static_cast<const GDBPrism*>(e)->neighbours;
+                const int sideCount = tetrahedron ? 4 : 5;
+                for (int i = 0; i < sideCount; ++i) {
+                    const int32_t nb = neighbours[i];
+                    if (nb < 0 || elements[size_t(nb)]->region() != home)
                         sides.push_back(Side{ids[k], i});
                 }
             }
@@ -369,30 +407,40 @@ void forEachFaceEdge(const std::vector<GDBFace*>& faces, Visit visit)
     }
 }
 
-EdgeKey keyOf(const GDBEdge* e) { return EdgeKey{e->lowNode, e->highNode, e->region}; }
-
 } // namespace
 
 void GDBStructure::buildEdges()
 {
-    std::vector<EdgeKey> keys;
+    // Every side of every face with its face and its place in a walk over the
+    // faces. Sorted by key and then by that place, the sides of one edge lie
+    // together in walk order: each run makes one edge (in key order), and its
+    // first two sides give the edge its faces.
+    struct Side {
+        EdgeKey key;
+        int32_t face;
+        uint32_t order;
+    };
+    std::vector<Side> sides;
     size_t corners = 0;
     for (const GDBFace* face : faces)
         corners += size_t(face->nodeCount());
-    keys.reserve(corners);
-    forEachFaceEdge(faces, [&](const GDBFace*, const EdgeKey& key) { keys.push_back(key); });
-    std::sort(keys.begin(), keys.end());
-    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-    edges.reserve(edges.size() + keys.size());
-    for (const EdgeKey& key : keys)
-        addEdge(std::get<0>(key), std::get<1>(key), std::get<2>(key));
+    sides.reserve(corners);
     forEachFaceEdge(faces, [&](const GDBFace* face, const EdgeKey& key) {
-        const auto it = std::lower_bound(edges.begin(), edges.end(), key,
-                                         [](const GDBEdge* e, const EdgeKey& k) { return keyOf(e) < k; });
-        if (it == edges.end() || keyOf(*it) != key || (*it)->faceCount >= 2)
-            return;
-        (*it)->faces[(*it)->faceCount++] = face->id();
+        sides.push_back({key, face->id(), uint32_t(sides.size())});
     });
+    std::sort(sides.begin(), sides.end(),
+              [](const Side& a, const Side& b) { return a.key != b.key ? a.key < b.key : a.order < b.order; });
+    size_t runs = 0;
+    for (size_t i = 0; i < sides.size(); ++i)
+        runs += i == 0 || sides[i].key != sides[i - 1].key;
+    edges.reserve(edges.size() + runs);
+    for (size_t i = 0; i < sides.size();) {
+        const EdgeKey& key = sides[i].key;
+        GDBEdge* edge = addEdge(std::get<0>(key), std::get<1>(key), std::get<2>(key));
+        for (; i < sides.size() && sides[i].key == key; ++i)
+            if (edge->faceCount < 2)
+                edge->faces[edge->faceCount++] = sides[i].face;
+    }
 }
 
 void GDBStructure::flagFeatureEdges()

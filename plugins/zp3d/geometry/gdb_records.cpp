@@ -49,7 +49,8 @@ GDBNode* GDBNode::copy(const GDBNode& source)
 void GDBNode::releaseValueSets()
 {
     for (GDBValueSet* set : valueSets)
-        delete set;
+        if (!set->inBlock.set)
+            delete set;
     valueSets.clear();
 }
 

@@ -5,6 +5,7 @@
 // parameters and bias texts. All ids are positions in GDBStructure's vectors.
 
 #include "gdb_primitives.h"
+#include "gdb_storage.h"
 
 #include <QColor>
 #include <QString>
@@ -17,11 +18,23 @@ namespace Zp3d {
 
 class GDBStructure;
 
+// Marks a record that lives in a block of a geometry and is not deleted on
+// its own; a copy of the record is never in the block.
+struct GDBBlockMark {
+    GDBBlockMark() = default;
+    explicit GDBBlockMark(bool inBlock) : set(inBlock) {}
+    GDBBlockMark(const GDBBlockMark&) {}
+    GDBBlockMark& operator=(const GDBBlockMark&) { return *this; }
+    bool set = false;
+};
+
 // The values of one node in one region; one value per impurity index (a
 // missing entry reads as 0). A negative region is ignored by every reader.
+// A build's sets view one flat array of the geometry.
 struct GDBValueSet {
     int32_t region = -1;
-    std::vector<double> values;
+    GDBRow<double> values;
+    GDBBlockMark inBlock;
 
     double value(int32_t impurityIndex) const
     {
@@ -38,6 +51,7 @@ public:
 
     // A new node with the same position and index and a deep copy of every value set.
     static GDBNode* copy(const GDBNode& source);
+    // Deletes the sets that are not in a geometry's block and empties the list.
     void releaseValueSets();
     // The node's set for the region, or null.
     const GDBValueSet* valueSet(int32_t region) const;

@@ -47,7 +47,13 @@ Point3d faceNormal(const std::vector<GDBNode*>& nodes, int32_t a, int32_t b, int
 
 GDBStructure::~GDBStructure()
 {
-    deleteAll(nodes);
+    // Nodes and value sets of the build's blocks go with the blocks.
+    for (GDBNode* node : nodes) {
+        node->releaseValueSets();
+        if (!nodeBlock.contains(node))
+            delete node;
+    }
+    nodes.clear();
     // The structure is going away as a whole: regions need not unlist themselves.
     for (GDBRegion* region : regions)
         region->owner = nullptr;
@@ -55,15 +61,17 @@ GDBStructure::~GDBStructure()
     deleteAll(materials);
     deleteAll(edges);
     deleteAll(faces);
-    auto inBlock = [](const GDBElement* e, const auto& block) {
-        const std::less<const GDBElement*> before;
-        return !block.empty() && !before(e, &block.front()) && !before(&block.back(), e);
+    const std::less<const GDBElement*> before;
+    auto inPrismBlock = [&](const GDBElement* e) {
+        return !prismBlock.empty() && !before(e, &prismBlock.front()) && !before(&prismBlock.back(), e);
     };
-    for (GDBElement* e : elements)
-        if (!inBlock(e, tetrahedronBlock) && !inBlock(e, prismBlock))
+    for (GDBElement* e : elements) {
+        const bool inBlock = tetrahedronBlock.containsAddress(e) || inPrismBlock(e);
+        if (!inBlock)
             delete e;
+    }
     elements.clear();
-    tetrahedronBlock.clear();
+    tetrahedronBlock.reset();
     prismBlock.clear();
     deleteAll(raySegments);
     sortedImpurities.clear();

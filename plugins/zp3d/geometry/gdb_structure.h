@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -148,11 +149,16 @@ public:
     std::vector<GDBBiasText> biasTexts;
 
 private:
-    // The build's elements live in these two blocks (elements holds pointers
-    // into them): a million small allocations would cost more than the rest of
-    // the build. Elements added one by one (a copy's) are owned one by one.
-    std::vector<GDBTetrahedron> tetrahedronBlock;
+    // The build's elements, nodes and value sets live in these blocks
+    // (elements, nodes and the nodes' set lists point into them), the values
+    // of the sets in one flat array: a million small allocations would cost
+    // more than the rest of the build. Records added one by one (a copy's, a
+    // later node's) are owned one by one.
+    RecordBlock<GDBTetrahedron> tetrahedronBlock;
     std::vector<GDBPrism> prismBlock;
+    RecordBlock<GDBNode> nodeBlock;
+    RecordBlock<GDBValueSet> valueSetBlock;
+    std::unique_ptr<double[]> valuePool;
     // Set by a build until the element edges are made.
     mutable std::atomic<bool> elementEdgesPending{false};
     mutable std::mutex elementEdgesMutex;

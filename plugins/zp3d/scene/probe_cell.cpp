@@ -40,7 +40,7 @@ std::unique_ptr<ProbeCell> startCell(const GDBStructure& geometry, const CObject
             return nullptr; // a cell with a node missing would be wrong, not smaller
         const GDBNode& node = *geometry.nodes[size_t(n)];
         const GDBValueSet* set = node.valueSet(regionId);
-        cell->addNode(node, set ? set->values : std::vector<double>());
+        cell->addNode(node, set ? set->values.toVector() : std::vector<double>());
     }
     return cell;
 }

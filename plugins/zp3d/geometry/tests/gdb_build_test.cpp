@@ -444,6 +444,98 @@ TEST_F(Build, NodeValuesOnePerPointAndRegion)
     EXPECT_TRUE(reports.empty());
 }
 
+// More points than two ranges of the parallel read hold, each with a node
+// in the first region, every third one also in the second, every fifth one
+// in the first again (which adds nothing) and every seventh first node
+// retired (zero values). The nodes of one point lie far apart in the
+// structure's list. Each point's sets must come as a one-by-one reading in
+// list order makes them, and every set must view the geometry's flat values.
+TEST_F(Build, NodeValuesAcrossRanges)
+{
+    const int32_t points = int32_t(2 * kMinItemsPerRange) + 1001;
+    std::unique_ptr<KDBStructure> s(new KDBStructure());
+    for (int32_t p = 0; p < points; ++p)
+        addPoint(*s, p % 7, p / 7 % 11, p / 77);
+    KDBRegion* first = s->newRegion(-1, 3);
+    KDBRegion* second = s->newRegion(-1, 3);
+    KDBTetrahedra::createTetrahedron(s.get(), 0, 1, 7, 77, first->index);
+    const int32_t ids[] = {5, 100};
+    s->setValueColumns(2, ids);
+    std::vector<KDBNode*> firstNodes;
+    for (int32_t p = 0; p < points; ++p) {
+        const double v[2] = {1e15 + p, -double(p)};
+        firstNodes.push_back(s->coordinate(p)->addRegionNode(first, v));
+    }
+    for (int32_t p = 0; p < points; p += 3) {
+        const double v[2] = {2e15 + p, 0.5};
+        s->coordinate(p)->addRegionNode(second, v);
+    }
+    for (int32_t p = 0; p < points; p += 5) {
+        const double v[2] = {9e20, 9e20};
+        s->coordinate(p)->addRegionNode(first, v);
+    }
+    for (int32_t p = 0; p < points; p += 7)
+        firstNodes[size_t(p)]->flags |= KDBObjectFlags::Retired;
+
+    auto g = build(*s);
+    ASSERT_TRUE(g);
+    ASSERT_EQ(g->nodes.size(), size_t(points));
+    for (int32_t p = 0; p < points; ++p) {
+        const GDBNode& node = *g->nodes[size_t(p)];
+        ASSERT_EQ(node.valueSets.size(), p % 3 == 0 ? 2u : 1u) << p;
+        const GDBValueSet& a = *node.valueSets[0];
+        ASSERT_EQ(a.region, first->index) << p;
+        const std::vector<double> expected =
+            p % 7 == 0 ? std::vector<double>{0, 0} : std::vector<double>{1e15 + p, -double(p)};
+        ASSERT_EQ(a.values, expected) << p;
+        ASSERT_TRUE(a.values.isView() && a.inBlock.set) << p;
+        if (p % 3 == 0) {
+            ASSERT_EQ(node.valueSets[1]->region, second->index) << p;
+            ASSERT_EQ(node.valueSets[1]->values, (std::vector<double>{2e15 + p, 0.5})) << p;
+            ASSERT_EQ(node.valueSets[1]->values.data(), a.values.data() + 2) << "one flat array, node by node";
+        }
+    }
+    EXPECT_EQ(g->impurities[0]->maximum, 2e15 + (points - 1) / 3 * 3) << "the repeats add nothing";
+    EXPECT_TRUE(reports.empty());
+}
+
+// The build's value sets live in the geometry's block and view its flat
+// values; whatever a caller does to them (copies, growth, a node's sets
+// released and replaced, a clone) leaves every other set as it was and
+// frees each record once (the sanitizer checks the latter).
+TEST_F(Build, BuiltValueSetsBelongToTheGeometry)
+{
+    auto g = build(Fixtures::cube2());
+    ASSERT_TRUE(g);
+    GDBNode* node = g->nodes[0];
+    const GDBValueSet* built = node->valueSets[0];
+    ASSERT_TRUE(built->inBlock.set);
+    ASSERT_TRUE(built->values.isView());
+    std::unique_ptr<GDBValueSet> copy(new GDBValueSet(*built));
+    EXPECT_FALSE(copy->inBlock.set);
+    EXPECT_FALSE(copy->values.isView());
+    EXPECT_EQ(copy->values, built->values);
+    copy->values[0] = -1;
+    EXPECT_NE(built->values[0], -1);
+
+    const GDBValueSet* next = g->nodes[1]->valueSets[0];
+    const std::vector<double> nextValues = next->values.toVector();
+    node->valueSets[0]->values.push_back(7);
+    EXPECT_FALSE(node->valueSets[0]->values.isView());
+    EXPECT_EQ(node->valueSets[0]->values.back(), 7);
+    EXPECT_EQ(next->values, nextValues);
+
+    node->releaseValueSets();
+    node->valueSets.push_back(new GDBValueSet{0, {1.0}});
+    std::unique_ptr<GDBStructure> clone(GDBStructure::clone(*g));
+    ASSERT_EQ(clone->nodes[0]->valueSets.size(), 1u);
+    EXPECT_EQ(clone->nodes[0]->valueSets[0]->values, std::vector<double>{1.0});
+    EXPECT_FALSE(clone->nodes[1]->valueSets[0]->inBlock.set);
+    EXPECT_EQ(clone->nodes[1]->valueSets[0]->values, nextValues);
+    g.reset();
+    EXPECT_EQ(clone->nodes[1]->valueSets[0]->values, nextValues) << "the clone's values are its own";
+}
+
 TEST_F(Build, InvalidValuesReadAsZeroAndAreReportedOnce)
 {
     Fixtures::Cube2Options options;

@@ -84,6 +84,56 @@ struct TwoTetrahedra : ::testing::Test {
 
 } // namespace
 
+// A row viewing part of an array reads and writes it in place; any change of
+// size, and every copy, makes an owned row and leaves the array alone.
+TEST(GdbRecords, RowsViewUntilTheyChange)
+{
+    double array[5] = {1, 2, 3, 4, 5};
+    GDBRow<double> row = GDBRow<double>::view(array + 1, 3);
+    EXPECT_TRUE(row.isView());
+    EXPECT_EQ(row, (std::vector<double>{2, 3, 4}));
+    row[0] = 20;
+    EXPECT_EQ(array[1], 20);
+    EXPECT_THROW(row.at(3), std::out_of_range);
+
+    GDBRow<double> copy = row;
+    EXPECT_FALSE(copy.isView());
+    copy[1] = 30;
+    EXPECT_EQ(array[2], 3);
+    GDBRow<double> moved = std::move(row);
+    EXPECT_TRUE(moved.isView());
+    EXPECT_TRUE(row.empty());
+
+    struct Change {
+        const char* name;
+        void (*apply)(GDBRow<double>&);
+        std::vector<double> expected;
+    };
+    const Change changes[] = {
+        {"push_back", [](GDBRow<double>& r) { r.push_back(9); }, {20, 3, 4, 9}},
+        {"resize smaller", [](GDBRow<double>& r) { r.resize(1); }, {20}},
+        {"resize larger", [](GDBRow<double>& r) { r.resize(5, 7); }, {20, 3, 4, 7, 7}},
+        {"assign", [](GDBRow<double>& r) { r.assign(2, 6); }, {6, 6}},
+        {"vector", [](GDBRow<double>& r) { r = std::vector<double>{8}; }, {8}},
+        {"list", [](GDBRow<double>& r) { r = {}; }, {}},
+        {"self", [](GDBRow<double>& r) { r = GDBRow<double>(r); }, {20, 3, 4}},
+        {"clear", [](GDBRow<double>& r) { r.clear(); }, {}},
+    };
+    for (const Change& c : changes) {
+        GDBRow<double> r = GDBRow<double>::view(array + 1, 3);
+        c.apply(r);
+        EXPECT_FALSE(r.isView()) << c.name;
+        EXPECT_EQ(r, c.expected) << c.name;
+        EXPECT_EQ(array[0], 1) << c.name;
+        EXPECT_EQ(array[1], 20) << c.name;
+        EXPECT_EQ(array[2], 3) << c.name;
+        EXPECT_EQ(array[3], 4) << c.name;
+        EXPECT_EQ(array[4], 5) << c.name;
+        r.push_back(1);
+        EXPECT_EQ(r.back(), 1) << c.name;
+    }
+}
+
 TEST(GdbRecords, RegionConstructorAndDestructor)
 {
     GDBStructure g;
