@@ -172,6 +172,11 @@ constexpr size_t kElementChunk = 8192;
 // The nodes are split into this many parts for the vertex search (any
 // number gives the same result).
 constexpr size_t kSearchParts = 32;
+// At most this many threads: on a busy machine (where the system shares the
+// processors out by session, not by thread) every further thread adds more
+// waiting for threads it holds back than it saves, measured at a million
+// tetrahedra; on a quiet one three already take a third of a single pass.
+constexpr unsigned kMaxThreads = 3;
 
 // The vertices and triangle shapes one chunk of elements asks for.
 struct PieceChunk {
@@ -195,19 +200,27 @@ struct PieceChunk {
 // closing work. Which thread takes a chunk changes nothing in the result.
 class ChunkSteps {
 public:
+    static constexpr size_t kSteps = 5;
+
+    explicit ChunkSteps(const size_t (&chunks)[kSteps])
+    {
+        for (size_t k = 0; k < kSteps; ++k)
+            mSteps[k].chunks = chunks[k];
+    }
+
     template <class Work, class Close>
-    void run(size_t step, size_t chunks, Work work, Close close)
+    void run(size_t step, Work work, Close close)
     {
         Step& s = mSteps[step];
         for (;;) {
             const size_t c = s.next.fetch_add(1);
-            if (c >= chunks) {
-                if (chunks == 0 && c == 0)
+            if (c >= s.chunks) {
+                if (s.chunks == 0 && c == 0)
                     complete(s, close);
                 break;
             }
             work(c);
-            if (s.done.fetch_add(1) + 1 == chunks)
+            if (s.done.fetch_add(1) + 1 == s.chunks)
                 complete(s, close);
         }
         if (!s.complete.load()) {
@@ -216,15 +229,14 @@ public:
         }
     }
     template <class Work>
-    void run(size_t step, size_t chunks, Work work)
+    void run(size_t step, Work work)
     {
-        run(step, chunks, work, [] {});
+        run(step, work, [] {});
     }
-
-    static constexpr size_t kSteps = 5;
 
 private:
     struct Step {
+        size_t chunks = 0;
         std::atomic<size_t> next{0};
         std::atomic<size_t> done{0};
         std::atomic<bool> complete{false};
@@ -245,46 +257,32 @@ private:
     std::condition_variable mCondition;
 };
 
-// Runs body on the calling thread and on up to helpers more threads, and
-// returns once the calling thread's run is done and every helper that has
-// started has finished. A helper that starts later returns at once: on a busy
-// machine a thread may start long after the work is done, and nobody waits
-// for it. (Body must let any thread finish any part of the work.)
+// Runs body(steps) on the calling thread and on up to helpers more threads
+// and returns when the calling thread's run is done. Nobody waits for a
+// helper: on a busy machine one may start long after the work is done, and
+// then it only finds every step complete. So body may reach the caller's data
+// only inside chunks (a helper's copy of body and the steps it shares keep
+// everything else alive). One helper starts the others, so that the caller
+// starts its own run at once.
 template <class Body>
-void runWithHelpers(unsigned helpers, Body& body)
+void runWithHelpers(unsigned helpers, const std::shared_ptr<ChunkSteps>& steps, const Body& body)
 {
-    struct Gate {
-        std::mutex mutex;
-        std::condition_variable left;
-        bool closed = false;
-        unsigned active = 0;
-    };
-    const auto gate = std::make_shared<Gate>();
-    for (unsigned i = 0; i < helpers; ++i) {
+    if (helpers > 0) {
         try {
-            // body is reached only while the gate is open.
-            std::thread([gate, &body] {
-                {
-                    std::lock_guard<std::mutex> lock(gate->mutex);
-                    if (gate->closed)
-                        return;
-                    ++gate->active;
+            std::thread([helpers, steps, body] {
+                for (unsigned i = 1; i < helpers; ++i) {
+                    try {
+                        std::thread([steps, body] { body(*steps); }).detach();
+                    } catch (const std::system_error&) {
+                        break; // no more threads: the others do the work
+                    }
                 }
-                body();
-                {
-                    std::lock_guard<std::mutex> lock(gate->mutex);
-                    --gate->active;
-                }
-                gate->left.notify_all();
+                body(*steps);
             }).detach();
         } catch (const std::system_error&) {
-            break; // no more threads: the others do the work
         }
     }
-    body();
-    std::unique_lock<std::mutex> lock(gate->mutex);
-    gate->closed = true;
-    gate->left.wait(lock, [&] { return gate->active == 0; });
+    body(*steps);
 }
 
 // The read-only state of one extraction and the per-element work.
@@ -371,16 +369,28 @@ public:
         const size_t nodeCount = mNodeCount;
         // The masked code of a node with its one set in the region; never
         // that of another (codes without a region mask to -kCodeSides).
-        const int32_t own = region <= kMaxCodedRegion ? region * kCodeSides : -2 * kCodeSides;
-        unsigned seen = 0;
+        const int32_t ownCode = region <= kMaxCodedRegion ? region * kCodeSides : -2 * kCodeSides;
+        int32_t code[N];
+        bool own = true; // every node with its one set in the region: the common case, without branches
         for (int i = 0; i < N; ++i) {
             const uint32_t node = uint32_t(nodes[i]);
-            const int32_t code = node < nodeCount ? codes[node] : kNoSet;
+            code[i] = node < nodeCount ? codes[node] : kNoSet;
+            own &= (code[i] & ~(kCodeSides - 1)) == ownCode;
+        }
+        unsigned seen = 0;
+        if (own) {
+            for (int i = 0; i < N; ++i) {
+                sides[i] = uint8_t(code[i] & (kCodeSides - 1));
+                seen |= 1u << sides[i];
+            }
+            return seen;
+        }
+        for (int i = 0; i < N; ++i) {
             uint8_t side;
-            if ((code & ~(kCodeSides - 1)) == own)
-                side = uint8_t(code & (kCodeSides - 1));
+            if ((code[i] & ~(kCodeSides - 1)) == ownCode)
+                side = uint8_t(code[i] & (kCodeSides - 1));
             else
-                side = code == kSeveralSets ? regionSide(int32_t(node), region) : kNoSide;
+                side = code[i] == kSeveralSets ? regionSide(nodes[i], region) : kNoSide;
             sides[i] = side;
             seen |= 1u << side;
         }
@@ -547,7 +557,7 @@ void CIsosurfaceMesh::Extract(const GDBStructure& structure, const GDBImpurity& 
 {
     const size_t nodeCount = structure.nodes.size();
     const size_t elementCount = structure.elements.size();
-    const unsigned threads = rangeCount(elementCount);
+    const unsigned threads = std::min(kMaxThreads, rangeCount(elementCount));
 
     // Regions of the group as a flag table.
     std::vector<uint8_t> inGroup;
@@ -569,14 +579,16 @@ void CIsosurfaceMesh::Extract(const GDBStructure& structure, const GDBImpurity& 
     std::vector<size_t> firsts(kSearchParts * pieces.size(), 0);
     std::vector<size_t> chunkStarts(pieces.size()); // first occurrence of each chunk
     const size_t vertexBase = mVertices.size(), triangleBase = mTriangles.size();
-    ChunkSteps steps;
+    const size_t chunks[ChunkSteps::kSteps] = {nodeChunks, pieces.size(), kSearchParts, pieces.size(), pieces.size()};
+    const auto shared = std::make_shared<ChunkSteps>(chunks);
 
-    auto body = [&] {
-        steps.run(0, nodeChunks, [&](size_t c) {
+    // Only the chunks reach the data here (see runWithHelpers).
+    auto body = [&](ChunkSteps& steps) {
+        steps.run(0, [&](size_t c) {
             for (size_t i = c * kNodeChunk, end = std::min(nodeCount, i + kNodeChunk); i < end; ++i)
                 codes[i] = work.nodeCode(i, values[i]);
         });
-        steps.run(1, pieces.size(), [&](size_t c) {
+        steps.run(1, [&](size_t c) {
             PieceChunk& out = pieces[c];
             int32_t region;
             int kind;
@@ -616,7 +628,7 @@ void CIsosurfaceMesh::Extract(const GDBStructure& structure, const GDBImpurity& 
                 out.byPart[next[partOf(out.occurrences[k])]++] = uint32_t(k);
         });
         steps.run(
-            2, kSearchParts,
+            2,
             [&](size_t part) {
                 // The nodes n with partOf(n) == part.
                 const size_t nodeBegin = (nodeCount * part + kSearchParts - 1) / kSearchParts;
@@ -667,7 +679,7 @@ void CIsosurfaceMesh::Extract(const GDBStructure& structure, const GDBImpurity& 
                 mBoundary.resize(vertices);
                 mTriangles.resize(triangles);
             });
-        steps.run(3, pieces.size(), [&](size_t c) {
+        steps.run(3, [&](size_t c) {
             size_t vertex = pieces[c].firstVertex;
             for (Occurrence& o : pieces[c].occurrences)
                 if (o.flags & kFirst) {
@@ -676,7 +688,7 @@ void CIsosurfaceMesh::Extract(const GDBStructure& structure, const GDBImpurity& 
                     o.link = uint32_t(vertex++);
                 }
         });
-        steps.run(4, pieces.size(), [&](size_t c) {
+        steps.run(4, [&](size_t c) {
             // The vertex of an occurrence: its own or its first's.
             auto vertexOf = [&](const Occurrence& o) {
                 if (o.flags & kFirst)
@@ -698,7 +710,7 @@ void CIsosurfaceMesh::Extract(const GDBStructure& structure, const GDBImpurity& 
             }
         });
     };
-    runWithHelpers(threads - 1, body);
+    runWithHelpers(threads - 1, shared, body);
 }
 
 void CIsosurfaceMesh::BuildOutlineEdges(std::vector<IsosurfaceEdge>& edges) const
