@@ -582,8 +582,10 @@ void CIsosurfaceMesh::Extract(const GDBStructure& structure, const GDBImpurity& 
     const size_t chunks[ChunkSteps::kSteps] = {nodeChunks, pieces.size(), kSearchParts, pieces.size(), pieces.size()};
     const auto shared = std::make_shared<ChunkSteps>(chunks);
 
-    // Only the chunks reach the data here (see runWithHelpers).
-    auto body = [&](ChunkSteps& steps) {
+    // Only the chunks reach the data here (see runWithHelpers). A failure
+    // inside (no memory) ends the program: other threads may still be in
+    // chunks that use this frame, so it must not unwind.
+    auto body = [&](ChunkSteps& steps) noexcept {
         steps.run(0, [&](size_t c) {
             for (size_t i = c * kNodeChunk, end = std::min(nodeCount, i + kNodeChunk); i < end; ++i)
                 codes[i] = work.nodeCode(i, values[i]);
