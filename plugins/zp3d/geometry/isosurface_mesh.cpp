@@ -175,8 +175,9 @@ constexpr size_t kSearchParts = 32;
 // At most this many threads: on a busy machine (where the system shares the
 // processors out by session, not by thread) every further thread adds more
 // waiting for threads it holds back than it saves, measured at a million
-// tetrahedra; on a quiet one three already take a third of a single pass.
-constexpr unsigned kMaxThreads = 3;
+// tetrahedra against three and four; on a quiet one two already halve a
+// single pass.
+constexpr unsigned kMaxThreads = 2;
 
 // The vertices and triangle shapes one chunk of elements asks for.
 struct PieceChunk {
