@@ -159,10 +159,8 @@ struct Occurrence {
     uint32_t link;
     uint8_t flags;
 };
+// Occurrence flags.
 constexpr uint8_t kOnBoundary = 1;
-// The most a tetrahedron asks for (a quad); prisms ask for up to three times as
-// many.
-constexpr size_t kTetrahedronOccurrences = 4;
 constexpr uint8_t kFirst = 2;
 
 // Chunk sizes: small enough that a thread the machine holds back delays the
@@ -189,7 +187,6 @@ struct PieceChunk {
     std::vector<uint32_t> byPart;
     size_t partStart[kSearchParts + 1] = {};
     size_t triangleCount = 0;
-    size_t firstOccurrence = 0; // in the order of all
     size_t firstVertex = 0;
     size_t firstTriangle = 0;
 };
@@ -281,6 +278,7 @@ void runWithHelpers(unsigned helpers, const std::shared_ptr<ChunkSteps>& steps, 
                 body(*steps);
             }).detach();
         } catch (const std::system_error&) {
+            // no thread: the caller does all the work
         }
     }
     body(*steps);
@@ -324,9 +322,8 @@ public:
         return set->region * kCodeSides + int32_t(classify(value, mIsoValue));
     }
 
-    // The node's side in the region; kNoSide without a value set there.
-    // The side of a node with several value sets in the region; kNoSide without
-    // one there.
+    // The side in the region of a node with several value sets; kNoSide
+    // without one there.
     uint8_t regionSide(int32_t node, int32_t region) const
     {
         const GDBValueSet* set = regionSet(node, region);
