@@ -145,6 +145,13 @@ constexpr int32_t kCodeSides = 4; // a power of two
 constexpr int32_t kNoSet = -1;
 constexpr int32_t kSeveralSets = -2; // looked up by region when asked
 constexpr int32_t kMaxCodedRegion = INT32_MAX / kCodeSides - 1;
+// The masked code (code & ~(kCodeSides - 1)) of a node with its one value set
+// in the region; never that of another node (codes without a region mask to
+// -kCodeSides).
+inline int32_t ownCodeOf(int32_t region)
+{
+    return region >= 0 && region <= kMaxCodedRegion ? region * kCodeSides : -2 * kCodeSides;
+}
 // A node's side in a region where it has no value set.
 constexpr uint8_t kNoSide = 3;
 
@@ -358,6 +365,20 @@ public:
         return (seen & (1u << unsigned(IsoSide::On))) || ((seen & below) && (seen & above));
     }
 
+    // Whether the tetrahedron's nodes all have their one value set in the
+    // region of ownCode (see ownCodeOf) and lie on one side of the surface, not on it.
+    bool wholly(const int32_t nodes[4], int32_t ownCode) const
+    {
+        const size_t nodeCount = mNodeCount;
+        int32_t code[4];
+        for (int i = 0; i < 4; ++i) {
+            const uint32_t node = uint32_t(nodes[i]);
+            code[i] = node < nodeCount ? mCodes[node] : kNoSet;
+        }
+        return (code[0] & ~(kCodeSides - 1)) == ownCode && code[1] == code[0] && code[2] == code[0] &&
+               code[3] == code[0] && (code[0] & (kCodeSides - 1)) != int32_t(IsoSide::On);
+    }
+
     // The sides of the element's nodes in the region (kNoSide without a
     // value set there); returns a bit per side seen.
     template <int N>
@@ -365,9 +386,7 @@ public:
     {
         const int32_t* codes = mCodes;
         const size_t nodeCount = mNodeCount;
-        // The masked code of a node with its one set in the region; never
-        // that of another (codes without a region mask to -kCodeSides).
-        const int32_t ownCode = region <= kMaxCodedRegion ? region * kCodeSides : -2 * kCodeSides;
+        const int32_t ownCode = ownCodeOf(region);
         int32_t code[N];
         bool own = true; // every node with its one set in the region: the common case, without branches
         for (int i = 0; i < N; ++i) {
@@ -594,8 +613,18 @@ void CIsosurfaceMesh::Extract(const GDBStructure& structure, const GDBImpurity& 
             int kind;
             const int32_t* nodes;
             uint8_t sides[6];
+            int32_t lastRegion = -1, lastOwnCode = ownCodeOf(-1);
             for (size_t e = c * kElementChunk, end = std::min(elementCount, e + kElementChunk); e < end; ++e) {
                 const GDBElement& element = *structure.elements[e];
+                if (element.kind() == 0) { // most tetrahedra lie wholly on one side: passed over at once
+                    const auto& t = static_cast<const GDBTetrahedron&>(element);
+                    if (t.regionField != lastRegion) {
+                        lastRegion = t.regionField;
+                        lastOwnCode = ownCodeOf(lastRegion);
+                    }
+                    if (work.wholly(t.nodes, lastOwnCode))
+                        continue;
+                }
                 if (!work.meets(element, inGroup, group != nullptr, region, kind, nodes, sides))
                     continue;
                 const uint32_t faces = outline == IsoOutline::With ? work.boundaryFaces(element, region) : 0;
