@@ -161,10 +161,13 @@ struct Occurrence {
     int32_t lower;
     int32_t higher;
     IsoVertex at;
-    // After the search: the first occurrence of the same vertex (its
-    // position in the order of all occurrences); for a first one its vertex.
-    uint32_t link;
     uint8_t flags;
+    // After the search: the first occurrence of the same vertex; after the
+    // numbering, for a first one its vertex.
+    union {
+        const Occurrence* first;
+        uint32_t vertex;
+    };
 };
 // Occurrence flags.
 constexpr uint8_t kOnBoundary = 1;
@@ -505,8 +508,11 @@ private:
     void nodeOccurrence(const GDBElement& element, uint32_t faces, int32_t node, PieceChunk& out) const
     {
         const Point3d& x = position(node);
-        out.occurrences.push_back(Occurrence{node, node, IsoVertex{float(x.x), float(x.y), float(x.z)}, 0,
-                                             boundaryFlag(element, faces, x.x, x.y, x.z)});
+        out.occurrences.push_back(Occurrence{node,
+                                             node,
+                                             IsoVertex{float(x.x), float(x.y), float(x.z)},
+                                             boundaryFlag(element, faces, x.x, x.y, x.z),
+                                             {nullptr}});
     }
 
     // From p to q as the element lists them, so that elements reaching the
@@ -522,9 +528,11 @@ private:
         const double x = xp.x + (xq.x - xp.x) * t;
         const double y = xp.y + (xq.y - xp.y) * t;
         const double z = xp.z + (xq.z - xp.z) * t;
-        out.occurrences.push_back(Occurrence{std::min(nodeP, nodeQ), std::max(nodeP, nodeQ),
-                                             IsoVertex{float(x), float(y), float(z)}, 0,
-                                             boundaryFlag(element, faces, x, y, z)});
+        out.occurrences.push_back(Occurrence{std::min(nodeP, nodeQ),
+                                             std::max(nodeP, nodeQ),
+                                             IsoVertex{float(x), float(y), float(z)},
+                                             boundaryFlag(element, faces, x, y, z),
+                                             {nullptr}});
     }
 
     const GDBStructure& mStructure;
@@ -543,7 +551,6 @@ struct KnownVertex {
     int32_t higher;
     int32_t next;
     Occurrence* first;
-    uint32_t firstIndex;
 };
 
 // Float equality: -0 and +0 are one vertex as they are one value.
@@ -594,7 +601,6 @@ void CIsosurfaceMesh::Extract(const GDBStructure& structure, const GDBImpurity& 
     std::vector<PieceChunk> pieces((elementCount + kElementChunk - 1) / kElementChunk);
     // Per search part and chunk, the first occurrences found.
     std::vector<size_t> firsts(kSearchParts * pieces.size(), 0);
-    std::vector<size_t> chunkStarts(pieces.size()); // first occurrence of each chunk
     const size_t vertexBase = mVertices.size(), triangleBase = mTriangles.size();
     const size_t chunks[ChunkSteps::kSteps] = {nodeChunks, pieces.size(), kSearchParts, pieces.size(), pieces.size()};
     const auto shared = std::make_shared<ChunkSteps>(chunks);
@@ -665,7 +671,6 @@ void CIsosurfaceMesh::Extract(const GDBStructure& structure, const GDBImpurity& 
                 for (size_t i = nodeBegin; i < nodeEnd; ++i)
                     codes[i] = -1;
                 std::vector<KnownVertex> known;
-                size_t chunkStart = 0;
                 for (size_t c = 0; c < pieces.size(); ++c) {
                     PieceChunk& chunk = pieces[c];
                     for (size_t k = chunk.partStart[part]; k < chunk.partStart[part + 1]; ++k) {
@@ -679,25 +684,21 @@ void CIsosurfaceMesh::Extract(const GDBStructure& structure, const GDBImpurity& 
                         }
                         if (entry >= 0) {
                             const KnownVertex& v = known[size_t(entry)];
-                            o.link = v.firstIndex;
+                            o.first = v.first;
                             v.first->flags |= o.flags & kOnBoundary;
                         } else {
                             o.flags |= kFirst;
-                            known.push_back(KnownVertex{o.higher, codes[size_t(o.lower)], &o,
-                                                        uint32_t(chunkStart + chunk.byPart[k])});
+                            known.push_back(KnownVertex{o.higher, codes[size_t(o.lower)], &o});
                             codes[size_t(o.lower)] = int32_t(known.size() - 1);
                             ++firsts[part * pieces.size() + c];
                         }
                     }
-                    chunkStart += chunk.occurrences.size();
                 }
             },
             [&] {
-                size_t occurrences = 0, vertices = vertexBase, triangles = triangleBase;
+                size_t vertices = vertexBase, triangles = triangleBase;
                 for (size_t c = 0; c < pieces.size(); ++c) {
                     PieceChunk& chunk = pieces[c];
-                    chunkStarts[c] = occurrences;
-                    occurrences += chunk.occurrences.size();
                     chunk.firstVertex = vertices;
                     for (size_t part = 0; part < kSearchParts; ++part)
                         vertices += firsts[part * pieces.size() + c];
@@ -714,19 +715,12 @@ void CIsosurfaceMesh::Extract(const GDBStructure& structure, const GDBImpurity& 
                 if (o.flags & kFirst) {
                     mVertices[vertex] = o.at;
                     mBoundary[vertex] = o.flags & kOnBoundary;
-                    o.link = uint32_t(vertex++);
+                    o.vertex = uint32_t(vertex++);
                 }
         });
         steps.run(4, [&](size_t c) {
             // The vertex of an occurrence: its own or its first's.
-            auto vertexOf = [&](const Occurrence& o) {
-                if (o.flags & kFirst)
-                    return o.link;
-                const size_t at = size_t(std::upper_bound(chunkStarts.begin(), chunkStarts.end(), size_t(o.link)) -
-                                         chunkStarts.begin()) -
-                                  1;
-                return pieces[at].occurrences[o.link - chunkStarts[at]].link;
-            };
+            auto vertexOf = [](const Occurrence& o) { return o.flags & kFirst ? o.vertex : o.first->vertex; };
             const PieceChunk& chunk = pieces[c];
             size_t triangle = chunk.firstTriangle;
             const Occurrence* o = chunk.occurrences.data();
