@@ -177,6 +177,9 @@ constexpr uint8_t kFirst = 2;
 // others little, large enough that taking a chunk costs nothing in comparison.
 constexpr size_t kNodeChunk = 16384;
 constexpr size_t kElementChunk = 8192;
+// Room made at once for the vertex requests of a chunk the surface meets:
+// there are hundreds to thousands, and growing one at a time costs copies.
+constexpr size_t kChunkOccurrences = 2048;
 // The nodes are split into this many parts for the vertex search (any
 // number gives the same result).
 constexpr size_t kSearchParts = 32;
@@ -633,6 +636,10 @@ void CIsosurfaceMesh::Extract(const GDBStructure& structure, const GDBImpurity& 
                 }
                 if (!work.meets(element, inGroup, group != nullptr, region, kind, nodes, sides))
                     continue;
+                if (out.occurrences.empty()) {
+                    out.occurrences.reserve(kChunkOccurrences);
+                    out.shapes.reserve(kChunkOccurrences / 3);
+                }
                 const uint32_t faces = outline == IsoOutline::With ? work.boundaryFaces(element, region) : 0;
                 if (kind == 0) {
                     work.addTetrahedron(element, region, faces, nodes, sides, out);
