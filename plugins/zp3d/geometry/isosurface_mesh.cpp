@@ -244,6 +244,18 @@ public:
     {
         run(step, work, [] {});
     }
+    // Takes chunks of the step until none is left, without waiting for the others.
+    template <class Work>
+    void take(size_t step, Work work)
+    {
+        Step& s = mSteps[step];
+        auto close = [] {};
+        for (size_t c; (c = s.next.fetch_add(1)) < s.chunks;) {
+            work(c);
+            if (s.done.fetch_add(1) + 1 == s.chunks)
+                complete(s, close);
+        }
+    }
 
 private:
     struct Step {
@@ -268,8 +280,8 @@ private:
     std::condition_variable mCondition;
 };
 
-// Runs body(steps) on the calling thread and on up to helpers more threads
-// and returns when the calling thread's run is done. Nobody waits for a
+// Runs body(steps, true) on the calling thread and body(steps, false) on up
+// to helpers more threads, and returns when the calling thread's run is done. Nobody waits for a
 // helper: on a busy machine one may start long after the work is done, and
 // then it only finds every step complete. So body may reach the caller's data
 // only inside chunks (a helper's copy of body and the steps it shares keep
@@ -283,18 +295,18 @@ void runWithHelpers(unsigned helpers, const std::shared_ptr<ChunkSteps>& steps, 
             std::thread([helpers, steps, body] {
                 for (unsigned i = 1; i < helpers; ++i) {
                     try {
-                        std::thread([steps, body] { body(*steps); }).detach();
+                        std::thread([steps, body] { body(*steps, false); }).detach();
                     } catch (const std::system_error&) {
                         break; // no more threads: the others do the work
                     }
                 }
-                body(*steps);
+                body(*steps, false);
             }).detach();
         } catch (const std::system_error&) {
             // no thread: the caller does all the work
         }
     }
-    body(*steps);
+    body(*steps, true);
 }
 
 // The read-only state of one extraction and the per-element work.
@@ -611,12 +623,16 @@ void CIsosurfaceMesh::Extract(const GDBStructure& structure, const GDBImpurity& 
     // Only the chunks reach the data here (see runWithHelpers). A failure
     // inside (no memory) ends the program: other threads may still be in
     // chunks that use this frame, so it must not unwind.
-    auto body = [&](ChunkSteps& steps) noexcept {
+    //
+    // Helpers share only the two long steps: every step's end is a point
+    // where the caller may wait for a helper the system holds back, and the
+    // later steps are short.
+    auto body = [&](ChunkSteps& steps, bool caller) noexcept {
         steps.run(0, [&](size_t c) {
             for (size_t i = c * kNodeChunk, end = std::min(nodeCount, i + kNodeChunk); i < end; ++i)
                 codes[i] = work.nodeCode(i, values[i]);
         });
-        steps.run(1, [&](size_t c) {
+        auto pieceChunk = [&](size_t c) {
             PieceChunk& out = pieces[c];
             int32_t region;
             int kind;
@@ -668,7 +684,12 @@ void CIsosurfaceMesh::Extract(const GDBStructure& structure, const GDBImpurity& 
             out.byPart.resize(out.occurrences.size());
             for (size_t k = 0; k < out.occurrences.size(); ++k)
                 out.byPart[next[partOf(out.occurrences[k])]++] = uint32_t(k);
-        });
+        };
+        if (!caller) {
+            steps.take(1, pieceChunk);
+            return;
+        }
+        steps.run(1, pieceChunk);
         steps.run(
             2,
             [&](size_t part) {
