@@ -184,11 +184,10 @@ constexpr size_t kChunkOccurrences = 2048;
 // number gives the same result).
 constexpr size_t kSearchParts = 32;
 // At most this many threads: on a busy machine (where the system shares the
-// processors out by session, not by thread) every further thread adds more
-// waiting for threads it holds back than it saves, measured at a million
-// tetrahedra against three and four; on a quiet one two already halve a
-// single pass.
-constexpr unsigned kMaxThreads = 2;
+// processors out by session, not by thread) more add waiting for threads it
+// holds back rather than speed, measured at a million tetrahedra against one,
+// two and four.
+constexpr unsigned kMaxThreads = 3;
 
 // The vertices and triangle shapes one chunk of elements asks for.
 struct PieceChunk {
