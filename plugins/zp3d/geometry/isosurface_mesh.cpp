@@ -185,9 +185,9 @@ constexpr size_t kChunkOccurrences = 2048;
 constexpr size_t kSearchParts = 32;
 // At most this many threads: on a busy machine (where the system shares the
 // processors out by session, not by thread) more add waiting for threads it
-// holds back rather than speed, measured at a million tetrahedra against one,
-// two and four.
-constexpr unsigned kMaxThreads = 3;
+// holds back rather than speed; measured at a million tetrahedra against
+// two, three and eight.
+constexpr unsigned kMaxThreads = 4;
 
 // The vertices and triangle shapes one chunk of elements asks for.
 struct PieceChunk {
