@@ -101,6 +101,9 @@ for _ in $(seq "$runs"); do
 done
 ours_iso=$(QT_QPA_PLATFORM=offscreen "$dir/bin/bench_isosurface" "$cubes" 2>/dev/null)
 theirs_iso=$("$py" "$anchor" contour "$grid" "$cubes" 5)
+# Its contour filters run on all processors (its SMP back end) unless told
+# otherwise: the same once more on one thread.
+theirs_iso_one=$(VTK_SMP_MAX_THREADS=1 "$py" "$anchor" contour "$grid" "$cubes" 5 | awk '{ $2 = $2 "(1-thread)"; print }')
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else printf "-" }'; }
 echo "side by side with VTK $("$py" -c 'import vtkmodules.vtkCommonCore as c; print(c.vtkVersion.GetVTKVersion())') \
@@ -117,5 +120,6 @@ for surface in plane sphere; do
     [ "$name" = "$surface" ] || continue
     printf "  %-44s %7s ms %7s ms %8s   triangles %s / %s\n" "isosurface $surface vs $kind" \
       "$ours_ms" "$ms" "$(ratio "$ours_ms" "$ms")" "$ours_tri" "$tri"
-  done <<<"$theirs_iso"
+  done <<<"$theirs_iso
+$theirs_iso_one"
 done

@@ -4,7 +4,8 @@
 // memory of one extraction. The quantity is smooth: the squared distance from
 // the cube's centre, replacing the fixture's Potential at every node, with a
 // sphere of radius 0.4 n as the surface; then the plane x = n/2 + 0.3 of the
-// Potential itself. Memory is the peak resident-set growth (see bench_gdb_cut).
+// Potential itself. Neither is a junction, so, as in the 3D view, no outline
+// is marked. Memory is the peak resident-set growth (see bench_gdb_cut).
 // Each time is printed beside its goal. With --vtk the cube and both fields
 // (Potential, Sphere) are written as a legacy VTK file for the side-by-side
 // script instead.
@@ -51,7 +52,7 @@ void run(const char* what, const GDBStructure& g, const GDBImpurity& quantity, d
     for (int i = 0; i < kRuns; ++i) {
         const auto start = std::chrono::steady_clock::now();
         CIsosurfaceMesh mesh;
-        mesh.Extract(g, quantity, nullptr, value);
+        mesh.Extract(g, quantity, nullptr, value, IsoOutline::Without);
         best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         vertices = mesh.vertices().size();
         triangles = mesh.triangles().size();
@@ -61,7 +62,7 @@ void run(const char* what, const GDBStructure& g, const GDBImpurity& quantity, d
     resetPeak();
     {
         CIsosurfaceMesh mesh;
-        mesh.Extract(g, quantity, nullptr, value);
+        mesh.Extract(g, quantity, nullptr, value, IsoOutline::Without);
     }
     std::printf("  %-22s %8.1f ms (goal %5.1f ms)   peak %+7.1f MB   %zu vertices, %zu triangles\n", what,
                 best * 1e3, goalMs, statusMegabytes("VmHWM:") - before, vertices, triangles);

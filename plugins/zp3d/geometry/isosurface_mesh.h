@@ -7,7 +7,9 @@
 // side of every normal), never through a table of cases. A vertex is shared
 // by every element that finds it on the same mesh edge (or node) at the same
 // float coordinates; the search goes by the edge's lower node, never by a
-// hash of the coordinates.
+// hash of the coordinates. Large meshes are worked in chunks by several
+// threads; the vertices and triangles come out the same, in the same order,
+// as from one pass in element order, whatever the thread count.
 
 #include <cstddef>
 #include <cstdint>
@@ -61,6 +63,11 @@ void GDBPrismSplitTetrahedra(const GDBElement& prism, int out[12]);
 // at 0 and log10 v above.
 double isoNodeValue(double raw, bool logarithmic, double logZero);
 
+// Whether an extraction marks the vertices on region-boundary faces, which
+// only the outline of a junction needs (it costs a look at every neighbour of
+// every element the surface meets).
+enum class IsoOutline : uint8_t { Without, With };
+
 // The builder of one extraction; used once and discarded.
 class CIsosurfaceMesh {
 public:
@@ -70,10 +77,10 @@ public:
 
     // Fills the builder from the elements of the material group's regions
     // (every region without a group).
-    void Extract(const GDBStructure& structure, const GDBImpurity& quantity, const GDBMaterial* group,
-                 double isoValue);
+    void Extract(const GDBStructure& structure, const GDBImpurity& quantity, const GDBMaterial* group, double isoValue,
+                 IsoOutline outline = IsoOutline::With);
     // Appends the edges of triangles whose two ends both lie on a region
-    // boundary; for junctions.
+    // boundary; for junctions. Nothing after an extraction without outline.
     void BuildOutlineEdges(std::vector<IsosurfaceEdge>& edges) const;
 
     // A new vertex at the point (as floats); no search.
@@ -84,56 +91,10 @@ public:
     const std::vector<IsosurfaceTriangle>& triangles() const { return mTriangles; }
     std::vector<IsoVertex>& vertices() { return mVertices; }
     std::vector<IsosurfaceTriangle>& triangles() { return mTriangles; }
+    // False for every vertex of an extraction without outline.
     bool isBoundaryVertex(uint32_t index) const { return index < mBoundary.size() && mBoundary[index] != 0; }
 
 private:
-    // A vertex already made on the edge from a lower node to higher (higher
-    // == lower: the node itself); next is the lower node's next entry or -1.
-    struct EdgeVertex {
-        int32_t higher;
-        uint32_t vertex;
-        int32_t next;
-    };
-
-    // The value-set slot of a node in a region (the first of equals); -1 when none.
-    int valueSetSlot(int32_t node, int32_t region) const
-    {
-        for (uint32_t k = mSlotStart[size_t(node)], end = mSlotStart[size_t(node) + 1]; k < end; ++k)
-            if (mSlotRegion[k] == region)
-                return int(k);
-        return -1;
-    }
-    void addTetrahedron(const GDBStructure& structure, const GDBElement& element, const int32_t global[4],
-                        const int slot[4], uint32_t boundaryFaces);
-    uint32_t nodeVertex(const GDBStructure& structure, const GDBElement& element, uint32_t boundaryFaces,
-                        int32_t node);
-    uint32_t crossingVertex(const GDBStructure& structure, const GDBElement& element, uint32_t boundaryFaces,
-                            int32_t nodeP, int slotP, int32_t nodeQ, int slotQ);
-    void markBoundary(const GDBStructure& structure, const GDBElement& element, uint32_t faces, uint32_t vertex,
-                      double x, double y, double z);
-
-    // Per extraction: the quantity and, flat by the position of each value
-    // set (first set of node i at mSlotStart[i]), its region, compared value and side.
-    int32_t mQuantityIndex = 0;
-    bool mLogarithmic = false;
-    double mLogZero = 0.0;
-    double mIsoValue = 0.0;
-    std::vector<uint32_t> mSlotStart;
-    std::vector<int32_t> mSlotRegion;
-    std::vector<double> mSlotValue;
-    std::vector<IsoSide> mSides;
-    // Per node the region and side of its one value set; region -1 without a
-    // set, kSeveralSets with more (then the slots decide).
-    struct NodeSide {
-        int32_t region;
-        uint8_t side;
-    };
-    static constexpr int32_t kSeveralSets = INT32_MIN;
-    std::vector<NodeSide> mNodeSides;
-    // The vertices found so far, chained by the lower node of their edge.
-    std::vector<int32_t> mFirstEdgeVertex;
-    std::vector<EdgeVertex> mEdgeVertices;
-
     std::vector<uint8_t> mBoundary; // per vertex: on a region-boundary face
     std::vector<IsoVertex> mVertices;
     std::vector<IsosurfaceTriangle> mTriangles;

@@ -205,7 +205,7 @@ CIsosurfaceObject::CIsosurfaceObject(const QString& name, const QColor& colour, 
     mLabel = isJunction() ? QStringLiteral("Net Doping (Junction)") : (quantity ? quantity->name : QString());
     if (geometry && quantity) {
         CIsosurfaceMesh mesh;
-        mesh.Extract(*geometry, *quantity, group, isoValue);
+        mesh.Extract(*geometry, *quantity, group, isoValue, isJunction() ? IsoOutline::With : IsoOutline::Without);
         if (isJunction())
             mesh.BuildOutlineEdges(mOutline);
         mVertices = std::move(mesh.vertices());

@@ -1,14 +1,18 @@
-// Isosurface extraction: the per-tetrahedron rules on single elements, and
+// Isosurface extraction: the per-tetrahedron rules on single elements,
 // analytic linear fields on meshed cubes (area, values at the vertices,
-// watertightness, duplicate faces, junction outlines).
+// watertightness, duplicate faces, junction outlines), and the chunked,
+// threaded extraction against a plain single pass in element order.
 
 #include <gdb_cube.h>
+#include <gdb_services.h>
 #include <gdb_structure.h>
 #include <isosurface_mesh.h>
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <set>
 #include <tuple>
@@ -406,4 +410,206 @@ TEST(IsosurfaceCubeCases, MaterialGroups)
     }
     const double s3 = std::sqrt(3.0) / 2.0;
     EXPECT_NEAR(sum, s3 * (1.4 * 1.4 - 3 * 0.4 * 0.4), 1e-5);
+}
+
+namespace {
+
+// The extraction's definition written plainly, one element after the other:
+// each tetrahedron (prisms split as the extraction splits them) asks for its
+// on-nodes, then its crossing edges in edge order (a quad in its cycle from
+// the last crossing edge); a vertex is new unless the same node pair already
+// gave the same floats. Boundary marks come from the structure's own face test.
+struct OnePass {
+    std::vector<IsoVertex> vertices;
+    std::vector<bool> boundary;
+    std::vector<IsosurfaceTriangle> triangles;
+};
+
+OnePass onePass(const GDBStructure& g, const GDBImpurity& quantity, const GDBMaterial* group, double iso)
+{
+    OnePass out;
+    std::map<std::tuple<int32_t, int32_t, float, float, float>, uint32_t> known;
+    const double logZero = preferenceLogZero();
+    const size_t nodeCount = g.nodes.size();
+    auto set = [&](int32_t node, int32_t region) -> const GDBValueSet* {
+        return node >= 0 && size_t(node) < nodeCount ? g.nodes[size_t(node)]->valueSet(region) : nullptr;
+    };
+    auto value = [&](const GDBValueSet* s) {
+        return isoNodeValue(s->value(quantity.index), quantity.logarithmic, logZero);
+    };
+    auto side = [&](const GDBValueSet* s) {
+        if (!s)
+            return 3;
+        const double d = value(s) - iso;
+        return d < -kIsoOnTolerance  ? int(IsoSide::Below)
+               : d > kIsoOnTolerance ? int(IsoSide::Above)
+                                     : int(IsoSide::On);
+    };
+    auto vertex = [&](const GDBElement& element, const std::vector<int>& faces, int32_t lower, int32_t higher,
+                      const Point3d& p) {
+        const auto key = std::make_tuple(lower, higher, float(p.x), float(p.y), float(p.z));
+        auto found = known.find(key);
+        uint32_t v;
+        if (found != known.end()) {
+            v = found->second;
+        } else {
+            v = uint32_t(out.vertices.size());
+            known[key] = v;
+            out.vertices.push_back(IsoVertex{float(p.x), float(p.y), float(p.z)});
+            out.boundary.push_back(false);
+        }
+        if (!faces.empty() && (element.kind() == 0 ? g.isPointOnTetrahedronFaces(element, faces, p)
+                                                   : g.isPointOnPrismFaces(element, faces, p)))
+            out.boundary[v] = true;
+        return v;
+    };
+    auto triangle = [&](uint32_t a, uint32_t b, uint32_t c) {
+        CIsosurfaceMesh normal; // the extraction's own float normal
+        normal.AddVertex(out.vertices[a].x, out.vertices[a].y, out.vertices[a].z);
+        normal.AddVertex(out.vertices[b].x, out.vertices[b].y, out.vertices[b].z);
+        normal.AddVertex(out.vertices[c].x, out.vertices[c].y, out.vertices[c].z);
+        normal.AddTriangle(0, 1, 2);
+        IsosurfaceTriangle t = normal.triangles()[0];
+        t.a = a, t.b = b, t.c = c;
+        out.triangles.push_back(t);
+    };
+    for (const GDBElement* element : g.elements) {
+        const int32_t region = element->region();
+        if (region < 0 ||
+            (group && std::find(group->regionIds.begin(), group->regionIds.end(), region) == group->regionIds.end()))
+            continue;
+        std::vector<int> faces;
+        for (int f = 0; f < element->faceCount(); ++f) {
+            const int32_t n = element->neighbour(f);
+            if (n < 0 || size_t(n) >= g.elements.size() || g.elements[size_t(n)]->region() != region)
+                faces.push_back(f);
+        }
+        std::vector<std::array<int32_t, 4>> tetrahedra;
+        if (element->kind() == 0) {
+            tetrahedra.push_back({element->node(0), element->node(1), element->node(2), element->node(3)});
+        } else {
+            int split[12];
+            GDBPrismSplitTetrahedra(*element, split);
+            for (int k = 0; k < 3; ++k)
+                tetrahedra.push_back({element->node(split[4 * k]), element->node(split[4 * k + 1]),
+                                      element->node(split[4 * k + 2]), element->node(split[4 * k + 3])});
+        }
+        for (const auto& nodes : tetrahedra) {
+            int sides[4];
+            for (int i = 0; i < 4; ++i)
+                sides[i] = side(set(nodes[size_t(i)], region));
+            std::vector<int> crossing, on;
+            for (int e = 0; e < 6; ++e) {
+                const int a = sides[TetrahedronEdges[e][0]], b = sides[TetrahedronEdges[e][1]];
+                if ((a == 0 && b == 2) || (a == 2 && b == 0))
+                    crossing.push_back(e);
+            }
+            for (int i = 0; i < 4; ++i)
+                if (sides[i] == 1)
+                    on.push_back(i);
+            auto cross = [&](int e) {
+                const int32_t p = nodes[size_t(TetrahedronEdges[e][0])], q = nodes[size_t(TetrahedronEdges[e][1])];
+                const double vp = value(set(p, region)), vq = value(set(q, region));
+                const double t = (iso - vp) / (vq - vp);
+                const Point3d& xp = g.nodes[size_t(p)]->position;
+                const Point3d& xq = g.nodes[size_t(q)]->position;
+                return vertex(*element, faces, std::min(p, q), std::max(p, q),
+                              Point3d{xp.x + (xq.x - xp.x) * t, xp.y + (xq.y - xp.y) * t, xp.z + (xq.z - xp.z) * t});
+            };
+            if (on.size() + crossing.size() == 3) {
+                std::vector<uint32_t> v;
+                for (int i : on)
+                    v.push_back(vertex(*element, faces, nodes[size_t(i)], nodes[size_t(i)],
+                                       g.nodes[size_t(nodes[size_t(i)])]->position));
+                for (int e : crossing)
+                    v.push_back(cross(e));
+                triangle(v[0], v[1], v[2]);
+            } else if (on.empty() && crossing.size() == 4) {
+                std::vector<int> cycle{crossing[3]};
+                while (cycle.size() < 4)
+                    for (int candidate : TetrahedronEdgeNeighbours[cycle.back()])
+                        if (std::count(crossing.begin(), crossing.end(), candidate) &&
+                            !std::count(cycle.begin(), cycle.end(), candidate)) {
+                            cycle.push_back(candidate);
+                            break;
+                        }
+                uint32_t v[4];
+                for (int i = 0; i < 4; ++i)
+                    v[i] = cross(cycle[size_t(i)]);
+                triangle(v[0], v[1], v[2]);
+                triangle(v[0], v[2], v[3]);
+            }
+        }
+    }
+    return out;
+}
+
+bool sameFloat(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+} // namespace
+
+// Large enough for several element chunks and, on a machine with two cores
+// or more, several threads: every vertex, mark and triangle is the one pass's,
+// in its order, with and without the outline marks.
+TEST(IsosurfaceChunks, EqualToOnePassInElementOrder)
+{
+    auto sphere = [](double x, double y, double z) {
+        return (x - 0.45) * (x - 0.45) + (y - 0.5) * (y - 0.5) + (z - 0.55) * (z - 0.55);
+    };
+    struct Case {
+        const char* what;
+        Fixtures::CubeMesh mesh;
+        int cells;
+        bool twoRegions;
+        double interfaceShift; // added to the second region's values at the interface
+        std::function<double(double, double, double)> field;
+        bool logarithmic;
+        double value;
+        bool group; // the first material group only
+    } cases[] = {
+        {"a sphere in two regions that disagree at their interface", Fixtures::CubeMesh::Tetrahedra, 24, true, 1e-3,
+         sphere, false, 0.09, false},
+        {"a plane through node layers (vertices at nodes)", Fixtures::CubeMesh::Tetrahedra, 24, false, 0.0,
+         [](double, double, double z) { return z; }, false, 0.5, false},
+        {"a logarithmic quantity in one material group", Fixtures::CubeMesh::Tetrahedra, 24, true, 0.0,
+         [](double x, double y, double) { return std::pow(10.0, 3.0 + x + 0.5 * y); }, true, 3.8, true},
+        {"prisms in two regions", Fixtures::CubeMesh::Prisms, 18, true, 0.0, sphere, false, 0.12, false},
+    };
+    for (const Case& c : cases) {
+        Fixtures::CubeOptions o;
+        o.mesh = c.mesh;
+        o.cells = c.cells;
+        o.twoRegions = c.twoRegions;
+        o.scalars.push_back({"F", c.field, c.logarithmic});
+        auto g = Fixtures::gdbCube(o);
+        for (GDBNode* node : g->nodes)
+            if (node->valueSets.size() == 2)
+                node->valueSets[1]->values[0] += c.interfaceShift;
+        const GDBMaterial* group = c.group ? g->materials[0] : nullptr;
+        const OnePass expected = onePass(*g, *g->impurities[0], group, c.value);
+        ASSERT_GT(expected.triangles.size(), 100u) << c.what;
+        for (IsoOutline outline : {IsoOutline::With, IsoOutline::Without}) {
+            CIsosurfaceMesh mesh;
+            mesh.Extract(*g, *g->impurities[0], group, c.value, outline);
+            ASSERT_EQ(mesh.vertices().size(), expected.vertices.size()) << c.what;
+            ASSERT_EQ(mesh.triangles().size(), expected.triangles.size()) << c.what;
+            size_t wrongVertices = 0, wrongMarks = 0, wrongTriangles = 0;
+            for (size_t i = 0; i < expected.vertices.size(); ++i) {
+                const IsoVertex &v = mesh.vertices()[i], &e = expected.vertices[i];
+                wrongVertices += !sameFloat(v.x, e.x) || !sameFloat(v.y, e.y) || !sameFloat(v.z, e.z);
+                wrongMarks +=
+                    mesh.isBoundaryVertex(uint32_t(i)) != (outline == IsoOutline::With && expected.boundary[i]);
+            }
+            for (size_t i = 0; i < expected.triangles.size(); ++i) {
+                const IsosurfaceTriangle &t = mesh.triangles()[i], &e = expected.triangles[i];
+                wrongTriangles += t.a != e.a || t.b != e.b || t.c != e.c || !sameFloat(t.nx, e.nx) ||
+                                  !sameFloat(t.ny, e.ny) || !sameFloat(t.nz, e.nz);
+            }
+            EXPECT_EQ(wrongVertices, 0u) << c.what;
+            EXPECT_EQ(wrongMarks, 0u) << c.what;
+            EXPECT_EQ(wrongTriangles, 0u) << c.what;
+        }
+        if (c.twoRegions && !c.group)
+            EXPECT_TRUE(std::count(expected.boundary.begin(), expected.boundary.end(), true) > 0) << c.what;
+    }
 }
