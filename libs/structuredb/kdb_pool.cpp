@@ -124,7 +124,22 @@ void KDBPool::release(void* block, std::size_t size) noexcept
         ::operator delete(block);
         return;
     }
-    drop(chunkOf(block), 1);
+    ChunkHeader* chunk = chunkOf(block);
+    Cursor& c = tCursors[(size + kGrain - 1) / kGrain];
+    if (c.chunk == chunk) {
+        // The chunk this thread is carving: once every block carved from it
+        // is back, carving starts over at its beginning, so that a structure
+        // read after one freed reuses the pages the chunk already holds.
+        char* first = reinterpret_cast<char*>(chunk) + sizeof(ChunkHeader);
+        const int64_t uncarved = int64_t((c.end - c.next) / std::ptrdiff_t(c.block));
+        if (chunk->live.fetch_sub(1, std::memory_order_acq_rel) - 1 == uncarved) {
+            // No carved block is out: no other thread can touch the count.
+            chunk->live.store(int64_t((c.end - first) / std::ptrdiff_t(c.block)), std::memory_order_relaxed);
+            c.next = first;
+        }
+        return;
+    }
+    drop(chunk, 1);
 }
 
 std::size_t KDBPool::mappedBytes()

@@ -34,8 +34,6 @@ void KDBStructure::rebuildTopology(bool withValues)
 
     for (int32_t i = 0; i < tetrahedronCount(); ++i) {
         KDBTetrahedron* t = items[i];
-        if (skipped(t))
-            continue;
         KDBRegion* r = region(t->region);
         if (!r || r->isRetired())
             continue;
@@ -132,8 +130,6 @@ void KDBStructure::GarbageCollate()
         }
         for (int32_t i = 0; i < tetrahedronCount(); ++i) {
             KDBTetrahedron* t = items[i];
-            if (skipped(t))
-                continue;
             KDBRegion* r = region(t->region);
             for (int32_t c = 0; c < 4; ++c) {
                 bool surface = false;

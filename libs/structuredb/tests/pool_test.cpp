@@ -39,6 +39,34 @@ TEST(KDBPool, BlocksAreDistinctAlignedAndChunksGoBack)
     KDBPool::release(large, KDBPool::maxBlock + 1);
 }
 
+// A structure read after one freed takes the pages of the chunk it was
+// carved from again instead of carving on: the chunk starts over once every
+// block carved from it is back, and not before.
+TEST(KDBPool, TheCarvingChunkStartsOverOnceEveryBlockIsBack)
+{
+    constexpr std::size_t size = 200; // a size no other test carves
+    std::vector<void*> blocks(1000);
+    for (void*& p : blocks) {
+        p = KDBPool::allocate(size);
+        std::memset(p, 3, size);
+    }
+    const std::size_t mapped = KDBPool::mappedBytes();
+    for (std::size_t k = 1; k < blocks.size(); ++k)
+        KDBPool::release(blocks[k], size);
+    // One block still out: carving goes on behind the others.
+    void* next = KDBPool::allocate(size);
+    EXPECT_NE(next, blocks[1]);
+    KDBPool::release(next, size);
+    KDBPool::release(blocks[0], size);
+    void* again = KDBPool::allocate(size);
+    EXPECT_EQ(again, blocks[0]);
+    void* second = KDBPool::allocate(size);
+    EXPECT_EQ(second, blocks[1]);
+    EXPECT_EQ(KDBPool::mappedBytes(), mapped);
+    KDBPool::release(again, size);
+    KDBPool::release(second, size);
+}
+
 TEST(KDBPool, BlocksReleasedByAnotherThread)
 {
     const std::size_t before = KDBPool::mappedBytes();
