@@ -126,10 +126,12 @@ void KDBPool::release(void* block, std::size_t size) noexcept
     }
     ChunkHeader* chunk = chunkOf(block);
     Cursor& c = tCursors[(size + kGrain - 1) / kGrain];
-    if (c.chunk == chunk) {
+    if (c.chunk == chunk && c.next != c.end) {
         // The chunk this thread is carving: once every block carved from it
         // is back, carving starts over at its beginning, so that a structure
         // read after one freed reuses the pages the chunk already holds.
+        // (Blocks still to carve keep the chunk mapped; a chunk carved to its
+        // end goes back as any other.)
         char* first = reinterpret_cast<char*>(chunk) + sizeof(ChunkHeader);
         const int64_t uncarved = int64_t((c.end - c.next) / std::ptrdiff_t(c.block));
         if (chunk->live.fetch_sub(1, std::memory_order_acq_rel) - 1 == uncarved) {
