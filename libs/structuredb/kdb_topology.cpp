@@ -8,7 +8,7 @@ namespace {
 constexpr int32_t kAmbient = -1023;
 constexpr int32_t kSurfaceMaterial = KDBNode::Surface | KDBNode::Material;
 
-bool skipped(const KDBObjectFlags* e) { return !e || e->isSkipped(); }
+bool skipped(const KDBElementFlags* e) { return !e || e->isSkipped(); }
 
 KDBNode* surfaceMaterialNode(KDBCoordinate* p)
 {
@@ -18,7 +18,7 @@ KDBNode* surfaceMaterialNode(KDBCoordinate* p)
     return nullptr;
 }
 
-void mark(KDBObjectFlags* e)
+void mark(KDBElementFlags* e)
 {
     if (e && !e->isRetired())
         e->flags |= KDBObjectFlags::Marked;

@@ -1,6 +1,7 @@
 // The element pool: blocks carved from chunks, chunks given back when their
 // last block goes, from any thread.
 #include <kdb_pool.h>
+#include <kdb_valuearrays.h>
 
 #include <gtest/gtest.h>
 
@@ -85,6 +86,38 @@ TEST(KDBPool, BlocksReleasedByAnotherThread)
     releaser.join();
     // The maker ended: its chunks are all given back.
     EXPECT_EQ(KDBPool::mappedBytes(), before);
+}
+
+// Value arrays are released by their address alone: small ones come from
+// the pool, large ones from the heap, and each goes back where it came from.
+TEST(KDBValueArrays, EverySizeGoesBackWhereItCameFrom)
+{
+    EXPECT_EQ(KDBValueArrays::allocate(0), nullptr);
+    EXPECT_EQ(KDBValueArrays::allocateZeroed(-3), nullptr);
+    KDBValueArrays::release(nullptr);
+    const int32_t largestPooled = int32_t(KDBPool::maxBlock / sizeof(double));
+    std::vector<std::pair<double*, int32_t>> arrays;
+    std::set<double*> seen;
+    for (int round = 0; round < 2000; ++round)
+        for (int32_t n : {1, 2, 3, largestPooled, largestPooled + 1, 100}) {
+            double* values = KDBValueArrays::allocateZeroed(n);
+            ASSERT_NE(values, nullptr);
+            ASSERT_TRUE(seen.insert(values).second);
+            for (int32_t k = 0; k < n; ++k) {
+                ASSERT_EQ(values[k], 0.0);
+                values[k] = double(round + k);
+            }
+            arrays.emplace_back(values, n);
+        }
+    for (const auto& a : arrays)
+        for (int32_t k = 0; k < a.second; ++k)
+            ASSERT_EQ(a.first[k], a.first[0] + double(k));
+    // Released in another order than made.
+    for (std::size_t k = arrays.size(); k > 0; --k)
+        KDBValueArrays::release(arrays[k - 1].first);
+    double* again = KDBValueArrays::allocate(2);
+    again[1] = 1.0;
+    KDBValueArrays::release(again);
 }
 
 } // namespace
