@@ -32,6 +32,7 @@ ChunkHeader* chunkOf(void* block)
 }
 
 std::atomic<int64_t> gMappedChunks{0};
+std::atomic<int64_t> gMappedSpanBytes{0};
 
 // Which chunk-sized spans of the address space are chunks, one bit each, so
 // that a block released by its address alone is told from a heap one. The
@@ -195,7 +196,38 @@ void KDBPool::release(void* block, std::size_t size) noexcept
 
 std::size_t KDBPool::mappedBytes()
 {
-    return std::size_t(gMappedChunks.load(std::memory_order_relaxed)) * chunkBytes;
+    return std::size_t(gMappedChunks.load(std::memory_order_relaxed)) * chunkBytes +
+           std::size_t(gMappedSpanBytes.load(std::memory_order_relaxed));
+}
+
+void* KDBPool::mapSpan(std::size_t bytes, bool largePages)
+{
+    const std::size_t span = bytes + chunkBytes;
+    void* p = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        throw std::bad_alloc();
+    const uintptr_t start = reinterpret_cast<uintptr_t>(p);
+    const uintptr_t aligned = (start + chunkBytes - 1) & ~(chunkBytes - 1);
+    if (aligned > start)
+        munmap(p, aligned - start);
+    if (start + span > aligned + bytes)
+        munmap(reinterpret_cast<void*>(aligned + bytes), start + span - aligned - bytes);
+#ifdef MADV_HUGEPAGE
+    if (largePages)
+        madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
+#else
+    (void)largePages;
+#endif
+    gMappedSpanBytes.fetch_add(int64_t(bytes), std::memory_order_relaxed);
+    return reinterpret_cast<void*>(aligned);
+}
+
+void KDBPool::unmapSpan(void* span, std::size_t bytes) noexcept
+{
+    if (!span)
+        return;
+    munmap(span, bytes);
+    gMappedSpanBytes.fetch_sub(int64_t(bytes), std::memory_order_relaxed);
 }
 
 // Without a span table (its reservation refused) every array is the heap's.

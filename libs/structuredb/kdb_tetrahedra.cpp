@@ -1,12 +1,36 @@
 #include "kdb_tetrahedra.h"
 
+#include "kdb_pool.h"
 #include "kdb_regions.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <new>
 #include <iostream>
+#include <new>
 #include <ostream>
+
+namespace {
+
+// The bytes mapped for a block: its tetrahedra fill all but a few.
+constexpr std::size_t kBlockBytes = KDBPool::chunkBytes;
+static_assert(sizeof(KDBTetrahedron) * std::size_t(KDBTetrahedronStore::blockSize) <= kBlockBytes, "a block fits");
+
+// Builds with a sanitizer take blocks from the heap, where it sees them.
+KDBTetrahedron* newBlock(bool first)
+{
+    void* p = KDBPool::inUse ? KDBPool::mapSpan(kBlockBytes, !first) : ::operator new(kBlockBytes);
+    return static_cast<KDBTetrahedron*>(p);
+}
+
+void freeBlock(KDBTetrahedron* block)
+{
+    if (KDBPool::inUse)
+        KDBPool::unmapSpan(block, kBlockBytes);
+    else
+        ::operator delete(block);
+}
+
+} // namespace
 
 KDBTetrahedron* KDBTetrahedra::createTetrahedron(KDBTetrahedra* list, int32_t c0, int32_t c1, int32_t c2, int32_t c3,
                                                  int32_t region)
@@ -18,14 +42,10 @@ KDBTetrahedron* KDBTetrahedra::createTetrahedron(KDBTetrahedra* list, int32_t c0
 
 KDBTetrahedron* KDBTetrahedronStore::append(const KDBTetrahedron& t)
 {
-    const int32_t block = size >> blockShift;
-    if (block == blocks.count()) {
-        // Raw storage: only the entries made are ever written, so the tail of
-        // the last block stays untouched.
-        void* fresh = ::operator new(sizeof(KDBTetrahedron) * size_t(blockSize));
-        blocks.append(static_cast<KDBTetrahedron*>(fresh));
-    }
-    KDBTetrahedron* at = new (blocks[block] + (size & (blockSize - 1))) KDBTetrahedron(t);
+    const int32_t block = size / blockSize;
+    if (block == blocks.count())
+        blocks.append(newBlock(block == 0)); // raw: the tail of the last block stays untouched
+    KDBTetrahedron* at = new (blocks[block] + size % blockSize) KDBTetrahedron(t);
     ++size;
     return at;
 }
@@ -35,7 +55,7 @@ void KDBTetrahedronStore::reserveAtLeast(int32_t n)
     if (n <= reserved)
         return;
     reserved = n;
-    blocks.reserveAtLeast(int32_t((int64_t(n) + blockSize - 1) >> blockShift));
+    blocks.reserveAtLeast(int32_t((int64_t(n) + blockSize - 1) / blockSize));
 }
 
 int32_t KDBTetrahedronStore::indexOf(const KDBTetrahedron* t) const
@@ -43,9 +63,9 @@ int32_t KDBTetrahedronStore::indexOf(const KDBTetrahedron* t) const
     const auto at = reinterpret_cast<uintptr_t>(t);
     for (int32_t b = 0; b < blocks.count(); ++b) {
         const auto first = reinterpret_cast<uintptr_t>(blocks[b]);
-        if (at < first || at >= first + sizeof(KDBTetrahedron) * size_t(blockSize))
+        if (at < first || at >= first + sizeof(KDBTetrahedron) * std::size_t(blockSize))
             continue;
-        const int32_t i = (b << blockShift) + int32_t((at - first) / sizeof(KDBTetrahedron));
+        const int32_t i = b * blockSize + int32_t((at - first) / sizeof(KDBTetrahedron));
         return i < size && (at - first) % sizeof(KDBTetrahedron) == 0 ? i : -1;
     }
     return -1;
@@ -54,7 +74,7 @@ int32_t KDBTetrahedronStore::indexOf(const KDBTetrahedron* t) const
 void KDBTetrahedronStore::releaseStorage()
 {
     for (int32_t b = 0; b < blocks.count(); ++b)
-        ::operator delete(blocks[b]);
+        freeBlock(blocks[b]);
     blocks.releaseStorage();
     size = reserved = 0;
 }

@@ -4,6 +4,7 @@
 
 #include "kdb_coordinates.h"
 #include "kdb_growarray.h"
+#include "kdb_pool.h"
 #include "kdb_regionspointer.h"
 
 #include <cstdint>
@@ -27,10 +28,12 @@ public:
 // The tetrahedra of a list in blocks of a fixed count: an entry is reached
 // by its index and never moves once made (pointers to it stay valid while
 // the list grows), and a block's unused tail costs no memory until used.
+// A block fills one large page, and blocks after the first are backed by
+// large pages: on a virtual machine, faulting in a million tetrahedra page by
+// page costs more than reading them.
 class KDBTetrahedronStore {
 public:
-    static constexpr int32_t blockShift = 14;
-    static constexpr int32_t blockSize = int32_t(1) << blockShift;
+    static constexpr int32_t blockSize = int32_t(KDBPool::chunkBytes / sizeof(KDBTetrahedron));
 
     KDBTetrahedronStore() = default;
     KDBTetrahedronStore(const KDBTetrahedronStore&) = delete;
@@ -39,7 +42,7 @@ public:
 
     int32_t count() const { return size; }
     bool contains(int32_t i) const { return i >= 0 && i < size; }
-    KDBTetrahedron* operator[](int32_t i) const { return blocks[i >> blockShift] + (i & (blockSize - 1)); }
+    KDBTetrahedron* operator[](int32_t i) const { return blocks[i / blockSize] + i % blockSize; }
     KDBTetrahedron* append(const KDBTetrahedron& t);
     // Room in the block list for n tetrahedra (the blocks come as they fill).
     void reserveAtLeast(int32_t n);
