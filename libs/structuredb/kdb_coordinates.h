@@ -19,15 +19,15 @@ class KDBRegions;
 class KDBTetrahedra;
 class KDBTriangles;
 
-class KDBCoordinate : public KDBObjectFlags {
+class KDBCoordinate final : public KDBElementFlags {
 public:
     KDBCoordinate(int32_t index, double x, double y, double z, KDBCoordinates* list);
     KDBCoordinate(int32_t index, KDBCoordinates* list);
     KDBCoordinate(const KDBCoordinate&) = delete;
     KDBCoordinate& operator=(const KDBCoordinate&) = delete;
-    ~KDBCoordinate() override;
-    virtual void Collapsed(KDBCoordinate* other);
-    virtual void print(std::ostream& out, bool close) const;
+    ~KDBCoordinate();
+    void Collapsed(KDBCoordinate* other);
+    void print(std::ostream& out, bool close) const;
 
     int32_t nodeCount() const { return nodes.count(); }
     KDBNode* nodeAt(int32_t i) const { return nodes[i]; }

@@ -49,19 +49,16 @@ KDBTriangles::~KDBTriangles()
         defaultList = nullptr;
 }
 
-KDBTetrahedron::KDBTetrahedron(int32_t c0, int32_t c1, int32_t c2, int32_t c3, int32_t r, KDBTetrahedra* list)
-    : region(r), corners{c0, c1, c2, c3}, owner(list ? list : KDBTetrahedra::defaultList)
+KDBTetrahedron::KDBTetrahedron(int32_t c0, int32_t c1, int32_t c2, int32_t c3, int32_t r)
+    : region(r), corners{c0, c1, c2, c3}
 {
 }
 
 KDBTetrahedra::KDBTetrahedra(int32_t capacity, int32_t isDefault)
-    : items(capacity), defaultTetrahedron(-1, -1, -1, -1, -2, this), outsideTetrahedron(-1, -1, -1, -1, -1025, this),
-      ambientTetrahedron(-1, -1, -1, -1, -1023, this), backSideTetrahedron(-1, -1, -1, -1, -1024, this)
+    : defaultTetrahedron(-1, -1, -1, -1, -2), outsideTetrahedron(-1, -1, -1, -1, -1025),
+      ambientTetrahedron(-1, -1, -1, -1, -1023), backSideTetrahedron(-1, -1, -1, -1, -1024)
 {
-    placeholder(defaultTetrahedron);
-    placeholder(outsideTetrahedron);
-    placeholder(ambientTetrahedron);
-    placeholder(backSideTetrahedron);
+    items.reserveAtLeast(capacity);
     tetrahedra = this;
     if (isDefault && !defaultList)
         defaultList = this;
@@ -74,15 +71,7 @@ KDBTetrahedra::~KDBTetrahedra()
         defaultList = nullptr;
 }
 
-void KDBTetrahedra::releaseTetrahedra()
-{
-    for (int32_t i = 0; i < items.count(); ++i) {
-        KDBTetrahedron* t = items[i];
-        if (t && !t->isPlaceholder())
-            delete t;
-    }
-    items.releaseStorage();
-}
+void KDBTetrahedra::releaseTetrahedra() { items.releaseStorage(); }
 
 KDBPrism::KDBPrism(int32_t t, int32_t r, int32_t lo, int32_t hi, int32_t i, KDBPrisms* list)
     : index(i), triangle(t), region(r), lowerPlane(lo), upperPlane(hi), owner(list)
@@ -108,7 +97,6 @@ KDBPrisms::~KDBPrisms()
 void KDBTetrahedra::remapCorners(const KDBIndexMap& map)
 {
     for (int32_t i = 0; i < items.count(); ++i)
-        if (KDBTetrahedron* t = items[i])
-            for (int32_t& c : t->corners)
+        for (int32_t& c : items[i]->corners)
                 c = map.entries.contains(c) ? map.entries[c] : -1;
 }

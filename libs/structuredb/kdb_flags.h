@@ -1,5 +1,6 @@
 #pragma once
-// KDBObjectFlags: the flags word that every structure element carries.
+// KDBElementFlags: the flags word that every structure element carries;
+// KDBObjectFlags: the same for elements with a virtual table.
 
 #include "kdb_pool.h"
 
@@ -7,7 +8,10 @@
 #include <cstdint>
 #include <new>
 
-class KDBObjectFlags {
+// The flags word and pool storage, without a virtual table: points and
+// nodes come by the hundred thousand and nothing derives from them, so they
+// take this base and save its pointer each. Never deleted as this base.
+class KDBElementFlags {
 public:
     // Elements come by the million: their storage is the element pool's.
     static void* operator new(std::size_t size)
@@ -33,9 +37,8 @@ public:
     // Built-in placeholder elements carry bits 0 to 4.
     static constexpr uint32_t Placeholder = 0x1f;
 
-    KDBObjectFlags() = default;
-    explicit KDBObjectFlags(uint32_t f) : flags(f) {}
-    virtual ~KDBObjectFlags() = default;
+    KDBElementFlags() = default;
+    explicit KDBElementFlags(uint32_t f) : flags(f) {}
 
     bool isDefined() const { return flags & Defined; }
     bool isRetired() const { return flags & Retired; }
@@ -44,4 +47,15 @@ public:
     bool isSkipped() const { return (flags & Retired) && !(flags & KeepVisible); }
 
     uint32_t flags = Defined;
+
+protected:
+    ~KDBElementFlags() = default;
+};
+
+// The base of the element kinds with virtual members of their own.
+class KDBObjectFlags : public KDBElementFlags {
+public:
+    KDBObjectFlags() = default;
+    explicit KDBObjectFlags(uint32_t f) : KDBElementFlags(f) {}
+    virtual ~KDBObjectFlags() = default;
 };

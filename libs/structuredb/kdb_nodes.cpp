@@ -2,6 +2,7 @@
 
 #include "kdb_coordinates.h"
 #include "kdb_regions.h"
+#include "kdb_valuearrays.h"
 
 #include <algorithm>
 #include <cstring>
@@ -31,7 +32,7 @@ KDBNode::KDBNode(int32_t idx, KDBCoordinate* p, KDBRegion* r, int32_t mat, const
         type = Material;
     }
     if (initial && owner && owner->columnCount() > 0) {
-        values = new double[size_t(owner->columnCount())];
+        values = KDBValueArrays::allocate(owner->columnCount());
         std::memcpy(values, initial, sizeof(double) * size_t(owner->columnCount()));
         flags |= OwnsValues;
     }
@@ -46,7 +47,7 @@ KDBNode::KDBNode(int32_t idx, KDBCoordinate* p, KDBRegion* r, int32_t mat, const
 
 KDBNode::~KDBNode()
 {
-    delete[] values;
+    KDBValueArrays::release(values);
     delete[] auxiliary;
     if (owner && index >= 0)
         owner->forgetNode(this);
@@ -214,9 +215,9 @@ int32_t KDBNodes::addValueColumns(int32_t count, const int32_t* ids, int32_t* ma
             KDBNode* n = nodes[k];
             if (!n || !n->values)
                 continue;
-            double* fresh = new double[size_t(newCount)]();
+            double* fresh = KDBValueArrays::allocateZeroed(newCount);
             std::memcpy(fresh, n->values, sizeof(double) * size_t(oldCount));
-            delete[] n->values;
+            KDBValueArrays::release(n->values);
             n->values = fresh;
         }
     }
@@ -235,10 +236,10 @@ void KDBNodes::setValueColumns(int32_t count, const int32_t* ids)
             KDBNode* n = nodes[k];
             if (!n || !n->values)
                 continue;
-            double* fresh = newCount ? new double[size_t(newCount)]() : nullptr;
+            double* fresh = KDBValueArrays::allocateZeroed(newCount);
             if (fresh)
                 std::memcpy(fresh, n->values, sizeof(double) * size_t(std::min(oldCount, newCount)));
-            delete[] n->values;
+            KDBValueArrays::release(n->values);
             n->values = fresh;
         }
     columns.clear();
@@ -276,11 +277,11 @@ int32_t KDBNodes::removeValueColumn(int32_t id)
         KDBNode* n = nodes[k];
         if (!n || !n->values)
             continue;
-        double* fresh = oldCount > 1 ? new double[size_t(oldCount - 1)] : nullptr;
+        double* fresh = KDBValueArrays::allocate(oldCount - 1);
         for (int32_t c = 0, j = 0; c < oldCount; ++c)
             if (c != column)
                 fresh[j++] = n->values[c];
-        delete[] n->values;
+        KDBValueArrays::release(n->values);
         n->values = fresh;
     }
     rebuildDefaultRow();
@@ -368,7 +369,7 @@ void KDBNodes::renumberByPoints()
 void KDBNode::ensureValues()
 {
     if (!values && owner && owner->columnCount() > 0)
-        values = new double[size_t(owner->columnCount())]();
+        values = KDBValueArrays::allocateZeroed(owner->columnCount());
     flags |= OwnsValues;
 }
 
@@ -377,7 +378,7 @@ void KDBNode::ensureValuesFromPoint()
     if (values && (flags & OwnsValues))
         return;
     const int32_t n = valueCount();
-    double* fresh = n > 0 ? new double[size_t(n)]() : nullptr;
+    double* fresh = KDBValueArrays::allocateZeroed(n);
     const KDBNode* source = nullptr;
     if (point) {
         for (int32_t k = 0; k < point->nodeCount() && !source; ++k) {
@@ -393,7 +394,7 @@ void KDBNode::ensureValuesFromPoint()
     }
     if (source && fresh)
         std::memcpy(fresh, source->values, sizeof(double) * size_t(n));
-    delete[] values;
+    KDBValueArrays::release(values);
     values = fresh;
     flags |= OwnsValues;
 }
@@ -464,13 +465,13 @@ void KDBNode::resolveDummy()
             const bool ownsOwn = o->values && (!owner || owner->zColumn < 0 || (o->flags & OwnsValues));
             if (ownsOwn)
                 continue;
-            delete[] o->values;
+            KDBValueArrays::release(o->values);
             if (!arrayGiven) {
                 o->values = values;
                 arrayGiven = true;
             } else {
                 const int32_t n = valueCount();
-                o->values = new double[size_t(n)];
+                o->values = KDBValueArrays::allocate(n);
                 std::memcpy(o->values, values, sizeof(double) * size_t(n));
             }
             o->flags |= OwnsValues;

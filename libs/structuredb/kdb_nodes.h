@@ -14,7 +14,7 @@ class KDBCoordinates;
 class KDBNodes;
 class KDBRegion;
 
-class KDBNode : public KDBObjectFlags {
+class KDBNode final : public KDBElementFlags {
 public:
     // Type bits; 0 is Normal.
     enum : int32_t { Normal = 0, Material = 1, Border = 2, Surface = 4, Dummy = 8 };
@@ -23,8 +23,8 @@ public:
             KDBNodes* owner);
     KDBNode(const KDBNode&) = delete;
     KDBNode& operator=(const KDBNode&) = delete;
-    ~KDBNode() override;
-    virtual void print(std::ostream& out, bool close) const;
+    ~KDBNode();
+    void print(std::ostream& out, bool close) const;
 
     int32_t effectiveMaterial() const;
     int32_t regionIndex() const;

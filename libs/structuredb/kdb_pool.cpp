@@ -1,9 +1,13 @@
 #include "kdb_pool.h"
 
+#include "kdb_valuearrays.h"
+
 #include <sys/mman.h>
 
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -18,6 +22,7 @@ constexpr std::size_t kClasses = KDBPool::maxBlock / kGrain + 1;
 // is unmapped when it drops to 0.
 struct alignas(64) ChunkHeader {
     std::atomic<int64_t> live;
+    std::size_t block = 0; // the size of its blocks
 };
 static_assert(sizeof(ChunkHeader) <= 64, "the header fits its first 64 bytes");
 
@@ -27,6 +32,48 @@ ChunkHeader* chunkOf(void* block)
 }
 
 std::atomic<int64_t> gMappedChunks{0};
+std::atomic<int64_t> gMappedSpanBytes{0};
+
+// Which chunk-sized spans of the address space are chunks, one bit each, so
+// that a block released by its address alone is told from a heap one. The
+// table is reserved once; the system backs only the pages written (a page
+// covers 64 GB of addresses).
+constexpr unsigned kAddressBits = 48;
+constexpr unsigned kChunkShift = 21;
+static_assert((std::size_t(1) << kChunkShift) == KDBPool::chunkBytes, "a span is a chunk");
+constexpr std::size_t kSpanWords = (std::size_t(1) << (kAddressBits - kChunkShift)) / 64;
+
+std::atomic<uint64_t>* spanTable()
+{
+    static std::atomic<uint64_t>* const table = [] {
+        void* p = mmap(nullptr, kSpanWords * sizeof(uint64_t), PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        return p == MAP_FAILED ? nullptr : static_cast<std::atomic<uint64_t>*>(p);
+    }();
+    return table;
+}
+
+void markSpan(const void* chunk, bool isChunk)
+{
+    std::atomic<uint64_t>* table = spanTable();
+    const uintptr_t span = reinterpret_cast<uintptr_t>(chunk) >> kChunkShift;
+    if (!table || span / 64 >= kSpanWords)
+        return;
+    const uint64_t bit = uint64_t(1) << (span % 64);
+    if (isChunk)
+        table[span / 64].fetch_or(bit, std::memory_order_release);
+    else
+        table[span / 64].fetch_and(~bit, std::memory_order_release);
+}
+
+bool inChunk(const void* block)
+{
+    std::atomic<uint64_t>* table = spanTable();
+    const uintptr_t span = reinterpret_cast<uintptr_t>(block) >> kChunkShift;
+    if (!table || span / 64 >= kSpanWords)
+        return false;
+    return (table[span / 64].load(std::memory_order_acquire) >> (span % 64)) & 1;
+}
 
 // A chunk aligned to its own size, so that a block finds its header by
 // masking its address; advised for large pages when many blocks of its size
@@ -51,6 +98,7 @@ ChunkHeader* mapChunk(bool largePages)
     (void)largePages;
 #endif
     gMappedChunks.fetch_add(1, std::memory_order_relaxed);
+    markSpan(reinterpret_cast<void*>(aligned), true);
     return new (reinterpret_cast<void*>(aligned)) ChunkHeader();
 }
 
@@ -58,6 +106,7 @@ void drop(ChunkHeader* chunk, int64_t blocks)
 {
     if (blocks > 0 && chunk->live.fetch_sub(blocks, std::memory_order_acq_rel) == blocks) {
         chunk->~ChunkHeader();
+        markSpan(chunk, false);
         munmap(chunk, KDBPool::chunkBytes);
         gMappedChunks.fetch_sub(1, std::memory_order_relaxed);
     }
@@ -109,6 +158,7 @@ void* KDBPool::allocate(std::size_t size)
         char* first = reinterpret_cast<char*>(chunk) + sizeof(ChunkHeader);
         const std::size_t blocks = (chunkBytes - sizeof(ChunkHeader)) / block;
         chunk->live.store(int64_t(blocks), std::memory_order_relaxed);
+        chunk->block = block;
         c = Cursor{chunk, first, first + blocks * block, block, c.chunks + 1};
     }
     void* p = c.next;
@@ -124,10 +174,92 @@ void KDBPool::release(void* block, std::size_t size) noexcept
         ::operator delete(block);
         return;
     }
-    drop(chunkOf(block), 1);
+    ChunkHeader* chunk = chunkOf(block);
+    Cursor& c = tCursors[(size + kGrain - 1) / kGrain];
+    if (c.chunk == chunk && c.next != c.end) {
+        // The chunk this thread is carving: once every block carved from it
+        // is back, carving starts over at its beginning, so that a structure
+        // read after one freed reuses the pages the chunk already holds.
+        // (Blocks still to carve keep the chunk mapped; a chunk carved to its
+        // end goes back as any other.)
+        char* first = reinterpret_cast<char*>(chunk) + sizeof(ChunkHeader);
+        const int64_t uncarved = int64_t((c.end - c.next) / std::ptrdiff_t(c.block));
+        if (chunk->live.fetch_sub(1, std::memory_order_acq_rel) - 1 == uncarved) {
+            // No carved block is out: no other thread can touch the count.
+            chunk->live.store(int64_t((c.end - first) / std::ptrdiff_t(c.block)), std::memory_order_relaxed);
+            c.next = first;
+        }
+        return;
+    }
+    drop(chunk, 1);
 }
 
 std::size_t KDBPool::mappedBytes()
 {
-    return std::size_t(gMappedChunks.load(std::memory_order_relaxed)) * chunkBytes;
+    return std::size_t(gMappedChunks.load(std::memory_order_relaxed)) * chunkBytes +
+           std::size_t(gMappedSpanBytes.load(std::memory_order_relaxed));
+}
+
+void* KDBPool::mapSpan(std::size_t bytes, bool largePages)
+{
+    const std::size_t span = bytes + chunkBytes;
+    void* p = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        throw std::bad_alloc();
+    const uintptr_t start = reinterpret_cast<uintptr_t>(p);
+    const uintptr_t aligned = (start + chunkBytes - 1) & ~(chunkBytes - 1);
+    if (aligned > start)
+        munmap(p, aligned - start);
+    if (start + span > aligned + bytes)
+        munmap(reinterpret_cast<void*>(aligned + bytes), start + span - aligned - bytes);
+#ifdef MADV_HUGEPAGE
+    if (largePages)
+        madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
+#else
+    (void)largePages;
+#endif
+    gMappedSpanBytes.fetch_add(int64_t(bytes), std::memory_order_relaxed);
+    return reinterpret_cast<void*>(aligned);
+}
+
+void KDBPool::unmapSpan(void* span, std::size_t bytes) noexcept
+{
+    if (!span)
+        return;
+    munmap(span, bytes);
+    gMappedSpanBytes.fetch_sub(int64_t(bytes), std::memory_order_relaxed);
+}
+
+// Without a span table (its reservation refused) every array is the heap's.
+// Builds with a sanitizer take every array from malloc: a release by any
+// other means (delete[]) is reported there.
+double* KDBValueArrays::allocate(int32_t n)
+{
+    if (n <= 0)
+        return nullptr;
+    const std::size_t bytes = std::size_t(n) * sizeof(double);
+    if (KDBPool::inUse && bytes <= KDBPool::maxBlock && spanTable())
+        return static_cast<double*>(KDBPool::allocate(bytes));
+    void* p = std::malloc(bytes);
+    if (!p)
+        throw std::bad_alloc();
+    return static_cast<double*>(p);
+}
+
+double* KDBValueArrays::allocateZeroed(int32_t n)
+{
+    double* values = allocate(n);
+    if (values)
+        std::memset(values, 0, std::size_t(n) * sizeof(double));
+    return values;
+}
+
+void KDBValueArrays::release(double* values) noexcept
+{
+    if (!values)
+        return;
+    if (inChunk(values))
+        KDBPool::release(values, chunkOf(values)->block);
+    else
+        std::free(values);
 }

@@ -22,8 +22,15 @@ void* allocate(std::size_t size);
 // Releases a block of that size (the size given to allocate).
 void release(void* block, std::size_t size) noexcept;
 
-// Bytes of the chunks mapped now (all threads).
+// Bytes of the chunks and spans mapped now (all threads).
 std::size_t mappedBytes();
+
+// A span of bytes (a multiple of the page size) mapped for one list of
+// elements stored by value, aligned to a chunk; largePages asks for large
+// pages, as for chunks (not for a list's first span: a small structure must
+// not cost a large page). Released with its size.
+void* mapSpan(std::size_t bytes, bool largePages);
+void unmapSpan(void* span, std::size_t bytes) noexcept;
 
 // Bytes of a chunk (a large page of the processors in use) and the largest
 // pooled block; the rest of the chunk after its header holds blocks.

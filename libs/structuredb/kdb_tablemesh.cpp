@@ -4,6 +4,7 @@
 // Also the multilevel line segments, which come from a data table too.
 #include "kdb_nodequantity.h"
 #include "kdb_structure.h"
+#include "kdb_valuearrays.h"
 #include "kdb_warnings.h"
 
 #include <iostream>
@@ -37,7 +38,7 @@ KDBNode* ownValues(KDBNode* n)
         double* copy = nullptr;
         const int32_t count = n->owner ? n->owner->columnCount() : 0;
         if (count > 0) {
-            copy = new double[size_t(count)]();
+            copy = KDBValueArrays::allocateZeroed(count);
             if (n->values)
                 for (int32_t k = 0; k < count; ++k)
                     copy[k] = n->values[k];

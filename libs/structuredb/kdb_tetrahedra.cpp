@@ -1,19 +1,82 @@
 #include "kdb_tetrahedra.h"
 
+#include "kdb_pool.h"
 #include "kdb_regions.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iostream>
+#include <new>
 #include <ostream>
+
+namespace {
+
+// The bytes mapped for a block: its tetrahedra fill all but a few.
+constexpr std::size_t kBlockBytes = KDBPool::chunkBytes;
+static_assert(sizeof(KDBTetrahedron) * std::size_t(KDBTetrahedronStore::blockSize) <= kBlockBytes, "a block fits");
+
+// Builds with a sanitizer take blocks from the heap, where it sees them.
+KDBTetrahedron* newBlock(bool first)
+{
+    void* p = KDBPool::inUse ? KDBPool::mapSpan(kBlockBytes, !first) : ::operator new(kBlockBytes);
+    return static_cast<KDBTetrahedron*>(p);
+}
+
+void freeBlock(KDBTetrahedron* block)
+{
+    if (KDBPool::inUse)
+        KDBPool::unmapSpan(block, kBlockBytes);
+    else
+        ::operator delete(block);
+}
+
+} // namespace
 
 KDBTetrahedron* KDBTetrahedra::createTetrahedron(KDBTetrahedra* list, int32_t c0, int32_t c1, int32_t c2, int32_t c3,
                                                  int32_t region)
 {
     KDBTetrahedra* owner = list ? list : defaultList;
-    KDBTetrahedron* t = new KDBTetrahedron(c0, c1, c2, c3, region, owner);
-    if (owner)
-        owner->items.append(t);
-    return t;
+    // Without any list the tetrahedron would belong to nobody: none is made.
+    return owner ? owner->items.append(KDBTetrahedron(c0, c1, c2, c3, region)) : nullptr;
+}
+
+KDBTetrahedron* KDBTetrahedronStore::append(const KDBTetrahedron& t)
+{
+    const int32_t block = size / blockSize;
+    if (block == blocks.count())
+        blocks.append(newBlock(block == 0)); // raw: the tail of the last block stays untouched
+    KDBTetrahedron* at = new (blocks[block] + size % blockSize) KDBTetrahedron(t);
+    ++size;
+    return at;
+}
+
+void KDBTetrahedronStore::reserveAtLeast(int32_t n)
+{
+    if (n <= reserved)
+        return;
+    reserved = n;
+    blocks.reserveAtLeast(int32_t((int64_t(n) + blockSize - 1) / blockSize));
+}
+
+int32_t KDBTetrahedronStore::indexOf(const KDBTetrahedron* t) const
+{
+    const auto at = reinterpret_cast<uintptr_t>(t);
+    for (int32_t b = 0; b < blocks.count(); ++b) {
+        const auto first = reinterpret_cast<uintptr_t>(blocks[b]);
+        if (at < first || at >= first + sizeof(KDBTetrahedron) * std::size_t(blockSize))
+            continue;
+        const int32_t i = b * blockSize + int32_t((at - first) / sizeof(KDBTetrahedron));
+        return i < size && (at - first) % sizeof(KDBTetrahedron) == 0 ? i : -1;
+    }
+    return -1;
+}
+
+void KDBTetrahedronStore::releaseStorage()
+{
+    for (int32_t b = 0; b < blocks.count(); ++b)
+        freeBlock(blocks[b]);
+    blocks.releaseStorage();
+    size = reserved = 0;
 }
 
 KDBTetrahedron* KDBTetrahedra::tetrahedron(int32_t i) const
@@ -24,77 +87,65 @@ KDBTetrahedron* KDBTetrahedra::tetrahedron(int32_t i) const
     case -1023: return const_cast<KDBTetrahedron*>(&ambientTetrahedron);
     default: break;
     }
-    if (!items.contains(i) || !items[i])
+    if (!items.contains(i))
         return const_cast<KDBTetrahedron*>(&defaultTetrahedron);
     return items[i];
 }
 
-int32_t KDBTetrahedron::GetIndex() const
+double KDBTetrahedra::tetrahedronVolume(const KDBTetrahedron& t)
 {
-    if (!owner)
-        return -1;
-    for (int32_t i = owner->tetrahedronCount(); i > 0; --i)
-        if (owner->items[i - 1] == this)
-            return i - 1;
-    return -1;
-}
-
-double KDBTetrahedron::volume() const
-{
-    if (!owner)
-        return 0.0;
     const KDBCoordinate* p[4];
     for (int k = 0; k < 4; ++k)
-        p[k] = owner->coordinate(corners[k]);
+        p[k] = coordinate(t.corners[k]);
     const double ax = p[1]->x - p[0]->x, ay = p[1]->y - p[0]->y, az = p[1]->z - p[0]->z;
     const double bx = p[2]->x - p[0]->x, by = p[2]->y - p[0]->y, bz = p[2]->z - p[0]->z;
     const double cx = p[3]->x - p[0]->x, cy = p[3]->y - p[0]->y, cz = p[3]->z - p[0]->z;
     return (ay * bz - az * by) * cx + (az * bx - ax * bz) * cy + (ax * by - ay * bx) * cz;
 }
 
-void KDBTetrahedron::print(std::ostream& out, bool close) const
+void KDBTetrahedra::printTetrahedron(std::ostream& out, const KDBTetrahedron& t, bool close)
 {
-    out << "#" << GetIndex() << "(reg=#" << region << ",v=(#";
+    out << "#" << tetrahedronIndex(&t) << "(reg=#" << t.region << ",v=(#";
     for (int k = 0; k < 4; ++k) {
         if (k)
             out << ",#";
-        out << corners[k];
-        const KDBCoordinate* p = owner ? owner->coordinate(corners[k]) : nullptr;
+        out << t.corners[k];
+        const KDBCoordinate* p = coordinate(t.corners[k]);
         out << "(" << (p ? p->x : 0.0) << "," << (p ? p->y : 0.0) << "," << (p ? p->z : 0.0) << ")";
     }
     if (close)
         out << ")";
 }
 
-void KDBTetrahedron::validate() const
+void KDBTetrahedra::validateTetrahedron(const KDBTetrahedron& t)
 {
     std::ostream& err = std::cerr;
     bool header = false;
-    const int32_t self = GetIndex();
+    const int32_t self = tetrahedronIndex(&t);
     auto writeHeader = [&]() {
         if (header)
             return;
         err << std::endl << "Tetrahedra #" << self << std::endl;
-        print(err, true);
+        printTetrahedron(err, t, true);
         header = true;
     };
     for (int i = 0; i < 4; ++i)
         for (int j = i + 1; j < 4; ++j)
-            if (corners[i] == corners[j]) {
+            if (t.corners[i] == t.corners[j]) {
                 writeHeader();
                 err << "Tetrahedron contains duplicate vertices." << std::endl;
                 return;
             }
     for (int l = 0; l < 4; ++l) {
-        const int32_t a = neighbours[l];
+        const int32_t a = t.neighbours[l];
         if (a < 0)
             continue;
-        if (!owner || a >= owner->tetrahedronCount() || !owner->items[a]) {
+        if (a >= tetrahedronCount()) {
             writeHeader();
             err << "Neighbor #" << l << " is out of range." << std::endl;
             continue;
         }
-        const KDBTetrahedron* other = owner->items[a];
+        const KDBTetrahedron* other = items[a];
         int m = -1;
         for (int k = 0; k < 4; ++k)
             if (other->neighbours[k] == self) {
@@ -104,7 +155,7 @@ void KDBTetrahedron::validate() const
         if (m < 0) {
             writeHeader();
             err << "Neighbor #" << l << " is has no reference back." << std::endl << "Tetrahedra #" << a << std::endl;
-            other->print(err, true);
+            printTetrahedron(err, *other, true);
             continue;
         }
         int count = 0;
@@ -112,22 +163,22 @@ void KDBTetrahedron::validate() const
             if (i == l)
                 continue;
             for (int j = 0; j < 4; ++j)
-                if (j != m && other->corners[j] == corners[i])
+                if (j != m && other->corners[j] == t.corners[i])
                     ++count;
         }
         if (count != 3) {
             writeHeader();
             err << "Neighbor #" << l << " only has " << count << " matching points." << std::endl
                 << "Tetrahedra #" << a << std::endl;
-            other->print(err, true);
+            printTetrahedron(err, *other, true);
         }
     }
-    if (owner && owner->regionSet && owner->regionSet->regionCount() > 0) {
-        KDBRegion* r = owner->regionSet->region(region);
+    if (regionSet && regionSet->regionCount() > 0) {
+        KDBRegion* r = regionSet->region(t.region);
         for (int k = 0; k < 4; ++k) {
-            const KDBNode* n = owner->coordinate(corners[k])->nodeInRegion(r);
+            const KDBNode* n = coordinate(t.corners[k])->nodeInRegion(r);
             if (!n || n->isRetired()) {
-                err << "No node exists for GetIndex()=" << self << " point=" << corners[k] << " reg=";
+                err << "No node exists for GetIndex()=" << self << " point=" << t.corners[k] << " reg=";
                 if (r)
                     r->print(err, true);
                 err << "." << std::endl;
@@ -139,15 +190,14 @@ void KDBTetrahedron::validate() const
 void KDBTetrahedra::validateTetrahedra()
 {
     for (int32_t i = tetrahedronCount(); i > 0; --i)
-        if (KDBTetrahedron* t = items[i - 1])
-            t->validate();
+        validateTetrahedron(*items[i - 1]);
 }
 
 void KDBTetrahedra::orientTetrahedra()
 {
     for (int32_t i = 0; i < tetrahedronCount(); ++i) {
         KDBTetrahedron* t = items[i];
-        if (!t || t->volume() > 0)
+        if (tetrahedronVolume(*t) > 0)
             continue;
         std::swap(t->corners[2], t->corners[3]);
         std::swap(t->neighbours[2], t->neighbours[3]);
@@ -159,7 +209,7 @@ void KDBTetrahedra::checkCollapsed()
 {
     for (int32_t i = 0; i < tetrahedronCount(); ++i) {
         const KDBTetrahedron* t = items[i];
-        if (t && !t->isRetired() && t->volume() <= 0) {
+        if (tetrahedronVolume(*t) <= 0) {
             std::cerr << "ERROR: KDB collapsing tetrahedron not currently supported.\n       Structure is probably unusable."
                       << std::endl;
             return;
@@ -171,7 +221,7 @@ void KDBTetrahedra::remapRegions(const KDBIndexMap& map)
 {
     for (int32_t i = 0; i < tetrahedronCount(); ++i) {
         KDBTetrahedron* t = items[i];
-        if (t && t->isDefined() && t->region >= 0)
+        if (t->region >= 0)
             t->region = map(t->region);
     }
 }

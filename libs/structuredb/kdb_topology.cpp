@@ -8,7 +8,7 @@ namespace {
 constexpr int32_t kAmbient = -1023;
 constexpr int32_t kSurfaceMaterial = KDBNode::Surface | KDBNode::Material;
 
-bool skipped(const KDBObjectFlags* e) { return !e || e->isSkipped(); }
+bool skipped(const KDBElementFlags* e) { return !e || e->isSkipped(); }
 
 KDBNode* surfaceMaterialNode(KDBCoordinate* p)
 {
@@ -18,7 +18,7 @@ KDBNode* surfaceMaterialNode(KDBCoordinate* p)
     return nullptr;
 }
 
-void mark(KDBObjectFlags* e)
+void mark(KDBElementFlags* e)
 {
     if (e && !e->isRetired())
         e->flags |= KDBObjectFlags::Marked;
@@ -34,8 +34,6 @@ void KDBStructure::rebuildTopology(bool withValues)
 
     for (int32_t i = 0; i < tetrahedronCount(); ++i) {
         KDBTetrahedron* t = items[i];
-        if (skipped(t))
-            continue;
         KDBRegion* r = region(t->region);
         if (!r || r->isRetired())
             continue;
@@ -132,8 +130,6 @@ void KDBStructure::GarbageCollate()
         }
         for (int32_t i = 0; i < tetrahedronCount(); ++i) {
             KDBTetrahedron* t = items[i];
-            if (skipped(t))
-                continue;
             KDBRegion* r = region(t->region);
             for (int32_t c = 0; c < 4; ++c) {
                 bool surface = false;

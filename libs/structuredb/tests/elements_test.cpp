@@ -236,7 +236,7 @@ struct Tetrahedra : Mesh {
     std::string validating(KDBTetrahedron* t)
     {
         testing::internal::CaptureStderr();
-        t->validate();
+        s->validateTetrahedron(*t);
         return testing::internal::GetCapturedStderr();
     }
 };
@@ -248,12 +248,37 @@ TEST_F(Tetrahedra, LookupAndIndex)
     EXPECT_EQ(s->tetrahedron(1)->region, -2);
     EXPECT_EQ(s->tetrahedron(-5)->region, -2);
     EXPECT_EQ(s->tetrahedron(0), t);
-    EXPECT_EQ(t->GetIndex(), 0);
-    KDBTetrahedron stray(0, 1, 2, 3, 0, s.get());
-    EXPECT_EQ(stray.GetIndex(), -1);
+    EXPECT_EQ(s->tetrahedronIndex(t), 0);
+    KDBTetrahedron stray(0, 1, 2, 3, 0);
+    EXPECT_EQ(s->tetrahedronIndex(&stray), -1);
+    EXPECT_EQ(s->tetrahedronIndex(s->tetrahedron(-1024)), -1);
     KDBTetrahedron* loose = KDBTetrahedra::createTetrahedron(nullptr, 0, 1, 2, 3, 0);
-    EXPECT_EQ(loose->owner, KDBTetrahedra::defaultList);
-    EXPECT_EQ(loose->GetIndex(), KDBTetrahedra::defaultList->tetrahedronCount() - 1);
+    EXPECT_EQ(KDBTetrahedra::defaultList->tetrahedronIndex(loose), KDBTetrahedra::defaultList->tetrahedronCount() - 1);
+    EXPECT_EQ(s->tetrahedronIndex(loose), -1);
+}
+
+// Tetrahedra stay where they were made while the list grows past its
+// blocks, and each index reaches its own.
+TEST_F(Tetrahedra, EntriesKeepTheirPlaceAcrossBlocks)
+{
+    const int32_t n = 2 * KDBTetrahedronStore::blockSize + 3;
+    KDBTetrahedron* first = tet(0, 1, 2, 3, 7);
+    KDBTetrahedron* last = nullptr;
+    for (int32_t i = 1; i < n; ++i)
+        last = tet(i, i + 1, i + 2, i + 3, i);
+    EXPECT_EQ(s->tetrahedronCount(), n);
+    EXPECT_EQ(s->tetrahedron(0), first);
+    EXPECT_EQ(first->region, 7);
+    EXPECT_EQ(s->tetrahedron(n - 1), last);
+    for (int32_t i : {1, KDBTetrahedronStore::blockSize - 1, KDBTetrahedronStore::blockSize, n - 1}) {
+        EXPECT_EQ(s->items[i]->corners[0], i);
+        EXPECT_EQ(s->items[i]->region, i);
+        EXPECT_EQ(s->tetrahedronIndex(s->items[i]), i);
+    }
+    EXPECT_EQ(s->tetrahedron(n)->region, -2);
+    s->releaseTetrahedra();
+    EXPECT_EQ(s->tetrahedronCount(), 0);
+    EXPECT_EQ(s->tetrahedron(0)->region, -2);
 }
 
 TEST_F(Tetrahedra, Orientation)
@@ -262,8 +287,8 @@ TEST_F(Tetrahedra, Orientation)
     KDBTetrahedron* left = tet(o, y, x, z);
     KDBTetrahedron* right = tet(o, x, y, z);
     left->neighbours[2] = 5;
-    EXPECT_LT(left->volume(), 0);
-    EXPECT_DOUBLE_EQ(right->volume(), 1.0);
+    EXPECT_LT(s->tetrahedronVolume(*left), 0);
+    EXPECT_DOUBLE_EQ(s->tetrahedronVolume(*right), 1.0);
     testing::internal::CaptureStderr();
     s->checkCollapsed();
     EXPECT_EQ(testing::internal::GetCapturedStderr(),

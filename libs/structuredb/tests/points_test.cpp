@@ -77,7 +77,7 @@ TEST_F(Points, SortingRenumbersEveryReference)
     s->appendEdge(0, 4, 0); // (3,0)-(0,0)
     s->appendEdge(1, 2, 0); // (1,0)-(2,0)
     s->triangleList.append(new KDBTriangle(0, 1, 4, 0, s.get()));
-    s->items.append(new KDBTetrahedron(0, 1, 2, 4, 0, s.get()));
+    s->items.append(KDBTetrahedron(0, 1, 2, 4, 0));
     s->sortPoints(false);
     ASSERT_EQ(s->pointCount(), 4);
     for (int i = 0; i < 4; ++i) {

@@ -1,6 +1,7 @@
 // The element pool: blocks carved from chunks, chunks given back when their
 // last block goes, from any thread.
 #include <kdb_pool.h>
+#include <kdb_valuearrays.h>
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,34 @@ TEST(KDBPool, BlocksAreDistinctAlignedAndChunksGoBack)
     KDBPool::release(large, KDBPool::maxBlock + 1);
 }
 
+// A structure read after one freed takes the pages of the chunk it was
+// carved from again instead of carving on: the chunk starts over once every
+// block carved from it is back, and not before.
+TEST(KDBPool, TheCarvingChunkStartsOverOnceEveryBlockIsBack)
+{
+    constexpr std::size_t size = 200; // a size no other test carves
+    std::vector<void*> blocks(1000);
+    for (void*& p : blocks) {
+        p = KDBPool::allocate(size);
+        std::memset(p, 3, size);
+    }
+    const std::size_t mapped = KDBPool::mappedBytes();
+    for (std::size_t k = 1; k < blocks.size(); ++k)
+        KDBPool::release(blocks[k], size);
+    // One block still out: carving goes on behind the others.
+    void* next = KDBPool::allocate(size);
+    EXPECT_NE(next, blocks[1]);
+    KDBPool::release(next, size);
+    KDBPool::release(blocks[0], size);
+    void* again = KDBPool::allocate(size);
+    EXPECT_EQ(again, blocks[0]);
+    void* second = KDBPool::allocate(size);
+    EXPECT_EQ(second, blocks[1]);
+    EXPECT_EQ(KDBPool::mappedBytes(), mapped);
+    KDBPool::release(again, size);
+    KDBPool::release(second, size);
+}
+
 TEST(KDBPool, BlocksReleasedByAnotherThread)
 {
     const std::size_t before = KDBPool::mappedBytes();
@@ -57,6 +86,38 @@ TEST(KDBPool, BlocksReleasedByAnotherThread)
     releaser.join();
     // The maker ended: its chunks are all given back.
     EXPECT_EQ(KDBPool::mappedBytes(), before);
+}
+
+// Value arrays are released by their address alone: small ones come from
+// the pool, large ones from the heap, and each goes back where it came from.
+TEST(KDBValueArrays, EverySizeGoesBackWhereItCameFrom)
+{
+    EXPECT_EQ(KDBValueArrays::allocate(0), nullptr);
+    EXPECT_EQ(KDBValueArrays::allocateZeroed(-3), nullptr);
+    KDBValueArrays::release(nullptr);
+    const int32_t largestPooled = int32_t(KDBPool::maxBlock / sizeof(double));
+    std::vector<std::pair<double*, int32_t>> arrays;
+    std::set<double*> seen;
+    for (int round = 0; round < 2000; ++round)
+        for (int32_t n : {1, 2, 3, largestPooled, largestPooled + 1, 100}) {
+            double* values = KDBValueArrays::allocateZeroed(n);
+            ASSERT_NE(values, nullptr);
+            ASSERT_TRUE(seen.insert(values).second);
+            for (int32_t k = 0; k < n; ++k) {
+                ASSERT_EQ(values[k], 0.0);
+                values[k] = double(round + k);
+            }
+            arrays.emplace_back(values, n);
+        }
+    for (const auto& a : arrays)
+        for (int32_t k = 0; k < a.second; ++k)
+            ASSERT_EQ(a.first[k], a.first[0] + double(k));
+    // Released in another order than made.
+    for (std::size_t k = arrays.size(); k > 0; --k)
+        KDBValueArrays::release(arrays[k - 1].first);
+    double* again = KDBValueArrays::allocate(2);
+    again[1] = 1.0;
+    KDBValueArrays::release(again);
 }
 
 } // namespace

@@ -104,7 +104,7 @@ TEST(FinFetStructure, ElementsArePositiveAndNeighboursAgree)
     int32_t outside = 0;
     for (int32_t t = 0; t < s.tetrahedronCount(); ++t) {
         const KDBTetrahedron* e = s.items[t];
-        ASSERT_GT(e->volume(), 0.0) << "element " << t;
+        ASSERT_GT(s.tetrahedronVolume(*e), 0.0) << "element " << t;
         for (int f = 0; f < 4; ++f) {
             const int32_t n = e->neighbours[f];
             if (n < 0) {

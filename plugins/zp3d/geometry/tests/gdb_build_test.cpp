@@ -615,7 +615,12 @@ TEST_F(Build, UnknownNeighboursAreLinkedBySharedFaces)
     // mutual and across the same three nodes.
     auto shuffled = Fixtures::tetcube(10, false);
     std::mt19937 random(7);
-    std::shuffle(shuffled->items.data(), shuffled->items.data() + shuffled->tetrahedronCount(), random);
+    std::vector<KDBTetrahedron> order;
+    for (int32_t i = 0; i < shuffled->tetrahedronCount(); ++i)
+        order.push_back(*shuffled->items[i]);
+    std::shuffle(order.begin(), order.end(), random);
+    for (int32_t i = 0; i < shuffled->tetrahedronCount(); ++i)
+        *shuffled->items[i] = order[size_t(i)];
     auto c0 = build(*shuffled);
     int mutual = 0;
     for (const GDBElement* e : c0->elements)
