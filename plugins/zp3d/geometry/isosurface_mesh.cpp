@@ -280,32 +280,25 @@ private:
 };
 
 // Runs body(steps, true) on the calling thread and body(steps, false) on up
-// to helpers more threads, and returns when the calling thread's run is done. Nobody waits for a
-// helper: on a busy machine one may start long after the work is done, and
-// then it only finds every step complete. So body may reach the caller's data
-// only inside chunks (a helper's copy of body and the steps it shares keep
-// everything else alive). One helper starts the others, so that the caller
-// starts its own run at once.
+// to helpers more threads, and returns when every run is done. A helper the
+// system starts late finds the steps complete and ends at once; none outlives
+// the call, so nothing runs while the program ends (a leak check or the exit
+// would meet a thread half made).
 template <class Body>
 void runWithHelpers(unsigned helpers, const std::shared_ptr<ChunkSteps>& steps, const Body& body)
 {
-    if (helpers > 0) {
+    std::vector<std::thread> threads;
+    threads.reserve(helpers);
+    for (unsigned i = 0; i < helpers; ++i) {
         try {
-            std::thread([helpers, steps, body] {
-                for (unsigned i = 1; i < helpers; ++i) {
-                    try {
-                        std::thread([steps, body] { body(*steps, false); }).detach();
-                    } catch (const std::system_error&) {
-                        break; // no more threads: the others do the work
-                    }
-                }
-                body(*steps, false);
-            }).detach();
+            threads.emplace_back([&steps, &body] { body(*steps, false); });
         } catch (const std::system_error&) {
-            // no thread: the caller does all the work
+            break; // no more threads: the others do the work
         }
     }
     body(*steps, true);
+    for (std::thread& thread : threads)
+        thread.join();
 }
 
 // The read-only state of one extraction and the per-element work.
