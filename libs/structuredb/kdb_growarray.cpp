@@ -13,26 +13,6 @@
 
 namespace {
 
-// The lists of a large structure hold millions of elements: their storage
-// may be backed by large pages, which the system then provides in a few
-// steps instead of one fault per small page.
-constexpr size_t kLargeArray = size_t(4) << 20;
-
-void adviseLargePages(void* p, size_t bytes)
-{
-#ifdef MADV_HUGEPAGE
-    if (bytes < kLargeArray)
-        return;
-    const uintptr_t start = (reinterpret_cast<uintptr_t>(p) + KDBPool::chunkBytes - 1) & ~(KDBPool::chunkBytes - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(KDBPool::chunkBytes - 1);
-    if (end > start)
-        madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-#else
-    (void)p;
-    (void)bytes;
-#endif
-}
-
 // Storage this small (a point's list of its few nodes) comes from the
 // element pool: a large structure has one such list per point.
 constexpr size_t kSmallArray = 64;
@@ -70,7 +50,7 @@ void* allocateElements(int64_t n, int32_t elementSize, void* old, size_t oldByte
     void* p = std::realloc(old, bytes);
     if (!p)
         DW_outOfMemory("KDBGrowArray");
-    adviseLargePages(p, bytes);
+    KDBPool::adviseLargePages(p, bytes);
     return p;
 }
 

@@ -194,6 +194,21 @@ void KDBPool::release(void* block, std::size_t size) noexcept
     drop(chunk, 1);
 }
 
+void KDBPool::adviseLargePages(void* p, std::size_t bytes) noexcept
+{
+#ifdef MADV_HUGEPAGE
+    if (!p || bytes < largeStorage)
+        return;
+    const uintptr_t start = (reinterpret_cast<uintptr_t>(p) + chunkBytes - 1) & ~(chunkBytes - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(chunkBytes - 1);
+    if (end > start)
+        madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+#else
+    (void)p;
+    (void)bytes;
+#endif
+}
+
 std::size_t KDBPool::mappedBytes()
 {
     return std::size_t(gMappedChunks.load(std::memory_order_relaxed)) * chunkBytes +

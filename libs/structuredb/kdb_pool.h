@@ -22,6 +22,12 @@ void* allocate(std::size_t size);
 // Releases a block of that size (the size given to allocate).
 void release(void* block, std::size_t size) noexcept;
 
+// Advises the whole large pages inside [p, p + bytes) for large pages, when
+// bytes is at least largeStorage: the system then provides a big list's
+// memory in a few steps instead of one fault per small page.
+constexpr std::size_t largeStorage = std::size_t(4) << 20;
+void adviseLargePages(void* p, std::size_t bytes) noexcept;
+
 // Bytes of the chunks and spans mapped now (all threads).
 std::size_t mappedBytes();
 
