@@ -9,6 +9,7 @@
 #include <plugin3d.h>
 #include <scene_neighbours.h>
 #include <scene_overlays.h>
+#include <view_test_support.h>
 
 #include <shaderlibrary.h>
 
@@ -29,6 +30,7 @@ TEST_F(SetFile3DTest, AnOffscreenViewWithItsOwnContextDrawsWhatItLoaded)
     EXPECT_TRUE(overlays.axes && overlays.legend && overlays.title && overlays.markers && overlays.rulers);
 
     ASSERT_TRUE(manager.createContext("offscreen_view_test"));
+    pinGLDriver();
     ASSERT_NE(Zp5d::ShaderLibrary::build(&manager), nullptr);
     View* v = makeView();
     const QImage image = v->renderImage(160, 120);
