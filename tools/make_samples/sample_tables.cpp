@@ -233,8 +233,11 @@ bool writeStatistics(const std::string& path, std::string* error)
         std::string line;
         for (size_t k = 0; k < column.size(); ++k) {
             line += number(column[k]);
-            // Continuation lines keep the file readable in an editor.
-            line += (k + 1) % 10 == 0 && k + 1 < column.size() ? " \\\n" : (k + 1 < column.size() ? " " : "");
+            // Continuation lines keep the file readable in an editor. The
+            // reader joins them with a blank of its own and reads a second
+            // blank as one more value (0), so the backslash follows the
+            // value directly.
+            line += (k + 1) % 10 == 0 && k + 1 < column.size() ? "\\\n" : (k + 1 < column.size() ? " " : "");
         }
         out += line + "\n";
     }

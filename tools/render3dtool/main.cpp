@@ -41,7 +41,7 @@
 #include <slice.h>
 #include <view3d.h>
 
-#include <abstractviewmanager.h>
+#include <offscreen_view.h>
 #include <shaderlibrary.h>
 
 #include <kdb_structure.h>
@@ -394,39 +394,6 @@ int commandSlice(const QString& path, const QStringList& args)
     return 0;
 }
 
-// The view manager of one off-screen view: its context, nothing else.
-class ToolViewManager : public Zp5d::CAbstractViewManager {
-public:
-    bool create()
-    {
-        QSurfaceFormat format;
-        format.setDepthBufferSize(24);
-        surface.setFormat(format);
-        surface.create();
-        context.setFormat(format);
-        if (!context.create() || !context.makeCurrent(&surface)) {
-            std::fprintf(stderr, "render3dtool: no OpenGL context (run under an X server)\n");
-            return false;
-        }
-        return initializeOpenGLFunctions();
-    }
-    void addView(Zp5d::CView*) override {}
-    void removeView(Zp5d::CView*) override {}
-    void views(std::vector<Zp5d::CView*>&, int) override {}
-    void selectedViews(std::vector<Zp5d::CView*>&, int) override {}
-    void setCurrentViewChangedCallback(std::function<void()>) override {}
-    QDialog* createFileInfoDialog(const std::vector<QWidget*>&, int) override { return nullptr; }
-    bool openStructure(KDBStructure*, const Zp5d::CommandLineRequest*) override { return false; }
-    void suppressSelectionOnRelease(bool) override {}
-    void makeGLContextCurrent() override { context.makeCurrent(&surface); }
-    void updateView(Zp5d::CView*) override {}
-    QWidget* widget() override { return nullptr; }
-    QListWidget* thumbnailList() override { return nullptr; }
-
-    QOffscreenSurface surface;
-    QOpenGLContext context;
-};
-
 bool pixelOption(const QStringList& args, const char* option, QPoint& pixel)
 {
     const QString* text = optionValue(args, option);
@@ -465,8 +432,8 @@ int commandRender(const QString& path, const QStringList& args)
         if (w <= 0 || h <= 0)
             return usage();
     }
-    ToolViewManager manager;
-    if (!manager.create() || !Zp5d::ShaderLibrary::build(&manager))
+    Fixtures::OffscreenViewManager manager;
+    if (!manager.createContext("render3dtool") || !Zp5d::ShaderLibrary::build(&manager))
         return 1;
     const QByteArray name = QFile::encodeName(path);
     KDBStructure structure;

@@ -56,32 +56,6 @@ int usage()
     return 2;
 }
 
-// The view manager of one off-screen view; a GL context only for --render.
-class DumpViewManager : public Fixtures::OffscreenViewManager {
-public:
-    bool createContext()
-    {
-        QSurfaceFormat format;
-        format.setDepthBufferSize(24);
-        surface.setFormat(format);
-        surface.create();
-        context.setFormat(format);
-        if (!context.create() || !context.makeCurrent(&surface)) {
-            std::fprintf(stderr, "zp3d_browser_dump: no OpenGL context (run under an X server)\n");
-            return false;
-        }
-        return initializeOpenGLFunctions();
-    }
-    void makeGLContextCurrent() override
-    {
-        if (context.isValid())
-            context.makeCurrent(&surface);
-    }
-
-    QOffscreenSurface surface;
-    QOpenGLContext context;
-};
-
 QTreeWidget* tree()
 {
     return Zp5d::CObjectBrowserDock::instance()->objectTree();
@@ -222,8 +196,9 @@ int main(int argc, char** argv)
     Zp5d::Settings::createAll();
     QMainWindow window;
     Zp5d::CObjectBrowserDock::create(&window);
-    DumpViewManager manager;
-    if (!render.isEmpty() && (!manager.createContext() || !Zp5d::ShaderLibrary::build(&manager)))
+    // A GL context only for --render.
+    Fixtures::OffscreenViewManager manager;
+    if (!render.isEmpty() && (!manager.createContext("zp3d_browser_dump") || !Zp5d::ShaderLibrary::build(&manager)))
         return 1;
     // The plug-in's own installation, as the program does it, plus the browser.
     std::unique_ptr<CZP3DPlugin> plugin(makePlugin3D(nullptr, nullptr));

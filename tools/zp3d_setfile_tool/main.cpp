@@ -13,6 +13,7 @@
 #include <journal.h>
 #include <kdb_structure.h>
 #include <offscreen_view.h>
+#include <plugin3d.h>
 #include <reporter.h>
 #include <settings.h>
 
@@ -56,7 +57,7 @@ int main(int argc, char** argv)
 
     Zp5d::Settings::createAll();
     // The objects the program's 3D plug-in installs at start-up.
-    Fixtures::installSceneObjects();
+    installSceneObjects();
     installSetFiles3D();
     int failures = 0;
     // Reported errors go to standard error, never to a box.

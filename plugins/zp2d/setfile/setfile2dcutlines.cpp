@@ -65,9 +65,10 @@ CutlineDlg* cutlineTool()
     return tools ? dynamic_cast<CutlineDlg*>(tools->dialog(ToolCutline)) : nullptr;
 }
 
-// Cuts the view's mesh plot along one segment through the cutline tool; the
-// cross-section that the cut added to the mesh plot's records, or none when
-// the tool made none (no view attached, not a selected mesh view, no
+// Cuts the view's mesh plot along one segment through the cutline tool,
+// whether the tool's window is open or not (a saved cutline is part of the
+// file, not of the tool's state); the cross-section that the cut added to
+// the mesh plot's records, or none when the tool made none (not a mesh, no
 // quantities, the records full).
 Plot* cutAgain(View& view, QPointF from, QPointF to)
 {
@@ -76,7 +77,7 @@ Plot* cutAgain(View& view, QPointF from, QPointF to)
     if (!mesh || !tool)
         return nullptr;
     const int before = storedCutlineCount(*mesh);
-    tool->makeSingleCut(from, to, true);
+    tool->cutForSetFile(&view, from, to);
     const int after = storedCutlineCount(*mesh);
     return after > before ? mesh->display.mesh.cutlines[size_t(after - 1)].plot : nullptr;
 }

@@ -90,21 +90,25 @@ void CZP3DPlugin::currentViewChanged()
     }
 }
 
+void installSceneObjects()
+{
+    NeighbourFactories objects = neighbourFactories();
+    objects.rayContainer = &makeRayContainer;
+    setNeighbourFactories(objects);
+    installIsosurfaceObjects();
+    installVectorSetObjects();
+    installCutplaneTool();
+    installOverlayObjects();
+    installLegendObjects();
+}
+
 void installPluginServices()
 {
     installSliceOperations();
     ViewNeighbours neighbours = viewNeighbours();
     neighbours.probeAtPick = &ProbeAtPick;
     setViewNeighbours(neighbours);
-    NeighbourFactories objects = neighbourFactories();
-    objects.rayContainer = &makeRayContainer;
-    setNeighbourFactories(objects);
-    // The derived objects the scene makes on request.
-    installIsosurfaceObjects();
-    installVectorSetObjects();
-    installCutplaneTool();
-    installOverlayObjects();
-    installLegendObjects();
+    installSceneObjects();
 }
 
 CZP3DPlugin* makePlugin3D(Zp5d::MainWin* window, Zp5d::CViewManager* manager)

@@ -65,8 +65,14 @@ private:
     std::function<Zp5d::CView*()> mCurrentView;
 };
 
+// Installs the constructors of the objects a scene makes on request (rays,
+// isosurfaces, vector sets, the cut-plane tool, overlays and legends). The
+// plug-in's start-up calls it through installPluginServices; the tools and
+// tests that make a 3D view without the plug-in call it alone.
+void installSceneObjects();
+
 // Fills the plug-in's process-wide services: the slice operations, the
-// probe's pick, and the constructors of the derived and overlay objects.
+// probe's pick, and the scene's objects (installSceneObjects).
 // makePlugin3D and the plug-in's start-up (Zp3d::install) call it.
 void installPluginServices();
 

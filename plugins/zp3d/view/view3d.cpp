@@ -315,7 +315,9 @@ bool View::isActionChecked(int id)
     const int drawMode = mode ? mode->drawMode() : -1;
     const int colourType = mode ? mode->regionColorType() : -1;
     switch (id) {
-    case Action::ToolsCutPlane: return isToolWindowShown(CutplaneWindow);
+    // Checked while a cut plane is shown, also one a set file placed with
+    // the window closed, so that unchecking is how the user takes it away.
+    case Action::ToolsCutPlane: return isToolWindowShown(CutplaneWindow) || mScene->cutplaneTool();
     case Action::ToolsMarkers: return isToolWindowShown(MarkersWindow);
     case Action::ToolsProbe: return isToolWindowShown(ProbeWindow);
     case Action::ToolsRuler: return isToolWindowShown(RulerWindow);

@@ -299,12 +299,15 @@ void View::showCutPlane(bool checked)
     if (CDisplayMode* mode = mScene->displayMode())
         mode->cutplane().shown = checked;
     ToolWindows* windows = ToolWindows::instance();
-    if (!windows)
-        return;
-    if (checked)
+    if (windows && checked)
         windows->show(CutplaneWindow);
-    else
+    else if (windows)
         windows->close(CutplaneWindow);
+    // A plane a set file placed has no window whose closing takes it away.
+    if (!checked && mScene->cutplaneTool()) {
+        mScene->removeCutplane();
+        repaint();
+    }
 }
 
 void View::toggleObjectBrowser(bool checked)

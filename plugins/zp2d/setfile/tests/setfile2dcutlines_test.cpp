@@ -14,6 +14,9 @@
 
 #include <journal.h>
 
+#include <QLineEdit>
+#include <QSpinBox>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -225,35 +228,63 @@ TEST_F(MeshShiftsAndCutlines, AttributeOrderAndPartialLimits)
     EXPECT_EQ(section->footers[0], QString());
 }
 
-TEST_F(MeshShiftsAndCutlines, WithoutTheToolNothingIsCutButValuesAreStillChecked)
+TEST_F(MeshShiftsAndCutlines, WithTheToolClosedTheCutComesBackAndValuesAreStillChecked)
 {
-    // The tool has no view attached: nothing is cut, nothing applied.
+    // The Cut Line window was never opened: a saved cutline is part of the
+    // file, so it is cut again all the same, and the tool stays closed.
+    CutlineDlg* tool = cutlineTool();
+    ASSERT_FALSE(tool->isVisible());
+    ASSERT_EQ(tool->view(), nullptr);
+    mesh->plot()->display.mesh.contours[0].quantity = doping;
     const size_t viewsBefore = f.views().size();
     struct Case {
         const char* attributes;
         const char* tag;
         const char* attribute;
+        int cuts; // stored cutlines after the element
     };
     const Case cases[] = {
         {"cut_from_x=\"0\" cut_from_y=\"0\" cut_to_x=\"1\" cut_to_y=\"1\" show_mesh=\"maybe\"", "xsection",
-         "show_mesh"},
-        {"cut_from_x=\"a\"", "cutline", "cut_from_x"},
-        {"cut_to_y=\"\"", "cutline", "cut_to_y"},
-        {"show_grid=\"2\"", "annotation", "show_grid"},
-        {"range_yaxis_max=\"top\"", "annotation", "range_yaxis_max"},
-        {"range_xaxis_ticks=\"1.5\"", "annotation", "range_xaxis_ticks"},
-        {"range_yaxis_div=\"\"", "annotation", "range_yaxis_div"},
+         "show_mesh", 1},
+        {"cut_from_x=\"a\"", "cutline", "cut_from_x", 1},
+        {"cut_to_y=\"\"", "cutline", "cut_to_y", 1},
+        {"show_grid=\"2\"", "annotation", "show_grid", 1},
+        {"range_yaxis_max=\"top\"", "annotation", "range_yaxis_max", 1},
+        {"range_xaxis_ticks=\"1.5\"", "annotation", "range_xaxis_ticks", 1},
+        {"range_yaxis_div=\"\"", "annotation", "range_yaxis_div", 1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(read(*mesh, QStringLiteral("<mesh2d><cutline %1 /></mesh2d>").arg(QLatin1String(c.attributes))),
                   syntaxError(c.tag, c.attribute))
             << c.attributes;
+        EXPECT_EQ(storedCutlineCount(*mesh->plot()), c.cuts) << c.attributes;
     }
-    EXPECT_EQ(read(*mesh, "<mesh2d><cutline cut_from_x=\"0\" cut_from_y=\"0\" cut_to_x=\"1\" cut_to_y=\"1\" "
+    EXPECT_EQ(read(*mesh, "<mesh2d><cutline cut_from_x=\"0.5\" cut_from_y=\"0\" cut_to_x=\"0.5\" cut_to_y=\"1\" "
                           "title_main=\"T\" xsec_impurity=\"Potential\" /></mesh2d>"),
               QString());
-    EXPECT_EQ(f.views().size(), viewsBefore);
-    EXPECT_EQ(storedCutlineCount(*mesh->plot()), 0);
+    EXPECT_EQ(f.views().size(), viewsBefore + 2);
+    ASSERT_EQ(storedCutlineCount(*mesh->plot()), 2);
+    const Cutline& record = mesh->plot()->display.mesh.cutlines[1];
+    Plot* section = record.plot;
+    ASSERT_TRUE(section && section->view);
+    EXPECT_EQ(section->view, f.views().back());
+    EXPECT_EQ(section->title, QStringLiteral("T"));
+    ASSERT_EQ(section->quantityCount(), 2);
+    EXPECT_EQ(section->quantityId(0), doping);
+    EXPECT_EQ(section->quantityId(1), potential);
+    EXPECT_EQ(section->display.xsection.cutKind, Vertical);
+    EXPECT_FALSE(tool->isVisible());
+    EXPECT_EQ(tool->view(), nullptr);
+
+    // Opened later on the mesh view, the tool works on the file's cutlines:
+    // shifting cutline 2 moves the one the file made.
+    f.attachCutlineTool(*mesh);
+    ASSERT_EQ(tool->view(), mesh);
+    tool->mpCutNum->setValue(2);
+    tool->extension->mpDeltaX->setText(QStringLiteral("0.25"));
+    tool->shiftStep(3);
+    EXPECT_DOUBLE_EQ(cutlineStarts(mesh->plot()->display.mesh.cutlines[1])[0].x(), 0.75);
+    EXPECT_DOUBLE_EQ(cutlineStarts(mesh->plot()->display.mesh.cutlines[0])[0].x(), 0.0);
 }
 
 TEST_F(MeshShiftsAndCutlines, CutsStayWhenALaterElementFails)

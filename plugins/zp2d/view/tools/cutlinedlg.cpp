@@ -542,7 +542,18 @@ void CutlineDlg::cutFromCommand(CView* commandView, QPointF start, QPointF end)
         return;
     m_view = commandView;
     m_plot = commandView->plot();
-    Plot* mesh = m_plot;
+    cutMeshView(commandView, start, end);
+}
+
+void CutlineDlg::cutForSetFile(CView* view, QPointF start, QPointF end)
+{
+    if (view)
+        cutMeshView(view, start, end);
+}
+
+void CutlineDlg::cutMeshView(CView* view, QPointF start, QPointF end)
+{
+    Plot* mesh = view->plot();
     if (!mesh || mesh->type != PlotTypeMesh)
         return;
     if (plotQuantityCount(*mesh) == 0) {
@@ -552,10 +563,12 @@ void CutlineDlg::cutFromCommand(CView* commandView, QPointF start, QPointF end)
     Plot* child = makeCutPlot(*mesh, {start}, {end}, KeyboardEntry);
     if (child) {
         storeCutline(*mesh, {start}, {end}, child);
-        openInNewView(commandView, child);
+        openInNewView(view, child);
+        if (mesh->view)
+            mesh->view->refresh();
     }
     if (selectViewHook())
-        selectViewHook()(commandView);
+        selectViewHook()(view);
 }
 
 // ---- interface cutlines

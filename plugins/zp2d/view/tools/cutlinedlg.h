@@ -77,6 +77,10 @@ public:
     void makeSingleCut(QPointF start, QPointF end, bool keyboard);
     // A legacy set file's cutline statement, in the view the command runs for.
     void cutFromCommand(CView* commandView, QPointF start, QPointF end);
+    // An XML set file's cutline: cuts the mesh plot of the view the file is
+    // read into, open or closed as the tool is, and leaves the tool's own
+    // view alone.
+    void cutForSetFile(CView* view, QPointF start, QPointF end);
     // Return in the zig-zag kind.
     void cutZigZag();
     // T and Return in the interface kind.
@@ -138,6 +142,9 @@ private:
     void showCoordinates(QPointF a, QPointF b);
     void addZigZagPoint(QMouseEvent* event);
     void pickInterfacePoint(QMouseEvent* event);
+    // One straight cut of the view's mesh plot, opened in a new view that
+    // leaves the view current.
+    void cutMeshView(CView* view, QPointF start, QPointF end);
     // A new view in the manager of `near`, showing the plot; added and recording.
     void openInNewView(CView* near, Plot* plot);
     std::vector<Plot*>* plotList() const;

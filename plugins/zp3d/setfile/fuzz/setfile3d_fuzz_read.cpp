@@ -4,6 +4,7 @@
 
 #include <cube_str.h>
 #include <offscreen_view.h>
+#include <plugin3d.h>
 #include <scene.h>
 #include <view3d.h>
 
@@ -33,7 +34,7 @@ void setUpOnce()
         new QApplication(argc, argv);
     }
     Zp5d::Settings::createAll();
-    Zp3d::Fixtures::installSceneObjects();
+    Zp3d::installSceneObjects();
 }
 
 } // namespace

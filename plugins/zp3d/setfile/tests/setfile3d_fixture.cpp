@@ -1,6 +1,7 @@
 #include "setfile3d_fixture.h"
 
 #include <cube_str.h>
+#include <plugin3d.h>
 #include <scene_neighbours.h>
 #include <scene_overlays.h>
 
@@ -18,7 +19,7 @@ void SetFile3DTest::SetUp()
     Zp5d::Settings::createAll();
     Zp5d::Settings::resetAll();
     ASSERT_TRUE(dir.isValid());
-    Fixtures::installSceneObjects();
+    installSceneObjects();
     installSetFiles3D();
     structure = Fixtures::setFileCube();
 }

@@ -15,6 +15,7 @@
 #include <scene_neighbours.h>
 #include <scene_services.h>
 #include <slice.h>
+#include <view_actions.h>
 
 #include <errors.h>
 #include <journal.h>
@@ -312,6 +313,40 @@ TEST_F(SetFile3DTest, ShownCutPlaneIsPlacedWithTheLoadAndUndoneWithIt)
         EXPECT_DOUBLE_EQ(tool->settings().position, c.elevation);
         scene(v).journal()->undo();
         EXPECT_EQ(scene(v).cutplaneTool(), nullptr);
+    }
+}
+
+// Tools > Cut Plane tells what the view shows: a plane the file placed,
+// with the Cut Plane window never opened, checks it, and unchecking takes
+// the plane away; a plane hidden in the file leaves it unchecked.
+TEST_F(SetFile3DTest, TheCutPlaneActionFollowsTheFilesPlane)
+{
+    struct SliceInstall {
+        SliceOperations before = sliceOperations();
+        SliceInstall() { installSliceOperations(); }
+        ~SliceInstall() { setSliceOperations(before); }
+    } slices;
+    for (const bool hidden : {false, true}) {
+        SCOPED_TRACE(hidden ? "hidden" : "shown");
+        View* v = makeView();
+        EXPECT_FALSE(v->isActionChecked(Action::ToolsCutPlane));
+        const QString file = path("cut.setx");
+        ASSERT_TRUE(writeText(file, document(QStringLiteral("<structure><cutplanes><cutplane hidden=\"%1\">"
+                                                            "<xy_plane position=\"0.5\"/></cutplane></cutplanes>"
+                                                            "</structure>")
+                                                 .arg(hidden ? "true" : "false"))));
+        ASSERT_FALSE(v->loadSetFile(file).isError());
+        EXPECT_EQ(v->isActionChecked(Action::ToolsCutPlane), !hidden);
+        if (hidden)
+            continue;
+        ASSERT_NE(scene(v).cutplaneTool(), nullptr);
+        v->triggerAction(Action::ToolsCutPlane, false);
+        EXPECT_EQ(scene(v).cutplaneTool(), nullptr);
+        EXPECT_EQ(scene(v).slice(), nullptr);
+        EXPECT_FALSE(scene(v).displayMode()->cutplane().shown);
+        EXPECT_FALSE(v->isActionChecked(Action::ToolsCutPlane));
+        // Switching the plane off is no step of its own: the load is still the last one.
+        EXPECT_EQ(scene(v).journal()->undoLabel(), QStringLiteral("Load Set File"));
     }
 }
 
