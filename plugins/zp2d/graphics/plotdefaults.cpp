@@ -62,20 +62,6 @@ int contourSteps(int scheme)
     return Zp5d::Settings::C1D2DPlot::instance().contNumColors().value();
 }
 
-// The column a new statistics plot shows: the first one that has values.
-// One column, because the columns of a statistics file rarely share a
-// range (a length beside a current) and a stacked histogram over the union
-// of their ranges squeezes every column into a bar or two; an empty
-// selection draws no chart at all. The display dialog adds the others.
-const KTFStatColumn* firstValueColumn(const KTFStructure* data)
-{
-    for (const KTFStatColumn& column : data->statColumns) {
-        if (column.cellCount > 0 && !column.name.isEmpty())
-            return &column;
-    }
-    return nullptr;
-}
-
 void noDefault(const char* text, int value)
 {
     std::fprintf(stderr, "%s%d\n", text, value);
@@ -191,10 +177,6 @@ void Plot::setDefaultDisplay()
     case PlotTypeStats:
         set.stats.chart = 0;
         set.stats.columnCount = 0;
-        if (const KTFStatColumn* first = firstValueColumn(data)) {
-            set.stats.columns[0] = first->name;
-            set.stats.columnCount = 1;
-        }
         set.stats.yColumnCount = 0;
         set.stats.binCount = 0;
         set.stats.sortBins = 1;

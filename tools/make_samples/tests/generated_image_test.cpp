@@ -1,12 +1,10 @@
-// Batch images of the generated samples, read back by pixels: a set file
-// that did not reach the view, a contour without its bands, a doping whose
-// junction moved or a chart with nothing selected would still write an
-// image. Along a row just under the MOSFET's surface the n-type source, the
-// p-type channel and the n-type drain follow each other, and the channel's
-// share of the silicon's width is the one the doping formulas give (the x
-// mapping is linear, so shares of a row need no world-to-pixel mapping). The
-// wafer statistics open on one hump of gate lengths: values the reader
-// misread (a continued line read as an extra 0) make a bar far from it.
+// A batch image of the generated MOSFET with its set file, read back by
+// pixels: a set file that did not reach the view, a contour without its
+// bands or a doping whose junction moved would still write an image. Along
+// a row just under the surface the n-type source, the p-type channel and the
+// n-type drain follow each other, and the channel's share of the silicon's
+// width is the one the doping formulas give (the x mapping is linear, so
+// shares of a row need no world-to-pixel mapping).
 #include <mosfet_model.h>
 
 #include <QImage>
@@ -55,21 +53,21 @@ std::vector<BandRun> runsOf(const QImage& image, int y)
     return runs;
 }
 
-// The batch image the program writes for the files (and options) given.
-void batchImage(const QStringList& files, QImage* picture)
+TEST(GeneratedImage, TheMosfetShowsItsBandsAndJunctionsWhereTheDopingPutsThem)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString image = dir.filePath(QStringLiteral("batch.png"));
+    const QString image = dir.filePath(QStringLiteral("mosfet.png"));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
     QProcess process;
     process.setProcessEnvironment(env);
-    process.start(QStringLiteral(ZP_PROGRAM), QStringList{QStringLiteral("-nosplash"), QStringLiteral("-nokipc"),
-                                                          QStringLiteral("-geom"), QStringLiteral("1200x900"),
-                                                          QStringLiteral("-png"), image} +
-                                                  files);
+    process.start(QStringLiteral(ZP_PROGRAM),
+                  {QStringLiteral("-nosplash"), QStringLiteral("-nokipc"), QStringLiteral("-geom"),
+                   QStringLiteral("1200x900"), QStringLiteral("-png"), image,
+                   QStringLiteral(ZP_GENERATED_SAMPLES "/mosfet2d.str"), QStringLiteral("-set"),
+                   QStringLiteral(ZP_GENERATED_SAMPLES "/mosfet2d.setx")});
     ASSERT_TRUE(process.waitForStarted(kRunLimitMs));
     if (!process.waitForFinished(kRunLimitMs)) {
         process.kill();
@@ -77,16 +75,8 @@ void batchImage(const QStringList& files, QImage* picture)
         FAIL() << "zephrane5d did not end";
     }
     ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-    *picture = QImage(image);
-    ASSERT_FALSE(picture->isNull());
-}
-
-TEST(GeneratedImage, TheMosfetShowsItsBandsAndJunctionsWhereTheDopingPutsThem)
-{
-    QImage picture;
-    ASSERT_NO_FATAL_FAILURE(batchImage({QStringLiteral(ZP_GENERATED_SAMPLES "/mosfet2d.str"), QStringLiteral("-set"),
-                                        QStringLiteral(ZP_GENERATED_SAMPLES "/mosfet2d.setx")},
-                                       &picture));
+    QImage picture(image);
+    ASSERT_FALSE(picture.isNull());
 
     // The first row, from the top, that crosses n, p and n bands: the row
     // just below the gate oxide.
@@ -114,39 +104,6 @@ TEST(GeneratedImage, TheMosfetShowsItsBandsAndJunctionsWhereTheDopingPutsThem)
         EXPECT_NEAR(share, channelShare, 4.0 / width + 0.02) << "row " << y;
     }
     EXPECT_TRUE(found) << "no row crosses source, channel and drain bands";
-}
-
-// The histogram's bars are filled with the first sequence colour, a pure red.
-bool isBar(QRgb c)
-{
-    return qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60;
-}
-
-TEST(GeneratedImage, TheWaferStatisticsOpenOnOneHumpOfGateLengths)
-{
-    QImage picture;
-    ASSERT_NO_FATAL_FAILURE(batchImage({QStringLiteral(ZP_GENERATED_SAMPLES "/mosfet_wafers.sta")}, &picture));
-    // The lowest row with bar colour lies just above the plot's bottom edge:
-    // every bar with a count crosses it.
-    int row = -1;
-    for (int y = picture.height() - 1; y >= 0 && row < 0; --y)
-        for (int x = 0; x < picture.width() && row < 0; ++x)
-            row = isBar(picture.pixel(x, y)) ? y : -1;
-    ASSERT_GE(row, 0) << "no bar drawn: the chart shows nothing";
-    row -= 2;
-    int first = -1, last = -1, bar = 0;
-    for (int x = 0; x < picture.width(); ++x) {
-        if (!isBar(picture.pixel(x, row)))
-            continue;
-        first = first < 0 ? x : first;
-        last = x;
-        ++bar;
-    }
-    // Between the outermost bars only the one-pixel outlines between
-    // neighbouring bars are not bar colour: no gap of empty bins.
-    const int span = last - first + 1;
-    EXPECT_GT(span, picture.width() / 4) << "row " << row;
-    EXPECT_GE(bar, span - span / 20) << "bars from " << first << " to " << last << " with gaps, row " << row;
 }
 
 } // namespace

@@ -6,6 +6,9 @@
 #include <sample_tables.h>
 
 #include <kdb_structure.h>
+#include <ktffile.h>
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -212,6 +215,28 @@ TEST(GeneratedIv, CurrentsRiseWithBothBiases)
     EXPECT_NEAR(drainCurrent(1.5, 1.5), 520e-6, 1e-9);
     // Saturation: the last tenth of the drain sweep adds little.
     EXPECT_LT(drainCurrent(1.5, 1.5) / drainCurrent(1.5, 1.35), 1.02);
+}
+
+// The statistics reader joins a continued line with a blank of its own, so a
+// blank before the backslash reads as one more value (0) and pushes the
+// column's last values out.
+TEST(GeneratedStatistics, EveryColumnReadsAllItsValues)
+{
+    QFile file(QStringLiteral(ZP_GENERATED_SAMPLES "/mosfet_wafers.sta"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const int slot = ktf_newslot();
+    KTFStructure* s = ktf_slot(slot);
+    ASSERT_EQ(ktfstat_load(s, &file), 0);
+    ASSERT_EQ(s->statColumns.size(), 5u);
+    for (const KTFStatColumn& column : s->statColumns) {
+        EXPECT_EQ(column.cellCount, 400) << column.name.toStdString();
+        // Every input and output of the wafers is a positive quantity.
+        const auto zero = std::find_if(column.cells.begin(), column.cells.end(),
+                                       [](const KTFStatCell& c) { return c.value <= 0.0; });
+        EXPECT_TRUE(zero == column.cells.end())
+            << column.name.toStdString() << " value " << (zero - column.cells.begin());
+    }
+    ktf_freeslot(slot);
 }
 
 } // namespace

@@ -629,59 +629,6 @@ TEST_F(DisplayTest, ResponseSurfaceAndTableDefaults)
     EXPECT_FALSE(hrx.display.hrx.filter) << "0xffffff resets the other table groups";
 }
 
-TEST_F(DisplayTest, StatisticsDefaultShowsTheFirstColumnWithValues)
-{
-    // A text column and a column without values come first: neither can be
-    // counted into bins, so the histogram starts from the first that can.
-    struct Column {
-        const char* name;
-        int flags;
-        std::vector<double> values;
-    };
-    struct Case {
-        std::vector<Column> columns;
-        QString expected; // empty: nothing to show
-    } cases[] = {
-        {{{"Lot", 1, {}}, {"Empty", 4, {}}, {"Vt", 4, {0.41, 0.43, 0.45}}, {"Idsat", 4, {1e-3}}}, "Vt"},
-        {{{"Gate Length", 4, {0.25, 0.26}}, {"Vt", 4, {0.4}}}, "Gate Length"},
-        {{{"Lot", 1, {}}}, QString()},
-        {{}, QString()},
-    };
-    for (const Case& k : cases) {
-        SlotBuilder b;
-        for (const Column& c : k.columns) {
-            KTFStatColumn column;
-            column.name = QString::fromLatin1(c.name);
-            column.number2 = c.flags;
-            for (double v : c.values)
-                column.cells.push_back(KTFStatCell{0, 0, v});
-            column.cellCount = int(column.cells.size());
-            b.data()->statColumns.push_back(column);
-        }
-        Plot plot;
-        plot.setType(PlotTypeStats);
-        plot.addLevel(b.slot(), QString());
-        plot.flags[1] = 0;
-        plot.setDefaultDisplay();
-        const StatsDisplay& d = plot.display.stats;
-        EXPECT_EQ(d.chart, 0) << k.expected.toStdString();
-        EXPECT_EQ(plot.flags[1] & 0x4, 0x4) << "filled bars";
-        if (k.expected.isEmpty()) {
-            EXPECT_EQ(d.columnCount, 0);
-            continue;
-        }
-        ASSERT_EQ(d.columnCount, 1) << k.expected.toStdString();
-        EXPECT_EQ(d.columns[0], k.expected);
-        // The chart has something to draw: the column's values fill bins.
-        plot.transformStats();
-        int counted = 0;
-        for (const StatBin& bin : plot.levels[0].values)
-            for (int n : bin.counts)
-                counted += n;
-        EXPECT_GT(counted, 0) << k.expected.toStdString();
-    }
-}
-
 TEST_F(DisplayTest, DefaultWithoutLevelsOnlyWritesADiagnostic)
 {
     Plot plot;
