@@ -38,7 +38,8 @@ namespace Zp5d {
 
 namespace {
 
-// The pause between the start of the event loop and the command-line work.
+// The pause between the start of the event loop and the command-line work
+// of a shown window; a batch run has no window to settle and starts at once.
 constexpr int kDeferredStartupMilliseconds = 10;
 // The window takes this fraction of the desktop when "-geom" gives no size.
 constexpr int kDesktopShareNumerator = 4;
@@ -254,7 +255,7 @@ int runApplication(int& argc, char** argv)
         QCoreApplication::processEvents();
 
         QThread* serverThread = nullptr;
-        QTimer::singleShot(kDeferredStartupMilliseconds, controller->application(),
+        QTimer::singleShot(batchGL ? 0 : kDeferredStartupMilliseconds, controller->application(),
                            [&serverThread, argc, argv] { serverThread = runDeferredStartup(argc, argv); });
         const int result = controller->application()->exec();
 
