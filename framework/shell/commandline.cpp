@@ -1,6 +1,7 @@
 #include "commandline.h"
 
 #include "errors.h"
+#include "fileopening.h"
 #include "reporter.h"
 #include "textbrowserdlg.h"
 
@@ -435,6 +436,16 @@ CommandLineOutcome CommandLineOptions::parseWords(const QStringList& words)
     return CommandLineParser(*this, kept).run();
 }
 
+QString CommandLineOptions::firstFileOfUnattendedRun(const QStringList& words)
+{
+    const std::unique_ptr<CommandLineOptions, void (*)(CommandLineOptions*)> options(
+        new CommandLineOptions, [](CommandLineOptions* o) { delete o; });
+    if (options->parseWords(words).kind != CommandLineOutcome::Valid || options->noExit() || options->glInfo
+        || !(options->hasImageFile() || options->hasCutRequest()) || options->requests.empty())
+        return QString();
+    return options->requests.front()->file;
+}
+
 namespace {
 
 // The line naming the problem (when not already reported), then the usage.
@@ -458,6 +469,9 @@ void CommandLineOptions::parse(int argc, char** argv)
         interactive = false;
     }
     const CommandLineOutcome outcome = parseWords(words);
+    // Every way but the valid one ends the process: not with a read running.
+    if (outcome.kind != CommandLineOutcome::Valid)
+        EarlyStructureRead::discard();
     switch (outcome.kind) {
     case CommandLineOutcome::Valid:
         return;

@@ -111,6 +111,11 @@ public:
     // showing or ending anything. The record holds what was parsed up to an
     // error or help; its interactive flag is settled before the first word.
     CommandLineOutcome parseWords(const QStringList& words);
+    // The first request's file when the words parse to a valid command line
+    // that writes an image or a cut and then ends on its own; empty
+    // otherwise. Parses a record of its own, so it can run before anything
+    // else exists.
+    static QString firstFileOfUnattendedRun(const QStringList& words);
 
     bool showSplash() const { return m_showSplash; }
     bool ipcEnabled() const { return m_ipcEnabled; }

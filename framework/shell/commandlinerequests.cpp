@@ -3,6 +3,7 @@
 #include "appcontroller.h"
 #include "busycursor.h"
 #include "commandline.h"
+#include "fileopening.h"
 
 #include <errors.h>
 #include <imagesave.h>
@@ -152,6 +153,8 @@ void runCommandLineRequests()
             failed = failed || !cutWritten;
         }
     }
+    // A read begun for a first file that no open took ends here.
+    EarlyStructureRead::discard();
     // Errors that parts report without telling the runner (a list file's
     // entries, a plug-in's own checks) fail the run as well.
     inputFailed = inputFailed || reportedErrorCount() != errorsBefore;

@@ -6,6 +6,7 @@
 
 #include "appcontroller.h"
 #include "busycursor.h"
+#include "commandline.h"
 #include "guithread.h"
 
 #include <errors.h>
@@ -17,12 +18,14 @@
 #include <viewmanager.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStatusBar>
 
 #include <algorithm>
 #include <chrono>
+#include <clocale>
 #include <memory>
 
 namespace Zp5d {
@@ -31,6 +34,9 @@ namespace {
 
 // How much of a file the recognition looks at.
 constexpr qint64 kHeaderBytes = 80;
+
+// The read begun at the start of the process and not yet taken or dropped.
+EarlyStructureRead* g_earlyRead = nullptr;
 
 KDBFileReader::ReadFunction& readFunctionSlot()
 {
@@ -87,14 +93,65 @@ void KDBFileReader::setReadFunction(ReadFunction read) { readFunctionSlot() = st
 
 KDBFileReader::KDBFileReader(KDBStructure* structure, const QString& path) : m_structure(structure), m_path(path) {}
 
-void KDBFileReader::run()
+void KDBFileReader::run() { read(m_structure, m_path); }
+
+void KDBFileReader::read(KDBStructure* structure, const QString& path)
 {
-    const QByteArray bytes = QFile::encodeName(m_path);
+    const QByteArray bytes = QFile::encodeName(path);
     if (const ReadFunction& read = readFunctionSlot())
-        read(m_structure, bytes);
+        read(structure, bytes);
     else
-        m_structure->readFile(bytes.constData());
+        structure->readFile(bytes.constData());
 }
+
+EarlyStructureRead::EarlyStructureRead(const QStringList& words)
+{
+    if (g_earlyRead)
+        return;
+    const QString file = CommandLineOptions::firstFileOfUnattendedRun(words);
+    // Only a regular file: the recognition reads the first bytes, which a
+    // pipe would not give a second time.
+    if (file.isEmpty() || !QFileInfo(file).isFile() || !isStructureFile(file))
+        return;
+    // The application sets the C library's locale from the environment as
+    // it starts; set here first, the read sees the same locale throughout.
+    std::setlocale(LC_ALL, "");
+    m_path = QDir::toNativeSeparators(file);
+    m_structure = std::make_unique<KDBStructure>();
+    m_thread = std::thread([structure = m_structure.get(), path = m_path] { KDBFileReader::read(structure, path); });
+    g_earlyRead = this;
+}
+
+EarlyStructureRead::~EarlyStructureRead()
+{
+    if (g_earlyRead == this)
+        discard();
+}
+
+std::unique_ptr<KDBStructure> EarlyStructureRead::take(const QString& path, const std::function<void()>& step)
+{
+    EarlyStructureRead* early = g_earlyRead;
+    if (!early)
+        return nullptr;
+    g_earlyRead = nullptr;
+    runOffGuiThread([early] { early->m_thread.join(); }, step);
+    std::unique_ptr<KDBStructure> structure = std::move(early->m_structure);
+    if (path != early->m_path)
+        structure.reset();
+    return structure;
+}
+
+void EarlyStructureRead::discard()
+{
+    EarlyStructureRead* early = g_earlyRead;
+    if (!early)
+        return;
+    g_earlyRead = nullptr;
+    early->m_thread.join();
+    early->m_structure.reset();
+}
+
+bool EarlyStructureRead::pending() { return g_earlyRead != nullptr; }
 
 BusyStatusMessage::BusyStatusMessage(const QString& text, Clock clock, StatusBarSource statusBar)
     : m_text(text),
@@ -141,13 +198,18 @@ CView* CAppController::openFile(const QString& path, const CommandLineOptions* o
     CView* view = nullptr;
     if (isStructureFile(path)) {
         // Deleted whatever happens: a plug-in copies what it keeps.
-        std::unique_ptr<KDBStructure> structure(new KDBStructure);
+        std::unique_ptr<KDBStructure> structure;
         {
             // Remote requests and repaints run meanwhile; user input waits,
             // so no second open can start from the menus.
-            KDBFileReader reader(structure.get(), path);
             BusyStatusMessage busyText(QCoreApplication::translate("FileOpen", "Opening"));
-            runKeepingWindowAlive(reader, [&busyText] { busyText.step(); });
+            const auto step = [&busyText] { busyText.step(); };
+            structure = EarlyStructureRead::take(path, step);
+            if (!structure) {
+                structure = std::make_unique<KDBStructure>();
+                KDBFileReader reader(structure.get(), path);
+                runKeepingWindowAlive(reader, step);
+            }
         }
         // A structure with a format error, or one cut short, is not the
         // file's structure: drawing it would show an empty or partial plot

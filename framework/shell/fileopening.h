@@ -1,14 +1,18 @@
 #pragma once
 // Opening files: how a structure file is recognised, the thread that reads
-// one while the GUI thread stays alive, and the busy text of the status bar
-// during the read. The opening itself is CAppController::openFile.
+// one while the GUI thread stays alive, a batch run's read begun at the start
+// of the process, and the busy text of the status bar during the read. The
+// opening itself is CAppController::openFile.
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QThread>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <thread>
 
 class KDBStructure;
 class QStatusBar;
@@ -31,12 +35,48 @@ public:
 
     KDBFileReader(KDBStructure* structure, const QString& path);
 
+    // What run() does, on the calling thread.
+    static void read(KDBStructure* structure, const QString& path);
+
 protected:
     void run() override;
 
 private:
     KDBStructure* m_structure; // filled, not owned
     QString m_path;
+};
+
+// A run that writes its output and ends on its own reads its first
+// structure file from the start of the process, on a thread of its own, so
+// that the read overlaps the start-up of Qt, the graphics driver and the main
+// window. The open of that file takes what was read; an open of another file,
+// the end of the command-line requests and the end of this object's life wait
+// for the read and drop it, so no end of the process leaves the thread
+// running (the reader cannot be stopped half way).
+class EarlyStructureRead {
+public:
+    // Starts the read when the words (argv without argv[0]) are a valid
+    // command line that ends on its own after writing an image or a cut, and
+    // its first request opens a regular structure file; otherwise nothing.
+    explicit EarlyStructureRead(const QStringList& words);
+    ~EarlyStructureRead(); // waits for the read
+    EarlyStructureRead(const EarlyStructureRead&) = delete;
+    EarlyStructureRead& operator=(const EarlyStructureRead&) = delete;
+
+    // The structure read early from this path once the read has ended (the
+    // window kept alive meanwhile, step called as by runKeepingWindowAlive).
+    // Null when nothing was read from it: what was read from another path
+    // is dropped after its read. Given out once.
+    static std::unique_ptr<KDBStructure> take(const QString& path, const std::function<void()>& step = {});
+    // Waits for a read still running and drops what it read.
+    static void discard();
+    // A read was started and is neither taken nor dropped.
+    static bool pending();
+
+private:
+    QString m_path;
+    std::unique_ptr<KDBStructure> m_structure;
+    std::thread m_thread;
 };
 
 // The text "Opening", "Opening.", ... "Opening...." in the main window's

@@ -3,6 +3,7 @@
 #include "appcontroller.h"
 #include "commandline.h"
 #include "commandlinerequests.h"
+#include "fileopening.h"
 #include "mainwin.h"
 
 #include <dw_version.h>
@@ -37,7 +38,8 @@ namespace Zp5d {
 
 namespace {
 
-// The pause between the start of the event loop and the command-line work.
+// The pause between the start of the event loop and the command-line work
+// of a shown window; a batch run has no window to settle and starts at once.
 constexpr int kDeferredStartupMilliseconds = 10;
 // The window takes this fraction of the desktop when "-geom" gives no size.
 constexpr int kDesktopShareNumerator = 4;
@@ -99,10 +101,11 @@ CBatchGL::CBatchGL() : m_context(new QOpenGLContext), m_surface(new QOffscreenSu
 {
     const QSurfaceFormat format = batchFormat();
     m_context->setFormat(format);
-    m_context->create();
+    if (!m_context->create())
+        return;
     m_surface->setFormat(format);
     m_surface->create();
-    m_context->makeCurrent(m_surface);
+    m_current = m_surface->isValid() && m_context->makeCurrent(m_surface);
 }
 
 CBatchGL::~CBatchGL()
@@ -116,9 +119,14 @@ CBatchGL::~CBatchGL()
 std::unique_ptr<CBatchGL> startBatchRendering(MainWin* window)
 {
     auto gl = std::make_unique<CBatchGL>();
+    if (!gl->isCurrent()) {
+        std::fputs("FATAL: Graphics driver cannot make an off-screen OpenGL context\n", stderr);
+        return nullptr;
+    }
     // The widget is never shown, so its own context never exists: the view
     // manager sets up its GL state in the batch context instead.
-    window->viewManager()->initializeGLWithoutWidget();
+    if (!window->viewManager()->initializeGLWithoutWidget())
+        return nullptr;
     return gl;
 }
 
@@ -194,6 +202,12 @@ int runGuarded(const std::function<int()>& body)
 
 int runApplication(int& argc, char** argv)
 {
+    // A batch run's first structure file is read while Qt, the graphics
+    // driver and the window start; waited for before any return below.
+    QStringList words;
+    for (int i = 1; i < argc; ++i)
+        words << QString::fromUtf8(argv[i]);
+    EarlyStructureRead earlyRead(words);
     registerResources();
     DW_registerVersion(&g_versionRecord, nullptr, "zephrane", ApplicationVersionString(), __DATE__ " " __TIME__,
                        ZP_BUILD_USER, "", DW_VERSION_APPLICATION, nullptr);
@@ -229,13 +243,19 @@ int runApplication(int& argc, char** argv)
         std::unique_ptr<CBatchGL> batchGL;
         if (isInteractiveRun(options->noExit(), options->hasImageFile(), options->hasCutRequest()))
             showInteractiveWindow(window, *options);
-        else
-            batchGL = startBatchRendering(window);
+        else if (!(batchGL = startBatchRendering(window))) {
+            // The reason is on standard error; nothing was asked to run yet.
+            controller->setClosing();
+            controller->releasePlugins();
+            CommandLineOptions::destroy();
+            CAppController::destroy();
+            return kBatchGLFailedExitCode;
+        }
         window->updateActions();
         QCoreApplication::processEvents();
 
         QThread* serverThread = nullptr;
-        QTimer::singleShot(kDeferredStartupMilliseconds, controller->application(),
+        QTimer::singleShot(batchGL ? 0 : kDeferredStartupMilliseconds, controller->application(),
                            [&serverThread, argc, argv] { serverThread = runDeferredStartup(argc, argv); });
         const int result = controller->application()->exec();
 

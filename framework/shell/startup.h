@@ -38,7 +38,8 @@ bool attachParentConsole();
 void showInteractiveWindow(MainWin* window, const CommandLineOptions& options);
 
 // The off-screen OpenGL context of a batch run and its surface, current from
-// creation; the main window is never shown in a batch run.
+// creation when the driver could make them; the main window is never shown
+// in a batch run.
 class CBatchGL {
 public:
     CBatchGL();
@@ -49,15 +50,22 @@ public:
 
     QOpenGLContext* context() const { return m_context; }
     QOffscreenSurface* surface() const { return m_surface; }
+    // Context and surface made, and the context current.
+    bool isCurrent() const { return m_current; }
 
 private:
     QOpenGLContext* m_context;
     QOffscreenSurface* m_surface;
+    bool m_current = false;
 };
 
 // Makes the batch context current and initialises the view manager's GL
-// state without its widget ever being shown.
+// state without its widget ever being shown. Null, with the reason on
+// standard error, when the graphics driver cannot do either.
 std::unique_ptr<CBatchGL> startBatchRendering(MainWin* window);
+
+// How a run ends whose batch rendering could not start.
+constexpr int kBatchGLFailedExitCode = 1;
 
 // The deferred start-up task: the command-line requests, then, when asked
 // for, the inter-process server thread (returned; null when none).

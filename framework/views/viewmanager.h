@@ -75,11 +75,14 @@ public:
     static QSize thumbnailSize(int width, int height);
 
     // Sets up the GL state in the current context, as the widget does when it
-    // is first shown; for a batch run, whose widget is never shown.
-    void initializeGLWithoutWidget() { initializeGL(); }
+    // is first shown; for a batch run, whose widget is never shown. False,
+    // with the reason on standard error, when the driver cannot run the views
+    // (the widget's own set-up then ends the process).
+    bool initializeGLWithoutWidget() { return setUpGL(); }
 
 protected:
     void initializeGL() override;
+    bool setUpGL();
     void resizeGL(int width, int height) override;
     void paintGL() override;
 

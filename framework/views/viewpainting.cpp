@@ -143,9 +143,16 @@ std::vector<QPair<QString, QString>> CViewManager::collectGLInfo()
 
 void CViewManager::initializeGL()
 {
+    // A shown window has nothing to draw with; the reason is on standard error.
+    if (!setUpGL())
+        std::exit(1);
+}
+
+bool CViewManager::setUpGL()
+{
     if (!initializeOpenGLFunctions()) {
         std::fprintf(stderr, "FATAL: Graphics driver does not support OpenGL2.0\n");
-        std::exit(1);
+        return false;
     }
     if (m_host && m_host->glInfoRequested()) {
         for (const auto& [name, value] : collectGLInfo())
@@ -154,15 +161,15 @@ void CViewManager::initializeGL()
         std::exit(0);
     }
     if (!checkGLFrameSupport(GLFrameSupport::query()))
-        std::exit(1);
+        return false;
     ShaderLibrary* library = ShaderLibrary::instance();
     if (!library)
         library = ShaderLibrary::build(this);
     if (!library->isComplete())
-        std::exit(1); // the library has said why
+        return false; // the library has said why
     QOpenGLShaderProgram* program = library->viewManagerProgram();
     if (!program)
-        return;
+        return true;
     m_aPosition = program->attributeLocation("a_position");
     m_aTexcoord = program->attributeLocation("a_texcoord");
     m_uTexture = program->uniformLocation("u_texture");
@@ -179,6 +186,7 @@ void CViewManager::initializeGL()
     setCurrentView(nullptr);
     update();
     setMouseTracking(true);
+    return true;
 }
 
 void CViewManager::resizeGL(int, int) { layoutViews(); }

@@ -111,6 +111,32 @@ TEST_F(Program, DriverBelowOpenGLTwoEndsWithOne)
     EXPECT_TRUE(r.err.contains("FATAL: Graphics driver does not support OpenGL2.0\n")) << r.err.toStdString();
 }
 
+// A batch run whose graphics driver fails says why and ends with one, its
+// structure file being read meanwhile: no crash, no box, no image.
+TEST_F(Program, BatchRunsEndWithTheReasonWhenTheDriverFails)
+{
+    struct Case {
+        const char* variable;
+        const char* value;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"QT_XCB_GL_INTEGRATION", "none", "FATAL: Graphics driver cannot make an off-screen OpenGL context\n"},
+        {"MESA_GL_VERSION_OVERRIDE", "1.5", "FATAL: Graphics driver does not support OpenGL2.0\n"},
+    };
+    const QProcessEnvironment plain = env;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.variable);
+        env = plain;
+        env.insert(c.variable, c.value);
+        const RunResult r = zephrane({"-nosplash", "-nokipc", "-png", path("g.png"), ZP_SAMPLES_DIR "/cube3d.str"});
+        ASSERT_TRUE(r.finished);
+        EXPECT_EQ(r.code, 1) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(c.reason)) << r.err.toStdString();
+        EXPECT_FALSE(QFile::exists(path("g.png")));
+    }
+}
+
 TEST_F(Program, InstallRootFromTheProgramsPlaceAndWarningThirtySevenForAMissingFolder)
 {
     // Unset (the usual start from a shell): nothing is said.

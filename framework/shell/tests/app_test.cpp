@@ -35,6 +35,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 #include "xinput.h"
 
@@ -535,6 +536,67 @@ TEST_F(Requests, EveryFileFailedWritesNoWelcomeImage)
     EXPECT_EQ(err.find("Can Not Write File"), std::string::npos) << err;
     EXPECT_TRUE(viewManager()->isWelcomeOnly());
     EXPECT_EQ(exitCodes, std::vector<int>{kBatchFailedExitCode});
+}
+
+TEST_F(Requests, AnUnattendedRunReadsItsFirstStructureFromTheStart)
+{
+    // Every read, in order; the early one runs on a thread of its own.
+    std::mutex mutex;
+    QStringList reads;
+    KDBFileReader::setReadFunction([&](KDBStructure* structure, const QByteArray& path) {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            reads << QFile::decodeName(path);
+        }
+        return structure->readFile(path.constData());
+    });
+    const QString other = m_dir.filePath("other.str");
+    ASSERT_TRUE(QFile::copy(g().sample3D, other));
+    const QString text = writeFile("plain.txt", "no structure\n");
+    const QString png = m_dir.filePath("w");
+    struct Case {
+        const char* name;
+        QStringList startWords;
+        bool started;
+        QStringList runWords; // empty: nothing run
+        QStringList expectedReads;
+    };
+    const Case cases[] = {
+        // The open of the file takes the early read: one read only.
+        {"image", {"-png", png, g().sample3D}, true, {"-png", png, g().sample3D}, {g().sample3D}},
+        {"cut", {g().sample3D, "-cut", m_dir.filePath("c.str")}, true, {g().sample3D, "-cut", m_dir.filePath("c.str")},
+         {g().sample3D}},
+        // Another file is read as usual; the early read is dropped.
+        {"other file opened", {"-png", png, g().sample3D}, true, {"-png", png, other}, {g().sample3D, other}},
+        // No open takes it: the end of the requests drops it.
+        {"nothing opened", {"-png", png, g().sample3D}, true, {"-png", png}, {g().sample3D}},
+        // A person is there, or nothing is read first.
+        {"interactive", {g().sample3D}, false, {}, {}},
+        {"no exit", {"-noexit", "-png", png, g().sample3D}, false, {}, {}},
+        {"not a structure", {"-png", png, text}, false, {}, {}},
+        {"missing file", {"-png", png, m_dir.filePath("none.str")}, false, {}, {}},
+        {"bad option", {"-png", png, "-nosuchoption", g().sample3D}, false, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reads.clear();
+        fakeLog().clear();
+        g().plugin3D->keptDimension = -1;
+        {
+            EarlyStructureRead early(c.startWords);
+            EXPECT_EQ(EarlyStructureRead::pending(), c.started);
+            if (!c.runWords.isEmpty()) {
+                run(c.runWords);
+                EXPECT_FALSE(EarlyStructureRead::pending());
+            }
+        }
+        EXPECT_FALSE(EarlyStructureRead::pending());
+        EXPECT_EQ(reads, c.expectedReads);
+        if (c.runWords.size() == 3)
+            EXPECT_EQ(g().plugin3D->keptDimension, 3) << "the open had a structure read in full";
+        for (CView* v : plotViews())
+            delete v;
+    }
 }
 
 TEST_F(Requests, PathWithoutAnImageEndingWritesNothingButDeletesTheViews)
