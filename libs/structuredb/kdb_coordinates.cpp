@@ -4,6 +4,7 @@
 #include "kdb_warnings.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <cmath>
 #include <vector>
 
@@ -23,13 +24,13 @@ void printNumber(std::ostream& out, double v)
 } // namespace
 
 KDBCoordinate::KDBCoordinate(int32_t idx, double px, double py, double pz, KDBCoordinates* list)
-    : index(idx), x(px), y(py), z(pz), nodes(1), owner(list)
+    : index(idx), x(px), y(py), z(pz), owner(list)
 {
     if (list)
         list->addPoint(this);
 }
 
-KDBCoordinate::KDBCoordinate(int32_t idx, KDBCoordinates* list) : index(idx), nodes(1), owner(list)
+KDBCoordinate::KDBCoordinate(int32_t idx, KDBCoordinates* list) : index(idx), owner(list)
 {
     flags &= ~Defined;
     if (list)
@@ -38,11 +39,11 @@ KDBCoordinate::KDBCoordinate(int32_t idx, KDBCoordinates* list) : index(idx), no
 
 KDBCoordinate::~KDBCoordinate()
 {
-    for (int32_t i = nodes.count(); i > 0; --i) {
-        if (i > nodes.count())
+    for (int32_t i = nodeTotal; i > 0; --i) {
+        if (i > nodeTotal)
             continue;
-        KDBNode* n = nodes[i - 1];
-        nodes.removeAt(i - 1);
+        KDBNode* n = nodeAt(i - 1);
+        removeNodeAt(i - 1);
         if (n) {
             countNode(n, -1);
             n->point = nullptr;
@@ -82,11 +83,67 @@ void KDBCoordinate::countNode(const KDBNode* n, int delta)
         virtualNodeCount = int16_t(virtualNodeCount + delta);
 }
 
+namespace {
+
+// Storage of a point's node list of more than one node: a power of two of
+// entries, so that its size follows from the count.
+int32_t nodeCapacity(int32_t count)
+{
+    int32_t c = 2;
+    while (c < count)
+        c *= 2;
+    return c;
+}
+
+KDBNode** newNodeArray(int32_t capacity)
+{
+    const std::size_t bytes = std::size_t(capacity) * sizeof(KDBNode*);
+    return static_cast<KDBNode**>(KDBPool::inUse ? KDBPool::allocate(bytes) : ::operator new(bytes));
+}
+
+void freeNodeArray(KDBNode** array, int32_t capacity)
+{
+    if (KDBPool::inUse)
+        KDBPool::release(array, std::size_t(capacity) * sizeof(KDBNode*));
+    else
+        ::operator delete(array);
+}
+
+} // namespace
+
+static_assert(sizeof(void*) != 8 || sizeof(KDBCoordinate) <= 56, "a point packs into 56 bytes");
+static_assert(sizeof(void*) != 8 || sizeof(KDBNode) <= 48, "a node packs into 48 bytes");
+
+void KDBCoordinate::removeNodeAt(int32_t position)
+{
+    const int32_t n = nodeTotal;
+    if (position < 0 || position >= n)
+        return;
+    if (n == 1) {
+        nodeSlot.one = nullptr;
+    } else if (n == 2) {
+        KDBNode** array = nodeSlot.many;
+        nodeSlot.one = array[1 - position];
+        freeNodeArray(array, 2);
+    } else if (nodeCapacity(n - 1) < nodeCapacity(n)) {
+        KDBNode** array = nodeSlot.many;
+        KDBNode** fewer = newNodeArray(nodeCapacity(n - 1));
+        std::copy(array, array + position, fewer);
+        std::copy(array + position + 1, array + n, fewer + position);
+        freeNodeArray(array, nodeCapacity(n));
+        nodeSlot.many = fewer;
+    } else {
+        KDBNode** array = nodeSlot.many;
+        std::copy(array + position + 1, array + n, array + position);
+    }
+    nodeTotal = uint16_t(n - 1);
+}
+
 void KDBCoordinate::removeNode(KDBNode* n)
 {
-    for (int32_t i = nodes.count(); i > 0; --i) {
-        if (nodes[i - 1] == n) {
-            nodes.removeAt(i - 1);
+    for (int32_t i = nodeTotal; i > 0; --i) {
+        if (nodeAt(i - 1) == n) {
+            removeNodeAt(i - 1);
             countNode(n, -1);
         }
     }
@@ -94,8 +151,29 @@ void KDBCoordinate::removeNode(KDBNode* n)
 
 void KDBCoordinate::insertNode(int32_t position, KDBNode* n)
 {
-    n->flags |= KDBObjectFlags::Marked;
-    nodes.insert(position, n);
+    const int32_t count = nodeTotal;
+    if (count >= maxNodes)
+        throw std::length_error("too many nodes on one point");
+    position = std::clamp(position, 0, count);
+    n->flags |= KDBNode::Marked;
+    if (count == 0) {
+        nodeSlot.one = n;
+    } else if (count == 1 || nodeCapacity(count + 1) > nodeCapacity(count)) {
+        const int32_t capacity = count == 1 ? 2 : nodeCapacity(count + 1);
+        KDBNode** old = nodeData();
+        KDBNode** more = newNodeArray(capacity);
+        std::copy(old, old + position, more);
+        more[position] = n;
+        std::copy(old + position, old + count, more + position + 1);
+        if (count > 1)
+            freeNodeArray(old, nodeCapacity(count));
+        nodeSlot.many = more;
+    } else {
+        KDBNode** array = nodeSlot.many;
+        std::copy_backward(array + position, array + count, array + count + 1);
+        array[position] = n;
+    }
+    nodeTotal = uint16_t(count + 1);
     countNode(n, +1);
 }
 
@@ -163,12 +241,12 @@ void triangleWeights(V3 p, V3 a, V3 b, V3 c, double w[3])
 void KDBCoordinate::addNode(KDBNode* n)
 {
     int32_t position = 0;
-    for (int32_t i = nodes.count(); i > 0; --i)
-        if (nodes[i - 1]->less(n)) {
+    for (int32_t i = nodeTotal; i > 0; --i)
+        if (nodeAt(i - 1)->less(n)) {
             position = i;
             break;
         }
-    if (position < nodes.count() && nodes[position]->equal(n))
+    if (position < nodeTotal && nodeAt(position)->equal(n))
         kdbWarn() << "Warning: Duplicate node added to coordinate #" << index << " (Zephrane #" << index + 1 << ")."
                   << std::endl;
     insertNode(position, n);
@@ -177,7 +255,8 @@ void KDBCoordinate::addNode(KDBNode* n)
 void KDBCoordinate::resortNode(KDBNode* n)
 {
     int32_t i = -1;
-    for (int32_t k = 0; k < nodes.count(); ++k)
+    KDBNode** nodes = nodeData();
+    for (int32_t k = 0; k < nodeTotal; ++k)
         if (nodes[k] == n) {
             i = k;
             break;
@@ -188,7 +267,7 @@ void KDBCoordinate::resortNode(KDBNode* n)
         std::swap(nodes[i], nodes[i - 1]);
         --i;
     }
-    while (i + 1 < nodes.count() && nodes[i + 1]->less(n)) {
+    while (i + 1 < nodeTotal && nodeAt(i + 1)->less(n)) {
         std::swap(nodes[i], nodes[i + 1]);
         ++i;
     }
@@ -197,8 +276,8 @@ void KDBCoordinate::resortNode(KDBNode* n)
 KDBNode* KDBCoordinate::nodeInRegion(const KDBRegion* r)
 {
     const int32_t wanted = r ? r->index : -1;
-    for (int32_t i = nodes.count(); i > 0; --i) {
-        KDBNode* n = nodes[i - 1];
+    for (int32_t i = nodeTotal; i > 0; --i) {
+        KDBNode* n = nodeAt(i - 1);
         if (n->type == KDBNode::Normal && n->regionIndex() == wanted)
             return n;
     }
@@ -210,8 +289,8 @@ KDBNode* KDBCoordinate::regionNode(KDBRegion* r, const double* initial)
 {
     const int32_t wanted = r ? r->index : -1;
     int32_t position = 0;
-    for (int32_t i = nodes.count(); i > 0; --i) {
-        KDBNode* n = nodes[i - 1];
+    for (int32_t i = nodeTotal; i > 0; --i) {
+        KDBNode* n = nodeAt(i - 1);
         if (n->type != KDBNode::Normal || n->regionIndex() > wanted)
             continue;
         if (n->regionIndex() == wanted)
@@ -232,8 +311,8 @@ KDBNode* KDBCoordinate::regionLayerNode(KDBRegion* r, int32_t zPlane, const doub
         return regionNode(r, initial);
     const int32_t wanted = r ? r->index : -1;
     int32_t position = 0;
-    for (int32_t i = nodes.count(); i > 0; --i) {
-        KDBNode* n = nodes[i - 1];
+    for (int32_t i = nodeTotal; i > 0; --i) {
+        KDBNode* n = nodeAt(i - 1);
         if (n->type != KDBNode::Normal || n->regionIndex() > wanted)
             continue;
         if (n->regionIndex() != wanted || n->zPlane() < zPlane) {
@@ -260,8 +339,8 @@ KDBNode* KDBCoordinate::regionLayerNode(KDBRegion* r, int32_t zPlane, const doub
 KDBNode* KDBCoordinate::surfaceNode(KDBRegion* r)
 {
     int32_t position = 0;
-    for (int32_t i = nodes.count(); i > 0; --i) {
-        KDBNode* n = nodes[i - 1];
+    for (int32_t i = nodeTotal; i > 0; --i) {
+        KDBNode* n = nodeAt(i - 1);
         if (r) {
             if ((n->type == KDBNode::Surface && n->regionIndex() <= r->index) || n->type < KDBNode::Surface) {
                 if (n->type == KDBNode::Surface && n->region == r) {
@@ -388,7 +467,7 @@ void KDBCoordinate::validate(bool verbose)
         err << ":" << std::endl;
         header = true;
     };
-    const bool counted = nodes.count() > 0 && nodes[0] && nodes[0]->auxiliary;
+    const bool counted = nodeTotal > 0 && nodeAt(0) && (nodeAt(0)->flags & KDBNode::Counted);
     if (verbose) {
         err << "Validating Coordinate ";
         print(err, true);
@@ -396,7 +475,7 @@ void KDBCoordinate::validate(bool verbose)
         header = true;
         if (counted)
             err << "Node counts reg=" << regionNodeCount << " mat=" << materialNodeCount
-                << " virtual=" << virtualNodeCount << " dummy=" << dummyNodeCount << " total=" << nodes.count()
+                << " virtual=" << virtualNodeCount << " dummy=" << dummyNodeCount << " total=" << nodeTotal
                 << std::endl;
     }
     if (owner && (!owner->points.contains(index) || owner->points[index] != this)) {
@@ -406,8 +485,8 @@ void KDBCoordinate::validate(bool verbose)
     if (!counted)
         return;
     int32_t reg = 0, mat = 0, virt = 0;
-    for (int32_t i = 0; i < nodes.count(); ++i) {
-        const KDBNode* n = nodes[i];
+    for (int32_t i = 0; i < nodeTotal; ++i) {
+        const KDBNode* n = nodeAt(i);
         if (!n || n->isRetired()) {
             err << "Warning: a phony node is attached to coordinate " << index << "." << std::endl;
             continue;
@@ -437,9 +516,9 @@ void KDBCoordinate::validate(bool verbose)
         err << "Number of virtual nodes is wrong. " << virt << " != " << virtualNodeCount << std::endl;
     }
     const int32_t sum = regionNodeCount + materialNodeCount + virtualNodeCount + dummyNodeCount;
-    if (sum != nodes.count()) {
+    if (sum != nodeTotal) {
         writeHeader();
-        err << "Total number of nodes is wrong. " << nodes.count() << " != " << sum << std::endl;
+        err << "Total number of nodes is wrong. " << nodeTotal << " != " << sum << std::endl;
     }
 }
 

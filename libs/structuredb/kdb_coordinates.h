@@ -19,8 +19,14 @@ class KDBRegions;
 class KDBTetrahedra;
 class KDBTriangles;
 
+// A point: 56 bytes, its nodes listed in place when it has one (the usual
+// case) and in an array of a power-of-two size from the element pool when it
+// has more.
 class KDBCoordinate final : public KDBElementFlags {
 public:
+    // Nodes one point may list (its count is 16 bits).
+    static constexpr int32_t maxNodes = 0xffff;
+
     KDBCoordinate(int32_t index, double x, double y, double z, KDBCoordinates* list);
     KDBCoordinate(int32_t index, KDBCoordinates* list);
     KDBCoordinate(const KDBCoordinate&) = delete;
@@ -29,11 +35,12 @@ public:
     void Collapsed(KDBCoordinate* other);
     void print(std::ostream& out, bool close) const;
 
-    int32_t nodeCount() const { return nodes.count(); }
-    KDBNode* nodeAt(int32_t i) const { return nodes[i]; }
+    int32_t nodeCount() const { return nodeTotal; }
+    KDBNode* nodeAt(int32_t i) const { return nodeTotal > 1 ? nodeSlot.many[i] : nodeSlot.one; }
     // Takes every entry of this node out of the list, lowering its type's count.
     void removeNode(KDBNode* node);
     void countNode(const KDBNode* node, int delta);
+    // Throws std::length_error when the point already lists maxNodes nodes.
     void insertNode(int32_t position, KDBNode* node);
     // Inserts at the node's place in node order (a duplicate is reported and kept).
     void addNode(KDBNode* node);
@@ -54,17 +61,33 @@ public:
     KDBNode* interpolatedNode(const KDBNode* na, const KDBNode* nb);
     void validate(bool verbose);
 
+    // The fields are ordered to pack: the small ones beside the flags byte.
+    uint8_t pointKind = 0;
+
+private:
+    uint16_t nodeTotal = 0;
+
+public:
     int32_t index;
     double x = 0.0;
     double y = 0.0;
     double z = 0.0;
-    KDBArray<KDBNode*> nodes;
+
+private:
+    // The node list's entries, contiguous: the slot itself for up to one.
+    KDBNode** nodeData() { return nodeTotal > 1 ? nodeSlot.many : &nodeSlot.one; }
+    void removeNodeAt(int32_t position);
+    union {
+        KDBNode* one;
+        KDBNode** many;
+    } nodeSlot = {nullptr};
+
+public:
+    KDBCoordinates* owner;
     int16_t regionNodeCount = 0;
     int16_t materialNodeCount = 0;
     int16_t virtualNodeCount = 0;
     int16_t dummyNodeCount = 0;
-    KDBCoordinates* owner;
-    uint32_t pointKind = 0;
 };
 
 class KDBCoordinates : public virtual KDBJunk, public virtual KDBNodes, public virtual KDBSimulationArea {

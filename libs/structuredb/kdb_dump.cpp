@@ -207,11 +207,11 @@ void mesh(KDBStructure& s, const PointNumbers& number, std::ostream& out)
         // The point kinds are left out: the topology rebuild sets them, which
         // the reader runs only for some files and the viewers run themselves.
         out << "point " << number(i) << " (" << real(p->x) << " " << real(p->y) << " " << real(p->z) << ") flags "
-            << p->flags << "\n";
+            << unsigned(p->flags) << "\n";
         for (int32_t k = 0; k < p->nodeCount(); ++k) {
             const KDBNode* n = p->nodeAt(k);
             out << "  node type " << n->type << " region " << n->regionIndex() << " material " << n->effectiveMaterial()
-                << " flags " << n->flags << " ilav " << n->ilavFlags;
+                << " flags " << unsigned(n->flags) << " ilav " << n->ilavFlags;
             if (n->values)
                 out << " values " << list(n->values, n->valueCount());
             out << "\n";

@@ -19,7 +19,7 @@ constexpr int32_t kIlavQuantity = 601;
 bool (*KDBNodes::isConcentration)(int32_t) = nullptr;
 
 KDBNode::KDBNode(int32_t idx, KDBCoordinate* p, KDBRegion* r, int32_t mat, const double* initial, KDBNodes* set)
-    : index(idx), point(p), region(r), material(mat), owner(set)
+    : index(idx), point(p), region(r), owner(set), material(mat)
 {
     if (mat == -1) {
         if (r) {
@@ -48,7 +48,6 @@ KDBNode::KDBNode(int32_t idx, KDBCoordinate* p, KDBRegion* r, int32_t mat, const
 KDBNode::~KDBNode()
 {
     KDBValueArrays::release(values);
-    delete[] auxiliary;
     if (owner && index >= 0)
         owner->forgetNode(this);
     if (point)
@@ -353,13 +352,13 @@ void KDBNodes::renumberByPoints()
     }
     // Nodes on no point's list keep their relative order after the others.
     for (KDBNode* n : order)
-        n->flags |= 0x40000000u;
+        n->flags |= KDBNode::Visiting;
     for (KDBNode* n : old)
-        if (n && !(n->flags & 0x40000000u) && n->owner == this)
+        if (n && !(n->flags & KDBNode::Visiting) && n->owner == this)
             order.push_back(n);
     nodes.clear();
     for (KDBNode* n : order) {
-        n->flags &= ~0x40000000u;
+        n->flags &= ~KDBNode::Visiting;
         if (n->owner != this)
             continue;
         n->index = nodes.append(n);

@@ -42,15 +42,16 @@ public:
     // makes it a real node. The node may be gone afterwards.
     void resolveDummy();
 
+    // Ordered so that the record packs into 48 bytes (the type beside the
+    // flags byte): a structure holds one per point and region.
+    int16_t type = Normal;
     int32_t index;
     KDBCoordinate* point;
     KDBRegion* region;
-    int32_t material;
     KDBNodes* owner;
     double* values = nullptr;
-    int32_t type = Normal;
+    int32_t material;
     int32_t ilavFlags = 0;
-    double* auxiliary = nullptr;
 };
 
 class KDBNodes : public virtual KDBRegionsPointer {

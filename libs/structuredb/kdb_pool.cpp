@@ -118,7 +118,8 @@ struct Cursor {
     char* next;
     char* end;
     std::size_t block;
-    int64_t chunks; // chunks this thread carved blocks of this size from
+    int64_t chunks;   // chunks this thread carved blocks of this size from
+    int64_t expected; // blocks still expected (0: no expectation)
 };
 
 // Plain data, so that it stays usable at thread exit after the retirer ran.
@@ -128,9 +129,10 @@ void retire(Cursor& c)
 {
     if (c.chunk)
         drop(c.chunk, int64_t((c.end - c.next) / std::ptrdiff_t(c.block)));
-    const int64_t chunks = c.chunks;
+    const int64_t chunks = c.chunks, expected = c.expected;
     c = Cursor{};
     c.chunks = chunks;
+    c.expected = expected;
 }
 
 // Gives the unused blocks of the thread's chunks back when the thread ends.
@@ -154,16 +156,29 @@ void* KDBPool::allocate(std::size_t size)
     if (c.next == c.end) {
         (void)&tRetirer; // the retirer exists for every thread that carves
         retire(c);
-        ChunkHeader* chunk = mapChunk(c.chunks > 0);
-        char* first = reinterpret_cast<char*>(chunk) + sizeof(ChunkHeader);
         const std::size_t blocks = (chunkBytes - sizeof(ChunkHeader)) / block;
+        // Large pages from the second chunk on, unless the blocks still
+        // expected leave this one part empty.
+        const bool filled = c.expected == 0 || c.expected >= int64_t(blocks);
+        ChunkHeader* chunk = mapChunk(c.chunks > 0 && filled);
+        char* first = reinterpret_cast<char*>(chunk) + sizeof(ChunkHeader);
         chunk->live.store(int64_t(blocks), std::memory_order_relaxed);
         chunk->block = block;
-        c = Cursor{chunk, first, first + blocks * block, block, c.chunks + 1};
+        c = Cursor{chunk, first, first + blocks * block, block, c.chunks + 1, c.expected};
     }
+    if (c.expected > 0)
+        --c.expected;
     void* p = c.next;
     c.next += block;
     return p;
+}
+
+void KDBPool::expectBlocks(std::size_t size, int64_t count) noexcept
+{
+    if (size > maxBlock || size == 0)
+        return;
+    const std::size_t block = (size + kGrain - 1) / kGrain * kGrain;
+    tCursors[block / kGrain].expected = count > 0 ? count : 0;
 }
 
 void KDBPool::release(void* block, std::size_t size) noexcept

@@ -13,6 +13,7 @@
 // their structure.
 
 #include <cstddef>
+#include <cstdint>
 
 namespace KDBPool {
 
@@ -21,6 +22,10 @@ namespace KDBPool {
 void* allocate(std::size_t size);
 // Releases a block of that size (the size given to allocate).
 void release(void* block, std::size_t size) noexcept;
+// Tells the pool that the calling thread is about to carve about count
+// blocks of that size (a list's declared length): a chunk that these leave
+// part empty is not backed by large pages, which are resident whole.
+void expectBlocks(std::size_t size, int64_t count) noexcept;
 
 // Advises the whole large pages inside [p, p + bytes) for large pages, when
 // bytes is at least largeStorage: the system then provides a big list's

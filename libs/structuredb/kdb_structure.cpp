@@ -1,5 +1,7 @@
 #include "kdb_structure.h"
 
+#include "kdb_pool.h"
+
 #include <korfile_stream.h>
 
 #include <dw_version.h>
@@ -191,9 +193,13 @@ void KDBStructure::setParameter(int32_t id, double v)
 {
     const int32_t n = v < 0 ? 0 : std::min(KDBTruncate(v), kLargestReservation);
     switch (id) {
-    case 3: nodes.reserveAtLeast(n); return;
+    case 3:
+        nodes.reserveAtLeast(n);
+        KDBPool::expectBlocks(sizeof(KDBNode), n);
+        return;
     case 4:
         points.reserveAtLeast(n);
+        KDBPool::expectBlocks(sizeof(KDBCoordinate), n);
         return;
     case 5: return;
     case 9: regionList.reserveAtLeast(n); return;

@@ -16,9 +16,9 @@ constexpr std::size_t kBlockBytes = KDBPool::chunkBytes;
 static_assert(sizeof(KDBTetrahedron) * std::size_t(KDBTetrahedronStore::blockSize) <= kBlockBytes, "a block fits");
 
 // Builds with a sanitizer take blocks from the heap, where it sees them.
-KDBTetrahedron* newBlock(bool first)
+KDBTetrahedron* newBlock(bool largePages)
 {
-    void* p = KDBPool::inUse ? KDBPool::mapSpan(kBlockBytes, !first) : ::operator new(kBlockBytes);
+    void* p = KDBPool::inUse ? KDBPool::mapSpan(kBlockBytes, largePages) : ::operator new(kBlockBytes);
     return static_cast<KDBTetrahedron*>(p);
 }
 
@@ -44,10 +44,21 @@ KDBTetrahedron* KDBTetrahedronStore::append(const KDBTetrahedron& t)
 {
     const int32_t block = size / blockSize;
     if (block == blocks.count())
-        blocks.append(newBlock(block == 0)); // raw: the tail of the last block stays untouched
+        blocks.append(newBlock(largePagesFor(block))); // raw: the tail of the last block stays untouched
     KDBTetrahedron* at = new (blocks[block] + size % blockSize) KDBTetrahedron(t);
     ++size;
     return at;
+}
+
+bool KDBTetrahedronStore::largePagesFor(int32_t block) const
+{
+    // Not the first block (a small list must not cost a large page), nor the
+    // block where the reserved count ends part way: a large page would back
+    // all of it, however few of its entries are used.
+    if (block == 0)
+        return false;
+    const int64_t first = int64_t(block) * blockSize;
+    return !(reserved > first && reserved < first + blockSize);
 }
 
 void KDBTetrahedronStore::reserveAtLeast(int32_t n)

@@ -29,8 +29,9 @@ public:
 // by its index and never moves once made (pointers to it stay valid while
 // the list grows), and a block's unused tail costs no memory until used.
 // A block fills one large page, and blocks after the first are backed by
-// large pages: on a virtual machine, faulting in a million tetrahedra page by
-// page costs more than reading them.
+// large pages (but for the one where the reserved count ends): on a virtual
+// machine, faulting in a million tetrahedra page by page costs more than
+// reading them.
 class KDBTetrahedronStore {
 public:
     static constexpr int32_t blockSize = int32_t(KDBPool::chunkBytes / sizeof(KDBTetrahedron));
@@ -52,6 +53,8 @@ public:
     int32_t indexOf(const KDBTetrahedron* t) const;
     // Count 0 and every block given back.
     void releaseStorage();
+    // Whether the block is backed by large pages when it is mapped.
+    bool largePagesFor(int32_t block) const;
 
 private:
     KDBArray<KDBTetrahedron*> blocks;

@@ -8,7 +8,11 @@ namespace {
 constexpr int32_t kAmbient = -1023;
 constexpr int32_t kSurfaceMaterial = KDBNode::Surface | KDBNode::Material;
 
-bool skipped(const KDBElementFlags* e) { return !e || e->isSkipped(); }
+template <typename Element>
+bool skipped(const Element* e)
+{
+    return !e || e->isSkipped();
+}
 
 KDBNode* surfaceMaterialNode(KDBCoordinate* p)
 {
@@ -18,10 +22,10 @@ KDBNode* surfaceMaterialNode(KDBCoordinate* p)
     return nullptr;
 }
 
-void mark(KDBElementFlags* e)
+void mark(KDBNode* e)
 {
     if (e && !e->isRetired())
-        e->flags |= KDBObjectFlags::Marked;
+        e->flags |= KDBNode::Marked;
 }
 
 } // namespace

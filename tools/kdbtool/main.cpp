@@ -119,7 +119,7 @@ int commandGrid(int nx, int ny)
     for (int32_t y = ny - 1; y >= 0; --y) {
         std::cout << " ";
         for (int32_t x = 0; x < nx; ++x)
-            std::cout << " " << std::hex << s->coordinate(y * nx + x)->pointKind << std::dec;
+            std::cout << " " << std::hex << unsigned(s->coordinate(y * nx + x)->pointKind) << std::dec;
         std::cout << "\n";
     }
     return 0;

@@ -281,6 +281,29 @@ TEST_F(Tetrahedra, EntriesKeepTheirPlaceAcrossBlocks)
     EXPECT_EQ(s->tetrahedron(0)->region, -2);
 }
 
+// Blocks after the first are backed by large pages, except the one where a
+// reserved count ends part way (a large page would be resident whole).
+TEST(TetrahedronStore, LargePagesSpareTheBlockWhereTheReservationEnds)
+{
+    const int32_t b = KDBTetrahedronStore::blockSize;
+    struct Case {
+        int32_t reserved;
+        int32_t block;
+        bool large;
+    };
+    const Case cases[] = {
+        {0, 0, false},     {0, 1, true},          {0, 7, true},           // nothing reserved
+        {b + b / 2, 0, false}, {b + b / 2, 1, false}, {b + b / 2, 2, true}, // ends inside block 1
+        {2 * b, 1, true},  {2 * b, 2, true},                              // ends on a block's end
+        {3, 0, false},     {3, 1, true},                                  // a small list
+    };
+    for (const Case& c : cases) {
+        KDBTetrahedronStore store;
+        store.reserveAtLeast(c.reserved);
+        EXPECT_EQ(store.largePagesFor(c.block), c.large) << "reserved " << c.reserved << ", block " << c.block;
+    }
+}
+
 TEST_F(Tetrahedra, Orientation)
 {
     const int o = point(0, 0, 0), x = point(1, 0, 0), y = point(0, 1, 0), z = point(0, 0, 1);

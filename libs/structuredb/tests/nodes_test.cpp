@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <sstream>
@@ -199,6 +200,59 @@ TEST_F(Nodes, PointKeepsItsNodesInOrder)
     KDBNode* n1 = p->nodeAt(0);
     n1->setIlavFlags(3); // moves behind the other Normal nodes
     EXPECT_EQ(p->nodeAt(3), n1);
+}
+
+// A point lists one node in place and more in an array that grows and
+// shrinks by powers of two: inserting at the front, middle and end and
+// removing from anywhere keeps the order, the nodes themselves and the
+// counts at every size across those steps.
+TEST_F(Nodes, NodeListKeepsOrderAcrossItsSizes)
+{
+    constexpr int kRegions = 20;
+    std::vector<KDBRegion*> regions;
+    for (int i = 0; i < kRegions; ++i)
+        regions.push_back(s->newRegion(i, 1));
+    // Insertion order: from the middle outwards, so that each lands at the
+    // front, the end or in between.
+    std::vector<int> order;
+    for (int k = 0; k < kRegions / 2; ++k) {
+        order.push_back(kRegions / 2 + k);
+        order.push_back(kRegions / 2 - 1 - k);
+    }
+    std::vector<KDBNode*> made(kRegions, nullptr);
+    std::vector<int> expected;
+    for (int r : order) {
+        made[size_t(r)] = p->regionNode(regions[size_t(r)], nullptr);
+        expected.insert(std::lower_bound(expected.begin(), expected.end(), r), r);
+        ASSERT_EQ(regionsOn(p), expected) << "after inserting region " << r;
+        EXPECT_EQ(p->regionNodeCount, int(expected.size()));
+    }
+    for (int r = 0; r < kRegions; ++r)
+        EXPECT_EQ(p->nodeInRegion(regions[size_t(r)]), made[size_t(r)]);
+    // Removal order: the front, the end, then from the middle.
+    std::vector<int> removal = {0, kRegions - 1};
+    for (int r = 1; r < kRegions - 1; ++r)
+        removal.push_back(r % 2 ? kRegions / 2 + r / 2 : kRegions / 2 - r / 2);
+    for (int r : removal) {
+        delete made[size_t(r)];
+        expected.erase(std::find(expected.begin(), expected.end(), r));
+        ASSERT_EQ(regionsOn(p), expected) << "after removing region " << r;
+        EXPECT_EQ(p->regionNodeCount, int(expected.size()));
+        for (int k : expected)
+            EXPECT_EQ(p->nodeInRegion(regions[size_t(k)]), made[size_t(k)]);
+    }
+    EXPECT_EQ(p->nodeCount(), 0);
+    EXPECT_EQ(p->nodeInRegion(regions[0]), &s->defaultNode);
+}
+
+// Points and nodes are the bulk of a structure besides its elements: their
+// records stay packed.
+TEST(NodeRecords, PackIntoTheirSizes)
+{
+    if (sizeof(void*) != 8)
+        GTEST_SKIP() << "the sizes are those of 64-bit pointers";
+    EXPECT_EQ(sizeof(KDBCoordinate), 56u);
+    EXPECT_EQ(sizeof(KDBNode), 48u);
 }
 
 TEST_F(Nodes, LayerNodes)

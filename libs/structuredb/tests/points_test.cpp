@@ -172,7 +172,7 @@ TEST_F(Points, Validation)
 
     KDBRegion* r = s->newRegion(-1, 1);
     p->regionNode(r, nullptr);
-    p->nodeAt(0)->auxiliary = new double[1];
+    p->nodeAt(0)->flags |= KDBNode::Counted;
     p->regionNodeCount = 3;
     testing::internal::CaptureStderr();
     s->validatePoints(false);

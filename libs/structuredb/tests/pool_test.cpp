@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -86,6 +89,54 @@ TEST(KDBPool, BlocksReleasedByAnotherThread)
     releaser.join();
     // The maker ended: its chunks are all given back.
     EXPECT_EQ(KDBPool::mappedBytes(), before);
+}
+
+// Whether the mapping holding p is advised for large pages.
+bool advisedLarge(const void* p)
+{
+    std::ifstream smaps("/proc/self/smaps");
+    const uintptr_t at = reinterpret_cast<uintptr_t>(p);
+    bool inside = false;
+    for (std::string line; std::getline(smaps, line);) {
+        unsigned long long start = 0, end = 0;
+        if (std::sscanf(line.c_str(), "%llx-%llx ", &start, &end) == 2)
+            inside = at >= start && at < end;
+        else if (inside && line.compare(0, 8, "VmFlags:") == 0)
+            return line.find(" hg") != std::string::npos;
+    }
+    return false;
+}
+
+// Chunks after a thread's first are backed by large pages, except the one
+// that the blocks still expected leave part empty; once the expected blocks
+// are carved, chunks are backed as without an expectation.
+TEST(KDBPool, AChunkTheExpectedBlocksLeavePartEmptyHasNoLargePages)
+{
+    constexpr std::size_t plain = 232, expecting = 240; // sizes no other test carves
+    const std::size_t perChunk[2] = {(KDBPool::chunkBytes - 64) / plain, (KDBPool::chunkBytes - 64) / expecting};
+    std::vector<void*> blocks[2];
+    std::thread carver([&] { // a thread of its own starts without chunks
+        KDBPool::expectBlocks(expecting, int64_t(perChunk[1] + perChunk[1] / 2));
+        for (int k = 0; k < 2; ++k)
+            for (std::size_t i = 0; i < 3 * perChunk[k]; ++i)
+                blocks[k].push_back(KDBPool::allocate(k ? expecting : plain));
+    });
+    carver.join();
+    const bool plainLarge[3] = {advisedLarge(blocks[0][0]), advisedLarge(blocks[0][perChunk[0]]),
+                                advisedLarge(blocks[0][2 * perChunk[0]])};
+    const bool expectingLarge[3] = {advisedLarge(blocks[1][0]), advisedLarge(blocks[1][perChunk[1]]),
+                                    advisedLarge(blocks[1][2 * perChunk[1]])};
+    for (void* p : blocks[0])
+        KDBPool::release(p, plain);
+    for (void* p : blocks[1])
+        KDBPool::release(p, expecting);
+    if (!plainLarge[1])
+        GTEST_SKIP() << "the system takes no large-page advice";
+    EXPECT_FALSE(plainLarge[0]);
+    EXPECT_TRUE(plainLarge[2]);
+    EXPECT_FALSE(expectingLarge[0]);
+    EXPECT_FALSE(expectingLarge[1]) << "the expected blocks end in the second chunk";
+    EXPECT_TRUE(expectingLarge[2]);
 }
 
 // Value arrays are released by their address alone: small ones come from
