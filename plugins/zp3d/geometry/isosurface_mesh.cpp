@@ -91,7 +91,10 @@ bool GDBStructure::isPointOnPrismFaces(const GDBElement& element, const std::vec
     return pointOnFaces(*this, element, faceMask(element, faces), point);
 }
 
-double isoNodeValue(double raw, bool logarithmic, double logZero)
+namespace {
+
+// isoNodeValue, here where the node codes can have it without a call.
+inline double comparedValue(double raw, bool logarithmic, double logZero)
 {
     if (!logarithmic)
         return raw;
@@ -100,6 +103,13 @@ double isoNodeValue(double raw, bool logarithmic, double logZero)
     if (raw == 0.0)
         return logZero;
     return std::log10(raw);
+}
+
+} // namespace
+
+double isoNodeValue(double raw, bool logarithmic, double logZero)
+{
+    return comparedValue(raw, logarithmic, logZero);
 }
 
 void GDBPrismSplitTetrahedra(const GDBElement& prism, int out[12])
@@ -195,6 +205,9 @@ constexpr size_t kElementsPerThread = 2 * kElementChunk;
 // Room made at once for the vertex requests of a chunk the surface meets:
 // there are hundreds to thousands, and growing one at a time costs copies.
 constexpr size_t kChunkOccurrences = 2048;
+// The search asks for the nodes of the request this many places ahead: about
+// as many as the memory can bring in while one request is placed.
+constexpr size_t kPlaceAhead = 8;
 // The nodes are split into this many parts for the vertex search (any
 // number gives the same result; several per thread even out the parts).
 constexpr size_t kSearchParts = 64;
@@ -440,7 +453,10 @@ public:
                 return set;
         return nullptr;
     }
-    double compared(const GDBValueSet& set) const { return isoNodeValue(set.value(mQuantity), mLogarithmic, mLogZero); }
+    double compared(const GDBValueSet& set) const
+    {
+        return comparedValue(set.value(mQuantity), mLogarithmic, mLogZero);
+    }
     IsoSide side(const GDBValueSet& set) const { return classify(compared(set), mIsoValue); }
 
     // The code of node i (see kCodeSides) and, with one value set, its compared
@@ -659,6 +675,18 @@ private:
     }
 
 public:
+    void prefetch(const Occurrence& o) const
+    {
+#if defined(__GNUC__)
+        __builtin_prefetch(mStructure.nodes[size_t(o.lower)]);
+        __builtin_prefetch(mStructure.nodes[size_t(o.higher)]);
+        __builtin_prefetch(mValues + o.lower);
+        __builtin_prefetch(mValues + o.higher);
+#else
+        (void)o;
+#endif
+    }
+
     // The occurrence's coordinates (as floats) and boundary mark. A crossing
     // goes from p to q as the element lists them, so that elements reaching
     // the edge compute the same floats when their values agree (the other
@@ -834,7 +862,12 @@ void CIsosurfaceMesh::Extract(const GDBStructure& structure, const GDBImpurity& 
         for (size_t c = 0; c < pieceCount; ++c) {
             PieceChunk& chunk = pieces[c];
             const size_t before = known.size();
-            for (size_t k = chunk.partStart[part]; k < chunk.partStart[part + 1]; ++k) {
+            const size_t end = chunk.partStart[part + 1];
+            for (size_t k = chunk.partStart[part]; k < end; ++k) {
+                // The nodes a few requests ahead are asked for now: most
+                // requests meet nodes no other has brought into the cache.
+                if (k + kPlaceAhead < end)
+                    work.prefetch(chunk.byPart[k + kPlaceAhead]);
                 Occurrence& o = chunk.byPart[k];
                 work.place(o);
                 int32_t entry = heads[size_t(o.lower)];
