@@ -41,9 +41,10 @@ namespace {
 // Runs per surface; the best is reported, as the others include cache warm-up.
 constexpr int kRuns = 5;
 // The goals at 998,250 tetrahedra (milliseconds): a specialised linear-grid
-// contour extractor's times on the plane and the sphere.
-constexpr double kGoalPlaneMs = 9.9;
-constexpr double kGoalSphereMs = 12.3;
+// contour extractor's times on the plane and the sphere, on its default eight
+// threads (scripts/bench-anchor-3d.sh prints them from the same run).
+constexpr double kGoalPlaneMs = 4.1;
+constexpr double kGoalSphereMs = 6.1;
 
 void run(const char* what, const GDBStructure& g, const GDBImpurity& quantity, double value, double goalMs)
 {

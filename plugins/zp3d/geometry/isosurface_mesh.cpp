@@ -2,16 +2,16 @@
 
 #include "gdb_services.h"
 #include "gdb_structure.h"
-#include "parallel_ranges.h"
+#include "worker_pool.h"
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <cmath>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <system_error>
-#include <thread>
+#include <typeinfo>
 
 namespace Zp3d {
 
@@ -91,7 +91,10 @@ bool GDBStructure::isPointOnPrismFaces(const GDBElement& element, const std::vec
     return pointOnFaces(*this, element, faceMask(element, faces), point);
 }
 
-double isoNodeValue(double raw, bool logarithmic, double logZero)
+namespace {
+
+// isoNodeValue, here where the node codes can have it without a call.
+inline double comparedValue(double raw, bool logarithmic, double logZero)
 {
     if (!logarithmic)
         return raw;
@@ -100,6 +103,13 @@ double isoNodeValue(double raw, bool logarithmic, double logZero)
     if (raw == 0.0)
         return logZero;
     return std::log10(raw);
+}
+
+} // namespace
+
+double isoNodeValue(double raw, bool logarithmic, double logZero)
+{
+    return comparedValue(raw, logarithmic, logZero);
 }
 
 void GDBPrismSplitTetrahedra(const GDBElement& prism, int out[12])
@@ -122,11 +132,9 @@ void GDBPrismSplitTetrahedra(const GDBElement& prism, int out[12])
 namespace {
 
 // The triangle with its unit normal (zero without area), in float arithmetic.
-IsosurfaceTriangle makeTriangle(const std::vector<IsoVertex>& vertices, uint32_t a, uint32_t b, uint32_t c)
+IsosurfaceTriangle makeTriangle(uint32_t a, const IsoVertex& A, uint32_t b, const IsoVertex& B, uint32_t c,
+                                const IsoVertex& C)
 {
-    const IsoVertex& A = vertices[a];
-    const IsoVertex& B = vertices[b];
-    const IsoVertex& C = vertices[c];
     const float ux = B.x - A.x, uy = B.y - A.y, uz = B.z - A.z;
     const float vx = C.x - A.x, vy = C.y - A.y, vz = C.z - A.z;
     float nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
@@ -140,11 +148,14 @@ IsosurfaceTriangle makeTriangle(const std::vector<IsoVertex>& vertices, uint32_t
 }
 
 // Per node, what the element scan needs: for a node with one value set its
-// region and side (region * kCodeSides + side); else one of these.
+// region and side (region * kCodeSides + side); else one of these. Two bytes
+// a node keep the codes of a million elements' nodes in a core's cache.
+using NodeCode = int16_t;
 constexpr int32_t kCodeSides = 4; // a power of two
-constexpr int32_t kNoSet = -1;
-constexpr int32_t kSeveralSets = -2; // looked up by region when asked
-constexpr int32_t kMaxCodedRegion = INT32_MAX / kCodeSides - 1;
+constexpr NodeCode kNoSet = -1;
+constexpr NodeCode kSeveralSets = -2; // looked up by region when asked
+// Regions above this are looked up like nodes with several sets (slower, the same result).
+constexpr int32_t kMaxCodedRegion = INT16_MAX / kCodeSides - 1;
 // The masked code (code & ~(kCodeSides - 1)) of a node with its one value set
 // in the region; never that of another node (codes without a region mask to
 // -kCodeSides).
@@ -156,12 +167,23 @@ inline int32_t ownCodeOf(int32_t region)
 constexpr uint8_t kNoSide = 3;
 
 // One request for a vertex, in the order the single pass makes them: on the
-// edge from lower to higher node, or at a node (lower == higher).
+// edge from lower to higher node, or at a node (lower == higher). The scan
+// only records it; the search, which takes the requests by node part, places
+// it (the nodes' positions and values are then near each other in memory).
 struct Occurrence {
     int32_t lower;
     int32_t higher;
-    IsoVertex at;
+    union {
+        // Until placed: the element's region (whose values it interpolates)
+        // and the element (whose boundary faces it is tried on).
+        struct {
+            int32_t region;
+            uint32_t element;
+        } request;
+        IsoVertex at;
+    };
     uint8_t flags;
+    uint8_t faces; // the element's local faces on a region boundary, a bit per face
     // After the search: the first occurrence of the same vertex; after the
     // numbering, for a first one its vertex.
     union {
@@ -172,22 +194,27 @@ struct Occurrence {
 // Occurrence flags.
 constexpr uint8_t kOnBoundary = 1;
 constexpr uint8_t kFirst = 2;
+constexpr uint8_t kReversed = 4; // the element lists the edge from higher to lower
 
 // Chunk sizes: small enough that a thread the machine holds back delays the
 // others little, large enough that taking a chunk costs nothing in comparison.
-constexpr size_t kNodeChunk = 16384;
+constexpr size_t kNodeChunk = 4096;
 constexpr size_t kElementChunk = 8192;
+// Each further thread is worth it from this many elements on.
+constexpr size_t kElementsPerThread = 2 * kElementChunk;
 // Room made at once for the vertex requests of a chunk the surface meets:
 // there are hundreds to thousands, and growing one at a time costs copies.
 constexpr size_t kChunkOccurrences = 2048;
+// The search asks for the nodes of the request this many places ahead: about
+// as many as the memory can bring in while one request is placed.
+constexpr size_t kPlaceAhead = 8;
 // The nodes are split into this many parts for the vertex search (any
-// number gives the same result).
-constexpr size_t kSearchParts = 32;
-// At most this many threads: on a busy machine (where the system shares the
-// processors out by session, not by thread) more add waiting for threads it
-// holds back rather than speed; measured at a million tetrahedra against
-// two, three and eight.
-constexpr unsigned kMaxThreads = 4;
+// number gives the same result; several per thread even out the parts).
+constexpr size_t kSearchParts = 64;
+// The scratch memory of an extraction is kept for the next one (fresh pages
+// cost more than the work at a million elements) up to this size; a larger
+// mesh's is given back.
+constexpr size_t kKeptScratchBytes = size_t(64) << 20;
 
 // The vertices and triangle shapes one chunk of elements asks for.
 struct PieceChunk {
@@ -195,33 +222,119 @@ struct PieceChunk {
     // Per tetrahedron that yields a surface piece: 3 (a triangle of the next
     // three occurrences) or 4 (a quad of the next four, as two triangles).
     std::vector<uint8_t> shapes;
-    // The occurrences' positions grouped by search part, each group in order.
-    std::vector<uint32_t> byPart;
+    // The occurrences grouped by search part, each group in order, so that
+    // the search reads each group straight through; and per occurrence in
+    // scan order its place there.
+    std::vector<Occurrence> byPart;
+    std::vector<uint32_t> order;
     size_t partStart[kSearchParts + 1] = {};
     size_t triangleCount = 0;
     size_t firstVertex = 0;
     size_t firstTriangle = 0;
+
+    size_t bytes() const
+    {
+        return sizeof(*this) + (occurrences.capacity() + byPart.capacity()) * sizeof(Occurrence) +
+               shapes.capacity() + order.capacity() * sizeof(uint32_t);
+    }
+};
+
+// A vertex found so far on the edge from a lower node to higher (its float
+// coordinates kept here to spare a look at the first occurrence); next is
+// the lower node's next entry or -1.
+struct KnownVertex {
+    int32_t lower;
+    int32_t higher;
+    int32_t next;
+    IsoVertex at;
+    Occurrence* first;
+};
+
+// What an extraction needs besides its input and output, kept between
+// extractions (see kKeptScratchBytes).
+struct Scratch {
+    std::vector<NodeCode> codes;
+    std::vector<double> values;
+    // The head of each node's chain of known vertices, -1 for none; every
+    // entry is -1 between extractions.
+    std::vector<int32_t> heads;
+    std::vector<PieceChunk> pieces;
+    std::vector<KnownVertex> known[kSearchParts];
+    // Per search part and chunk, the first occurrences found.
+    std::vector<uint32_t> firsts;
+
+    size_t bytes() const
+    {
+        size_t total = codes.capacity() * sizeof(NodeCode) + values.capacity() * sizeof(double) +
+                       heads.capacity() * sizeof(int32_t) + firsts.capacity() * sizeof(uint32_t);
+        for (const PieceChunk& chunk : pieces)
+            total += chunk.bytes();
+        for (const std::vector<KnownVertex>& k : known)
+            total += k.capacity() * sizeof(KnownVertex);
+        return total;
+    }
+};
+
+// The scratch of the extraction in progress: the kept one, or a fresh one
+// while another extraction holds that.
+class ScratchLease {
+public:
+    ScratchLease() : mLock(keptMutex(), std::try_to_lock)
+    {
+        if (!mLock.owns_lock())
+            mOwn.reset(new Scratch);
+    }
+    ~ScratchLease()
+    {
+        if (mLock.owns_lock() && kept().bytes() > kKeptScratchBytes)
+            kept() = Scratch();
+    }
+    ScratchLease(const ScratchLease&) = delete;
+    ScratchLease& operator=(const ScratchLease&) = delete;
+
+    Scratch& operator*() { return mOwn ? *mOwn : kept(); }
+
+private:
+    static std::mutex& keptMutex()
+    {
+        static std::mutex mutex;
+        return mutex;
+    }
+    static Scratch& kept()
+    {
+        static Scratch scratch;
+        return scratch;
+    }
+
+    std::unique_lock<std::mutex> mLock;
+    std::unique_ptr<Scratch> mOwn;
 };
 
 // Steps of chunks that any thread of the extraction takes in turn: a thread
 // takes chunks of a step until none is left, then waits until the step is
 // complete, so a thread that starts late finds less to do instead of holding
 // the others back. The thread that finishes a step's last chunk runs its
-// closing work. Which thread takes a chunk changes nothing in the result.
+// closing work. A gated step starts once the caller opens it (after work
+// that only the caller does). Which thread takes a chunk changes nothing in
+// the result.
 class ChunkSteps {
 public:
     static constexpr size_t kSteps = 5;
 
-    explicit ChunkSteps(const size_t (&chunks)[kSteps])
+    ChunkSteps(const size_t (&chunks)[kSteps], size_t gated)
     {
-        for (size_t k = 0; k < kSteps; ++k)
+        for (size_t k = 0; k < kSteps; ++k) {
             mSteps[k].chunks = chunks[k];
+            mSteps[k].open.store(k != gated);
+        }
     }
 
     template <class Work, class Close>
     void run(size_t step, Work work, Close close)
     {
         Step& s = mSteps[step];
+        if (!s.open.load())
+            wait([&] { return s.open.load(); });
         for (;;) {
             const size_t c = s.next.fetch_add(1);
             if (c >= s.chunks) {
@@ -233,27 +346,18 @@ public:
             if (s.done.fetch_add(1) + 1 == s.chunks)
                 complete(s, close);
         }
-        if (!s.complete.load()) {
-            std::unique_lock<std::mutex> lock(mMutex);
-            mCondition.wait(lock, [&] { return s.complete.load(); });
-        }
+        if (!s.complete.load())
+            wait([&] { return s.complete.load(); });
     }
     template <class Work>
     void run(size_t step, Work work)
     {
         run(step, work, [] {});
     }
-    // Takes chunks of the step until none is left, without waiting for the others.
-    template <class Work>
-    void take(size_t step, Work work)
+    void open(size_t step)
     {
-        Step& s = mSteps[step];
-        auto close = [] {};
-        for (size_t c; (c = s.next.fetch_add(1)) < s.chunks;) {
-            work(c);
-            if (s.done.fetch_add(1) + 1 == s.chunks)
-                complete(s, close);
-        }
+        mSteps[step].open.store(true);
+        notify();
     }
 
 private:
@@ -262,14 +366,36 @@ private:
         std::atomic<size_t> next{0};
         std::atomic<size_t> done{0};
         std::atomic<bool> complete{false};
+        std::atomic<bool> open{true};
     };
+    // A step ends within tens of microseconds when the threads are running:
+    // they look this many times before they sleep.
+    static constexpr int kSpins = 2000;
+
     template <class Close>
     void complete(Step& s, Close& close)
     {
         close();
-        {
+        s.complete.store(true);
+        notify();
+    }
+    template <class Ready>
+    void wait(Ready ready)
+    {
+        for (int i = 0; i < kSpins; ++i) {
+            if (ready())
+                return;
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        }
+        std::unique_lock<std::mutex> lock(mMutex);
+        mCondition.wait(lock, ready);
+    }
+    void notify()
+    {
+        { // a waiter between its last look and its sleep holds the mutex
             std::lock_guard<std::mutex> lock(mMutex);
-            s.complete.store(true);
         }
         mCondition.notify_all();
     }
@@ -279,32 +405,39 @@ private:
     std::condition_variable mCondition;
 };
 
-// Runs body(steps, true) on the calling thread and body(steps, false) on up
-// to helpers more threads, and returns when every run is done. A helper the
-// system starts late finds the steps complete and ends at once; none outlives
-// the call, so nothing runs while the program ends (a leak check or the exit
-// would meet a thread half made).
-template <class Body>
-void runWithHelpers(unsigned helpers, const std::shared_ptr<ChunkSteps>& steps, const Body& body)
-{
-    std::vector<std::thread> threads;
-    threads.reserve(helpers);
-    for (unsigned i = 0; i < helpers; ++i) {
-        try {
-            threads.emplace_back([&steps, &body] { body(*steps, false); });
-        } catch (const std::system_error&) {
-            break; // no more threads: the others do the work
+// The steps of an extraction.
+enum : size_t { kCodeStep, kScanStep, kSearchStep, kNumberStep, kOutputStep };
+
+// What the helpers of one extraction share with it. Each helper holds it,
+// so it lives on while a helper the machine held back comes to find every
+// step complete; the extraction's own frame is reached only through chunks
+// taken, which the extraction waits for.
+struct SharedSteps {
+    explicit SharedSteps(const size_t (&chunks)[ChunkSteps::kSteps]) : steps(chunks, kOutputStep) {}
+    ChunkSteps steps;
+    const std::function<void(size_t step, size_t chunk)>* chunk = nullptr;
+    const std::function<void()>* closeSearch = nullptr;
+    // Run by the caller alone between the search and the output.
+    const std::function<void()>* beforeOutput = nullptr;
+
+    void run(bool caller)
+    {
+        for (size_t step = 0; step < ChunkSteps::kSteps; ++step) {
+            if (caller && step == kNumberStep)
+                (*beforeOutput)();
+            auto work = [this, step](size_t c) { (*chunk)(step, c); };
+            if (step == kSearchStep)
+                steps.run(step, work, [this] { (*closeSearch)(); });
+            else
+                steps.run(step, work);
         }
     }
-    body(*steps, true);
-    for (std::thread& thread : threads)
-        thread.join();
-}
+};
 
 // The read-only state of one extraction and the per-element work.
 class Extraction {
 public:
-    Extraction(const GDBStructure& structure, const GDBImpurity& quantity, double isoValue, const int32_t* codes,
+    Extraction(const GDBStructure& structure, const GDBImpurity& quantity, double isoValue, const NodeCode* codes,
                const double* values)
         : mStructure(structure), mCodes(codes), mValues(values), mNodeCount(structure.nodes.size()),
           mQuantity(quantity.index), mLogarithmic(quantity.logarithmic),
@@ -320,12 +453,15 @@ public:
                 return set;
         return nullptr;
     }
-    double compared(const GDBValueSet& set) const { return isoNodeValue(set.value(mQuantity), mLogarithmic, mLogZero); }
+    double compared(const GDBValueSet& set) const
+    {
+        return comparedValue(set.value(mQuantity), mLogarithmic, mLogZero);
+    }
     IsoSide side(const GDBValueSet& set) const { return classify(compared(set), mIsoValue); }
 
     // The code of node i (see kCodeSides) and, with one value set, its compared
     // value.
-    int32_t nodeCode(size_t i, double& value) const
+    NodeCode nodeCode(size_t i, double& value) const
     {
         const std::vector<GDBValueSet*>& sets = mStructure.nodes[i]->valueSets;
         if (sets.size() > 1)
@@ -336,7 +472,7 @@ public:
         if (set->region > kMaxCodedRegion)
             return kSeveralSets;
         value = compared(*set);
-        return set->region * kCodeSides + int32_t(classify(value, mIsoValue));
+        return NodeCode(set->region * kCodeSides + int32_t(classify(value, mIsoValue)));
     }
 
     // The side in the region of a node with several value sets; kNoSide
@@ -394,7 +530,7 @@ public:
     template <int N>
     unsigned nodeSides(const int32_t* nodes, int32_t region, uint8_t sides[N]) const
     {
-        const int32_t* codes = mCodes;
+        const NodeCode* codes = mCodes;
         const size_t nodeCount = mNodeCount;
         const int32_t ownCode = ownCodeOf(region);
         int32_t code[N];
@@ -440,7 +576,7 @@ public:
     // The occurrences and shape of one tetrahedron's piece, if any. The
     // quad's cycle: from the last crossing edge, each next one is the first
     // untaken crossing edge of the previous edge's neighbour row.
-    void addTetrahedron(const GDBElement& element, int32_t region, uint32_t faces, const int32_t global[4],
+    void addTetrahedron(uint32_t element, int32_t region, uint32_t faces, const int32_t global[4],
                         const uint8_t side[4], PieceChunk& out) const
     {
         int crossing[6];
@@ -507,57 +643,84 @@ public:
 private:
     const Point3d& position(int32_t node) const { return mStructure.nodes[size_t(node)]->position; }
 
-    uint8_t boundaryFlag(const GDBElement& element, uint32_t faces, double x, double y, double z) const
+    uint8_t boundaryFlag(const Occurrence& o, double x, double y, double z) const
     {
-        return faces && pointOnFaces(mStructure, element, faces, Point3d{x, y, z}) ? kOnBoundary : 0;
+        return o.faces && pointOnFaces(mStructure, *mStructure.elements[o.request.element], o.faces, Point3d{x, y, z})
+                   ? kOnBoundary
+                   : 0;
     }
 
-    void nodeOccurrence(const GDBElement& element, uint32_t faces, int32_t node, PieceChunk& out) const
+    void nodeOccurrence(uint32_t element, uint32_t faces, int32_t node, PieceChunk& out) const
     {
-        const Point3d& x = position(node);
-        out.occurrences.push_back(Occurrence{node,
-                                             node,
-                                             IsoVertex{float(x.x), float(x.y), float(x.z)},
-                                             boundaryFlag(element, faces, x.x, x.y, x.z),
-                                             {nullptr}});
+        Occurrence o;
+        o.lower = o.higher = node;
+        o.request = {-1, element};
+        o.flags = 0;
+        o.faces = uint8_t(faces);
+        o.first = nullptr;
+        out.occurrences.push_back(o);
     }
 
-    // From p to q as the element lists them, so that elements reaching the
-    // edge compute the same floats when their values agree (the other
-    // region's values may differ).
-    void crossingOccurrence(const GDBElement& element, int32_t region, uint32_t faces, int32_t nodeP, int32_t nodeQ,
+    void crossingOccurrence(uint32_t element, int32_t region, uint32_t faces, int32_t nodeP, int32_t nodeQ,
                             PieceChunk& out) const
     {
+        Occurrence o;
+        o.lower = std::min(nodeP, nodeQ);
+        o.higher = std::max(nodeP, nodeQ);
+        o.request = {region, element};
+        o.flags = nodeP > nodeQ ? kReversed : 0;
+        o.faces = uint8_t(faces);
+        o.first = nullptr;
+        out.occurrences.push_back(o);
+    }
+
+public:
+    void prefetch(const Occurrence& o) const
+    {
+#if defined(__GNUC__)
+        __builtin_prefetch(mStructure.nodes[size_t(o.lower)]);
+        __builtin_prefetch(mStructure.nodes[size_t(o.higher)]);
+        __builtin_prefetch(mValues + o.lower);
+        __builtin_prefetch(mValues + o.higher);
+#else
+        (void)o;
+#endif
+    }
+
+    // The occurrence's coordinates (as floats) and boundary mark. A crossing
+    // goes from p to q as the element lists them, so that elements reaching
+    // the edge compute the same floats when their values agree (the other
+    // region's values may differ).
+    void place(Occurrence& o) const
+    {
+        if (o.lower == o.higher) {
+            const Point3d& x = position(o.lower);
+            o.flags |= boundaryFlag(o, x.x, x.y, x.z);
+            o.at = IsoVertex{float(x.x), float(x.y), float(x.z)};
+            return;
+        }
+        const int32_t nodeP = o.flags & kReversed ? o.higher : o.lower;
+        const int32_t nodeQ = o.flags & kReversed ? o.lower : o.higher;
         const Point3d& xp = position(nodeP);
         const Point3d& xq = position(nodeQ);
-        const double vp = nodeValue(nodeP, region), vq = nodeValue(nodeQ, region);
+        const double vp = nodeValue(nodeP, o.request.region), vq = nodeValue(nodeQ, o.request.region);
         const double t = (mIsoValue - vp) / (vq - vp);
         const double x = xp.x + (xq.x - xp.x) * t;
         const double y = xp.y + (xq.y - xp.y) * t;
         const double z = xp.z + (xq.z - xp.z) * t;
-        out.occurrences.push_back(Occurrence{std::min(nodeP, nodeQ),
-                                             std::max(nodeP, nodeQ),
-                                             IsoVertex{float(x), float(y), float(z)},
-                                             boundaryFlag(element, faces, x, y, z),
-                                             {nullptr}});
+        o.flags |= boundaryFlag(o, x, y, z);
+        o.at = IsoVertex{float(x), float(y), float(z)};
     }
 
+private:
     const GDBStructure& mStructure;
-    const int32_t* mCodes;
+    const NodeCode* mCodes;
     const double* mValues;
     size_t mNodeCount;
     int32_t mQuantity;
     bool mLogarithmic;
     double mLogZero;
     double mIsoValue;
-};
-
-// A vertex found so far on the edge from a lower node to higher; next is the
-// lower node's next entry or -1.
-struct KnownVertex {
-    int32_t higher;
-    int32_t next;
-    Occurrence* first;
 };
 
 // Float equality: -0 and +0 are one vertex as they are one value.
@@ -574,21 +737,22 @@ uint32_t CIsosurfaceMesh::AddVertex(double x, double y, double z)
 
 void CIsosurfaceMesh::AddTriangle(uint32_t a, uint32_t b, uint32_t c)
 {
-    mTriangles.push_back(makeTriangle(mVertices, a, b, c));
+    mTriangles.push_back(makeTriangle(a, mVertices[a], b, mVertices[b], c, mVertices[c]));
 }
 
-// In steps of chunks (see ChunkSteps): (1) each node's region, side and
-// value; (2) the elements the surface meets (a node on it or nodes on both
-// sides) and the vertices and shapes their pieces ask for, in element order;
-// (3) the search for earlier equal vertices, each part of the nodes by
-// itself, taking the requests of its lower nodes in the order of all; (4) the
-// vertices numbered in that order; (5) the triangles.
+// In steps of chunks (see ChunkSteps) on the pool's threads: (1) each node's
+// region, side and value; (2) the elements the surface meets (a node on it
+// or nodes on both sides) and the vertices and shapes their pieces ask for,
+// in element order; (3) the search for earlier equal vertices, each part of
+// the nodes by itself, taking the requests of its lower nodes in the order of
+// all; then, on the caller, the room for the output; (4) the vertices
+// numbered in that order; (5) the triangles.
 void CIsosurfaceMesh::Extract(const GDBStructure& structure, const GDBImpurity& quantity, const GDBMaterial* group,
                               double isoValue, IsoOutline outline)
 {
     const size_t nodeCount = structure.nodes.size();
     const size_t elementCount = structure.elements.size();
-    const unsigned threads = std::min(kMaxThreads, rangeCount(elementCount));
+    const size_t threads = std::min<size_t>(WorkerPool::threadLimit(), 1 + elementCount / kElementsPerThread);
 
     // Regions of the group as a flag table.
     std::vector<uint8_t> inGroup;
@@ -599,161 +763,209 @@ void CIsosurfaceMesh::Extract(const GDBStructure& structure, const GDBImpurity& 
                 inGroup[size_t(r)] = 1;
     }
 
-    // The node codes and values (every entry is written before it is read:
-    // no zero fill); once the pieces are made, the heads of the vertex chains.
-    const std::unique_ptr<int32_t[]> codes(new int32_t[nodeCount]);
-    const std::unique_ptr<double[]> values(new double[nodeCount]);
-    const Extraction work(structure, quantity, isoValue, codes.get(), values.get());
+    // Every code and value is written before it is read, and every chain
+    // head is -1 between extractions: nothing to fill here.
+    ScratchLease lease;
+    Scratch& scratch = *lease;
+    if (scratch.codes.size() < nodeCount) {
+        scratch.codes.resize(nodeCount);
+        scratch.values.resize(nodeCount);
+        scratch.heads.resize(nodeCount, -1);
+    }
+    NodeCode* const codes = scratch.codes.data();
+    double* const values = scratch.values.data();
+    int32_t* const heads = scratch.heads.data();
+    const Extraction work(structure, quantity, isoValue, codes, values);
     const size_t nodeChunks = (nodeCount + kNodeChunk - 1) / kNodeChunk;
-    std::vector<PieceChunk> pieces((elementCount + kElementChunk - 1) / kElementChunk);
-    // Per search part and chunk, the first occurrences found.
-    std::vector<size_t> firsts(kSearchParts * pieces.size(), 0);
+    const size_t pieceCount = (elementCount + kElementChunk - 1) / kElementChunk;
+    if (scratch.pieces.size() < pieceCount)
+        scratch.pieces.resize(pieceCount);
+    PieceChunk* const pieces = scratch.pieces.data();
+    scratch.firsts.resize(kSearchParts * pieceCount);
+    uint32_t* const firsts = scratch.firsts.data();
     const size_t vertexBase = mVertices.size(), triangleBase = mTriangles.size();
-    const size_t chunks[ChunkSteps::kSteps] = {nodeChunks, pieces.size(), kSearchParts, pieces.size(), pieces.size()};
-    const auto shared = std::make_shared<ChunkSteps>(chunks);
+    const size_t chunks[ChunkSteps::kSteps] = {nodeChunks, pieceCount, kSearchParts, pieceCount, pieceCount};
+    const auto shared = std::make_shared<SharedSteps>(chunks);
+    size_t vertexEnd = 0, triangleEnd = 0; // set when the search closes
 
-    // Only the chunks reach the data here (see runWithHelpers). A failure
-    // inside (no memory) ends the program: other threads may still be in
-    // chunks that use this frame, so it must not unwind.
-    //
-    // Helpers share only the two long steps: every step's end is a point
-    // where the caller may wait for a helper the system holds back, and the
-    // later steps are short.
-    auto body = [&](ChunkSteps& steps, bool caller) noexcept {
-        steps.run(0, [&](size_t c) {
+    // A failure inside (no memory) ends the program: other threads may still
+    // be in chunks that use this frame, so it must not unwind.
+    const GDBElement* const* const elements = structure.elements.data();
+    auto pieceChunk = [&](size_t c) noexcept {
+        PieceChunk& out = pieces[c];
+        out.occurrences.clear();
+        out.shapes.clear();
+        out.triangleCount = 0;
+        int32_t region;
+        int kind;
+        const int32_t* nodes;
+        uint8_t sides[6];
+        int32_t lastRegion = -1, lastOwnCode = ownCodeOf(-1);
+        for (size_t e = c * kElementChunk, end = std::min(elementCount, e + kElementChunk); e < end; ++e) {
+            const GDBElement& element = *elements[e];
+            // Most tetrahedra lie wholly on one side: passed over at once
+            // (without a call, which would make every load here be redone).
+            if (typeid(element) == typeid(GDBTetrahedron)) {
+                const auto& t = static_cast<const GDBTetrahedron&>(element);
+                if (t.regionField != lastRegion) {
+                    lastRegion = t.regionField;
+                    lastOwnCode = ownCodeOf(lastRegion);
+                }
+                if (work.wholly(t.nodes, lastOwnCode))
+                    continue;
+            }
+            if (!work.meets(element, inGroup, group != nullptr, region, kind, nodes, sides))
+                continue;
+            if (out.occurrences.capacity() == 0) {
+                out.occurrences.reserve(kChunkOccurrences);
+                out.shapes.reserve(kChunkOccurrences / 3);
+            }
+            const uint32_t faces = outline == IsoOutline::With ? work.boundaryFaces(element, region) : 0;
+            if (kind == 0) {
+                work.addTetrahedron(uint32_t(e), region, faces, nodes, sides, out);
+                continue;
+            }
+            int split[12];
+            GDBPrismSplitTetrahedra(element, split);
+            for (int k = 0; k < 3; ++k) {
+                int32_t global[4];
+                uint8_t side[4];
+                for (int i = 0; i < 4; ++i) {
+                    global[i] = nodes[split[4 * k + i]];
+                    side[i] = sides[split[4 * k + i]];
+                }
+                work.addTetrahedron(uint32_t(e), region, faces, global, side, out);
+            }
+        }
+        // Group the occurrences by search part (counting sort, stable).
+        auto partOf = [&](const Occurrence& o) { return size_t(o.lower) * kSearchParts / nodeCount; };
+        std::fill(out.partStart, out.partStart + kSearchParts + 1, size_t(0));
+        for (const Occurrence& o : out.occurrences)
+            ++out.partStart[partOf(o) + 1];
+        for (size_t p = 0; p < kSearchParts; ++p)
+            out.partStart[p + 1] += out.partStart[p];
+        size_t next[kSearchParts];
+        std::copy(out.partStart, out.partStart + kSearchParts, next);
+        const size_t count = out.occurrences.size();
+        out.byPart.resize(count);
+        out.order.resize(count);
+        for (size_t k = 0; k < count; ++k) {
+            const Occurrence& o = out.occurrences[k];
+            const size_t at = next[partOf(o)]++;
+            out.byPart[at] = o;
+            out.order[k] = uint32_t(at);
+        }
+    };
+    auto search = [&](size_t part) noexcept {
+        std::vector<KnownVertex>& known = scratch.known[part];
+        known.clear();
+        for (size_t c = 0; c < pieceCount; ++c) {
+            PieceChunk& chunk = pieces[c];
+            const size_t before = known.size();
+            const size_t end = chunk.partStart[part + 1];
+            for (size_t k = chunk.partStart[part]; k < end; ++k) {
+                // The nodes a few requests ahead are asked for now: most
+                // requests meet nodes no other has brought into the cache.
+                if (k + kPlaceAhead < end)
+                    work.prefetch(chunk.byPart[k + kPlaceAhead]);
+                Occurrence& o = chunk.byPart[k];
+                work.place(o);
+                int32_t entry = heads[size_t(o.lower)];
+                while (entry >= 0) {
+                    const KnownVertex& v = known[size_t(entry)];
+                    if (v.higher == o.higher && sameVertex(v.at, o.at))
+                        break;
+                    entry = v.next;
+                }
+                if (entry >= 0) {
+                    const KnownVertex& v = known[size_t(entry)];
+                    o.first = v.first;
+                    v.first->flags |= o.flags & kOnBoundary;
+                } else {
+                    o.flags |= kFirst;
+                    known.push_back(KnownVertex{o.lower, o.higher, heads[size_t(o.lower)], o.at, &o});
+                    heads[size_t(o.lower)] = int32_t(known.size() - 1);
+                }
+            }
+            firsts[part * pieceCount + c] = uint32_t(known.size() - before);
+        }
+        for (const KnownVertex& v : known)
+            heads[size_t(v.lower)] = -1;
+    };
+    const std::function<void(size_t, size_t)> chunk = [&](size_t step, size_t c) noexcept {
+        switch (step) {
+        case kCodeStep:
             for (size_t i = c * kNodeChunk, end = std::min(nodeCount, i + kNodeChunk); i < end; ++i)
                 codes[i] = work.nodeCode(i, values[i]);
-        });
-        auto pieceChunk = [&](size_t c) {
-            PieceChunk& out = pieces[c];
-            int32_t region;
-            int kind;
-            const int32_t* nodes;
-            uint8_t sides[6];
-            int32_t lastRegion = -1, lastOwnCode = ownCodeOf(-1);
-            for (size_t e = c * kElementChunk, end = std::min(elementCount, e + kElementChunk); e < end; ++e) {
-                const GDBElement& element = *structure.elements[e];
-                if (element.kind() == 0) { // most tetrahedra lie wholly on one side: passed over at once
-                    const auto& t = static_cast<const GDBTetrahedron&>(element);
-                    if (t.regionField != lastRegion) {
-                        lastRegion = t.regionField;
-                        lastOwnCode = ownCodeOf(lastRegion);
-                    }
-                    if (work.wholly(t.nodes, lastOwnCode))
-                        continue;
-                }
-                if (!work.meets(element, inGroup, group != nullptr, region, kind, nodes, sides))
-                    continue;
-                if (out.occurrences.empty()) {
-                    out.occurrences.reserve(kChunkOccurrences);
-                    out.shapes.reserve(kChunkOccurrences / 3);
-                }
-                const uint32_t faces = outline == IsoOutline::With ? work.boundaryFaces(element, region) : 0;
-                if (kind == 0) {
-                    work.addTetrahedron(element, region, faces, nodes, sides, out);
-                    continue;
-                }
-                int split[12];
-                GDBPrismSplitTetrahedra(element, split);
-                for (int k = 0; k < 3; ++k) {
-                    int32_t global[4];
-                    uint8_t side[4];
-                    for (int i = 0; i < 4; ++i) {
-                        global[i] = nodes[split[4 * k + i]];
-                        side[i] = sides[split[4 * k + i]];
-                    }
-                    work.addTetrahedron(element, region, faces, global, side, out);
-                }
+            break;
+        case kScanStep:
+            pieceChunk(c);
+            break;
+        case kSearchStep:
+            search(c);
+            break;
+        case kNumberStep: {
+            PieceChunk& piece = pieces[c];
+            uint32_t vertex = uint32_t(piece.firstVertex);
+            for (uint32_t at : piece.order) {
+                Occurrence& o = piece.byPart[at];
+                if (o.flags & kFirst)
+                    o.vertex = vertex++;
             }
-            // Group the occurrences by search part (counting sort, stable).
-            auto partOf = [&](const Occurrence& o) { return size_t(o.lower) * kSearchParts / nodeCount; };
-            for (const Occurrence& o : out.occurrences)
-                ++out.partStart[partOf(o) + 1];
-            for (size_t p = 0; p < kSearchParts; ++p)
-                out.partStart[p + 1] += out.partStart[p];
-            size_t next[kSearchParts];
-            std::copy(out.partStart, out.partStart + kSearchParts, next);
-            out.byPart.resize(out.occurrences.size());
-            for (size_t k = 0; k < out.occurrences.size(); ++k)
-                out.byPart[next[partOf(out.occurrences[k])]++] = uint32_t(k);
-        };
-        if (!caller) {
-            steps.take(1, pieceChunk);
-            return;
+            break;
         }
-        steps.run(1, pieceChunk);
-        steps.run(
-            2,
-            [&](size_t part) {
-                // The nodes n with partOf(n) == part.
-                const size_t nodeBegin = (nodeCount * part + kSearchParts - 1) / kSearchParts;
-                const size_t nodeEnd = (nodeCount * (part + 1) + kSearchParts - 1) / kSearchParts;
-                for (size_t i = nodeBegin; i < nodeEnd; ++i)
-                    codes[i] = -1;
-                std::vector<KnownVertex> known;
-                for (size_t c = 0; c < pieces.size(); ++c) {
-                    PieceChunk& chunk = pieces[c];
-                    for (size_t k = chunk.partStart[part]; k < chunk.partStart[part + 1]; ++k) {
-                        Occurrence& o = chunk.occurrences[chunk.byPart[k]];
-                        int32_t entry = codes[size_t(o.lower)];
-                        while (entry >= 0) {
-                            const KnownVertex& v = known[size_t(entry)];
-                            if (v.higher == o.higher && sameVertex(v.first->at, o.at))
-                                break;
-                            entry = v.next;
-                        }
-                        if (entry >= 0) {
-                            const KnownVertex& v = known[size_t(entry)];
-                            o.first = v.first;
-                            v.first->flags |= o.flags & kOnBoundary;
-                        } else {
-                            o.flags |= kFirst;
-                            known.push_back(KnownVertex{o.higher, codes[size_t(o.lower)], &o});
-                            codes[size_t(o.lower)] = int32_t(known.size() - 1);
-                            ++firsts[part * pieces.size() + c];
-                        }
-                    }
-                }
-            },
-            [&] {
-                size_t vertices = vertexBase, triangles = triangleBase;
-                for (size_t c = 0; c < pieces.size(); ++c) {
-                    PieceChunk& chunk = pieces[c];
-                    chunk.firstVertex = vertices;
-                    for (size_t part = 0; part < kSearchParts; ++part)
-                        vertices += firsts[part * pieces.size() + c];
-                    chunk.firstTriangle = triangles;
-                    triangles += chunk.triangleCount;
-                }
-                mVertices.resize(vertices);
-                mBoundary.resize(vertices);
-                mTriangles.resize(triangles);
-            });
-        steps.run(3, [&](size_t c) {
-            size_t vertex = pieces[c].firstVertex;
-            for (Occurrence& o : pieces[c].occurrences)
+        case kOutputStep: {
+            const PieceChunk& piece = pieces[c];
+            for (const Occurrence& o : piece.byPart)
                 if (o.flags & kFirst) {
-                    mVertices[vertex] = o.at;
-                    mBoundary[vertex] = o.flags & kOnBoundary;
-                    o.vertex = uint32_t(vertex++);
+                    mVertices[o.vertex] = o.at;
+                    mBoundary[o.vertex] = o.flags & kOnBoundary;
                 }
-        });
-        steps.run(4, [&](size_t c) {
-            // The vertex of an occurrence: its own or its first's.
-            auto vertexOf = [](const Occurrence& o) { return o.flags & kFirst ? o.vertex : o.first->vertex; };
-            const PieceChunk& chunk = pieces[c];
-            size_t triangle = chunk.firstTriangle;
-            const Occurrence* o = chunk.occurrences.data();
-            for (uint8_t shape : chunk.shapes) {
-                const uint32_t a = vertexOf(o[0]), b = vertexOf(o[1]), d = vertexOf(o[2]);
-                mTriangles[triangle++] = makeTriangle(mVertices, a, b, d);
-                if (shape == 4)
-                    mTriangles[triangle++] = makeTriangle(mVertices, a, d, vertexOf(o[3]));
-                o += shape;
+            // The k-th occurrence in scan order, or its first, whose vertex and coordinates it takes.
+            auto first = [&piece](size_t k) -> const Occurrence& {
+                const Occurrence& o = piece.byPart[piece.order[k]];
+                return o.flags & kFirst ? o : *o.first;
+            };
+            size_t triangle = piece.firstTriangle;
+            size_t k = 0;
+            for (uint8_t shape : piece.shapes) {
+                const Occurrence &a = first(k), &b = first(k + 1), &d = first(k + 2);
+                mTriangles[triangle++] = makeTriangle(a.vertex, a.at, b.vertex, b.at, d.vertex, d.at);
+                if (shape == 4) {
+                    const Occurrence& e = first(k + 3);
+                    mTriangles[triangle++] = makeTriangle(a.vertex, a.at, d.vertex, d.at, e.vertex, e.at);
+                }
+                k += shape;
             }
-        });
+            break;
+        }
+        }
     };
-    runWithHelpers(threads - 1, shared, body);
+    const std::function<void()> closeSearch = [&]() noexcept {
+        size_t vertices = vertexBase, triangles = triangleBase;
+        for (size_t c = 0; c < pieceCount; ++c) {
+            PieceChunk& piece = pieces[c];
+            piece.firstVertex = vertices;
+            for (size_t part = 0; part < kSearchParts; ++part)
+                vertices += firsts[part * pieceCount + c];
+            piece.firstTriangle = triangles;
+            triangles += piece.triangleCount;
+        }
+        vertexEnd = vertices;
+        triangleEnd = triangles;
+    };
+    // The output's memory comes from the caller's heap, while the others number.
+    const std::function<void()> beforeOutput = [&]() noexcept {
+        mVertices.resize(vertexEnd);
+        mBoundary.resize(vertexEnd);
+        mTriangles.resize(triangleEnd);
+        shared->steps.open(kOutputStep);
+    };
+    shared->chunk = &chunk;
+    shared->closeSearch = &closeSearch;
+    shared->beforeOutput = &beforeOutput;
+    const WorkerPool::Offer helpers(WorkerPool::shared(), unsigned(threads - 1), [shared] { shared->run(false); });
+    shared->run(true);
 }
 
 void CIsosurfaceMesh::BuildOutlineEdges(std::vector<IsosurfaceEdge>& edges) const

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <thread>
 #include <tuple>
 
 using namespace Zp3d;
@@ -546,6 +547,27 @@ OnePass onePass(const GDBStructure& g, const GDBImpurity& quantity, const GDBMat
 
 bool sameFloat(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
+// Every vertex, mark and triangle of the extraction is the one pass's, in its order.
+void expectOnePass(const CIsosurfaceMesh& mesh, const OnePass& expected, IsoOutline outline, const char* what)
+{
+    ASSERT_EQ(mesh.vertices().size(), expected.vertices.size()) << what;
+    ASSERT_EQ(mesh.triangles().size(), expected.triangles.size()) << what;
+    size_t wrongVertices = 0, wrongMarks = 0, wrongTriangles = 0;
+    for (size_t i = 0; i < expected.vertices.size(); ++i) {
+        const IsoVertex &v = mesh.vertices()[i], &e = expected.vertices[i];
+        wrongVertices += !sameFloat(v.x, e.x) || !sameFloat(v.y, e.y) || !sameFloat(v.z, e.z);
+        wrongMarks += mesh.isBoundaryVertex(uint32_t(i)) != (outline == IsoOutline::With && expected.boundary[i]);
+    }
+    for (size_t i = 0; i < expected.triangles.size(); ++i) {
+        const IsosurfaceTriangle &t = mesh.triangles()[i], &e = expected.triangles[i];
+        wrongTriangles += t.a != e.a || t.b != e.b || t.c != e.c || !sameFloat(t.nx, e.nx) || !sameFloat(t.ny, e.ny) ||
+                          !sameFloat(t.nz, e.nz);
+    }
+    EXPECT_EQ(wrongVertices, 0u) << what;
+    EXPECT_EQ(wrongMarks, 0u) << what;
+    EXPECT_EQ(wrongTriangles, 0u) << what;
+}
+
 } // namespace
 
 // Large enough for several element chunks and, on a machine with two cores
@@ -574,6 +596,10 @@ TEST(IsosurfaceChunks, EqualToOnePassInElementOrder)
         {"a logarithmic quantity in one material group", Fixtures::CubeMesh::Tetrahedra, 24, true, 0.0,
          [](double x, double y, double) { return std::pow(10.0, 3.0 + x + 0.5 * y); }, true, 3.8, true},
         {"prisms in two regions", Fixtures::CubeMesh::Prisms, 18, true, 0.0, sphere, false, 0.12, false},
+        // Enough prisms for several threads; after the larger meshes, so the
+        // scratch kept from those serves a smaller one.
+        {"prisms in two regions on several threads", Fixtures::CubeMesh::Prisms, 26, true, 2e-3, sphere, false, 0.1,
+         false},
     };
     for (const Case& c : cases) {
         Fixtures::CubeOptions o;
@@ -591,25 +617,36 @@ TEST(IsosurfaceChunks, EqualToOnePassInElementOrder)
         for (IsoOutline outline : {IsoOutline::With, IsoOutline::Without}) {
             CIsosurfaceMesh mesh;
             mesh.Extract(*g, *g->impurities[0], group, c.value, outline);
-            ASSERT_EQ(mesh.vertices().size(), expected.vertices.size()) << c.what;
-            ASSERT_EQ(mesh.triangles().size(), expected.triangles.size()) << c.what;
-            size_t wrongVertices = 0, wrongMarks = 0, wrongTriangles = 0;
-            for (size_t i = 0; i < expected.vertices.size(); ++i) {
-                const IsoVertex &v = mesh.vertices()[i], &e = expected.vertices[i];
-                wrongVertices += !sameFloat(v.x, e.x) || !sameFloat(v.y, e.y) || !sameFloat(v.z, e.z);
-                wrongMarks +=
-                    mesh.isBoundaryVertex(uint32_t(i)) != (outline == IsoOutline::With && expected.boundary[i]);
-            }
-            for (size_t i = 0; i < expected.triangles.size(); ++i) {
-                const IsosurfaceTriangle &t = mesh.triangles()[i], &e = expected.triangles[i];
-                wrongTriangles += t.a != e.a || t.b != e.b || t.c != e.c || !sameFloat(t.nx, e.nx) ||
-                                  !sameFloat(t.ny, e.ny) || !sameFloat(t.nz, e.nz);
-            }
-            EXPECT_EQ(wrongVertices, 0u) << c.what;
-            EXPECT_EQ(wrongMarks, 0u) << c.what;
-            EXPECT_EQ(wrongTriangles, 0u) << c.what;
+            expectOnePass(mesh, expected, outline, c.what);
         }
         if (c.twoRegions && !c.group)
             EXPECT_TRUE(std::count(expected.boundary.begin(), expected.boundary.end(), true) > 0) << c.what;
+    }
+}
+
+// Two extractions at once (one without the pool's helpers and the kept
+// scratch while the other holds them, whichever comes first): each is the one
+// pass's.
+TEST(IsosurfaceChunks, TwoAtOnceEachEqualToOnePass)
+{
+    Fixtures::CubeOptions o;
+    o.mesh = Fixtures::CubeMesh::Tetrahedra;
+    o.cells = 24;
+    o.twoRegions = true;
+    o.scalars.push_back(
+        {"F", [](double x, double y, double z) { return (x - 0.5) * (x - 0.5) + (y - 0.4) * (y - 0.4) + z * z; },
+         false});
+    auto g = Fixtures::gdbCube(o);
+    const double values[2] = {0.1, 0.2};
+    OnePass expected[2];
+    for (int k = 0; k < 2; ++k)
+        expected[k] = onePass(*g, *g->impurities[0], nullptr, values[k]);
+    for (int round = 0; round < 3; ++round) {
+        CIsosurfaceMesh meshes[2];
+        std::thread other([&] { meshes[1].Extract(*g, *g->impurities[0], nullptr, values[1]); });
+        meshes[0].Extract(*g, *g->impurities[0], nullptr, values[0]);
+        other.join();
+        expectOnePass(meshes[0], expected[0], IsoOutline::With, "the caller's");
+        expectOnePass(meshes[1], expected[1], IsoOutline::With, "the other thread's");
     }
 }

@@ -1,0 +1,111 @@
+#include "worker_pool.h"
+
+#include <algorithm>
+#include <system_error>
+
+#ifdef __linux__
+#include <pthread.h>
+#include <sched.h>
+#endif
+
+namespace Zp3d {
+
+WorkerPool& WorkerPool::shared()
+{
+    static WorkerPool pool;
+    return pool;
+}
+
+WorkerPool::~WorkerPool()
+{
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mStop = true;
+    }
+    for (const std::unique_ptr<Worker>& worker : mWorkers)
+        worker->wake.notify_one();
+    for (const std::unique_ptr<Worker>& worker : mWorkers)
+        worker->thread.join();
+}
+
+unsigned WorkerPool::threadLimit()
+{
+    return std::max(1u, std::min(kMaxPoolThreads, std::thread::hardware_concurrency()));
+}
+
+WorkerPool::Offer::Offer(WorkerPool& pool, unsigned helpers, const std::function<void()>& job)
+    : mPool(pool), mBusy(pool.mOfferMutex, std::try_to_lock)
+{
+    if (!mBusy.owns_lock() || helpers == 0)
+        return;
+    helpers = std::min(helpers, threadLimit() - 1);
+    auto shared = std::make_shared<const std::function<void()>>(job);
+    {
+        std::lock_guard<std::mutex> lock(pool.mMutex);
+        while (pool.mWorkers.size() < helpers) {
+            const size_t index = pool.mWorkers.size();
+            pool.mWorkers.emplace_back(new Worker);
+            try {
+                pool.mWorkers.back()->thread = std::thread([&pool, index] { pool.serve(index); });
+            } catch (const std::system_error&) {
+                pool.mWorkers.pop_back();
+                break; // no more threads: the others do the work
+            }
+        }
+        pool.mJob = std::move(shared);
+        ++pool.mGeneration;
+        pool.mWanted = std::min<unsigned>(helpers, unsigned(pool.mWorkers.size()));
+    }
+    // One wake from here: the helpers wake each other from their own
+    // processors, so that on a busy machine the caller is not the one that
+    // makes way for them.
+    if (pool.mWanted > 0)
+        pool.mWorkers[0]->wake.notify_one();
+}
+
+WorkerPool::Offer::~Offer()
+{
+    if (!mBusy.owns_lock())
+        return;
+    std::shared_ptr<const std::function<void()>> job;
+    {
+        std::lock_guard<std::mutex> lock(mPool.mMutex);
+        job.swap(mPool.mJob); // helpers that wake from now on stay asleep
+        mPool.mWanted = 0;
+    }
+}
+
+void WorkerPool::wakeAfter(size_t index)
+{
+    for (size_t next : {2 * index + 1, 2 * index + 2})
+        if (next < mWanted)
+            mWorkers[next]->wake.notify_one();
+}
+
+void WorkerPool::serve(size_t index)
+{
+#ifdef __linux__
+    // A helper woken on a busy machine waits for its turn instead of taking
+    // the processor from the thread that woke it (the caller, which is on
+    // the job's way as much as any helper).
+    const sched_param batch{};
+    pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
+#endif
+    uint64_t seen = 0;
+    std::unique_lock<std::mutex> lock(mMutex);
+    Worker& self = *mWorkers[index];
+    for (;;) {
+        self.wake.wait(lock, [&] { return mStop || (mJob && mGeneration != seen && index < mWanted); });
+        if (mStop)
+            return;
+        seen = mGeneration;
+        std::shared_ptr<const std::function<void()>> job = mJob;
+        wakeAfter(index);
+        lock.unlock();
+        (*job)();
+        job.reset(); // what it shares may go with it, outside the lock
+        lock.lock();
+    }
+}
+
+} // namespace Zp3d
