@@ -335,6 +335,8 @@ KorFileInput::~KorFileInput()
 
 void KorFileInput::skipLine() {}
 
+int32_t KorFileInput::readNumberRun(char, const char*, KorFileNumberRun*) { return 0; }
+
 void KorFileInput::finishInput()
 {
     if (m_buffer) {

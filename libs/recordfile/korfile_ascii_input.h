@@ -27,6 +27,7 @@ public:
     KorFileItem* nextItem() override;
     void skipLine() override;
     void finishInput() override;
+    int32_t readNumberRun(char keyword, const char* layout, KorFileNumberRun* run) override;
 
     // Next token of the current line; null at the end of the line or input.
     const char* nextToken(int32_t* kind = nullptr);
@@ -38,6 +39,12 @@ public:
     // Test switch: every token takes the byte-by-byte path, so that the
     // tests can compare the two paths on the same input.
     static bool byteByByteOnly;
+    // Test switches of readNumberRun: runs off (every record through
+    // nextRecord), and the window and the least bytes a thread's piece
+    // gets, so that small inputs are split into many windows and pieces.
+    static bool numberRunsOff;
+    static int64_t runWindow;
+    static int64_t runPieceBytes;
 
 private:
     // Look-ahead window over the buffer.
