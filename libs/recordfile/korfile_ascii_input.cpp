@@ -37,6 +37,11 @@ constexpr std::ptrdiff_t kQuickDigits = 18;
 constexpr int64_t kRunWindow = int64_t(512) << 10;
 constexpr int kRunThreads = 4;
 constexpr int64_t kRunPieceBytes = int64_t(128) << 10;
+// A run's first call reads at most this share of a window (one piece: no
+// thread), and each later call at most kRunGrowth times what the run read
+// before, so that the threads never read much beyond where a run ends.
+constexpr int64_t kRunFirstShare = 8;
+constexpr int64_t kRunGrowth = 4;
 // Integer items of a run fit 32 bits whatever their sign.
 constexpr std::ptrdiff_t kRunIntDigits = 9;
 
@@ -415,24 +420,35 @@ int32_t KorFileAsciiInput::readNumberRun(char keyword, const char* layout, KorFi
     m_line_.reset(nullptr);
     if (m_ended || !m_buffer || byteByByteOnly || numberRunsOff)
         return 0;
-    // A window that starts at this line.
-    if (m_windowUsed)
-        m_buffer->advance(m_windowUsed, 0);
-    m_windowUsed = 0;
-    m_window = m_buffer->reserve(runWindow, &m_windowAvailable, nullptr);
-    if (!m_window)
-        m_windowAvailable = 0;
-    const int64_t available = m_windowAvailable;
-    // Whole lines of at most one window (a buffer may hold all its input),
-    // and each line end's next byte in view unless the input ends there.
-    const bool inputEndsHere = available < runWindow;
-    const int64_t searched = inputEndsHere ? available : runWindow - 1;
-    const void* last = searched > 0 ? memrchr(m_window, '\n', std::size_t(searched)) : nullptr;
-    if (!last)
+    // The run reads at most span bytes in this call: little at first, more
+    // as it goes on, so that records of another form met early cost no
+    // more than the records read before them. The window is refilled only
+    // when it holds less than that, so that bytes are not moved again and
+    // again for runs that end at once.
+    const int64_t span = std::min(runWindow, std::max(runWindow / kRunFirstShare, kRunGrowth * m_runStreak));
+    bool inputEndsHere = false;
+    if (m_windowAvailable - m_windowUsed < span) {
+        if (m_windowUsed)
+            m_buffer->advance(m_windowUsed, 0);
+        m_windowUsed = 0;
+        m_window = m_buffer->reserve(runWindow, &m_windowAvailable, nullptr);
+        if (!m_window)
+            m_windowAvailable = 0;
+        inputEndsHere = m_windowAvailable < runWindow;
+    }
+    const unsigned char* begin = m_window + m_windowUsed;
+    const int64_t remaining = m_windowAvailable - m_windowUsed;
+    // Whole lines, and each line end's next byte in view unless the input
+    // ends there.
+    const int64_t viewed = std::min(remaining, span);
+    const int64_t searched = viewed < remaining || inputEndsHere ? viewed : viewed - 1;
+    const void* last = searched > 0 ? memrchr(begin, '\n', std::size_t(searched)) : nullptr;
+    if (!last) {
+        m_runStreak = 0;
         return 0;
-    const unsigned char* begin = m_window;
+    }
     const unsigned char* end = static_cast<const unsigned char*>(last) + 1;
-    const unsigned char* limit = m_window + available;
+    const unsigned char* limit = begin + remaining;
     const int64_t bytes = end - begin;
 
     // Room for as many records as the bytes can hold (each takes at least
@@ -504,7 +520,8 @@ int32_t KorFileAsciiInput::readNumberRun(char keyword, const char* layout, KorFi
             consumed = stops[k];
         stopped = stopped || stops[k] != starts[k + 1];
     }
-    m_windowUsed = consumed - begin;
+    m_windowUsed += consumed - begin;
+    m_runStreak = stopped ? 0 : m_runStreak + (consumed - begin);
     m_line += records;
     if (!inBanner)
         runningSum = int32_t(uint32_t(runningSum) + uint32_t(static_cast<unsigned char>(keyword)) * uint32_t(records));

@@ -78,4 +78,6 @@ private:
     // Items handed out for the current record come first.
     std::vector<KorFileItem*> m_items;
     std::size_t m_itemsUsed = 0;
+    // Bytes read by readNumberRun since a run last ended.
+    int64_t m_runStreak = 0;
 };

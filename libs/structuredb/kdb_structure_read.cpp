@@ -247,6 +247,9 @@ private:
     std::vector<int32_t> columnMap;
     std::vector<double> buffer;
     KorFileNumberRun numberRun;
+    std::string nodeLayout;
+    bool nodeLayoutOk = false;
+    bool nodeLayoutStale = true; // the columns or the node form changed
     int32_t nodeForm = 0;
     KDBRegion* currentRegion = nullptr;
     int32_t currentElectrode = -1;
@@ -317,6 +320,9 @@ void Reader::run()
             readRuns(key);
     }
     keyword = "";
+    // What the runs held goes before the structure's completion, which needs
+    // memory of its own.
+    numberRun = KorFileNumberRun();
     int64_t read[kDeclaredKinds];
     countContent(read);
     afterLastRecord();
@@ -449,6 +455,7 @@ void Reader::record(const char* keyword)
         announced += s.generateGridFromParameters();
         double form = 0.0;
         nodeForm = s.find(19, &form) ? KDBTruncate(s.remove(19)) : 0;
+        nodeLayoutStale = true;
         return;
     }
     case 'm':
@@ -491,6 +498,7 @@ void Reader::record(const char* keyword)
         s.rebuildDefaultRow();
         buffer.assign(size_t(s.columnCount()), 0.0);
         s.columnsChanged = 1;
+        nodeLayoutStale = true;
         return;
     }
     case 'n': nodeRecord(); return;
@@ -962,16 +970,24 @@ void Reader::addTetrahedron(const int32_t* v)
 
 void Reader::readRuns(char key)
 {
-    std::string layout;
-    if (key == 'c')
+    const char* layout = nullptr;
+    if (key == 'c') {
         layout = "irrr";
-    else if (key == 't')
+    } else if (key == 't') {
         layout = "iiiiiiii";
-    else if (key == 'T')
+    } else if (key == 'T') {
         layout = "iiiiiiiiii";
-    else if (!nodeRunLayout(&layout))
-        return;
-    while (in->readNumberRun(key, layout.c_str(), &numberRun) > 0) {
+    } else {
+        // Node records come one by one when a run ends at once (short
+        // records): the layout is worked out once per column layout.
+        if (nodeLayoutStale)
+            nodeLayoutOk = nodeRunLayout(&nodeLayout);
+        nodeLayoutStale = false;
+        if (!nodeLayoutOk)
+            return;
+        layout = nodeLayout.c_str();
+    }
+    while (in->readNumberRun(key, layout, &numberRun) > 0) {
         for (const KorFileNumberRun::Piece& piece : numberRun.pieces) {
             if (key == 'c')
                 pointRun(piece);
@@ -983,9 +999,6 @@ void Reader::readRuns(char key)
                 nodeRun(piece);
         }
     }
-    // What the runs held goes before the next section (and the structure's
-    // completion, which needs memory of its own).
-    numberRun = KorFileNumberRun();
 }
 
 void Reader::pointRun(const KorFileNumberRun::Piece& piece)
