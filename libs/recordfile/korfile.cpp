@@ -335,8 +335,6 @@ KorFileInput::~KorFileInput()
 
 void KorFileInput::skipLine() {}
 
-int32_t KorFileInput::readNumberRun(char, const char*, KorFileNumberRun*) { return 0; }
-
 void KorFileInput::finishInput()
 {
     if (m_buffer) {

@@ -9,7 +9,6 @@
 #include <dw_string.h>
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -82,23 +81,6 @@ protected:
     void captureProducer(const char* text);
 };
 
-// The numbers of a run of like records (see KorFileInput::readNumberRun),
-// in file order: the pieces one after the other, each record's integer
-// items in ints and its real items in reals, record after record.
-struct KorFileNumberRun {
-    struct Piece {
-        int32_t* ints = nullptr;
-        double* reals = nullptr;
-        int32_t records = 0;
-    };
-    std::vector<Piece> pieces;
-    // Where the pieces' numbers are kept, reused from call to call.
-    std::unique_ptr<int32_t[]> intStore;
-    std::unique_ptr<double[]> realStore;
-    int64_t intRoom = 0;
-    int64_t realRoom = 0;
-};
-
 class KorFileInput : public KorFileKey {
 public:
     // Takes the buffer (freed with the reader); the header scan has run.
@@ -129,20 +111,6 @@ public:
             noteItem(nullptr);
     }
     void noteProducerValue(KorFileItem* item);
-
-    // Reads ahead the records that follow the current one while they have
-    // the plain form "KEY n1 n2 ...\n": the keyword letter at the start of
-    // the line, one number per letter of layout ('i' an integer of at most
-    // 9 digits, 'r' any number, read as a double), blanks and tabs between.
-    // Stops before the first record of any other form (left to nextRecord),
-    // at the latest after one window of input; the records read are as if
-    // nextRecord had returned each of them, except that their items are not
-    // counted: the caller counts the items it uses with noteItems. Returns
-    // the number of records read (0: none, or this encoding has no runs).
-    virtual int32_t readNumberRun(char keyword, const char* layout, KorFileNumberRun* run);
-    // Counts n items handed to the caller, outside banner records and the
-    // producer record.
-    void noteItems(int64_t n) { runningSum = int32_t(uint32_t(runningSum) + uint32_t(n)); }
 
     const std::vector<std::string>& contentsWords() const { return m_contentsWords; }
     int32_t format() const { return m_format; }

@@ -33,7 +33,9 @@ constexpr std::ptrdiff_t kQuickDigits = 18;
 // threads that split it, the caller's included. The window costs about
 // three times its size while a run is read (twice in the read buffer, and
 // the numbers read), so it stays small beside the structures read; a piece
-// is large enough that a thread's start costs little beside its work.
+// is large enough that a thread's start costs little beside its work. Four
+// threads make the parsing about as fast as the sequential building of the
+// records that follows it, and leave cores to the rest of the program.
 constexpr int64_t kRunWindow = int64_t(512) << 10;
 constexpr int kRunThreads = 4;
 constexpr int64_t kRunPieceBytes = int64_t(128) << 10;

@@ -12,7 +12,25 @@
 #include "korfile.h"
 
 #include <cstddef>
+#include <memory>
 #include <vector>
+
+// The numbers of a run of like records (see readNumberRun), in file order:
+// the pieces one after the other, each record's integer items in ints and
+// its real items in reals, record after record.
+struct KorFileNumberRun {
+    struct Piece {
+        int32_t* ints = nullptr;
+        double* reals = nullptr;
+        int32_t records = 0;
+    };
+    std::vector<Piece> pieces;
+    // Where the pieces' numbers are kept, reused from call to call.
+    std::unique_ptr<int32_t[]> intStore;
+    std::unique_ptr<double[]> realStore;
+    int64_t intRoom = 0;
+    int64_t realRoom = 0;
+};
 
 class KorFileAsciiInput : public KorFileInput {
 public:
@@ -27,7 +45,20 @@ public:
     KorFileItem* nextItem() override;
     void skipLine() override;
     void finishInput() override;
-    int32_t readNumberRun(char keyword, const char* layout, KorFileNumberRun* run) override;
+
+    // Reads ahead the records that follow the current one while they have
+    // the plain form "KEY n1 n2 ...\n": the keyword letter at the start of
+    // the line, one number per letter of layout ('i' an integer of at most
+    // 9 digits, 'r' any number, read as a double), blanks and tabs between.
+    // Stops before the first record of any other form (left to nextRecord),
+    // at the latest after one window of input; the records read are as if
+    // nextRecord had returned each of them, except that their items are not
+    // counted: the caller counts the items it uses with noteItems. Returns
+    // the number of records read.
+    int32_t readNumberRun(char keyword, const char* layout, KorFileNumberRun* run);
+    // Counts n items handed to the caller (records of runs are neither
+    // banner nor producer records).
+    void noteItems(int64_t n) { runningSum = int32_t(uint32_t(runningSum) + uint32_t(n)); }
 
     // Next token of the current line; null at the end of the line or input.
     const char* nextToken(int32_t* kind = nullptr);

@@ -6,6 +6,7 @@
 #include "kdb_structure.h"
 #include "kdb_warnings.h"
 
+#include <korfile_ascii_input.h>
 #include <korfile_stream.h>
 
 #include <algorithm>
@@ -137,7 +138,10 @@ struct FormatError {
 
 class Reader {
 public:
-    Reader(KDBStructure& s, KorFileInput* in, const Budget& budget) : s(s), in(in), budget(budget) {}
+    Reader(KDBStructure& s, KorFileInput* in, const Budget& budget)
+        : s(s), in(in), ascii(dynamic_cast<KorFileAsciiInput*>(in)), budget(budget)
+    {
+    }
     void run();
 
 private:
@@ -235,6 +239,7 @@ private:
 
     KDBStructure& s;
     KorFileInput* in;
+    KorFileAsciiInput* const ascii; // the encoding that reads runs of numbers
     const Budget budget;
     const char* keyword = "";
     int64_t cellsUsed = 0;
@@ -970,6 +975,8 @@ void Reader::addTetrahedron(const int32_t* v)
 
 void Reader::readRuns(char key)
 {
+    if (!ascii)
+        return;
     const char* layout = nullptr;
     if (key == 'c') {
         layout = "irrr";
@@ -987,7 +994,7 @@ void Reader::readRuns(char key)
             return;
         layout = nodeLayout.c_str();
     }
-    while (in->readNumberRun(key, layout, &numberRun) > 0) {
+    while (ascii->readNumberRun(key, layout, &numberRun) > 0) {
         for (const KorFileNumberRun::Piece& piece : numberRun.pieces) {
             if (key == 'c')
                 pointRun(piece);
@@ -1013,7 +1020,7 @@ void Reader::pointRun(const KorFileNumberRun::Piece& piece)
         const double* xyz = piece.reals + 3 * size_t(k);
         addPoint(p, xyz[0], xyz[1], xyz[2]);
     }
-    in->noteItems(items);
+    ascii->noteItems(items);
 }
 
 void Reader::triangleRun(const KorFileNumberRun::Piece& piece)
@@ -1027,7 +1034,7 @@ void Reader::triangleRun(const KorFileNumberRun::Piece& piece)
         items += 7;
         addTriangle(v + 1);
     }
-    in->noteItems(items);
+    ascii->noteItems(items);
 }
 
 void Reader::tetrahedronRun(const KorFileNumberRun::Piece& piece)
@@ -1041,7 +1048,7 @@ void Reader::tetrahedronRun(const KorFileNumberRun::Piece& piece)
         items += 9;
         addTetrahedron(v + 1);
     }
-    in->noteItems(items);
+    ascii->noteItems(items);
 }
 
 // The node records' items as a run's layout: the point, the material or
@@ -1097,7 +1104,7 @@ void Reader::nodeRun(const KorFileNumberRun::Piece& piece)
         lastMaterial = material;
         addNode(p, material, region, nodeFlag);
     }
-    in->noteItems(int64_t(piece.records) * int64_t(2 + columns));
+    ascii->noteItems(int64_t(piece.records) * int64_t(2 + columns));
 }
 
 void Reader::nodeRecord()

@@ -185,7 +185,9 @@ std::string runTrace(const std::string& bytes, bool runs, int64_t window, int64_
     KorFileAsciiInput::runPieceBytes = piece;
     std::istringstream in(bytes);
     KorFileIstream s(&in);
-    KorFileInput* r = s.reader();
+    auto* r = dynamic_cast<KorFileAsciiInput*>(s.reader());
+    if (!r)
+        return "not the ASCII encoding";
     KorFileNumberRun run;
     std::ostringstream out;
     auto real = [&](double d) {
