@@ -5,6 +5,7 @@
 #include <dw_number.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -29,18 +30,19 @@ constexpr std::size_t kShortNumber = 64;
 // Integers of up to this many digits fit 63 bits whatever their sign.
 constexpr std::ptrdiff_t kQuickDigits = 18;
 
-// Runs of like records (readNumberRun): input read ahead per call, and the
-// threads that split it, the caller's included. The window costs about
-// three times its size while a run is read (twice in the read buffer, and
-// the numbers read), so it stays small beside the structures read; a piece
-// is large enough that a thread's start costs little beside its work. Four
-// threads make the parsing about as fast as the sequential building of the
-// records that follows it, and leave cores to the rest of the program.
+// Runs of like records (readNumberRun): input read ahead per call, the
+// pieces it is split into and the threads that read them, the caller's
+// included. The window costs about three times its size while a run is read
+// (twice in the read buffer, and the numbers read), so it stays small beside
+// the structures read; a piece is large enough that taking it costs little
+// beside its work, and a window has several per thread. Four threads make
+// the parsing about as fast as the sequential building of the records that
+// follows it, and leave cores to the rest of the program.
 constexpr int64_t kRunWindow = int64_t(512) << 10;
 constexpr int kRunThreads = 4;
-constexpr int64_t kRunPieceBytes = int64_t(128) << 10;
-// A run's first call reads at most this share of a window (one piece: no
-// thread), and each later call at most kRunGrowth times what the run read
+constexpr int kRunPieces = 16;
+constexpr int64_t kRunPieceBytes = int64_t(32) << 10;
+// A run's first call reads at most this share of a window, and each later call at most kRunGrowth times what the run read
 // before, so that the threads never read much beyond where a run ends.
 constexpr int64_t kRunFirstShare = 8;
 constexpr int64_t kRunGrowth = 4;
@@ -462,7 +464,7 @@ int32_t KorFileAsciiInput::readNumberRun(char keyword, const char* layout, KorFi
     const int64_t items = int64_t(std::strlen(layout));
     const int64_t intItems = std::count(layout, layout + items, 'i');
     const int64_t recordBytes = 2 + 2 * items;
-    const int64_t room = runWindow / recordBytes + 1 + kRunThreads;
+    const int64_t room = runWindow / recordBytes + 1 + kRunPieces;
     if (run->intRoom < room * intItems) {
         run->intStore.reset();
         run->intStore.reset(new int32_t[std::size_t(room * intItems)]);
@@ -474,11 +476,12 @@ int32_t KorFileAsciiInput::readNumberRun(char keyword, const char* layout, KorFi
         run->realRoom = room * (items - intItems);
     }
 
-    // Pieces split at line ends, each read by a thread of its own.
-    const int count = int(std::max<int64_t>(1, std::min<int64_t>(kRunThreads, bytes / std::max<int64_t>(1, runPieceBytes))));
+    // Pieces split at line ends, taken one at a time by the threads: a
+    // thread that the system holds back leaves the other pieces to the rest.
+    const int count = int(std::min<int64_t>(kRunPieces, std::max<int64_t>(1, bytes / std::max<int64_t>(1, runPieceBytes))));
     run->pieces.resize(std::size_t(count));
-    const unsigned char* starts[kRunThreads + 1];
-    const unsigned char* stops[kRunThreads];
+    const unsigned char* starts[kRunPieces + 1];
+    const unsigned char* stops[kRunPieces];
     starts[0] = begin;
     for (int k = 1; k <= count; ++k) {
         const unsigned char* from = std::max(starts[k - 1], begin + bytes * k / count);
@@ -491,21 +494,31 @@ int32_t KorFileAsciiInput::readNumberRun(char keyword, const char* layout, KorFi
         run->pieces[std::size_t(k)].reals = run->realStore.get() + first * (items - intItems);
     }
     // The pieces' storage is all made here: the threads only write into it.
-    auto readPiece = [&](int k) {
-        stops[k] = parseRunLines(starts[k], starts[k + 1], limit, keyword, layout, &run->pieces[std::size_t(k)]);
+    // Pieces after one where the run ends are not read.
+    std::atomic<int> next{0};
+    std::atomic<int> firstEnd{count};
+    auto readPieces = [&]() {
+        for (int k = next.fetch_add(1); k < count; k = next.fetch_add(1)) {
+            if (k > firstEnd.load()) {
+                stops[k] = starts[k];
+                continue;
+            }
+            stops[k] = parseRunLines(starts[k], starts[k + 1], limit, keyword, layout, &run->pieces[std::size_t(k)]);
+            if (stops[k] != starts[k + 1])
+                for (int seen = firstEnd.load(); k < seen && !firstEnd.compare_exchange_weak(seen, k);) {
+                }
+        }
     };
     std::thread threads[kRunThreads];
     int started = 1;
-    for (; started < count; ++started) {
+    for (; started < std::min(kRunThreads, count); ++started) {
         try {
-            threads[started] = std::thread(readPiece, started);
+            threads[started] = std::thread(readPieces);
         } catch (const std::system_error&) {
-            break; // no thread to spare: this one reads the rest
+            break; // no thread to spare: the others read its pieces
         }
     }
-    readPiece(0);
-    for (int k = started; k < count; ++k)
-        readPiece(k);
+    readPieces();
     for (int k = 1; k < started; ++k)
         threads[k].join();
 

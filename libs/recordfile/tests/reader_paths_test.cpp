@@ -181,6 +181,8 @@ TEST(KorFileAsciiPaths, NumbersReadAsTheCLibraryReadsThem)
 // Records of "c" and "T" are followed by runs when runs is set.
 std::string runTrace(const std::string& bytes, bool runs, int64_t window, int64_t piece)
 {
+    const int64_t defaultWindow = KorFileAsciiInput::runWindow;
+    const int64_t defaultPiece = KorFileAsciiInput::runPieceBytes;
     KorFileAsciiInput::runWindow = window;
     KorFileAsciiInput::runPieceBytes = piece;
     std::istringstream in(bytes);
@@ -226,8 +228,8 @@ std::string runTrace(const std::string& bytes, bool runs, int64_t window, int64_
         }
     }
     out << "S " << r->checksumStatus() << " " << r->runningSum << " " << r->lineNumber() << "\n";
-    KorFileAsciiInput::runWindow = 512 << 10;
-    KorFileAsciiInput::runPieceBytes = 128 << 10;
+    KorFileAsciiInput::runWindow = defaultWindow;
+    KorFileAsciiInput::runPieceBytes = defaultPiece;
     return out.str();
 }
 
@@ -270,10 +272,10 @@ TEST(KorFileAsciiPaths, NumberRunsReadWhatItemsRead)
     std::string text;
     for (int odd : {0, 50}) {
         text = records(odd);
-        const std::string one = runTrace(text, false, 512 << 10, 128 << 10);
+        const std::string one = runTrace(text, false, 512 << 10, 32 << 10);
         EXPECT_GT(std::count(one.begin(), one.end(), '\n'), 6000); // every record was read
         for (const auto& split :
-             {std::pair<int64_t, int64_t>{512 << 10, 128 << 10}, {16384, 2048}, {700, 1 << 20}, {40, 1 << 20}}) {
+             {std::pair<int64_t, int64_t>{512 << 10, 32 << 10}, {16384, 2048}, {700, 1 << 20}, {40, 1 << 20}}) {
             SCOPED_TRACE(std::to_string(odd) + " " + std::to_string(split.first) + " " + std::to_string(split.second));
             EXPECT_EQ(one, runTrace(text, true, split.first, split.second));
         }
@@ -292,7 +294,7 @@ TEST(KorFileAsciiPaths, NumberRunsReadWhatItemsRead)
         }
         m = "korvane.file ASCII\n" + m;
         SCOPED_TRACE(round);
-        ASSERT_EQ(runTrace(m, false, 512 << 10, 128 << 10), runTrace(m, true, 300, 1 << 20));
+        ASSERT_EQ(runTrace(m, false, 512 << 10, 32 << 10), runTrace(m, true, 300, 1 << 20));
     }
 }
 

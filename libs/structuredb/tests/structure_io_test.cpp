@@ -480,12 +480,14 @@ struct RunRead {
 RunRead readRuns(const std::string& text, bool runs, int64_t window, int64_t piece)
 {
     KorFileAsciiInput::numberRunsOff = !runs;
+    const int64_t defaultWindow = KorFileAsciiInput::runWindow;
+    const int64_t defaultPiece = KorFileAsciiInput::runPieceBytes;
     KorFileAsciiInput::runWindow = window;
     KorFileAsciiInput::runPieceBytes = piece;
     const Read r = readText(text, "");
     KorFileAsciiInput::numberRunsOff = false;
-    KorFileAsciiInput::runWindow = 512 << 10;
-    KorFileAsciiInput::runPieceBytes = 128 << 10;
+    KorFileAsciiInput::runWindow = defaultWindow;
+    KorFileAsciiInput::runPieceBytes = defaultPiece;
     RunRead out;
     out.dump = KDBDump::text(*r.s);
     out.err = r.err;
@@ -615,10 +617,10 @@ TEST(StructureFileReader, RunsOfNumbersReadWhatRecordsRead)
     };
     // Windows and pieces down to a few records, so that the edit lies in a
     // later window or a later thread's piece.
-    const int64_t splits[][2] = {{512 << 10, 128 << 10}, {4096, 1024}, {900, 200}, {97, 1 << 20}};
+    const int64_t splits[][2] = {{512 << 10, 32 << 10}, {4096, 1024}, {900, 200}, {97, 1 << 20}};
     for (const Case& c : cases) {
         const std::string text = c.edit(*c.text);
-        const RunRead one = readRuns(text, false, 512 << 10, 128 << 10);
+        const RunRead one = readRuns(text, false, 512 << 10, 32 << 10);
         for (const auto& split : splits) {
             SCOPED_TRACE(std::string(c.name) + ", window " + std::to_string(split[0]) + ", piece " +
                          std::to_string(split[1]));
