@@ -5,14 +5,11 @@
 #include <dw_number.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <system_error>
-#include <thread>
 
 namespace {
 
@@ -30,20 +27,17 @@ constexpr std::size_t kShortNumber = 64;
 // Integers of up to this many digits fit 63 bits whatever their sign.
 constexpr std::ptrdiff_t kQuickDigits = 18;
 
-// Runs of like records (readNumberRun): input read ahead per call, the
-// pieces it is split into and the threads that read them, the caller's
-// included. The window costs about three times its size while a run is read
-// (twice in the read buffer, and the numbers read), so it stays small beside
-// the structures read; a piece is large enough that taking it costs little
-// beside its work, and a window has several per thread. Four threads make
-// the parsing about as fast as the sequential building of the records that
-// follows it, and leave cores to the rest of the program.
+// Runs of like records (readNumberRun): input read ahead per call. The
+// window costs about three times its size while a run is read (twice in the
+// read buffer, and the numbers read), so it stays small beside the
+// structures read. The numbers are read on the caller's thread: threads
+// started per window cost more processor time in starting, stopping and
+// sharing the memory map than they saved (measured on a 1M-tetrahedron
+// file: 0.33 s with four, 0.22 s with one).
 constexpr int64_t kRunWindow = int64_t(512) << 10;
-constexpr int kRunThreads = 4;
-constexpr int kRunPieces = 16;
-constexpr int64_t kRunPieceBytes = int64_t(32) << 10;
-// A run's first call reads at most this share of a window, and each later call at most kRunGrowth times what the run read
-// before, so that the threads never read much beyond where a run ends.
+// A run's first call reads at most this share of a window, and each later
+// call at most kRunGrowth times what the run read before, so that a run that
+// ends at once costs little beside the records it passes.
 constexpr int64_t kRunFirstShare = 8;
 constexpr int64_t kRunGrowth = 4;
 // Integer items of a run fit 32 bits whatever their sign.
@@ -412,7 +406,6 @@ const unsigned char* parseRunLines(const unsigned char* begin, const unsigned ch
 bool KorFileAsciiInput::byteByByteOnly = false;
 bool KorFileAsciiInput::numberRunsOff = false;
 int64_t KorFileAsciiInput::runWindow = kRunWindow;
-int64_t KorFileAsciiInput::runPieceBytes = kRunPieceBytes;
 
 int32_t KorFileAsciiInput::readNumberRun(char keyword, const char* layout, KorFileNumberRun* run)
 {
@@ -453,18 +446,15 @@ int32_t KorFileAsciiInput::readNumberRun(char keyword, const char* layout, KorFi
     }
     const unsigned char* end = static_cast<const unsigned char*>(last) + 1;
     const unsigned char* limit = begin + remaining;
-    const int64_t bytes = end - begin;
 
     // Room for as many records as the bytes can hold (each takes at least
-    // the keyword, a blank and a digit per item, and the line end), kept
-    // for the next window; a piece's records go at its bytes' share, plus
-    // one for the line that ends the run, which may be cut short anywhere,
-    // so that no two threads ever write the same place. Pages of the room
-    // that no record reaches are never touched.
+    // the keyword, a blank and a digit per item, and the line end), and for
+    // the line that ends the run, kept for the next window. Pages of the
+    // room that no record reaches are never touched.
     const int64_t items = int64_t(std::strlen(layout));
     const int64_t intItems = std::count(layout, layout + items, 'i');
     const int64_t recordBytes = 2 + 2 * items;
-    const int64_t room = runWindow / recordBytes + 1 + kRunPieces;
+    const int64_t room = runWindow / recordBytes + 2;
     if (run->intRoom < room * intItems) {
         run->intStore.reset();
         run->intStore.reset(new int32_t[std::size_t(room * intItems)]);
@@ -476,65 +466,13 @@ int32_t KorFileAsciiInput::readNumberRun(char keyword, const char* layout, KorFi
         run->realRoom = room * (items - intItems);
     }
 
-    // Pieces split at line ends, taken one at a time by the threads: a
-    // thread that the system holds back leaves the other pieces to the rest.
-    const int count = int(std::min<int64_t>(kRunPieces, std::max<int64_t>(1, bytes / std::max<int64_t>(1, runPieceBytes))));
-    run->pieces.resize(std::size_t(count));
-    const unsigned char* starts[kRunPieces + 1];
-    const unsigned char* stops[kRunPieces];
-    starts[0] = begin;
-    for (int k = 1; k <= count; ++k) {
-        const unsigned char* from = std::max(starts[k - 1], begin + bytes * k / count);
-        const void* lineEnd = k < count && from < end ? std::memchr(from, '\n', std::size_t(end - from)) : nullptr;
-        starts[k] = lineEnd ? static_cast<const unsigned char*>(lineEnd) + 1 : end;
-    }
-    for (int k = 0; k < count; ++k) {
-        const int64_t first = (starts[k] - begin) / recordBytes + k;
-        run->pieces[std::size_t(k)].ints = run->intStore.get() + first * intItems;
-        run->pieces[std::size_t(k)].reals = run->realStore.get() + first * (items - intItems);
-    }
-    // The pieces' storage is all made here: the threads only write into it.
-    // Pieces after one where the run ends are not read.
-    std::atomic<int> next{0};
-    std::atomic<int> firstEnd{count};
-    auto readPieces = [&]() {
-        for (int k = next.fetch_add(1); k < count; k = next.fetch_add(1)) {
-            if (k > firstEnd.load()) {
-                stops[k] = starts[k];
-                continue;
-            }
-            stops[k] = parseRunLines(starts[k], starts[k + 1], limit, keyword, layout, &run->pieces[std::size_t(k)]);
-            if (stops[k] != starts[k + 1])
-                for (int seen = firstEnd.load(); k < seen && !firstEnd.compare_exchange_weak(seen, k);) {
-                }
-        }
-    };
-    std::thread threads[kRunThreads];
-    int started = 1;
-    for (; started < std::min(kRunThreads, count); ++started) {
-        try {
-            threads[started] = std::thread(readPieces);
-        } catch (const std::system_error&) {
-            break; // no thread to spare: the others read its pieces
-        }
-    }
-    readPieces();
-    for (int k = 1; k < started; ++k)
-        threads[k].join();
-
-    // The run ends at the first line of another form, in file order.
-    int32_t records = 0;
-    const unsigned char* consumed = begin;
-    bool stopped = false;
-    for (int k = 0; k < count; ++k) {
-        KorFileNumberRun::Piece& piece = run->pieces[std::size_t(k)];
-        if (stopped)
-            piece.records = 0;
-        records += piece.records;
-        if (!stopped)
-            consumed = stops[k];
-        stopped = stopped || stops[k] != starts[k + 1];
-    }
+    run->pieces.resize(1);
+    KorFileNumberRun::Piece& piece = run->pieces[0];
+    piece.ints = run->intStore.get();
+    piece.reals = run->realStore.get();
+    const unsigned char* consumed = parseRunLines(begin, end, limit, keyword, layout, &piece);
+    const bool stopped = consumed != end;
+    const int32_t records = piece.records;
     m_windowUsed += consumed - begin;
     m_runStreak = stopped ? 0 : m_runStreak + (consumed - begin);
     m_line += records;

@@ -16,8 +16,8 @@
 #include <vector>
 
 // The numbers of a run of like records (see readNumberRun), in file order:
-// the pieces one after the other, each record's integer items in ints and
-// its real items in reals, record after record.
+// the pieces one after the other (one today), each record's integer items in
+// ints and its real items in reals, record after record.
 struct KorFileNumberRun {
     struct Piece {
         int32_t* ints = nullptr;
@@ -71,11 +71,10 @@ public:
     // tests can compare the two paths on the same input.
     static bool byteByByteOnly;
     // Test switches of readNumberRun: runs off (every record through
-    // nextRecord), and the window and the least bytes a thread's piece
-    // gets, so that small inputs are split into many windows and pieces.
+    // nextRecord), and the window, so that small inputs are split into many
+    // windows.
     static bool numberRunsOff;
     static int64_t runWindow;
-    static int64_t runPieceBytes;
 
 private:
     // Look-ahead window over the buffer.

@@ -16,7 +16,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
-#include <utility>
 
 namespace {
 
@@ -179,12 +178,10 @@ TEST(KorFileAsciiPaths, NumbersReadAsTheCLibraryReadsThem)
 // numbers as the caller reads them (integers of 'i' items, the bits of the
 // doubles of 'r' items), then the checksum, its sum and the line count.
 // Records of "c" and "T" are followed by runs when runs is set.
-std::string runTrace(const std::string& bytes, bool runs, int64_t window, int64_t piece)
+std::string runTrace(const std::string& bytes, bool runs, int64_t window)
 {
     const int64_t defaultWindow = KorFileAsciiInput::runWindow;
-    const int64_t defaultPiece = KorFileAsciiInput::runPieceBytes;
     KorFileAsciiInput::runWindow = window;
-    KorFileAsciiInput::runPieceBytes = piece;
     std::istringstream in(bytes);
     KorFileIstream s(&in);
     auto* r = dynamic_cast<KorFileAsciiInput*>(s.reader());
@@ -229,14 +226,13 @@ std::string runTrace(const std::string& bytes, bool runs, int64_t window, int64_
     }
     out << "S " << r->checksumStatus() << " " << r->runningSum << " " << r->lineNumber() << "\n";
     KorFileAsciiInput::runWindow = defaultWindow;
-    KorFileAsciiInput::runPieceBytes = defaultPiece;
     return out.str();
 }
 
-// Runs of number records, read ahead in windows and pieces by threads of
-// their own, give the caller what reading their items gives: every value to
-// the bit, every line number, the checksum; a record of another form ends a
-// run wherever it lies, and the records after it are read item by item.
+// Runs of number records, read ahead in windows, give the caller what
+// reading their items gives: every value to the bit, every line number, the
+// checksum; a record of another form ends a run wherever it lies, and the
+// records after it are read item by item.
 TEST(KorFileAsciiPaths, NumberRunsReadWhatItemsRead)
 {
     std::mt19937 random(5);
@@ -244,8 +240,8 @@ TEST(KorFileAsciiPaths, NumberRunsReadWhatItemsRead)
                              "2.5E-3", "-7.125e+2", ".5", "123456789012345678", "4.9e-324", "1.7976931348623157e308"};
     const char* odds[] = {"+1", "1d3", "1e999", "5.", "1e", "1234567890", "x", "'1'", "#c", "1/2",
                          "1234567890123456789", "\\\n", "--1", "0x10", "1.5e"};
-    // Records of every form, or (odd 0) runs that a record of another form
-    // ends far in, in a piece read by a thread.
+    // Records of every form, or (odd 0) long runs that a record of another
+    // form ends far in.
     auto records = [&](int odd) {
         std::string text = "korvane.file ASCII version=1 contents=KDB\nv zptest\n";
         for (int line = 0; line < 6000; ++line) {
@@ -272,12 +268,11 @@ TEST(KorFileAsciiPaths, NumberRunsReadWhatItemsRead)
     std::string text;
     for (int odd : {0, 50}) {
         text = records(odd);
-        const std::string one = runTrace(text, false, 512 << 10, 32 << 10);
+        const std::string one = runTrace(text, false, 512 << 10);
         EXPECT_GT(std::count(one.begin(), one.end(), '\n'), 6000); // every record was read
-        for (const auto& split :
-             {std::pair<int64_t, int64_t>{512 << 10, 32 << 10}, {16384, 2048}, {700, 1 << 20}, {40, 1 << 20}}) {
-            SCOPED_TRACE(std::to_string(odd) + " " + std::to_string(split.first) + " " + std::to_string(split.second));
-            EXPECT_EQ(one, runTrace(text, true, split.first, split.second));
+        for (const int64_t window : {512 << 10, 16384, 700, 40}) {
+            SCOPED_TRACE(std::to_string(odd) + " " + std::to_string(window));
+            EXPECT_EQ(one, runTrace(text, true, window));
         }
     }
     // Mutated pieces of the input, in windows of a few records.
@@ -294,7 +289,7 @@ TEST(KorFileAsciiPaths, NumberRunsReadWhatItemsRead)
         }
         m = "korvane.file ASCII\n" + m;
         SCOPED_TRACE(round);
-        ASSERT_EQ(runTrace(m, false, 512 << 10, 32 << 10), runTrace(m, true, 300, 1 << 20));
+        ASSERT_EQ(runTrace(m, false, 512 << 10), runTrace(m, true, 300));
     }
 }
 

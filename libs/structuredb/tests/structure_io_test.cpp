@@ -467,8 +467,8 @@ TEST(TableMesh, OtherAlgorithmsAndSingleTable)
     EXPECT_EQ(bad.s->triangleCount(), 0);
 }
 
-// Records read ahead as runs of numbers, split into windows and pieces read
-// by threads of their own, give what reading them item by item gives: the
+// Records read ahead as runs of numbers, in windows of any size, give what
+// reading them item by item gives: the
 // same structure (every value to the bit: the dump writes 17 digits), the
 // same warnings and errors, the same checksum status.
 struct RunRead {
@@ -477,17 +477,14 @@ struct RunRead {
     int32_t checksum = -1;
 };
 
-RunRead readRuns(const std::string& text, bool runs, int64_t window, int64_t piece)
+RunRead readRuns(const std::string& text, bool runs, int64_t window)
 {
-    KorFileAsciiInput::numberRunsOff = !runs;
     const int64_t defaultWindow = KorFileAsciiInput::runWindow;
-    const int64_t defaultPiece = KorFileAsciiInput::runPieceBytes;
+    KorFileAsciiInput::numberRunsOff = !runs;
     KorFileAsciiInput::runWindow = window;
-    KorFileAsciiInput::runPieceBytes = piece;
     const Read r = readText(text, "");
     KorFileAsciiInput::numberRunsOff = false;
     KorFileAsciiInput::runWindow = defaultWindow;
-    KorFileAsciiInput::runPieceBytes = defaultPiece;
     RunRead out;
     out.dump = KDBDump::text(*r.s);
     out.err = r.err;
@@ -615,16 +612,14 @@ TEST(StructureFileReader, RunsOfNumbersReadWhatRecordsRead)
         {"the input ends inside a record", &cube,
          Edit([](const std::string& t) { return t.substr(0, recordLineAt(t, "T", 0.9) + 9); })},
     };
-    // Windows and pieces down to a few records, so that the edit lies in a
-    // later window or a later thread's piece.
-    const int64_t splits[][2] = {{512 << 10, 32 << 10}, {4096, 1024}, {900, 200}, {97, 1 << 20}};
+    // Windows down to a few records, so that the edit lies in a later window.
+    const int64_t windows[] = {512 << 10, 4096, 900, 97};
     for (const Case& c : cases) {
         const std::string text = c.edit(*c.text);
-        const RunRead one = readRuns(text, false, 512 << 10, 32 << 10);
-        for (const auto& split : splits) {
-            SCOPED_TRACE(std::string(c.name) + ", window " + std::to_string(split[0]) + ", piece " +
-                         std::to_string(split[1]));
-            const RunRead runs = readRuns(text, true, split[0], split[1]);
+        const RunRead one = readRuns(text, false, 512 << 10);
+        for (const int64_t window : windows) {
+            SCOPED_TRACE(std::string(c.name) + ", window " + std::to_string(window));
+            const RunRead runs = readRuns(text, true, window);
             EXPECT_EQ(KDBDump::firstDifference(one.dump, runs.dump), "");
             EXPECT_EQ(one.err, runs.err);
             EXPECT_EQ(one.ok, runs.ok);
@@ -635,13 +630,13 @@ TEST(StructureFileReader, RunsOfNumbersReadWhatRecordsRead)
     }
     // The cases reach what they mean to: the file as written reads whole
     // with a matching checksum, the edits warn or stop the read.
-    const RunRead whole = readRuns(cube, true, 900, 200);
+    const RunRead whole = readRuns(cube, true, 900);
     EXPECT_TRUE(whole.ok);
     EXPECT_EQ(whole.err, "");
     EXPECT_EQ(whole.checksum, 4);
-    EXPECT_TRUE(readRuns(cases[2].edit(cube), true, 900, 200).formatError);
-    EXPECT_TRUE(readRuns(triangles, true, 900, 200).ok);
-    EXPECT_NE(readRuns(cases[4].edit(cube), true, 900, 200).err.find("Bad tetrahedron index 99999999999"), std::string::npos);
+    EXPECT_TRUE(readRuns(cases[2].edit(cube), true, 900).formatError);
+    EXPECT_TRUE(readRuns(triangles, true, 900).ok);
+    EXPECT_NE(readRuns(cases[4].edit(cube), true, 900).err.find("Bad tetrahedron index 99999999999"), std::string::npos);
 }
 
 TEST(StructureFileWriter, RoundTripTwoDimensions)
