@@ -360,10 +360,8 @@ bool isBlank(unsigned char c) { return c == ' ' || c == '\t'; }
 // every line); returns where the first line of another form starts (end
 // when every line had it).
 const unsigned char* parseRunLines(const unsigned char* begin, const unsigned char* end, const unsigned char* limit,
-                                   char keyword, const char* layout, KorFileNumberRun::Piece* piece)
+                                   char keyword, const char* layout, int32_t* ints, double* reals, int32_t* records)
 {
-    int32_t* ints = piece->ints;
-    double* reals = piece->reals;
     const unsigned char* p = begin;
     while (p < end) {
         const unsigned char* line = p;
@@ -396,7 +394,7 @@ const unsigned char* parseRunLines(const unsigned char* begin, const unsigned ch
         if (!ok)
             return line; // what it wrote is not counted
         ++p;
-        ++piece->records;
+        ++*records;
     }
     return end;
 }
@@ -409,7 +407,7 @@ int64_t KorFileAsciiInput::runWindow = kRunWindow;
 
 int32_t KorFileAsciiInput::readNumberRun(char keyword, const char* layout, KorFileNumberRun* run)
 {
-    run->pieces.clear();
+    run->records = 0;
     // What nextRecord does first: the current record's line ends.
     if (m_line_.keyword())
         finishLine();
@@ -466,13 +464,12 @@ int32_t KorFileAsciiInput::readNumberRun(char keyword, const char* layout, KorFi
         run->realRoom = room * (items - intItems);
     }
 
-    run->pieces.resize(1);
-    KorFileNumberRun::Piece& piece = run->pieces[0];
-    piece.ints = run->intStore.get();
-    piece.reals = run->realStore.get();
-    const unsigned char* consumed = parseRunLines(begin, end, limit, keyword, layout, &piece);
+    run->ints = run->intStore.get();
+    run->reals = run->realStore.get();
+    const unsigned char* consumed =
+        parseRunLines(begin, end, limit, keyword, layout, run->intStore.get(), run->realStore.get(), &run->records);
     const bool stopped = consumed != end;
-    const int32_t records = piece.records;
+    const int32_t records = run->records;
     m_windowUsed += consumed - begin;
     m_runStreak = stopped ? 0 : m_runStreak + (consumed - begin);
     m_line += records;

@@ -16,16 +16,12 @@
 #include <vector>
 
 // The numbers of a run of like records (see readNumberRun), in file order:
-// the pieces one after the other (one today), each record's integer items in
-// ints and its real items in reals, record after record.
+// each record's integer items in ints and its real items in reals, record
+// after record. The storage is kept from call to call.
 struct KorFileNumberRun {
-    struct Piece {
-        int32_t* ints = nullptr;
-        double* reals = nullptr;
-        int32_t records = 0;
-    };
-    std::vector<Piece> pieces;
-    // Where the pieces' numbers are kept, reused from call to call.
+    int32_t records = 0;
+    const int32_t* ints = nullptr;
+    const double* reals = nullptr;
     std::unique_ptr<int32_t[]> intStore;
     std::unique_ptr<double[]> realStore;
     int64_t intRoom = 0;

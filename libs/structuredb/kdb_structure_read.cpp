@@ -204,10 +204,10 @@ private:
     // as runs of numbers where the input can; the rest is left to record().
     void readRuns(char key);
     bool nodeRunLayout(std::string* layout) const;
-    void pointRun(const KorFileNumberRun::Piece& piece);
-    void triangleRun(const KorFileNumberRun::Piece& piece);
-    void tetrahedronRun(const KorFileNumberRun::Piece& piece);
-    void nodeRun(const KorFileNumberRun::Piece& piece);
+    void pointRun(const KorFileNumberRun& run);
+    void triangleRun(const KorFileNumberRun& run);
+    void tetrahedronRun(const KorFileNumberRun& run);
+    void nodeRun(const KorFileNumberRun& run);
     void quantityRecord();
     void extractValues();
     void afterLastRecord();
@@ -995,39 +995,37 @@ void Reader::readRuns(char key)
         layout = nodeLayout.c_str();
     }
     while (ascii->readNumberRun(key, layout, &numberRun) > 0) {
-        for (const KorFileNumberRun::Piece& piece : numberRun.pieces) {
-            if (key == 'c')
-                pointRun(piece);
-            else if (key == 't')
-                triangleRun(piece);
-            else if (key == 'T')
-                tetrahedronRun(piece);
-            else
-                nodeRun(piece);
-        }
+        if (key == 'c')
+            pointRun(numberRun);
+        else if (key == 't')
+            triangleRun(numberRun);
+        else if (key == 'T')
+            tetrahedronRun(numberRun);
+        else
+            nodeRun(numberRun);
     }
 }
 
-void Reader::pointRun(const KorFileNumberRun::Piece& piece)
+void Reader::pointRun(const KorFileNumberRun& run)
 {
     int64_t items = 0;
-    for (int32_t k = 0; k < piece.records; ++k) {
+    for (int32_t k = 0; k < run.records; ++k) {
         int64_t p = 0;
         ++items;
-        if (!pointIndex(piece.ints[size_t(k)], &p))
+        if (!pointIndex(run.ints[size_t(k)], &p))
             continue;
         items += 3;
-        const double* xyz = piece.reals + 3 * size_t(k);
+        const double* xyz = run.reals + 3 * size_t(k);
         addPoint(p, xyz[0], xyz[1], xyz[2]);
     }
     ascii->noteItems(items);
 }
 
-void Reader::triangleRun(const KorFileNumberRun::Piece& piece)
+void Reader::triangleRun(const KorFileNumberRun& run)
 {
     int64_t items = 0;
-    for (int32_t k = 0; k < piece.records; ++k) {
-        const int32_t* v = piece.ints + 8 * size_t(k);
+    for (int32_t k = 0; k < run.records; ++k) {
+        const int32_t* v = run.ints + 8 * size_t(k);
         ++items;
         if (!triangleIndex(v[0]))
             continue;
@@ -1037,11 +1035,11 @@ void Reader::triangleRun(const KorFileNumberRun::Piece& piece)
     ascii->noteItems(items);
 }
 
-void Reader::tetrahedronRun(const KorFileNumberRun::Piece& piece)
+void Reader::tetrahedronRun(const KorFileNumberRun& run)
 {
     int64_t items = 0;
-    for (int32_t k = 0; k < piece.records; ++k) {
-        const int32_t* v = piece.ints + 10 * size_t(k);
+    for (int32_t k = 0; k < run.records; ++k) {
+        const int32_t* v = run.ints + 10 * size_t(k);
         ++items;
         if (!tetrahedronIndex(v[0]))
             continue;
@@ -1075,13 +1073,13 @@ bool Reader::nodeRunLayout(std::string* layout) const
 }
 
 // The records as nodeRecord reads them when every item is present.
-void Reader::nodeRun(const KorFileNumberRun::Piece& piece)
+void Reader::nodeRun(const KorFileNumberRun& run)
 {
     const size_t columns = columnIds.size();
     size_t nextInt = 0, nextReal = 0;
-    for (int32_t k = 0; k < piece.records; ++k) {
-        const int32_t p = piece.ints[nextInt++];
-        const int32_t second = piece.ints[nextInt++];
+    for (int32_t k = 0; k < run.records; ++k) {
+        const int32_t p = run.ints[nextInt++];
+        const int32_t second = run.ints[nextInt++];
         const int32_t material = nodeForm == 0 ? second : lastMaterial;
         int32_t region = nodeForm == 0 ? -1 : less1(second);
         std::fill(buffer.begin(), buffer.end(), 0.0);
@@ -1090,13 +1088,13 @@ void Reader::nodeRun(const KorFileNumberRun::Piece& piece)
             const int32_t id = columnIds[c];
             const int32_t column = columnMap[c];
             if (column >= 0 && size_t(column) < buffer.size()) {
-                buffer[size_t(column)] = piece.reals[nextReal++];
+                buffer[size_t(column)] = run.reals[nextReal++];
             } else if (id == 513) {
-                region = less1(piece.ints[nextInt++]);
+                region = less1(run.ints[nextInt++]);
                 if (region == -1 && material == 0)
                     region = KDBRegions::Ambient;
             } else if (id == 601) {
-                nodeFlag = piece.ints[nextInt++];
+                nodeFlag = run.ints[nextInt++];
             } else {
                 ++nextReal;
             }
@@ -1104,7 +1102,7 @@ void Reader::nodeRun(const KorFileNumberRun::Piece& piece)
         lastMaterial = material;
         addNode(p, material, region, nodeFlag);
     }
-    ascii->noteItems(int64_t(piece.records) * int64_t(2 + columns));
+    ascii->noteItems(int64_t(run.records) * int64_t(2 + columns));
 }
 
 void Reader::nodeRecord()

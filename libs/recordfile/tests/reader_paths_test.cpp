@@ -211,16 +211,15 @@ std::string runTrace(const std::string& bytes, bool runs, int64_t window)
             continue;
         for (int32_t n; (n = r->readNumberRun(key, layout, &run)) > 0;) {
             int32_t line = r->lineNumber() - n;
-            for (const KorFileNumberRun::Piece& p : run.pieces)
-                for (int32_t k = 0, ints = 0, reals = 0; k < p.records; ++k) {
-                    out << "R " << line++ << " " << key;
-                    for (const char* c = layout; *c; ++c)
-                        if (*c == 'i')
-                            out << " i" << p.ints[ints++];
-                        else
-                            real(p.reals[reals++]);
-                    out << "\n";
-                }
+            for (int32_t k = 0, ints = 0, reals = 0; k < run.records; ++k) {
+                out << "R " << line++ << " " << key;
+                for (const char* c = layout; *c; ++c)
+                    if (*c == 'i')
+                        out << " i" << run.ints[ints++];
+                    else
+                        real(run.reals[reals++]);
+                out << "\n";
+            }
             r->noteItems(int64_t(n) * int64_t(std::strlen(layout)));
         }
     }
