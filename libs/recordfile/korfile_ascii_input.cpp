@@ -4,6 +4,7 @@
 
 #include <dw_number.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -25,6 +26,22 @@ constexpr int64_t kRefillBelow = 6;
 constexpr std::size_t kShortNumber = 64;
 // Integers of up to this many digits fit 63 bits whatever their sign.
 constexpr std::ptrdiff_t kQuickDigits = 18;
+
+// Runs of like records (readNumberRun): input read ahead per call. The
+// window costs about three times its size while a run is read (twice in the
+// read buffer, and the numbers read), so it stays small beside the
+// structures read. The numbers are read on the caller's thread: threads
+// started per window cost more processor time in starting, stopping and
+// sharing the memory map than they saved (measured on a 1M-tetrahedron
+// file: 0.33 s with four, 0.22 s with one).
+constexpr int64_t kRunWindow = int64_t(512) << 10;
+// A run's first call reads at most this share of a window, and each later
+// call at most kRunGrowth times what the run read before, so that a run that
+// ends at once costs little beside the records it passes.
+constexpr int64_t kRunFirstShare = 8;
+constexpr int64_t kRunGrowth = 4;
+// Integer items of a run fit 32 bits whatever their sign.
+constexpr std::ptrdiff_t kRunIntDigits = 9;
 
 bool isDigit(int c) { return c >= '0' && c <= '9'; }
 bool isOctal(int c) { return c >= '0' && c <= '7'; }
@@ -254,9 +271,212 @@ bool quickNumber(KorFileItem* item, const char* token, std::size_t length)
     return true;
 }
 
+// Bytes a number of a run may hold; any other byte ends the run's form.
+struct RunByteTable {
+    bool number[256] = {};
+    RunByteTable()
+    {
+        for (int c = '0'; c <= '9'; ++c)
+            number[c] = true;
+        for (int c : {'-', '+', '.', 'e', 'E'})
+            number[c] = true;
+    }
+};
+const RunByteTable kRunBytes;
+
+// An integer item of a run: [-]digits, at most kRunIntDigits of them.
+bool runInt(const unsigned char* t, const unsigned char* end, int32_t* value)
+{
+    const bool negative = *t == '-';
+    const unsigned char* p = t + (negative ? 1 : 0);
+    if (p == end || end - p > kRunIntDigits)
+        return false;
+    int32_t v = 0;
+    for (; p < end; ++p) {
+        if (!isDigit(*p))
+            return false;
+        v = v * 10 + (*p - '0');
+    }
+    *value = negative ? -v : v;
+    return true;
+}
+
+// A real item of a run, as the item reading makes it a double: an integer
+// (up to kQuickDigits digits) through its 64-bit value, "-0" included, and
+// the decimal forms quickNumber reads through from_chars. Anything else
+// (a '+' sign, 'd' exponents, long or out-of-range numbers) is left to the
+// item reading.
+bool runReal(const unsigned char* t, const unsigned char* end, double* value)
+{
+    const char* token = reinterpret_cast<const char*>(t);
+    const char* stop = reinterpret_cast<const char*>(end);
+    const char* p = token;
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+    const char* digits = p;
+    while (p < stop && isDigit(*p))
+        ++p;
+    const bool mantissa = p > digits;
+    if (p == stop) {
+        if (!mantissa || p - digits > kQuickDigits)
+            return false;
+        const uint64_t magnitude = digitsValue(digits, p);
+        *value = negative ? double(-int64_t(magnitude)) : double(magnitude);
+        return true;
+    }
+    bool fraction = false;
+    if (*p == '.') {
+        ++p;
+        const char* first = p;
+        while (p < stop && isDigit(*p))
+            ++p;
+        fraction = p > first;
+    }
+    bool exponent = false;
+    if (p < stop && (*p == 'e' || *p == 'E')) {
+        ++p;
+        if (p < stop && (*p == '+' || *p == '-'))
+            ++p;
+        const char* first = p;
+        while (p < stop && isDigit(*p))
+            ++p;
+        exponent = p > first;
+    }
+    if (p != stop || !(fraction || exponent) || !(mantissa || fraction) || std::size_t(stop - token) > kShortNumber)
+        return false;
+    double v = 0.0;
+    const std::from_chars_result r = std::from_chars(token, stop, v, std::chars_format::general);
+    if (r.ec != std::errc() || r.ptr != stop || !(std::fabs(v) <= DBL_MAX))
+        return false;
+    *value = v;
+    return true;
+}
+
+bool isBlank(unsigned char c) { return c == ' ' || c == '\t'; }
+
+// Reads the lines of [begin, end) (whole lines; bytes up to limit may be
+// looked at) while they have the run's form, into ints and reals (room for
+// every line); returns where the first line of another form starts (end
+// when every line had it).
+const unsigned char* parseRunLines(const unsigned char* begin, const unsigned char* end, const unsigned char* limit,
+                                   char keyword, const char* layout, int32_t* ints, double* reals, int32_t* records)
+{
+    const unsigned char* p = begin;
+    while (p < end) {
+        const unsigned char* line = p;
+        bool ok = *p == static_cast<unsigned char>(keyword);
+        ++p;
+        for (const char* kind = layout; ok && *kind; ++kind) {
+            if (!isBlank(*p)) {
+                ok = false;
+                break;
+            }
+            do
+                ++p;
+            while (isBlank(*p));
+            const unsigned char* token = p;
+            while (kRunBytes.number[*p])
+                ++p;
+            if (p == token || !(isBlank(*p) || *p == '\n'))
+                ok = false;
+            else if (*kind == 'i')
+                ok = runInt(token, p, ints++);
+            else
+                ok = runReal(token, p, reals++);
+        }
+        if (ok) {
+            while (isBlank(*p))
+                ++p;
+            // "\n\r" is one line end to the record reading: left to it.
+            ok = *p == '\n' && !(p + 1 < limit && p[1] == '\r');
+        }
+        if (!ok)
+            return line; // what it wrote is not counted
+        ++p;
+        ++*records;
+    }
+    return end;
+}
+
 } // namespace
 
 bool KorFileAsciiInput::byteByByteOnly = false;
+bool KorFileAsciiInput::numberRunsOff = false;
+int64_t KorFileAsciiInput::runWindow = kRunWindow;
+
+int32_t KorFileAsciiInput::readNumberRun(char keyword, const char* layout, KorFileNumberRun* run)
+{
+    run->records = 0;
+    // What nextRecord does first: the current record's line ends.
+    if (m_line_.keyword())
+        finishLine();
+    startRecord();
+    m_line_.reset(nullptr);
+    if (m_ended || !m_buffer || byteByByteOnly || numberRunsOff)
+        return 0;
+    // The run reads at most span bytes in this call: little at first, more
+    // as it goes on, so that records of another form met early cost no
+    // more than the records read before them. The window is refilled only
+    // when it holds less than that, so that bytes are not moved again and
+    // again for runs that end at once.
+    const int64_t span = std::min(runWindow, std::max(runWindow / kRunFirstShare, kRunGrowth * m_runStreak));
+    bool inputEndsHere = false;
+    if (m_windowAvailable - m_windowUsed < span) {
+        if (m_windowUsed)
+            m_buffer->advance(m_windowUsed, 0);
+        m_windowUsed = 0;
+        m_window = m_buffer->reserve(runWindow, &m_windowAvailable, nullptr);
+        if (!m_window)
+            m_windowAvailable = 0;
+        inputEndsHere = m_windowAvailable < runWindow;
+    }
+    const unsigned char* begin = m_window + m_windowUsed;
+    const int64_t remaining = m_windowAvailable - m_windowUsed;
+    // Whole lines, and each line end's next byte in view unless the input
+    // ends there.
+    const int64_t viewed = std::min(remaining, span);
+    const int64_t searched = viewed < remaining || inputEndsHere ? viewed : viewed - 1;
+    const void* last = searched > 0 ? memrchr(begin, '\n', std::size_t(searched)) : nullptr;
+    if (!last) {
+        m_runStreak = 0;
+        return 0;
+    }
+    const unsigned char* end = static_cast<const unsigned char*>(last) + 1;
+    const unsigned char* limit = begin + remaining;
+
+    // Room for as many records as the bytes can hold (each takes at least
+    // the keyword, a blank and a digit per item, and the line end), and for
+    // the line that ends the run, kept for the next window. Pages of the
+    // room that no record reaches are never touched.
+    const int64_t items = int64_t(std::strlen(layout));
+    const int64_t intItems = std::count(layout, layout + items, 'i');
+    const int64_t recordBytes = 2 + 2 * items;
+    const int64_t room = runWindow / recordBytes + 2;
+    if (run->intRoom < room * intItems) {
+        run->intStore.reset();
+        run->intStore.reset(new int32_t[std::size_t(room * intItems)]);
+        run->intRoom = room * intItems;
+    }
+    if (run->realRoom < room * (items - intItems)) {
+        run->realStore.reset();
+        run->realStore.reset(new double[std::size_t(room * (items - intItems))]);
+        run->realRoom = room * (items - intItems);
+    }
+
+    run->ints = run->intStore.get();
+    run->reals = run->realStore.get();
+    const unsigned char* consumed =
+        parseRunLines(begin, end, limit, keyword, layout, run->intStore.get(), run->realStore.get(), &run->records);
+    const bool stopped = consumed != end;
+    const int32_t records = run->records;
+    m_windowUsed += consumed - begin;
+    m_runStreak = stopped ? 0 : m_runStreak + (consumed - begin);
+    m_line += records;
+    if (!inBanner)
+        runningSum = int32_t(uint32_t(runningSum) + uint32_t(static_cast<unsigned char>(keyword)) * uint32_t(records));
+    return records;
+}
 
 KorFileAsciiInput::KorFileAsciiInput(KorFileInputBase* buffer, int32_t firstLine) : KorFileInput(buffer, firstLine)
 {

@@ -12,7 +12,21 @@
 #include "korfile.h"
 
 #include <cstddef>
+#include <memory>
 #include <vector>
+
+// The numbers of a run of like records (see readNumberRun), in file order:
+// each record's integer items in ints and its real items in reals, record
+// after record. The storage is kept from call to call.
+struct KorFileNumberRun {
+    int32_t records = 0;
+    const int32_t* ints = nullptr;
+    const double* reals = nullptr;
+    std::unique_ptr<int32_t[]> intStore;
+    std::unique_ptr<double[]> realStore;
+    int64_t intRoom = 0;
+    int64_t realRoom = 0;
+};
 
 class KorFileAsciiInput : public KorFileInput {
 public:
@@ -28,6 +42,20 @@ public:
     void skipLine() override;
     void finishInput() override;
 
+    // Reads ahead the records that follow the current one while they have
+    // the plain form "KEY n1 n2 ...\n": the keyword letter at the start of
+    // the line, one number per letter of layout ('i' an integer of at most
+    // 9 digits, 'r' any number, read as a double), blanks and tabs between.
+    // Stops before the first record of any other form (left to nextRecord),
+    // at the latest after one window of input; the records read are as if
+    // nextRecord had returned each of them, except that their items are not
+    // counted: the caller counts the items it uses with noteItems. Returns
+    // the number of records read.
+    int32_t readNumberRun(char keyword, const char* layout, KorFileNumberRun* run);
+    // Counts n items handed to the caller (records of runs are neither
+    // banner nor producer records).
+    void noteItems(int64_t n) { runningSum = int32_t(uint32_t(runningSum) + uint32_t(n)); }
+
     // Next token of the current line; null at the end of the line or input.
     const char* nextToken(int32_t* kind = nullptr);
     // Number recognition for a plain token; the item keeps the token as text.
@@ -38,6 +66,11 @@ public:
     // Test switch: every token takes the byte-by-byte path, so that the
     // tests can compare the two paths on the same input.
     static bool byteByByteOnly;
+    // Test switches of readNumberRun: runs off (every record through
+    // nextRecord), and the window, so that small inputs are split into many
+    // windows.
+    static bool numberRunsOff;
+    static int64_t runWindow;
 
 private:
     // Look-ahead window over the buffer.
@@ -71,4 +104,6 @@ private:
     // Items handed out for the current record come first.
     std::vector<KorFileItem*> m_items;
     std::size_t m_itemsUsed = 0;
+    // Bytes read by readNumberRun since a run last ended.
+    int64_t m_runStreak = 0;
 };

@@ -6,6 +6,7 @@
 #include "kdb_structure.h"
 #include "kdb_warnings.h"
 
+#include <korfile_ascii_input.h>
 #include <korfile_stream.h>
 
 #include <algorithm>
@@ -137,7 +138,10 @@ struct FormatError {
 
 class Reader {
 public:
-    Reader(KDBStructure& s, KorFileInput* in, const Budget& budget) : s(s), in(in), budget(budget) {}
+    Reader(KDBStructure& s, KorFileInput* in, const Budget& budget)
+        : s(s), in(in), ascii(dynamic_cast<KorFileAsciiInput*>(in)), budget(budget)
+    {
+    }
     void run();
 
 private:
@@ -186,7 +190,24 @@ private:
     bool countOk(int32_t n, const char* what, int32_t limit = kMaxRecordCount);
 
     void record(const char* keyword);
+    // Points, triangles, tetrahedra and nodes from their records' numbers,
+    // whether read item by item or in a run.
+    bool pointIndex(int32_t index, int64_t* p);
+    void addPoint(int64_t p, double x, double y, double z);
+    bool triangleIndex(int32_t index);
+    void addTriangle(const int32_t* v);
+    bool tetrahedronIndex(int32_t index);
+    void addTetrahedron(const int32_t* v);
     void nodeRecord();
+    void addNode(int32_t p, int32_t material, int32_t region, int32_t nodeFlag);
+    // The like records that follow a point, element or node record, read
+    // as runs of numbers where the input can; the rest is left to record().
+    void readRuns(char key);
+    bool nodeRunLayout(std::string* layout) const;
+    void pointRun(const KorFileNumberRun& run);
+    void triangleRun(const KorFileNumberRun& run);
+    void tetrahedronRun(const KorFileNumberRun& run);
+    void nodeRun(const KorFileNumberRun& run);
     void quantityRecord();
     void extractValues();
     void afterLastRecord();
@@ -218,6 +239,7 @@ private:
 
     KDBStructure& s;
     KorFileInput* in;
+    KorFileAsciiInput* const ascii; // the encoding that reads runs of numbers
     const Budget budget;
     const char* keyword = "";
     int64_t cellsUsed = 0;
@@ -229,6 +251,10 @@ private:
     std::vector<int32_t> columnIds;
     std::vector<int32_t> columnMap;
     std::vector<double> buffer;
+    KorFileNumberRun numberRun;
+    std::string nodeLayout;
+    bool nodeLayoutOk = false;
+    bool nodeLayoutStale = true; // the columns or the node form changed
     int32_t nodeForm = 0;
     KDBRegion* currentRegion = nullptr;
     int32_t currentElectrode = -1;
@@ -289,13 +315,19 @@ void Reader::run()
 
     while (const char* k = in->nextRecord()) {
         keyword = k;
+        const char key = k[0] && !k[1] ? k[0] : 0;
         try {
             record(k);
         } catch (const CorruptRecord& corrupt) {
             kdbWarn() << corrupt.message;
         }
+        if (key == 'c' || key == 't' || key == 'T' || key == 'n')
+            readRuns(key);
     }
     keyword = "";
+    // What the runs held goes before the structure's completion, which needs
+    // memory of its own.
+    numberRun = KorFileNumberRun();
     int64_t read[kDeclaredKinds];
     countContent(read);
     afterLastRecord();
@@ -428,6 +460,7 @@ void Reader::record(const char* keyword)
         announced += s.generateGridFromParameters();
         double form = 0.0;
         nodeForm = s.find(19, &form) ? KDBTruncate(s.remove(19)) : 0;
+        nodeLayoutStale = true;
         return;
     }
     case 'm':
@@ -441,20 +474,11 @@ void Reader::record(const char* keyword)
         return;
     }
     case 'c': {
-        const int32_t index = i("point");
-        if (int64_t(index) - 1 < announced) {
-            offset = announced;
-            s.fixed = 0;
-        }
-        const int64_t p = int64_t(index) - 1 + offset;
-        if (!pointIndexOk(p)) {
-            kdbWarn() << "Warning: Bad point index " << p + 1 << " detected\n";
+        int64_t p = 0;
+        if (!pointIndex(i("point"), &p))
             return;
-        }
-        if (p != s.pointCount())
-            pointsInOrder = false;
         const double x = r(), y = r(), z = r();
-        new KDBCoordinate(int32_t(p), x, y, z, &s);
+        addPoint(p, x, y, z);
         return;
     }
     case 's': {
@@ -479,6 +503,7 @@ void Reader::record(const char* keyword)
         s.rebuildDefaultRow();
         buffer.assign(size_t(s.columnCount()), 0.0);
         s.columnsChanged = 1;
+        nodeLayoutStale = true;
         return;
     }
     case 'n': nodeRecord(); return;
@@ -495,45 +520,27 @@ void Reader::record(const char* keyword)
         return;
     }
     case 't': {
-        const int32_t index = i("triangle");
-        if (index < 1) {
-            kdbWarn() << "Warning: Bad triangle index " << index << " detected\n";
+        if (!triangleIndex(i("triangle")))
             return;
-        }
-        if (index - 1 != s.triangleCount())
-            throw FormatError{"Trianles are not sorted in increasing order\n"};
         int32_t v[7];
         v[0] = i("region");
         for (int k = 1; k < 4; ++k)
             v[k] = i("point");
         for (int k = 4; k < 7; ++k)
             v[k] = i("triangle");
-        KDBTriangle* tr = s.addTriangleByIndex(less1(v[1]), less1(v[2]), less1(v[3]), less1(v[0]));
-        for (int k = 0; k < 3; ++k) {
-            const int32_t nb = v[4 + k];
-            tr->neighbours[k] = nb == -1022 ? -1023 : nb == -1024 ? -1025 : less1(nb);
-        }
+        addTriangle(v);
         return;
     }
     case 'T': {
-        const int32_t index = i("tetrahedron");
-        if (index < 1) {
-            kdbWarn() << "Warning: Bad tetrahedron index " << index << " detected\n";
+        if (!tetrahedronIndex(i("tetrahedron")))
             return;
-        }
-        if (index - 1 != s.tetrahedronCount())
-            throw FormatError{"Tetrahedra are not sorted in increasing order\n"};
         int32_t v[9];
         v[0] = i("region");
         for (int k = 1; k < 5; ++k)
             v[k] = i("point");
         for (int k = 5; k < 9; ++k)
             v[k] = i("tetrahedron");
-        KDBTetrahedron* te = KDBTetrahedra::createTetrahedron(&s, less1(v[1]), less1(v[2]), less1(v[3]), less1(v[4]), less1(v[0]));
-        for (int k = 0; k < 4; ++k) {
-            const int32_t nb = v[5 + k];
-            te->neighbours[k] = nb == -1022 ? -1023 : nb == -1024 ? -1025 : less1(nb);
-        }
+        addTetrahedron(v);
         return;
     }
     case 'P': {
@@ -903,6 +910,201 @@ void Reader::record(const char* keyword)
     }
 }
 
+bool Reader::pointIndex(int32_t index, int64_t* p)
+{
+    if (int64_t(index) - 1 < announced) {
+        offset = announced;
+        s.fixed = 0;
+    }
+    *p = int64_t(index) - 1 + offset;
+    if (!pointIndexOk(*p)) {
+        kdbWarn() << "Warning: Bad point index " << *p + 1 << " detected\n";
+        return false;
+    }
+    return true;
+}
+
+void Reader::addPoint(int64_t p, double x, double y, double z)
+{
+    if (p != s.pointCount())
+        pointsInOrder = false;
+    new KDBCoordinate(int32_t(p), x, y, z, &s);
+}
+
+bool Reader::triangleIndex(int32_t index)
+{
+    if (index < 1) {
+        kdbWarn() << "Warning: Bad triangle index " << index << " detected\n";
+        return false;
+    }
+    if (index - 1 != s.triangleCount())
+        throw FormatError{"Trianles are not sorted in increasing order\n"};
+    return true;
+}
+
+// v: region, three corners, three neighbours, as written in the file.
+void Reader::addTriangle(const int32_t* v)
+{
+    KDBTriangle* tr = s.addTriangleByIndex(less1(v[1]), less1(v[2]), less1(v[3]), less1(v[0]));
+    for (int k = 0; k < 3; ++k) {
+        const int32_t nb = v[4 + k];
+        tr->neighbours[k] = nb == -1022 ? -1023 : nb == -1024 ? -1025 : less1(nb);
+    }
+}
+
+bool Reader::tetrahedronIndex(int32_t index)
+{
+    if (index < 1) {
+        kdbWarn() << "Warning: Bad tetrahedron index " << index << " detected\n";
+        return false;
+    }
+    if (index - 1 != s.tetrahedronCount())
+        throw FormatError{"Tetrahedra are not sorted in increasing order\n"};
+    return true;
+}
+
+// v: region, four corners, four neighbours, as written in the file.
+void Reader::addTetrahedron(const int32_t* v)
+{
+    KDBTetrahedron* te = KDBTetrahedra::createTetrahedron(&s, less1(v[1]), less1(v[2]), less1(v[3]), less1(v[4]), less1(v[0]));
+    for (int k = 0; k < 4; ++k) {
+        const int32_t nb = v[5 + k];
+        te->neighbours[k] = nb == -1022 ? -1023 : nb == -1024 ? -1025 : less1(nb);
+    }
+}
+
+void Reader::readRuns(char key)
+{
+    if (!ascii)
+        return;
+    const char* layout = nullptr;
+    if (key == 'c') {
+        layout = "irrr";
+    } else if (key == 't') {
+        layout = "iiiiiiii";
+    } else if (key == 'T') {
+        layout = "iiiiiiiiii";
+    } else {
+        // Node records come one by one when a run ends at once (short
+        // records): the layout is worked out once per column layout.
+        if (nodeLayoutStale)
+            nodeLayoutOk = nodeRunLayout(&nodeLayout);
+        nodeLayoutStale = false;
+        if (!nodeLayoutOk)
+            return;
+        layout = nodeLayout.c_str();
+    }
+    while (ascii->readNumberRun(key, layout, &numberRun) > 0) {
+        if (key == 'c')
+            pointRun(numberRun);
+        else if (key == 't')
+            triangleRun(numberRun);
+        else if (key == 'T')
+            tetrahedronRun(numberRun);
+        else
+            nodeRun(numberRun);
+    }
+}
+
+void Reader::pointRun(const KorFileNumberRun& run)
+{
+    int64_t items = 0;
+    for (int32_t k = 0; k < run.records; ++k) {
+        int64_t p = 0;
+        ++items;
+        if (!pointIndex(run.ints[size_t(k)], &p))
+            continue;
+        items += 3;
+        const double* xyz = run.reals + 3 * size_t(k);
+        addPoint(p, xyz[0], xyz[1], xyz[2]);
+    }
+    ascii->noteItems(items);
+}
+
+void Reader::triangleRun(const KorFileNumberRun& run)
+{
+    int64_t items = 0;
+    for (int32_t k = 0; k < run.records; ++k) {
+        const int32_t* v = run.ints + 8 * size_t(k);
+        ++items;
+        if (!triangleIndex(v[0]))
+            continue;
+        items += 7;
+        addTriangle(v + 1);
+    }
+    ascii->noteItems(items);
+}
+
+void Reader::tetrahedronRun(const KorFileNumberRun& run)
+{
+    int64_t items = 0;
+    for (int32_t k = 0; k < run.records; ++k) {
+        const int32_t* v = run.ints + 10 * size_t(k);
+        ++items;
+        if (!tetrahedronIndex(v[0]))
+            continue;
+        items += 9;
+        addTetrahedron(v + 1);
+    }
+    ascii->noteItems(items);
+}
+
+// The node records' items as a run's layout: the point, the material or
+// region, then one per column that takes an item. A region column takes an
+// item or not depending on the region read before it: only one region
+// column, after a material, is left to runs.
+bool Reader::nodeRunLayout(std::string* layout) const
+{
+    *layout = "ii";
+    int regionColumns = 0;
+    for (size_t k = 0; k < columnIds.size(); ++k) {
+        const int32_t id = columnIds[k];
+        const int32_t column = columnMap[k];
+        if (id == 513 && (nodeForm != 0 || ++regionColumns > 1))
+            return false;
+        if (column >= 0 && size_t(column) < buffer.size())
+            *layout += 'r';
+        else if (id == 513 || id == 601)
+            *layout += 'i';
+        else
+            *layout += 'r';
+    }
+    return true;
+}
+
+// The records as nodeRecord reads them when every item is present.
+void Reader::nodeRun(const KorFileNumberRun& run)
+{
+    const size_t columns = columnIds.size();
+    size_t nextInt = 0, nextReal = 0;
+    for (int32_t k = 0; k < run.records; ++k) {
+        const int32_t p = run.ints[nextInt++];
+        const int32_t second = run.ints[nextInt++];
+        const int32_t material = nodeForm == 0 ? second : lastMaterial;
+        int32_t region = nodeForm == 0 ? -1 : less1(second);
+        std::fill(buffer.begin(), buffer.end(), 0.0);
+        int32_t nodeFlag = 0;
+        for (size_t c = 0; c < columns; ++c) {
+            const int32_t id = columnIds[c];
+            const int32_t column = columnMap[c];
+            if (column >= 0 && size_t(column) < buffer.size()) {
+                buffer[size_t(column)] = run.reals[nextReal++];
+            } else if (id == 513) {
+                region = less1(run.ints[nextInt++]);
+                if (region == -1 && material == 0)
+                    region = KDBRegions::Ambient;
+            } else if (id == 601) {
+                nodeFlag = run.ints[nextInt++];
+            } else {
+                ++nextReal;
+            }
+        }
+        lastMaterial = material;
+        addNode(p, material, region, nodeFlag);
+    }
+    ascii->noteItems(int64_t(run.records) * int64_t(2 + columns));
+}
+
 void Reader::nodeRecord()
 {
     const int32_t p = i("point");
@@ -938,6 +1140,11 @@ void Reader::nodeRecord()
             break;
     }
     lastMaterial = material;
+    addNode(p, material, region, nodeFlag);
+}
+
+void Reader::addNode(int32_t p, int32_t material, int32_t region, int32_t nodeFlag)
+{
     // The z-plane index column is 1-based in the file.
     if (s.zColumn >= 0 && size_t(s.zColumn) < buffer.size())
         buffer[size_t(s.zColumn)] -= 1.0;

@@ -10,6 +10,7 @@
 
 #include <korfile_ascii_input.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
@@ -170,6 +171,124 @@ TEST(KorFileAsciiPaths, NumbersReadAsTheCLibraryReadsThem)
         } else {
             ASSERT_EQ(item.asUInt64(), std::strtoull(t.c_str(), nullptr, 10));
         }
+    }
+}
+
+// What a caller of number runs sees: every record with its line and its
+// numbers as the caller reads them (integers of 'i' items, the bits of the
+// doubles of 'r' items), then the checksum, its sum and the line count.
+// Records of "c" and "T" are followed by runs when runs is set.
+std::string runTrace(const std::string& bytes, bool runs, int64_t window)
+{
+    const int64_t defaultWindow = KorFileAsciiInput::runWindow;
+    KorFileAsciiInput::runWindow = window;
+    std::istringstream in(bytes);
+    KorFileIstream s(&in);
+    auto* r = dynamic_cast<KorFileAsciiInput*>(s.reader());
+    if (!r)
+        return "not the ASCII encoding";
+    KorFileNumberRun run;
+    std::ostringstream out;
+    auto real = [&](double d) {
+        uint64_t bits;
+        std::memcpy(&bits, &d, sizeof bits);
+        out << " r" << bits;
+    };
+    while (const char* keyword = r->nextRecord()) {
+        const char key = keyword[0] && !keyword[1] ? keyword[0] : 0;
+        const char* layout = key == 'c' ? "irrr" : key == 'T' ? "iiiii" : nullptr;
+        out << "R " << r->lineNumber() << " " << escaped(keyword);
+        const char* kind = layout ? layout : "";
+        for (KorFileItem* it = r->nextItem(); it != KorFileItem_none(); it = r->nextItem()) {
+            if (*kind == 'i')
+                out << " i" << it->asInt64();
+            else
+                real(it->asDouble());
+            kind += *kind ? 1 : 0;
+        }
+        out << "\n";
+        if (!runs || !layout)
+            continue;
+        for (int32_t n; (n = r->readNumberRun(key, layout, &run)) > 0;) {
+            int32_t line = r->lineNumber() - n;
+            for (int32_t k = 0, ints = 0, reals = 0; k < run.records; ++k) {
+                out << "R " << line++ << " " << key;
+                for (const char* c = layout; *c; ++c)
+                    if (*c == 'i')
+                        out << " i" << run.ints[ints++];
+                    else
+                        real(run.reals[reals++]);
+                out << "\n";
+            }
+            r->noteItems(int64_t(n) * int64_t(std::strlen(layout)));
+        }
+    }
+    out << "S " << r->checksumStatus() << " " << r->runningSum << " " << r->lineNumber() << "\n";
+    KorFileAsciiInput::runWindow = defaultWindow;
+    return out.str();
+}
+
+// Runs of number records, read ahead in windows, give the caller what
+// reading their items gives: every value to the bit, every line number, the
+// checksum; a record of another form ends a run wherever it lies, and the
+// records after it are read item by item.
+TEST(KorFileAsciiPaths, NumberRunsReadWhatItemsRead)
+{
+    std::mt19937 random(5);
+    const char* numbers[] = {"0", "7", "-12", "65535", "999999999", "-999999999", "3.25", "-0", "-0.0", "1e5",
+                             "2.5E-3", "-7.125e+2", ".5", "123456789012345678", "4.9e-324", "1.7976931348623157e308"};
+    const char* odds[] = {"+1", "1d3", "1e999", "5.", "1e", "1234567890", "x", "'1'", "#c", "1/2",
+                         "1234567890123456789", "\\\n", "--1", "0x10", "1.5e"};
+    // Records of every form, or (odd 0) long runs that a record of another
+    // form ends far in.
+    auto records = [&](int odd) {
+        std::string text = "korvane.file ASCII version=1 contents=KDB\nv zptest\n";
+        for (int line = 0; line < 6000; ++line) {
+            const int form = int(random() % 100);
+            const char key = form < 45 ? 'c' : form < 90 || !odd ? 'T' : 'k';
+            std::string record(1, key);
+            const int items = (key == 'c' ? 4 : key == 'T' ? 5 : 2) + (odd && random() % 40 == 0 ? int(random() % 3) - 1 : 0);
+            for (int k = 0; k < items; ++k) {
+                record += odd && random() % 9 == 0 ? "\t " : " ";
+                const bool integer = key == 'T' || k == 0;
+                if ((odd && random() % odd == 0) || (!odd && line == 4200 && k == 1))
+                    record += odds[random() % 15];
+                else
+                    record += numbers[integer ? random() % 6 : random() % 16];
+            }
+            if (odd && random() % 60 == 0)
+                record += random() % 2 ? " \t" : " # note";
+            const int end = odd ? int(random() % 100) : 100;
+            record += end == 0 ? "\r\n" : end == 1 ? "\n\r" : end == 2 ? "\n\n" : "\n";
+            text += odd && random() % 200 == 0 ? " " + record : record;
+        }
+        return text + "EOF 1\n";
+    };
+    std::string text;
+    for (int odd : {0, 50}) {
+        text = records(odd);
+        const std::string one = runTrace(text, false, 512 << 10);
+        EXPECT_GT(std::count(one.begin(), one.end(), '\n'), 6000); // every record was read
+        for (const int64_t window : {512 << 10, 16384, 700, 40}) {
+            SCOPED_TRACE(std::to_string(odd) + " " + std::to_string(window));
+            EXPECT_EQ(one, runTrace(text, true, window));
+        }
+    }
+    // Mutated pieces of the input, in windows of a few records.
+    const std::string bytes = "0123456789 \t\n\r-+.eEcT#";
+    for (int round = 0; round < 60; ++round) {
+        std::string m = text.substr(random() % 2000, 3000);
+        for (int e = 1 + int(random() % 6); e > 0 && !m.empty(); --e) {
+            const size_t at = random() % m.size();
+            switch (random() % 3) {
+            case 0: m[at] = bytes[random() % bytes.size()]; break;
+            case 1: m.erase(at, 1 + random() % 4); break;
+            default: m.insert(at, 1, bytes[random() % bytes.size()]); break;
+            }
+        }
+        m = "korvane.file ASCII\n" + m;
+        SCOPED_TRACE(round);
+        ASSERT_EQ(runTrace(m, false, 512 << 10), runTrace(m, true, 300));
     }
 }
 

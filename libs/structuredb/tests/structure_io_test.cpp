@@ -1,15 +1,21 @@
 // Structure files: reading records into a structure, the post-read repairs,
 // table-described meshes, format errors and corrupt input, and writing back.
+#include <kdb_dump.h>
 #include <kdb_quantityids.h>
+#include <kdb_samplemesh.h>
 #include <kdb_structure.h>
+#include <korfile_ascii_input.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -459,6 +465,178 @@ TEST(TableMesh, OtherAlgorithmsAndSingleTable)
     Read bad = readText("j 2 713 1\nk 1 2\np 3 69 307 1\nd 0 0 1\np 4 1 1 1 1\nd 0 5 9 -1\n");
     EXPECT_NE(bad.err.find("Bad cell 1"), std::string::npos);
     EXPECT_EQ(bad.s->triangleCount(), 0);
+}
+
+// Records read ahead as runs of numbers, in windows of any size, give what
+// reading them item by item gives: the
+// same structure (every value to the bit: the dump writes 17 digits), the
+// same warnings and errors, the same checksum status.
+struct RunRead {
+    std::string dump, err;
+    bool ok = false, formatError = false, truncated = false;
+    int32_t checksum = -1;
+};
+
+RunRead readRuns(const std::string& text, bool runs, int64_t window)
+{
+    const int64_t defaultWindow = KorFileAsciiInput::runWindow;
+    KorFileAsciiInput::numberRunsOff = !runs;
+    KorFileAsciiInput::runWindow = window;
+    const Read r = readText(text, "");
+    KorFileAsciiInput::numberRunsOff = false;
+    KorFileAsciiInput::runWindow = defaultWindow;
+    RunRead out;
+    out.dump = KDBDump::text(*r.s);
+    out.err = r.err;
+    out.ok = r.ok;
+    out.formatError = r.s->formatError;
+    out.truncated = r.s->truncated;
+    out.checksum = r.s->checksumStatus;
+    return out;
+}
+
+// The line of the record that is the given share of the way through the
+// records of that keyword.
+std::size_t recordLineAt(const std::string& text, const std::string& keyword, double share)
+{
+    std::vector<std::size_t> starts;
+    const std::string key = keyword + " ";
+    for (std::size_t at = 0; at < text.size();) {
+        if (text.compare(at, key.size(), key) == 0)
+            starts.push_back(at);
+        const std::size_t next = text.find('\n', at);
+        at = next == std::string::npos ? text.size() : next + 1;
+    }
+    EXPECT_FALSE(starts.empty()) << keyword;
+    return starts.empty() ? 0 : starts[std::min(starts.size() - 1, std::size_t(double(starts.size()) * share))];
+}
+
+// Replaces the whole line starting at "at" (its line end kept).
+std::string replaceLine(const std::string& text, std::size_t at, const std::string& line)
+{
+    const std::size_t end = text.find('\n', at);
+    return text.substr(0, at) + line + text.substr(end == std::string::npos ? text.size() : end);
+}
+
+std::string cubeText()
+{
+    std::unique_ptr<KDBStructure> cube = KDBSampleMesh::tetrahedralCube(3);
+    const std::string path = tempPath("runs_cube.str");
+    EXPECT_TRUE(cube->writeFile(path.c_str()));
+    const std::string text = fileText(path);
+    std::remove(path.c_str());
+    return text;
+}
+
+// Nodes given by region with a flag column, on a line of points.
+std::string nodesByRegionText()
+{
+    std::string text = "korvane.file ASCII contents=KDB\nv zptest\nj 1 19\nk 1\n";
+    for (int p = 1; p <= 60; ++p)
+        text += "c " + std::to_string(p) + " " + std::to_string(p * 0.37) + " -0 0\n";
+    text += "s 3 601 1 2\n";
+    for (int p = 0; p < 60; ++p)
+        text += "n " + std::to_string(p) + " " + std::to_string(1 + p % 2) + " " + std::to_string(p % 3) + " " +
+                std::to_string(p) + "e-3 -" + std::to_string(p * 1234567) + "\n";
+    return text;
+}
+
+// A square of 2 x 8 x 8 triangles in one region, nodes by material.
+std::string trianglesText()
+{
+    constexpr int n = 8;
+    std::string text = "korvane.file ASCII contents=KDB\nv zptest\nj 1 19\nk 0\n";
+    for (int y = 0; y <= n; ++y)
+        for (int x = 0; x <= n; ++x)
+            text += "c " + std::to_string(y * (n + 1) + x + 1) + " " + std::to_string(x) + "e-1 " + std::to_string(y) +
+                    ".5 0\n";
+    text += "s 1 1\n";
+    for (int p = 0; p < (n + 1) * (n + 1); ++p)
+        text += "n " + std::to_string(p) + " 1 " + std::to_string(p * 1.25e14) + "\n";
+    int index = 1;
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const int a = y * (n + 1) + x + 1, b = a + 1, c = a + n + 1, d = c + 1;
+            text += "t " + std::to_string(index) + " 1 " + std::to_string(a) + " " + std::to_string(b) + " " +
+                    std::to_string(c) + " -1024 -1024 -1024\n";
+            text += "t " + std::to_string(index + 1) + " 1 " + std::to_string(b) + " " + std::to_string(d) + " " +
+                    std::to_string(c) + " -1024 -1024 -1024\n";
+            index += 2;
+        }
+    return text + "r 1 1\n";
+}
+
+TEST(StructureFileReader, RunsOfNumbersReadWhatRecordsRead)
+{
+    const std::string cube = cubeText();
+    const std::string nodes = nodesByRegionText();
+    const std::string triangles = trianglesText();
+    using Edit = std::function<std::string(const std::string&)>;
+    auto at = [](const char* keyword, double share, std::string line) {
+        return Edit([=](const std::string& t) { return replaceLine(t, recordLineAt(t, keyword, share), line); });
+    };
+    auto insertAt = [](const char* keyword, double share, std::string text) {
+        return Edit([=](const std::string& t) {
+            const std::size_t where = recordLineAt(t, keyword, share);
+            return t.substr(0, where) + text + t.substr(where);
+        });
+    };
+    auto same = Edit([](const std::string& t) { return t; });
+    struct Case {
+        const char* name;
+        const std::string* text;
+        Edit edit;
+    };
+    const Case cases[] = {
+        {"the cube as written", &cube, same},
+        {"nodes by region with flags", &nodes, same},
+        {"tetrahedra out of order late in the section", &cube, at("T", 0.8, "T 3 1 1 2 3 4 -1024 -1024 -1024 -1024")},
+        {"a bad tetrahedron index late", &cube, at("T", 0.7, "T 0 1 1 2 3 4 -1024 -1024 -1024 -1024")},
+        {"an index too large for 32 bits", &cube, at("T", 0.6, "T 99999999999 1 1 2 3 4 1 1 1 1")},
+        {"a point index beyond the file", &cube, at("c", 0.9, "c 999999999 1 2 3")},
+        {"reals the runs leave to the items", &cube, at("c", 0.5, "c 33 +1.5 1.5d0 1e999")},
+        {"signed zeros and long integers", &cube, at("c", 0.4, "c 26 -0 -0.0 123456789012345678")},
+        {"a point record cut short", &cube, at("c", 0.6, "c 39 0.5 0.5")},
+        {"a point record with an extra item", &cube, at("c", 0.6, "c 39 0.5 0.5 0.5 7")},
+        {"a comment after a record", &cube, at("T", 0.5, "T 82 1 1 2 3 4 -1024 -1024 -1024 -1024 # late")},
+        {"a line end with a carriage return", &cube, at("n", 0.5, "n 40 3 1 5\r")},
+        {"a line end followed by a carriage return", &cube, insertAt("n", 0.5, "\r")},
+        {"a blank line and a line starting with blanks", &cube, insertAt("T", 0.3, "\n  ")},
+        {"a quoted number", &cube, at("n", 0.8, "n 50 3 1 \"5\"")},
+        {"a node with a real where an integer goes", &nodes, at("n", 0.7, "n 41 1.5 0 0.5 0.5")},
+        {"a node without its region", &nodes, at("n", 0.3, "n 17 0 0 1 2")},
+        {"triangles and nodes by material", &triangles, same},
+        {"triangles out of order late", &triangles, at("t", 0.9, "t 3 1 1 2 3 -1024 -1024 -1024")},
+        {"a bad triangle index late", &triangles, at("t", 0.6, "t -4 1 1 2 3 -1024 -1024 -1024")},
+        {"a triangle with tabs and trailing blanks", &triangles, at("t", 0.5, "t\t65 1\t 1 2 3 -1024 -1024 -1024 \t")},
+        {"the input ends inside a record", &cube,
+         Edit([](const std::string& t) { return t.substr(0, recordLineAt(t, "T", 0.9) + 9); })},
+    };
+    // Windows down to a few records, so that the edit lies in a later window.
+    const int64_t windows[] = {512 << 10, 4096, 900, 97};
+    for (const Case& c : cases) {
+        const std::string text = c.edit(*c.text);
+        const RunRead one = readRuns(text, false, 512 << 10);
+        for (const int64_t window : windows) {
+            SCOPED_TRACE(std::string(c.name) + ", window " + std::to_string(window));
+            const RunRead runs = readRuns(text, true, window);
+            EXPECT_EQ(KDBDump::firstDifference(one.dump, runs.dump), "");
+            EXPECT_EQ(one.err, runs.err);
+            EXPECT_EQ(one.ok, runs.ok);
+            EXPECT_EQ(one.formatError, runs.formatError);
+            EXPECT_EQ(one.truncated, runs.truncated);
+            EXPECT_EQ(one.checksum, runs.checksum);
+        }
+    }
+    // The cases reach what they mean to: the file as written reads whole
+    // with a matching checksum, the edits warn or stop the read.
+    const RunRead whole = readRuns(cube, true, 900);
+    EXPECT_TRUE(whole.ok);
+    EXPECT_EQ(whole.err, "");
+    EXPECT_EQ(whole.checksum, 4);
+    EXPECT_TRUE(readRuns(cases[2].edit(cube), true, 900).formatError);
+    EXPECT_TRUE(readRuns(triangles, true, 900).ok);
+    EXPECT_NE(readRuns(cases[4].edit(cube), true, 900).err.find("Bad tetrahedron index 99999999999"), std::string::npos);
 }
 
 TEST(StructureFileWriter, RoundTripTwoDimensions)
