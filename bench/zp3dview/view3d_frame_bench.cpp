@@ -232,6 +232,9 @@ bool runSize(Zp5d::CAppController& controller, const QString& path, int cubes, i
         manager->makeCurrent();
         const auto start = std::chrono::steady_clock::now();
         view->render();
+        // The resolve: the window blits the render framebuffer into its own,
+        // a thumbnail resolves it into the view's texture.
+        view->textureId();
         finishGL(manager);
         if (i >= kWarmUpFrames)
             times.push_back(millisecondsSince(start));
