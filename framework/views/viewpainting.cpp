@@ -211,13 +211,13 @@ void CViewManager::setViewUniforms(QOpenGLShaderProgram* program, CView* view, i
 
 bool CViewManager::coversWidget(const std::vector<CView*>& shown)
 {
-    long long area = 0;
+    qint64 area = 0;
     for (CView* view : shown) {
         if (!view->pictureFramebuffer() && !view->textureId())
             return false;
-        area += (long long)view->width() * view->height();
+        area += qint64(view->width()) * view->height();
     }
-    return area == (long long)width() * height();
+    return area == qint64(width()) * height();
 }
 
 void CViewManager::setUpFrame(bool clear)
