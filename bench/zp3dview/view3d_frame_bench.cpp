@@ -6,10 +6,13 @@
 // file as File > Open does and notes the longest pause of the event loop
 // until the first frame is shown. Then it drags the mouse across the view,
 // one step per frame, and times each frame from the mouse move to the
-// finished picture on the window; then the view's own part of a frame (its
-// passes and the resolve, without the window's composite) and the window's
-// part (a repaint that only composites the kept picture and shows the
-// window, as the window system and the toolkit do it). It prints the
+// finished picture on the window, and the processor time of the whole
+// process per frame (less swayed by other work on the machine); then the
+// view's own part of a frame (its passes and the resolve, without the
+// window's composite) and the window's part (a repaint that only puts the
+// kept picture into the window, for the 3D view by resolving its
+// multisampled picture straight into it, and shows the window, as the
+// window system and the toolkit do it). It prints the
 // median frame beside the goals: no slower than the same triangles drawn by
 // a specialised renderer (scripts/bench-anchor-3dview.sh), a frame that
 // follows the triangles drawn rather than the elements, no page faults in a
@@ -82,6 +85,17 @@ long minorFaults()
     return usage.ru_minflt;
 }
 
+// Processor time of the whole process (the driver's threads included), in
+// milliseconds: on a loaded machine it follows the work done more closely
+// than the wall clock does.
+double processorMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
 void finishGL(Zp5d::CViewManager* manager)
 {
     manager->makeCurrent();
@@ -125,6 +139,7 @@ struct Result {
     double medianMs = 0.0;
     double bestMs = 0.0;
     double faultsPerFrame = 0.0;
+    double processorMsPerFrame = 0.0;
     double viewMs = 0.0;
     double windowMs = 0.0;
 };
@@ -204,9 +219,12 @@ bool runSize(Zp5d::CAppController& controller, const QString& path, int cubes, i
     send(QEvent::MouseButtonPress, x0, Qt::LeftButton);
     std::vector<double> times;
     long faults = 0;
+    double processor = 0.0;
     for (int i = 0; i < kWarmUpFrames + frames; ++i) {
-        if (i == kWarmUpFrames)
+        if (i == kWarmUpFrames) {
             faults = minorFaults();
+            processor = processorMs();
+        }
         const int step = i % (2 * kSweepFrames);
         const int x = x0 + kPixelsPerFrame * (step < kSweepFrames ? step + 1 : 2 * kSweepFrames - step - 1);
         const auto start = std::chrono::steady_clock::now();
@@ -219,6 +237,7 @@ bool runSize(Zp5d::CAppController& controller, const QString& path, int cubes, i
             times.push_back(millisecondsSince(start));
     }
     r.faultsPerFrame = double(minorFaults() - faults) / frames;
+    r.processorMsPerFrame = (processorMs() - processor) / frames;
     send(QEvent::MouseButtonRelease, x0, Qt::NoButton);
     QObject::disconnect(swapped);
     r.bestMs = *std::min_element(times.begin(), times.end());
@@ -232,6 +251,9 @@ bool runSize(Zp5d::CAppController& controller, const QString& path, int cubes, i
         manager->makeCurrent();
         const auto start = std::chrono::steady_clock::now();
         view->render();
+        // The resolve: the window blits the render framebuffer into its own,
+        // a thumbnail resolves it into the view's texture.
+        view->textureId();
         finishGL(manager);
         if (i >= kWarmUpFrames)
             times.push_back(millisecondsSince(start));
@@ -302,8 +324,8 @@ int main(int argc, char** argv)
 
     std::printf("3D view in the program's window: rotation frames of a %dx%d view by mouse drag, median of %d\n",
                 manager->width(), manager->height(), frames);
-    std::printf("  %9s %10s | %9s %8s %8s %9s %8s %7s | %8s %12s\n", "tets", "triangles", "frame ms", "best ms",
-                "view ms", "window ms", "us/ktri", "faults", "open ms", "longest gap");
+    std::printf("  %9s %10s | %9s %8s %8s %9s %8s %7s %7s | %8s %12s\n", "tets", "triangles", "frame ms", "best ms",
+                "view ms", "window ms", "us/ktri", "faults", "cpu ms", "open ms", "longest gap");
     std::fflush(stdout);
     std::vector<Result> results;
     int status = 0;
@@ -315,10 +337,10 @@ int main(int argc, char** argv)
             break;
         }
         results.push_back(r);
-        std::printf("  %9ld %10ld | %9.1f %8.1f %8.1f %9.1f %8.2f %7.0f | %8.0f %9.0f ms\n", r.tetrahedra,
+        std::printf("  %9ld %10ld | %9.1f %8.1f %8.1f %9.1f %8.2f %7.0f %7.1f | %8.0f %9.0f ms\n", r.tetrahedra,
                     r.triangles, r.medianMs, r.bestMs, r.viewMs, r.windowMs,
-                    1000.0 * r.medianMs / double(std::max(1L, r.triangles)), r.faultsPerFrame, r.openMs,
-                    r.longestPauseMs);
+                    1000.0 * r.medianMs / double(std::max(1L, r.triangles)), r.faultsPerFrame,
+                    r.processorMsPerFrame, r.openMs, r.longestPauseMs);
         std::fflush(stdout);
     }
     if (!results.empty()) {

@@ -117,6 +117,7 @@ void CView::enterEvent(QEvent*) {}
 void CView::leaveEvent(QEvent*) {}
 void CView::afterUndo() {}
 void CView::afterRedo() {}
+QOpenGLFramebufferObject* CView::pictureFramebuffer() { return nullptr; }
 
 bool CView::isSelected()
 {

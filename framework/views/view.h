@@ -22,6 +22,7 @@ class QKeyEvent;
 class QListWidgetItem;
 class QMouseEvent;
 class QOpenGLBuffer;
+class QOpenGLFramebufferObject;
 class QOpenGLShaderProgram;
 class QOpenGLTexture;
 class QOpenGLVertexArrayObject;
@@ -99,6 +100,11 @@ public:
     virtual void setupQuad(QOpenGLShaderProgram* program, int positionLocation, int texcoordLocation);
     virtual void setupThumbnailQuad(QOpenGLShaderProgram* program, int positionLocation, int texcoordLocation);
     virtual GLuint textureId() = 0;
+    // The framebuffer that holds the view's current picture at the view's
+    // size, when the view keeps one: the view manager blits it straight into
+    // its own framebuffer rather than drawing textureId(). Null when the
+    // picture is only in the texture (the default).
+    virtual QOpenGLFramebufferObject* pictureFramebuffer();
 
     int width() const { return m_width; }
     int height() const { return m_height; }

@@ -6,6 +6,7 @@
 #include "viewsettings.h"
 #include "welcomeview.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMainWindow>
@@ -54,6 +55,14 @@ CViewManager::CViewManager(QMainWindow* parent, CViewManagerHost* host)
     if (parent)
         parent->addDockWidget(Qt::RightDockWidgetArea, m_thumbs);
     setFocusPolicy(Qt::StrongFocus);
+    // paintGL covers the whole framebuffer (views, or the background where
+    // none draws), so the toolkit need not clear it before each paint.
+    setUpdateBehavior(QOpenGLWidget::PartialUpdate);
+    // A window of its own, so that a frame composites and shows this
+    // widget's area alone rather than the whole main window; the docks and
+    // tool bars beside it stay plain widgets.
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+    setAttribute(Qt::WA_NativeWindow);
     connect(m_thumbs->listWidget(), &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item, QListWidgetItem* previous) {
         onThumbnailChanged(item, previous);
     });

@@ -103,9 +103,18 @@ private:
     void setViewUniforms(QOpenGLShaderProgram* program, CView* view, int width, int height, int frameSelected);
     void drawView(QOpenGLShaderProgram* program, CView* view, int frameSelected);
     void makeThumbnail(QOpenGLShaderProgram* program, CView* view, int width, int height, int frameSelected);
-    void setUpFrame();
+    // Viewport on the whole widget and the state the composite draws with;
+    // the background only where a view leaves it (clear).
+    void setUpFrame(bool clear);
+    // Whether these views draw a picture over every pixel of the widget.
+    bool coversWidget(const std::vector<CView*>& shown);
+    // The bevel and, with focus, the focus frame that the program draws,
+    // over the target rectangle (GL window coordinates).
+    void drawFrameBands(const QRect& target, bool focus);
 
     std::vector<CView*> m_views;
+    // The views one paint of a stack shows, kept to avoid an allocation per frame.
+    std::vector<CView*> m_shown;
     QMainWindow* m_mainWindow;
     CViewManagerHost* m_host;
     CView* m_welcomeView = nullptr;

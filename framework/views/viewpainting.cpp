@@ -34,6 +34,15 @@ namespace {
 
 constexpr int kThumbnail = 128;
 
+// The frame colours of the view-manager program, for the frame drawn in
+// bands over a view resolved straight into the widget: the same floats, so
+// the same pixels.
+constexpr float kLightColour[3] = {0.8f, 0.8f, 0.8f};
+constexpr float kShadowColour[3] = {0.3f, 0.3f, 0.3f};
+constexpr float kFocusColour[3] = {0.0f, 0.65f, 0.85f};
+// The width of the program's focus frame: its pixels within 4.1 of an edge.
+constexpr int kFocusBand = 4;
+
 QString glString(GLenum name)
 {
     QOpenGLContext* context = QOpenGLContext::currentContext();
@@ -208,11 +217,24 @@ void CViewManager::setViewUniforms(QOpenGLShaderProgram* program, CView* view, i
     program->setUniformValue(m_uFocus, m_views.size() > 1 && view == m_currentView ? 1.0f : 0.0f);
 }
 
-void CViewManager::setUpFrame()
+bool CViewManager::coversWidget(const std::vector<CView*>& shown)
+{
+    qint64 area = 0;
+    for (CView* view : shown) {
+        if (!view->pictureFramebuffer() && !view->textureId())
+            return false;
+        area += qint64(view->width()) * view->height();
+    }
+    return area == qint64(width()) * height();
+}
+
+void CViewManager::setUpFrame(bool clear)
 {
     glViewport(0, 0, width(), height());
-    clearColor(viewBackgroundColor());
-    glClear(GL_COLOR_BUFFER_BIT);
+    if (clear) {
+        clearColor(viewBackgroundColor());
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
     glPolygonMode(GL_FRONT, GL_FILL);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
@@ -221,11 +243,54 @@ void CViewManager::setUpFrame()
     glDisable(GL_POLYGON_STIPPLE);
 }
 
+void CViewManager::drawFrameBands(const QRect& target, bool focus)
+{
+    const int x = target.x();
+    const int y = target.y();
+    const int w = target.width();
+    const int h = target.height();
+    glEnable(GL_SCISSOR_TEST);
+    auto band = [this](const float* colour, int bx, int by, int bw, int bh) {
+        glScissor(bx, by, bw, bh);
+        glClearColor(colour[0], colour[1], colour[2], 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    };
+    // Drawn under what the program gives precedence to: focus, shadow, light.
+    if (focus) {
+        const int across = std::min(kFocusBand, w);
+        const int up = std::min(kFocusBand, h);
+        band(kFocusColour, x, y, across, h);
+        band(kFocusColour, x + w - across, y, across, h);
+        band(kFocusColour, x, y, w, up);
+        band(kFocusColour, x, y + h - up, w, up);
+    }
+    band(kShadowColour, x + w - 1, y, 1, h);
+    band(kShadowColour, x, y, w, 1);
+    band(kLightColour, x, y, 1, h);
+    band(kLightColour, x, y + h - 1, w, 1);
+    glDisable(GL_SCISSOR_TEST);
+}
+
 void CViewManager::drawView(QOpenGLShaderProgram* program, CView* view, int frameSelected)
 {
+    // A view that keeps its picture in a framebuffer of its size is resolved
+    // straight into the widget's, the frame drawn over it in bands; only the
+    // blended corner triangle needs the program.
+    const bool corner = frameSelected > 1 && view->frame()->selected;
+    QOpenGLFramebufferObject* picture = corner ? nullptr : view->pictureFramebuffer();
+    if (picture) {
+        const QRect target(view->x(), height() - view->y() - view->height(), view->width(), view->height());
+        QOpenGLFramebufferObject::blitFramebuffer(nullptr, target, picture, QRect(QPoint(0, 0), picture->size()),
+                                                  GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        context()->functions()->glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
+        drawFrameBands(target, m_views.size() > 1 && view == m_currentView);
+        return;
+    }
     // A view without a picture yet leaves the background.
     if (!view->textureId())
         return;
+    // Making the texture may have resolved into it.
+    context()->functions()->glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
     glViewport(view->x(), height() - view->y() - view->height(), view->width(), view->height());
     program->bind();
     setViewUniforms(program, view, view->width(), view->height(), frameSelected);
@@ -283,8 +348,9 @@ void CViewManager::paintGL()
             view->render();
             view->setupQuad(program, m_aPosition, m_aTexcoord);
         }
+        m_shown.assign(1, view);
         context()->functions()->glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
-        setUpFrame();
+        setUpFrame(!coversWidget(m_shown));
         drawView(program, view, frameSelected);
         if (arrangement == 1) {
             for (CView* other : m_views)
@@ -298,7 +364,7 @@ void CViewManager::paintGL()
             }
         }
         context()->functions()->glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
-        setUpFrame();
+        setUpFrame(!coversWidget(m_views));
         program->bind();
         for (CView* view : m_views)
             drawView(program, view, frameSelected);

@@ -1,3 +1,4 @@
+#include "framebuffers.h"
 #include "glcontext.h"
 #include "testviews.h"
 
@@ -14,9 +15,11 @@
 #include <QListWidgetItem>
 #include <QMainWindow>
 #include <QMouseEvent>
+#include <QOpenGLFramebufferObject>
 #include <QTest>
 
 #include <memory>
+#include <tuple>
 
 using namespace Zp5d;
 using ZpTest::View2D;
@@ -30,6 +33,64 @@ bool near(const QColor& a, const QColor& b, int tolerance = 3)
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
         && std::abs(a.blue() - b.blue()) <= tolerance;
 }
+
+// A view that keeps its picture (top colour above bottom colour) in an
+// 8-sample framebuffer of its size, as the 3D view does, and resolves it
+// into its texture only when asked.
+class CanvasView : public ZpTest::TView<CView3D> {
+public:
+    CanvasView(CAbstractViewManager* manager, QColor topColor, QColor bottomColor)
+        : TView(manager, 0, 0), top(topColor), bottom(bottomColor)
+    {
+    }
+    ~CanvasView() override
+    {
+        delete canvas;
+        delete resolved;
+    }
+    void render() override
+    {
+        const int w = width();
+        const int h = height();
+        this->setDirty(false);
+        if (w <= 0 || h <= 0)
+            return;
+        if (!canvas || canvas->size() != QSize(w, h)) {
+            delete canvas;
+            delete resolved;
+            canvas = NewFramebufferMultisample8(w, h);
+            resolved = NewFramebufferRgb8NoDepth(w, h);
+        }
+        QOpenGLFunctions* gl = QOpenGLContext::currentContext()->functions();
+        canvas->bind();
+        gl->glEnable(GL_SCISSOR_TEST);
+        for (const auto& [colour, y, rows] : {std::make_tuple(bottom, 0, h - h / 2), std::make_tuple(top, h - h / 2, h / 2)}) {
+            gl->glScissor(0, y, w, rows);
+            gl->glClearColor(float(colour.redF()), float(colour.greenF()), float(colour.blueF()), 1.0f);
+            gl->glClear(GL_COLOR_BUFFER_BIT);
+        }
+        gl->glDisable(GL_SCISSOR_TEST);
+        canvas->release();
+        behind = true;
+    }
+    GLuint textureId() override
+    {
+        if (behind && canvas) {
+            QOpenGLFramebufferObject::blitFramebuffer(resolved, canvas, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            behind = false;
+            ++resolves;
+        }
+        return resolved ? resolved->texture() : 0;
+    }
+    QOpenGLFramebufferObject* pictureFramebuffer() override { return canvas; }
+
+    QColor top;
+    QColor bottom;
+    QOpenGLFramebufferObject* canvas = nullptr;
+    QOpenGLFramebufferObject* resolved = nullptr;
+    bool behind = false;
+    int resolves = 0;
+};
 
 // A shown main window whose central widget is the view manager, 400 by 200.
 class ViewManagerGL : public ::testing::Test {
@@ -142,6 +203,63 @@ TEST_F(ViewManagerGL, TilesViewsWithTheirFramesAndSelectionMarks)
     EXPECT_TRUE(near(frame.pixelColor(half - 8, 6), QColor(255, 102, 41)));
     EXPECT_TRUE(near(frame.pixelColor(w - 12, 8), QColor(204, 153, 41)));
     EXPECT_TRUE(near(frame.pixelColor(half - 40, 6), Qt::red)); // outside the triangle
+}
+
+// A view that keeps its picture in a framebuffer is blitted into the widget
+// with its frame drawn in bands: the widget shows, pixel for pixel, what the
+// textured composite of the same picture shows, in stacks and tiles, with
+// the focus frame; the selection corner still goes through the texture.
+TEST_F(ViewManagerGL, ViewsBlittedFromTheirFramebuffersLookAsTheirTexturesDo)
+{
+    const QColor colours[2][2] = {{Qt::red, Qt::blue}, {QColor(0, 200, 60), QColor(250, 240, 5)}};
+    struct Case {
+        int arrangement;
+        int count;
+        bool selectBoth;
+    };
+    for (const Case& c : {Case{3, 1, false}, Case{3, 2, false}, Case{3, 2, true}, Case{2, 2, false},
+                          Case{0, 1, false}, Case{0, 2, false}}) {
+        SCOPED_TRACE(testing::Message() << "arrangement " << c.arrangement << ", " << c.count << " views"
+                                        << (c.selectBoth ? ", both selected" : ""));
+        manager->setArrangement(c.arrangement);
+        auto frameOf = [&](bool canvases, int* resolves) {
+            std::vector<CView*> opened;
+            for (int i = 0; i < c.count; ++i) {
+                manager->makeGLContextCurrent();
+                CView* view = canvases ? static_cast<CView*>(new CanvasView(manager, colours[i][0], colours[i][1]))
+                                       : new View2D(manager, 0, 0, colours[i][0], colours[i][1]);
+                manager->addView(view);
+                opened.push_back(view);
+            }
+            if (c.selectBoth)
+                ctrlRelease(QPoint(10, 10));
+            const QImage frame = manager->grabFramebuffer();
+            for (CView* view : opened) {
+                if (auto* canvas = dynamic_cast<CanvasView*>(view))
+                    *resolves += canvas->resolves;
+                manager->removeView(view);
+                manager->makeGLContextCurrent();
+                delete view;
+            }
+            return frame.convertToFormat(QImage::Format_RGB32);
+        };
+        int resolves = 0;
+        const QImage textured = frameOf(false, &resolves);
+        const QImage blitted = frameOf(true, &resolves);
+        ASSERT_EQ(blitted.size(), textured.size());
+        int differing = 0;
+        QPoint first(-1, -1);
+        for (int y = 0; y < textured.height(); ++y)
+            for (int x = 0; x < textured.width(); ++x)
+                if (textured.pixel(x, y) != blitted.pixel(x, y) && differing++ == 0)
+                    first = QPoint(x, y);
+        EXPECT_EQ(differing, 0) << "first at " << first.x() << ", " << first.y();
+        // Only the selection corner needs the resolved texture.
+        if (c.selectBoth)
+            EXPECT_GT(resolves, 0);
+        else
+            EXPECT_EQ(resolves, 0);
+    }
 }
 
 TEST_F(ViewManagerGL, ThumbStackDrawsEveryThumbnailCentred)

@@ -456,6 +456,25 @@ void View::showDisplayDialog()
     mDisplayDialog->show();
 }
 
-GLuint View::textureId() { return mResolve ? mResolve->texture() : 0; }
+QOpenGLFramebufferObject* View::resolveFramebuffer()
+{
+    if (mResolveBehind && mResolve && mCanvas) {
+        QOpenGLFramebufferObject::blitFramebuffer(mResolve, mCanvas, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        mResolveBehind = false;
+    }
+    return mResolve;
+}
+
+GLuint View::textureId()
+{
+    QOpenGLFramebufferObject* resolved = resolveFramebuffer();
+    return resolved ? resolved->texture() : 0;
+}
+
+QOpenGLFramebufferObject* View::pictureFramebuffer()
+{
+    // Made only where a picture is drawn into it at once.
+    return mCanvas && mCanvas->isValid() && mCanvas->size() == QSize(width(), height()) ? mCanvas : nullptr;
+}
 
 } // namespace Zp3d

@@ -84,7 +84,11 @@ public:
     void invalidate() override;
     void afterUndo() override { refreshAfterUndoRedo(); }
     void afterRedo() override { refreshAfterUndoRedo(); }
+    // The resolved picture, resolved from the render framebuffer when a
+    // render since the last resolve left it behind.
     GLuint textureId() override;
+    // The render framebuffer once it holds a picture of the view's size.
+    QOpenGLFramebufferObject* pictureFramebuffer() override;
 
     // Zp5d::CSubscriber: the refresh, then a repaint.
     void update(Zp5d::CPublisher* publisher) override;
@@ -179,7 +183,8 @@ public:
     int cuboidLevel() const { return mCuboidLevel; }
     int resolutionLevel() const { return mResolutionLevel; }
     int contourQuantityId() const { return mContourQuantityId; }
-    QOpenGLFramebufferObject* resolveFramebuffer() const { return mResolve; }
+    // The single-sampled picture, resolved first when it is behind the render framebuffer.
+    QOpenGLFramebufferObject* resolveFramebuffer();
     QOpenGLFramebufferObject* renderFramebuffer() const { return mCanvas; }
     // The GL functions every renderer is made with: the view manager's.
     QOpenGLFunctions_2_0* glProvider() const;
@@ -278,6 +283,10 @@ private:
     void finishRulerDrag(const QMouseEvent& event);
     QMouseEvent flipped(const QMouseEvent& event) const;
     void ensureFramebuffers(int w, int h);
+    // The render framebuffer now holds the newest picture; the resolve
+    // waits until someone asks for the texture (the view manager blits the
+    // render framebuffer straight into its own).
+    void canvasDrawn() { mResolveBehind = true; }
     // The background alone into the view's texture.
     void renderBackground(int w, int h);
     // One draw of the scene, or of the overlays, into a tiny target.
@@ -294,6 +303,7 @@ private:
     QList<QWidget*> mStatusWidgets;
     QOpenGLFramebufferObject* mResolve = nullptr;
     QOpenGLFramebufferObject* mCanvas = nullptr;
+    bool mResolveBehind = false;
     // The depth probe's target, kept while the view keeps its size: a wheel
     // zoom probes on every step.
     QOpenGLFramebufferObject* mDepthProbe = nullptr;

@@ -1,6 +1,6 @@
 // The 3D view's rendering passes: a frame renders off-screen into a
-// multisampled framebuffer, resolved into the texture the view manager
-// composites. The prepare pass rebuilds only the renderers whose scene
+// multisampled framebuffer, which the view manager resolves straight into
+// its own (or, for a thumbnail, into the view's texture). The prepare pass rebuilds only the renderers whose scene
 // objects changed; the draw pass runs the renderers in eight groups with the
 // shared programs, their matrices, lights and fog, twice, the second run
 // masked by the stencil to where it can still change a sample; the overlay
@@ -300,7 +300,7 @@ void View::render()
     if (mScene->structureObject() && !mScene->isHidden())
         renderScene(mCanvas, w, h);
     mCanvas->release();
-    QOpenGLFramebufferObject::blitFramebuffer(mResolve, mCanvas, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    canvasDrawn();
     setDirty(false);
     // One more increment per painted frame; the spin asks for the next one.
     if (mSpinning)

@@ -38,7 +38,7 @@ void View::renderBackground(int w, int h)
     gl->clearColor(preferenceBackgroundColor());
     gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     mCanvas->release();
-    QOpenGLFramebufferObject::blitFramebuffer(mResolve, mCanvas, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    canvasDrawn();
     setDirty(false);
 }
 
