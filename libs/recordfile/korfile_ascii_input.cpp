@@ -199,6 +199,29 @@ bool recogniseNumber(KorFileItem* item, const char* token)
     return true;
 }
 
+// Past "[. digits] [e|E [sign] digits]" from p; whether fraction and
+// exponent digits were there.
+const char* scanFractionAndExponent(const char* p, const char* end, bool* fraction, bool* exponent)
+{
+    if (p < end && *p == '.') {
+        ++p;
+        const char* first = p;
+        while (p < end && isDigit(*p))
+            ++p;
+        *fraction = p > first;
+    }
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        if (p < end && (*p == '+' || *p == '-'))
+            ++p;
+        const char* first = p;
+        while (p < end && isDigit(*p))
+            ++p;
+        *exponent = p > first;
+    }
+    return p;
+}
+
 // The common forms of a number token, read while it is checked: digits,
 // a minus sign and digits, digits with a fraction and an exponent. True when
 // the token is such a number and the item holds it; false leaves the token
@@ -240,24 +263,8 @@ bool quickNumber(KorFileItem* item, const char* token, std::size_t length)
     while (p < end && isDigit(*p))
         ++p;
     const bool mantissa = p > digits;
-    bool fraction = false;
-    if (p < end && *p == '.') {
-        ++p;
-        const char* first = p;
-        while (p < end && isDigit(*p))
-            ++p;
-        fraction = p > first;
-    }
-    bool exponent = false;
-    if (p < end && (*p == 'e' || *p == 'E')) {
-        ++p;
-        if (p < end && (*p == '+' || *p == '-'))
-            ++p;
-        const char* first = p;
-        while (p < end && isDigit(*p))
-            ++p;
-        exponent = p > first;
-    }
+    bool fraction = false, exponent = false;
+    p = scanFractionAndExponent(p, end, &fraction, &exponent);
     // A real needs fraction or exponent digits and a digit before the
     // exponent; the rest ("5.", "1e", long integers) is the full recognition's.
     if (p != end || !(fraction || exponent) || !(mantissa || fraction) ||
@@ -325,24 +332,8 @@ bool runReal(const unsigned char* t, const unsigned char* end, double* value)
         *value = negative ? double(-int64_t(magnitude)) : double(magnitude);
         return true;
     }
-    bool fraction = false;
-    if (*p == '.') {
-        ++p;
-        const char* first = p;
-        while (p < stop && isDigit(*p))
-            ++p;
-        fraction = p > first;
-    }
-    bool exponent = false;
-    if (p < stop && (*p == 'e' || *p == 'E')) {
-        ++p;
-        if (p < stop && (*p == '+' || *p == '-'))
-            ++p;
-        const char* first = p;
-        while (p < stop && isDigit(*p))
-            ++p;
-        exponent = p > first;
-    }
+    bool fraction = false, exponent = false;
+    p = scanFractionAndExponent(p, stop, &fraction, &exponent);
     if (p != stop || !(fraction || exponent) || !(mantissa || fraction) || std::size_t(stop - token) > kShortNumber)
         return false;
     double v = 0.0;
