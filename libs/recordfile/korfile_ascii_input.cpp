@@ -393,7 +393,6 @@ const unsigned char* parseRunLines(const unsigned char* begin, const unsigned ch
 } // namespace
 
 bool KorFileAsciiInput::byteByByteOnly = false;
-bool KorFileAsciiInput::numberRunsOff = false;
 int64_t KorFileAsciiInput::runWindow = kRunWindow;
 
 int32_t KorFileAsciiInput::readNumberRun(char keyword, const char* layout, KorFileNumberRun* run)
@@ -404,7 +403,7 @@ int32_t KorFileAsciiInput::readNumberRun(char keyword, const char* layout, KorFi
         finishLine();
     startRecord();
     m_line_.reset(nullptr);
-    if (m_ended || !m_buffer || byteByByteOnly || numberRunsOff)
+    if (m_ended || !m_buffer || byteByByteOnly)
         return 0;
     // The run reads at most span bytes in this call: little at first, more
     // as it goes on, so that records of another form met early cost no
@@ -414,12 +413,7 @@ int32_t KorFileAsciiInput::readNumberRun(char keyword, const char* layout, KorFi
     const int64_t span = std::min(runWindow, std::max(runWindow / kRunFirstShare, kRunGrowth * m_runStreak));
     bool inputEndsHere = false;
     if (m_windowAvailable - m_windowUsed < span) {
-        if (m_windowUsed)
-            m_buffer->advance(m_windowUsed, 0);
-        m_windowUsed = 0;
-        m_window = m_buffer->reserve(runWindow, &m_windowAvailable, nullptr);
-        if (!m_window)
-            m_windowAvailable = 0;
+        refill(runWindow);
         inputEndsHere = m_windowAvailable < runWindow;
     }
     const unsigned char* begin = m_window + m_windowUsed;
@@ -481,14 +475,14 @@ KorFileAsciiInput::~KorFileAsciiInput()
     delete[] m_token;
 }
 
-void KorFileAsciiInput::refill()
+void KorFileAsciiInput::refill(int64_t bytes)
 {
     if (!m_buffer)
         return;
     if (m_windowUsed)
         m_buffer->advance(m_windowUsed, 0);
     m_windowUsed = 0;
-    m_window = m_buffer->reserve(kWindow, &m_windowAvailable, nullptr);
+    m_window = m_buffer->reserve(bytes, &m_windowAvailable, nullptr);
     if (!m_window)
         m_windowAvailable = 0;
 }
@@ -496,7 +490,7 @@ void KorFileAsciiInput::refill()
 int KorFileAsciiInput::peek()
 {
     if (m_windowAvailable - m_windowUsed < kRefillBelow)
-        refill();
+        refill(kWindow);
     return m_windowUsed < m_windowAvailable ? m_window[m_windowUsed] : -1;
 }
 
@@ -507,7 +501,7 @@ void KorFileAsciiInput::take()
 
 void KorFileAsciiInput::finishInput()
 {
-    refill();
+    refill(kWindow);
     KorFileInput::finishInput();
 }
 
@@ -535,7 +529,7 @@ bool KorFileAsciiInput::scanToken(int32_t* kind, const char** text, std::size_t*
     if (m_ended)
         return false;
     if (m_windowAvailable - m_windowUsed < kSweepRoom)
-        refill();
+        refill(kWindow);
     if (m_windowUsed >= m_windowAvailable) {
         m_ended = 1;
         return false;

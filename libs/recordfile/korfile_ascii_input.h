@@ -66,17 +66,16 @@ public:
     // Test switch: every token takes the byte-by-byte path, so that the
     // tests can compare the two paths on the same input.
     static bool byteByByteOnly;
-    // Test switches of readNumberRun: runs off (every record through
-    // nextRecord), and the window, so that small inputs are split into many
-    // windows.
-    static bool numberRunsOff;
+    // The window of readNumberRun; tests make it small so that small inputs
+    // are split into many windows. The byte-by-byte switch turns runs off.
     static int64_t runWindow;
 
 private:
     // Look-ahead window over the buffer.
     int peek();
     void take();
-    void refill();
+    // The next bytes of the input in view, up to the given count.
+    void refill(int64_t bytes);
     void storeByte(char c);
     // The next token's bytes (not terminated; in the window or in the token
     // store); false at the end of the line or input.

@@ -207,6 +207,8 @@ private:
     void pointRun(const KorFileNumberRun& run);
     void triangleRun(const KorFileNumberRun& run);
     void tetrahedronRun(const KorFileNumberRun& run);
+    template <typename IndexOk, typename Add>
+    void elementRun(const KorFileNumberRun& run, int32_t itemsPerRecord, IndexOk indexOk, Add add);
     void nodeRun(const KorFileNumberRun& run);
     void quantityRecord();
     void extractValues();
@@ -1021,32 +1023,31 @@ void Reader::pointRun(const KorFileNumberRun& run)
     ascii->noteItems(items);
 }
 
-void Reader::triangleRun(const KorFileNumberRun& run)
+// Records of integers, the element's index first: the rest of a record
+// counts as read only when its index is taken, as in the item reading.
+template <typename IndexOk, typename Add>
+void Reader::elementRun(const KorFileNumberRun& run, int32_t itemsPerRecord, IndexOk indexOk, Add add)
 {
     int64_t items = 0;
     for (int32_t k = 0; k < run.records; ++k) {
-        const int32_t* v = run.ints + 8 * size_t(k);
+        const int32_t* v = run.ints + size_t(itemsPerRecord) * size_t(k);
         ++items;
-        if (!triangleIndex(v[0]))
+        if (!(this->*indexOk)(v[0]))
             continue;
-        items += 7;
-        addTriangle(v + 1);
+        items += itemsPerRecord - 1;
+        (this->*add)(v + 1);
     }
     ascii->noteItems(items);
 }
 
+void Reader::triangleRun(const KorFileNumberRun& run)
+{
+    elementRun(run, 8, &Reader::triangleIndex, &Reader::addTriangle);
+}
+
 void Reader::tetrahedronRun(const KorFileNumberRun& run)
 {
-    int64_t items = 0;
-    for (int32_t k = 0; k < run.records; ++k) {
-        const int32_t* v = run.ints + 10 * size_t(k);
-        ++items;
-        if (!tetrahedronIndex(v[0]))
-            continue;
-        items += 9;
-        addTetrahedron(v + 1);
-    }
-    ascii->noteItems(items);
+    elementRun(run, 10, &Reader::tetrahedronIndex, &Reader::addTetrahedron);
 }
 
 // The node records' items as a run's layout: the point, the material or

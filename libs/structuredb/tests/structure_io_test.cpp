@@ -480,10 +480,10 @@ struct RunRead {
 RunRead readRuns(const std::string& text, bool runs, int64_t window)
 {
     const int64_t defaultWindow = KorFileAsciiInput::runWindow;
-    KorFileAsciiInput::numberRunsOff = !runs;
+    KorFileAsciiInput::byteByByteOnly = !runs;
     KorFileAsciiInput::runWindow = window;
     const Read r = readText(text, "");
-    KorFileAsciiInput::numberRunsOff = false;
+    KorFileAsciiInput::byteByByteOnly = false;
     KorFileAsciiInput::runWindow = defaultWindow;
     RunRead out;
     out.dump = KDBDump::text(*r.s);
