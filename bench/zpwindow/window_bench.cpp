@@ -187,6 +187,7 @@ struct Bench {
     struct Opened {
         Zp5d::CView* view = nullptr;
         double longestPauseMs = 0.0;
+        int pausesOverGoal = 0;
         double openMs = 0.0;
     };
 
@@ -214,6 +215,8 @@ struct Bench {
         QObject::connect(&ticker, &QTimer::timeout, [&] {
             const qint64 now = watch.nsecsElapsed();
             longest = std::max(longest, now - lastTick);
+            if (double(now - lastTick) / 1e6 > kPauseGoalMs)
+                ++r.pausesOverGoal;
             lastTick = now;
         });
         const auto start = std::chrono::steady_clock::now();
@@ -238,7 +241,10 @@ struct Bench {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         }
         ticker.stop();
-        longest = std::max(longest, watch.nsecsElapsed() - lastTick);
+        const qint64 last = watch.nsecsElapsed() - lastTick;
+        longest = std::max(longest, last);
+        if (double(last) / 1e6 > kPauseGoalMs)
+            ++r.pausesOverGoal;
         r.longestPauseMs = double(longest) / 1e6;
         r.openMs = millisecondsSince(start);
         r.view = opened();
@@ -395,6 +401,7 @@ struct Result3D {
     long tetrahedra = 0;
     long triangles = 0;
     double longestPauseMs = 0.0;
+    int pausesOverGoal = 0;
     double openMs = 0.0;
     Bench::Timing rotate;
     double viewMs = 0.0;
@@ -422,6 +429,7 @@ bool run3D(Bench& b, int cubes, int frames, Result3D& r)
         return false;
     }
     r.longestPauseMs = opened.longestPauseMs;
+    r.pausesOverGoal = opened.pausesOverGoal;
     r.openMs = opened.openMs;
     r.triangles = drawnTriangles(view);
     if (QOpenGLFramebufferObject* canvas = view->renderFramebuffer())
@@ -564,8 +572,8 @@ int main(int argc, char** argv)
     std::vector<Result3D> results;
     if (status == 0 && !cubes.empty()) {
         std::printf("  3D rotation by mouse drag, and the open:\n");
-        std::printf("  %9s %10s | %8s %8s %7s %8s %9s | %8s %11s\n", "tets", "triangles", "frame ms", "cpu ms",
-                    "faults", "view ms", "window ms", "open ms", "longest gap");
+        std::printf("  %9s %10s | %8s %8s %7s %8s %9s | %8s %11s %6s\n", "tets", "triangles", "frame ms", "cpu ms",
+                    "faults", "view ms", "window ms", "open ms", "longest gap", "> goal");
     }
     for (int c : status == 0 ? cubes : std::vector<int>()) {
         Result3D r;
@@ -574,9 +582,9 @@ int main(int argc, char** argv)
             break;
         }
         results.push_back(r);
-        std::printf("  %9ld %10ld | %8.1f %8.1f %7.0f %8.1f %9.1f | %8.0f %8.0f ms\n", r.tetrahedra, r.triangles,
-                    median(r.rotate.wall), r.rotate.processorPerEvent, r.rotate.faultsPerEvent, r.viewMs,
-                    r.windowMs, r.openMs, r.longestPauseMs);
+        std::printf("  %9ld %10ld | %8.1f %8.1f %7.0f %8.1f %9.1f | %8.0f %8.0f ms %6d\n", r.tetrahedra,
+                    r.triangles, median(r.rotate.wall), r.rotate.processorPerEvent, r.rotate.faultsPerEvent,
+                    r.viewMs, r.windowMs, r.openMs, r.longestPauseMs, r.pausesOverGoal);
         std::printf("ROTATE %d %ld %ld %.2f %.2f %.2f\n", c, r.tetrahedra, r.triangles, median(r.rotate.wall),
                     r.rotate.processorPerEvent, r.viewMs);
         std::printf("OPEN %d %ld %.1f %.0f\n", c, r.tetrahedra, r.longestPauseMs, r.openMs);
