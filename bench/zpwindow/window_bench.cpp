@@ -14,7 +14,8 @@
 // File > Open and shown as contours; then wheel steps zoom in and out at the
 // view's centre, and, zoomed in once, arrow keys pan it right and left. With
 // --dump DIR the mesh is also written for the side-by-side script, as
-// DIR/meshN.xy, .tri and .val (float64 x y, int32 corners, float64 values).
+// DIR/meshN.xy, .tri and .val (float64 x y, int32 corners, float64 values),
+// and the view's first banded picture as DIR/windowN.png.
 //
 // For each --cubes N (default 28, 44, 56: 132k, 511k and 1.05M tetrahedra)
 // a tetrahedral cube is written and opened by File > Open, with a timer
@@ -343,6 +344,8 @@ bool run2D(Bench& b, int n, int frames, const QString& dumpDir, Result2D& r)
         b.finishGL();
         r.firstMs = millisecondsSince(start);
     }
+    if (!dumpDir.isEmpty())
+        view->paintImage().save(QStringLiteral("%1/window%2.png").arg(dumpDir).arg(n));
     const QPoint centre(view->x() + view->width() / 2, view->y() + view->height() / 2);
     auto wheel = [&](int delta) {
         QWheelEvent event(QPointF(centre), QPointF(b.manager->mapToGlobal(centre)), QPoint(), QPoint(0, delta),

@@ -69,7 +69,7 @@ for key, r in rows.items():
     ratio = "%.2f" % (om / am) if om is not None and am else "-"
     print("%-52s | %-22s | %-10s | %-22s | %-24s | %s" % (key[0], ours, cpu, anchor, key[1], ratio))
 print("-" * 150)
-print("repetitions (load average, 1 min, at each run): " +
-      "; ".join("%s: %s" % (rep, " ".join("%.1f" % v for v in vs)) for rep, vs in sorted(loads.items())))
+print("load average (1 min) over each repetition's runs: " +
+      "; ".join("%s: %.1f-%.1f" % (rep, min(vs), max(vs)) for rep, vs in sorted(loads.items())))
 if samples:
     print("multisampling: " + "; ".join(sorted(samples)))
