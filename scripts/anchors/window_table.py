@@ -59,16 +59,16 @@ def span(values):
     return "%.1f (%.1f-%.1f)" % (m, min(values), max(values)), m
 
 
-print("\n%-52s | %-22s | %-10s | %-22s | %-24s | %s" % ("work", "ours ms", "cpu ms", "anchor ms", "anchor",
+print("\n%-52s | %-22s | %-22s | %-22s | %-24s | %s" % ("work", "ours ms", "cpu ms", "anchor ms", "anchor",
                                                           "ours/anchor"))
-print("-" * 150)
+print("-" * 162)
 for key, r in rows.items():
     ours, om = span(r["ours"])
     anchor, am = span(r["anchor"])
     cpu, _ = span(r["cpu"])
     ratio = "%.2f" % (om / am) if om is not None and am else "-"
-    print("%-52s | %-22s | %-10s | %-22s | %-24s | %s" % (key[0], ours, cpu, anchor, key[1], ratio))
-print("-" * 150)
+    print("%-52s | %-22s | %-22s | %-22s | %-24s | %s" % (key[0], ours, cpu, anchor, key[1], ratio))
+print("-" * 162)
 print("load average (1 min) over each repetition's runs: " +
       "; ".join("%s: %.1f-%.1f" % (rep, min(vs), max(vs)) for rep, vs in sorted(loads.items())))
 if samples:
