@@ -4,7 +4,9 @@
 // starting threads each time would cost a good part of the job. The threads
 // are joined when the pool is destroyed at exit; none is detached.
 
+#include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -12,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-namespace Zp3d {
+namespace Zp5d {
 
 // Never more threads than this, the caller included: the machine is shared
 // with the GUI and other work, and past eight the jobs here are bound by
@@ -68,4 +70,16 @@ private:
     bool mStop = false;
 };
 
-} // namespace Zp3d
+// Runs work(k) once for every k below count, on the calling thread and up to
+// helpers threads of the pool, which take the items in turn until none is
+// left, and returns when all are done (the caller never waits for a helper
+// that has not started). The work must not throw.
+void runOnPool(size_t count, unsigned helpers, const std::function<void(size_t)>& work);
+
+// The same on the program's pool with as many helpers as it allows.
+inline void runOnPool(size_t count, const std::function<void(size_t)>& work)
+{
+    runOnPool(count, WorkerPool::threadLimit() - 1, work);
+}
+
+} // namespace Zp5d
