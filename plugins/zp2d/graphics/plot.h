@@ -115,6 +115,9 @@ struct PlotLevel {
     int slot = -1;
     QPolygon devicePoints; // the level's data in device pixels, refreshed before painting
     int devicePointCount = 0;
+    // Whether each device coordinate is a monotone function of the point's own
+    // world coordinate alone, as the plain mapping gives (no coordinate formulas).
+    bool devicePointsByAxis = false;
     int biasSet = 0;       // index of the bias set the level draws
     bool symbolsOn = true; // "lev_mark"
     bool linesOn = true;   // "lev_line"
