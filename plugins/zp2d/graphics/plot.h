@@ -262,6 +262,11 @@ public:
     // materialCount of them); none or a count of 0 means every node.
     double quantityMin(int id, const int* materials, int materialCount, bool raw) const;
     double quantityMax(int id, const int* materials, int materialCount, bool raw) const;
+    // The two halves of those: the least or greatest value over the levels'
+    // nodes as stored (magnitudes of a logarithmic quantity unless raw), and
+    // the drawn value taken from such a scanned one (not raw).
+    double quantityScan(int id, const int* materials, int materialCount, bool raw, bool largest) const;
+    double quantityDrawn(int id, double scanned, bool largest) const;
     // Axis 0 x, 1 left y, 2 right y.
     QString axisTitle(int axis) const;
     bool isAxisReversed(int axis) const;

@@ -500,4 +500,17 @@ bool grf_bandPieceCrosses(quint32 piece)
     return crossingCells()[size_t(piece & kBandCellMask)];
 }
 
+bool grf_bandPieceIsWhole(quint32 piece)
+{
+    static const std::array<bool, 125> whole = [] {
+        std::array<bool, 125> t{};
+        for (size_t cell = 0; cell < t.size(); ++cell) {
+            const BandPiece& p = pieces()[cell];
+            t[cell] = p.count == 3 && p.points[0] == C0 && p.points[1] == C1 && p.points[2] == C2;
+        }
+        return t;
+    }();
+    return whole[size_t(piece & kBandCellMask)];
+}
+
 } // namespace Zp2d

@@ -109,5 +109,7 @@ int grf_bandPiecePolygon(GRF3DCoord out[kBandPolygonSize], const GRF3DCoord corn
                          const double v[3], const double* levels, int levelCount);
 // Whether the fill draws the band's level line along the piece (its first two points).
 bool grf_bandPieceCrosses(quint32 piece);
+// Whether the piece is its whole triangle, corners 0, 1 and 2 in turn.
+bool grf_bandPieceIsWhole(quint32 piece);
 
 } // namespace Zp2d

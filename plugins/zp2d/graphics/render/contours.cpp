@@ -84,6 +84,15 @@ constexpr int kMinStripRows = 8;
 // Pixels beyond a triangle's corners that its pieces may still ink: the pen
 // draws below and right of a point, and piece corners are rounded.
 constexpr int kStripMargin = 2;
+// Pixels a band piece or level line with integer corners inks beyond its
+// corners' box: none left of or above it, one right of or below it (Qt's
+// pen covers the pixel below and right of a point). Piece corners lie in
+// their triangle's box, so a triangle whose box, widened so, misses a
+// rectangle inks nothing there.
+constexpr int kInkBeyond = 1;
+
+// Whether the span [low, high] of a triangle's corners inks any of [first, last].
+inline bool inks(int low, int high, int first, int last) { return high + kInkBeyond >= first && low <= last; }
 // Triangles of a block of the kept cut: neighbours, culled and given to the
 // strips together.
 constexpr size_t kBlockTriangles = 64;
@@ -174,31 +183,19 @@ private:
     quint64 m_next = 0;
 };
 
-// What a contour set is cut from: the level's data, the set's quantity and
-// materials, and its levels with the value transform.
-struct CutSource {
-    int slotIndex = -1;
-    const KTFStructure* slot = nullptr;
-    const ContourSet* set = nullptr;
-    int triangleCount = 0;
-    const double* levels = nullptr;
-    int levelCount = 0;
-    bool logarithmic = false;
-    bool signedLog = false;
-    double logZero = 0.0;
-};
-
-// A digest of everything a cut depends on and nothing it does not (the view
-// transform, colours, switches): the triangles, the node records the values
-// come from, the materials and the levels. Made on every paint, in parts, so
-// that a change of data made in place is seen.
-quint64 cutDigest(const CutSource& s)
+// A digest of what the bands and the automatic range read of a level's
+// data for a quantity, and nothing they do not (the view transform, colours,
+// switches): the triangles, and per point its node records' materials,
+// regions and values of the quantity (at the first and the last place of its
+// id). Made once a paint, in parts, so that a change of data made in place
+// is seen.
+quint64 dataDigest(int slotIndex, const KTFStructure& slot, int quantity)
 {
-    const KTFStructure& slot = *s.slot;
-    const int quantity = s.set->quantity;
-    const auto found = std::find(slot.quantityIds.begin(), slot.quantityIds.end(), quantity);
-    const size_t position = size_t(found - slot.quantityIds.begin());
-    const size_t triangles = size_t(s.triangleCount);
+    const auto first = std::find(slot.quantityIds.begin(), slot.quantityIds.end(), quantity);
+    const auto last = std::find(slot.quantityIds.rbegin(), slot.quantityIds.rend(), quantity);
+    const size_t position = size_t(first - slot.quantityIds.begin());
+    const size_t lastPosition = last == slot.quantityIds.rend() ? position : size_t(slot.quantityIds.rend() - last) - 1;
+    const size_t triangles = slot.triangles.size();
     const size_t points = slot.nodeValues.size();
     const int parts = partsFor(triangles + points);
     std::vector<quint64> partDigests(size_t(parts), 0);
@@ -213,10 +210,13 @@ quint64 cutDigest(const CutSource& s)
             const std::vector<KTFNodeValues>& records = slot.nodeValues[i];
             d.add(int(records.size()));
             for (const KTFNodeValues& r : records) {
-                const bool has = position < r.values.size();
-                d.add(r.region, has ? 1 : 0);
-                if (has)
+                const size_t size = r.values.size();
+                d.add(r.region, r.material);
+                d.add(int(std::min(size, size_t(std::numeric_limits<int>::max()))));
+                if (position < size)
                     d.add(r.values[position]);
+                if (lastPosition != position && lastPosition < size)
+                    d.add(r.values[lastPosition]);
             }
         }
         partDigests[size_t(k)] = d.value();
@@ -224,21 +224,44 @@ quint64 cutDigest(const CutSource& s)
     Digest d;
     for (quint64 v : partDigests)
         d.add(v);
-    for (int v : {s.slotIndex, quantity, int(position), s.triangleCount, int(points), int(slot.points.size()),
-                  s.levelCount, s.logarithmic ? 1 : 0, s.signedLog ? 1 : 0})
+    for (int v : {slotIndex, quantity, int(position), int(lastPosition), int(triangles), slot.triangleCount,
+                  int(points), int(slot.points.size()), slot.pointCount})
+        d.add(v);
+    d.add(int(slot.regions.size()));
+    for (const KTFRegion& r : slot.regions)
+        d.add(r.material);
+    return d.value();
+}
+
+// What a contour set is cut from: the level's data (and the digest of it),
+// the set's quantity and materials, and its levels with the value transform.
+struct CutSource {
+    int slotIndex = -1;
+    const KTFStructure* slot = nullptr;
+    quint64 data = 0;
+    const ContourSet* set = nullptr;
+    int triangleCount = 0;
+    const double* levels = nullptr;
+    int levelCount = 0;
+    bool logarithmic = false;
+    bool signedLog = false;
+    double logZero = 0.0;
+};
+
+// A digest of everything a cut depends on: the data, the materials and the levels.
+quint64 cutKey(const CutSource& s)
+{
+    Digest d;
+    d.add(s.data);
+    for (int v : {s.triangleCount, s.levelCount, s.logarithmic ? 1 : 0, s.signedLog ? 1 : 0})
         d.add(v);
     d.add(s.logZero);
     for (int k = 0; k < s.levelCount; ++k)
         d.add(s.levels[k]);
     const int materialCount = std::max(0, std::min(s.set->materialCount, int(s.set->materials.size())));
     d.add(materialCount);
-    if (materialCount > 0) {
-        for (int k = 0; k < materialCount; ++k)
-            d.add(s.set->materials[size_t(k)]);
-        d.add(int(slot.regions.size()));
-        for (const KTFRegion& r : slot.regions)
-            d.add(r.material);
-    }
+    for (int k = 0; k < materialCount; ++k)
+        d.add(s.set->materials[size_t(k)]);
     return d.value();
 }
 
@@ -641,8 +664,8 @@ struct ContourEntry {
 };
 
 // The sets kept, and the lock every paint of contours holds while it uses
-// them; the keys and the scratch image of the layer at hand, and the pixel
-// value of each colour.
+// them; the keys and the scratch image of the layer at hand, the pixel value
+// of each colour, and the automatic ranges of the sets.
 struct ContourKeep {
     QMutex guard;
     std::vector<std::unique_ptr<ContourEntry>> entries;
@@ -650,6 +673,14 @@ struct ContourKeep {
     std::vector<BandKey> keys;
     QImage scratch;
     std::vector<std::pair<QRgb, QRgb>> colourValues;
+    // Scanned ranges of quantities, by a digest of what the scan read, the
+    // latest last.
+    struct Range {
+        quint64 key;
+        double low;
+        double high;
+    };
+    std::vector<Range> ranges;
 
     ContourEntry& entry(const Plot* plot, int level, int set)
     {
@@ -1050,7 +1081,7 @@ void leaveStateOfOnePass(QPainter* painter, const BandPreferences& prefs, const 
 // pass of the fill over the area leaves it (transparent where nothing
 // reaches): the blocks the view culls are passed over, the others are given
 // to the strips of rows they reach, and the strips are inked on the pool.
-void drawLayer(ContourKeep& keep, ContourEntry& entry, const QRect& clip, const QRect& area,
+void drawLayer(ContourKeep& keep, ContourEntry& entry, const QRect& area,
                const BandPreferences& prefs, const BandPaint& job)
 {
     const KeptCut& cut = entry.cut;
@@ -1084,7 +1115,6 @@ void drawLayer(ContourKeep& keep, ContourEntry& entry, const QRect& clip, const 
     const bool lines = job.boundary != nullptr;
 
     // The blocks the view shows, by strip.
-    const QRect near = clip.adjusted(-kStripMargin, -kStripMargin, kStripMargin, kStripMargin);
     const int strips = bandStrips(area, cut.triangleCount());
     const size_t blockCount = cut.blocks.size();
     std::vector<QRect> boxes(blockCount);
@@ -1101,15 +1131,11 @@ void drawLayer(ContourKeep& keep, ContourEntry& entry, const QRect& clip, const 
     }
     // Strips [first, last] a block reaches, or none.
     auto reach = [&](const QRect& box, int& first, int& last) {
-        if (box.isNull() || box.right() < near.left() || box.left() > near.right() || box.bottom() < near.top()
-            || box.top() > near.bottom())
+        if (box.isNull() || !inks(box.left(), box.right(), area.left(), area.right())
+            || !inks(box.top(), box.bottom(), area.top(), area.bottom()))
             return false;
-        const int top = box.top() - kStripMargin;
-        const int bottom = box.bottom() + kStripMargin;
-        if (bottom < area.top() || top > area.bottom())
-            return false;
-        first = stripOfRow[size_t(std::max(top, area.top()) - area.top())];
-        last = stripOfRow[size_t(std::min(bottom, area.bottom()) - area.top())];
+        first = stripOfRow[size_t(std::max(box.top(), area.top()) - area.top())];
+        last = stripOfRow[size_t(std::min(box.bottom() + kInkBeyond, area.bottom()) - area.top())];
         return true;
     };
     std::vector<quint32> stripStart(size_t(strips) + 1, 0);
@@ -1146,11 +1172,10 @@ void drawLayer(ContourKeep& keep, ContourEntry& entry, const QRect& clip, const 
                         size_t(strip.width()) * sizeof(BandKey));
         }
         StripInk ink(canvas, strip);
-        // Triangles reaching beyond these ink nothing in the strip.
-        const int left = near.left();
-        const int right = near.right();
-        const int top = std::max(near.top(), strip.top() - kStripMargin);
-        const int bottom = std::min(near.bottom(), strip.bottom() + kStripMargin);
+        const int left = strip.left();
+        const int right = strip.right();
+        const int top = strip.top();
+        const int bottom = strip.bottom();
         GRF3DCoord corners[3];
         GRF3DCoord polygon[kBandPolygonSize];
         QPoint shape[kBandPolygonSize];
@@ -1161,15 +1186,14 @@ void drawLayer(ContourKeep& keep, ContourEntry& entry, const QRect& clip, const 
                 if (ids[0] >= job.pointCount || ids[1] >= job.pointCount || ids[2] >= job.pointCount)
                     continue;
                 const QPoint p[3] = {job.points[ids[0]], job.points[ids[1]], job.points[ids[2]]};
-                if (std::max({p[0].x(), p[1].x(), p[2].x()}) < left || std::min({p[0].x(), p[1].x(), p[2].x()}) > right
-                    || std::max({p[0].y(), p[1].y(), p[2].y()}) < top
-                    || std::min({p[0].y(), p[1].y(), p[2].y()}) > bottom)
+                if (!inks(std::min({p[0].x(), p[1].x(), p[2].x()}), std::max({p[0].x(), p[1].x(), p[2].x()}), left,
+                          right)
+                    || !inks(std::min({p[0].y(), p[1].y(), p[2].y()}), std::max({p[0].y(), p[1].y(), p[2].y()}), top,
+                             bottom))
                     continue;
                 if (!mesh_pointsVisible(p, 3, plotWidth, plotHeight))
                     continue;
-                for (int c = 0; c < 3; ++c)
-                    corners[c] = {double(p[c].x()), double(p[c].y()), 0.0};
-                const double* v = &cut.values[size_t(i) * 3];
+                bool cornersMade = false;
                 for (quint32 at = cut.pieceStart[i]; at < cut.pieceStart[i + 1]; ++at) {
                     const quint32 piece = cut.pieces[at];
                     const int b = bandOfPiece(piece);
@@ -1177,18 +1201,27 @@ void drawLayer(ContourKeep& keep, ContourEntry& entry, const QRect& clip, const 
                     const bool line = lines && grf_bandPieceCrosses(piece);
                     if (!fill && !line)
                         continue;
-                    const int n = grf_bandPiecePolygon(polygon, corners, piece, v, job.levels, job.levelCount);
                     const BandKey key = BandKey(b + 1);
-                    if (fill) {
+                    int n = 3;
+                    if (grf_bandPieceIsWhole(piece)) {
+                        // Its corners are the triangle's, rounded as any piece's.
+                        for (int c = 0; c < 3; ++c)
+                            shape[c] = QPoint(half(p[c].x()), half(p[c].y()));
+                    } else {
+                        if (!cornersMade) {
+                            for (int c = 0; c < 3; ++c)
+                                corners[c] = {double(p[c].x()), double(p[c].y()), 0.0};
+                            cornersMade = true;
+                        }
+                        n = grf_bandPiecePolygon(polygon, corners, piece, &cut.values[size_t(i) * 3], job.levels,
+                                                 job.levelCount);
                         for (int j = 0; j < n; ++j)
                             shape[j] = QPoint(half(polygon[j].x), half(polygon[j].y));
+                    }
+                    if (fill)
                         ink.ink(shape, n, values[size_t(b)], key);
-                    }
-                    if (line) {
-                        for (int j = 0; j < 2; ++j)
-                            shape[j] = QPoint(half(polygon[j].x), half(polygon[j].y));
+                    if (line)
                         ink.ink(shape, 2, values[size_t(b)], key);
-                    }
                 }
             }
         }
@@ -1247,14 +1280,14 @@ void paintKept(QPainter* painter, QImage& target, const QRect& clip, const CutSo
     const QMutexLocker locked(&keep.guard);
     ContourEntry& entry = keep.entry(job.plot, level, set);
     const QRect area = clip & target.rect();
-    const quint64 cutKey = cutDigest(source);
-    if (!entry.hasCut || entry.cutKey != cutKey) {
+    const quint64 key = cutKey(source);
+    if (!entry.hasCut || entry.cutKey != key) {
         entry.hasCut = false;
         entry.hasLayer = false;
         entry.direct = !makeCut(source, entry.cut);
         if (entry.direct)
             entry.cut.clear();
-        entry.cutKey = cutKey;
+        entry.cutKey = key;
         entry.hasCut = true;
         keep.bound(entry);
     }
@@ -1262,12 +1295,12 @@ void paintKept(QPainter* painter, QImage& target, const QRect& clip, const CutSo
         paintDirect(painter, clip, source, job);
         return;
     }
-    const quint64 layerKey = layerDigest(cutKey, target, clip, prefs, job);
+    const quint64 layerKey = layerDigest(key, target, clip, prefs, job);
     if (!entry.hasLayer || entry.layerKey != layerKey || entry.layer.size() != target.size()) {
         if (entry.layer.size() != target.size())
             entry.layer = QImage(target.size(), QImage::Format_ARGB32_Premultiplied);
         entry.hasLayer = false;
-        drawLayer(keep, entry, clip, area, prefs, job);
+        drawLayer(keep, entry, area, prefs, job);
         entry.layerKey = layerKey;
         entry.hasLayer = true;
     }
@@ -1331,6 +1364,49 @@ void paintDirect(QPainter* painter, const QRect& clip, const CutSource& source, 
     grf_fillBandsWith(bandPreferences(), painter, job.plot, cornerPointers.data(), valuePointers.data(),
                       int(cornerPointers.size()), job.levels, job.levelCount, job.colours, job.colourCount, job.fill,
                       job.boundary, nullptr, 0);
+}
+
+// The least and greatest value of the quantity over the plot's nodes as
+// scanned for its automatic range: kept, for a plot of one level whose data
+// has the digest, until the data changes.
+void scannedRange(const Plot& plot, bool digested, quint64 data, int quantity, const int* materials,
+                  int materialCount, double& low, double& high)
+{
+    if (!digested || plot.levels.size() != 1) {
+        low = plot.quantityScan(quantity, materials, materialCount, false, false);
+        high = plot.quantityScan(quantity, materials, materialCount, false, true);
+        return;
+    }
+    ImpurityInfo info;
+    info.id = quantity;
+    info.resolve(ById);
+    Digest d;
+    d.add(data);
+    d.add(quantity);
+    // Whether the scan takes magnitudes.
+    d.add(info.logarithmic ? 1 : 0, ktf_islogimpurity(quantity) ? 1 : 0);
+    d.add(materialCount);
+    for (int k = 0; k < materialCount; ++k)
+        d.add(materials[k]);
+    const quint64 key = d.value();
+    ContourKeep& keep = contourKeep();
+    {
+        const QMutexLocker locked(&keep.guard);
+        for (const ContourKeep::Range& r : keep.ranges) {
+            if (r.key == key) {
+                low = r.low;
+                high = r.high;
+                return;
+            }
+        }
+    }
+    low = plot.quantityScan(quantity, materials, materialCount, false, false);
+    high = plot.quantityScan(quantity, materials, materialCount, false, true);
+    constexpr size_t kKeptRanges = 16;
+    const QMutexLocker locked(&keep.guard);
+    if (keep.ranges.size() >= kKeptRanges)
+        keep.ranges.erase(keep.ranges.begin());
+    keep.ranges.push_back({key, low, high});
 }
 
 } // namespace
@@ -1432,13 +1508,21 @@ void mesh_draw_contours(QPainter* painter, Plot& plot, int level)
 
         const int materialCount = std::max(0, std::min(set.materialCount, int(set.materials.size())));
         const int* materials = materialCount > 0 ? set.materials.data() : nullptr;
-        if (set.autoMin) {
-            set.minValue = plot.quantityMin(set.quantity, materials, materialCount, false);
-            applyMinimumDopingClip(set.quantity, set.minValue);
-        }
-        if (set.autoMax) {
-            set.maxValue = plot.quantityMax(set.quantity, materials, materialCount, false);
-            applyMinimumDopingClip(set.quantity, set.maxValue);
+        // Painted into an image, the level's data is digested once, for the
+        // kept range of a plot of one level and for the kept cut.
+        const quint64 data = target ? dataDigest(l.slot, *slot, set.quantity) : 0;
+        if (set.autoMin || set.autoMax) {
+            double low = 0.0;
+            double high = 0.0;
+            scannedRange(plot, target != nullptr, data, set.quantity, materials, materialCount, low, high);
+            if (set.autoMin) {
+                set.minValue = plot.quantityDrawn(set.quantity, low, false);
+                applyMinimumDopingClip(set.quantity, set.minValue);
+            }
+            if (set.autoMax) {
+                set.maxValue = plot.quantityDrawn(set.quantity, high, true);
+                applyMinimumDopingClip(set.quantity, set.maxValue);
+            }
         }
         if (set.minValue == set.maxValue)
             widenEmptyRange(set.minValue, set.maxValue);
@@ -1463,6 +1547,7 @@ void mesh_draw_contours(QPainter* painter, Plot& plot, int level)
         CutSource source;
         source.slotIndex = l.slot;
         source.slot = slot;
+        source.data = data;
         source.set = &set;
         source.triangleCount = triangleCount;
         source.levels = levels.data();

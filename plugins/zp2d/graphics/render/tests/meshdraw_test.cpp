@@ -546,6 +546,16 @@ TEST_F(ContourPaint, RepaintAfterAChangeIsTheFreshPicture)
                  for (KTFNodeValues& r : records)
                      r.values.back() = 1.5 - r.values.back();
          }},
+        // The automatic range taken again from the changed data, not kept.
+        {"data of the automatic range",
+         [](ContourPaint& t, ContourSet& set, QSize&) {
+             set.autoMin = set.autoMax = true;
+             t.painted(QSize(400, 400));
+             KTFStructure* s = ktf_slot(t.plot->levels[0].slot);
+             for (auto& records : s->nodeValues)
+                 for (KTFNodeValues& r : records)
+                     r.values.back() = 2.0 * r.values.back() + 0.5;
+         }},
         {"levels", [](ContourPaint&, ContourSet& set, QSize&) { set.steps = 12; }},
         {"range",
          [](ContourPaint&, ContourSet& set, QSize&) {
@@ -613,6 +623,12 @@ TEST_F(ContourPaint, RepaintAfterAChangeIsTheFreshPicture)
         // Data changed in place is put back for the next case.
         if (c.change && std::strcmp(c.name, "data") == 0)
             c.change(*this, set, size);
+        if (c.change && std::strcmp(c.name, "data of the automatic range") == 0) {
+            KTFStructure* s = ktf_slot(plot->levels[0].slot);
+            for (auto& records : s->nodeValues)
+                for (KTFNodeValues& r : records)
+                    r.values.back() = (r.values.back() - 0.5) / 2.0;
+        }
         if (c.change && std::strcmp(c.name, "data and pan") == 0) {
             KTFStructure* s = ktf_slot(plot->levels[0].slot);
             for (auto& records : s->nodeValues)
