@@ -63,9 +63,10 @@ int ktf_filekind(const QString& fileName)
         return 0;
     QString first;
     QString second;
-    if (!detectionLine(file, &first))
-        return 0;
-    detectionLine(file, &second);
+    // A first line that is no text names no kind (only the name of a
+    // ".csv" file still does).
+    if (detectionLine(file, &first))
+        detectionLine(file, &second);
     file.close();
 
     int kind = 0;
