@@ -119,12 +119,14 @@ public:
     bool ended() const { return m_ended != 0; }
     KorFileInputBase* buffer() const { return m_buffer; }
 
-    // Every writer closes a file with its "EOF" record: records that end
-    // without it are a file cut short (a copy that broke off, a disk that
-    // filled) or data no reader can follow. Empty once the closing record
-    // was read; otherwise where and how the input ended, e.g. "ends inside
-    // line 312, before its closing "EOF" record". Meaningful once
-    // nextRecord has returned null.
+    // Every record-file writer closes a file with its "EOF" record: records
+    // of a file with the header line that end without it are a file cut
+    // short (a copy that broke off, a disk that filled) or data no reader
+    // can follow; a file of any kind that ends inside a record was cut.
+    // Empty once the closing record was read (or a headerless file ended
+    // after a whole record); otherwise where and how the input ended, e.g.
+    // "ends inside line 312, before its closing "EOF" record". Meaningful
+    // once nextRecord has returned null.
     std::string endProblem() const;
     bool closed() const { return m_closed != 0; }
 
@@ -145,6 +147,7 @@ protected:
     int32_t m_subformat = 0;
     std::vector<std::string> m_contentsWords;
     int32_t m_firstLine = 1;
+    int32_t m_headerLine = 0;
     int32_t m_closed = 0;
     int32_t m_endedInside = 0;
     std::string m_damage;

@@ -148,9 +148,14 @@ TEST(KorFileEncodings, AFileCutShortAnywhereSaysWhereItEnded)
     for (Row& row : rows) {
         SCOPED_TRACE(row.encoding);
         EXPECT_EQ(problem(row.bytes), "");
-        // The closing record is the last one: cutting after it leaves the file whole.
+        // The closing record is the last one: cutting after it leaves the
+        // file whole. Cut before the header comment that follows the "v"
+        // record, the ASCII file is a headerless one, which has no closing
+        // record to miss.
         if (!row.cuts.empty())
             row.cuts.pop_back();
+        if (row.bytes.compare(0, 2, "v ") == 0)
+            row.cuts.erase(row.cuts.begin());
         for (size_t percent : {25, 50, 90})
             row.cuts.push_back(row.bytes.size() * percent / 100);
         for (size_t cut : row.cuts) {

@@ -317,6 +317,22 @@ TEST(HostileFiles, AFileCutShortIsRefusedWithWhereItEnded)
     }
 }
 
+// A file without the record-file header line (an old-style export, a
+// hand-written file) has no closing record to miss: it reads whole; only a
+// last record cut inside its line shows that it was cut.
+TEST(HostileFiles, AFileWithoutTheHeaderLineNeedsNoClosingRecord)
+{
+    const std::string body = "v ZEPHRANE\nj 1 4\nk 3\nc 1 0 0 0\nc 2 1 0 0\nc 3 0 1 0\n";
+    for (const auto& c : {std::make_pair(body, ""), std::make_pair(body.substr(0, body.size() - 3), "The file ends inside line 6")}) {
+        std::istringstream in(c.first);
+        KDBStructure s;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(s.readStream(in), !*c.second);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(s.readError, c.second);
+    }
+}
+
 // Counts no file of its size can hold are refused before its body is read:
 // a header that declares a million tetrahedra over a few hundred bytes.
 TEST(HostileFiles, DeclaredCountsBeyondTheFilesSizeAreRefusedAtOnce)
