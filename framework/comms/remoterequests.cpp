@@ -163,8 +163,9 @@ bool CAddOverlay::overlayOn(CView* view) const
     const QString file = nativeName(m_fileName);
     if (view->overlayFiles(QStringList(file)))
         return true;
-    reasonUnlessReported(errorsBefore,
-                         QCoreApplication::translate("Comms", "Plot %1 did not take \"%2\" as an overlay.").arg(m_plotId).arg(file));
+    reasonUnlessReported(errorsBefore, QCoreApplication::translate("Comms", "Plot %1 did not take \"%2\" as an overlay.")
+                                           .arg(m_plotId)
+                                           .arg(file));
     return false;
 }
 
