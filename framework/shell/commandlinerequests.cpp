@@ -8,6 +8,7 @@
 #include <errors.h>
 #include <imagesave.h>
 #include <journal.h>
+#include <readablefile.h>
 #include <reporter.h>
 #include <view.h>
 #include <viewmanager.h>
@@ -124,6 +125,10 @@ void runCommandLineRequests()
             const QString setFile = native(request->setFile);
             if (!exists(setFile)) {
                 reportError(Errors::fileNotFound(setFile));
+                inputFailed = true;
+            } else if (const QString problem = regularFileProblem(setFile); !problem.isEmpty()) {
+                // A FIFO would hold the set file's reader for ever.
+                reportError(cannotReadFileBecause(setFile, problem));
                 inputFailed = true;
             } else if (request->file.isEmpty()) {
                 if (controller->plugin2D())

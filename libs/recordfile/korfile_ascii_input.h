@@ -70,6 +70,10 @@ public:
     // are split into many windows. The byte-by-byte switch turns runs off.
     static int64_t runWindow;
 
+protected:
+    const char* positionWord() const override { return "line"; }
+    int64_t positionNumber() const override { return m_line; }
+
 private:
     // Look-ahead window over the buffer.
     int peek();

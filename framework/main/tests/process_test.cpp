@@ -15,6 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <cstdio>
+
+#include <sys/stat.h>
 #include <string>
 
 namespace {
@@ -193,6 +196,23 @@ TEST_F(Program, UnattendedRunsEndOnBadInputsWithoutWaiting)
     const QString binary = write("binary.str", afterV);
     const QString image = path("o.png");
     limitMs = kUnattendedLimitMs;
+    // Cut inside the node values of line 557, and at nine tenths.
+    QFile moscapSample(ZP_SAMPLES_DIR "/moscap2d.str");
+    ASSERT_TRUE(moscapSample.open(QIODevice::ReadOnly));
+    const QString moscap = write("moscap.str", moscapSample.readAll().left(8915));
+    QFile cubeSample(ZP_SAMPLES_DIR "/cube3d.str");
+    ASSERT_TRUE(cubeSample.open(QIODevice::ReadOnly));
+    const QByteArray cubeBytes = cubeSample.readAll();
+    const QString cube = write("cube.str", cubeBytes.left(cubeBytes.size() * 9 / 10));
+    // A structure header over zeros: no text, refused where the zeros begin.
+    const QString zeros = write("zeros.str", "korvane.file ASCII contents=KDB\n" + QByteArray(4 << 20, '\0'));
+    // A FIFO would hold every open for ever: each path refuses it at once.
+    const QString fifo = path("f.str");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString fifoSet = path("f.setx");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifoSet).constData(), 0600), 0);
+    const QString fifoData = path("f.dat");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifoData).constData(), 0600), 0);
 
     const struct {
         QStringList args;
@@ -205,7 +225,14 @@ TEST_F(Program, UnattendedRunsEndOnBadInputsWithoutWaiting)
         {{"-png", image, cut}, 1, "Unable to read the file\n\"" + cut},
         {{"-png", image, semicolon}, 1, "separated by ';'"},
         {{"-png", image, diode, "-set", setFile}, 1, "Unable to read Set File\n\"" + setFile},
-        {{"-png", image, binary}, 1, "more warnings like"},
+        {{"-png", image, binary}, 1, "The file is damaged at line 3 (a NUL byte: binary data, not text)"},
+        {{"-png", image, moscap}, 1, "The file ends inside line 557, before its closing \"EOF\" record"},
+        {{"-png", image, cube}, 1, "The file ends inside line 41, before its closing \"EOF\" record"},
+        {{"-png", image, zeros}, 1, "The file is damaged at line 2 (a NUL byte: binary data, not text)"},
+        {{"-png", image, fifo}, 1, "\"" + fifo + "\".\n\nIt is a FIFO (named pipe), not a regular file."},
+        {{"-png", image, fifoData}, 1, "\"" + fifoData + "\".\n\nIt is a FIFO (named pipe), not a regular file."},
+        {{"-png", image, diode, "-set", fifoSet}, 1, "\"" + fifoSet + "\".\n\nIt is a FIFO (named pipe), not a regular file."},
+        {{"-png", image, diode, "-overlay", fifoData}, 1, "\"" + fifoData + "\".\n\nIt is a FIFO (named pipe), not a regular file."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -224,6 +251,32 @@ TEST_F(Program, UnattendedRunsEndOnBadInputsWithoutWaiting)
         EXPECT_LE(lines.count("\nWarning: Unrecognized field '"), 20);
         EXPECT_LE(lines.count("\nUnrecognized field '"), 20);
     }
+}
+
+// File names are bytes: a name in an 8-bit encoding that is no valid UTF-8
+// opens like any other, from the command line and as a set file.
+TEST_F(Program, NamesThatAreNotUtf8Open)
+{
+    QFile sample(ZP_SAMPLES_DIR "/diode2d.str");
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    const QByteArray bytes = sample.readAll();
+    const QByteArray name = QFile::encodeName(path("")) + "caf\xe9.str";
+    FILE* out = std::fopen(name.constData(), "wb");
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(std::fwrite(bytes.constData(), 1, size_t(bytes.size()), out), size_t(bytes.size()));
+    std::fclose(out);
+    // QProcess passes arguments through the locale's codec: the raw bytes go
+    // through a shell's positional parameter instead.
+    QProcess process;
+    process.setProcessEnvironment(env);
+    QString octal;
+    for (const char byte : name)
+        octal += QStringLiteral("\\%1").arg(uint(uchar(byte)), 3, 8, QLatin1Char('0'));
+    process.start("/bin/sh", {"-c", "exec \"$0\" -nosplash -nokipc -png \"$1\" \"$(printf \"$2\")\"", ZP_PROGRAM,
+                              path("n.png"), octal});
+    ASSERT_TRUE(process.waitForFinished(kUnattendedLimitMs));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    EXPECT_TRUE(QFile::exists(path("n.png")));
 }
 
 // The program's own 2D plug-in draws a 2D structure and a 1D curve file in

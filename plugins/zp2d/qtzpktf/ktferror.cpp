@@ -6,6 +6,12 @@
 
 namespace {
 
+QString& lastError()
+{
+    static QString text;
+    return text;
+}
+
 const char* categoryWord(int category)
 {
     switch (category) {
@@ -34,8 +40,19 @@ QString ktf_errortext(int category, const QString& message, int line)
 
 void ktf_error(int category, const QString& message, int line)
 {
+    lastError() = line > 0 ? QStringLiteral("%1 (line %2)").arg(message).arg(line) : message;
     const QByteArray bytes = ktf_errortext(category, message, line).toLocal8Bit();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
     std::fputc('\n', stderr);
     std::fflush(stderr);
+}
+
+QString ktf_lasterror()
+{
+    return lastError();
+}
+
+void ktf_clearlasterror()
+{
+    lastError().clear();
 }

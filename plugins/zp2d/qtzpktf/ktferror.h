@@ -25,3 +25,8 @@ void ktf_error(int category, const QString& message, int line);
 
 // The report line without its line end (what ktf_error writes).
 QString ktf_errortext(int category, const QString& message, int line);
+
+// The message of the last ktf_error since ktf_clearlasterror (empty when
+// none): what a loader that failed said, for the box that tells the user.
+QString ktf_lasterror();
+void ktf_clearlasterror();
