@@ -16,6 +16,8 @@
 
 #include <abstractviewmanager.h>
 
+#include <dw_warnings.h>
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -376,6 +378,8 @@ Plot* QtZpFileLoad::open(const QString& fileName, int mode, bool* failed, Plot* 
 
 int QtZpFileLoad::load(const QString& fileName, int loadType)
 {
+    // The loaders' warnings about this file go through one limiter.
+    DW_WarningScope warnings(QFile::encodeName(fileName).toStdString());
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
         criticalBox(tr("Could not find: %1 - Check name, path and permissions.").arg(fileName));
