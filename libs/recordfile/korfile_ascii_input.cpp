@@ -578,6 +578,7 @@ bool KorFileAsciiInput::scanTokenByteByByte(int32_t* kind, const char** text, st
     bool comment = false;
     bool quotedSeen = false;
     bool continuation = false;
+    bool escapePending = false;
     while ((c = peek()) >= 0) {
         if (comment) {
             if (c == '\r' || c == '\n')
@@ -590,8 +591,10 @@ bool KorFileAsciiInput::scanTokenByteByByte(int32_t* kind, const char** text, st
             take();
             quotedSeen = true;
             const int d = peek();
-            if (d < 0)
+            if (d < 0) {
+                escapePending = true;
                 break;
+            }
             if (d == '\r' || d == '\n') {
                 take();
                 if (d == '\r' && peek() == '\n')
@@ -660,6 +663,8 @@ bool KorFileAsciiInput::scanTokenByteByByte(int32_t* kind, const char** text, st
         take();
     }
     *kind = comment ? CommentToken : quotedSeen ? QuotedToken : PlainToken;
+    if ((c < 0 && quote) || escapePending)
+        m_endedInsideQuote = true;
     if (m_tokenLength == 0 && !quotedSeen && !continuation)
         return false;
     storeByte(0);

@@ -166,6 +166,9 @@ TEST_F(RemoteErrors, AFailedLoadAnswersWithItsReasonAndOpensNoBox)
         noise[i] = char((i * 7919 + 13) % 251);
     const QString setFile = write("noise.set", noise);
     const QString structure = QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str");
+    const QString cube = QStringLiteral(ZP_SAMPLES_DIR "/cube3d.str");
+    const QString cut = write("cut.setx", "<!DOCTYPE SetFile-3D>\n<setfile version=\"1\">\n <display region_color_type=\"re");
+    const QString binary = write("binary.set", "title \"x\"\n" + noise);
 
     const struct {
         QString command;
@@ -175,6 +178,13 @@ TEST_F(RemoteErrors, AFailedLoadAnswersWithItsReasonAndOpensNoBox)
          "error 0 Failed: Couldn't load: " + unknown + " - The file type is unknown."},
         {line({"load", structure, setFile, ""}),
          "error 0 Set file read error: Unable to read Set File \"" + setFile + "\" Legacy Set File error: not a text file"},
+        {line({"load", cube, cut, ""}),
+         "error 0 Set file read error: Unable to read Set File \"" + cut +
+             "\" XML Parse error (The file ends on line 3 inside the element <display> opened on line 3: it was cut "
+             "short)"},
+        {line({"load", cube, binary, ""}),
+         "error 0 Set file read error: Unable to read Set File \"" + binary +
+             "\" The file is neither a text nor a record file."},
     };
     for (const auto& c : cases) {
         launcher.send(c.command);
