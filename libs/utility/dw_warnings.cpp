@@ -48,6 +48,38 @@ void writeLine(std::ostream& out, const std::string& line)
 
 std::string DW_printable(const std::string& text) { return escaped(text, true); }
 
+std::string DW_warningKind(const std::string& text)
+{
+    std::string kind;
+    size_t lineStart = 0;
+    while (lineStart < text.size()) {
+        size_t lineEnd = text.find('\n', lineStart);
+        lineEnd = lineEnd == std::string::npos ? text.size() : lineEnd + 1;
+        // A quoted word runs from the line's first quote to its last: the
+        // word itself may hold quotes.
+        const size_t open = text.find('\'', lineStart);
+        size_t close = text.rfind('\'', lineEnd - 1);
+        if (open == std::string::npos || close == std::string::npos || close < lineStart || close <= open)
+            close = std::string::npos;
+        for (size_t i = lineStart; i < lineEnd; ++i) {
+            if (close != std::string::npos && i > open && i < close) {
+                if (kind.empty() || kind.back() != '*')
+                    kind += '*';
+                continue;
+            }
+            const char c = text[i];
+            if (c >= '0' && c <= '9') {
+                if (kind.empty() || kind.back() != '#')
+                    kind += '#';
+                continue;
+            }
+            kind += c;
+        }
+        lineStart = lineEnd;
+    }
+    return kind;
+}
+
 std::string DW_printableWord(const std::string& word) { return escaped(word, false); }
 
 DW_WarningScope::DW_WarningScope(const std::string& fileName, std::ostream& out)
@@ -74,9 +106,15 @@ DW_WarningScope* DW_WarningScope::current() { return t_scope; }
 
 void DW_WarningScope::add(const std::string& text)
 {
-    forEachLine(text, [this](const std::string& line) {
-        if (m_shown < kMaxLines) {
+    if (m_shown >= kMaxLines) {
+        forEachLine(text, [this](const std::string&) { ++m_dropped; });
+        return;
+    }
+    int64_t& ofKind = m_kinds[DW_warningKind(text)];
+    forEachLine(text, [this, &ofKind](const std::string& line) {
+        if (m_shown < kMaxLines && ofKind < kMaxLinesPerKind) {
             ++m_shown;
+            ++ofKind;
             writeLine(*m_out, line);
         } else {
             ++m_dropped;

@@ -200,8 +200,9 @@ TEST(HostileFiles, ElectrodeNumbersBeyondTheLimitAreReported)
 
 // A binary file behind a structure header makes the reader warn once per
 // line: the terminal would fill with thousands of lines of raw bytes (escape
-// sequences among them). 20 lines are shown per file, then one line counts
-// the rest; bytes that are not printable ASCII are escaped.
+// sequences among them). 20 lines are shown per file, 10 at most of one
+// kind, then one line counts the rest; bytes that are not printable ASCII
+// are escaped.
 TEST(HostileFiles, AFloodOfWarningsIsCutAndEscaped)
 {
     std::string body;
@@ -218,7 +219,8 @@ TEST(HostileFiles, AFloodOfWarningsIsCutAndEscaped)
         return n;
     };
     EXPECT_EQ(count("\n"), size_t(KDBWarningScope::kMaxLines) + 1);
-    EXPECT_EQ(count("Warning: Unrecognized field 'q"), size_t(KDBWarningScope::kMaxLines));
+    EXPECT_EQ(count("Warning: Unrecognized field 'q"), size_t(KDBWarningScope::kMaxLinesPerKind));
+    EXPECT_EQ(count("Warning: Bad edge index 0 detected\n"), size_t(KDBWarningScope::kMaxLinesPerKind));
     EXPECT_NE(r.err.find("Warning: Unrecognized field 'q\\x1b[31m0\\x01x\\xc3\\xa9' ignored.\n"), std::string::npos)
         << r.err;
     EXPECT_NE(r.err.find("Warning: 510 more warning lines not shown\n"), std::string::npos) << r.err;

@@ -281,9 +281,10 @@ TEST(FormatString, RingKeepsTheLastHundredTexts)
 namespace {
 
 // One file's warnings: 20 lines shown whatever the warnings hold (a line end
-// inside one warning makes two lines), every byte outside printable ASCII
-// escaped, then one line counting the lines dropped. Scopes nest, and a
-// reader's messages to standard error go through the innermost one.
+// inside one warning makes two lines), 10 at most of one kind (the same but
+// for numbers and quoted words), every byte outside printable ASCII escaped,
+// then one line counting the lines dropped. Scopes nest, and a reader's
+// messages to standard error go through the innermost one.
 TEST_F(Messages, TheLimiterShowsTwentyLinesEscapedThenCountsTheRest)
 {
     std::ostringstream out;
@@ -298,9 +299,11 @@ TEST_F(Messages, TheLimiterShowsTwentyLinesEscapedThenCountsTheRest)
             EXPECT_EQ(inner.str(), "inner\n");
         }
         for (int i = 0; i < 30; ++i)
-            DW_warn("line " + std::to_string(i) + "\n");
+            DW_warn("line " + std::to_string(i) + " of '" + std::to_string(i) + "'\n");
+        for (int i = 0; i < 8; ++i)
+            DW_warn("other " + std::to_string(i));
         DW_message(16, "from the record reader %d", 7);
-        EXPECT_EQ(scope.droppedLines(), 14);
+        EXPECT_EQ(scope.droppedLines(), 20 + 1 + 1);
     }
     std::istringstream lines(out.str());
     std::vector<std::string> shown;
@@ -310,8 +313,10 @@ TEST_F(Messages, TheLimiterShowsTwentyLinesEscapedThenCountsTheRest)
     EXPECT_EQ(shown[0], "one\\x1b[2J\\x00\\x7f\\xc3\\xa9\\x09\\x0d");
     EXPECT_EQ(shown[1], "two");
     EXPECT_EQ(shown[2], "three");
-    EXPECT_EQ(shown[19], "line 16");
-    EXPECT_EQ(shown[20], "Warning: t\\x1b.set: 14 more warning lines not shown");
+    EXPECT_EQ(shown[12], "line 9 of '9'");
+    EXPECT_EQ(shown[13], "other 0") << "a kind of warning shows ten lines";
+    EXPECT_EQ(shown[19], "other 6");
+    EXPECT_EQ(shown[20], "Warning: t\\x1b.set: 22 more warning lines not shown");
     EXPECT_EQ(Recorder::reached(), "event") << "standard error went through the scope";
 
     // Without a scope a warning is still escaped; a scope with nothing
@@ -326,6 +331,8 @@ TEST_F(Messages, TheLimiterShowsTwentyLinesEscapedThenCountsTheRest)
     DW_warn("\x1b]0;title\x07");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "\\x1b]0;title\\x07\n");
     EXPECT_EQ(DW_printable("a\nb\tc"), "a\nb\\x09c");
+    EXPECT_EQ(DW_warningKind("Warning: Bad point index 12 detected\n"), "Warning: Bad point index # detected\n");
+    EXPECT_EQ(DW_warningKind("field 'a'b'c' x9"), "field '*' x#");
 }
 
 } // namespace

@@ -397,7 +397,8 @@ TEST_F(LegacySetFileTest, UnknownKeywordsAreReportedAndSkipped)
     EXPECT_TRUE(axis(0)->isHidden());
     EXPECT_FALSE(mode().cutplane().reverseX);
 
-    // Through the readers' limiter: 20 lines, bytes escaped, then the count.
+    // Through the readers' limiter: ten lines of one kind, bytes escaped,
+    // then the count.
     QByteArray many = "x_axis_visibility 0\n";
     for (int i = 0; i < 25; ++i)
         many += "f\x1b" + QByteArray::number(i) + "\xc3\xa9 1\n";
@@ -406,11 +407,11 @@ TEST_F(LegacySetFileTest, UnknownKeywordsAreReportedAndSkipped)
     EXPECT_FALSE(ReadLegacySetFile3D(path, *scene).isError());
     const std::string flood = testing::internal::GetCapturedStderr();
     EXPECT_EQ(flood.rfind("Unrecognized field 'f\\x1b0\\xc3\\xa9' ignored.\n", 0), 0u) << flood;
-    EXPECT_NE(flood.find("Unrecognized field 'f\\x1b19\\xc3\\xa9' ignored.\nWarning: " + path.toStdString() +
-                         ": 5 more warning lines not shown\n"),
+    EXPECT_NE(flood.find("Unrecognized field 'f\\x1b9\\xc3\\xa9' ignored.\nWarning: " + path.toStdString() +
+                         ": 15 more warning lines not shown\n"),
               std::string::npos)
         << flood;
-    EXPECT_EQ(std::count(flood.begin(), flood.end(), '\n'), 21);
+    EXPECT_EQ(std::count(flood.begin(), flood.end(), '\n'), 11);
 }
 
 TEST_F(LegacySetFileTest, ViewMatrixIsCmTimesSm)
