@@ -582,6 +582,7 @@ bool KorFileAsciiInput::scanTokenByteByByte(int32_t* kind, const char** text, st
     bool comment = false;
     bool quotedSeen = false;
     bool continuation = false;
+    bool escapePending = false;
     while ((c = peek()) >= 0) {
         // No writer puts a NUL byte into the text, and a token can grow
         // only so far: past either the input is not this encoding (a file
@@ -605,8 +606,10 @@ bool KorFileAsciiInput::scanTokenByteByByte(int32_t* kind, const char** text, st
             take();
             quotedSeen = true;
             const int d = peek();
-            if (d < 0)
+            if (d < 0) {
+                escapePending = true;
                 break;
+            }
             if (d == '\r' || d == '\n') {
                 take();
                 if (d == '\r' && peek() == '\n')
@@ -675,6 +678,8 @@ bool KorFileAsciiInput::scanTokenByteByByte(int32_t* kind, const char** text, st
         take();
     }
     *kind = comment ? CommentToken : quotedSeen ? QuotedToken : PlainToken;
+    if ((c < 0 && quote) || escapePending)
+        m_endedInsideQuote = true;
     if (m_tokenLength == 0 && !quotedSeen && !continuation)
         return false;
     storeByte(0);

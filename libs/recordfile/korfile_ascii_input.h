@@ -62,6 +62,9 @@ public:
     static void parseToken(KorFileItem* item, const char* token);
 
     const KorFileLine& line() const { return m_line_; }
+    // Whether the input ended inside a quoted text or right after its
+    // escape character: the text was cut short inside a record.
+    bool endedInsideQuote() const { return m_endedInsideQuote; }
 
     // Test switch: every token takes the byte-by-byte path, so that the
     // tests can compare the two paths on the same input.
@@ -109,4 +112,5 @@ private:
     std::size_t m_itemsUsed = 0;
     // Bytes read by readNumberRun since a run last ended.
     int64_t m_runStreak = 0;
+    bool m_endedInsideQuote = false;
 };

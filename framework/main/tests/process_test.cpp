@@ -194,6 +194,16 @@ TEST_F(Program, UnattendedRunsEndOnBadInputsWithoutWaiting)
     QByteArray afterV = "v 1\n";
     afterV += garbage(64 * 1024, 11);
     const QString binary = write("binary.str", afterV);
+    // Set files cut short: one at an element boundary (the root left open),
+    // one inside an element, one inside a line; and binary data behind a
+    // text first line given as an older 3D set file.
+    const QString cubeFile = QStringLiteral(ZP_SAMPLES_DIR "/cube3d.str");
+    const QString cut3d = write("cut3d.setx", "<!DOCTYPE SetFile-3D>\n<setfile version=\"1\">\n"
+                                              " <display region_color_type=\"region\" default_draw_mode=\"meshed\" />\n");
+    const QString cut2d = write("cut2d.setx", "<!DOCTYPE SetFile-2D>\n<setfile version=\"1\" >\n <functions/>\n"
+                                              " <annotation title_main=\"Cut\" sh");
+    const QString cutOld = write("cut3d.set", "x_axis_visibility 0\ndraw_mode_i");
+    const QString binary3d = write("binary3d.set", "title \"x\"\n" + garbage(200 * 1000, 5));
     const QString image = path("o.png");
     limitMs = kUnattendedLimitMs;
     // Cut inside the node values of line 557, and at nine tenths.
@@ -233,6 +243,17 @@ TEST_F(Program, UnattendedRunsEndOnBadInputsWithoutWaiting)
         {{"-png", image, fifoData}, 1, "\"" + fifoData + "\".\n\nIt is a FIFO (named pipe), not a regular file."},
         {{"-png", image, diode, "-set", fifoSet}, 1, "\"" + fifoSet + "\".\n\nIt is a FIFO (named pipe), not a regular file."},
         {{"-png", image, diode, "-overlay", fifoData}, 1, "\"" + fifoData + "\".\n\nIt is a FIFO (named pipe), not a regular file."},
+        {{"-png", image, cubeFile, "-set", cut3d}, 1,
+         "Unable to read Set File\n\"" + cut3d +
+             "\"\nXML Parse error (The file ends on line 4 inside the element <setfile> opened on line 2: it was "
+             "cut short)"},
+        {{"-png", image, diode, "-set", cut2d}, 1,
+         "Unable to read Set File\n\"" + cut2d +
+             "\"\nXML Parse error (The file ends on line 4 inside the element <annotation> opened on line 4: it "
+             "was cut short)"},
+        {{"-png", image, cubeFile, "-set", cutOld}, 1, "The file ends inside line 2, which has no line end"},
+        {{"-png", image, cubeFile, "-set", binary3d}, 1,
+         "Unable to read Set File\n\"" + binary3d + "\"\nThe file is neither a text nor a record file."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -246,7 +267,7 @@ TEST_F(Program, UnattendedRunsEndOnBadInputsWithoutWaiting)
         for (const char byte : r.errBytes)
             EXPECT_TRUE(byte == '\n' || byte == '\t' || (byte >= 0x20 && byte != 0x7f) || byte < 0) << int(byte);
         EXPECT_EQ(QString::fromUtf8(r.errBytes).toUtf8(), r.errBytes) << "not UTF-8";
-        // Each kind of warning at most 20 times (the summary line aside).
+        // At most 20 lines of warnings per file (the count line aside).
         const QString lines = "\n" + r.err;
         EXPECT_LE(lines.count("\nWarning: Unrecognized field '"), 20);
         EXPECT_LE(lines.count("\nUnrecognized field '"), 20);

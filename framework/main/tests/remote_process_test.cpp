@@ -178,6 +178,9 @@ TEST_F(RemoteErrors, AFailedLoadAnswersWithItsReasonAndOpensNoBox)
     const QString cut = write("cut.str", moscapSample.readAll().left(8915));
     const QString cube = launcher.call(line({"load", ZP_SAMPLES_DIR "/cube3d.str", "", ""}), false);
     ASSERT_TRUE(cube.startsWith("ok ")) << cube.toStdString();
+    const QString cubeFile = QStringLiteral(ZP_SAMPLES_DIR "/cube3d.str");
+    const QString cutSet = write("cut.setx", "<!DOCTYPE SetFile-3D>\n<setfile version=\"1\">\n <display region_color_type=\"re");
+    const QString binary = write("binary.set", "title \"x\"\n" + noise);
 
     const struct {
         QString command;
@@ -197,6 +200,13 @@ TEST_F(RemoteErrors, AFailedLoadAnswersWithItsReasonAndOpensNoBox)
          "error 0 Failed: Couldn't load: " + unknown + " - The file type is unknown."},
         {line({"load", structure, setFile, ""}),
          "error 0 Set file read error: Unable to read Set File \"" + setFile + "\" Legacy Set File error: not a text file"},
+        {line({"load", cubeFile, cutSet, ""}),
+         "error 0 Set file read error: Unable to read Set File \"" + cutSet +
+             "\" XML Parse error (The file ends on line 3 inside the element <display> opened on line 3: it was cut "
+             "short)"},
+        {line({"load", cubeFile, binary, ""}),
+         "error 0 Set file read error: Unable to read Set File \"" + binary +
+             "\" The file is neither a text nor a record file."},
     };
     for (const auto& c : cases) {
         launcher.send(c.command);

@@ -206,13 +206,14 @@ TEST(HostileFiles, ElectrodeNumbersBeyondTheLimitAreReported)
 
 // A binary file behind a structure header makes the reader warn once per
 // line: the terminal would fill with thousands of lines of raw bytes (escape
-// sequences among them). Each kind of warning is shown 20 times per file,
-// then counted in one line; bytes that are not text are escaped.
+// sequences among them). 20 lines are shown per file, 10 at most of one
+// kind, then one line counts the rest; bytes that are not printable ASCII
+// are escaped.
 TEST(HostileFiles, AFloodOfWarningsIsCutAndEscaped)
 {
     std::string body;
     for (int i = 0; i < 500; ++i)
-        body += "q\x1b[31m" + std::to_string(i) + "\x01x 1 2\n";
+        body += "q\x1b[31m" + std::to_string(i) + "\x01x\xc3\xa9 1 2\n";
     for (int i = 0; i < 30; ++i)
         body += "e 0 1 2 0\n";
     Read r = readText(body + "v after\n");
@@ -223,33 +224,18 @@ TEST(HostileFiles, AFloodOfWarningsIsCutAndEscaped)
             ++n;
         return n;
     };
-    EXPECT_EQ(count("Warning: Unrecognized field 'q"), size_t(KDBWarningScope::kMaxRepeats));
-    EXPECT_EQ(count("Warning: Bad edge index 0 detected\n"), size_t(KDBWarningScope::kMaxRepeats));
-    EXPECT_NE(r.err.find("Warning: Unrecognized field 'q\\x1b[31m0\\x01x' ignored.\n"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("Warning: 480 more warnings like \"Warning: Unrecognized field '*' ignored.\" not shown\n"),
-              std::string::npos)
+    EXPECT_EQ(count("\n"), size_t(KDBWarningScope::kMaxLines) + 1);
+    EXPECT_EQ(count("Warning: Unrecognized field 'q"), size_t(KDBWarningScope::kMaxLinesPerKind));
+    EXPECT_EQ(count("Warning: Bad edge index 0 detected\n"), size_t(KDBWarningScope::kMaxLinesPerKind));
+    EXPECT_NE(r.err.find("Warning: Unrecognized field 'q\\x1b[31m0\\x01x\\xc3\\xa9' ignored.\n"), std::string::npos)
         << r.err;
-    EXPECT_NE(r.err.find("Warning: 10 more warnings like \"Warning: Bad edge index # detected\" not shown\n"),
-              std::string::npos)
-        << r.err;
+    EXPECT_NE(r.err.find("Warning: 510 more warning lines not shown\n"), std::string::npos) << r.err;
     for (const char c : r.err)
-        EXPECT_TRUE(c == '\n' || (c >= 0x20 && c != 0x7f)) << int(c);
+        EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7f)) << int(c);
 
     // The next file starts counting afresh.
     Read again = readText("q1x\n");
     EXPECT_EQ(again.err, "Warning: Unrecognized field 'q1x' ignored.\n");
-}
-
-TEST(HostileFiles, PrintableKeepsTextAndUtf8AndEscapesTheRest)
-{
-    EXPECT_EQ(kdbPrintable("a\tb\n"), "a\tb\n");
-    EXPECT_EQ(kdbPrintable("r\xc3\xa9gion"), "r\xc3\xa9gion");
-    EXPECT_EQ(kdbPrintable(std::string("\x1b[2J\x7f\xff\xc3", 7)), "\\x1b[2J\\x7f\\xff\\xc3");
-    EXPECT_EQ(kdbPrintable(std::string("a\0b", 3)), "a\\x00b");
-    EXPECT_EQ(kdbPrintable("\xc2\x9b" "1m\xc2\xa0"), "\\xc2\\x9b" "1m\xc2\xa0"); // C1 control, no-break space
-    EXPECT_EQ(kdbWord("a\nb\tc"), "a\\x0ab\\x09c");
-    EXPECT_EQ(kdbWarningShape("Warning: Bad point index 12 detected\n"), "Warning: Bad point index # detected\n");
-    EXPECT_EQ(kdbWarningShape("field 'a'b'c' x9"), "field '*' x#");
 }
 
 // A file cut short (a copy that broke off, a disk that filled) is not the

@@ -18,6 +18,8 @@
 
 #include <abstractviewmanager.h>
 
+#include <dw_warnings.h>
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -550,6 +552,8 @@ Plot* QtZpFileLoad::open(const QString& fileName, int mode, bool* failed, Plot* 
 
 int QtZpFileLoad::load(const QString& fileName, int loadType)
 {
+    // The loaders' warnings about this file go through one limiter.
+    DW_WarningScope warnings(QFile::encodeName(fileName).toStdString());
     QFile file(fileName);
     if (!openOrTell(file))
         return -1;

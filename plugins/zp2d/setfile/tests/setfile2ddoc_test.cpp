@@ -282,6 +282,68 @@ TEST_F(SetFileDocument, AFolderThatCannotBeWrittenGetsNoFile)
     }
 }
 
+// A set file cut short (a copy that broke off, a disk that filled) ends
+// inside an element: it is refused with the line it ends on and the open
+// element before anything of it is applied, the global drawing settings
+// included, also when no undo step can take changes back (a batch run, a
+// remote load).
+TEST_F(SetFileDocument, CutShortFilesAreRefusedAndChangeNothing)
+{
+    View* source = f.open(f.statsFile());
+    ASSERT_NE(source, nullptr);
+    source->plot()->title = QStringLiteral("Cut");
+    ZPLabel label;
+    label.text = QStringLiteral("note");
+    source->plot()->addLabel(label);
+    QtZpApp& app = *f.plugin->monitor();
+    app.graphWidth = 4;
+    const QString wholePath = f.dir.filePath(QStringLiteral("whole.setx"));
+    source->saveSetFile(wholePath);
+    ASSERT_TRUE(reports.isEmpty()) << reports.join('\n').toStdString();
+    const QByteArray whole = f.read(QStringLiteral("whole.setx"));
+    ASSERT_FALSE(whole.isEmpty());
+
+    View* target = f.open(f.statsFile(QStringLiteral("again.stat")));
+    ASSERT_NE(target, nullptr);
+    app.graphWidth = 1;
+    const QString beforePath = f.dir.filePath(QStringLiteral("before.setx"));
+    ASSERT_FALSE(WriteSetFile2D(beforePath, *target).isError());
+    const QByteArray before = f.read(QStringLiteral("before.setx"));
+
+    // 25, 50 and 90 % of the file, its first four lines (the root and the
+    // last element left open), and every element boundary after the root's
+    // opening line.
+    const int root = whole.indexOf('\n') + 1;
+    std::vector<int> cuts = {whole.size() / 4, whole.size() / 2, whole.size() * 9 / 10};
+    int fourLines = 0;
+    for (int i = 0; i < 4; ++i)
+        fourLines = whole.indexOf('\n', fourLines) + 1;
+    cuts.push_back(fourLines);
+    for (int at = whole.indexOf('\n', root) + 1; at > 0 && at < whole.size() - 1; at = whole.indexOf('\n', at) + 1)
+        cuts.push_back(at);
+    for (const int cut : cuts) {
+        SCOPED_TRACE(cut);
+        const QString path = f.write(QStringLiteral("cut.setx"), whole.left(cut));
+        QKor::Error::Status status;
+        {
+            Zp5d::Journal::CRecordingPause unattended(target->journal());
+            status = target->loadSetFile(path);
+        }
+        const QString reason = reasonOf(status, path);
+        EXPECT_TRUE(reason.startsWith(QStringLiteral("XML Parse error (The file ends on line %1 inside ")
+                                          .arg(whole.left(cut).count('\n') + 1)))
+            << reason.toStdString();
+        EXPECT_TRUE(reason.endsWith(QStringLiteral("it was cut short)"))) << reason.toStdString();
+        EXPECT_EQ(app.graphWidth, 1);
+        ASSERT_FALSE(WriteSetFile2D(beforePath, *target).isError());
+        EXPECT_EQ(f.read(QStringLiteral("before.setx")), before);
+    }
+    // The whole file still reads.
+    EXPECT_FALSE(target->loadSetFile(wholePath).isError());
+    EXPECT_EQ(target->plot()->title, QStringLiteral("Cut"));
+    EXPECT_EQ(app.graphWidth, 4);
+}
+
 TEST_F(SetFileDocument, SaveAndReloadRestoresTheViewAsOneUndoStep)
 {
     View* source = f.open(f.statsFile());
