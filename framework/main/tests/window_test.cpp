@@ -6,11 +6,14 @@
 // for. The pictures to compare with are drawn from scratch (every render
 // model rebuilt), so an undo that changes the model but leaves a render
 // model or the view's picture stale shows. An older keyword set file that
-// names no view matrices keeps the structure in view.
+// names no view matrices keeps the structure in view. The 2D samples, painted
+// as a batch image paints them, keep every text inside the picture and
+// apart from the others.
 #include <programinstall.h>
 
 #include <appcontroller.h>
 #include <commandline.h>
+#include <commandlinerequests.h>
 #include <mainwin.h>
 #include <startup.h>
 #include <view.h>
@@ -38,9 +41,13 @@
 #include <view2d.h>
 
 #include <QAction>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QTextItem>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFontMetricsF>
 #include <QFile>
 #include <QImage>
 #include <QSettings>
@@ -359,6 +366,122 @@ TEST_F(Window, UndoAndRedoOfEvery2DEditRedrawAtOnce)
     };
     for (const Edit& edit : edits)
         checkUndoRedo(view, edit);
+}
+
+// ---- the layout of the sample plots in a batch image
+
+// Every piece of text a painter draws, with the box of its ink in device pixels.
+struct DrawnText {
+    QString text;
+    QRectF box;
+};
+
+class TextRecordingEngine : public QPaintEngine {
+public:
+    TextRecordingEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    // The base class draws everything else as polygons.
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+    void drawPath(const QPainterPath&) override {}
+    void drawTextItem(const QPointF& p, const QTextItem& item) override
+    {
+        if (item.text().trimmed().isEmpty())
+            return;
+        // The ink, not the line: a title's descenders may reach into the
+        // leading of the line below without touching it.
+        const QRectF ink = QFontMetricsF(item.font()).tightBoundingRect(item.text()).translated(p);
+        texts.push_back({item.text(), painter()->combinedTransform().mapRect(ink)});
+    }
+    Type type() const override { return QPaintEngine::User; }
+
+    std::vector<DrawnText> texts;
+};
+
+class TextRecordingDevice : public QPaintDevice {
+public:
+    TextRecordingDevice(int width, int height) : mWidth(width), mHeight(height) {}
+    QPaintEngine* paintEngine() const override { return &mEngine; }
+    const std::vector<DrawnText>& texts() const { return mEngine.texts; }
+
+protected:
+    // As an image of the size: 96 dots per inch.
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth: return mWidth;
+        case PdmHeight: return mHeight;
+        case PdmWidthMM: return mWidth * 254 / 960;
+        case PdmHeightMM: return mHeight * 254 / 960;
+        case PdmNumColors: return 0x7fffffff;
+        case PdmDepth: return 32;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY: return 96;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        default: return 0;
+        }
+    }
+
+private:
+    int mWidth;
+    int mHeight;
+    mutable TextRecordingEngine mEngine;
+};
+
+std::string describe(const DrawnText& t)
+{
+    return QStringLiteral("\"%1\" at %2,%3 %4x%5")
+        .arg(t.text)
+        .arg(t.box.left())
+        .arg(t.box.top())
+        .arg(t.box.width())
+        .arg(t.box.height())
+        .toStdString();
+}
+
+// The 2D samples make run opens, each with its set file, painted as a batch
+// image paints them (800 by 600): no title, axis number, axis title or
+// legend text reaches outside the picture or over another text.
+TEST_F(Window, EveryTextOfTheSamplePlotsLiesInsideTheBatchImageAndApart)
+{
+    const struct {
+        const char* data;
+        const char* set;
+    } samples[] = {
+        {"mosfet2d.str", "mosfet2d.setx"},         {"mosfet_channel.dat", "mosfet_channel.setx"},
+        {"mosfet_idvd.dat", "mosfet_idvd.setx"},   {"mosfet_idvg.dat", "mosfet_idvg.setx"},
+        {"mosfet_vt.rsm", "mosfet_vt.setx"},       {"mosfet_idsat.rsm", nullptr},
+        {"mosfet_wafers.sta", "mosfet_wafers.setx"}, {"mosfet_doe.csv", "mosfet_doe.setx"},
+    };
+    const QRectF picture(0, 0, kBatchImageWidth, kBatchImageHeight);
+    for (const auto& sample : samples) {
+        SCOPED_TRACE(sample.data);
+        const QString folder = QStringLiteral(ZP_GENERATED_SAMPLES "/");
+        Zp2d::View* v = view2d(open(folder + QLatin1String(sample.data)));
+        ASSERT_NE(v, nullptr);
+        if (sample.set) {
+            ASSERT_FALSE(v->loadSetFile(folder + QLatin1String(sample.set)).isError());
+        }
+        TextRecordingDevice device(kBatchImageWidth, kBatchImageHeight);
+        v->paintPlot(v->plot(), &device);
+        const std::vector<DrawnText>& texts = device.texts();
+        EXPECT_GT(texts.size(), 5u);
+        for (size_t i = 0; i < texts.size(); ++i) {
+            EXPECT_TRUE(picture.contains(texts[i].box)) << describe(texts[i]);
+            for (size_t j = i + 1; j < texts.size(); ++j) {
+                // Pieces of one rich text may share a pixel column.
+                const QRectF both = texts[i].box.intersected(texts[j].box);
+                EXPECT_FALSE(both.width() > 1.0 && both.height() > 1.0)
+                    << describe(texts[i]) << " and " << describe(texts[j]);
+            }
+        }
+        TearDown();
+    }
 }
 
 // Keeps the software GL driver loaded until the leak check, so that its own
