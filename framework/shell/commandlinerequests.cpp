@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QImage>
 
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -175,6 +176,15 @@ void runCommandLineRequests()
             if (!(views.empty() && inputFailed))
                 reportError(written);
             failed = true;
+        } else {
+            // A picture of empty axes is written as asked, yet it is rarely
+            // what the run meant: it is named, the exit status stays.
+            for (CView* view : views) {
+                const QString reason = view->noDataReason();
+                if (!reason.isEmpty())
+                    std::fprintf(stderr, "Zephrane: warning: %s: %s\n", path.toLocal8Bit().constData(),
+                                 reason.toLocal8Bit().constData());
+            }
         }
         if (!options->noExit()) {
             for (CView* view : views)

@@ -365,6 +365,9 @@ private:
     QSet<QString> mNonContouredNames;
     QMatrix4x4 mCm;
     QMatrix4x4 mSm;
+    // Without a cm or sm record the view keeps its matrices: two identities
+    // would put the camera inside the structure and show nothing.
+    bool mMatrixGiven = false;
     Point3d mPoints[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
     bool mDopingNameGiven = false;
     bool mAutomaticMappingGiven = false;
@@ -434,10 +437,12 @@ void Reader::apply(const Record& record)
     const int k = record.position;
     if (k >= Cm00 && k <= Cm33) {
         mCm((k - Cm00) / 4, (k - Cm00) % 4) = float(v.real());
+        mMatrixGiven = true;
         return;
     }
     if (k >= Sm00 && k <= Sm33) {
         mSm((k - Sm00) / 4, (k - Sm00) % 4) = float(v.real());
+        mMatrixGiven = true;
         return;
     }
     if (k >= Light0Color && k <= Light1Longitude) {
@@ -653,9 +658,11 @@ void Reader::apply(const Record& record)
 
 void Reader::endSteps()
 {
-    SceneCamera& camera = mScene.camera();
-    camera.modelMatrix.setToIdentity();
-    camera.viewMatrix = mCm * mSm;
+    if (mMatrixGiven) {
+        SceneCamera& camera = mScene.camera();
+        camera.modelMatrix.setToIdentity();
+        camera.viewMatrix = mCm * mSm;
+    }
     mScene.projection().zoom = clampZoom(1.0f);
     if (mThreePoints)
         cutplaneFromThreePoints();

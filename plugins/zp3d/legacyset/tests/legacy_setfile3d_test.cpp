@@ -576,7 +576,9 @@ TEST_F(LegacySetFileTest, NamesHideAndUncontour)
     EXPECT_EQ(region(oxide, "shared")->labelText(), "L");
 }
 
-TEST_F(LegacySetFileTest, EmptyFileResetsTheView)
+// The matrices are the exception: a file without cm or sm records keeps the
+// camera, as two identities would put it inside the structure.
+TEST_F(LegacySetFileTest, EmptyFileResetsTheViewButKeepsTheCamera)
 {
     addIsosurface();
     region(material("Silicon", false), "substrate")->setHidden(true);
@@ -584,13 +586,17 @@ TEST_F(LegacySetFileTest, EmptyFileResetsTheView)
     scene->camera().viewMatrix.rotate(30, 1, 0, 0);
     scene->camera().modelMatrix.scale(2);
     scene->projection().zoom = 0.5f;
+    const QMatrix4x4 view = scene->camera().viewMatrix;
+    const QMatrix4x4 model = scene->camera().modelMatrix;
 
     ASSERT_FALSE(load("").isError());
     EXPECT_FALSE(hasIsosurfaces());
     EXPECT_FALSE(mode().isIsosurfaceDisplayOn());
-    EXPECT_TRUE(scene->camera().viewMatrix.isIdentity());
-    EXPECT_TRUE(scene->camera().modelMatrix.isIdentity());
+    EXPECT_EQ(scene->camera().viewMatrix, view);
+    EXPECT_EQ(scene->camera().modelMatrix, model);
     EXPECT_EQ(scene->projection().zoom, 1.0f);
+    ASSERT_FALSE(load("title \"legacy\"\n").isError());
+    EXPECT_EQ(scene->camera().viewMatrix, view);
     for (CObjectMaterial* m : scene->structureObject()->materials()) {
         EXPECT_TRUE(m->isContoured());
         for (CObjectRegion* r : m->regions())
