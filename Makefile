@@ -19,15 +19,21 @@ export CCACHE_SLOPPINESS := time_macros,include_file_mtime,include_file_ctime
 
 CMAKE_COMMON := -G Ninja -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 
-.PHONY: all deps test run bench build-test build-tsan build-run build-fuzz fuzz icons-sheet clean
+.PHONY: all deps test test-steps run bench tools build-test build-tsan build-run build-fuzz fuzz icons-sheet clean
 
 all: build-run
 
 deps:
 	@bash scripts/install-deps.sh
 
+# The test builds are CI's: a warning in our own code fails them. Their
+# debug information is line tables only (-g1): enough for the sanitizers'
+# stack traces with file and line, at a fraction of the compile, link and
+# disk cost of full debug information.
+TEST_FLAGS := -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DZP_BUILD_TESTS=ON -DZP_WERROR=ON
+
 $(TEST_DIR)/build.ninja: CMakeLists.txt | deps
-	@cmake -S . -B $(TEST_DIR) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DZP_SANITIZE=ON -DZP_BUILD_TESTS=ON >/dev/null
+	@cmake -S . -B $(TEST_DIR) $(CMAKE_COMMON) $(TEST_FLAGS) -DZP_SANITIZE=ON >/dev/null
 
 $(RUN_DIR)/build.ninja: CMakeLists.txt | deps
 	@cmake -S . -B $(RUN_DIR) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release -DZP_SANITIZE=OFF -DZP_BUILD_TESTS=OFF >/dev/null
@@ -37,7 +43,7 @@ build-test: deps $(TEST_DIR)/build.ninja
 	@ninja -C $(TEST_DIR) -j $(JOBS)
 
 $(TSAN_DIR)/build.ninja: CMakeLists.txt | deps
-	@cmake -S . -B $(TSAN_DIR) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DZP_TSAN=ON -DZP_BUILD_TESTS=ON >/dev/null
+	@cmake -S . -B $(TSAN_DIR) $(CMAKE_COMMON) $(TEST_FLAGS) -DZP_TSAN=ON >/dev/null
 
 # Only the tests marked THREADS are built and run under ThreadSanitizer.
 build-tsan: deps $(TSAN_DIR)/build.ninja
@@ -48,8 +54,12 @@ build-run: deps $(RUN_DIR)/build.ninja
 	@cmake $(RUN_DIR) >/dev/null
 	@ninja -C $(RUN_DIR) -j $(JOBS)
 
-# Every test under one virtual X server: GL tests draw with Mesa's software renderer.
-test: build-test build-tsan
+# Every test under one virtual X server: GL tests draw with Mesa's software
+# renderer. Ends with the processor time the builds and the tests took.
+test:
+	@bash scripts/cpu-time.sh "make test" $(MAKE) --no-print-directory test-steps
+
+test-steps: build-test build-tsan
 	@cd $(TSAN_DIR) && ctest --output-on-failure --no-label-summary --timeout 300 -j $(JOBS) -L threads
 	@cd $(TEST_DIR) && xvfb-run -a -s "-screen 0 1280x1024x24" \
 	  ctest --output-on-failure --no-label-summary --timeout 300 -j $(JOBS)
@@ -74,6 +84,11 @@ fuzz: build-fuzz
 run: build-run
 	@bash scripts/run.sh $(RUN_DIR)
 
+# The developer drivers, in build/release/bin.
+tools: deps $(RUN_DIR)/build.ninja
+	@cmake $(RUN_DIR) >/dev/null
+	@ninja -C $(RUN_DIR) -j $(JOBS) tools
+
 # Speed figures on the optimised build (not part of make test): structure and
 # record-file reading, the 3D geometry build of a million-tetrahedron cube,
 # its plane cuts and isosurfaces, the painting of xy graphs of a long sweep,
@@ -86,6 +101,7 @@ run: build-run
 # side with outside libraries when their Python modules are (or can be)
 # installed.
 bench: build-run
+	@ninja -C $(RUN_DIR) -j $(JOBS) benchmarks
 	@cd $(RUN_DIR) && ./bin/kdb_read_bench --dir bench-data $(BENCH_ARGS)
 	@cd $(RUN_DIR) && QT_QPA_PLATFORM=offscreen ./bin/bench_gdb_build
 	@cd $(RUN_DIR) && QT_QPA_PLATFORM=offscreen ./bin/bench_gdb_cut

@@ -10,7 +10,21 @@ if(ZP_CCACHE)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${ZP_CCACHE})
 endif()
 
+# The LLVM linker links the sanitizer-built test programs several times
+# faster than the system's default one.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld ZP_HAVE_LLD)
+if(ZP_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
+# CI's builds (the ones `make test` configures) fail on a warning in our own
+# code; generated and third-party sources are compiled without ZP_WARNINGS.
+option(ZP_WERROR "Treat warnings in the project's own code as errors" OFF)
 set(ZP_WARNINGS -Wall -Wextra)
+if(ZP_WERROR)
+  list(APPEND ZP_WARNINGS -Werror)
+endif()
 if(ZP_SANITIZE AND ZP_TSAN)
   message(FATAL_ERROR "ZP_SANITIZE and ZP_TSAN exclude each other")
 endif()
@@ -49,6 +63,80 @@ set(ZP_TEST_ENV
   "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config"
   "LC_ALL=C.UTF-8")
 
+# Unity builds: a target's sources are compiled a few at a time as one unit,
+# so the Qt and test-framework headers are parsed once per batch instead of
+# once per file. scripts/unity_groups.py forms the batches at configure time:
+# a batch joins only files with the same file-scope `using` lines and no
+# file-scope name in common, and a file that defines a macro compiles alone.
+# The test zp_unity_batches (scripts/unity_check.py) reads the built batches
+# for internal functions of one name from two files; a file that must compile
+# alone gets the source property SKIP_UNITY_BUILD_INCLUSION.
+option(ZP_UNITY "Compile each target's sources in batches (unity build)" ON)
+# Files per batch: fewer would parse the common headers more often, more
+# would make a one-file change recompile more of its neighbours.
+set(ZP_UNITY_BATCH 8)
+# In a batch every file but the first is an included one, where GCC takes a
+# class deriving from a type in an unnamed namespace (a test fixture) for one
+# declared in a header; in a .cpp file that is what unnamed namespaces are for.
+if(ZP_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND ZP_WARNINGS -Wno-subobject-linkage)
+endif()
+
+# Marks a target for batching; zp_unity_assign forms the batches.
+function(zp_unity target)
+  if(ZP_UNITY)
+    set_property(GLOBAL APPEND PROPERTY ZP_UNITY_TARGETS ${target})
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  endif()
+endfunction()
+
+# Once every target exists (the end of the top-level CMakeLists.txt): the
+# batches of every marked target's own C++ sources.
+function(zp_unity_assign)
+  get_property(targets GLOBAL PROPERTY ZP_UNITY_TARGETS)
+  if(NOT targets)
+    return()
+  endif()
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  set(manifest)
+  foreach(target ${targets})
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(dir ${target} SOURCE_DIR)
+    foreach(source ${sources})
+      if(NOT source MATCHES "\\.(cpp|cc|cxx)$" OR source MATCHES "^\\$<")
+        continue()
+      endif()
+      get_filename_component(path ${source} ABSOLUTE BASE_DIR ${dir})
+      get_source_file_property(generated ${path} TARGET_DIRECTORY ${target} GENERATED)
+      get_source_file_property(skip ${path} TARGET_DIRECTORY ${target} SKIP_UNITY_BUILD_INCLUSION)
+      if(NOT generated AND NOT skip AND EXISTS ${path})
+        string(APPEND manifest "${target}\t${path}\n")
+      endif()
+    endforeach()
+  endforeach()
+  set(in ${CMAKE_BINARY_DIR}/unity-sources.txt)
+  set(out ${CMAKE_BINARY_DIR}/unity-batches.txt)
+  file(WRITE ${in} "${manifest}")
+  execute_process(COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/unity_groups.py ${PROJECT_SOURCE_DIR} ${in} ${out}
+    ${ZP_UNITY_BATCH}
+    RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "scripts/unity_groups.py could not form the unity batches")
+  endif()
+  file(STRINGS ${out} lines)
+  foreach(line ${lines})
+    string(REPLACE "\t" ";" fields "${line}")
+    list(GET fields 0 target)
+    list(GET fields 1 path)
+    list(GET fields 2 group)
+    if(group STREQUAL "-")
+      set_source_files_properties(${path} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    else()
+      set_source_files_properties(${path} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP batch${group})
+    endif()
+  endforeach()
+endfunction()
+
 # Adds every direct sub-folder of DIR that has a CMakeLists.txt, except main/.
 function(zp_add_subdirectories dir)
   if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
@@ -66,11 +154,14 @@ endfunction()
 
 # zp_add_library(NAME SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
 # A static library whose headers are found from the folder that holds it.
+# Built only for the programs that link it: a build of the program alone
+# leaves out what only the tests, tools and benchmarks use.
 function(zp_add_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
-  add_library(${name} STATIC ${ARG_SOURCES})
+  add_library(${name} STATIC EXCLUDE_FROM_ALL ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${ZP_WARNINGS})
+  zp_unity(${name})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   if(ZP_BUILD_TESTS AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests/CMakeLists.txt)
     add_subdirectory(tests)
@@ -131,6 +222,7 @@ function(zp_add_gtest name)
   cmake_parse_arguments(ARG "GUI;GL;THREADS" "TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${ZP_WARNINGS})
+  zp_unity(${name})
   if(ARG_GUI OR ARG_GL)
     set(main_lib zp_gtest_qt_main)
   else()
@@ -155,13 +247,36 @@ function(zp_add_gtest name)
   endif()
 endfunction()
 
-# zp_add_tool(NAME SOURCES ... LIBS ...): a developer driver under tools/, not installed.
+# zp_add_tool(NAME SOURCES ... LIBS ...): a developer driver under tools/, not
+# installed. Built by the target `tools` (make tools), or when a build step or
+# a test needs it; never by the program's own build.
 function(zp_add_tool name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
+  add_executable(${name} EXCLUDE_FROM_ALL ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${ZP_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+  add_dependencies(tools ${name})
+  zp_unity(${name})
+endfunction()
+
+# Every executable defined under DIR and its sub-folders (the benchmarks,
+# whichever way each folder declares them).
+function(zp_executables_under dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  set(found)
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      list(APPEND found ${target})
+    endif()
+  endforeach()
+  get_property(children DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(child ${children})
+    zp_executables_under(${child} more)
+    list(APPEND found ${more})
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
 # The tests marked THREADS, for the ThreadSanitizer build.
@@ -183,7 +298,7 @@ function(zp_version_record target name symbol)
   set(ZP_VR_SYMBOL ${symbol})
   set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_version_record.cpp)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/version_record.cpp.in ${out} @ONLY)
-  add_library(${target}_version_record OBJECT ${out})
+  add_library(${target}_version_record OBJECT EXCLUDE_FROM_ALL ${out})
   set_target_properties(${target}_version_record PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
   target_link_libraries(${target}_version_record PRIVATE version)
   target_sources(${target} INTERFACE $<TARGET_OBJECTS:${target}_version_record>)
@@ -196,7 +311,7 @@ endfunction()
 # own headers and those of DEPS (not the library itself: that would be a cycle).
 function(zp_startup_objects target)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-  add_library(${target}_startup OBJECT ${ARG_SOURCES})
+  add_library(${target}_startup OBJECT EXCLUDE_FROM_ALL ${ARG_SOURCES})
   set_target_properties(${target}_startup PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
   target_compile_options(${target}_startup PRIVATE ${ZP_WARNINGS})
   target_include_directories(${target}_startup PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})

@@ -6,16 +6,24 @@
 # Idempotent: when everything is present it only asks dpkg and returns.
 set -euo pipefail
 
+# What each group is for: the compilers, build tools and linker; Qt with its
+# code generators; OpenGL and the software renderer the GL tests draw with,
+# Xlib for the tests that send X input; the ORB and its IDL compiler; the
+# test framework; the virtual X server of `make test`; uncompress (opened .Z
+# files) and zlib (.gz); the fonts the pictures are drawn and checked with and
+# the icon theme the build takes pictures from; Python for the IDL compiler
+# and the generated-table checks; the desktop-entry check of the install test.
 PACKAGES=(
-  build-essential cmake ninja-build ccache pkg-config
-  qtbase5-dev qtbase5-dev-tools libqt5opengl5-dev libqt5svg5-dev qttools5-dev-tools
-  libgl1-mesa-dev libgl1-mesa-dri libglu1-mesa-dev mesa-utils
-  omniorb omniidl libomniorb4-dev omniorb-nameserver
-  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  build-essential cmake ninja-build ccache pkg-config lld
+  qtbase5-dev qtbase5-dev-tools
+  libgl1-mesa-dev libgl1-mesa-dri libx11-dev
+  omniidl libomniorb4-dev
+  libgtest-dev libgmock-dev
   xvfb xauth
   ncompress zlib1g-dev
   fonts-dejavu-core oxygen-icon-theme
-  python3 python3-pil
+  python3
+  desktop-file-utils
 )
 if [ "${1:-}" = "fuzz" ]; then
   PACKAGES+=(clang-14 libclang-rt-14-dev)

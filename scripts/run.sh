@@ -4,8 +4,7 @@
 # when there is one), or the small bundled ones in samples/ when none were
 # generated. In a window when a display is present (all of them at once);
 # without one, under a virtual display, a batch image of each with the paths
-# printed. When nothing could be drawn the libraries are shown through their
-# developer drivers instead.
+# printed; when none could be drawn it says why and fails.
 set -euo pipefail
 # Without a display, run under a virtual X server and write images instead.
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
@@ -102,25 +101,9 @@ orphans() {
   done
 }
 
-drivers() {
-  if [ -x "$dir/bin/kdbtool" ]; then
-    for f in "$root"/samples/*.str; do
-      echo "--- the bundled sample $(basename "$f"), read by the structure database"
-      "$dir/bin/kdbtool" read "$f"
-    done
-  fi
-  for t in "$dir"/bin/*; do
-    [ -x "$t" ] || continue
-    [ "$(basename "$t")" = make_samples ] && continue
-    echo "--- $(basename "$t") demo"
-    "$t" demo || true
-  done
-}
-
 if [ ! -x "$exe" ]; then
-  echo "zephrane5d is not built; showing the libraries instead."
-  drivers
-  exit 0
+  echo "zephrane5d is not built in $dir (make run builds it)." >&2
+  exit 1
 fi
 
 if [ -z "${ZP_RUN_VIRTUAL:-}" ]; then
@@ -160,6 +143,6 @@ while IFS=$'\t' read -r sample set; do
 done < <(looks)
 orphans
 if [ "$shown" = 0 ]; then
-  echo "--- meanwhile, the libraries through their developer drivers"
-  drivers
+  echo "zephrane5d drew none of the samples (its reasons are above)." >&2
+  exit 1
 fi

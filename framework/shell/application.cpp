@@ -16,6 +16,11 @@
 
 #include <cstdlib>
 
+// Set by the build from its install folders; this is the default layout.
+#ifndef ZP_INSTALLED_DATA_DIR
+#define ZP_INSTALLED_DATA_DIR "../share/zephrane5d"
+#endif
+
 namespace Zp5d {
 
 namespace {
@@ -89,9 +94,22 @@ QString localizedFileName(const QString& path, const QString& language)
     return stem + QLatin1Char('_') + language + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
 }
 
+QString installedDataPath(const QString& applicationDir)
+{
+    return applicationDir + QLatin1Char('/') + QLatin1String(ZP_INSTALLED_DATA_DIR);
+}
+
+QStringList translationDirectories(const QString& applicationDir)
+{
+    const QString sub = QStringLiteral("/translations");
+    return {environmentText("K_VERSION_DIR") + sub, applicationDir + sub, installedDataPath(applicationDir) + sub};
+}
+
 QString documentPath(const QString& applicationDir, const QString& name, const QString& language)
 {
     QString path = QStringLiteral("%1/../docs/%2").arg(applicationDir, name);
+    if (!QFileInfo::exists(path))
+        path = QStringLiteral("%1/docs/%2").arg(installedDataPath(applicationDir), name);
     if (!QFileInfo::exists(path))
         path = QStringLiteral("%1/docs/%2").arg(applicationDir, name);
     const QString localized = localizedFileName(path, language);
@@ -111,7 +129,7 @@ CApplication::CApplication(int& argc, char** argv) : QApplication(argc, argv)
     setOrganizationDomain(QString::fromLatin1(kOrganisationDomain));
 
     auto* translator = new QTranslator(this);
-    const QString firstDir = environmentText("K_VERSION_DIR") + QLatin1String("/translations");
+    const QStringList directories = translationDirectories(applicationDirPath());
     QString fileName = argc > 0 ? baseName(QString::fromUtf8(argv[0])) : QString();
 
     QStringList words;
@@ -122,10 +140,10 @@ CApplication::CApplication(int& argc, char** argv) : QApplication(argc, argv)
     bool loaded = false;
     if (!m_language.isEmpty()) {
         fileName += QLatin1Char('_') + m_language;
-        if (QDir(firstDir).exists())
-            loaded = translator->load(fileName, firstDir);
-        if (!loaded)
-            loaded = translator->load(fileName, applicationDirPath() + QLatin1String("/translations"));
+        if (QDir(directories.front()).exists())
+            loaded = translator->load(fileName, directories.front());
+        for (int i = 1; !loaded && i < directories.size(); ++i)
+            loaded = translator->load(fileName, directories[i]);
     }
     if (loaded) {
         installTranslator(translator);

@@ -75,8 +75,18 @@ QString selectLanguage(const QStringList& words, const QString& systemLocaleName
 // for an empty language or a name that already ends in _xx.
 QString localizedFileName(const QString& path, const QString& language);
 
-// Where a document is looked for: "<exe dir>/../docs/NAME", else
-// "<exe dir>/docs/NAME", replaced by its language variant when that exists.
+// The folder of the documents and translations of an installed program
+// ("<prefix>/bin/../share/zephrane5d"), from the executable's folder.
+QString installedDataPath(const QString& applicationDir);
+
+// Where translations are looked for, in order: "$K_VERSION_DIR/translations"
+// (only when that folder exists), "<exe dir>/translations", then the
+// installed data folder's "translations".
+QStringList translationDirectories(const QString& applicationDir);
+
+// Where a document is looked for: "<exe dir>/../docs/NAME", else the
+// installed data folder's "docs/NAME", else "<exe dir>/docs/NAME", replaced
+// by its language variant when that exists.
 QString documentPath(const QString& applicationDir, const QString& name, const QString& language);
 
 // Hands a document's URL to the platform's opener; true when one took it.

@@ -48,7 +48,7 @@ QMouseEvent shifted(const QMouseEvent* event, const CView* view)
 } // namespace
 
 CViewManager::CViewManager(QMainWindow* parent, CViewManagerHost* host)
-    : QOpenGLWidget(parent), m_mainWindow(parent), m_host(host), m_thumbs(new CThumbsDockWidget(parent, this))
+    : QOpenGLWidget(parent), m_host(host), m_thumbs(new CThumbsDockWidget(parent, this))
 {
     m_thumbs->setFloating(false);
     m_thumbs->hide();

@@ -115,7 +115,6 @@ private:
     std::vector<CView*> m_views;
     // The views one paint of a stack shows, kept to avoid an allocation per frame.
     std::vector<CView*> m_shown;
-    QMainWindow* m_mainWindow;
     CViewManagerHost* m_host;
     CView* m_welcomeView = nullptr;
     CView* m_currentView = nullptr;

@@ -17,7 +17,7 @@ namespace {
 } // namespace
 
 ServerBase::ServerBase(PortableServer::ServantBase* servant, const char* name)
-    : m_name(name ? name : ""), m_servant(servant)
+    : m_name(name ? name : "")
 {
     PortableServer::POA_var adapter;
     try {

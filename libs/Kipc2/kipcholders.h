@@ -40,7 +40,6 @@ protected:
 private:
     std::string m_name;
     std::string m_reference;
-    PortableServer::ServantBase* m_servant;
     PortableServer::ObjectId_var m_objectId;
     bool m_active = false;
 };

@@ -2,6 +2,7 @@
 
 #include "misc.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -124,7 +125,7 @@ misc_OldStructure* misc_parseOldStructure(const char* text, std::string* error)
     s->reserved = 0;
     s->pointCount = int(points);
     s->nodeCount = int(nodes);
-    s->valueIds = static_cast<int*>(std::calloc(valueCount ? valueCount : 1, sizeof(int)));
+    s->valueIds = static_cast<int*>(std::calloc(size_t(std::max(valueCount, 1)), sizeof(int)));
     s->coordinates = static_cast<double*>(std::calloc(size_t(points), sizeof(double)));
     s->nodes = static_cast<misc_OldNode*>(std::calloc(size_t(nodes), sizeof(misc_OldNode)));
     if (!s->valueIds || !s->coordinates || !s->nodes) {

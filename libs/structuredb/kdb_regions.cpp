@@ -315,8 +315,6 @@ KDBBox KDBRegion::boundingBox() const
 
 // --- region set
 
-void KDBRegions::validate() {}
-
 KDBRegion* KDBRegions::findRegionById(int32_t id) const
 {
     if (id < 0)

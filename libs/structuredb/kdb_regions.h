@@ -100,7 +100,6 @@ public:
     ~KDBRegions() override;
 
     virtual void rebuildBorders();
-    virtual void validate();
     virtual KDBRegion* newRegion(int32_t index, int32_t material);
     virtual void snapToBoundingBox(double gridNumerator, double gridDenominator);
     virtual void RoundMesh(double gridNumerator, double gridDenominator);

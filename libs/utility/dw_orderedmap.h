@@ -154,14 +154,14 @@ public:
             else
                 newCapacity = newCount;
             const uint32_t n = DW_checkedSize(newCapacity, "DW_OrderedMap::insertAt");
-            Cell** slots = allocateSlots(n);
+            Cell** fresh = allocateSlots(n);
             const uint32_t head = beyond ? oldCount : index;
             if (head)
-                std::memcpy(slots, cells, sizeof(Cell*) * head);
+                std::memcpy(fresh, cells, sizeof(Cell*) * head);
             if (!beyond && oldCount > index)
-                std::memcpy(slots + index + 1, cells + index, sizeof(Cell*) * (oldCount - index));
+                std::memcpy(fresh + index + 1, cells + index, sizeof(Cell*) * (oldCount - index));
             std::free(cells);
-            cells = slots;
+            cells = fresh;
             capacity = n;
         } else if (!beyond && oldCount > index) {
             std::memmove(cells + index + 1, cells + index, sizeof(Cell*) * (oldCount - index));
@@ -192,14 +192,14 @@ public:
     {
         if (n == count && n == capacity)
             return;
-        Cell** slots = allocateSlots(n);
+        Cell** fresh = allocateSlots(n);
         for (uint32_t i = count; i > n; --i)
             delete cells[i - 1];
         const uint32_t keep = n < count ? n : count;
         if (keep)
-            std::memcpy(slots, cells, sizeof(Cell*) * keep);
+            std::memcpy(fresh, cells, sizeof(Cell*) * keep);
         std::free(cells);
-        cells = slots;
+        cells = fresh;
         for (uint32_t i = keep; i < n; ++i)
             cells[i] = fill ? new Cell(*fill) : new Cell();
         count = n;

@@ -62,5 +62,4 @@ private:
     char m_uniform = 0;
     DW_ByteArray m_marks;
     uint32_t m_capacity = 0;
-    uint32_t m_step = 0;
 };

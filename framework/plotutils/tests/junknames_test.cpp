@@ -71,8 +71,9 @@ TEST(JunkNames, EveryRowOfTheTableAndNoOtherId)
     for (const auto& [id, name] : rows)
         EXPECT_EQ(junkParameterName(id), name) << id;
     for (int id = -1; id <= 2000; ++id) {
-        if (!rows.count(id))
+        if (!rows.count(id)) {
             EXPECT_EQ(junkParameterName(id), QStringLiteral("(unknown junkparam %1)").arg(id)) << id;
+        }
     }
 }
 

@@ -654,8 +654,9 @@ TEST_F(Requests, AnUnattendedRunReadsItsFirstStructureFromTheStart)
         }
         EXPECT_FALSE(EarlyStructureRead::pending());
         EXPECT_EQ(reads, c.expectedReads);
-        if (c.runWords.size() == 3)
+        if (c.runWords.size() == 3) {
             EXPECT_EQ(g().plugin3D->keptDimension, 3) << "the open had a structure read in full";
+        }
         for (CView* v : plotViews())
             delete v;
     }

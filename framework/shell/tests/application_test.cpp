@@ -144,6 +144,20 @@ TEST(DocumentPath, InstallationLayouts)
     EXPECT_EQ(documentPath(bin, "zephrane_notes.pdf", "kr"), bin + "/../docs/zephrane_notes.pdf");
     EXPECT_EQ(documentPath(bin, "zephrane_users1.pdf", "ja"), bin + "/docs/zephrane_users1.pdf");
     EXPECT_EQ(documentPath(bin, "none.pdf", ""), bin + "/docs/none.pdf");
+
+    // An installed program: <prefix>/bin and its data folder under share.
+    QTemporaryDir prefix;
+    ASSERT_TRUE(prefix.isValid());
+    const QString installedBin = prefix.path() + "/bin";
+    const QString docs = installedDataPath(installedBin) + "/docs";
+    QDir().mkpath(installedBin);
+    QDir().mkpath(docs);
+    touch(docs + "/zephrane_users1.pdf");
+    touch(docs + "/zephrane_users1_ja.pdf");
+    EXPECT_EQ(QDir::cleanPath(docs), prefix.path() + "/share/zephrane5d/docs");
+    EXPECT_EQ(documentPath(installedBin, "zephrane_users1.pdf", ""), docs + "/zephrane_users1.pdf");
+    EXPECT_EQ(documentPath(installedBin, "zephrane_users1.pdf", "ja"), docs + "/zephrane_users1_ja.pdf");
+    EXPECT_EQ(documentPath(installedBin, "none.pdf", ""), installedBin + "/docs/none.pdf");
 }
 
 TEST(NaturalSortCollator, DigitRunsByValue)
@@ -194,6 +208,29 @@ TEST_F(ApplicationObject, TranslationFromTheVersionDirectory)
     auto app = std::make_unique<CApplication>(args.argc, args.pointers.data());
     EXPECT_EQ(app->language(), "kr");
     EXPECT_EQ(app->translator(), nullptr);
+}
+
+// An installed program reads its translations from its data folder
+// (<prefix>/share/zephrane5d/translations) when no other folder has them.
+TEST_F(ApplicationObject, TranslationFromTheInstalledDataFolder)
+{
+    unsetenv("K_VERSION_DIR");
+    const QString exeDir = QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).path();
+    const QString data = QDir::cleanPath(installedDataPath(exeDir));
+    ASSERT_FALSE(QFileInfo::exists(data)) << data.toStdString();
+    writeTranslation(data + "/translations/zephrane5d_ja.qm");
+    struct Cleanup {
+        QString dir;
+        ~Cleanup()
+        {
+            QDir(dir).removeRecursively();
+            QDir().rmdir(QFileInfo(dir).path());
+        }
+    } cleanup{data};
+    Args args({"/usr/local/bin/zephrane5d", "-lang=ja"});
+    auto app = std::make_unique<CApplication>(args.argc, args.pointers.data());
+    ASSERT_NE(app->translator(), nullptr);
+    EXPECT_EQ(QDir::cleanPath(app->translator()->filePath()), data + "/translations/zephrane5d_ja.qm");
 }
 
 // Stands in for the controller and its request queue.

@@ -55,6 +55,19 @@ QString colourSchemeWord(int code);
 // The name the display dialogs show ("Blue To Red", ...); empty outside 0-9,
 // the custom scheme being shown by its three colours.
 QString colourSchemeName(int code);
+// The custom scheme's three colours before the user picks any: red, green,
+// blue. Made in place: a braced list of colours is copied element by
+// element, and GCC's optimiser takes the unused channel of each copy for an
+// uninitialised read.
+inline std::vector<QColor> defaultCustomColours()
+{
+    std::vector<QColor> colours;
+    colours.reserve(3);
+    colours.emplace_back(255, 0, 0);
+    colours.emplace_back(0, 255, 0);
+    colours.emplace_back(0, 0, 255);
+    return colours;
+}
 
 // User graph functions have the quantity ids 5001 to 5199.
 constexpr int kFirstGraphFunctionId = 5001;
@@ -89,7 +102,7 @@ public:
     std::vector<int> materials; // material ids the contours are restricted to
     int materialCount = 0;      // 0: all materials
     QString name;               // only a non-empty name is taken over when applied
-    std::vector<QColor> customColours{QColor(255, 0, 0), QColor(0, 255, 0), QColor(0, 0, 255)};
+    std::vector<QColor> customColours = defaultCustomColours();
 };
 
 class RegionSet {

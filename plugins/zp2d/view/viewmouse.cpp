@@ -400,7 +400,7 @@ bool View::isOverPlotText(const Plot& plot, QPoint p)
     const int ta = tm.ascent();
     const int sh = sm.height();
     const int sa = sm.ascent();
-    auto hit = [&](const QString& text, const QFontMetrics& m, int left, int top, int right, int bottom) {
+    auto hit = [&](const QString& text, int left, int top, int right, int bottom) {
         return !text.isEmpty() && inside(p, left, top, right, bottom);
     };
     const QString title = plot.title.isEmpty() ? plot.defaultTitle() : plot.title;
@@ -408,7 +408,7 @@ bool View::isOverPlotText(const Plot& plot, QPoint p)
         const int w = tm.horizontalAdvance(title);
         const int left = W / 2 - w / 2 - 5;
         const int top = int(A.top / 9) + th - ta + 3;
-        if (hit(title, tm, left, top, left + w + 4, top + th + 9))
+        if (hit(title, left, top, left + w + 4, top + th + 9))
             return true;
     }
     const QString sub = plot.subTitle.isEmpty() ? plot.defaultSubTitle() : plot.subTitle;
@@ -416,17 +416,17 @@ bool View::isOverPlotText(const Plot& plot, QPoint p)
         const int w = tm.horizontalAdvance(sub);
         const int left = W / 2 - w / 2 - 5;
         const int top = th / 2 + int(6 * A.top / 9) - ta + 3;
-        if (hit(sub, tm, left, top, left + w + 4, top + th + 9))
+        if (hit(sub, left, top, left + w + 4, top + th + 9))
             return true;
     }
     if (!plot.footers[0].isEmpty()) {
         const int w = sm.horizontalAdvance(plot.footers[0]);
-        if (hit(plot.footers[0], sm, 1, H - sa - 10, w + 5, H + sh - sa - 1))
+        if (hit(plot.footers[0], 1, H - sa - 10, w + 5, H + sh - sa - 1))
             return true;
     }
     if (!plot.footers[1].isEmpty()) {
         const int w = sm.horizontalAdvance(plot.footers[1]);
-        if (hit(plot.footers[1], sm, W - w - 11, H - sa - 10, W - 7, H + sh - sa - 1))
+        if (hit(plot.footers[1], W - w - 11, H - sa - 10, W - 7, H + sh - sa - 1))
             return true;
     }
     const QString x = plot.axisTitle(0);
@@ -434,14 +434,14 @@ bool View::isOverPlotText(const Plot& plot, QPoint p)
         const int w = sm.horizontalAdvance(x);
         const int left = A.left + (A.right - A.left + 1) / 2 - w / 2 - 5;
         const int top = H - sa - 12;
-        if (hit(x, sm, left, top, left + w + 4, top + sh + 9))
+        if (hit(x, left, top, left + w + 4, top + sh + 9))
             return true;
     }
     const QString y1 = plot.axisTitle(1);
     if (!y1.isEmpty()) {
         const int w = sm.horizontalAdvance(y1);
         const int top = (A.bottom - A.top + 1) / 2 + w / 2;
-        if (hit(y1, sm, 0, top, sh + 4, top + w + 9))
+        if (hit(y1, 0, top, sh + 4, top + w + 9))
             return true;
     }
     const QString y2 = plot.axisTitle(2);
@@ -449,7 +449,7 @@ bool View::isOverPlotText(const Plot& plot, QPoint p)
         const int w = sm.horizontalAdvance(y2);
         const int left = A.right - A.left - sh - 4;
         const int top = (A.bottom - A.top + 1) / 2 + w / 2;
-        if (hit(y2, sm, left, top, left + sh + 4, top + w + 9))
+        if (hit(y2, left, top, left + sh + 4, top + w + 9))
             return true;
     }
     return false;

@@ -24,7 +24,7 @@ public:
     // The solid chunks, pushed behind the mesh lines when there are any.
     void DrawSolids(Zp5d::CShaderProgram* program);
     // The mesh chunks in line polygon mode, then the outline segments.
-    void DrawLines(Zp5d::CShaderProgram* program);
+    void DrawLines(Zp5d::CShaderProgram* program) override;
 
     const ChunkList& solidChunks() const { return mSolid; }
     const ChunkList& meshChunks() const { return mMesh; }

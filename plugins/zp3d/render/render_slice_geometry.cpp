@@ -262,8 +262,9 @@ constexpr ContourAdd kBandedAdds[] = {&SlicePartBuilder::AddBandedFaces, &SliceP
 void SlicePartBuilder::BuildPlainPart(const GDBPlanarStruct& planar, const GDBPlanarRegion& region,
                                       const QColor& colour)
 {
+    const PlainAdd* adds = kPlainAdds;
     dispatchDrawMode(
-        mDrawMode, mMeshMode, [&](int g) { (this->*kPlainAdds[g])(planar, region, colour); },
+        mDrawMode, mMeshMode, [&](int g) { (this->*adds[g])(planar, region, colour); },
         [&] { AddMesh(planar, region, preferenceMeshColor()); });
 }
 

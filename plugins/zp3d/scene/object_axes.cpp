@@ -268,7 +268,7 @@ void CAxisObject::layout(const Point3d& origin, double labelSize, double tickSiz
 
 // ------------------------------------------------------- CAxisContainerObject
 
-CAxisContainerObject::CAxisContainerObject(Scene* scene, CJournal* journal) : mScene(scene), mJournal(journal)
+CAxisContainerObject::CAxisContainerObject(Scene* scene, CJournal* journal) : mScene(scene)
 {
     for (int i = 0; i < 3; ++i)
         mAxes.push_back(new CAxisObject(this, CAxisObject::defaultColor(i), i, kAxisLabels[i], journal));
@@ -276,7 +276,7 @@ CAxisContainerObject::CAxisContainerObject(Scene* scene, CJournal* journal) : mS
 }
 
 CAxisContainerObject::CAxisContainerObject(Scene* scene, const CAxisContainerObject& source, CJournal* journal)
-    : mScene(scene), mJournal(journal), mSelected(source.isSelected()), mExpanded(source.mExpanded),
+    : mScene(scene), mSelected(source.isSelected()), mExpanded(source.mExpanded),
       mShown(source.mShown)
 {
     for (CObject* a : source.mAxes)

@@ -176,7 +176,6 @@ private:
     std::vector<CObject*> mAxes;
     BoundingBox mBox;
     Scene* mScene;
-    CJournal* mJournal;
     bool mSelected = false;
     bool mExpanded = false;
     bool mShown = false;

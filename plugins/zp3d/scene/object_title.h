@@ -81,7 +81,7 @@ public:
     bool restoreDefaults();
 
     // The lines shown: user, else command line, else default (null gives way).
-    QString displayedTitle() const;
+    QString displayedTitle() const override;
     QString displayedSubtitle() const;
 
     // Whether the window point (pixels, y up from the bottom) lies on the

@@ -734,8 +734,9 @@ TEST_F(DisplayTest, ManyLabelsEndSortedAndEqualTextsKeepTheirOrder)
             const ZPLabel& p = plot.labels[i - 1];
             const ZPLabel& q = plot.labels[i];
             ASSERT_FALSE(before(q, p)) << i;
-            if (!before(p, q))
+            if (!before(p, q)) {
                 ASSERT_LT(p.fromX, q.fromX) << "equal texts in their order of arrival at " << i;
+            }
         }
     };
 

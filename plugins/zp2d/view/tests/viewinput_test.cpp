@@ -288,8 +288,9 @@ TEST(ViewInput, ProjectionDragDrawsThePreviewCubeOverThePicture)
     const Plot::Area a = p->plotArea();
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x)
-            if (x < a.left || x > a.right || y < a.top || y > a.bottom)
+            if (x < a.left || x > a.right || y < a.top || y > a.bottom) {
                 ASSERT_EQ(v->image()->pixel(x, y), picture.pixel(x, y)) << x << "," << y;
+            }
     // A move erases the old cube and draws the turned one; a render while
     // the button is held keeps it.
     move(v, QPointF(100, 110));
@@ -336,8 +337,9 @@ TEST(ViewInput, DoubleClicksOpenAnnotationAndDisplay)
     // A footer over the band below the plot area: both, annotation first.
     v->plot()->footers[0] = QStringLiteral("a long footer text over the band");
     EXPECT_TRUE(View::isOverAxisBand(*v->plot(), QPoint(a.left + 2, a.bottom + 25)));
-    if (View::isOverPlotText(*v->plot(), QPoint(a.left + 2, a.bottom + 25)))
+    if (View::isOverPlotText(*v->plot(), QPoint(a.left + 2, a.bottom + 25))) {
         EXPECT_EQ(doubleClick(QPoint(a.left + 2, a.bottom + 25)), (std::vector<int>{55, 57}));
+    }
 }
 
 TEST(ViewInput, ContextMenuEntries)

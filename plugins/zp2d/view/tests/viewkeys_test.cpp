@@ -183,13 +183,6 @@ struct CursorAt {
     CursorPosition previous;
 };
 
-QPoint deviceOf(const Plot& plot, QPointF world)
-{
-    QPoint d;
-    grf_worldToDevicePoint(world, &d, plot, 2);
-    return d;
-}
-
 TEST(ViewKeys, RegionTextOfTheTriangleUnderThePoint)
 {
     Zp2dTest::resetPreferences();

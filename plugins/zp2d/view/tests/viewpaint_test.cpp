@@ -229,8 +229,9 @@ TEST(ViewPaint, FrameAndDimming)
     EXPECT_EQ(kept, 50);
     for (int y = 0; y < 300; ++y) {
         for (int x = 0; x < 400; ++x) {
-            if (x < a.left || x > a.right || y < a.top || y > a.bottom)
+            if (x < a.left || x > a.right || y < a.top || y > a.bottom) {
                 ASSERT_EQ(dimmed.pixel(x, y), plain.pixel(x, y)) << x << "," << y;
+            }
         }
     }
 }

@@ -20,6 +20,7 @@
 #include <slice.h>
 
 #include <journal.h>
+#include <kdb_structure.h>
 #include <settings.h>
 #include <shaderlibrary.h>
 

@@ -33,16 +33,19 @@ TEST(Barycentric, Triangle3DAndPlaneTriangle)
         EXPECT_EQ(triangleBarycentric(w, P, Q, R, c.x), c.in3d) << c.x.x << "," << c.x.y;
         // The signed test agrees with the plane one in the triangle's plane.
         EXPECT_EQ(triangleBarycentricSigned(w3, P, Q, R, c.x), c.in2d) << c.x.x << "," << c.x.y;
-        if (c.in2d)
+        if (c.in2d) {
             for (int k = 0; k < 3; ++k)
                 EXPECT_NEAR(w3[k], c.w[k], 1e-15);
+        }
         EXPECT_EQ(triangleBarycentric2D(w2, A, B, C, c.x.x, c.x.y), c.in2d) << c.x.x << "," << c.x.y;
-        if (c.in3d)
+        if (c.in3d) {
             for (int k = 0; k < 3; ++k)
                 EXPECT_NEAR(w[k], c.w[k], 1e-15);
-        if (c.in2d)
+        }
+        if (c.in2d) {
             for (int k = 0; k < 3; ++k)
                 EXPECT_NEAR(w2[k], c.w[k], 1e-15);
+        }
     }
     // Collinear corners: false, weights untouched.
     double w[3] = {-7, -7, -7};

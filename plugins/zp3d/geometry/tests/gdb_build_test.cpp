@@ -526,7 +526,7 @@ TEST_F(Build, BuiltValueSetsBelongToTheGeometry)
     EXPECT_EQ(next->values, nextValues);
 
     node->releaseValueSets();
-    node->valueSets.push_back(new GDBValueSet{0, {1.0}});
+    node->valueSets.push_back(new GDBValueSet{0, {1.0}, {}});
     std::unique_ptr<GDBStructure> clone(GDBStructure::clone(*g));
     ASSERT_EQ(clone->nodes[0]->valueSets.size(), 1u);
     EXPECT_EQ(clone->nodes[0]->valueSets[0]->values, std::vector<double>{1.0});

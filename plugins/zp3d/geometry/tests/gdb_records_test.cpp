@@ -75,7 +75,7 @@ struct TwoTetrahedra : ::testing::Test {
         g->vectorImpurities = {velocity, current};
         g->sortedVectorImpurities = {current, velocity};
         for (GDBNode* node : g->nodes)
-            node->valueSets.push_back(new GDBValueSet{0, {1.0, 2.0, 3.0, 4.0, 5.0}});
+            node->valueSets.push_back(new GDBValueSet{0, {1.0, 2.0, 3.0, 4.0, 5.0}, {}});
         g->junkParameters = {{21, 2.0}};
         g->biasTexts = {{"Vd", "0.5V"}};
         g->cuboids = {{{0, 0, 0}, {1, 1, 1}, 1}};

@@ -484,8 +484,9 @@ TEST(IsosurfaceCubeCases, MaterialGroups)
     for (GDBMaterial* group : g->materials) {
         CIsosurfaceMesh mesh;
         mesh.Extract(*g, *g->impurities[0], group, 1.4);
-        if (group->name == "Aluminum")
+        if (group->name == "Aluminum") {
             EXPECT_TRUE(mesh.vertices().empty() && mesh.triangles().empty());
+        }
         sum += totalArea(mesh);
     }
     const double s3 = std::sqrt(3.0) / 2.0;
@@ -698,8 +699,9 @@ TEST(IsosurfaceChunks, EqualToOnePassInElementOrder)
             mesh.Extract(*g, *g->impurities[0], group, c.value, outline);
             expectOnePass(mesh, expected, outline, c.what);
         }
-        if (c.twoRegions && !c.group)
+        if (c.twoRegions && !c.group) {
             EXPECT_TRUE(std::count(expected.boundary.begin(), expected.boundary.end(), true) > 0) << c.what;
+        }
     }
 }
 

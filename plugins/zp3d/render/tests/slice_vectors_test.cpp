@@ -83,8 +83,9 @@ TEST_F(SliceVectorModels, DrawModeChoosesTheModel)
         ASSERT_EQ(batches.size(), 1u);
         ASSERT_EQ(batches[0]->runs.size(), 2u);
         EXPECT_EQ(batches[0]->runs[0].colour, QColor(1, 2, 3)) << "palette 7: the fixed colour";
-        if (mode == 0)
+        if (mode == 0) {
             EXPECT_EQ(batches[0]->lineWidth, 2.0f);
+        }
 
         field.planeSamples.glyphs.clear();
         CVectorsLineModel noLines(gl);

@@ -352,8 +352,9 @@ TEST_F(ImageTest, TheFirstFrameLeavesTheEventLoopTurning)
         ASSERT_NE(regions, nullptr);
         const ModelChunk* uploaded = chunksOf(*view) ? regions->solid->chunks.front().get() : nullptr;
         EXPECT_EQ(picture(*view), expected) << resizeMeanwhile;
-        if (!resizeMeanwhile)
+        if (!resizeMeanwhile) {
             EXPECT_EQ(regions->solid->chunks.front().get(), uploaded) << "the frame drew what the pieces uploaded";
+        }
     }
     EXPECT_TRUE(reported.empty());
 }

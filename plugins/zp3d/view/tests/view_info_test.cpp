@@ -74,8 +74,9 @@ TEST_F(ViewInfoTest, SelectionIndicator)
     rs[1]->setSelected(true);
     view->updateSelectionIndicator();
     EXPECT_EQ(view->nameLabel()->text(), rs[1]->name());
-    if (rs[1]->icon())
+    if (rs[1]->icon()) {
         EXPECT_FALSE(view->iconLabel()->pixmap(Qt::ReturnByValue).isNull());
+    }
 
     rs[0]->setSelected(true);
     view->updateSelectionIndicator();

@@ -107,8 +107,9 @@ TEST_F(PoissonOverlayTest, BoundsSpanTheAreaAndTheArrowSitsUnderTheSelectedLayer
     // Nothing outside the plot area.
     for (int y = 0; y < out.height(); ++y)
         for (int x = 0; x < out.width(); ++x)
-            if (x < a.left || x > a.right || y < a.top || y > a.bottom)
+            if (x < a.left || x > a.right || y < a.top || y > a.bottom) {
                 ASSERT_EQ(out.pixel(x, y), qRgb(255, 255, 255)) << x << "," << y;
+            }
 }
 
 TEST_F(PoissonOverlayTest, NothingOrNoArrowWhereTheToolCannotShowIt)
