@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace Zp2d {
@@ -77,11 +78,17 @@ int Plot::addLabel(const ZPLabel& label)
     return renumberLabels(labels);
 }
 
-void addPlotLabels(Plot& plot, const std::vector<ZPLabel>& added)
+void addPlotLabels(Plot& plot, std::vector<ZPLabel> added)
 {
     if (added.empty())
         return;
-    plot.labels.insert(plot.labels.end(), added.begin(), added.end());
+    // Taken over whole into an empty list: a set file's hundreds of
+    // thousands of labels are not held twice.
+    if (plot.labels.empty())
+        plot.labels.swap(added);
+    else
+        plot.labels.insert(plot.labels.end(), std::make_move_iterator(added.begin()),
+                           std::make_move_iterator(added.end()));
     plot.labelCount = int(plot.labels.size());
     std::stable_sort(plot.labels.begin(), plot.labels.end(), textBefore);
     renumberLabels(plot.labels);
