@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <numeric>
 #include <vector>
 
 namespace Zp2d {
@@ -90,8 +91,22 @@ void addPlotLabels(Plot& plot, std::vector<ZPLabel> added)
         plot.labels.insert(plot.labels.end(), std::make_move_iterator(added.begin()),
                            std::make_move_iterator(added.end()));
     plot.labelCount = int(plot.labels.size());
-    std::stable_sort(plot.labels.begin(), plot.labels.end(), textBefore);
-    renumberLabels(plot.labels);
+    std::vector<ZPLabel>& labels = plot.labels;
+    if (!std::is_sorted(labels.begin(), labels.end(), textBefore)) {
+        // The positions are sorted and each label moved once: a label is
+        // copied, not moved, and the merge sort would copy each one many
+        // times over.
+        std::vector<size_t> order(labels.size());
+        std::iota(order.begin(), order.end(), size_t(0));
+        std::stable_sort(order.begin(), order.end(),
+                         [&labels](size_t a, size_t b) { return textBefore(labels[a], labels[b]); });
+        std::vector<ZPLabel> sorted;
+        sorted.reserve(labels.size());
+        for (const size_t i : order)
+            sorted.push_back(std::move(labels[i]));
+        labels.swap(sorted);
+    }
+    renumberLabels(labels);
 }
 
 void Plot::deleteLabel(int n)
