@@ -17,6 +17,9 @@ using XmlKeywordTable = std::map<QString, int>;
 // Deeper nesting than any set file has is taken for a corrupt file; without
 // a bound the recursive reader could overflow the stack.
 constexpr int kXmlMaxDepth = 256;
+// Most set-file elements carry up to four attributes (a label its text and
+// two coordinates, a marker's point three).
+constexpr int kXmlTypicalAttributes = 4;
 
 class CXmlInNode {
 public:
@@ -30,7 +33,14 @@ public:
     const std::vector<std::pair<int, QString>>& attributes() const { return mAttributes; }
 
     void appendChild(CXmlInNode* child); // takes ownership
-    void appendAttribute(int id, const QString& value) { mAttributes.emplace_back(id, value); }
+    void appendAttribute(int id, const QString& value)
+    {
+        // Room for a typical element's attributes at once: growing one by
+        // one costs an allocation per attribute in files of many elements.
+        if (mAttributes.empty())
+            mAttributes.reserve(kXmlTypicalAttributes);
+        mAttributes.emplace_back(id, value);
+    }
 
 private:
     int mId;

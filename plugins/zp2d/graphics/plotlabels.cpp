@@ -12,6 +12,8 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <iterator>
+#include <numeric>
 #include <vector>
 
 namespace Zp2d {
@@ -77,14 +79,34 @@ int Plot::addLabel(const ZPLabel& label)
     return renumberLabels(labels);
 }
 
-void addPlotLabels(Plot& plot, const std::vector<ZPLabel>& added)
+void addPlotLabels(Plot& plot, std::vector<ZPLabel> added)
 {
     if (added.empty())
         return;
-    plot.labels.insert(plot.labels.end(), added.begin(), added.end());
+    // Taken over whole into an empty list: a set file's hundreds of
+    // thousands of labels are not held twice.
+    if (plot.labels.empty())
+        plot.labels.swap(added);
+    else
+        plot.labels.insert(plot.labels.end(), std::make_move_iterator(added.begin()),
+                           std::make_move_iterator(added.end()));
     plot.labelCount = int(plot.labels.size());
-    std::stable_sort(plot.labels.begin(), plot.labels.end(), textBefore);
-    renumberLabels(plot.labels);
+    std::vector<ZPLabel>& labels = plot.labels;
+    if (!std::is_sorted(labels.begin(), labels.end(), textBefore)) {
+        // The positions are sorted and each label moved once: a label is
+        // copied, not moved, and the merge sort would copy each one many
+        // times over.
+        std::vector<size_t> order(labels.size());
+        std::iota(order.begin(), order.end(), size_t(0));
+        std::stable_sort(order.begin(), order.end(),
+                         [&labels](size_t a, size_t b) { return textBefore(labels[a], labels[b]); });
+        std::vector<ZPLabel> sorted;
+        sorted.reserve(labels.size());
+        for (const size_t i : order)
+            sorted.push_back(std::move(labels[i]));
+        labels.swap(sorted);
+    }
+    renumberLabels(labels);
 }
 
 void Plot::deleteLabel(int n)

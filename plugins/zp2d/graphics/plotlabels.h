@@ -11,6 +11,6 @@ class ZPLabel;
 
 // The same list as Plot::addLabel for each label in turn: sorted by text,
 // equal texts in their order of arrival, every label numbered by position.
-void addPlotLabels(Plot& plot, const std::vector<ZPLabel>& added);
+void addPlotLabels(Plot& plot, std::vector<ZPLabel> added);
 
 } // namespace Zp2d

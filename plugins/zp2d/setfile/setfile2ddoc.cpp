@@ -172,12 +172,17 @@ QKor::Error::Status ReadSetFile2D(const QString& fileName, View& view)
 QKor::Error::Status ReadSetFile2DBytes(const QByteArray& bytes, const QString& fileName, View& view)
 {
     Plot* plot = view.plot();
-    const QString text = decodeText(bytes);
     if (!plot)
         return Zp5d::Errors::cannotReadSetFile(nativeName(fileName), tr("The view shows no plot"));
     try {
-        std::unique_ptr<Zp5d::CXmlInNode> root(
-            Zp5d::parseXmlDocument(text, setFile2DKeywords(), QString::fromLatin1(kSetFile2DDocumentType)));
+        std::unique_ptr<Zp5d::CXmlInNode> root;
+        {
+            // The decoded text goes once the tree holds it: for a large file
+            // it is as big as the tree's own values.
+            const QString text = decodeText(bytes);
+            root.reset(
+                Zp5d::parseXmlDocument(text, setFile2DKeywords(), QString::fromLatin1(kSetFile2DDocumentType)));
+        }
         checkRoot(root.get());
         for (const Zp5d::CXmlInNode* child : root->children())
             readElement(*child, view);

@@ -12,6 +12,9 @@
 #include <xmlreader.h>
 #include <xmlwriter.h>
 
+#include <utility>
+#include <vector>
+
 namespace Zp2d {
 
 namespace {
@@ -183,13 +186,14 @@ void readPlotElement(const Zp5d::CXmlInNode& element, Plot& plot)
     // Sorted once after all are read: a sort per label is quadratic.
     ZPLabel working;
     std::vector<ZPLabel> read;
+    read.reserve(element.children().size());
     for (const Zp5d::CXmlInNode* child : element.children()) {
         if (keywordOf(child->id()) != K::label)
             continue;
         readLabel(*child, working);
         read.push_back(working);
     }
-    addPlotLabels(plot, read);
+    addPlotLabels(plot, std::move(read));
 }
 
 void readPlotElement(const Zp5d::CXmlInNode& element, View& view)

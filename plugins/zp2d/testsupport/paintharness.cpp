@@ -93,13 +93,8 @@ void paintPlot(QImage& image, Zp2d::Plot& plot)
         Zp2d::legend_draw(&legends, &painter, plot, &viewMode, &solidKind);
         painter.restore();
     }
-    if (plot.flags[0] & Zp2d::GeneralLabels) {
-        for (const Zp2d::ZPLabel& label : plot.labels) {
-            painter.save();
-            Zp2d::grf_drawLabel(&painter, plot, label, QColor());
-            painter.restore();
-        }
-    }
+    if (plot.flags[0] & Zp2d::GeneralLabels)
+        Zp2d::grf_drawLabels(&painter, plot, plot.labels, QColor());
 }
 
 QImage renderPlot(Zp2d::Plot& plot, int width, int height)

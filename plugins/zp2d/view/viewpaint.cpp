@@ -423,13 +423,8 @@ void View::paintPlot(Plot* target, QPaintDevice* device)
         painter.restore();
     }
     // 13: annotation labels, each in its own colour.
-    if (plot.flags[0] & GeneralLabels) {
-        for (const ZPLabel& label : plot.labels) {
-            painter.save();
-            grf_drawLabel(&painter, plot, label, QColor());
-            painter.restore();
-        }
-    }
+    if (plot.flags[0] & GeneralLabels)
+        grf_drawLabels(&painter, plot, plot.labels, QColor());
     // 14: the frame, right and bottom edges one pixel in.
     painter.setClipping(false);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);

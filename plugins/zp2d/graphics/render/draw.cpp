@@ -13,11 +13,13 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QStaticText>
+#include <QTextLayout>
 #include <QTextOption>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 namespace Zp2d {
 
@@ -50,28 +52,163 @@ QTextOption oneLine()
     return option;
 }
 
+// Qt lays a rich text out through a whole HTML document, about ten times
+// the cost of a plain layout. A text without markup, entity, control
+// character, whitespace that HTML folds or right-to-left script gives the
+// same size and the same pixels laid out as plain text.
+bool isPlainText(const QString& text)
+{
+    if (text.isEmpty())
+        return false;
+    bool space = true; // a leading space is folded
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (u < 0x20 || u == 0x7f || u == '<' || u == '>' || u == '&' || u == 0xfffc || (u >= 0xfdd0 && u <= 0xfdef))
+            return false;
+        if (c.isSpace()) {
+            if (u != ' ' || space)
+                return false;
+            space = true;
+            continue;
+        }
+        space = false;
+        switch (c.direction()) {
+        case QChar::DirR: case QChar::DirAL: case QChar::DirRLE: case QChar::DirRLO: case QChar::DirLRE:
+        case QChar::DirLRO: case QChar::DirPDF: case QChar::DirRLI: case QChar::DirLRI: case QChar::DirFSI:
+        case QChar::DirPDI:
+            return false;
+        default:
+            break;
+        }
+    }
+    return !space; // nor a trailing one
+}
+
 // One text laid out as it is drawn, so that measuring and drawing agree.
 struct Layout {
     QFont font;
-    QStaticText text;
+    QString text; // after tilde codes and entities
+    QStaticText rich;
+    // A plain text is laid out as QStaticText lays it out and drawn from the
+    // layout, without the static text's recording of the glyphs.
+    std::unique_ptr<QTextLayout> plain;
     int width = 0;
     int height = 0;
     int ascent = 0;
 };
 
-Layout layOut(const QString& text, int outputWidth, int outputHeight, int kind)
+// The text as grf_plotText gives it, in the font whose ascent is given.
+Layout layOut(const QString& plotText, const QFont& font, int ascent)
 {
     Layout l;
-    l.font = grf_scaledFont(outputWidth, outputHeight, kind);
-    l.text.setTextFormat(Qt::RichText);
-    l.text.setTextOption(oneLine());
-    l.text.setText(grf_plotText(text));
-    l.text.prepare(QTransform(), l.font);
-    const QSizeF size = l.text.size();
+    l.font = font;
+    l.text = plotText;
+    l.ascent = ascent;
+    QSizeF size;
+    if (isPlainText(plotText)) {
+        l.plain = std::make_unique<QTextLayout>(plotText, font);
+        l.plain->setTextOption(oneLine());
+        l.plain->setCacheEnabled(true);
+        l.plain->beginLayout();
+        QTextLine line = l.plain->createLine();
+        line.setLeadingIncluded(true);
+        line.setPosition(QPointF(0.0, 0.0));
+        l.plain->endLayout();
+        size = l.plain->boundingRect().size();
+    } else {
+        l.rich.setTextFormat(Qt::RichText);
+        l.rich.setTextOption(oneLine());
+        l.rich.setText(plotText);
+        l.rich.prepare(QTransform(), l.font);
+        size = l.rich.size();
+    }
     l.width = int(size.width());
     l.height = int(size.height());
-    l.ascent = QFontMetrics(l.font).ascent();
     return l;
+}
+
+// The laid-out text with its top-left corner at the point.
+void drawAt(QPainter* painter, const Layout& l, QPoint topLeft)
+{
+    if (l.plain)
+        l.plain->draw(painter, topLeft);
+    else
+        painter->drawStaticText(topLeft, l.rich);
+}
+
+Layout layOut(const QString& text, int outputWidth, int outputHeight, int kind)
+{
+    const QFont font = grf_scaledFont(outputWidth, outputHeight, kind);
+    return layOut(grf_plotText(text), font, QFontMetrics(font).ascent());
+}
+
+// Whether a text box of w by h anchored at (x, y), in any anchor and
+// rotation, stays clear of the rectangle: every placement keeps the box
+// within the ascent, two widths and two heights of the point, and one more
+// height covers ink outside the box (overhangs, accents).
+bool beyondReach(const QRect& clip, int x, int y, int ascent, qint64 w, qint64 h)
+{
+    const qint64 reach = ascent + 2 * w + 3 * h + 2;
+    return x + reach < clip.left() || x - reach > clip.right() || y + reach < clip.top() || y - reach > clip.bottom();
+}
+
+// Draws a laid-out text by anchor and rotation (0, 1 or 2).
+void drawLaidOut(QPainter* painter, const Layout& l, int x, int y, int anchor, int rotation)
+{
+    const double w = l.width;
+    const double h = l.height;
+    const double top = y - l.ascent; // y'
+    painter->save();
+    painter->setFont(l.font);
+    if (rotation == 0) {
+        double bx = x;
+        double by = top;
+        if (anchor >= 0 && anchor <= 8) {
+            switch (anchor / 3) {
+            case 1: bx = x - w; break;
+            case 2: bx = x - w / 2; break;
+            default: break;
+            }
+            switch (anchor % 3) {
+            case 1: by = top + h / 2; break;
+            case 2: by = top + h; break;
+            default: break;
+            }
+        }
+        drawAt(painter, l, QPoint(int(std::trunc(bx)), int(std::trunc(by))));
+        painter->restore();
+        return;
+    }
+    // Where the rotated box's corner goes, by anchor.
+    double tx = x;
+    double ty = top;
+    if (rotation == 1) {
+        switch (anchor) {
+        case 0: case 2: tx = x + h / 2; ty = top + w / 2 + h; break;
+        case 1: tx = x + h / 2; ty = top; break;
+        case 3: case 5: tx = x - 1.5 * h; ty = top + w / 2 + h; break;
+        case 4: tx = x + h / 2; ty = top - w; break;
+        case 6: tx = x; ty = top - w / 2; break;
+        case 7: tx = x + h / 2; ty = top - w / 2; break;
+        case 8: tx = x + h; ty = top - w / 2; break;
+        default: break;
+        }
+    } else {
+        switch (anchor) {
+        case 0: case 2: tx = x + 1.5 * h; ty = top - w / 2 + h; break;
+        case 1: tx = x + h / 2; ty = top; break;
+        case 3: case 5: tx = x - h / 2; ty = top - w / 2 + h; break;
+        case 4: tx = x + h / 2; ty = top - w; break;
+        case 6: tx = x; ty = top - w / 2; break;
+        case 7: tx = x + h / 2; ty = top - w / 2; break;
+        case 8: tx = x + h; ty = top - w / 2; break;
+        default: break;
+        }
+    }
+    painter->translate(int(std::trunc(tx)), int(std::trunc(ty)));
+    painter->rotate(rotation == 1 ? 270.0 : 90.0);
+    drawAt(painter, l, QPoint(0, 0));
+    painter->restore();
 }
 
 // The device rectangle of the plot area.
@@ -184,61 +321,8 @@ void grf_drawText(QPainter* painter, const QString& text, int x, int y, int widt
         return;
     const Layout l = layOut(text, width, height, kind);
     if (recorder())
-        recorder()({l.text.text(), QPoint(x, y), kind, anchor, rotation});
-    const double w = l.width;
-    const double h = l.height;
-    const double top = y - l.ascent; // y'
-    painter->save();
-    painter->setFont(l.font);
-    if (rotation == 0) {
-        double bx = x;
-        double by = top;
-        if (anchor >= 0 && anchor <= 8) {
-            switch (anchor / 3) {
-            case 1: bx = x - w; break;
-            case 2: bx = x - w / 2; break;
-            default: break;
-            }
-            switch (anchor % 3) {
-            case 1: by = top + h / 2; break;
-            case 2: by = top + h; break;
-            default: break;
-            }
-        }
-        painter->drawStaticText(QPoint(int(std::trunc(bx)), int(std::trunc(by))), l.text);
-        painter->restore();
-        return;
-    }
-    // Where the rotated box's corner goes, by anchor.
-    double tx = x;
-    double ty = top;
-    if (rotation == 1) {
-        switch (anchor) {
-        case 0: case 2: tx = x + h / 2; ty = top + w / 2 + h; break;
-        case 1: tx = x + h / 2; ty = top; break;
-        case 3: case 5: tx = x - 1.5 * h; ty = top + w / 2 + h; break;
-        case 4: tx = x + h / 2; ty = top - w; break;
-        case 6: tx = x; ty = top - w / 2; break;
-        case 7: tx = x + h / 2; ty = top - w / 2; break;
-        case 8: tx = x + h; ty = top - w / 2; break;
-        default: break;
-        }
-    } else {
-        switch (anchor) {
-        case 0: case 2: tx = x + 1.5 * h; ty = top - w / 2 + h; break;
-        case 1: tx = x + h / 2; ty = top; break;
-        case 3: case 5: tx = x - h / 2; ty = top - w / 2 + h; break;
-        case 4: tx = x + h / 2; ty = top - w; break;
-        case 6: tx = x; ty = top - w / 2; break;
-        case 7: tx = x + h / 2; ty = top - w / 2; break;
-        case 8: tx = x + h; ty = top - w / 2; break;
-        default: break;
-        }
-    }
-    painter->translate(int(std::trunc(tx)), int(std::trunc(ty)));
-    painter->rotate(rotation == 1 ? 270.0 : 90.0);
-    painter->drawStaticText(QPoint(0, 0), l.text);
-    painter->restore();
+        recorder()({l.text, QPoint(x, y), kind, anchor, rotation});
+    drawLaidOut(painter, l, x, y, anchor, rotation);
 }
 
 // ---- markers, lines and arrows
@@ -422,31 +506,126 @@ void grf_drawTarget(QPainter* painter, const Plot& plot, QPoint point, const QSt
     painter->drawPolygon(left, 3);
 }
 
+namespace {
+
+// A glyph of any font, fallbacks included, advances and stands at most this
+// many line spacings of the label's font; only the skipping of a label far
+// outside the plot area before its layout relies on it.
+constexpr int kGlyphReachInLines = 4;
+
+// What the labels of one plot share, computed once for a list: the plot
+// area (each computation lays out every axis number for the margins), the
+// mapping, the arrowhead size and the fonts of the three label sizes.
+class LabelPainter {
+public:
+    LabelPainter(QPainter* painter, const Plot& plot)
+        : m_painter(painter), m_plot(plot), m_area(areaRect(plot)), m_mapping(plot, 2, 0),
+          m_arrowSize(2 * std::min(m_area.height() / 100, m_area.width() / 100))
+    {
+    }
+
+    void clip() { m_painter->setClipRect(m_area); }
+
+    void draw(const ZPLabel& label, const QColor& colour)
+    {
+        if (!label.visible)
+            return;
+        QColor c = colour.isValid() ? colour : label.colour;
+        // A label without any colour of its own is drawn like the plot's texts.
+        if (!c.isValid())
+            c = foreground();
+        m_painter->setPen(QPen(c, 0));
+        const QPoint from = m_mapping.point(label.fromX, label.fromY);
+        if (label.toX != label.fromX || label.toY != label.fromY) {
+            const QPoint to = m_mapping.point(label.toX, label.toY);
+            m_painter->drawLine(from, to);
+            if (label.arrow) {
+                m_painter->setBrush(QBrush(c, Qt::SolidPattern));
+                grf_drawArrowHead(m_painter, from, to, m_arrowSize, m_arrowSize);
+            }
+        }
+        drawText(label, from);
+    }
+
+private:
+    struct Font {
+        QFont font;
+        int ascent = 0;
+        int lineSpacing = 0;
+        bool ready = false;
+    };
+
+    const Font& font(int kind)
+    {
+        Font& f = m_fonts[kind - TextLabelSmall];
+        if (!f.ready) {
+            f.font = grf_scaledFont(m_plot.width, m_plot.height, kind);
+            const QFontMetrics metrics(f.font);
+            f.ascent = metrics.ascent();
+            f.lineSpacing = metrics.lineSpacing();
+            f.ready = true;
+        }
+        return f;
+    }
+
+    // As grf_drawText, but a text that cannot reach the plot area is only
+    // recorded, and a text equal to the previous label's is not laid out
+    // again (equal texts sit together in a plot's sorted list).
+    void drawText(const ZPLabel& label, QPoint at)
+    {
+        const int rotation = label.rotation;
+        if (rotation < 0 || rotation > 2)
+            return;
+        const int kind = label.scale == 0 ? TextLabelSmall : label.scale == 2 ? TextLabelLarge : TextLabelMedium;
+        const QString text = grf_plotText(label.text);
+        if (recorder())
+            recorder()({text, at, kind, label.align, rotation});
+        const Font& f = font(kind);
+        if (kind != m_lastKind || text != m_lastText) {
+            if (isPlainText(text)) {
+                const qint64 bound = qint64(kGlyphReachInLines) * f.lineSpacing;
+                if (beyondReach(m_area, at.x(), at.y(), f.ascent, bound * text.size(), bound))
+                    return;
+            }
+            m_last = layOut(text, f.font, f.ascent);
+            m_lastText = text;
+            m_lastKind = kind;
+        }
+        if (beyondReach(m_area, at.x(), at.y(), m_last.ascent, m_last.width, m_last.height))
+            return;
+        drawLaidOut(m_painter, m_last, at.x(), at.y(), label.align, rotation);
+    }
+
+    QPainter* m_painter;
+    const Plot& m_plot;
+    QRect m_area;
+    GrfMapping m_mapping;
+    int m_arrowSize;
+    Font m_fonts[3];
+    QString m_lastText;
+    int m_lastKind = -1;
+    Layout m_last;
+};
+
+} // namespace
+
 void grf_drawLabel(QPainter* painter, const Plot& plot, const ZPLabel& label, const QColor& colour)
 {
-    painter->setClipRect(areaRect(plot));
-    if (!label.visible)
+    LabelPainter labels(painter, plot);
+    labels.clip();
+    labels.draw(label, colour);
+}
+
+void grf_drawLabels(QPainter* painter, const Plot& plot, const std::vector<ZPLabel>& labels, const QColor& colour)
+{
+    if (labels.empty())
         return;
-    QColor c = colour.isValid() ? colour : label.colour;
-    // A label without any colour of its own is drawn like the plot's texts.
-    if (!c.isValid())
-        c = foreground();
-    painter->setPen(QPen(c, 0));
-    QPoint from;
-    grf_worldToDevicePoint(QPointF(label.fromX, label.fromY), &from, plot, 2);
-    if (label.toX != label.fromX || label.toY != label.fromY) {
-        QPoint to;
-        grf_worldToDevicePoint(QPointF(label.toX, label.toY), &to, plot, 2);
-        painter->drawLine(from, to);
-        if (label.arrow) {
-            const Plot::Area a = plot.plotArea();
-            const int s = 2 * std::min((a.bottom - a.top + 1) / 100, (a.right - a.left + 1) / 100);
-            painter->setBrush(QBrush(c, Qt::SolidPattern));
-            grf_drawArrowHead(painter, from, to, s, s);
-        }
-    }
-    const int kind = label.scale == 0 ? TextLabelSmall : label.scale == 2 ? TextLabelLarge : TextLabelMedium;
-    grf_drawText(painter, label.text, from.x(), from.y(), plot.width, plot.height, label.align, label.rotation, kind);
+    painter->save();
+    LabelPainter drawer(painter, plot);
+    drawer.clip();
+    for (const ZPLabel& label : labels)
+        drawer.draw(label, colour);
+    painter->restore();
 }
 
 } // namespace Zp2d

@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 class QPainter;
 
@@ -117,5 +118,10 @@ QSize grf_markerSize(const Plot& plot, int markerSize);
 void grf_drawTarget(QPainter* painter, const Plot& plot, QPoint point, const QString& text);
 // An annotation label in the colour (its own when the colour is invalid).
 void grf_drawLabel(QPainter* painter, const Plot& plot, const ZPLabel& label, const QColor& colour);
+// Every label of a list as grf_drawLabel draws it, with the plot area, the
+// mapping and the fonts computed once, labels that cannot reach the plot
+// area skipped (still recorded) and equal neighbouring texts laid out once;
+// the painter's state is kept.
+void grf_drawLabels(QPainter* painter, const Plot& plot, const std::vector<ZPLabel>& labels, const QColor& colour);
 
 } // namespace Zp2d

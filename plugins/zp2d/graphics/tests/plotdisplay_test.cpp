@@ -751,6 +751,10 @@ TEST_F(DisplayTest, ManyLabelsEndSortedAndEqualTextsKeepTheirOrder)
     Plot part;
     addPlotLabels(part, std::vector<ZPLabel>(all.begin(), all.begin() + kOneByOne));
     ASSERT_EQ(texts(part), texts(single));
+    // The rest added to a list that has labels: the list of all at once.
+    addPlotLabels(part, std::vector<ZPLabel>(all.begin() + kOneByOne, all.end()));
+    check(part, all.size());
+    ASSERT_EQ(texts(part), texts(bulk));
 
     // An edited text is out of order until the next addition sorts it in.
     ZPLabel first = single.labels.front();

@@ -176,6 +176,53 @@ TEST_F(DrawTest, AnchorsRotationsAndTheTextRecorder)
     EXPECT_GT(power.width(), plain.width() / 2);
 }
 
+// A text without markup is laid out as plain text, which must give the
+// pixels and size of the rich layout; a text that HTML reads differently
+// (folded or edge spaces, tabs, breaks, character references) must not.
+// The same text inside an empty span is the rich layout's reference.
+TEST_F(DrawTest, PlainTextsDrawAsTheirRichLayout)
+{
+    struct Case {
+        const char* text;
+        int anchor;
+        int rotation;
+        int kind;
+    } cases[] = {
+        {"L123", 0, 0, TextLabelSmall},
+        {"Drain voltage Vd (V)", 4, 0, TextAxisTitle},
+        {"~mm 90~V", 8, 0, TextLabelMedium},
+        {"<Delta>V = 3<times>10", 7, 1, TextLabelLarge},
+        {"WAVAW fi ffl", 2, 1, TextTitle},
+        {"x-y_z/2", 3, 2, TextLabelMedium},
+        {"a   b", 0, 0, TextTitle},
+        {" lead", 0, 0, TextTitle},
+        {"trail ", 4, 0, TextTitle},
+        {"tab\tx", 0, 0, TextTitle},
+        {"line\nbreak", 5, 2, TextTitle},
+        {"a&amp;b", 0, 0, TextTitle},
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        const QString rich = QStringLiteral("<span>") + text + QStringLiteral("</span>");
+        EXPECT_EQ(grf_textSize(text, 800, 600, c.kind), grf_textSize(rich, 800, 600, c.kind)) << c.text;
+        image.fill(Qt::white);
+        {
+            QPainter p(&image);
+            p.setPen(QPen(Qt::darkGreen, 0));
+            grf_drawText(&p, rich, 400, 300, 800, 600, c.anchor, c.rotation, c.kind);
+        }
+        const QImage expected = image;
+        ASSERT_FALSE(ink().isEmpty()) << c.text;
+        image.fill(Qt::white);
+        {
+            QPainter p(&image);
+            p.setPen(QPen(Qt::darkGreen, 0));
+            grf_drawText(&p, text, 400, 300, 800, 600, c.anchor, c.rotation, c.kind);
+        }
+        EXPECT_EQ(image, expected) << c.text;
+    }
+}
+
 // ---- markers and lines
 
 TEST_F(DrawTest, MarkerShapes)
@@ -337,6 +384,123 @@ TEST_F(DrawTest, LabelsWithAndWithoutAnArrow)
         grf_drawLabel(&p, *plot, label, Qt::red);
     }
     EXPECT_TRUE(ink().isEmpty());
+}
+
+// A plot's label list is drawn in one pass that skips texts which cannot
+// reach the plot area and lays out equal neighbouring texts once: it must
+// give the picture and the recorded texts of drawing each label alone.
+TEST_F(DrawTest, LabelListsDrawAsEachLabelAlone)
+{
+    auto plot = meshPlot(0, 0, 10, 10);
+    std::vector<ZPLabel> labels;
+    const auto add = [&](const char* text, double x, double y, QColor colour, int align, int rotation, int scale) {
+        ZPLabel l;
+        l.text = QString::fromUtf8(text);
+        l.fromX = l.toX = x;
+        l.fromY = l.toY = y;
+        l.colour = colour;
+        l.align = align;
+        l.rotation = rotation;
+        l.scale = scale;
+        labels.push_back(l);
+        return &labels.back();
+    };
+    add("L1", 1, 1, Qt::blue, 0, 0, 0);
+    add("L1", 2, 2, Qt::red, 4, 1, 0);
+    add("L1", 3, 3, QColor(), 7, 2, 0);
+    add("L1", 3.5, 3.5, Qt::blue, 7, 0, 2);
+    add("L2", 4, 2, Qt::blue, 8, 0, 1)->visible = false;
+    ZPLabel* arrow = add("Arrow", 5, 5, Qt::magenta, 1, 0, 1);
+    arrow->toX = 8;
+    arrow->toY = 7;
+    arrow->arrow = true;
+    add("10<sup>3</sup> cm", 6, 8, Qt::darkCyan, 3, 0, 2);
+    add("10<sup>3</sup> cm", 2, 8, Qt::darkCyan, 3, 1, 2);
+    add("far", 60, 5, Qt::blue, 0, 0, 0);
+    add("bad rotation", 5, 1, Qt::blue, 0, 3, 0);
+
+    TextLog alone;
+    {
+        QPainter p(&image);
+        for (const ZPLabel& l : labels) {
+            p.save();
+            grf_drawLabel(&p, *plot, l, QColor());
+            p.restore();
+        }
+    }
+    const QImage expected = image;
+    const std::vector<DrawnText> expectedTexts = alone.texts;
+    alone.texts.clear();
+    image.fill(Qt::white);
+    {
+        QPainter p(&image);
+        grf_drawLabels(&p, *plot, labels, QColor());
+        EXPECT_FALSE(p.hasClipping()) << "the painter's state is kept";
+    }
+    EXPECT_EQ(image, expected);
+    ASSERT_EQ(alone.texts.size(), expectedTexts.size());
+    EXPECT_EQ(alone.texts.size(), 8u) << "every label but the hidden one and the bad rotation, the far one too";
+    for (size_t i = 0; i < expectedTexts.size(); ++i) {
+        EXPECT_EQ(alone.texts[i].text, expectedTexts[i].text);
+        EXPECT_EQ(alone.texts[i].at, expectedTexts[i].at);
+    }
+
+    // A label outside the plot area whose text reaches into it, by up to
+    // its whole length, is drawn as its text alone would be; one far
+    // outside leaves no ink.
+    const QString text = QStringLiteral("Drain voltage Vd (V)");
+    const QSize box = grf_textSize(text, plot->width, plot->height, TextLabelLarge);
+    const int w = box.width();
+    const int h = box.height();
+    const int ascent = grf_textAscent(plot->width, plot->height, TextLabelLarge);
+    const Plot::Area a = plot->plotArea();
+    const int midX = (a.left + a.right) / 2;
+    const int midY = (a.top + a.bottom) / 2;
+    struct Edge {
+        QPoint device;
+        int align;
+        int rotation;
+        bool inked;
+    } edges[] = {
+        {{a.right + w - 20, midY}, 4, 0, true},
+        {{a.left - w + 20, midY}, 0, 0, true},
+        {{midX, a.bottom + 2 * w + ascent - 20}, 4, 1, true},
+        {{midX, a.top - w / 2 - h + ascent + 10}, 2, 2, true},
+        {{a.right + 3 * h / 2 - 10, midY}, 3, 1, true},
+        {{a.left - h + 10, midY}, 8, 2, true},
+        {{a.right + 3000, midY}, 4, 0, false},
+        {{midX, a.bottom + 3000}, 0, 1, false},
+    };
+    for (const Edge& e : edges) {
+        QPointF world;
+        grf_deviceToWorld(e.device, &world, *plot, 2, 0, false);
+        ZPLabel l;
+        l.text = text;
+        l.fromX = l.toX = world.x();
+        l.fromY = l.toY = world.y();
+        l.colour = Qt::blue;
+        l.align = e.align;
+        l.rotation = e.rotation;
+        l.scale = 2;
+        QPoint from;
+        grf_worldToDevicePoint(world, &from, *plot, 2);
+        image.fill(Qt::white);
+        {
+            QPainter p(&image);
+            p.setClipRect(QRect(QPoint(a.left, a.top), QPoint(a.right, a.bottom)));
+            p.setPen(QPen(Qt::blue, 0));
+            grf_drawText(&p, l.text, from.x(), from.y(), plot->width, plot->height, l.align, l.rotation,
+                         TextLabelLarge);
+        }
+        const QImage text = image;
+        EXPECT_EQ(!ink().isEmpty(), e.inked) << e.device.x() << "," << e.device.y();
+        image.fill(Qt::white);
+        {
+            QPainter p(&image);
+            grf_drawLabels(&p, *plot, {l}, QColor());
+        }
+        EXPECT_EQ(image, text) << e.device.x() << "," << e.device.y();
+    }
 }
 
 TEST_F(DrawTest, TargetMark)
