@@ -5,6 +5,7 @@
 
 #include <errors.h>
 #include <savefailure.h>
+#include <savefile.h>
 #include <materials.h>
 #include <store.h>
 
@@ -16,7 +17,6 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QSplitter>
@@ -259,12 +259,9 @@ bool ExportPreferencesFileDlg::writeFile(const QString& path)
         }
         bytes = laidOut.readAll();
     }
-    QSaveFile target(path);
-    // Unbuffered: a write the disk cuts short shows in the count written.
-    if (!target.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || target.write(bytes) != bytes.size() ||
-        !target.commit()) {
-        // The reason is read before the save file is dropped.
-        CDialogHooks::report(withCause(Errors::preferencesExportAccessError(), saveFailureCause(target)));
+    QString cause;
+    if (!saveFileContents(path, bytes, &cause)) {
+        CDialogHooks::report(withCause(Errors::preferencesExportAccessError(), cause));
         return false;
     }
     m_written = true;

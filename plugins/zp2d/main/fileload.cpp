@@ -10,7 +10,7 @@
 #include <ktftechnology.h>
 #include <messagesink.h>
 #include <plot.h>
-#include <savefailure.h>
+#include <savefile.h>
 #include <spreadsheet.h>
 #include <zp2dview.h>
 
@@ -20,7 +20,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QTemporaryFile>
 #include <QTextStream>
 
 #include <zlib.h>
@@ -80,7 +79,7 @@ qint64 inflationLimit(qint64 compressedBytes)
 // Empty on success, else the cause: a damaged or cut stream, too much data,
 // or the read or write error. Bytes after the last member that start no new
 // member are ignored, as gzip does.
-QString gunzip(QFile& in, QFile& out, qint64 limit)
+QString gunzip(QFile& in, Zp5d::SaveFile& out, qint64 limit)
 {
     z_stream z;
     std::memset(&z, 0, sizeof z);
@@ -124,17 +123,13 @@ QString gunzip(QFile& in, QFile& out, qint64 limit)
             break;
         }
         if (produced > 0 && out.write(reinterpret_cast<const char*>(output.data()), produced) != produced)
-            cause = Zp5d::saveFailureCause(out);
+            cause = out.cause();
         if (rc == Z_STREAM_END)
             ended = true;
     }
     inflateEnd(&z);
     if (cause.isEmpty() && !ended)
         cause = tr("The compressed data are cut short.");
-    // A flush the disk cuts short may still report success: the size on
-    // disk tells.
-    if (cause.isEmpty() && (!out.flush() || out.size() != total))
-        cause = Zp5d::saveFailureCause(out);
     return cause;
 }
 
@@ -170,8 +165,8 @@ QString numberedName(const QString& name)
     return QString();
 }
 
-// A gzip file inflated beside itself. The data go to a temporary file first:
-// a damaged or oversized stream leaves nothing behind, and an existing file
+// A gzip file inflated beside itself, through a save file: a damaged or
+// oversized stream or a full disk leaves nothing behind, and an existing file
 // of the stripped name is never replaced. When that file holds other data,
 // the decompressed one takes a numbered name. The ".gz" goes once its data
 // are safely in a file of their own. On failure the ".gz" stays, the cause
@@ -186,32 +181,26 @@ QString gunzipFile(const QString& fileName)
     QFile in(fileName);
     if (!in.open(QIODevice::ReadOnly))
         return fail(in.errorString());
-    const QFileInfo target(stripped);
-    QTemporaryFile temp(target.absolutePath() + QLatin1Char('/') + target.fileName() + QStringLiteral(".XXXXXX"));
-    if (!temp.open())
-        return fail(temp.errorString());
-    const QString cause = gunzip(in, temp, inflationLimit(in.size()));
+    const bool taken = QFileInfo::exists(stripped);
+    const QString name = taken ? numberedName(stripped) : stripped;
+    if (name.isEmpty())
+        return fail(tr("Every numbered name for the decompressed file is taken."));
+    Zp5d::SaveFile out(name);
+    out.setNewOnly(true);
+    if (!out.open())
+        return fail(out.cause());
+    QString cause = gunzip(in, out, inflationLimit(in.size()));
+    if (cause.isEmpty() && !out.commit())
+        cause = out.cause();
     if (!cause.isEmpty())
         return fail(cause);
-    temp.setPermissions(in.permissions());
-    temp.close();
+    QFile::setPermissions(name, in.permissions());
     in.close();
-
-    QString name = stripped;
-    if (QFileInfo::exists(stripped)) {
-        if (sameContents(stripped, temp.fileName())) {
-            QFile::remove(fileName);
-            return stripped;
-        }
-        name = numberedName(stripped);
-        if (name.isEmpty())
-            return fail(tr("Every numbered name for the decompressed file is taken."));
-    }
-    temp.setAutoRemove(false);
-    if (!temp.rename(name)) {
-        const QString renameCause = temp.errorString();
-        QFile::remove(temp.fileName());
-        return fail(renameCause);
+    // The file of the stripped name held the same data: it is the one kept.
+    if (taken && sameContents(stripped, name)) {
+        QFile::remove(name);
+        QFile::remove(fileName);
+        return stripped;
     }
     QFile::remove(fileName);
     return name;
@@ -318,6 +307,9 @@ Plot* QtZpFileLoad::open(const QString& fileName, int mode, bool* failed, Plot* 
                 criticalBox(error);
                 *failed = true;
             }
+            // An output that could not be written leaves nothing to load.
+            if (name.isEmpty())
+                return nullptr;
         }
         // Loaded in every case, under the name the conversion returned.
     } else if (kind == KTFLoadTechnology) {
