@@ -242,11 +242,14 @@ bool ExportPreferencesFileDlg::writeFile(const QString& path)
         });
         file.sync();
         if (file.status() != QSettings::NoError) {
-            // The settings class keeps the system's reason to itself.
-            CDialogHooks::report(withCause(Errors::preferencesExportAccessError(),
-                                           QCoreApplication::translate("Error Messages",
-                                                                       "The entries could not be laid out in %1.")
-                                               .arg(QDir::toNativeSeparators(scratch.path()))));
+            // The settings class keeps the system's reason to itself; a
+            // write of its own beside the file learns it (a full disk).
+            QString cause = QCoreApplication::translate("Error Messages", "The entries could not be laid out in %1.")
+                                .arg(QDir::toNativeSeparators(scratch.path()));
+            QString reason;
+            if (!saveFileContents(scratch.filePath(QStringLiteral("probe")), QByteArray(1, '\n'), &reason))
+                cause += QLatin1Char('\n') + reason;
+            CDialogHooks::report(withCause(Errors::preferencesExportAccessError(), cause));
             return false;
         }
     }
