@@ -27,14 +27,18 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace Zp2d {
 
 namespace {
 
-// Bytes read and inflated at a time.
+// Bytes read and inflated at a time, at most; a smaller file is read in one
+// go, and inflated a few times its size at a time (at least a page).
 constexpr qint64 kChunk = 256 * 1024;
+constexpr qint64 kOutputChunkRatio = 4;
+constexpr qint64 kSmallestOutputChunk = 4096;
 // Bounds of the inflation of a ".gz": a hostile file of a few megabytes can
 // inflate to many gigabytes. Data files compress a few to a few tens of
 // times; a file may inflate to kMaxInflationRatio times its size, always to
@@ -86,19 +90,22 @@ QString gunzip(QFile& in, Zp5d::SaveFile& out, qint64 limit)
     // 16 added to the window bits: a gzip header and trailer, not zlib's.
     if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK)
         return tr("Out of memory.");
-    std::vector<unsigned char> input(static_cast<size_t>(kChunk));
-    std::vector<unsigned char> output(static_cast<size_t>(kChunk));
+    // Buffers no larger than the file asks for: a small file costs little.
+    const qint64 inputBytes = std::min(kChunk, std::max<qint64>(in.size(), 1));
+    const qint64 outputBytes = std::min(kChunk, std::max(kSmallestOutputChunk, inputBytes * kOutputChunkRatio));
+    const std::unique_ptr<unsigned char[]> input(new unsigned char[size_t(inputBytes)]);
+    const std::unique_ptr<unsigned char[]> output(new unsigned char[size_t(outputBytes)]);
     bool ended = false;
     QString cause;
     qint64 total = 0;
     while (cause.isEmpty()) {
         if (z.avail_in == 0) {
-            const qint64 n = in.read(reinterpret_cast<char*>(input.data()), kChunk);
+            const qint64 n = in.read(reinterpret_cast<char*>(input.get()), inputBytes);
             if (n < 0)
                 cause = in.errorString();
             if (n <= 0)
                 break;
-            z.next_in = input.data();
+            z.next_in = input.get();
             z.avail_in = uInt(n);
         }
         if (ended) {
@@ -107,14 +114,14 @@ QString gunzip(QFile& in, Zp5d::SaveFile& out, qint64 limit)
             inflateReset(&z);
             ended = false;
         }
-        z.next_out = output.data();
-        z.avail_out = uInt(kChunk);
+        z.next_out = output.get();
+        z.avail_out = uInt(outputBytes);
         const int rc = inflate(&z, Z_NO_FLUSH);
         if (rc != Z_OK && rc != Z_STREAM_END && !(rc == Z_BUF_ERROR && z.avail_in == 0)) {
             cause = tr("The compressed data are damaged.");
             break;
         }
-        const qint64 produced = kChunk - qint64(z.avail_out);
+        const qint64 produced = outputBytes - qint64(z.avail_out);
         total += produced;
         if (total > limit) {
             cause = tr("The data inflate to more than %1 MB, too much for a compressed file of %2 bytes.")
@@ -122,7 +129,7 @@ QString gunzip(QFile& in, Zp5d::SaveFile& out, qint64 limit)
                         .arg(in.size());
             break;
         }
-        if (produced > 0 && out.write(reinterpret_cast<const char*>(output.data()), produced) != produced)
+        if (produced > 0 && out.write(reinterpret_cast<const char*>(output.get()), produced) != produced)
             cause = out.cause();
         if (rc == Z_STREAM_END)
             ended = true;
@@ -178,8 +185,9 @@ QString gunzipFile(const QString& fileName)
         criticalBox(tr("Could not decompress %1:\n%2").arg(fileName, cause));
         return QString();
     };
+    // Unbuffered: it is read in chunks of its own.
     QFile in(fileName);
-    if (!in.open(QIODevice::ReadOnly))
+    if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return fail(in.errorString());
     const bool taken = QFileInfo::exists(stripped);
     const QString name = taken ? numberedName(stripped) : stripped;
