@@ -80,7 +80,8 @@ run: build-run
 # the banded contour fill of 2D meshes up to a million triangles, the 2D
 # view's paint, pan and zoom of such a plot, the 3D view's rotation frames and
 # open pauses up to a million tetrahedra, then a batch image of the
-# million-tetrahedron structure, end to end; the same 2D and 3D work side by
+# million-tetrahedron structure, end to end, and batch images with set files
+# of a hundred thousand markers and of 367,000 labels; the same 2D and 3D work side by
 # side with outside libraries when their Python modules are (or can be)
 # installed.
 bench: build-run
@@ -94,6 +95,7 @@ bench: build-run
 	@bash scripts/bench-anchor-2d.sh $(RUN_DIR)
 	@bash scripts/bench-anchor-3dview.sh $(RUN_DIR)
 	@bash scripts/bench-batch.sh $(RUN_DIR)
+	@bash scripts/bench-setfiles.sh $(RUN_DIR)
 	@bash scripts/bench-anchor-3d.sh $(RUN_DIR)
 
 # Every icon with its name in one picture: build/release/icons-sheet.png.

@@ -3,10 +3,13 @@
 #include "requesthost.h"
 
 #include <abstractviewmanager.h>
+#include <errors.h>
 #include <journal.h>
+#include <readablefile.h>
 #include <reporter.h>
 #include <view.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
@@ -24,11 +27,17 @@ QString nativeName(const QString& name) { return QDir::toNativeSeparators(name);
 
 // A remote path must name a regular file (or a link to one). A directory, a
 // device or a pipe is "not found": reading one could block the GUI thread
-// for ever or never end.
+// for ever or never end. One that exists but is no regular file is reported,
+// so that the answer says why.
 bool isRegularFile(const QString& nativePath)
 {
     const QFileInfo info(nativePath);
-    return info.exists() && info.isFile();
+    if (!info.exists())
+        return false;
+    const QString problem = regularFileProblem(nativePath);
+    if (!problem.isEmpty())
+        reportError(cannotReadFileBecause(nativePath, problem));
+    return problem.isEmpty();
 }
 
 void trace(const char* text)
@@ -55,6 +64,15 @@ RequestStatus applySetFile(CView* view, const QString& setFileName)
         return SetFileReadError;
     }
     return reportedErrorCount() == errorsBefore ? Done : SetFileReadError;
+}
+
+// A failed request answers with its reason: when whatever failed reported
+// nothing, the request says what it could not do.
+void reasonUnlessReported(int errorsBefore, const QString& text)
+{
+    if (reportedErrorCount() != errorsBefore)
+        return;
+    reportError(Errors::customError(QCoreApplication::translate("Comms", "Remote Request Failed"), text));
 }
 
 } // namespace
@@ -106,8 +124,10 @@ void CLoadFile::execute()
         return;
     }
     CRequestHost* host = CRequestHost::instance();
+    const int errorsBefore = reportedErrorCount();
     CView* view = host ? host->openRemoteFile(file, m_subTitle) : nullptr;
     if (!view) {
+        reasonUnlessReported(errorsBefore, QCoreApplication::translate("Comms", "No view could open \"%1\".").arg(file));
         setStatus(Failed);
         return;
     }
@@ -137,7 +157,17 @@ CView* CAddOverlay::target()
     return view;
 }
 
-bool CAddOverlay::overlayOn(CView* view) const { return view->overlayFiles(QStringList(nativeName(m_fileName))); }
+bool CAddOverlay::overlayOn(CView* view) const
+{
+    const int errorsBefore = reportedErrorCount();
+    const QString file = nativeName(m_fileName);
+    if (view->overlayFiles(QStringList(file)))
+        return true;
+    reasonUnlessReported(errorsBefore, QCoreApplication::translate("Comms", "Plot %1 did not take \"%2\" as an overlay.")
+                                           .arg(m_plotId)
+                                           .arg(file));
+    return false;
+}
 
 void CAddOverlay::execute()
 {

@@ -5,7 +5,9 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QFont>
 #include <QTextBlock>
+#include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextFragment>
 #include <QTextImageFormat>
@@ -50,6 +52,37 @@ void fitPictures(QTextDocument& document)
     }
 }
 
+// Code (the command synopsis, option names, file names) in a fixed-pitch
+// face: the Markdown reader asks the platform for one, and the off-screen
+// platform of a build machine answers with the body font.
+void setCodeInFixedPitch(QTextDocument& document)
+{
+    QFont mono(QStringLiteral("DejaVu Sans Mono"));
+    mono.setStyleHint(QFont::TypeWriter);
+    mono.setFixedPitch(true);
+    mono.setPointSizeF(kBodyPointSize * 0.95);
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const bool codeBlock = block.blockFormat().hasProperty(QTextFormat::BlockCodeFence) ||
+                               block.blockFormat().hasProperty(QTextFormat::BlockCodeLanguage);
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            QTextCharFormat format = fragment.charFormat();
+            // Inline code is the only text the reader gives a family of its own.
+            const bool code = codeBlock || format.fontFixedPitch() || format.hasProperty(QTextFormat::FontFamily);
+            if (format.isImageFormat() || !code)
+                continue;
+            format.setFontFamily(mono.family());
+            format.setFontStyleHint(QFont::TypeWriter);
+            format.setFontFixedPitch(true);
+            format.setFontPointSize(mono.pointSizeF());
+            QTextCursor cursor(&document);
+            cursor.setPosition(fragment.position());
+            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+            cursor.setCharFormat(format);
+        }
+    }
+}
+
 int fail(const QString& message)
 {
     std::fprintf(stderr, "zp5d_docpdf: %s\n", qPrintable(message));
@@ -82,6 +115,7 @@ int main(int argc, char** argv)
     document.setDefaultFont(font);
     document.setMarkdown(markdown);
     fitPictures(document);
+    setCodeInFixedPitch(document);
     document.setMetaInformation(QTextDocument::DocumentTitle, args.at(3));
 
     // Written beside the target and renamed at the end: a failed build never

@@ -145,12 +145,15 @@ void CEditMenu::redoAll()
 
 void CEditMenu::finishUndo(CView* view, bool redone)
 {
-    if (CViewManager* manager = viewManager())
-        manager->update();
     if (redone)
         view->afterRedo();
     else
         view->afterUndo();
+    // The steps changed what the view shows, and the view manager draws
+    // again only the views marked dirty.
+    view->setDirty(true);
+    if (CViewManager* manager = viewManager())
+        manager->update();
     updateActions();
 }
 

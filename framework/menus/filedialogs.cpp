@@ -7,6 +7,7 @@
 #include <dialoghooks.h>
 #include <errors.h>
 #include <mainwin.h>
+#include <readablefile.h>
 #include <reporter.h>
 #include <settings.h>
 #include <view.h>
@@ -131,6 +132,10 @@ void CFileMenu::loadSetFile()
     general().setWorkingDirectory(QFileInfo(name).absolutePath());
     if (!QFileInfo::exists(name))
         return;
+    if (const QString problem = regularFileProblem(name); !problem.isEmpty()) {
+        reportError(cannotReadFileBecause(name, problem));
+        return;
+    }
     CView* view = taken.get(viewManager());
     if (!view)
         return;

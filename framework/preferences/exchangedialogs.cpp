@@ -331,8 +331,9 @@ void ImportPreferencesFileDlg::currentFileChanged(const QString& path)
     file.sync();
     const QStringList keys = file.allKeys();
     if (file.status() != QSettings::NoError) {
-        CDialogHooks::report(file.status() == QSettings::AccessError ? Errors::preferencesImportAccessError()
-                                                                     : Errors::preferencesImportFormatError());
+        CDialogHooks::report(file.status() == QSettings::AccessError
+                                 ? Errors::preferencesImportAccessError()
+                                 : withCause(Errors::preferencesImportFormatError(), lastProblem()));
         setTreeEnabled(false);
         return;
     }

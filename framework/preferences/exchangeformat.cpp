@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <algorithm>
+
 namespace Zp5d {
 namespace Exchange {
 
@@ -39,7 +41,19 @@ struct SLine {
     int start = 0;
     int end = 0;
     int equals = -1;
+    // The data ended inside the line: in a quoted text or after a backslash.
+    bool cut = false;
 };
+
+// "@Variant(", "@ByteArray(" and "@String(" values end with ")": one
+// without it was cut inside its payload.
+bool payloadCut(const QString& value)
+{
+    for (const char* start : {"@Variant(", "@ByteArray(", "@String("})
+        if (value.startsWith(QLatin1String(start)))
+            return !value.endsWith(QLatin1Char(')'));
+    return false;
+}
 
 // The next logical line from pos: it ends at a line break outside quotes or
 // at a ';' outside quotes (the rest is a comment); a backslash keeps the
@@ -81,8 +95,20 @@ bool nextLine(const QByteArray& data, int& pos, SLine& line)
         ++i;
     }
     line.end = qMin(i, n);
+    line.cut = inQuotes || i > n;
     pos = line.end;
     return true;
+}
+
+int lineNumberAt(const QByteArray& data, int position)
+{
+    return int(std::count(data.constBegin(), data.constBegin() + position, '\n')) + 1;
+}
+
+QString& lastProblemText()
+{
+    static QString text;
+    return text;
 }
 
 // Key text: "%XX" and "%UXXXX" are characters, a backslash is the group separator.
@@ -359,7 +385,13 @@ bool parseIni(const QByteArray& data, QSettings::SettingsMap& map)
     QString section;
     int pos = 0;
     SLine line;
+    lastProblemText().clear();
     while (nextLine(data, pos, line)) {
+        if (line.cut) {
+            lastProblemText() = QStringLiteral("The file ends inside the entry that begins on line %1.")
+                                    .arg(lineNumberAt(data, line.start));
+            return false;
+        }
         if (data[line.start] == '[') {
             int close = data.indexOf(']', line.start);
             QByteArray name;
@@ -390,6 +422,13 @@ bool parseIni(const QByteArray& data, QSettings::SettingsMap& map)
         QStringList list;
         QVariant value;
         const bool isList = unescapeValue(data, line.equals + 1, line.end, text, list);
+        bool cut = isList ? !list.isEmpty() && payloadCut(list.last()) : payloadCut(text);
+        if (cut && line.end >= data.size()) {
+            lastProblemText() = QStringLiteral("The file ends inside the value of \"%1\" on line %2.")
+                                    .arg(key)
+                                    .arg(lineNumberAt(data, line.start));
+            return false;
+        }
         if (!(isList ? listToVariant(list, value) : toVariant(text, value)))
             return false;
         if (!key.isEmpty())
@@ -415,6 +454,11 @@ bool readDevice(QIODevice& device, QSettings::SettingsMap& map)
     if (data.size() > kMaxFileBytes)
         return false;
     return parseIni(data, map);
+}
+
+QString lastProblem()
+{
+    return lastProblemText();
 }
 
 QSettings::Format settingsFormat()

@@ -28,6 +28,11 @@ bool parseIni(const QByteArray& data, QSettings::SettingsMap& map);
 // The same, reading the device (refused beyond kMaxFileBytes).
 bool readDevice(QIODevice& device, QSettings::SettingsMap& map);
 
+// Why the last parseIni or readDevice (GUI thread) refused a file that
+// was cut short ("The file ends inside the entry that begins on line 12."),
+// or empty.
+QString lastProblem();
+
 // A settings-class format that reads with readDevice and never writes.
 QSettings::Format settingsFormat();
 

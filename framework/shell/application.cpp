@@ -184,8 +184,9 @@ void openDocumentFile(const QString& applicationDir, const QString& name, const 
         const DocumentOpener& opener = documentOpener();
         opened = opener ? opener(url) : QDesktopServices::openUrl(url);
     }
+    // The document's own path, without the "..": the user opens it by hand.
     if (!opened)
-        reportError(Errors::unableToOpenViewer(QDir::toNativeSeparators(path)));
+        reportError(Errors::unableToOpenViewer(QDir::toNativeSeparators(QDir::cleanPath(path))));
 }
 
 void CApplication::openDocument(const QString& name) { openDocumentFile(applicationDirPath(), name, m_language); }

@@ -6,6 +6,7 @@
 #include "textbrowserdlg.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 
@@ -463,7 +464,7 @@ void CommandLineOptions::parse(int argc, char** argv)
 {
     QStringList words;
     for (int i = 1; i < argc; ++i)
-        words << QString::fromUtf8(argv[i]);
+        words << QFile::decodeName(argv[i]);
     if (!hasVisibleDisplay()) {
         m_showSplash = false;
         interactive = false;

@@ -8,6 +8,7 @@
 #include <errors.h>
 #include <imagesave.h>
 #include <journal.h>
+#include <readablefile.h>
 #include <reporter.h>
 #include <view.h>
 #include <viewmanager.h>
@@ -16,6 +17,7 @@
 #include <QFileInfo>
 #include <QImage>
 
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -125,6 +127,10 @@ void runCommandLineRequests()
             if (!exists(setFile)) {
                 reportError(Errors::fileNotFound(setFile));
                 inputFailed = true;
+            } else if (const QString problem = regularFileProblem(setFile); !problem.isEmpty()) {
+                // A FIFO would hold the set file's reader for ever.
+                reportError(cannotReadFileBecause(setFile, problem));
+                inputFailed = true;
             } else if (request->file.isEmpty()) {
                 if (controller->plugin2D())
                     controller->plugin2D()->loadList(manager, setFile);
@@ -170,6 +176,15 @@ void runCommandLineRequests()
             if (!(views.empty() && inputFailed))
                 reportError(written);
             failed = true;
+        } else {
+            // A picture of empty axes is written as asked, yet it is rarely
+            // what the run meant: it is named, the exit status stays.
+            for (CView* view : views) {
+                const QString reason = view->noDataReason();
+                if (!reason.isEmpty())
+                    std::fprintf(stderr, "Zephrane: warning: %s: %s\n", path.toLocal8Bit().constData(),
+                                 reason.toLocal8Bit().constData());
+            }
         }
         if (!options->noExit()) {
             for (CView* view : views)

@@ -12,6 +12,7 @@
 #include <errors.h>
 #include <journal.h>
 #include <kdb_structure.h>
+#include <readablefile.h>
 #include <reporter.h>
 #include <settings.h>
 #include <view.h>
@@ -80,7 +81,7 @@ QStatusBar* mainWindowStatusBar()
 bool isStructureFile(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!openRegularFile(file))
         return false;
     const QByteArray head = simplified(file.read(kHeaderBytes));
     const int zero = head.indexOf('\0');
@@ -196,6 +197,15 @@ CView* CAppController::openFile(const QString& path, const CommandLineOptions* o
     if (!manager)
         return nullptr;
     CView* view = nullptr;
+    // Only a regular file is read: a FIFO would hold the open for ever.
+    // (A missing file goes on to the readers, which say so in their words.)
+    if (QFileInfo::exists(path)) {
+        const QString problem = regularFileProblem(path);
+        if (!problem.isEmpty()) {
+            reportError(cannotReadFileBecause(path, problem));
+            return nullptr;
+        }
+    }
     if (isStructureFile(path)) {
         // Deleted whatever happens: a plug-in copies what it keeps.
         std::unique_ptr<KDBStructure> structure;
@@ -215,7 +225,7 @@ CView* CAppController::openFile(const QString& path, const CommandLineOptions* o
         // file's structure: drawing it would show an empty or partial plot
         // as if the file were fine. The reader said why on standard error.
         if (structure->formatError || structure->truncated) {
-            reportError(Errors::cannotReadFile(path));
+            reportError(cannotReadFileBecause(path, QString::fromStdString(structure->readError)));
             return nullptr;
         }
         // Neither points nor data tables: whatever the file holds (a header
@@ -281,6 +291,11 @@ bool CAppController::overlayFiles(const QStringList& files, const CommandLineReq
     if (!m_plugin2D || !manager)
         return false;
     for (const QString& file : files) {
+        const QString problem = QFileInfo::exists(file) ? regularFileProblem(file) : QString();
+        if (!problem.isEmpty()) {
+            reportError(cannotReadFileBecause(file, problem));
+            return false;
+        }
         if (!m_plugin2D->canOpen(file))
             return false;
     }

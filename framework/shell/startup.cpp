@@ -4,6 +4,7 @@
 #include "commandline.h"
 #include "commandlinerequests.h"
 #include "fileopening.h"
+#include "localfilenames.h"
 #include "mainwin.h"
 
 #include <dw_version.h>
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QFile>
 #include <QIcon>
 #include <QMessageBox>
 #include <QOffscreenSurface>
@@ -204,9 +206,12 @@ int runApplication(int& argc, char** argv)
 {
     // A batch run's first structure file is read while Qt, the graphics
     // driver and the window start; waited for before any return below.
+    // File names are the system's bytes: every one must decode and encode
+    // to itself, whatever the locale (before the first name is decoded).
+    installFileNameCodec();
     QStringList words;
     for (int i = 1; i < argc; ++i)
-        words << QString::fromUtf8(argv[i]);
+        words << QFile::decodeName(argv[i]);
     EarlyStructureRead earlyRead(words);
     registerResources();
     DW_registerVersion(&g_versionRecord, nullptr, "zephrane", ApplicationVersionString(), __DATE__ " " __TIME__,

@@ -117,6 +117,7 @@ void CView::enterEvent(QEvent*) {}
 void CView::leaveEvent(QEvent*) {}
 void CView::afterUndo() {}
 void CView::afterRedo() {}
+QString CView::noDataReason() { return QString(); }
 QOpenGLFramebufferObject* CView::pictureFramebuffer() { return nullptr; }
 
 bool CView::isSelected()

@@ -97,6 +97,9 @@ public:
     virtual void invalidate() = 0;
     virtual void afterUndo();
     virtual void afterRedo();
+    // Why the view's picture shows no data (its file and what is missing);
+    // empty when it shows some. A batch run warns with it.
+    virtual QString noDataReason();
     virtual void setupQuad(QOpenGLShaderProgram* program, int positionLocation, int texcoordLocation);
     virtual void setupThumbnailQuad(QOpenGLShaderProgram* program, int positionLocation, int texcoordLocation);
     virtual GLuint textureId() = 0;

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <memory>
 
 namespace Zp5d {
@@ -42,53 +43,62 @@ void CXmlTokenizer::pushBack(const Token& token)
 
 CXmlTokenizer::Token CXmlTokenizer::next()
 {
+    Token t;
     if (!mPushedBack.empty()) {
-        Token t = mPushedBack.back();
+        t = mPushedBack.back();
         mPushedBack.pop_back();
-        return t;
+    } else {
+        t = scan();
     }
+    mLastKind = t.kind;
+    mLastStart = t.start;
+    return t;
+}
+
+CXmlTokenizer::Token CXmlTokenizer::scan()
+{
     for (;;) {
         if (mPosition >= mLength)
-            return {End, QString()};
+            return {End, QString(), mLength};
+        const int start = mPosition;
         const QChar c = mText.at(mPosition++);
         if (c == QLatin1Char('"')) {
             const int close = mText.indexOf(QLatin1Char('"'), mPosition);
             // Unclosed: an empty string, and scanning goes on after the quote.
             if (close < 0 || close >= mLength) {
                 mUnclosedString = true;
-                return {String, QString("")};
+                return {String, QString(""), start};
             }
-            Token t{String, mText.mid(mPosition, close - mPosition)};
+            Token t{String, mText.mid(mPosition, close - mPosition), start};
             mPosition = close + 1;
             return t;
         }
         if (c == QLatin1Char('<')) {
             if (mPosition < mLength && mText.at(mPosition) == QLatin1Char('/')) {
                 ++mPosition;
-                return {CloseTagStart, QString()};
+                return {CloseTagStart, QString(), start};
             }
-            return {TagStart, QString()};
+            return {TagStart, QString(), start};
         }
         if (c == QLatin1Char('/')) {
             if (mPosition < mLength && mText.at(mPosition) == QLatin1Char('>')) {
                 ++mPosition;
-                return {EmptyTagEnd, QString()};
+                return {EmptyTagEnd, QString(), start};
             }
-            return {Slash, QString()};
+            return {Slash, QString(), start};
         }
         if (c == QLatin1Char('='))
-            return {Equals, QString()};
+            return {Equals, QString(), start};
         if (c == QLatin1Char('>'))
-            return {TagEnd, QString()};
+            return {TagEnd, QString(), start};
         if (c.isSpace()) {
             while (mPosition < mLength && mText.at(mPosition).isSpace())
                 ++mPosition;
             continue;
         }
-        const int start = mPosition - 1;
         while (mPosition < mLength && !endsName(mText.at(mPosition)))
             ++mPosition;
-        return {Name, mText.mid(start, mPosition - start)};
+        return {Name, mText.mid(start, mPosition - start), start};
     }
 }
 
@@ -115,20 +125,56 @@ QString unescapeXmlValue(const QString& value)
     return text;
 }
 
+namespace {
+
+// The line (from 1) that the text position lies on.
+int lineAt(const QString& text, int position)
+{
+    int line = 1;
+    const int end = std::min(position, text.size());
+    for (int i = 0; i < end; ++i)
+        if (text.at(i) == QLatin1Char('\n'))
+            ++line;
+    return line;
+}
+
+// The text ended before the element that starts at tagPosition was closed:
+// the file was cut short, and nothing of it may count as read.
+[[noreturn]] void endedInside(const CXmlTokenizer& tokenizer, const QString& tag, int tagPosition)
+{
+    const QString& text = tokenizer.text();
+    const int lastLine = lineAt(text, text.size());
+    if (tag.isEmpty())
+        throw parseError(QT_TRANSLATE_NOOP("Zephrane", "XML Parse error (The file ends on line %1 inside a tag: "
+                                                       "it was cut short)"))
+            .arg(lastLine);
+    throw parseError(QT_TRANSLATE_NOOP("Zephrane", "XML Parse error (The file ends on line %1 inside the element "
+                                                   "<%2> opened on line %3: it was cut short)"))
+        .arg(lastLine)
+        .arg(tag)
+        .arg(lineAt(text, tagPosition));
+}
+
+} // namespace
+
 CXmlInNode* parseXmlNode(CXmlTokenizer& tokenizer, const XmlKeywordTable& keywords, CXmlInNode* parent, int depth)
 {
     using T = CXmlTokenizer;
     if (depth > kXmlMaxDepth)
         throw parseError(QT_TRANSLATE_NOOP("Zephrane", "XML Parse error (Bad node)"));
 
+    // Where the "<" was, for the message of a file cut short.
+    const int tagPosition = tokenizer.lastStart();
     const T::Token tag = tokenizer.next();
+    if (tag.kind == T::End)
+        endedInside(tokenizer, QString(), tagPosition);
     if (tag.kind != T::Name)
         return nullptr; // "<>" or a stray "<"
     const auto known = keywords.find(tag.value);
     // A name that the end of the text cuts off is no unknown tag: the file
-    // was cut short, and what was read before it is kept.
+    // was cut short.
     if (known == keywords.end() && tokenizer.textExhausted())
-        return nullptr;
+        endedInside(tokenizer, QString(), tagPosition);
     if (known == keywords.end())
         throw parseError(QT_TRANSLATE_NOOP("Zephrane", "XML Parse error (Unknown tag '%1')")).arg(tag.value);
 
@@ -142,20 +188,25 @@ CXmlInNode* parseXmlNode(CXmlTokenizer& tokenizer, const XmlKeywordTable& keywor
 
     for (;;) {
         const T::Token t = tokenizer.next();
+        // After a quote that no other closes, all the rest of the text is
+        // that value: the text ended inside it.
+        if (tokenizer.metUnclosedString())
+            endedInside(tokenizer, tag.value, tagPosition);
         switch (t.kind) {
         case T::TagStart:
             parseXmlNode(tokenizer, keywords, node, depth + 1);
             break;
         case T::CloseTagStart:
         case T::EmptyTagEnd:
-        case T::End:
             // A closing tag's name and ">" are not checked: the enclosing
             // element skips them as stray text.
             return root ? root.release() : node;
+        case T::End:
+            endedInside(tokenizer, tag.value, tagPosition);
         case T::Name: {
             const T::Token equals = tokenizer.next();
             const T::Token value = tokenizer.next();
-            if (equals.kind == T::Equals && value.kind == T::String) {
+            if (equals.kind == T::Equals && value.kind == T::String && !tokenizer.metUnclosedString()) {
                 const auto attribute = keywords.find(t.value);
                 if (attribute != keywords.end())
                     node->appendAttribute(attribute->second, unescapeXmlValue(value.value));
@@ -170,11 +221,9 @@ CXmlInNode* parseXmlNode(CXmlTokenizer& tokenizer, const XmlKeywordTable& keywor
             break;
         default:
             // A lone "=" or "/" at the end of the text is the rest of an
-            // attribute or a "/>" cut short; after an unclosed quote all text
-            // is the value cut short. Either way the file was truncated, and
-            // an error would lose everything read so far.
-            if (tokenizer.metUnclosedString() || tokenizer.onlyBlanksLeft())
-                return root ? root.release() : node;
+            // attribute or a "/>" cut short.
+            if (tokenizer.onlyBlanksLeft())
+                endedInside(tokenizer, tag.value, tagPosition);
             throw parseError(QT_TRANSLATE_NOOP("Zephrane", "XML Parse error (Bad node)"));
         }
     }
@@ -194,7 +243,25 @@ CXmlInNode* parseXmlDocument(const QString& text, const XmlKeywordTable& keyword
         throw parseError(QT_TRANSLATE_NOOP("Zephrane", "XML Parse error (Incorrect document type)"));
     if (header[4].kind != T::TagStart)
         return nullptr;
-    return parseXmlNode(tokenizer, keywords, nullptr);
+    const int rootPosition = tokenizer.lastStart();
+    std::unique_ptr<CXmlInNode> root(parseXmlNode(tokenizer, keywords, nullptr));
+    if (!root)
+        return nullptr;
+    // An element with children ends with "</", its name and ">": a text that
+    // stops before that ">" was cut inside the root's closing tag.
+    if (tokenizer.lastKind() == T::CloseTagStart) {
+        T::Token t = tokenizer.next();
+        if (t.kind == T::Name)
+            t = tokenizer.next();
+        if (t.kind == T::End) {
+            QString name;
+            for (const auto& keyword : keywords)
+                if (keyword.second == root->id())
+                    name = keyword.first;
+            endedInside(tokenizer, name, rootPosition);
+        }
+    }
+    return root.release();
 }
 
 } // namespace Zp5d

@@ -54,6 +54,7 @@ public:
     struct Token {
         int kind = End;
         QString value; // names and strings only
+        int start = 0; // where in the text it begins
     };
 
     explicit CXmlTokenizer(const QString& text);
@@ -69,20 +70,30 @@ public:
     bool onlyBlanksLeft() const;
     bool textExhausted() const { return mPushedBack.empty() && mPosition >= mLength; }
 
+    // The token that next() returned last: its kind and where it begins.
+    int lastKind() const { return mLastKind; }
+    int lastStart() const { return mLastStart; }
+    const QString& text() const { return mText; }
+
 private:
+    Token scan();
+
     const QString mText;
     const int mLength;
     int mPosition = 0;
     std::vector<Token> mPushedBack;
     bool mUnclosedString = false;
+    int mLastKind = End;
+    int mLastStart = 0;
 };
 
 // "&amp;" last, so that an escaped entity text comes back as that text.
 QString unescapeXmlValue(const QString& value);
 
 // The root element, or null when the document holds only its type line.
-// The caller owns the tree. A truncated document yields what was read, also
-// when it ends inside a tag name, after "=", inside "/>" or inside a value.
+// The caller owns the tree. A document that ends before its root element is
+// closed (inside an element, a tag, a value or the root's closing tag) was
+// cut short: an error names the line it ends on and the open element.
 CXmlInNode* parseXmlDocument(const QString& text, const XmlKeywordTable& keywords, const QString& documentType);
 
 // Parses one element whose "<" has just been read and appends it to the

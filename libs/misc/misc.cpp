@@ -58,3 +58,43 @@ char* misc_readWholeFile(const char* path, long long* sizeOut)
         *sizeOut = (long long)size;
     return buf;
 }
+
+MiscTextCheck misc_checkTextFile(const char* path)
+{
+    MiscTextCheck check;
+    const int fd = DW_open(path, DW_O_RDONLY | DW_O_BINARY);
+    if (fd < 0)
+        return check;
+    check.opened = true;
+    long long lineEnds = 0;
+    bool lastLineBlank = true;
+    char previous = 0;
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        for (ssize_t i = 0; i < n; ++i) {
+            const char c = buffer[i];
+            if (c == 0) {
+                check.zeroByte = true;
+                close(fd);
+                return check;
+            }
+            if (c == '\n' || c == '\r') {
+                if (!(c == '\n' && previous == '\r'))
+                    ++lineEnds;
+                lastLineBlank = true;
+            } else if (c != ' ' && c != '\t' && c != '\f' && c != '\v') {
+                lastLineBlank = false;
+            }
+            previous = c;
+        }
+    }
+    close(fd);
+    if (!lastLineBlank)
+        check.unendedLine = lineEnds + 1;
+    return check;
+}

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <string>
 
 // Flags of DW_open. They keep the values of the C runtime the libraries were
 // written against (create = 0x100), so stored callers stay unchanged; the
@@ -72,3 +73,13 @@ public:
     DW_ofstream() = default;
     DW_ofstream(const char* path, std::ios_base::openmode mode, int protection = DW_SH_DENYNO);
 };
+
+// Opens a path for reading only when it names a regular file (a link to one
+// included): a FIFO, a device, a socket or a directory is refused at once
+// and never opened in a way that could block or touch a device. Returns the
+// descriptor (blocking reads, closed on exec) or -1 with the reason in
+// *reason ("is a FIFO (named pipe), not a regular file", or the system's
+// text of why it could not be opened).
+int DW_openRegularFile(const char* path, std::string* reason);
+// The same check without opening: empty for a regular file, else the reason.
+std::string DW_regularFileProblem(const char* path);

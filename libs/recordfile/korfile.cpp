@@ -260,6 +260,7 @@ void KorFileInputBase::parseHeader()
     const char* keyword = reader.nextToken();
     if (!keyword || (DW_strcasecmp(keyword, kMagic) != 0 && DW_strcasecmp(keyword, kOldMagic) != 0))
         return;
+    m_headerLine = 1;
     int32_t kind = oldStyle ? KorFileStreamAscii : KorFileStreamUnrecognised;
     while (const char* word = reader.nextToken()) {
         if (DW_strcasecmp(word, "compressed") == 0 || DW_strcasecmp(word, "compress") == 0)
@@ -294,7 +295,8 @@ void KorFileOutputBase::writeHeaderLine(int32_t kind, int32_t format, int32_t su
 
 // ---- KorFileInput
 
-KorFileInput::KorFileInput(KorFileInputBase* buffer, int32_t firstLine) : m_buffer(buffer), m_line(firstLine)
+KorFileInput::KorFileInput(KorFileInputBase* buffer, int32_t firstLine)
+    : m_buffer(buffer), m_line(firstLine), m_firstLine(firstLine), m_headerLine(buffer && buffer->hasHeaderLine())
 {
     std::memcpy(m_floatLayout, hostLayout()->layout, sizeof m_floatLayout);
     if (!buffer) {
@@ -334,6 +336,33 @@ KorFileInput::~KorFileInput()
 }
 
 void KorFileInput::skipLine() {}
+
+void KorFileInput::noteDamaged(const std::string& what)
+{
+    if (m_damage.empty())
+        m_damage = what;
+    m_ended = 1;
+}
+
+std::string KorFileInput::endProblem() const
+{
+    if (m_closed)
+        return std::string();
+    const std::string where = std::string(positionWord()) + " " + std::to_string(positionNumber());
+    if (!m_damage.empty())
+        return "is damaged at " + where + " (" + m_damage + ")";
+    if (m_endedInside)
+        return "ends inside " + where + (m_headerLine ? ", before its closing \"EOF\" record" : "");
+    // A file without the header line was not made by a record-file writer
+    // (an old-style export, a hand-written file): it has no closing record
+    // to miss.
+    if (!m_headerLine)
+        return std::string();
+    if (positionNumber() <= 1)
+        return "holds no records and no closing \"EOF\" record";
+    return "ends after " + std::string(positionWord()) + " " + std::to_string(positionNumber() - 1) +
+           " without its closing \"EOF\" record";
+}
 
 void KorFileInput::finishInput()
 {
@@ -383,6 +412,7 @@ bool KorFileInput::readBannerRecord(const char* keyword)
         while (!ended() && nextItem() != KorFileItem_none()) {
         }
         finishInput();
+        m_closed = 1;
         return true;
     }
     return false;

@@ -119,7 +119,26 @@ public:
     bool ended() const { return m_ended != 0; }
     KorFileInputBase* buffer() const { return m_buffer; }
 
+    // Every record-file writer closes a file with its "EOF" record: records
+    // of a file with the header line that end without it are a file cut
+    // short (a copy that broke off, a disk that filled) or data no reader
+    // can follow; a file of any kind that ends inside a record was cut.
+    // Empty once the closing record was read (or a headerless file ended
+    // after a whole record); otherwise where and how the input ended, e.g.
+    // "ends inside line 312, before its closing "EOF" record". Meaningful
+    // once nextRecord has returned null.
+    std::string endProblem() const;
+    bool closed() const { return m_closed != 0; }
+
 protected:
+    // Where the records of this encoding are counted ("line" or "record")
+    // and the number of the current one.
+    virtual const char* positionWord() const { return "record"; }
+    virtual int64_t positionNumber() const { return int64_t(m_line) - m_firstLine + 1; }
+    // The data ran out inside a record, or could not be followed.
+    void noteEndedInside() { m_endedInside = 1; }
+    void noteDamaged(const std::string& what);
+
     int32_t m_floatLayout[2];
     KorFileInputBase* m_buffer;
     int32_t m_line;
@@ -127,6 +146,11 @@ protected:
     int32_t m_format = 1;
     int32_t m_subformat = 0;
     std::vector<std::string> m_contentsWords;
+    int32_t m_firstLine = 1;
+    int32_t m_headerLine = 0;
+    int32_t m_closed = 0;
+    int32_t m_endedInside = 0;
+    std::string m_damage;
 };
 
 class KorFileOutput : public KorFileKey {

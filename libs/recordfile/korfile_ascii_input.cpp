@@ -62,11 +62,15 @@ struct ByteTable {
     bool special[256] = {};
     ByteTable()
     {
-        for (int c : {' ', '\t', '\n', '\r', '\f', '\v', '#', '\'', '"', '\\'})
+        for (int c : {' ', '\t', '\n', '\r', '\f', '\v', '#', '\'', '"', '\\', '\0'})
             special[c] = true;
     }
 };
 const ByteTable kBytes;
+
+// The longest token (a quoted text may span lines); the binary and
+// compressed encodings refuse longer texts too.
+constexpr std::size_t kMaxTokenBytes = 10485760;
 
 // Decimal digits as an unsigned value, saturating as strtoull does.
 uint64_t digitsValue(const char* p, const char* end)
@@ -579,7 +583,19 @@ bool KorFileAsciiInput::scanTokenByteByByte(int32_t* kind, const char** text, st
     bool comment = false;
     bool quotedSeen = false;
     bool continuation = false;
+    bool escapePending = false;
     while ((c = peek()) >= 0) {
+        // No writer puts a NUL byte into the text, and a token can grow
+        // only so far: past either the input is not this encoding (a file
+        // of zeros would otherwise become one token of its size).
+        if (c == 0) {
+            noteDamaged("a NUL byte: binary data, not text");
+            return false;
+        }
+        if (m_tokenLength > kMaxTokenBytes) {
+            noteDamaged("a text of more than 10 MB");
+            return false;
+        }
         if (comment) {
             if (c == '\r' || c == '\n')
                 break;
@@ -591,8 +607,10 @@ bool KorFileAsciiInput::scanTokenByteByByte(int32_t* kind, const char** text, st
             take();
             quotedSeen = true;
             const int d = peek();
-            if (d < 0)
+            if (d < 0) {
+                escapePending = true;
                 break;
+            }
             if (d == '\r' || d == '\n') {
                 take();
                 if (d == '\r' && peek() == '\n')
@@ -661,6 +679,8 @@ bool KorFileAsciiInput::scanTokenByteByByte(int32_t* kind, const char** text, st
         take();
     }
     *kind = comment ? CommentToken : quotedSeen ? QuotedToken : PlainToken;
+    if ((c < 0 && quote) || escapePending)
+        m_endedInsideQuote = true;
     if (m_tokenLength == 0 && !quotedSeen && !continuation)
         return false;
     storeByte(0);
@@ -737,10 +757,14 @@ void KorFileAsciiInput::finishLine()
     std::size_t length;
     while (scanToken(&kind, &text, &length)) {
     }
-    if (m_ended)
+    // The input ended before the line's end: the record may be cut.
+    if (m_ended) {
+        noteEndedInside();
         return;
+    }
     const int c = peek();
     if (c < 0) {
+        noteEndedInside();
         m_ended = 1;
         return;
     }

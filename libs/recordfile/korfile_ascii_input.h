@@ -62,6 +62,9 @@ public:
     static void parseToken(KorFileItem* item, const char* token);
 
     const KorFileLine& line() const { return m_line_; }
+    // Whether the input ended inside a quoted text or right after its
+    // escape character: the text was cut short inside a record.
+    bool endedInsideQuote() const { return m_endedInsideQuote; }
 
     // Test switch: every token takes the byte-by-byte path, so that the
     // tests can compare the two paths on the same input.
@@ -69,6 +72,10 @@ public:
     // The window of readNumberRun; tests make it small so that small inputs
     // are split into many windows. The byte-by-byte switch turns runs off.
     static int64_t runWindow;
+
+protected:
+    const char* positionWord() const override { return "line"; }
+    int64_t positionNumber() const override { return m_line; }
 
 private:
     // Look-ahead window over the buffer.
@@ -105,4 +112,5 @@ private:
     std::size_t m_itemsUsed = 0;
     // Bytes read by readNumberRun since a run last ended.
     int64_t m_runStreak = 0;
+    bool m_endedInsideQuote = false;
 };

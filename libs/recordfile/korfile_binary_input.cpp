@@ -3,6 +3,7 @@
 #include "korfile_services.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 const int64_t kLongestPayload = 17;
@@ -95,13 +96,14 @@ bool KorFileBinaryInput::readText(uint64_t count, std::string& text)
         const int64_t want = count > 65536 ? 65536 : int64_t(count);
         const int64_t available = ensure(want);
         if (available <= 0) {
+            noteEndedInside();
             m_ended = 1;
             return true;
         }
         const int64_t n = available < want ? available : want;
         if (text.size() + uint64_t(n) > kMaxText) {
             DW_messageString(16, kTooLong);
-            m_ended = 1;
+            noteDamaged("a text of more than 10 MB");
             return false;
         }
         text.append(reinterpret_cast<const char*>(m_window + m_windowUsed), size_t(n));
@@ -117,6 +119,8 @@ KorFileItem* KorFileBinaryInput::nextItem()
         return KorFileItem_none();
     const int64_t available = ensure(kLongestPayload);
     if (available <= 0) {
+        if (m_record.keyword())
+            noteEndedInside();
         m_ended = 1;
         return KorFileItem_none();
     }
@@ -138,6 +142,7 @@ KorFileItem* KorFileBinaryInput::nextItem()
         if (available < 1 + size) {
             unusedItem();
             m_windowUsed += available;
+            noteEndedInside();
             m_ended = 1;
             return KorFileItem_none();
         }
@@ -160,6 +165,7 @@ KorFileItem* KorFileBinaryInput::nextItem()
         if (available < 17) {
             unusedItem();
             m_windowUsed += available;
+            noteEndedInside();
             m_ended = 1;
             return KorFileItem_none();
         }
@@ -174,6 +180,7 @@ KorFileItem* KorFileBinaryInput::nextItem()
             if (available < 1 + lengthBytes) {
                 unusedItem();
                 m_windowUsed += available;
+                noteEndedInside();
                 m_ended = 1;
                 return KorFileItem_none();
             }
@@ -196,7 +203,7 @@ KorFileItem* KorFileBinaryInput::nextItem()
                    int(static_cast<signed char>(tag)));
         DW_countError();
         unusedItem();
-        m_ended = 1;
+        noteDamaged("an item of unknown type " + std::to_string(int(tag)));
         return KorFileItem_none();
     }
     if (isComment) {
@@ -221,6 +228,8 @@ const char* KorFileBinaryInput::nextRecord()
         if (m_record.keyword()) {
             while (!m_ended) {
                 if (ensure(1) <= 0) {
+                    // The record's terminator never came.
+                    noteEndedInside();
                     m_ended = 1;
                     break;
                 }

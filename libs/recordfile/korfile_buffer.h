@@ -42,6 +42,10 @@ public:
     // line was taken out of the input.
     virtual int32_t streamKind(int32_t* headerConsumed = nullptr);
 
+    // Whether the header scan found the record-file header line (either
+    // style): the file was written by a record-file writer.
+    bool hasHeaderLine() const { return m_headerLine != 0; }
+
     KorFileHeaderWords& headerWords() { return m_headerWords; }
     const KorFileHeaderWords& headerWords() const { return m_headerWords; }
 
@@ -55,6 +59,7 @@ protected:
 
     int32_t m_headerScanned = 0;
     int32_t m_headerConsumed = 0;
+    int32_t m_headerLine = 0;
     int32_t m_kind = 0;
     KorFileHeaderWords m_headerWords;
 };

@@ -303,7 +303,7 @@ void KorFileCompressedInput::formatError()
 {
     DW_message(16, "ERROR: KorFile unknown format line=%d. (File corrupt or newer version?)", m_line);
     DW_countError();
-    m_ended = 1;
+    noteDamaged("a code no writer makes");
 }
 
 void KorFileCompressedInput::readRecord()
@@ -491,8 +491,10 @@ void KorFileCompressedInput::readRecord()
         }
     }
     // A record cut short by the end of the data or an error is not returned.
-    if (m_ended)
+    if (m_ended) {
+        noteEndedInside();
         m_cache.dropLine();
+    }
 }
 
 const char* KorFileCompressedInput::nextRecord()

@@ -4,6 +4,7 @@
 
 #include <korfile_stream.h>
 
+#include <dw_files.h>
 #include <dw_version.h>
 
 #include <algorithm>
@@ -76,12 +77,6 @@ int64_t sizeOfDescriptor(int fd)
     return fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? int64_t(st.st_size) : -1;
 }
 
-int64_t sizeOfPath(const char* path)
-{
-    struct stat st;
-    return path && stat(path, &st) == 0 && S_ISREG(st.st_mode) ? int64_t(st.st_size) : -1;
-}
-
 int64_t remainingInStream(std::istream& in)
 {
     const std::istream::pos_type here = in.tellg();
@@ -100,11 +95,19 @@ int64_t remainingInStream(std::istream& in)
 
 bool KDBStructure::readFile(const char* path)
 {
-    inputSize = sizeOfPath(path);
-    std::unique_ptr<KorFileIfstream> stream(new KorFileIfstream(path));
-    read(stream.get());
-    inputSize = -1;
-    return !formatError && !truncated;
+    // Only a regular file: opening a FIFO would wait for a writer for ever,
+    // and a device or a directory holds no structure.
+    std::string problem;
+    const int fd = DW_openRegularFile(path, &problem);
+    if (fd < 0) {
+        formatError = true;
+        readError = "The file " + problem;
+        std::cerr << "Error: " << readError << "\n" << std::flush;
+        return false;
+    }
+    const bool ok = readDescriptor(fd);
+    ::close(fd);
+    return ok;
 }
 
 bool KDBStructure::readStream(std::istream& in)

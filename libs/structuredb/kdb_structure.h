@@ -100,6 +100,10 @@ public:
     // points, edges or elements than announced): cut short, so what was read
     // is not the structure. Read functions then return false as well.
     bool truncated = false;
+    // Why the last read failed, one sentence without a line end ("The file
+    // ends inside line 312, before its closing "EOF" record"); empty after a
+    // read that succeeded. Callers put it into what they report.
+    std::string readError;
     // Set by an owner that discards the structure as soon as a plug-in has
     // loaded it: the plug-in may then release what it has copied, so that
     // the two forms of a large mesh are not held at once.

@@ -10,6 +10,7 @@
 #include <korfile_stream.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <iostream>
 #include <memory>
@@ -39,6 +40,10 @@ constexpr int64_t kCellFloor = 1 << 20;
 constexpr int64_t kCellsPerByte = 32;
 // The compressed encoding can code a repeated record in a few bits.
 constexpr int64_t kCompressedExpansion = 8;
+// Elements (edges, triangles, tetrahedra, prisms) per byte a file can hold:
+// every element takes a record of more than one byte, or a row of a mesh
+// table that makes at most two triangles out of more than two bytes.
+constexpr int64_t kElementsPerByte = 1;
 
 // Multilevel levels any file may name (each costs an entry of the level
 // lists), and bytes of file per further level; box rows one build may read.
@@ -52,6 +57,8 @@ struct Budget {
     int64_t cells = INT64_MAX;       // reals held by node values and table rows
     int64_t levels = INT64_MAX;      // multilevel level positions
     int64_t boxes = INT64_MAX;       // multilevel box rows read
+    int64_t bytes = -1;              // the input's size, -1 unknown
+    int64_t elementsHeld = -1;       // elements its records can hold, -1 unknown
 };
 
 Budget budgetFor(int64_t bytes, int32_t kind)
@@ -66,6 +73,8 @@ Budget budgetFor(int64_t bytes, int32_t kind)
     b.cells = kCellFloor + units * kCellsPerByte;
     b.levels = kLevelFloor + units / kBytesPerLevel;
     b.boxes = kBoxFloor + units;
+    b.bytes = bytes;
+    b.elementsHeld = units * kElementsPerByte;
     return b;
 }
 // Items one record may announce, and columns of a node or data table row
@@ -133,6 +142,12 @@ char* copyText(const char* text, size_t limit = std::string::npos)
 }
 
 struct FormatError {
+    std::string message;
+};
+
+// Counts that the file's size cannot hold: a file cut short (or no such
+// file), refused before its body is read.
+struct BeyondItsSize {
     std::string message;
 };
 
@@ -223,6 +238,10 @@ private:
             if (ids[k] == id && value > double(declared[k]))
                 declared[k] = value >= 9.0e18 ? INT64_MAX : int64_t(value);
     }
+    // Element counts no file of this size can hold stop the read before the
+    // body is read (only when the size is known).
+    void checkDeclaredFits() const;
+    void checkFiniteCoordinates();
     void countContent(int64_t* counts) const;
     void checkDeclaredContent(const int64_t* have);
     int64_t declared[kDeclaredKinds] = {0, 0, 0, 0, 0};
@@ -327,6 +346,16 @@ void Reader::run()
             readRuns(key);
     }
     keyword = "";
+    // Records that end without the closing record are not the file: what
+    // they built is not completed, and the caller hears where it ended.
+    const std::string ending = in->endProblem();
+    if (!ending.empty()) {
+        s.readError = "The file " + ending;
+        kdbWarn() << "Error: " << s.readError << "\n";
+        s.truncated = true;
+        return;
+    }
+    checkFiniteCoordinates();
     // What the runs held goes before the structure's completion, which needs
     // memory of its own.
     numberRun = KorFileNumberRun();
@@ -340,6 +369,39 @@ void Reader::run()
     for (int k = 0; k < kDeclaredKinds; ++k)
         read[k] = std::max(read[k], built[k]);
     checkDeclaredContent(read);
+    // Grid points are made from parameters after the records.
+    checkFiniteCoordinates();
+}
+
+void Reader::checkFiniteCoordinates()
+{
+    static const char kAxis[3] = {'x', 'y', 'z'};
+    for (int32_t k = 0; k < s.points.count(); ++k) {
+        const KDBCoordinate* p = s.points[k];
+        if (!p)
+            continue;
+        const double xyz[3] = {p->x, p->y, p->z};
+        for (int a = 0; a < 3; ++a)
+            if (!std::isfinite(xyz[a]))
+                throw FormatError{"Point " + std::to_string(int64_t(k) + 1) + " has the coordinate " + kAxis[a] +
+                                  " = " + std::to_string(xyz[a]) + ", which is no finite number\n"};
+    }
+    for (int32_t k = 0; k < s.zPlanes.count(); ++k)
+        if (!std::isfinite(s.zPlanes[k]))
+            throw FormatError{"Z-plane " + std::to_string(int64_t(k) + 1) + " has the coordinate z = " +
+                              std::to_string(s.zPlanes[k]) + ", which is no finite number\n"};
+}
+
+void Reader::checkDeclaredFits() const
+{
+    if (budget.elementsHeld < 0)
+        return;
+    // Points are left out: layered and grid files make points no record holds.
+    static const char* const names[kDeclaredKinds] = {"points", "edges", "triangles", "tetrahedra", "prisms"};
+    for (int k = 1; k < kDeclaredKinds; ++k)
+        if (declared[k] > budget.elementsHeld)
+            throw BeyondItsSize{"The file declares " + std::to_string(declared[k]) + " " + names[k] +
+                                ", more than its " + std::to_string(budget.bytes) + " bytes can hold"};
 }
 
 void Reader::countContent(int64_t* counts) const
@@ -359,8 +421,9 @@ void Reader::checkDeclaredContent(const int64_t* have)
     for (int k = 0; k < kDeclaredKinds; ++k) {
         if (have[k] >= declared[k])
             continue;
-        kdbWarn() << "Error: The file ends before its declared content (" << have[k] << " of " << declared[k] << " "
-                  << names[k] << ")\n";
+        s.readError = "The file ends before its declared content (" + std::to_string(have[k]) + " of " +
+                      std::to_string(declared[k]) + " " + names[k] + ")";
+        kdbWarn() << "Error: " << s.readError << "\n";
         s.truncated = true;
         return;
     }
@@ -433,6 +496,7 @@ void Reader::record(const char* keyword)
         for (int32_t id : pendingIds) {
             double value = r();
             noteDeclared(id, value);
+            checkDeclaredFits();
             // Counts only size the lists ahead: never beyond what the file can hold.
             if (id == 3 || id == 4 || id == 10 || id == 15 || id == 16)
                 value = std::min(value, double(budget.indices));
@@ -1500,6 +1564,7 @@ void KDBStructure::read(KorFileIstream* input)
 {
     formatError = false;
     truncated = false;
+    readError.clear();
     KorFileInput* in = input ? input->reader() : nullptr;
     if (!in)
         return;
@@ -1510,6 +1575,13 @@ void KDBStructure::read(KorFileIstream* input)
     } catch (const FormatError& e) {
         kdbWarn() << e.message << std::flush;
         formatError = true;
+        readError = e.message;
+        while (!readError.empty() && (readError.back() == '\n' || readError.back() == ' '))
+            readError.pop_back();
+    } catch (const BeyondItsSize& e) {
+        readError = e.message;
+        kdbWarn() << "Error: " << readError << "\n";
+        truncated = true;
     }
     idsAreCurrent = 0;
 }

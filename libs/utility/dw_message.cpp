@@ -2,6 +2,7 @@
 
 #include "dw_thread.h"
 #include "dw_time.h"
+#include "dw_warnings.h"
 
 #include <dw_eventlog.h>
 #include <dw_files.h>
@@ -208,8 +209,13 @@ void DW_writeMessage(DW_MessageConfig& config, int32_t level, const char* text)
         if (source.open)
             sinks->reportEvent(DW_messagePriority(level), text);
     }
-    if (config.standardError.accepts(level, config.threshold))
-        sinks->writeStream(stderr, text);
+    if (config.standardError.accepts(level, config.threshold)) {
+        // A reader's messages about the file it reads go through its limiter.
+        if (DW_WarningScope* scope = DW_WarningScope::current())
+            scope->add(text);
+        else
+            sinks->writeStream(stderr, text);
+    }
     if (config.standardOutput.accepts(level, config.threshold))
         sinks->writeStream(stdout, text);
     if (config.logFileWindow.accepts(level, config.threshold)) {

@@ -58,6 +58,8 @@ int main(int argc, char** argv)
     report("mosfet2d.setx", writeMosfetSetFile(dir + "/mosfet2d.setx", &error));
     report("mosfet_idvd.setx", writeFamilySetFile(dir + "/mosfet_idvd.setx", &error));
     report("mosfet_doe.setx", writeRunTableSetFile(dir + "/mosfet_doe.setx", &error));
+    report("mosfet_vt.setx", writeThresholdSetFile(dir + "/mosfet_vt.setx", &error));
+    report("mosfet_wafers.setx", writeStatisticsSetFile(dir + "/mosfet_wafers.setx", &error));
     report("mosfet_idvg.setx", writeGateSweepSetFile(dir + "/mosfet_idvg.setx", &error));
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("make_samples: %s: %d triangles, %d points (potential: %d sweeps, last change %.1e V), %.2f s\n",

@@ -23,6 +23,9 @@ std::string real(double v)
 }
 
 const char* const kHeader = "<!DOCTYPE SetFile-2D>\n<setfile version=\"1\" >\n";
+// Numbers of logarithmic axes as powers of ten ("10" with the exponent
+// raised): the exponent alone reads as a value, a current of -2 A.
+const char* const kPowersOfTen = " <properties log_axis_nbrs=\"1\" />\n";
 
 } // namespace
 
@@ -40,8 +43,12 @@ bool writeMosfetSetFile(const std::string& path, std::string* error)
            real(kHalfWidth) + "\" cut_to_y=\"" + real(kCutDepth) +
            "\" show_mesh=\"false\" show_edges=\"true\" show_materials=\"false\" show_points=\"false\""
            " show_lines=\"true\" xsec_impurity=\"Net Doping\" xsec_impurity=\"Electron Conc\""
-           " title_main=\"Along the channel, 2 nm below the oxide\" title_sub=\"auto\" />\n";
-    out += " </mesh2d>\n</setfile>\n";
+           " title_main=\"Along the channel, 2 nm below the oxide\" title_sub=\"auto\""
+           // Room above the 1e20 plateau for the key, which stands top right.
+           " range_yaxis_min=\"10\" range_yaxis_max=\"22\" />\n";
+    out += " </mesh2d>\n";
+    out += kPowersOfTen;
+    out += "</setfile>\n";
     return saveText(path, out, error);
 }
 
@@ -68,7 +75,10 @@ std::string ivSetFile(bool gateSwept)
     for (double bias : gateSwept ? gateSweepDrains() : drainFamilyGates())
         out += " label_overlay=\"" + (gateSwept ? gateSweepTitle(bias) : drainFamilyTitle(bias)) +
                "\" lev_line=\"true\" lev_mark=\"false\"";
-    out += " />\n</setfile>\n";
+    out += " />\n";
+    if (gateSwept)
+        out += kPowersOfTen;
+    out += "</setfile>\n";
     return out;
 }
 
@@ -95,6 +105,33 @@ bool writeChannelSetFile(const std::string& path, std::string* error)
     out += " </xygraph>\n";
     out += " <annotation title_main=\"n-MOSFET: cut along the channel\""
            " title_sub=\"source - channel - drain, Vg = 1.5 V\" label_xaxis=\"x (um)\" label_yaxis=\"(/cm3)\" />\n";
+    // The key middle right, between the carriers' plateaus and the holes.
+    out += " <legend elec_at=\"5\" />\n";
+    out += kPowersOfTen;
+    out += "</setfile>\n";
+    return saveText(path, out, error);
+}
+
+bool writeThresholdSetFile(const std::string& path, std::string* error)
+{
+    // The threshold rises with the gate length: the key bottom right, where
+    // the curve never comes.
+    std::string out = kHeader;
+    out += " <legend elec_at=\"4\" />\n";
+    out += "</setfile>\n";
+    return saveText(path, out, error);
+}
+
+bool writeStatisticsSetFile(const std::string& path, std::string* error)
+{
+    // One column: the others (lengths, thicknesses, currents) share no
+    // range with it, and a histogram over the union of the ranges would
+    // squeeze every column into a bar or two.
+    std::string out = kHeader;
+    out += " <stats stat_chart=\"histogram\" stat_column=\"Vt\" />\n";
+    out += " <annotation title_main=\"Threshold voltage of 400 devices\""
+           " title_sub=\"gate length, oxide thickness and channel implant spread across the wafers\""
+           " label_xaxis=\"Vt (V)\" />\n";
     out += "</setfile>\n";
     return saveText(path, out, error);
 }
@@ -108,6 +145,8 @@ bool writeRunTableSetFile(const std::string& path, std::string* error)
            " hrx_yaxis=\"none\" hrx_yaxis_lin=\"Vt\" />\n";
     out += " <annotation title_main=\"Threshold voltage of 27 simulated runs\""
            " title_sub=\"gate length, oxide thickness and channel implant at three levels\" />\n";
+    // Top left, above the shortest gates' runs; the longest reach the top right.
+    out += " <legend elec_at=\"1\" />\n";
     out += "</setfile>\n";
     return saveText(path, out, error);
 }

@@ -16,6 +16,10 @@ bool writeGateSweepSetFile(const std::string& path, std::string* error);
 
 // The profile along the channel: doping and carriers on a log axis.
 bool writeChannelSetFile(const std::string& path, std::string* error);
+// The threshold-voltage response surface with its key clear of the curve.
+bool writeThresholdSetFile(const std::string& path, std::string* error);
+// The wafer statistics as a histogram of the threshold voltage.
+bool writeStatisticsSetFile(const std::string& path, std::string* error);
 // The HRX table's runs as points.
 bool writeRunTableSetFile(const std::string& path, std::string* error);
 

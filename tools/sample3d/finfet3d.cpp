@@ -400,6 +400,8 @@ std::unique_ptr<KDBStructure> buildFinFet(const FinFetOptions& options)
 
     std::unique_ptr<KDBStructure> s(new KDBStructure());
     s->setCreator(DW_String::fromCString("make_sample3d"));
+    // The view's default title: the device, not the program that wrote it.
+    s->aText = DW_String::fromCString("n-channel FinFET");
     std::vector<int32_t> pointIndex(touching.size(), -1);
     int32_t points = 0;
     for (int k = 0; k < nz; ++k)

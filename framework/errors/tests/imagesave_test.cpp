@@ -1,7 +1,8 @@
 // Image files written through a save file beside the target: a write that
-// fails part-way (a full disk), a missing folder and a format without a
-// writer each leave an existing file byte for byte and no temporary, with the
-// cause in the error; a good write replaces the file.
+// fails part-way (a full disk), a missing folder, a format without a writer
+// and a final rename that fails after a good encoding each leave an existing
+// file byte for byte and no temporary, with the cause in the error; a good
+// write replaces the file.
 #include "imagesave.h"
 
 #include <file_size_limit.h>
@@ -13,8 +14,44 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+
+#include <fcntl.h>
+
 namespace Zp5d {
 namespace {
+
+// Set while the system's rename is to fail: the last step of a save, which
+// neither a full disk nor a permission can make fail alone (the tests may
+// run as the superuser, whom permissions do not stop).
+std::atomic<bool> g_renameFails{false};
+
+} // namespace
+} // namespace Zp5d
+
+// Stands in for the C library's rename for the whole test program; Qt's save
+// file replaces its target through it.
+extern "C" int rename(const char* from, const char* to) noexcept
+{
+    if (Zp5d::g_renameFails) {
+        errno = EBUSY;
+        return -1;
+    }
+    return ::renameat(AT_FDCWD, from, AT_FDCWD, to);
+}
+
+namespace Zp5d {
+namespace {
+
+class FailingRenames {
+public:
+    explicit FailingRenames(bool on) { g_renameFails = on; }
+    ~FailingRenames() { g_renameFails = false; }
+    FailingRenames(const FailingRenames&) = delete;
+    FailingRenames& operator=(const FailingRenames&) = delete;
+};
 
 const QByteArray kOldContents = "the picture the user keeps";
 
@@ -63,12 +100,15 @@ TEST(ImageSave, FailedWritesKeepTheOldFile)
         QString name;
         const char* format;
         bool full;
+        bool renameFails;
         const char* cause;
     } cases[] = {
-        {"full disk, PNG", QStringLiteral("plot.png"), "PNG", true, "File too large"},
-        {"full disk, JPG", QStringLiteral("plot.jpg"), "JPG", true, "File too large"},
-        {"missing folder", QStringLiteral("missing/plot.png"), "PNG", false, "No such file or directory"},
-        {"no writer for the format", QStringLiteral("plot.xyz"), "XYZ", false, "Unsupported image format"},
+        {"full disk, PNG", QStringLiteral("plot.png"), "PNG", true, false, "File too large"},
+        {"full disk, JPG", QStringLiteral("plot.jpg"), "JPG", true, false, "File too large"},
+        {"missing folder", QStringLiteral("missing/plot.png"), "PNG", false, false, "No such file or directory"},
+        {"no writer for the format", QStringLiteral("plot.xyz"), "XYZ", false, false, "Unsupported image format"},
+        {"the encoding done, the rename fails", QStringLiteral("plot.png"), "PNG", false, true,
+         "Device or resource busy"},
     };
     const QImage image = noise(200, 200);
     for (const auto& c : cases) {
@@ -82,6 +122,7 @@ TEST(ImageSave, FailedWritesKeepTheOldFile)
         {
             ScopedFileSizeLimit limit(c.full ? kWritableBytes : RLIM_INFINITY);
             ASSERT_TRUE(limit.active());
+            const FailingRenames renames(c.renameFails);
             status = saveImageFile(image, path, c.format);
         }
         EXPECT_TRUE(status.isError());

@@ -15,6 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <cstdio>
+
+#include <sys/stat.h>
 #include <string>
 
 namespace {
@@ -191,8 +194,35 @@ TEST_F(Program, UnattendedRunsEndOnBadInputsWithoutWaiting)
     QByteArray afterV = "v 1\n";
     afterV += garbage(64 * 1024, 11);
     const QString binary = write("binary.str", afterV);
+    // Set files cut short: one at an element boundary (the root left open),
+    // one inside an element, one inside a line; and binary data behind a
+    // text first line given as an older 3D set file.
+    const QString cubeFile = QStringLiteral(ZP_SAMPLES_DIR "/cube3d.str");
+    const QString cut3d = write("cut3d.setx", "<!DOCTYPE SetFile-3D>\n<setfile version=\"1\">\n"
+                                              " <display region_color_type=\"region\" default_draw_mode=\"meshed\" />\n");
+    const QString cut2d = write("cut2d.setx", "<!DOCTYPE SetFile-2D>\n<setfile version=\"1\" >\n <functions/>\n"
+                                              " <annotation title_main=\"Cut\" sh");
+    const QString cutOld = write("cut3d.set", "x_axis_visibility 0\ndraw_mode_i");
+    const QString binary3d = write("binary3d.set", "title \"x\"\n" + garbage(200 * 1000, 5));
     const QString image = path("o.png");
     limitMs = kUnattendedLimitMs;
+    // Cut inside the node values of line 557, and at nine tenths.
+    QFile moscapSample(ZP_SAMPLES_DIR "/moscap2d.str");
+    ASSERT_TRUE(moscapSample.open(QIODevice::ReadOnly));
+    const QString moscap = write("moscap.str", moscapSample.readAll().left(8915));
+    QFile cubeSample(ZP_SAMPLES_DIR "/cube3d.str");
+    ASSERT_TRUE(cubeSample.open(QIODevice::ReadOnly));
+    const QByteArray cubeBytes = cubeSample.readAll();
+    const QString cube = write("cube.str", cubeBytes.left(cubeBytes.size() * 9 / 10));
+    // A structure header over zeros: no text, refused where the zeros begin.
+    const QString zeros = write("zeros.str", "korvane.file ASCII contents=KDB\n" + QByteArray(4 << 20, '\0'));
+    // A FIFO would hold every open for ever: each path refuses it at once.
+    const QString fifo = path("f.str");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString fifoSet = path("f.setx");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifoSet).constData(), 0600), 0);
+    const QString fifoData = path("f.dat");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifoData).constData(), 0600), 0);
 
     const struct {
         QStringList args;
@@ -205,7 +235,25 @@ TEST_F(Program, UnattendedRunsEndOnBadInputsWithoutWaiting)
         {{"-png", image, cut}, 1, "Unable to read the file\n\"" + cut},
         {{"-png", image, semicolon}, 1, "separated by ';'"},
         {{"-png", image, diode, "-set", setFile}, 1, "Unable to read Set File\n\"" + setFile},
-        {{"-png", image, binary}, 1, "more warnings like"},
+        {{"-png", image, binary}, 1, "The file is damaged at line 3 (a NUL byte: binary data, not text)"},
+        {{"-png", image, moscap}, 1, "The file ends inside line 557, before its closing \"EOF\" record"},
+        {{"-png", image, cube}, 1, "The file ends inside line 41, before its closing \"EOF\" record"},
+        {{"-png", image, zeros}, 1, "The file is damaged at line 2 (a NUL byte: binary data, not text)"},
+        {{"-png", image, fifo}, 1, "\"" + fifo + "\".\n\nIt is a FIFO (named pipe), not a regular file."},
+        {{"-png", image, fifoData}, 1, "\"" + fifoData + "\".\n\nIt is a FIFO (named pipe), not a regular file."},
+        {{"-png", image, diode, "-set", fifoSet}, 1, "\"" + fifoSet + "\".\n\nIt is a FIFO (named pipe), not a regular file."},
+        {{"-png", image, diode, "-overlay", fifoData}, 1, "\"" + fifoData + "\".\n\nIt is a FIFO (named pipe), not a regular file."},
+        {{"-png", image, cubeFile, "-set", cut3d}, 1,
+         "Unable to read Set File\n\"" + cut3d +
+             "\"\nXML Parse error (The file ends on line 4 inside the element <setfile> opened on line 2: it was "
+             "cut short)"},
+        {{"-png", image, diode, "-set", cut2d}, 1,
+         "Unable to read Set File\n\"" + cut2d +
+             "\"\nXML Parse error (The file ends on line 4 inside the element <annotation> opened on line 4: it "
+             "was cut short)"},
+        {{"-png", image, cubeFile, "-set", cutOld}, 1, "The file ends inside line 2, which has no line end"},
+        {{"-png", image, cubeFile, "-set", binary3d}, 1,
+         "Unable to read Set File\n\"" + binary3d + "\"\nThe file is neither a text nor a record file."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -219,11 +267,37 @@ TEST_F(Program, UnattendedRunsEndOnBadInputsWithoutWaiting)
         for (const char byte : r.errBytes)
             EXPECT_TRUE(byte == '\n' || byte == '\t' || (byte >= 0x20 && byte != 0x7f) || byte < 0) << int(byte);
         EXPECT_EQ(QString::fromUtf8(r.errBytes).toUtf8(), r.errBytes) << "not UTF-8";
-        // Each kind of warning at most 20 times (the summary line aside).
+        // At most 20 lines of warnings per file (the count line aside).
         const QString lines = "\n" + r.err;
         EXPECT_LE(lines.count("\nWarning: Unrecognized field '"), 20);
         EXPECT_LE(lines.count("\nUnrecognized field '"), 20);
     }
+}
+
+// File names are bytes: a name in an 8-bit encoding that is no valid UTF-8
+// opens like any other, from the command line and as a set file.
+TEST_F(Program, NamesThatAreNotUtf8Open)
+{
+    QFile sample(ZP_SAMPLES_DIR "/diode2d.str");
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    const QByteArray bytes = sample.readAll();
+    const QByteArray name = QFile::encodeName(path("")) + "caf\xe9.str";
+    FILE* out = std::fopen(name.constData(), "wb");
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(std::fwrite(bytes.constData(), 1, size_t(bytes.size()), out), size_t(bytes.size()));
+    std::fclose(out);
+    // QProcess passes arguments through the locale's codec: the raw bytes go
+    // through a shell's positional parameter instead.
+    QProcess process;
+    process.setProcessEnvironment(env);
+    QString octal;
+    for (const char byte : name)
+        octal += QStringLiteral("\\%1").arg(uint(uchar(byte)), 3, 8, QLatin1Char('0'));
+    process.start("/bin/sh", {"-c", "exec \"$0\" -nosplash -nokipc -png \"$1\" \"$(printf \"$2\")\"", ZP_PROGRAM,
+                              path("n.png"), octal});
+    ASSERT_TRUE(process.waitForFinished(kUnattendedLimitMs));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    EXPECT_TRUE(QFile::exists(path("n.png")));
 }
 
 // The program's own 2D plug-in draws a 2D structure and a 1D curve file in
@@ -285,6 +359,35 @@ TEST_F(Program, TwoDimensionalFilesAreDrawnInBatchImages)
     }
     EXPECT_GT(changed, 20);
     EXPECT_EQ(strays, 0);
+}
+
+// A picture of empty axes is written as asked, but the run names the file
+// and what is missing on standard error; the exit status stays 0. A set file
+// that picks the columns draws the chart, without the warning.
+TEST_F(Program, ABatchImageThatDrawsNoDataSaysSo)
+{
+    const QString stats = write("wafers.sta", "STATFILE 2 7\nC 1 0 R Vt\nC 2 0 R Idsat\n"
+                                              "1 1 0.41 2 2 0.43 3 3 0.42 4 4 0.45\n"
+                                              "1 1 500 2 2 520 3 3 510 4 4 530\n");
+    RunResult r = zephrane({"-nosplash", "-nokipc", "-png", path("empty"), stats});
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_FALSE(QImage(path("empty.png")).isNull());
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Zephrane: warning: %1: %2: the statistics chart has no column chosen")
+                                   .arg(QDir::toNativeSeparators(path("empty.png")), QDir::toNativeSeparators(stats))))
+        << r.err.toStdString();
+
+    const QString chart = write("wafers.setx", "<!DOCTYPE SetFile-2D>\n<setfile version=\"1\" >\n"
+                                               " <stats stat_chart=\"histogram\" stat_column=\"Vt\" />\n"
+                                               "</setfile>\n");
+    r = zephrane({"-nosplash", "-nokipc", "-png", path("chart"), stats, "-set", chart});
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QStringLiteral("warning"))) << r.err.toStdString();
+    const QImage empty(path("empty.png"));
+    const QImage drawn(path("chart.png"));
+    ASSERT_EQ(drawn.size(), empty.size());
+    EXPECT_NE(drawn, empty);
 }
 
 // A 3D set file on the command line changes the batch image; a refused one

@@ -14,6 +14,8 @@
 
 #include <ostream>
 
+#include <sys/stat.h>
+
 // Readable failures.
 inline void PrintTo(const QString& text, std::ostream* out) { *out << text.toStdString(); }
 
@@ -89,7 +91,7 @@ TEST_F(RemoteControl, TheLauncherLoadsOverlaysAndDestroysPlotsThenShutsTheProgra
         // The set file's own error follows the table's text.
         {line({"load", red, text, ""}), "error 0 Set file read error: Unable to read Set File \"" + text + "\" no colour"},
         {line({"overlay", id, blue}), "ok"},
-        {line({"overlay", id, text}), "error 0 Failed"},
+        {line({"overlay", id, text}), "error 0 Failed: Plot " + id + " did not take \"" + text + "\" as an overlay."},
         {line({"overlay", "99999", blue}), "error 0 Plot not found"},
         {line({"overlay2", id, red, blue}), "ok"},
         {line({"overlay2", id, red, text}),
@@ -166,15 +168,45 @@ TEST_F(RemoteErrors, AFailedLoadAnswersWithItsReasonAndOpensNoBox)
         noise[i] = char((i * 7919 + 13) % 251);
     const QString setFile = write("noise.set", noise);
     const QString structure = QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str");
+    // A FIFO as the file or the set file is refused at once: the server
+    // never blocks on it.
+    const QString fifo = dir.filePath("f.str");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString notRegular = " It is a FIFO (named pipe), not a regular file.";
+    QFile moscapSample(ZP_SAMPLES_DIR "/moscap2d.str");
+    ASSERT_TRUE(moscapSample.open(QIODevice::ReadOnly));
+    const QString cut = write("cut.str", moscapSample.readAll().left(8915));
+    const QString cube = launcher.call(line({"load", ZP_SAMPLES_DIR "/cube3d.str", "", ""}), false);
+    ASSERT_TRUE(cube.startsWith("ok ")) << cube.toStdString();
+    const QString cubeFile = QStringLiteral(ZP_SAMPLES_DIR "/cube3d.str");
+    const QString cutSet = write("cut.setx", "<!DOCTYPE SetFile-3D>\n<setfile version=\"1\">\n <display region_color_type=\"re");
+    const QString binary = write("binary.set", "title \"x\"\n" + noise);
 
     const struct {
         QString command;
         QString answer;
     } cases[] = {
+        {line({"load", fifo, "", ""}), "error 0 File not found: Unable to read the file \"" + fifo + "\"." + notRegular},
+        {line({"load", structure, fifo, ""}),
+         "error 0 Set file not found: Unable to read the file \"" + fifo + "\"." + notRegular},
+        {line({"overlay", cube.mid(3), fifo}), "error 0 File not found: Unable to read the file \"" + fifo + "\"." + notRegular},
+        {line({"load", cut, "", ""}),
+         "error 0 Failed: Unable to read the file \"" + cut +
+             "\". The file ends inside line 557, before its closing \"EOF\" record"},
+        // A 3D plot takes no overlay, and says so.
+        {line({"overlay", cube.mid(3), ZP_SAMPLES_DIR "/iv_sweep.dat"}),
+         "error 0 Failed: A 3D view takes no overlays: \"" ZP_SAMPLES_DIR "/iv_sweep.dat\" cannot be drawn over it."},
         {line({"load", unknown, "", ""}),
          "error 0 Failed: Couldn't load: " + unknown + " - The file type is unknown."},
         {line({"load", structure, setFile, ""}),
          "error 0 Set file read error: Unable to read Set File \"" + setFile + "\" Legacy Set File error: not a text file"},
+        {line({"load", cubeFile, cutSet, ""}),
+         "error 0 Set file read error: Unable to read Set File \"" + cutSet +
+             "\" XML Parse error (The file ends on line 3 inside the element <display> opened on line 3: it was cut "
+             "short)"},
+        {line({"load", cubeFile, binary, ""}),
+         "error 0 Set file read error: Unable to read Set File \"" + binary +
+             "\" The file is neither a text nor a record file."},
     };
     for (const auto& c : cases) {
         launcher.send(c.command);

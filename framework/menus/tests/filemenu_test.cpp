@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <memory>
 
 #include <unistd.h>
@@ -272,6 +274,21 @@ TEST_F(FileMenuTest, LoadSetFileReportsErrorsOnly)
     action(FileLoadSetFile)->trigger();
     EXPECT_EQ(reports.size(), 1u);
     EXPECT_EQ(captions.first(), "Load Set File");
+}
+
+// A FIFO chosen as the set file is refused at once with the reason: the
+// view never opens it (its reader would wait for a writer for ever).
+TEST_F(FileMenuTest, LoadSetFileRefusesAFifo)
+{
+    FakeView3D* view = add3D();
+    const QString fifo = dir.path() + "/f.setx";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    chooseOne(fifo);
+    action(FileLoadSetFile)->trigger();
+    EXPECT_TRUE(view->loaded.isEmpty());
+    EXPECT_EQ(ZpTest::describe(reports),
+              QStringList("Can Not Read File|Unable to read the file\n\"" + fifo +
+                          "\".\n\nIt is a FIFO (named pipe), not a regular file."));
 }
 
 TEST_F(FileMenuTest, WorkingDirectoryFollowsAChosenSetFileNotACancel)

@@ -146,6 +146,15 @@ TEST_F(DocumentLookup, MissingDocumentAndFailingOpenerAreReported)
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_STREQ(reports[0].title(), "Unable To Open A Viewer");
     EXPECT_NE(QString::fromUtf8(reports[0].text()).indexOf(exe + "/docs/zephrane_users1.pdf"), -1);
+
+    // Found in the folder above the program's: named as the user would type it.
+    reports.clear();
+    put("docs/zephrane_users1.pdf");
+    openDocumentFile(exe, CHelpMenu::kUserManual, QString());
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(QString::fromUtf8(reports[0].text()),
+              "Unable to open a viewer for the file\n\"" + QDir::cleanPath(root.path() + "/install/docs/zephrane_users1.pdf") +
+                  "\".\n");
 }
 
 class ProductionMenuTest : public ::testing::Test, public MenuFixture {};

@@ -9,6 +9,7 @@
 #include <exchangeformat.h>
 
 #include <QBuffer>
+#include <QColor>
 #include <QDataStream>
 #include <QFile>
 #include <QSettings>
@@ -132,6 +133,34 @@ TEST(ExchangeFormatTest, RefusesPayloadsTheSettingsClassWouldDecodeWithoutBound)
     const auto map = parse("[S]\nk=" + variantText(oneString) + "\nc=v ; comment\n", &ok);
     EXPECT_EQ(map.value("S/k").toStringList(), QStringList{"A"});
     EXPECT_EQ(map.value("S/c").toString(), QStringLiteral("v"));
+}
+
+// A file cut short inside an entry whose end shows (a quoted text, a
+// "@Variant(" or "@ByteArray(" payload, a line continued by a backslash)
+// is refused with the line where that entry began; the whole file reads.
+TEST(ExchangeFormatTest, AFileCutInsideAnEntryIsRefusedWithItsLine)
+{
+    const QByteArray colour = stream([](QDataStream& s) { s << quint32(67) << QColor(10, 20, 30); });
+    const QByteArray whole = "[General]\nplain=text\n[Sec]\nquoted=\"a, b; c\"\ncolour=" + variantText(colour) +
+                             "\nbytes=@ByteArray(abc)\nlong=one\\\ntwo\n";
+    bool ok = false;
+    parse(whole, &ok);
+    ASSERT_TRUE(ok);
+    const struct {
+        int cut;
+        const char* says;
+    } cases[] = {
+        {whole.indexOf("a, b") + 2, "The file ends inside the entry that begins on line 4."},
+        {whole.indexOf("@Variant(") + 20, "The file ends inside the value of \"Sec/colour\" on line 5."},
+        {whole.indexOf("abc") + 2, "The file ends inside the value of \"Sec/bytes\" on line 6."},
+        {whole.indexOf("one") + 4, "The file ends inside the entry that begins on line 7."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cut);
+        QSettings::SettingsMap map;
+        EXPECT_FALSE(Exchange::parseIni(whole.left(c.cut), map));
+        EXPECT_EQ(Exchange::lastProblem(), QLatin1String(c.says));
+    }
 }
 
 TEST(ExchangeFormatTest, RefusesFilesBeyondTheSizeLimit)

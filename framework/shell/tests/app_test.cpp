@@ -12,6 +12,7 @@
 #include <journal.h>
 #include <mainwin.h>
 #include <messagequeue.h>
+#include <reporter.h>
 #include <serverthread.h>
 #include <settings.h>
 #include <shaderlibrary.h>
@@ -34,8 +35,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "xinput.h"
 
@@ -52,6 +59,45 @@ using namespace Zp5d;
 // How long the reader of the user-input test holds the GUI thread in its
 // polling wait: long enough for a queued click to be seen if it were let through.
 constexpr unsigned long kUserInputWindowMs = 300;
+
+// The writing end of a named pipe while it lives: whoever opens the pipe to
+// read is given these bytes and then the end of the input, so that a reader
+// that should never have opened it is counted instead of hanging.
+class PipeFeeder {
+public:
+    PipeFeeder(const QString& path, const QByteArray& bytes)
+        : m_path(QFile::encodeName(path)), m_bytes(bytes), m_thread([this] { feed(); })
+    {
+    }
+    ~PipeFeeder()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    // Times a reader was there to be fed.
+    int feeds() const { return m_feeds; }
+
+private:
+    void feed()
+    {
+        for (; !m_stop; std::this_thread::sleep_for(std::chrono::milliseconds(2))) {
+            // Without a reader the open fails at once (ENXIO).
+            const int fd = ::open(m_path.constData(), O_WRONLY | O_NONBLOCK);
+            if (fd < 0)
+                continue;
+            ++m_feeds;
+            const ssize_t written = ::write(fd, m_bytes.constData(), size_t(m_bytes.size()));
+            (void)written;
+            ::close(fd);
+        }
+    }
+
+    const QByteArray m_path;
+    const QByteArray m_bytes;
+    std::atomic<int> m_feeds{0};
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
 
 std::vector<CView*> plotViews()
 {
@@ -538,6 +584,17 @@ TEST_F(Requests, EveryFileFailedWritesNoWelcomeImage)
     EXPECT_EQ(exitCodes, std::vector<int>{kBatchFailedExitCode});
 }
 
+// A plug-in that reports an error of its own while its open succeeds (a part
+// of the file it could not use) fails the batch run all the same.
+TEST_F(Requests, AnErrorAPlugInReportsFailsTheRunThoughItsOpenSucceeded)
+{
+    g().plugin2D->duringLoad = [] { reportError(Errors::customError("Part Skipped", "a part could not be used")); };
+    run({g().sample2D, "-png", m_dir.filePath("w")});
+    EXPECT_NE(err.find("a part could not be used"), std::string::npos) << err;
+    EXPECT_TRUE(viewManager()->isWelcomeOnly());
+    EXPECT_EQ(exitCodes, std::vector<int>{kBatchFailedExitCode});
+}
+
 TEST_F(Requests, AnUnattendedRunReadsItsFirstStructureFromTheStart)
 {
     // Every read, in order; the early one runs on a thread of its own.
@@ -554,6 +611,10 @@ TEST_F(Requests, AnUnattendedRunReadsItsFirstStructureFromTheStart)
     ASSERT_TRUE(QFile::copy(g().sample3D, other));
     const QString text = writeFile("plain.txt", "no structure\n");
     const QString png = m_dir.filePath("w");
+    // A pipe is read once: neither the recognition nor an early read may take it.
+    const QString pipe = m_dir.filePath("pipe.str");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const PipeFeeder feeder(pipe, "korvane.file ASCII version=1 contents=KDB\n");
     struct Case {
         const char* name;
         QStringList startWords;
@@ -575,6 +636,7 @@ TEST_F(Requests, AnUnattendedRunReadsItsFirstStructureFromTheStart)
         {"no exit", {"-noexit", "-png", png, g().sample3D}, false, {}, {}},
         {"not a structure", {"-png", png, text}, false, {}, {}},
         {"missing file", {"-png", png, m_dir.filePath("none.str")}, false, {}, {}},
+        {"named pipe", {"-png", png, pipe}, false, {}, {}},
         {"bad option", {"-png", png, "-nosuchoption", g().sample3D}, false, {}, {}},
     };
     for (const Case& c : cases) {
@@ -597,6 +659,7 @@ TEST_F(Requests, AnUnattendedRunReadsItsFirstStructureFromTheStart)
         for (CView* v : plotViews())
             delete v;
     }
+    EXPECT_EQ(feeder.feeds(), 0) << "the named pipe was opened";
 }
 
 TEST_F(Requests, PathWithoutAnImageEndingWritesNothingButDeletesTheViews)

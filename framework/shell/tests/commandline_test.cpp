@@ -1,9 +1,12 @@
 #include "commandline.h"
+#include "localfilenames.h"
 #include "printqstring.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTextCodec>
+#include <QTextDecoder>
 
 #include <gtest/gtest.h>
 
@@ -377,6 +380,45 @@ TEST(CommandLineHelp, TextAndRichText)
     EXPECT_FALSE(html.contains(' '));
     // The placeholders must survive as text, not vanish as unknown tags.
     EXPECT_TRUE(html.contains("-set&nbsp;&lt;file&gt;&nbsp;"));
+}
+
+} // namespace
+} // namespace Zp5d
+
+namespace Zp5d {
+namespace {
+
+// File names are bytes: the locale's codec must give every name back as it
+// was, or a file named in an 8-bit encoding (no valid UTF-8) can never be
+// opened. Valid UTF-8 decodes as UTF-8; every other byte survives the round
+// trip on its own.
+TEST(FileNameCodec, EveryNameDecodesAndEncodesToItself)
+{
+    QTextCodec* codec = fileNameCodec();
+    const QByteArray names[] = {
+        "plain.str",
+        "caf\xe9.str",                              // Latin-1
+        "d\xc3\xa9j\xc3\xa0 \xf0\x9f\x98\x80.str",  // UTF-8 with a character beyond 16 bits
+        "\xc3",                                     // cut inside a sequence
+        "\xed\xa0\x80\xc0\xaf\xf5\xff\x80",         // a surrogate, an overlong form, bytes no UTF-8 uses
+        QByteArray("a\0b", 3),
+    };
+    for (const QByteArray& name : names) {
+        SCOPED_TRACE(name.toHex().toStdString());
+        EXPECT_EQ(codec->fromUnicode(codec->toUnicode(name)), name);
+    }
+    EXPECT_EQ(codec->toUnicode("d\xc3\xa9j\xc3\xa0"), QString::fromUtf8("d\xc3\xa9j\xc3\xa0"));
+    QByteArray every;
+    for (int b = 0; b < 256; ++b)
+        every.append(char(b));
+    EXPECT_EQ(codec->fromUnicode(codec->toUnicode(every)), every);
+    // Pieces decoded one by one give what the whole gives.
+    QTextDecoder decoder(codec);
+    const QByteArray split = "x\xc3\xa9y\xe2\x82\xac";
+    QString pieces;
+    for (char byte : split)
+        pieces += decoder.toUnicode(&byte, 1);
+    EXPECT_EQ(pieces, codec->toUnicode(split));
 }
 
 } // namespace

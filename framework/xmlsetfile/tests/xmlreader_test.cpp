@@ -95,20 +95,40 @@ const ReadCase kReadCases[] = {
     {"strayTextSkipped", "<a> some words <b/> more x y </a>", "a[b]"},
     {"emptyTagSkipped", "<a><><b/></a>", "a[b]"},
     {"nothingAfterRootRead", "<a/><b/> \"junk", "a"},
-    {"truncatedAfterOpenTag", "<a x=\"1\">\n <b y=\"2\" />\n <c \n  ", "a(x=1)[b(y=2),c]"},
-    {"truncatedAfterAttributeName", "<a x=\"1\"><b y", "a(x=1)[b]"},
-    // A file cut short keeps what was read wherever the cut falls: after "=",
-    // inside "/>", inside a value (whose "/" or "=" would otherwise read as
-    // stray tokens) or inside a tag name.
-    {"truncatedAfterEquals", "<a x=\"1\"><b y=", "a(x=1)[b]"},
-    {"truncatedAfterEqualsAndBlanks", "<a x= \n ", "a"},
-    {"truncatedInsideEmptyTagEnd", "<a><b x=\"1\" /", "a[b(x=1)]"},
-    {"truncatedInsideValueWithSlash", "<a><b/><c y=\"C:/data/run", "a[b,c(y=)]"},
-    {"truncatedInsideValueWithEquals", "<a x=\"p=q", "a(x=)"},
-    {"truncatedInsideTagName", "<a><b/><ccc", "a[b]"},
-    {"truncatedAfterLessThan", "<a><b/><", "a[b]"},
-    {"unclosedStringAsValue", "<a y=\"2\" x=\"1/>", "a(y=2,x=)"},
-    {"unclosedStringInNode", "<a \"oops/>", "a"},
+    // A file cut short is refused wherever the cut falls, naming the line the
+    // text ends on and the element left open: after "=", inside "/>", inside
+    // a value (whose "/" or "=" would otherwise read as stray tokens), inside
+    // a tag name or inside the root's closing tag.
+    {"truncatedAfterOpenTag", "<a x=\"1\">\n <b y=\"2\" />\n <c \n  ",
+     "error: XML Parse error (The file ends on line 5 inside the element <c> opened on line 4: it was cut short)"},
+    {"truncatedAfterAttributeName", "<a x=\"1\"><b y",
+     "error: XML Parse error (The file ends on line 2 inside the element <b> opened on line 2: it was cut short)"},
+    {"truncatedAfterEquals", "<a x=\"1\"><b y=",
+     "error: XML Parse error (The file ends on line 2 inside the element <b> opened on line 2: it was cut short)"},
+    {"truncatedAfterEqualsAndBlanks", "<a x= \n ",
+     "error: XML Parse error (The file ends on line 3 inside the element <a> opened on line 2: it was cut short)"},
+    {"truncatedInsideEmptyTagEnd", "<a><b x=\"1\" /",
+     "error: XML Parse error (The file ends on line 2 inside the element <b> opened on line 2: it was cut short)"},
+    {"truncatedInsideValueWithSlash", "<a><b/><c y=\"C:/data/run",
+     "error: XML Parse error (The file ends on line 2 inside the element <c> opened on line 2: it was cut short)"},
+    {"truncatedInsideValueWithEquals", "<a x=\"p=q",
+     "error: XML Parse error (The file ends on line 2 inside the element <a> opened on line 2: it was cut short)"},
+    {"truncatedInsideTagName", "<a><b/><ccc",
+     "error: XML Parse error (The file ends on line 2 inside a tag: it was cut short)"},
+    {"truncatedAfterLessThan", "<a><b/><", "error: XML Parse error (The file ends on line 2 inside a tag: it was cut short)"},
+    {"truncatedAfterChildren", "<a>\n<b/>\n",
+     "error: XML Parse error (The file ends on line 4 inside the element <a> opened on line 2: it was cut short)"},
+    {"truncatedInsideRootCloseTag", "<a>\n<b/>\n</a",
+     "error: XML Parse error (The file ends on line 4 inside the element <a> opened on line 2: it was cut short)"},
+    {"truncatedAfterRootCloseStart", "<a><b/></",
+     "error: XML Parse error (The file ends on line 2 inside the element <a> opened on line 2: it was cut short)"},
+    {"wholeWithBlanksAfter", "<a><b/></a>\n\n  ", "a[b]"},
+    {"unclosedStringAsValue", "<a y=\"2\" x=\"1/>",
+     "error: XML Parse error (The file ends on line 2 inside the element <a> opened on line 2: it was cut short)"},
+    {"unclosedStringInNode", "<a \"oops/>",
+     "error: XML Parse error (The file ends on line 2 inside the element <a> opened on line 2: it was cut short)"},
+    {"unclosedStringInChildOfWholeRoot", "<a><b x=\"1/></a>",
+     "error: XML Parse error (The file ends on line 2 inside the element <b> opened on line 2: it was cut short)"},
     {"unknownTagBeforeTheEnd", "<a><ccc ", "error: XML Parse error (Unknown tag 'ccc')"},
     {"strayEqualsBeforeTheEnd", "<a = x", "error: XML Parse error (Bad node)"},
     {"stringInNode", "<a \"s\"/>", "error: XML Parse error (Bad node)"},
@@ -157,6 +177,8 @@ TEST(XmlReader, NestingIsBounded)
         QString text = "<!DOCTYPE SetFile-2D>\n";
         for (int i = 0; i < depth; ++i)
             text += "<a>";
+        for (int i = 0; i < depth; ++i)
+            text += "</a>";
         return text;
     };
     const std::string deepest = parse(nested(Zp5d::kXmlMaxDepth));
@@ -166,9 +188,10 @@ TEST(XmlReader, NestingIsBounded)
     EXPECT_EQ(parse(nested(200000)), "error: XML Parse error (Bad node)");
 }
 
-// A set file cut at any point after its type line reads without an error,
-// keeping every element that was complete before the cut.
-TEST(XmlReader, EveryTruncationKeepsWhatWasRead)
+// A set file cut at any point after its type line and before its closing ">"
+// is refused with the line it ends on (the whole text, blanks after it
+// included, reads back).
+TEST(XmlReader, EveryCutShortOfTheEndIsRefused)
 {
     Zp5d::CXmlOutNode root("a");
     root.setAttribute("x", "C:/data/run=1 <&>");
@@ -181,31 +204,19 @@ TEST(XmlReader, EveryTruncationKeepsWhatWasRead)
     buffer.open(QIODevice::WriteOnly);
     ASSERT_TRUE(Zp5d::writeXmlDocument(&buffer, "SetFile-2D", &root));
     const QString full = QString::fromUtf8(buffer.data());
-    const std::string whole = parse(full);
-    ASSERT_EQ(whole, "a(x=C:/data/run=1 <&>)[b(y=2)[c(x=a/b)],c,b(\xC3\xA9t\xC3\xA9==/=)]");
+    const std::string whole = "a(x=C:/data/run=1 <&>)[b(y=2)[c(x=a/b)],c,b(\xC3\xA9t\xC3\xA9==/=)]";
+    ASSERT_EQ(parse(full), whole);
+    EXPECT_EQ(parse(full + " \n\t\n"), whole);
 
-    const std::function<int(const CXmlInNode*)> count = [&count](const CXmlInNode* node) {
-        int n = node ? 1 : 0;
-        if (node)
-            for (const CXmlInNode* child : node->children())
-                n += count(child);
-        return n;
-    };
     const int header = full.indexOf(QLatin1Char('\n')) + 1;
-    int elements = 0;
-    for (int length = header; length <= full.size(); ++length) {
-        std::unique_ptr<CXmlInNode> read;
-        try {
-            read.reset(Zp5d::parseXmlDocument(full.left(length), kKeywords, "SetFile-2D"));
-        } catch (const QString& error) {
-            ADD_FAILURE() << "cut after " << length << ": " << error.toStdString();
-            continue;
-        }
-        // Elements only ever add up as the cut moves on.
-        EXPECT_GE(count(read.get()), elements) << "cut after " << length;
-        elements = std::max(elements, count(read.get()));
+    const int closed = full.lastIndexOf(QLatin1Char('>')) + 1;
+    for (int length = header + 1; length < closed; ++length) {
+        const QString cut = full.left(length);
+        const std::string lastLine = std::to_string(cut.count(QLatin1Char('\n')) + 1);
+        const std::string read = parse(cut);
+        EXPECT_EQ(read.rfind("error: XML Parse error (The file ends on line " + lastLine + " inside ", 0), 0u)
+            << "cut after " << length << ": " << read;
     }
-    EXPECT_EQ(elements, 5);
 }
 
 // What the writer makes, the reader gives back unchanged.

@@ -5,8 +5,12 @@
 #include "dw_files.h"
 #include "dw_platform_layer.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -82,3 +86,68 @@ bool openBufWide(std::filebuf& buf, const char16_t*, const char* utf8Path, std::
 }
 
 } // namespace DW_platform
+
+namespace {
+
+// Why a file of this mode is not read; empty for a regular file.
+std::string kindProblem(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return std::string();
+    if (S_ISFIFO(mode))
+        return "is a FIFO (named pipe), not a regular file";
+    if (S_ISDIR(mode))
+        return "is a directory, not a regular file";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "is a device, not a regular file";
+    if (S_ISSOCK(mode))
+        return "is a socket, not a regular file";
+    return "is not a regular file";
+}
+
+std::string systemProblem(int error)
+{
+    if (error == ENOENT)
+        return "does not exist";
+    return std::string("cannot be opened: ") + std::strerror(error);
+}
+
+} // namespace
+
+std::string DW_regularFileProblem(const char* path)
+{
+    struct stat st;
+    if (!path || ::stat(path, &st) != 0)
+        return systemProblem(path ? errno : ENOENT);
+    return kindProblem(st.st_mode);
+}
+
+int DW_openRegularFile(const char* path, std::string* reason)
+{
+    std::string problem = DW_regularFileProblem(path);
+    int fd = -1;
+    if (problem.empty()) {
+        // Non-blocking, so that a path swapped for a FIFO after the check
+        // still cannot hold the open; the descriptor's own kind decides.
+        fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        struct stat st;
+        if (fd < 0)
+            problem = systemProblem(errno);
+        else if (::fstat(fd, &st) != 0)
+            problem = systemProblem(errno);
+        else
+            problem = kindProblem(st.st_mode);
+        if (problem.empty()) {
+            const int flags = ::fcntl(fd, F_GETFL);
+            if (flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1)
+                problem = systemProblem(errno);
+        }
+        if (!problem.empty() && fd >= 0) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    if (reason)
+        *reason = problem;
+    return fd;
+}

@@ -55,7 +55,14 @@ std::vector<std::string> readAll(const std::string& bytes, int32_t kind, int32_t
     return r;
 }
 
-TEST(KorFileEncodings, SameRecordsAndChecksumStatusInAllEncodings)
+// One small file in the three encodings, with the byte offsets at which
+// each of its records (the closing one included) ends.
+struct Encoded {
+    std::string ascii, binary, compressed;
+    std::vector<size_t> asciiEnds, binaryEnds;
+};
+
+Encoded encodeDemo()
 {
     MemoryWriter w;
     w.out.beginRecord("v");
@@ -72,7 +79,11 @@ TEST(KorFileEncodings, SameRecordsAndChecksumStatusInAllEncodings)
     w.out.writeComment("note");
     w.out.beginRecord("c");
     w.out.writeInt(4);
+    Encoded e;
     const std::string ascii = w.finish();
+    e.ascii = ascii;
+    for (size_t at = ascii.find('\n'); at != std::string::npos; at = ascii.find('\n', at + 1))
+        e.asciiEnds.push_back(at + 1);
 
     std::string binary = "korvane.file binary version=1.14.23 format=1\n";
     BitWriter bits;
@@ -87,9 +98,20 @@ TEST(KorFileEncodings, SameRecordsAndChecksumStatusInAllEncodings)
         if (r.comment)
             b.text(*r.comment, true);
         binary += b.end().bytes();
+        e.binaryEnds.push_back(binary.size());
         CompressedLiteralRecord::write(bits, r.keyword, items, r.comment ? r.comment->c_str() : nullptr);
     }
-    const std::string compressed = "korvane.file compressed version=1.14.23 format=1\n" + bits.bytes();
+    e.binary = binary;
+    e.compressed = "korvane.file compressed version=1.14.23 format=1\n" + bits.bytes();
+    return e;
+}
+
+TEST(KorFileEncodings, SameRecordsAndChecksumStatusInAllEncodings)
+{
+    const Encoded e = encodeDemo();
+    const std::string& ascii = e.ascii;
+    const std::string& binary = e.binary;
+    const std::string& compressed = e.compressed;
 
     int32_t asciiStatus = -1, binaryStatus = -1, compressedStatus = -1;
     const auto fromAscii = readAll(ascii, 1, &asciiStatus);
@@ -100,6 +122,53 @@ TEST(KorFileEncodings, SameRecordsAndChecksumStatusInAllEncodings)
     EXPECT_EQ(asciiStatus, KorFileKey::ChecksumMatch);
     EXPECT_EQ(binaryStatus, KorFileKey::ChecksumMatch);
     EXPECT_EQ(compressedStatus, KorFileKey::ChecksumMatch);
+}
+
+// Every writer closes a file with its "EOF" record. A file cut short
+// anywhere (a copy that broke off, a disk that filled) therefore reads
+// without it, and the reader says where the records ended, in every
+// encoding: at a quarter, half and nine tenths of the file, and at the end
+// of each record before the closing one. The whole file says nothing (nor
+// one that lacks only the line end after its closing record).
+TEST(KorFileEncodings, AFileCutShortAnywhereSaysWhereItEnded)
+{
+    const Encoded e = encodeDemo();
+    const auto problem = [](const std::string& bytes) {
+        auto s = openBytes(bytes);
+        allRecords(s->reader());
+        return s->reader()->endProblem();
+    };
+    struct Row {
+        const char* encoding;
+        const std::string& bytes;
+        std::vector<size_t> cuts;
+    };
+    std::vector<Row> rows = {{"ASCII", e.ascii, e.asciiEnds}, {"binary", e.binary, e.binaryEnds},
+                             {"compressed", e.compressed, {}}};
+    for (Row& row : rows) {
+        SCOPED_TRACE(row.encoding);
+        EXPECT_EQ(problem(row.bytes), "");
+        // The closing record is the last one: cutting after it leaves the
+        // file whole. Cut before the header comment that follows the "v"
+        // record, the ASCII file is a headerless one, which has no closing
+        // record to miss.
+        if (!row.cuts.empty())
+            row.cuts.pop_back();
+        if (row.bytes.compare(0, 2, "v ") == 0)
+            row.cuts.erase(row.cuts.begin());
+        for (size_t percent : {25, 50, 90})
+            row.cuts.push_back(row.bytes.size() * percent / 100);
+        for (size_t cut : row.cuts) {
+            SCOPED_TRACE(cut);
+            const std::string why = problem(row.bytes.substr(0, cut));
+            EXPECT_TRUE(why.find("ends") != std::string::npos || why.find("damaged") != std::string::npos) << why;
+        }
+    }
+    // Where: the line inside which an ASCII file ended, or the last whole one.
+    EXPECT_EQ(problem(e.ascii.substr(0, e.asciiEnds[3] + 1)), "ends inside line 5, before its closing \"EOF\" record");
+    EXPECT_EQ(problem(e.ascii.substr(0, e.asciiEnds[5])), "ends after line 6 without its closing \"EOF\" record");
+    EXPECT_EQ(problem(e.ascii.substr(0, e.ascii.size() - 1)), "");
+    EXPECT_EQ(problem(e.binary.substr(0, e.binaryEnds[2] + 1)), "ends inside record 4, before its closing \"EOF\" record");
 }
 
 } // namespace

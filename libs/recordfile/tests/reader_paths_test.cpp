@@ -174,17 +174,44 @@ TEST(KorFileAsciiPaths, NumbersReadAsTheCLibraryReadsThem)
     }
 }
 
+// A source that hands over one byte per read, as a pipe may hand over a
+// few: the reader's window then ends wherever its request ended.
+class OneByteReads : public KorFileReadBuffer {
+public:
+    explicit OneByteReads(const std::string& bytes)
+        : KorFileReadBuffer(KorFileIstream::kBufferCapacity), m_bytes(bytes)
+    {
+    }
+    int64_t readSource(unsigned char* destination, int64_t room) override
+    {
+        if (m_at >= m_bytes.size() || room <= 0)
+            return 0;
+        *destination = static_cast<unsigned char>(m_bytes[m_at++]);
+        return 1;
+    }
+
+private:
+    const std::string m_bytes;
+    std::size_t m_at = 0;
+};
+
+class OneByteReadsStream : public KorFileIstream {
+public:
+    explicit OneByteReadsStream(const std::string& bytes) { createReader(new OneByteReads(bytes)); }
+};
+
 // What a caller of number runs sees: every record with its line and its
 // numbers as the caller reads them (integers of 'i' items, the bits of the
 // doubles of 'r' items), then the checksum, its sum and the line count.
 // Records of "c" and "T" are followed by runs when runs is set.
-std::string runTrace(const std::string& bytes, bool runs, int64_t window)
+std::string runTrace(const std::string& bytes, bool runs, int64_t window, bool oneByteReads = false)
 {
     const int64_t defaultWindow = KorFileAsciiInput::runWindow;
     KorFileAsciiInput::runWindow = window;
     std::istringstream in(bytes);
-    KorFileIstream s(&in);
-    auto* r = dynamic_cast<KorFileAsciiInput*>(s.reader());
+    const std::unique_ptr<KorFileIstream> stream(oneByteReads ? new OneByteReadsStream(bytes)
+                                                               : new KorFileIstream(&in));
+    auto* r = dynamic_cast<KorFileAsciiInput*>(stream->reader());
     if (!r)
         return "not the ASCII encoding";
     KorFileNumberRun run;
@@ -230,7 +257,8 @@ std::string runTrace(const std::string& bytes, bool runs, int64_t window)
 
 // Runs of number records, read ahead in windows, give the caller what
 // reading their items gives: every value to the bit, every line number, the
-// checksum; a record of another form ends a run wherever it lies, and the
+// checksum; a record of another form ends a run wherever it lies (a "\n\r"
+// line end too, also where a window ends between its two bytes), and the
 // records after it are read item by item.
 TEST(KorFileAsciiPaths, NumberRunsReadWhatItemsRead)
 {
@@ -273,6 +301,21 @@ TEST(KorFileAsciiPaths, NumberRunsReadWhatItemsRead)
             SCOPED_TRACE(std::to_string(odd) + " " + std::to_string(window));
             EXPECT_EQ(one, runTrace(text, true, window));
         }
+    }
+    // Records ending in "\n\r" (one line end to the item reading) where a
+    // window's last byte is the "\n": the record is left to the next window,
+    // whether the window ends there or only the bytes viewed do. Past the
+    // first 64 KiB (the item reading's own request) every eighth record has
+    // that end, at each of the eight places; read one byte at a time, the
+    // windows of 96 bytes end on such a "\n" for one of the places.
+    for (int place = 0; place < 8; ++place) {
+        SCOPED_TRACE("place " + std::to_string(place));
+        std::string ends = "korvane.file ASCII version=1 contents=KDB\nv zptest\n";
+        for (int line = 0; line < 6000; ++line)
+            ends += "T " + std::to_string(line % 10) + " 1 2 3 4" +
+                    (line >= 5600 && line % 8 == place ? "\n\r" : "\n");
+        ends += "EOF 1\n";
+        ASSERT_EQ(runTrace(ends, false, 512 << 10), runTrace(ends, true, 96, true));
     }
     // Mutated pieces of the input, in windows of a few records.
     const std::string bytes = "0123456789 \t\n\r-+.eEcT#";

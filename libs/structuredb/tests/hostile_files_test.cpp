@@ -12,6 +12,8 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -27,7 +29,8 @@ struct Read {
 Read readText(const std::string& body)
 {
     Read r;
-    std::istringstream in("korvane.file ASCII contents=KDB\n" + body);
+    // Every file a writer makes ends with its closing record.
+    std::istringstream in("korvane.file ASCII contents=KDB\n" + body + "EOF\n");
     testing::internal::CaptureStderr();
     // Counts far beyond what a file holds mark it truncated; none of these
     // files may stop the reader.
@@ -66,9 +69,12 @@ TEST(HostileFiles, ReproducersOfTheReview)
         // A region index in a node record.
         {"s 1 513\nn 1 1 47000000\n", "Warning: Bad region index 47000000 detected\n"},
         // Indices of every kind and counts that reserve.
-        {"j 6 3 4 9 10 15 16\nk 5e7 5e7 5e7 5e7 5e7 5e7\nr 40000000 1\ne 40000000 1 2 0\nP 40000000 1 1 1 1\n"
+        {"j 6 3 4 9 10 15 16\nk 5e7 5e7 5e7 1 1 1\nr 40000000 1\ne 40000000 1 2 0\nP 40000000 1 1 1 1\n"
          "o 40000000 x\nj 1 19\nk 1\nn 40000000 1\n",
          "Warning: Bad region index 40000000 detected\n"},
+        // Element counts no file of this size can hold: refused at once.
+        {"j 3 10 15 16\nk 5e7 5e7 5e7\ne 40000000 1 2 0\nP 40000000 1 1 1 1\n",
+         "Error: The file declares 50000000 edges, more than its "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body);
@@ -200,13 +206,14 @@ TEST(HostileFiles, ElectrodeNumbersBeyondTheLimitAreReported)
 
 // A binary file behind a structure header makes the reader warn once per
 // line: the terminal would fill with thousands of lines of raw bytes (escape
-// sequences among them). Each kind of warning is shown 20 times per file,
-// then counted in one line; bytes that are not text are escaped.
+// sequences among them). 20 lines are shown per file, 10 at most of one
+// kind, then one line counts the rest; bytes that are not printable ASCII
+// are escaped.
 TEST(HostileFiles, AFloodOfWarningsIsCutAndEscaped)
 {
     std::string body;
     for (int i = 0; i < 500; ++i)
-        body += "q\x1b[31m" + std::to_string(i) + "\x01x 1 2\n";
+        body += "q\x1b[31m" + std::to_string(i) + "\x01x\xc3\xa9 1 2\n";
     for (int i = 0; i < 30; ++i)
         body += "e 0 1 2 0\n";
     Read r = readText(body + "v after\n");
@@ -217,60 +224,150 @@ TEST(HostileFiles, AFloodOfWarningsIsCutAndEscaped)
             ++n;
         return n;
     };
-    EXPECT_EQ(count("Warning: Unrecognized field 'q"), size_t(KDBWarningScope::kMaxRepeats));
-    EXPECT_EQ(count("Warning: Bad edge index 0 detected\n"), size_t(KDBWarningScope::kMaxRepeats));
-    EXPECT_NE(r.err.find("Warning: Unrecognized field 'q\\x1b[31m0\\x01x' ignored.\n"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("Warning: 480 more warnings like \"Warning: Unrecognized field '*' ignored.\" not shown\n"),
-              std::string::npos)
+    EXPECT_EQ(count("\n"), size_t(KDBWarningScope::kMaxLines) + 1);
+    EXPECT_EQ(count("Warning: Unrecognized field 'q"), size_t(KDBWarningScope::kMaxLinesPerKind));
+    EXPECT_EQ(count("Warning: Bad edge index 0 detected\n"), size_t(KDBWarningScope::kMaxLinesPerKind));
+    EXPECT_NE(r.err.find("Warning: Unrecognized field 'q\\x1b[31m0\\x01x\\xc3\\xa9' ignored.\n"), std::string::npos)
         << r.err;
-    EXPECT_NE(r.err.find("Warning: 10 more warnings like \"Warning: Bad edge index # detected\" not shown\n"),
-              std::string::npos)
-        << r.err;
+    EXPECT_NE(r.err.find("Warning: 510 more warning lines not shown\n"), std::string::npos) << r.err;
     for (const char c : r.err)
-        EXPECT_TRUE(c == '\n' || (c >= 0x20 && c != 0x7f)) << int(c);
+        EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7f)) << int(c);
 
     // The next file starts counting afresh.
     Read again = readText("q1x\n");
     EXPECT_EQ(again.err, "Warning: Unrecognized field 'q1x' ignored.\n");
 }
 
-TEST(HostileFiles, PrintableKeepsTextAndUtf8AndEscapesTheRest)
+// A file cut short (a copy that broke off, a disk that filled) is not the
+// structure: the read says so, with where the file ended, instead of handing
+// on a mesh whose elements point at points that never came or whose last
+// nodes are missing. Each sample is cut at a quarter, half and nine tenths
+// of its size, inside a node record and at the end of a whole record; rows
+// may be added for any structure file.
+TEST(HostileFiles, AFileCutShortIsRefusedWithWhereItEnded)
 {
-    EXPECT_EQ(kdbPrintable("a\tb\n"), "a\tb\n");
-    EXPECT_EQ(kdbPrintable("r\xc3\xa9gion"), "r\xc3\xa9gion");
-    EXPECT_EQ(kdbPrintable(std::string("\x1b[2J\x7f\xff\xc3", 7)), "\\x1b[2J\\x7f\\xff\\xc3");
-    EXPECT_EQ(kdbPrintable(std::string("a\0b", 3)), "a\\x00b");
-    EXPECT_EQ(kdbPrintable("\xc2\x9b" "1m\xc2\xa0"), "\\xc2\\x9b" "1m\xc2\xa0"); // C1 control, no-break space
-    EXPECT_EQ(kdbWord("a\nb\tc"), "a\\x0ab\\x09c");
-    EXPECT_EQ(kdbWarningShape("Warning: Bad point index 12 detected\n"), "Warning: Bad point index # detected\n");
-    EXPECT_EQ(kdbWarningShape("field 'a'b'c' x9"), "field '*' x#");
+    struct Row {
+        const char* sample;
+        std::vector<size_t> cuts; // besides 25, 50 and 90 %
+        const char* says;         // for the cuts of this row
+    };
+    const Row rows[] = {
+        {"diode2d.str", {}, "The file ends"},
+        // Inside the node values of line 557 ("n 78"), and at the end of a whole node record.
+        {"moscap2d.str", {8915, 8911}, "The file ends"},
+        {"cube3d.str", {}, "The file ends"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.sample);
+        std::ifstream sample(std::string(ZP_SAMPLES_DIR "/") + row.sample);
+        ASSERT_TRUE(sample.good());
+        const std::string whole((std::istreambuf_iterator<char>(sample)), std::istreambuf_iterator<char>());
+        {
+            std::istringstream in(whole);
+            KDBStructure s;
+            testing::internal::CaptureStderr();
+            EXPECT_TRUE(s.readStream(in));
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+            EXPECT_FALSE(s.truncated);
+            EXPECT_EQ(s.readError, "");
+        }
+        std::vector<size_t> cuts = row.cuts;
+        for (size_t percent : {25, 50, 90})
+            cuts.push_back(whole.size() * percent / 100);
+        // Without the closing record alone.
+        cuts.push_back(whole.rfind("EOF"));
+        for (const size_t cut : cuts) {
+            SCOPED_TRACE(cut);
+            std::istringstream in(whole.substr(0, cut));
+            KDBStructure s;
+            testing::internal::CaptureStderr();
+            EXPECT_FALSE(s.readStream(in));
+            const std::string err = testing::internal::GetCapturedStderr();
+            EXPECT_TRUE(s.truncated);
+            EXPECT_EQ(s.readError.rfind(row.says, 0), 0u) << s.readError;
+            EXPECT_NE(err.find("Error: " + s.readError), std::string::npos) << err;
+        }
+    }
+    // Where it ended: inside the node record of line 557, or after the
+    // last whole record.
+    std::ifstream sample(ZP_SAMPLES_DIR "/moscap2d.str");
+    const std::string whole((std::istreambuf_iterator<char>(sample)), std::istreambuf_iterator<char>());
+    for (const auto& c : {std::make_pair(size_t(8915), "The file ends inside line 557, before its closing \"EOF\" record"),
+                          std::make_pair(whole.rfind("EOF"), "The file ends after line 596 without its closing \"EOF\" record")}) {
+        std::istringstream in(whole.substr(0, c.first));
+        KDBStructure s;
+        testing::internal::CaptureStderr();
+        s.readStream(in);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(s.readError, c.second);
+    }
 }
 
-// A file cut short (a copy that broke off, a disk that filled) declares more
-// than it holds: it is not the structure, and the read says so instead of
-// handing on a mesh whose elements point at points that never came.
-TEST(HostileFiles, AFileThatEndsBeforeItsDeclaredContentIsTruncated)
+// A file without the record-file header line (an old-style export, a
+// hand-written file) has no closing record to miss: it reads whole; only a
+// last record cut inside its line shows that it was cut.
+TEST(HostileFiles, AFileWithoutTheHeaderLineNeedsNoClosingRecord)
 {
-    std::ifstream sample(ZP_SAMPLES_DIR "/diode2d.str");
-    ASSERT_TRUE(sample.good());
-    const std::string whole((std::istreambuf_iterator<char>(sample)), std::istreambuf_iterator<char>());
-    {
-        std::istringstream in(whole);
+    const std::string body = "v ZEPHRANE\nj 1 4\nk 3\nc 1 0 0 0\nc 2 1 0 0\nc 3 0 1 0\n";
+    for (const auto& c : {std::make_pair(body, ""), std::make_pair(body.substr(0, body.size() - 3), "The file ends inside line 6")}) {
+        std::istringstream in(c.first);
         KDBStructure s;
         testing::internal::CaptureStderr();
-        EXPECT_TRUE(s.readStream(in));
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-        EXPECT_FALSE(s.truncated);
+        EXPECT_EQ(s.readStream(in), !*c.second);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(s.readError, c.second);
     }
-    for (const size_t cut : {whole.size() / 4, whole.size() / 2}) {
-        SCOPED_TRACE(cut);
-        std::istringstream in(whole.substr(0, cut));
+}
+
+// Counts no file of its size can hold are refused before its body is read:
+// a header that declares a million tetrahedra over a few hundred bytes.
+TEST(HostileFiles, DeclaredCountsBeyondTheFilesSizeAreRefusedAtOnce)
+{
+    std::string body = "j 1 15\nk 1000000\n";
+    for (int k = 0; k < 20; ++k)
+        body += "c " + std::to_string(k + 1) + " 0 0 0\n";
+    body += "EOF\n";
+    std::istringstream in("korvane.file ASCII contents=KDB\n" + body);
+    KDBStructure s;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(s.readStream(in));
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(s.truncated);
+    EXPECT_EQ(s.readError.rfind("The file declares 1000000 tetrahedra, more than its ", 0), 0u) << s.readError;
+    // Refused at the declaration: no point after it was read.
+    EXPECT_EQ(s.pointCount(), 0);
+}
+
+// Coordinates that are no finite numbers (a NaN, an infinity, a number out
+// of range) would be drawn as nothing and shift every axis: the file is
+// refused, naming the point.
+TEST(HostileFiles, NonFiniteCoordinatesAreRefused)
+{
+    const struct {
+        const char* point;
+        const char* says;
+    } cases[] = {
+        {"c 2 0 1e999 0\n", "Point 2 has the coordinate y = inf"},
+        {"c 2 -1e999 0 0\n", "Point 2 has the coordinate x = -inf"},
+        {"c 2 0 0 nan\n", "Point 2 has the coordinate z = nan"},
+        {"c 2 0 inf 0\n", "Point 2 has the coordinate y = inf"},
+        {"c 2 1/0 0 0\n", ""}, // no rational: reads as 0
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.point);
+        std::istringstream in(std::string("korvane.file ASCII contents=KDB\nc 1 0 0 0\n") + c.point +
+                              "c 3 1 1 0\nEOF\n");
         KDBStructure s;
         testing::internal::CaptureStderr();
-        EXPECT_FALSE(s.readStream(in));
-        const std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_TRUE(s.truncated);
-        EXPECT_NE(err.find("Error: The file ends before its declared content ("), std::string::npos) << err;
+        const bool ok = s.readStream(in);
+        testing::internal::GetCapturedStderr();
+        if (!*c.says) {
+            EXPECT_TRUE(ok) << s.readError;
+            continue;
+        }
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(s.formatError);
+        EXPECT_EQ(s.readError.rfind(c.says, 0), 0u) << s.readError;
     }
 }
 

@@ -30,7 +30,8 @@ struct Read {
 Read readText(const std::string& body, const char* header = kHeader)
 {
     Read r;
-    std::istringstream in(std::string(header) + body);
+    // Every file a writer makes ends with its closing record.
+    std::istringstream in(std::string(header) + body + "EOF\n");
     testing::internal::CaptureStderr();
     r.ok = r.s->readStream(in);
     r.err = testing::internal::GetCapturedStderr();

@@ -22,7 +22,8 @@ const char* const kHeader = "korvane.file ASCII contents=KDB\n";
 std::unique_ptr<KDBStructure> readText(const std::string& body, std::string* err = nullptr)
 {
     std::unique_ptr<KDBStructure> s(new KDBStructure());
-    std::istringstream in(std::string(kHeader) + body);
+    // Every file a writer makes ends with its closing record.
+    std::istringstream in(std::string(kHeader) + body + "EOF\n");
     testing::internal::CaptureStderr();
     const bool ok = s->readStream(in);
     const std::string messages = testing::internal::GetCapturedStderr();

@@ -1,4 +1,5 @@
 #include "dw_message.h"
+#include "dw_warnings.h"
 #include "dw_time_layer.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -272,6 +274,65 @@ TEST(FormatString, RingKeepsTheLastHundredTexts)
     const std::string big(20000, 'y');
     EXPECT_EQ(DW_formatString("%s", big.c_str()).length(), 20000u);
     EXPECT_EQ(DW_formatString("%s.", big.c_str()).length(), 10239u);
+}
+
+} // namespace
+
+namespace {
+
+// One file's warnings: 20 lines shown whatever the warnings hold (a line end
+// inside one warning makes two lines), 10 at most of one kind (the same but
+// for numbers and quoted words), every byte outside printable ASCII escaped,
+// then one line counting the lines dropped. Scopes nest, and a reader's
+// messages to standard error go through the innermost one.
+TEST_F(Messages, TheLimiterShowsTwentyLinesEscapedThenCountsTheRest)
+{
+    std::ostringstream out;
+    {
+        DW_WarningScope scope("t\x1b.set", out);
+        DW_warn(std::string("one\x1b[2J\x00\x7f\xc3\xa9\t\r", 13));
+        DW_warn("two\nthree\n");
+        {
+            std::ostringstream inner;
+            DW_WarningScope other("", inner);
+            DW_warn("inner");
+            EXPECT_EQ(inner.str(), "inner\n");
+        }
+        for (int i = 0; i < 30; ++i)
+            DW_warn("line " + std::to_string(i) + " of '" + std::to_string(i) + "'\n");
+        for (int i = 0; i < 8; ++i)
+            DW_warn("other " + std::to_string(i));
+        DW_message(16, "from the record reader %d", 7);
+        EXPECT_EQ(scope.droppedLines(), 20 + 1 + 1);
+    }
+    std::istringstream lines(out.str());
+    std::vector<std::string> shown;
+    for (std::string line; std::getline(lines, line);)
+        shown.push_back(line);
+    ASSERT_EQ(shown.size(), 21u) << out.str();
+    EXPECT_EQ(shown[0], "one\\x1b[2J\\x00\\x7f\\xc3\\xa9\\x09\\x0d");
+    EXPECT_EQ(shown[1], "two");
+    EXPECT_EQ(shown[2], "three");
+    EXPECT_EQ(shown[12], "line 9 of '9'");
+    EXPECT_EQ(shown[13], "other 0") << "a kind of warning shows ten lines";
+    EXPECT_EQ(shown[19], "other 6");
+    EXPECT_EQ(shown[20], "Warning: t\\x1b.set: 22 more warning lines not shown");
+    EXPECT_EQ(Recorder::reached(), "event") << "standard error went through the scope";
+
+    // Without a scope a warning is still escaped; a scope with nothing
+    // dropped adds no count line.
+    std::ostringstream quiet;
+    {
+        DW_WarningScope scope("", quiet);
+        DW_warn("a\nb");
+    }
+    EXPECT_EQ(quiet.str(), "a\nb\n");
+    testing::internal::CaptureStderr();
+    DW_warn("\x1b]0;title\x07");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "\\x1b]0;title\\x07\n");
+    EXPECT_EQ(DW_printable("a\nb\tc"), "a\nb\\x09c");
+    EXPECT_EQ(DW_warningKind("Warning: Bad point index 12 detected\n"), "Warning: Bad point index # detected\n");
+    EXPECT_EQ(DW_warningKind("field 'a'b'c' x9"), "field '*' x#");
 }
 
 } // namespace

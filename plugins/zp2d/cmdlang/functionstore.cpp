@@ -8,6 +8,7 @@
 
 #include <errors.h>
 #include <quantityinfo.h>
+#include <readablefile.h>
 #include <reporter.h>
 #include <savefile.h>
 
@@ -32,6 +33,9 @@ int FunctionStore::macroCount = 0;
 FunctionType FunctionStore::currentFunctionType = Impurity;
 
 namespace {
+
+// The comment every save writes last: a file without it was cut short.
+constexpr char kDefinitionsTrailer[] = "# end of function-macro information";
 
 QString tr(const char* text)
 {
@@ -251,7 +255,7 @@ bool FunctionStore::saveDefinitions()
         out << QStringLiteral("d %1\n").arg(userMacros[k].definition);
         out << "e\n";
     }
-    out << "# end of function-macro information\n";
+    out << kDefinitionsTrailer << "\n";
     out.flush();
     if (!file.commit()) {
         reportFunctionError(tr("The file: %1 could not be written.").arg(path) + QLatin1Char('\n') + file.cause());
@@ -269,7 +273,7 @@ void FunctionStore::loadDefinitions()
         return;
     }
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!Zp5d::openRegularFile(file)) {
         reportFunctionError(tr("The file: %1 could not be opened.").arg(path));
         return;
     }
@@ -284,23 +288,38 @@ void FunctionStore::loadDefinitions()
         state.error.clear();
     };
     char buffer[kMaxDefinitionsLine + 1];
+    int lineNumber = 0;
+    bool lineEnded = true;
     auto readLine = [&](QString* line) {
         const qint64 n = file.readLine(buffer, sizeof buffer);
         if (n <= 0)
             return false;
+        // A piece of a longer line goes on in the next read.
+        if (lineEnded)
+            ++lineNumber;
+        lineEnded = buffer[n - 1] == '\n';
         *line = QString::fromUtf8(buffer, int(n));
         return true;
     };
 
+    // The whole file is read before anything is stored: a file cut short
+    // (inside a line, inside a section, or before the closing comment that
+    // every save writes last) stores nothing of it.
+    std::vector<UserMacro> read;
+    QString cut;
+    bool closed = false;
     QString line;
     while (readLine(&line)) {
         if (line.startsWith(QLatin1Char('#'))) {
+            closed = closed || line.simplified() == QLatin1String(kDefinitionsTrailer);
             continue;
         } else if (line.startsWith(QLatin1Char('m'))) {
+            closed = false;
+            const int opened = lineNumber;
             UserMacro macro;
-            bool closed = false;
+            bool sectionClosed = false;
             QString inner;
-            while (!closed && readLine(&inner)) {
+            while (!sectionClosed && readLine(&inner)) {
                 const QString simple = inner.simplified();
                 const QChar key = simple.isEmpty() ? QChar() : simple.at(0);
                 const int blank = simple.indexOf(QLatin1Char(' '));
@@ -310,19 +329,34 @@ void FunctionStore::loadDefinitions()
                 } else if (key == QLatin1Char('d')) {
                     macro.definition = value;
                 } else if (key == QLatin1Char('e')) {
-                    setMacro(QString(), macro);
-                    closed = true;
+                    read.push_back(macro);
+                    sectionClosed = true;
                 } else {
                     state.record(tr("Unknown line in function-macro section."), simple);
                 }
             }
-            // A file cut inside a section stores nothing of it.
+            if (!sectionClosed) {
+                cut = tr("inside the macro section that begins on line %1").arg(opened);
+                break;
+            }
         } else {
+            closed = closed && line.simplified().isEmpty();
             state.record(tr("Unknown section encountered."), line);
         }
         showError();
     }
+    showError();
     file.close();
+    if (cut.isEmpty() && !lineEnded)
+        cut = tr("inside line %1").arg(lineNumber);
+    if (cut.isEmpty() && !closed)
+        cut = tr("after line %1, before its closing comment").arg(lineNumber);
+    if (!cut.isEmpty()) {
+        reportFunctionError(tr("The file: %1 ends %2: it was cut short, and no macro of it was loaded.").arg(path, cut));
+        return;
+    }
+    for (UserMacro& macro : read)
+        setMacro(QString(), macro);
     fillTables();
     inform(messageParent(), tr("Function Information"), tr("Functions loaded."));
 }

@@ -6,20 +6,23 @@
 #include "qtzpapp.h"
 
 #include <errors.h>
+#include <ktferror.h>
 #include <ktffile.h>
 #include <ktftechnology.h>
 #include <messagesink.h>
 #include <plot.h>
+#include <readablefile.h>
 #include <savefile.h>
 #include <spreadsheet.h>
 #include <zp2dview.h>
 
 #include <abstractviewmanager.h>
 
+#include <dw_warnings.h>
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTextStream>
 
 #include <zlib.h>
@@ -140,6 +143,168 @@ QString gunzip(QFile& in, Zp5d::SaveFile& out, qint64 limit)
     return cause;
 }
 
+// Bytes of a ".Z" file at absolute positions, read ahead in chunks; the
+// decoder only ever moves forward.
+class ByteWindow {
+public:
+    // A chunk at most, and no more than the file holds.
+    explicit ByteWindow(QFile& in)
+        : m_in(in), m_chunk(std::min(kChunk, std::max<qint64>(in.size(), 1))), m_bytes(static_cast<size_t>(m_chunk))
+    {
+    }
+    // The byte at the position, or -1 at the end of the file (or on a read error).
+    int at(qint64 position)
+    {
+        while (position >= m_first + m_held) {
+            if (m_ended)
+                return -1;
+            m_first += m_held;
+            m_held = m_in.read(reinterpret_cast<char*>(m_bytes.data()), m_chunk);
+            if (m_held < 0)
+                m_error = m_in.errorString();
+            if (m_held <= 0) {
+                m_held = 0;
+                m_ended = true;
+            }
+        }
+        return position < m_first ? -1 : m_bytes[size_t(position - m_first)];
+    }
+    const QString& error() const { return m_error; }
+
+private:
+    QFile& m_in;
+    qint64 m_chunk;
+    std::vector<unsigned char> m_bytes;
+    qint64 m_first = 0;
+    qint64 m_held = 0;
+    bool m_ended = false;
+    QString m_error;
+};
+
+// Decodes the LZW stream of a ".Z" file (the compress format: a three-byte
+// header, then codes of 9 to 16 bits, least significant bit first, in
+// groups of eight codes; a change of code width or a table reset skips to
+// the end of the current group) into `out`, at most `limit` bytes. Empty on
+// success, else the cause. The format has no end marker: the data end
+// where the file ends.
+QString unlzw(QFile& in, Zp5d::SaveFile& out, qint64 limit)
+{
+    constexpr int kFirstWidth = 9;
+    constexpr int kClear = 256;
+    ByteWindow window(in);
+    if (window.at(0) != 0x1f || window.at(1) != 0x9d)
+        return tr("The file is not in the compress format.");
+    const int flags = window.at(2);
+    const int maxWidth = flags < 0 ? 0 : flags & 0x1f;
+    const bool blockMode = flags >= 0 && (flags & 0x80);
+    if (maxWidth < kFirstWidth || maxWidth > 16 || (flags & 0x60))
+        return tr("The compressed data are damaged.");
+    const int tableSize = 1 << maxWidth;
+    std::vector<uint16_t> prefix(size_t(tableSize), 0);
+    std::vector<unsigned char> suffix(size_t(tableSize), 0);
+    for (int c = 0; c < 256; ++c)
+        suffix[size_t(c)] = static_cast<unsigned char>(c);
+    std::vector<unsigned char> stack(size_t(tableSize) + 1);
+    std::vector<unsigned char> output;
+    output.reserve(size_t(kChunk));
+
+    const qint64 start = 3 * 8; // bits before the first code
+    qint64 position = start;    // bit position of the next code
+    qint64 groupBase = start;   // where codes of the current width began
+    int width = kFirstWidth;
+    int nextFree = blockMode ? kClear + 1 : kClear;
+    int oldCode = -1;
+    int lastByte = 0;
+    qint64 total = 0;
+    // Skips to the end of the current group of eight codes.
+    const auto endGroup = [&] {
+        const qint64 group = qint64(width) * 8;
+        const qint64 used = position - groupBase;
+        position = groupBase + (used + group - 1) / group * group;
+        groupBase = position;
+    };
+    const auto flush = [&]() -> QString {
+        total += qint64(output.size());
+        if (total > limit)
+            return tr("The data inflate to more than %1 MB, too much for a compressed file of %2 bytes.")
+                .arg(limit >> 20)
+                .arg(in.size());
+        if (!output.empty() &&
+            out.write(reinterpret_cast<const char*>(output.data()), qint64(output.size())) != qint64(output.size()))
+            return out.cause();
+        output.clear();
+        return QString();
+    };
+    for (;;) {
+        if (nextFree > (1 << width) - 1 && width < maxWidth) {
+            endGroup();
+            ++width;
+        }
+        // The code's bits lie in at most three bytes.
+        int code = 0;
+        bool complete = true;
+        const qint64 first = position >> 3;
+        const qint64 last = (position + width - 1) >> 3;
+        for (qint64 b = first; b <= last; ++b) {
+            const int byte = window.at(b);
+            if (byte < 0) {
+                complete = false;
+                break;
+            }
+            code |= byte << (8 * (b - first));
+        }
+        if (!complete)
+            break;
+        code = (code >> (position & 7)) & ((1 << width) - 1);
+        position += width;
+        if (oldCode == -1) {
+            if (code >= 256)
+                return tr("The compressed data are damaged.");
+            oldCode = lastByte = code;
+            output.push_back(static_cast<unsigned char>(code));
+            continue;
+        }
+        if (code == kClear && blockMode) {
+            endGroup();
+            width = kFirstWidth;
+            nextFree = kClear;
+            continue;
+        }
+        const int newCode = code;
+        size_t depth = 0;
+        if (code >= nextFree) {
+            if (code > nextFree)
+                return tr("The compressed data are damaged.");
+            stack[depth++] = static_cast<unsigned char>(lastByte);
+            code = oldCode;
+        }
+        while (code >= 256) {
+            if (depth >= stack.size())
+                return tr("The compressed data are damaged.");
+            stack[depth++] = suffix[size_t(code)];
+            code = prefix[size_t(code)];
+        }
+        lastByte = code;
+        stack[depth++] = static_cast<unsigned char>(code);
+        while (depth > 0)
+            output.push_back(stack[--depth]);
+        if (nextFree < tableSize) {
+            prefix[size_t(nextFree)] = static_cast<uint16_t>(oldCode);
+            suffix[size_t(nextFree)] = static_cast<unsigned char>(lastByte);
+            ++nextFree;
+        }
+        oldCode = newCode;
+        if (output.size() >= size_t(kChunk)) {
+            const QString cause = flush();
+            if (!cause.isEmpty())
+                return cause;
+        }
+    }
+    if (!window.error().isEmpty())
+        return window.error();
+    return flush();
+}
+
 // Whether two files hold the same bytes.
 bool sameContents(const QString& a, const QString& b)
 {
@@ -172,23 +337,27 @@ QString numberedName(const QString& name)
     return QString();
 }
 
-// A gzip file inflated beside itself, through a save file: a damaged or
-// oversized stream or a full disk leaves nothing behind, and an existing file
-// of the stripped name is never replaced. When that file holds other data,
-// the decompressed one takes a numbered name. The ".gz" goes once its data
-// are safely in a file of their own. On failure the ".gz" stays, the cause
-// is reported and the name is empty.
-QString gunzipFile(const QString& fileName)
+using Inflater = QString (*)(QFile& in, Zp5d::SaveFile& out, qint64 limit);
+
+// A compressed file (".gz" or ".Z", suffixBytes long) inflated beside
+// itself, through a save file: a damaged or oversized stream or a full disk
+// leaves nothing behind, and an existing file of the stripped name is never
+// replaced. When that file holds other data, the decompressed one takes a
+// numbered name. The compressed file goes once its data are safely in a
+// file of their own. On failure it stays, the cause is reported and the
+// name is empty.
+QString inflateFile(const QString& fileName, int suffixBytes, Inflater inflate)
 {
-    const QString stripped = fileName.left(fileName.size() - 3);
+    const QString stripped = fileName.left(fileName.size() - suffixBytes);
     const auto fail = [&](const QString& cause) {
         criticalBox(tr("Could not decompress %1:\n%2").arg(fileName, cause));
         return QString();
     };
     // Unbuffered: it is read in chunks of its own.
     QFile in(fileName);
-    if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return fail(in.errorString());
+    QString problem;
+    if (!Zp5d::openRegularFile(in, QIODevice::ReadOnly | QIODevice::Unbuffered, &problem))
+        return fail(problem.isEmpty() ? in.errorString() : problem);
     const bool taken = QFileInfo::exists(stripped);
     const QString name = taken ? numberedName(stripped) : stripped;
     if (name.isEmpty())
@@ -197,7 +366,7 @@ QString gunzipFile(const QString& fileName)
     out.setNewOnly(true);
     if (!out.open())
         return fail(out.cause());
-    QString cause = gunzip(in, out, inflationLimit(in.size()));
+    QString cause = inflate(in, out, inflationLimit(in.size()));
     if (cause.isEmpty() && !out.commit())
         cause = out.cause();
     if (!cause.isEmpty())
@@ -214,24 +383,24 @@ QString gunzipFile(const QString& fileName)
     return name;
 }
 
-// Runs "uncompress" on the file, without a shell, and waits for it. The path
-// is absolute, so a name that starts with "-" is never read as an option.
-QString uncompressFile(const QString& fileName)
+// A structure reader's reason, or the general one when it gave none.
+QString withReason(const QString& reason)
 {
-    const QString stripped = fileName.left(fileName.size() - 2);
-    QProcess process;
-    process.setProgram(QStringLiteral("uncompress"));
-    process.setArguments({QFileInfo(fileName).absoluteFilePath()});
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.start();
-    if (!process.waitForStarted(-1)) {
-        std::fputs("'uncompress' command not found!\n", stderr);
-        std::fflush(stderr);
-        return stripped;
-    }
-    process.waitForFinished(-1);
-    return stripped;
+    return reason.isEmpty() ? tr("The file is damaged or ends before its declared content.") : reason + QLatin1Char('.');
+}
+
+// Opens a data file for reading; false after the box that says why (a
+// missing file, or one that is no regular file).
+bool openOrTell(QFile& file)
+{
+    QString problem;
+    if (Zp5d::openRegularFile(file, QIODevice::ReadOnly, &problem))
+        return true;
+    if (!QFileInfo::exists(file.fileName()))
+        criticalBox(tr("Could not find: %1 - Check name, path and permissions.").arg(file.fileName()));
+    else
+        criticalBox(tr("Couldn't load: %1 - %2").arg(file.fileName(), problem));
+    return false;
 }
 
 // Whether the file's first non-blank line starts a spreadsheet.
@@ -250,7 +419,7 @@ QChar foreignCsvSeparator(const QString& fileName)
     if (!fileName.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive))
         return QChar();
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!Zp5d::openRegularFile(file))
         return QChar();
     const QByteArray header = file.readLine(kMaxCsvHeader);
     if (header.contains(','))
@@ -272,8 +441,8 @@ int QtZpFileLoad::compressionKind(const QString& fileName)
 QString QtZpFileLoad::uncompress(const QString& fileName, int kind)
 {
     switch (kind) {
-    case 1: return gunzipFile(fileName);
-    case 2: return uncompressFile(fileName);
+    case 1: return inflateFile(fileName, 3, &gunzip);
+    case 2: return inflateFile(fileName, 2, &unlzw);
     default: return QString();
     }
 }
@@ -283,6 +452,15 @@ Plot* QtZpFileLoad::open(const QString& fileName, int mode, bool* failed, Plot* 
     bool unused = false;
     if (!failed)
         failed = &unused;
+    // Only a regular file is read: a FIFO would hold the open for ever.
+    if (QFileInfo::exists(fileName)) {
+        const QString problem = Zp5d::regularFileProblem(fileName);
+        if (!problem.isEmpty()) {
+            criticalBox(tr("Couldn't load: %1 - %2").arg(fileName, problem));
+            *failed = true;
+            return nullptr;
+        }
+    }
     QString name = fileName;
     const int compression = compressionKind(name);
     if (compression != 0) {
@@ -304,7 +482,7 @@ Plot* QtZpFileLoad::open(const QString& fileName, int mode, bool* failed, Plot* 
 
     if (kind == KTFLoadHrx) {
         QFile file(name);
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        if (!Zp5d::openRegularFile(file, QIODevice::ReadOnly | QIODevice::Text)) {
             criticalBox(tr("Error opening file: %1").arg(name));
             *failed = true;
         } else if (isSpreadsheet(file)) {
@@ -337,7 +515,7 @@ Plot* QtZpFileLoad::open(const QString& fileName, int mode, bool* failed, Plot* 
         return nullptr;
     } else if (kind == 0 && *failed) {
         QFile file(name);
-        criticalBox(file.open(QIODevice::ReadOnly) ? tr("Unknown file type: %1").arg(name)
+        criticalBox(Zp5d::openRegularFile(file) ? tr("Unknown file type: %1").arg(name)
                                                    : tr("Error opening file: %1").arg(name));
         return nullptr;
     }
@@ -376,11 +554,11 @@ Plot* QtZpFileLoad::open(const QString& fileName, int mode, bool* failed, Plot* 
 
 int QtZpFileLoad::load(const QString& fileName, int loadType)
 {
+    // The loaders' warnings about this file go through one limiter.
+    DW_WarningScope warnings(QFile::encodeName(fileName).toStdString());
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        criticalBox(tr("Could not find: %1 - Check name, path and permissions.").arg(fileName));
+    if (!openOrTell(file))
         return -1;
-    }
     if (file.size() == 0) {
         criticalBox(tr("Couldn't load: %1 - File is empty.").arg(fileName));
         return -1;
@@ -389,6 +567,7 @@ int QtZpFileLoad::load(const QString& fileName, int loadType)
     int slot = -1;
     int status = 0;
     QString recordedName = fileName;
+    ktf_clearlasterror();
     switch (loadType) {
     case 0:
         criticalBox(tr("Couldn't load: %1 - The file type is unknown.").arg(fileName));
@@ -400,8 +579,7 @@ int QtZpFileLoad::load(const QString& fileName, int loadType)
         status = ktf_load_structure(ktf_slot(slot), &file, nullptr);
         if (status < 0) {
             criticalBox(status == kKTFUnreadableStructure
-                            ? tr("Couldn't load: %1 - The file is damaged or ends before its declared content.")
-                                  .arg(fileName)
+                            ? tr("Couldn't load: %1 - %2").arg(fileName, withReason(ktf_lasterror()))
                             : tr("Couldn't load: %1 - Can't load 3D structures.").arg(fileName));
             // Nothing uses the empty data set; keeping it would use up the table.
             ktf_freeslot(slot);
@@ -447,8 +625,11 @@ int QtZpFileLoad::load(const QString& fileName, int loadType)
     file.close();
 
     if (status != 0) {
-        criticalBox(status == 1 ? tr("Couldn't load file: %1 - The file type is illegal.").arg(fileName)
-                                : tr("File: %1 contained bad data. Please check the file format.").arg(fileName));
+        QString text = status == 1 ? tr("Couldn't load file: %1 - The file type is illegal.").arg(fileName)
+                                   : tr("File: %1 contained bad data. Please check the file format.").arg(fileName);
+        if (!ktf_lasterror().isEmpty())
+            text += QLatin1Char('\n') + ktf_lasterror();
+        criticalBox(text);
         ktf_freeslot(slot);
         return -1;
     }
@@ -469,10 +650,8 @@ Plot* QtZpFileLoad::openStructure(KDBStructure* structure, const QString& fileNa
 {
     if (!fileName.isEmpty()) {
         QFile file(fileName);
-        if (!file.open(QIODevice::ReadOnly)) {
-            criticalBox(tr("Could not find: %1 - Check name, path and permissions.").arg(fileName));
+        if (!openOrTell(file))
             return nullptr;
-        }
         if (file.size() == 0) {
             criticalBox(tr("Couldn't load: %1 - File is empty.").arg(fileName));
             return nullptr;

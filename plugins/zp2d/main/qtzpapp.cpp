@@ -8,6 +8,7 @@
 #include <displayrecords.h>
 #include <ktffile.h>
 #include <plot.h>
+#include <readablefile.h>
 #include <settings.h>
 #include <zp2dview.h>
 
@@ -227,6 +228,10 @@ void QtZpApp::onTimer()
         const QFileInfo info(data->fileName);
         const QDateTime now = info.exists() ? info.lastModified() : QDateTime();
         if (now == fileTimes[slot])
+            continue;
+        // A file replaced by a FIFO (or a folder) is not read: its open
+        // would wait for a writer for ever.
+        if (info.exists() && !Zp5d::regularFileProblem(data->fileName).isEmpty())
             continue;
         reloadSlot(slot, now);
     }

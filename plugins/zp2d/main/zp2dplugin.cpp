@@ -13,6 +13,7 @@
 #include <messagesink.h>
 #include <plot.h>
 #include <plotservices.h>
+#include <readablefile.h>
 #include <transform.h>
 #include <utils.h>
 #include <slotmaterials.h>
@@ -261,7 +262,7 @@ bool CZP2DPlugin::overlay(const QStringList& files, Zp5d::CView* view, const Zp5
 bool CZP2DPlugin::canOpen(const QString& fileName)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!Zp5d::openRegularFile(file))
         return false;
     if (QFileInfo(fileName).suffix().compare(QLatin1String("str"), Qt::CaseInsensitive) != 0)
         return true;
@@ -281,8 +282,9 @@ bool CZP2DPlugin::canOpen(const QString& fileName)
 void CZP2DPlugin::loadList(Zp5d::CAbstractViewManager* manager, const QString& fileName)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        reportError(Zp5d::Errors::cannotReadFile(fileName));
+    QString problem;
+    if (!Zp5d::openRegularFile(file, QIODevice::ReadOnly | QIODevice::Text, &problem)) {
+        reportError(Zp5d::cannotReadFileBecause(fileName, problem));
         return;
     }
     const PluginServices& services = pluginServices();

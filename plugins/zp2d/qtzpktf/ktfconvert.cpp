@@ -475,8 +475,10 @@ int ktf_load_structure(KTFStructure* target, QFile* file, KDBStructure* structur
             ::lseek(fd, off_t(file->pos()), SEEK_SET);
         // What a broken file left is not its structure: an empty or partial
         // plot would pass for the file's content.
-        if (!built->readDescriptor(fd))
+        if (!built->readDescriptor(fd)) {
+            ktf_error(KTFErrorFile, QString::fromStdString(built->readError), 0);
             return kKTFUnreadableStructure;
+        }
         structure = built.get();
     }
     if (!target || !structure)

@@ -2,9 +2,15 @@
 
 #include "ktferror.h"
 
-#include <cstdio>
+#include <dw_warnings.h>
 
 namespace {
+
+QString& lastError()
+{
+    static QString text;
+    return text;
+}
 
 const char* categoryWord(int category)
 {
@@ -34,8 +40,17 @@ QString ktf_errortext(int category, const QString& message, int line)
 
 void ktf_error(int category, const QString& message, int line)
 {
-    const QByteArray bytes = ktf_errortext(category, message, line).toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
-    std::fputc('\n', stderr);
-    std::fflush(stderr);
+    lastError() = line > 0 ? QStringLiteral("%1 (line %2)").arg(message).arg(line) : message;
+    // Through the readers' limiter: a broken file reports a bad line per line.
+    DW_warn(ktf_errortext(category, message, line).toLocal8Bit().toStdString());
+}
+
+QString ktf_lasterror()
+{
+    return lastError();
+}
+
+void ktf_clearlasterror()
+{
+    lastError().clear();
 }

@@ -19,9 +19,14 @@ enum KTFErrorCategory : int {
 };
 
 // "Structure error (<word>, line <n>) : <message>" when line > 0, else
-// "Structure error (<word>) : <message>"; written in the local 8-bit
-// encoding, followed by a flushed line end.
+// "Structure error (<word>) : <message>"; in the local 8-bit encoding,
+// through the readers' warning limiter (dw_warnings.h) to standard error.
 void ktf_error(int category, const QString& message, int line);
 
 // The report line without its line end (what ktf_error writes).
 QString ktf_errortext(int category, const QString& message, int line);
+
+// The message of the last ktf_error since ktf_clearlasterror (empty when
+// none): what a loader that failed said, for the box that tells the user.
+QString ktf_lasterror();
+void ktf_clearlasterror();

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -20,8 +21,10 @@ constexpr qint64 kMaxDetectedLine = 1 << 20;
 constexpr qint64 kSkipChunk = 4096;
 
 // The next physical line without its line end, at most kMaxDetectedLine bytes
-// of it; the device stands behind the line end afterwards.
-QString detectionLine(QIODevice& device)
+// of it; the device stands behind the line end afterwards. False for a line
+// with a NUL byte: no text file the loaders read holds one, and the rest of
+// such a file (gigabytes of zeros) is then not read through.
+bool detectionLine(QIODevice& device, QString* line)
 {
     QByteArray raw;
     char chunk[kSkipChunk];
@@ -29,6 +32,8 @@ QString detectionLine(QIODevice& device)
         const qint64 n = device.readLine(chunk, kSkipChunk);
         if (n <= 0)
             break;
+        if (std::memchr(chunk, 0, size_t(n)))
+            return false;
         if (raw.size() < kMaxDetectedLine)
             raw.append(chunk, int(std::min<qint64>(n, kMaxDetectedLine - raw.size())));
         if (chunk[n - 1] == '\n')
@@ -38,7 +43,8 @@ QString detectionLine(QIODevice& device)
         raw.chop(1);
     if (raw.endsWith('\r'))
         raw.chop(1);
-    return ktf_decodeline(raw).simplified();
+    *line = ktf_decodeline(raw).simplified();
+    return true;
 }
 
 bool isInt32(const QString& token)
@@ -55,8 +61,12 @@ int ktf_filekind(const QString& fileName)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return 0;
-    const QString first = detectionLine(file);
-    const QString second = detectionLine(file);
+    QString first;
+    QString second;
+    // A first line that is no text names no kind (only the name of a
+    // ".csv" file still does).
+    if (detectionLine(file, &first))
+        detectionLine(file, &second);
     file.close();
 
     int kind = 0;

@@ -8,6 +8,8 @@
 #include "ktflines.h"
 #include "ktftechnology.h"
 
+#include <dw_warnings.h>
+
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -130,8 +132,7 @@ int ktfrsm_load(KTFStructure* s, QIODevice* device)
         } else if (startsWith(line, "PROCESS ")) {
             const QString process = after(line, "PROCESS ").remove(QLatin1Char('"'));
             if (technology && !technology->title.isEmpty() && technology->title != process) {
-                std::fprintf(stderr, "ktf: warning: %s is from wrong process.\n", m.title.toLocal8Bit().constData());
-                std::fflush(stderr);
+                DW_warn("ktf: warning: " + m.title.toLocal8Bit().toStdString() + " is from wrong process.");
             }
         } else if (startsWith(line, "FUDGE ")) {
             continue;

@@ -38,6 +38,8 @@ struct StatReader {
     QIODevice* device;
     int line = 0;
     bool trace = false;
+    // Whether the last data line read ended with a line end.
+    bool lineEnded = true;
 
     QStringList simplifiedTokens()
     {
@@ -91,13 +93,19 @@ double singlePrecision(const QString& token)
 }
 
 // One logical data line: physical lines joined while they end in a backslash.
-QString logicalLine(StatReader& r)
+// *cut: the file ended where a continued line should have gone on.
+QString logicalLine(StatReader& r, bool* cut)
 {
     QString line;
     bool more = true;
     while (more) {
+        if (line.size() > 0 && r.device->atEnd()) {
+            *cut = true;
+            break;
+        }
         ++r.line;
         QString piece = ktf_readline(r.device);
+        r.lineEnded = piece.endsWith(QLatin1Char('\n')) || piece.endsWith(QLatin1Char('\r'));
         piece.remove(lineEnds());
         more = piece.endsWith(QLatin1Char('\\'));
         if (more)
@@ -117,6 +125,13 @@ int linesLeft(QIODevice* device)
     while (!ktf_rawline(device).isEmpty())
         ++n;
     return n;
+}
+
+// The message of a file that ends before one of the lines its header counts.
+QByteArray endsBefore(const char* what, int index, int count)
+{
+    return QByteArray("The file ends before ") + what + ' ' + QByteArray::number(index + 1) + " of " +
+           QByteArray::number(count);
 }
 
 void readHeaderAgain(StatReader& r)
@@ -162,9 +177,10 @@ int ktfstat_load(KTFStructure* s, QIODevice* device)
         readHeaderAgain(r);
     } else if (count > linesLeft(device)) {
         // Every column needs a line of its own: a count beyond the file is
-        // corrupt and must not size the column list.
+        // a file cut short (or corrupt) and must not size the column list.
         readHeaderAgain(r);
-        return r.fail("Bad column count");
+        return r.fail(QByteArray("The file ends before the lines of its " + QByteArray::number(count) + " columns")
+                          .constData());
     } else {
         readHeaderAgain(r);
     }
@@ -176,6 +192,8 @@ int ktfstat_load(KTFStructure* s, QIODevice* device)
 
     for (int i = 0; i < count; ++i) {
         KTFStatColumn& column = s->statColumns[size_t(i)];
+        if (device->atEnd())
+            return r.fail(endsBefore("the line of column", i, count).constData());
         const QStringList tokens = r.simplifiedTokens();
         if (tokens[0].isEmpty() || !tokens[0].startsWith(QLatin1Char('C')))
             return r.fail("Missing 'C' in column line");
@@ -198,7 +216,15 @@ int ktfstat_load(KTFStructure* s, QIODevice* device)
 
     for (int i = 0; i < count; ++i) {
         KTFStatColumn& column = s->statColumns[size_t(i)];
-        const QString line = logicalLine(r);
+        if (device->atEnd())
+            return r.fail(endsBefore("the data line of column", i, count).constData());
+        bool cut = false;
+        const QString line = logicalLine(r, &cut);
+        if (cut)
+            return r.fail("The file ends inside a data line continued by a backslash");
+        // Every writer ends each line: the last one without its end was cut.
+        if (!r.lineEnded && device->atEnd())
+            return r.fail("The file ends inside the data line of its last column");
         if (r.trace)
             std::printf("data line for column %d was:\n%s\n", i, line.toLocal8Bit().constData());
         if (column.number2 & kTextColumn) {

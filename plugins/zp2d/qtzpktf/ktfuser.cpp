@@ -129,17 +129,24 @@ int fileColour(QIODevice* device)
     return colour;
 }
 
-QStringList significantLines(QIODevice* device)
+// *lastCut: the last significant line is the file's last and has no line
+// end (the file may have been cut inside it).
+QStringList significantLines(QIODevice* device, bool* lastCut = nullptr)
 {
     QStringList lines;
+    bool cut = false;
     for (;;) {
         const QByteArray raw = ktf_rawline(device);
         if (raw.isEmpty())
             break;
         const QString line = ktf_decodeline(raw);
-        if (significant(line))
+        const bool isSignificant = significant(line);
+        if (isSignificant)
             lines << line.simplified();
+        cut = isSignificant && !raw.endsWith('\n') && !raw.endsWith('\r');
     }
+    if (lastCut)
+        *lastCut = cut;
     return lines;
 }
 
@@ -202,7 +209,13 @@ int ktf_load_user(KTFStructure* s, QIODevice* device)
     const int colour = fileColour(device);
     // The significant lines once, in order: every block reads its counts from
     // the rest of the file, which must not mean re-reading it per block.
-    const QStringList lines = significantLines(device);
+    bool lastCut = false;
+    const QStringList lines = significantLines(device, &lastCut);
+    // Every writer ends each line: a last one without its end was cut inside.
+    if (lastCut && lines.size() > 2) {
+        ktf_error(KTFErrorFileFormat, QStringLiteral("The file ends inside its last line"), 0);
+        return 2;
+    }
     bool tagged = false;
     int at = 0;
     while (at < lines.size()) {
@@ -219,8 +232,15 @@ int ktf_load_user(KTFStructure* s, QIODevice* device)
         // What the rows will need is checked before anything is registered
         // or allocated: counts from the file can be far beyond it.
         const int nameLines = std::max(std::min(b.names, n), 0);
-        if (qint64(at) + nameLines + p > lines.size())
+        if (qint64(at) + nameLines + p > lines.size()) {
+            ktf_error(KTFErrorFileFormat,
+                      QStringLiteral("The file ends before the %1 rows of %2 values its block \"%3\" declares")
+                          .arg(p)
+                          .arg(n)
+                          .arg(title.simplified()),
+                      0);
             return 2;
+        }
         if (tokenCount(lines[at + nameLines]) < n)
             return 2;
 
@@ -240,8 +260,16 @@ int ktf_load_user(KTFStructure* s, QIODevice* device)
             const QString row = lines[at++];
             int from = 0;
             for (int k = 0; k < n; ++k) {
-                if (from >= row.size())
+                if (from >= row.size()) {
+                    ktf_error(KTFErrorFileFormat,
+                              QStringLiteral("Row %1 of block \"%2\" holds %3 of its %4 values")
+                                  .arg(j + 1)
+                                  .arg(title.simplified())
+                                  .arg(k)
+                                  .arg(n),
+                              0);
                     return 2;
+                }
                 const int space = row.indexOf(QLatin1Char(' '), from);
                 const int end = space < 0 ? row.size() : space;
                 const double v = ktf_todouble(row.mid(from, end - from));
@@ -294,8 +322,12 @@ int ktf_load_csv(KTFStructure* s, QIODevice* device)
         if (raw.isEmpty())
             break;
         const QStringList cells = ktf_splitkeep(ktf_decodeline(raw), QLatin1Char(','));
-        if (cells.size() != c)
+        if (cells.size() != c) {
+            ktf_error(KTFErrorFileFormat,
+                      QStringLiteral("Row %1 holds %2 of the %3 cells of the header").arg(j + 1).arg(cells.size()).arg(c),
+                      j + 2);
             return 2;
+        }
         for (int k = 0; k < c; ++k) {
             bool number = false;
             const double v = ktf_todouble(cells[k].simplified(), &number);

@@ -8,10 +8,10 @@
 
 #include "ktferror.h"
 
+#include <dw_warnings.h>
 #include <misc_loops.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <set>
 #include <unordered_map>
 
@@ -24,12 +24,7 @@ constexpr int kNonLinearKey = 62;
 constexpr int kElectrodeFlagKey = 42;
 constexpr int kElectrodeOpen = 2;
 
-void warn(const char* text)
-{
-    std::fputs(text, stderr);
-    std::fputc('\n', stderr);
-    std::fflush(stderr);
-}
+void warn(const char* text) { DW_warn(text); }
 
 bool validEdge(const KTFStructure& s, int e)
 {

@@ -8,7 +8,9 @@
 #include <qtzpcs.h>
 #include <view2d.h>
 
+#include <dw_warnings.h>
 #include <errors.h>
+#include <misc.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -101,10 +103,27 @@ QKor::Error::Status OldSetFile::read(const QString& fileName)
     makeImpurityFunctionsCurrent();
 
     const QString nativeName = QDir::toNativeSeparators(fileName);
+    // What the statements report about the file goes through one limiter.
+    DW_WarningScope warnings(nativeName.toStdString());
     const QFileInfo info(fileName);
     QFile file(fileName);
     if (!info.exists() || !info.isReadable() || info.isDir() || !file.open(QIODevice::ReadOnly))
         return Zp5d::Errors::cannotReadFile(nativeName);
+
+    // The whole text is looked at before any line runs, so that a refused
+    // file changes nothing. A bad line is passed over, but binary zeros mean
+    // no set file at all (a data or garbage file given by mistake), and a
+    // last line without its line end means a file cut short: loading either
+    // must not read as success.
+    const MiscTextCheck check = misc_checkTextFile(QFile::encodeName(fileName).constData());
+    if (check.zeroByte)
+        return Zp5d::Errors::cannotReadSetFile(
+            nativeName, QCoreApplication::translate("Zephrane", "Legacy Set File error: not a text file"));
+    if (check.unendedLine > 0)
+        return Zp5d::Errors::cannotReadSetFile(
+            nativeName, QCoreApplication::translate("Zephrane", "Legacy Set File error: the file ends inside line "
+                                                                "%1, which has no line end: it was cut short")
+                            .arg(check.unendedLine));
 
     QTextStream in(&file);
     while (!in.atEnd()) {
@@ -112,12 +131,6 @@ QKor::Error::Status OldSetFile::read(const QString& fileName)
         line.remove(QLatin1Char('\r'));
         if (line.startsWith(QLatin1Char('#')))
             continue;
-        // A bad line is passed over, but binary zeros mean no set file at
-        // all (a data or garbage file given by mistake): loading it must
-        // not read as success.
-        if (line.contains(QChar(0)))
-            return Zp5d::Errors::cannotReadSetFile(
-                nativeName, QCoreApplication::translate("Zephrane", "Legacy Set File error: not a text file"));
         const QByteArray text = line.toLatin1();
         // The status is not looked at: a bad line is passed over.
         zpcs_eval(kZpcsTagText, text.constData(), 0, nullptr, kZpcsTagEcho, 0);

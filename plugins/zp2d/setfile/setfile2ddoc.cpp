@@ -101,6 +101,9 @@ void readElement(const Zp5d::CXmlInNode& element, View& view)
     case K::hrx:
         readHrxElement(element, view);
         break;
+    case K::stats:
+        readStatsElement(element, view);
+        break;
     case K::xsection:
         readXSectionElement(element, view);
         break;

@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDir>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
@@ -530,6 +531,36 @@ QImage View::renderImage(int imageWidth, int imageHeight)
     picture.fill(Qt::white);
     paintPlot(plot(), &picture);
     return picture;
+}
+
+QString View::noDataReason()
+{
+    const Plot* shown = plot();
+    if (!shown || shown->levels.empty())
+        return QString();
+    QString missing;
+    switch (shown->type) {
+    case PlotTypeStats: {
+        const StatsDisplay& stats = shown->display.stats;
+        const bool scatter = stats.chart == 2;
+        if (stats.columnCount <= 0 || (scatter && stats.yColumnCount <= 0))
+            missing = QStringLiteral("the statistics chart has no column chosen (View > Display... chooses them)");
+        break;
+    }
+    case PlotTypeXY:
+        if (shown->display.xy.coordinates == 0 && shown->quantityCount() <= 0)
+            missing = QStringLiteral("the XY graph has no curve chosen (View > Display... chooses them)");
+        break;
+    case PlotTypeXSection:
+        if (shown->quantityCount() <= 0)
+            missing = QStringLiteral("the cross section has no quantity chosen (View > Display... chooses them)");
+        break;
+    default:
+        break;
+    }
+    if (missing.isEmpty())
+        return QString();
+    return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(ktf_filename(shown->levels.front().slot)), missing);
 }
 
 bool View::exportCut(const QString&, const Zp5d::CommandLineRequest*)

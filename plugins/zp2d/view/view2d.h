@@ -101,6 +101,9 @@ public:
     // The plot painted at the size, whatever the view's size; null without
     // a plot or for a size of 0.
     QImage renderImage(int width, int height) override;
+    // A statistics chart without its columns, or an XY graph or a cross
+    // section without a curve: the file and what is missing.
+    QString noDataReason() override;
     bool exportCut(const QString& fileName, const Zp5d::CommandLineRequest* request) override;
     bool overlayFiles(const QStringList& files) override;
     const QList<QWidget*>& statusWidgets() override;

@@ -69,6 +69,9 @@ void replaceModel(Zp5d::PropertyEditor::CTreeView* editor, bool deferDeletion)
         previous->deleteLater();
 }
 
+// The cache key of the pixmap an item's icon was made from.
+constexpr int kIconKeyRole = Qt::UserRole + 2;
+
 QTreeWidgetItem* addItem(QTreeWidgetItem* parent, QTreeWidgetItem* after, CObject* object)
 {
     auto* item = new QTreeWidgetItem(parent, after);
@@ -76,13 +79,28 @@ QTreeWidgetItem* addItem(QTreeWidgetItem* parent, QTreeWidgetItem* after, CObjec
     return item;
 }
 
-// Adds the children of a list after each other under parent.
+// Adds the children of a list after each other under parent, in one step:
+// an item placed after another looks that one up among its siblings, which
+// for a list of many markers would cost its length each time.
 template <class List>
 void addChildren(QTreeWidgetItem* parent, const List& children)
 {
-    QTreeWidgetItem* previous = nullptr;
-    for (CObject* child : children)
-        previous = addItem(parent, previous, child);
+    QList<QTreeWidgetItem*> items;
+    items.reserve(int(children.size()));
+    for (CObject* child : children) {
+        auto* item = new QTreeWidgetItem;
+        item->setData(0, kBrowserObjectRole, QVariant::fromValue(child));
+        // Filled while no tree holds it: a change to an item in a tree
+        // looks its row up among its siblings.
+        if (child->isShownInBrowser()) {
+            item->setText(0, child->name());
+            const QPixmap* icon = child->icon();
+            item->setIcon(0, icon ? QIcon(*icon) : QIcon());
+            item->setData(0, kIconKeyRole, icon ? icon->cacheKey() : qint64(0));
+        }
+        items.append(item);
+    }
+    parent->addChildren(items);
 }
 
 bool shown(const CObject* object)
@@ -308,11 +326,23 @@ void CSceneObjectBrowser::refreshItem(QTreeWidgetItem* item)
             QTreeWidgetItem* parent = current->parent();
             if ((selected || expanded) && parent && !parent->isExpanded())
                 expandItemChain(parent);
-            current->setText(0, object->name());
+            // Only what changed: each change to an item in the tree looks
+            // its row up among its siblings, so setting everything on a
+            // hundred thousand markers would cost their number squared.
+            const QString name = object->name();
+            if (current->text(0) != name)
+                current->setText(0, name);
             const QPixmap* icon = object->icon();
-            current->setIcon(0, icon ? QIcon(*icon) : QIcon());
-            current->setSelected(selected);
-            current->setExpanded(expanded);
+            const qint64 iconKey = icon ? icon->cacheKey() : qint64(0);
+            const QVariant knownKey = current->data(0, kIconKeyRole);
+            if (!knownKey.isValid() || knownKey.toLongLong() != iconKey) {
+                current->setIcon(0, icon ? QIcon(*icon) : QIcon());
+                current->setData(0, kIconKeyRole, iconKey);
+            }
+            if (current->isSelected() != selected)
+                current->setSelected(selected);
+            if (expanded || current->childCount() > 0)
+                current->setExpanded(expanded);
         } else {
             current->setHidden(true);
         }

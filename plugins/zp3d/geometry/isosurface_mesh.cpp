@@ -310,102 +310,8 @@ private:
     std::unique_ptr<Scratch> mOwn;
 };
 
-// Steps of chunks that any thread of the extraction takes in turn: a thread
-// takes chunks of a step until none is left, then waits until the step is
-// complete, so a thread that starts late finds less to do instead of holding
-// the others back. The thread that finishes a step's last chunk runs its
-// closing work. A gated step starts once the caller opens it (after work
-// that only the caller does). Which thread takes a chunk changes nothing in
-// the result.
-class ChunkSteps {
-public:
-    static constexpr size_t kSteps = 5;
-
-    ChunkSteps(const size_t (&chunks)[kSteps], size_t gated)
-    {
-        for (size_t k = 0; k < kSteps; ++k) {
-            mSteps[k].chunks = chunks[k];
-            mSteps[k].open.store(k != gated);
-        }
-    }
-
-    template <class Work, class Close>
-    void run(size_t step, Work work, Close close)
-    {
-        Step& s = mSteps[step];
-        if (!s.open.load())
-            wait([&] { return s.open.load(); });
-        for (;;) {
-            const size_t c = s.next.fetch_add(1);
-            if (c >= s.chunks) {
-                if (s.chunks == 0 && c == 0)
-                    complete(s, close);
-                break;
-            }
-            work(c);
-            if (s.done.fetch_add(1) + 1 == s.chunks)
-                complete(s, close);
-        }
-        if (!s.complete.load())
-            wait([&] { return s.complete.load(); });
-    }
-    template <class Work>
-    void run(size_t step, Work work)
-    {
-        run(step, work, [] {});
-    }
-    void open(size_t step)
-    {
-        mSteps[step].open.store(true);
-        notify();
-    }
-
-private:
-    struct Step {
-        size_t chunks = 0;
-        std::atomic<size_t> next{0};
-        std::atomic<size_t> done{0};
-        std::atomic<bool> complete{false};
-        std::atomic<bool> open{true};
-    };
-    // A step ends within tens of microseconds when the threads are running:
-    // they look this many times before they sleep.
-    static constexpr int kSpins = 2000;
-
-    template <class Close>
-    void complete(Step& s, Close& close)
-    {
-        close();
-        s.complete.store(true);
-        notify();
-    }
-    template <class Ready>
-    void wait(Ready ready)
-    {
-        for (int i = 0; i < kSpins; ++i) {
-            if (ready())
-                return;
-#if defined(__x86_64__) || defined(__i386__)
-            __builtin_ia32_pause();
-#endif
-        }
-        std::unique_lock<std::mutex> lock(mMutex);
-        mCondition.wait(lock, ready);
-    }
-    void notify()
-    {
-        { // a waiter between its last look and its sleep holds the mutex
-            std::lock_guard<std::mutex> lock(mMutex);
-        }
-        mCondition.notify_all();
-    }
-
-    Step mSteps[kSteps];
-    std::mutex mMutex;
-    std::condition_variable mCondition;
-};
-
 // The steps of an extraction.
+using ExtractionSteps = ChunkSteps<5>;
 enum : size_t { kCodeStep, kScanStep, kSearchStep, kNumberStep, kOutputStep };
 
 // What the helpers of one extraction share with it. Each helper holds it,
@@ -413,8 +319,8 @@ enum : size_t { kCodeStep, kScanStep, kSearchStep, kNumberStep, kOutputStep };
 // step complete; the extraction's own frame is reached only through chunks
 // taken, which the extraction waits for.
 struct SharedSteps {
-    explicit SharedSteps(const size_t (&chunks)[ChunkSteps::kSteps]) : steps(chunks, kOutputStep) {}
-    ChunkSteps steps;
+    explicit SharedSteps(const size_t (&chunks)[ExtractionSteps::kSteps]) : steps(chunks, kOutputStep) {}
+    ExtractionSteps steps;
     const std::function<void(size_t step, size_t chunk)>* chunk = nullptr;
     const std::function<void()>* closeSearch = nullptr;
     // Run by the caller alone between the search and the output.
@@ -422,7 +328,7 @@ struct SharedSteps {
 
     void run(bool caller)
     {
-        for (size_t step = 0; step < ChunkSteps::kSteps; ++step) {
+        for (size_t step = 0; step < ExtractionSteps::kSteps; ++step) {
             if (caller && step == kNumberStep)
                 (*beforeOutput)();
             auto work = [this, step](size_t c) { (*chunk)(step, c); };
@@ -784,7 +690,7 @@ void CIsosurfaceMesh::Extract(const GDBStructure& structure, const GDBImpurity& 
     scratch.firsts.resize(kSearchParts * pieceCount);
     uint32_t* const firsts = scratch.firsts.data();
     const size_t vertexBase = mVertices.size(), triangleBase = mTriangles.size();
-    const size_t chunks[ChunkSteps::kSteps] = {nodeChunks, pieceCount, kSearchParts, pieceCount, pieceCount};
+    const size_t chunks[ExtractionSteps::kSteps] = {nodeChunks, pieceCount, kSearchParts, pieceCount, pieceCount};
     const auto shared = std::make_shared<SharedSteps>(chunks);
     size_t vertexEnd = 0, triangleEnd = 0; // set when the search closes
 

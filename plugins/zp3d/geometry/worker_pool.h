@@ -2,9 +2,12 @@
 // A few threads started on first use and kept until the program ends, for
 // jobs of a few milliseconds (an isosurface of a million elements) where
 // starting threads each time would cost a good part of the job. The threads
-// are joined when the pool is destroyed at exit; none is detached.
+// are joined when the pool is destroyed at exit; none is detached. The
+// threads of one job share its work through steps of chunks (ChunkSteps).
 
+#include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -66,6 +69,103 @@ private:
     uint64_t mGeneration = 0;
     unsigned mWanted = 0;
     bool mStop = false;
+};
+
+// Steps of chunks that any thread of a job (the caller and the helpers of
+// its offer) takes in turn: a thread takes chunks of a step until none is
+// left, then waits until the step is complete, so a thread that starts late
+// finds less to do instead of holding the others back. The thread that
+// finishes a step's last chunk runs its closing work; a step of no chunks is
+// complete as soon as a thread comes to it. A gated step starts once the
+// caller opens it (after work that only the caller does). Which thread takes
+// a chunk changes nothing in the result.
+template <size_t Steps>
+class ChunkSteps {
+public:
+    static constexpr size_t kSteps = Steps;
+
+    ChunkSteps(const size_t (&chunks)[kSteps], size_t gated)
+    {
+        for (size_t k = 0; k < kSteps; ++k) {
+            mSteps[k].chunks = chunks[k];
+            mSteps[k].open.store(k != gated);
+        }
+    }
+
+    template <class Work, class Close>
+    void run(size_t step, Work work, Close close)
+    {
+        Step& s = mSteps[step];
+        if (!s.open.load())
+            wait([&] { return s.open.load(); });
+        for (;;) {
+            const size_t c = s.next.fetch_add(1);
+            if (c >= s.chunks) {
+                if (s.chunks == 0 && c == 0)
+                    complete(s, close);
+                break;
+            }
+            work(c);
+            if (s.done.fetch_add(1) + 1 == s.chunks)
+                complete(s, close);
+        }
+        if (!s.complete.load())
+            wait([&] { return s.complete.load(); });
+    }
+    template <class Work>
+    void run(size_t step, Work work)
+    {
+        run(step, work, [] {});
+    }
+    void open(size_t step)
+    {
+        mSteps[step].open.store(true);
+        notify();
+    }
+
+private:
+    struct Step {
+        size_t chunks = 0;
+        std::atomic<size_t> next{0};
+        std::atomic<size_t> done{0};
+        std::atomic<bool> complete{false};
+        std::atomic<bool> open{true};
+    };
+    // A step ends within tens of microseconds when the threads are running:
+    // they look this many times before they sleep.
+    static constexpr int kSpins = 2000;
+
+    template <class Close>
+    void complete(Step& s, Close& close)
+    {
+        close();
+        s.complete.store(true);
+        notify();
+    }
+    template <class Ready>
+    void wait(Ready ready)
+    {
+        for (int i = 0; i < kSpins; ++i) {
+            if (ready())
+                return;
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        }
+        std::unique_lock<std::mutex> lock(mMutex);
+        mCondition.wait(lock, ready);
+    }
+    void notify()
+    {
+        { // a waiter between its last look and its sleep holds the mutex
+            std::lock_guard<std::mutex> lock(mMutex);
+        }
+        mCondition.notify_all();
+    }
+
+    Step mSteps[kSteps];
+    std::mutex mMutex;
+    std::condition_variable mCondition;
 };
 
 } // namespace Zp3d

@@ -22,6 +22,9 @@
 #include <korfile_ascii_input.h>
 #include <korfile_stream.h>
 
+#include <dw_warnings.h>
+#include <misc.h>
+
 #include <errors.h>
 #include <junknames.h>
 #include <lights.h>
@@ -29,13 +32,15 @@
 #include <viewprefs.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMatrix4x4>
 #include <QSet>
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -115,6 +120,8 @@ enum Keyword : int {
     Light1Longitude = 66,
     ModelviewXScale = 68,
     ModelviewZScale = 70,
+    NumberOfNonEnableContourObjects = 71,
+    NumberOfNonVisibleObjects = 72,
     Proj3dDepthCue = 78,
     Proj3dFovy = 80,
     Proj3dType = 83,
@@ -140,6 +147,8 @@ static_assert(sameText(kKeywordTable[DrawModeId], "draw_mode_id") && sameText(kK
 static_assert(sameText(kKeywordTable[Light0Color], "light0_color") &&
               sameText(kKeywordTable[Light1Longitude], "light1_longitude"));
 static_assert(sameText(kKeywordTable[ModelviewXScale], "modelview_x_scale"));
+static_assert(sameText(kKeywordTable[NumberOfNonEnableContourObjects], "number-of-non-enable-contour-objects") &&
+              sameText(kKeywordTable[NumberOfNonVisibleObjects], "number-of-non-visible-objects"));
 static_assert(sameText(kKeywordTable[Proj3dDepthCue], "proj_3d_depth_cue") &&
               sameText(kKeywordTable[Proj3dFovy], "proj_3d_fovy") &&
               sameText(kKeywordTable[Proj3dType], "proj_3d_type"));
@@ -220,16 +229,30 @@ private:
 struct Scan {
     std::vector<Record> records;
     bool refused = false;
+    // Why the file is not whole, when it is not.
+    QString cutShort;
 };
 
-// Reads every record; reports each unrecognised keyword on stderr and stops
-// at the third 2D command word.
-Scan scanRecords(KorFileInput& in)
+// A count of list records that the file declares, and the records it holds.
+struct DeclaredList {
+    int countKeyword;
+    int listKeyword;
+    uint64_t declared = 0;
+    uint64_t held = 0;
+};
+
+// Reads every record; reports each unrecognised keyword and stops at the
+// third 2D command word, or at a declared count that the file's size cannot
+// hold. A file that ends inside a quoted text, or before the list records it
+// declares, was cut short.
+Scan scanRecords(KorFileInput& in, qint64 fileSize)
 {
     const auto& keywords = LegacySetFile3DKeywords();
     const auto& words2D = LegacySetFile2DCommandWords();
     Scan scan;
     unsigned count2D = 0;
+    DeclaredList lists[] = {{NumberOfNonVisibleObjects, NonVisibleObject},
+                            {NumberOfNonEnableContourObjects, NonEnableContourObject}};
     while (const char* k = in.nextRecord()) {
         const std::string keyword(k);
         if (!keyword.empty() && keyword[0] == '#')
@@ -238,8 +261,7 @@ Scan scanRecords(KorFileInput& in)
             continue;
         const auto found = keywords.find(keyword);
         if (found == keywords.end()) {
-            std::cerr << "Unrecognized field '" << QString::fromUtf8(k).toLatin1().constData() << "' ignored."
-                      << std::endl;
+            DW_warn("Unrecognized field '" + keyword + "' ignored.");
             if (words2D.count(keyword) && ++count2D >= kRefusalWordCount) {
                 scan.refused = true;
                 return scan;
@@ -254,7 +276,41 @@ Scan scanRecords(KorFileInput& in)
                 break;
             record.values.push_back(*item);
         }
+        for (DeclaredList& list : lists) {
+            if (record.position == list.listKeyword)
+                ++list.held;
+            if (record.position != list.countKeyword || record.values.empty())
+                continue;
+            const int64_t n = record.values[0].asInt64();
+            list.declared = n > 0 ? uint64_t(n) : 0;
+            // Each list record takes its keyword and a line end at least.
+            const uint64_t smallest = std::strlen(kKeywordTable[list.listKeyword]) + 1;
+            if (list.declared > uint64_t(fileSize) / smallest) {
+                scan.cutShort = trError(QT_TRANSLATE_NOOP("Error Messages",
+                                                          "The file declares %1 \"%2\" records, more than its %3 "
+                                                          "bytes can hold."))
+                                    .arg(list.declared)
+                                    .arg(QLatin1String(kKeywordTable[list.listKeyword]))
+                                    .arg(fileSize);
+                return scan;
+            }
+        }
         scan.records.push_back(std::move(record));
+    }
+    if (const auto* text = dynamic_cast<const KorFileAsciiInput*>(&in); text && text->endedInsideQuote()) {
+        scan.cutShort = trError(QT_TRANSLATE_NOOP("Error Messages",
+                                                  "The file ends inside a quoted text: it was cut short."));
+        return scan;
+    }
+    for (const DeclaredList& list : lists) {
+        if (list.held < list.declared) {
+            scan.cutShort = trError(QT_TRANSLATE_NOOP("Error Messages", "The file declares %1 \"%2\" records but "
+                                                                        "ends after %3 of them: it was cut short."))
+                                .arg(list.declared)
+                                .arg(QLatin1String(kKeywordTable[list.listKeyword]))
+                                .arg(list.held);
+            return scan;
+        }
     }
     return scan;
 }
@@ -309,6 +365,9 @@ private:
     QSet<QString> mNonContouredNames;
     QMatrix4x4 mCm;
     QMatrix4x4 mSm;
+    // Without a cm or sm record the view keeps its matrices: two identities
+    // would put the camera inside the structure and show nothing.
+    bool mMatrixGiven = false;
     Point3d mPoints[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
     bool mDopingNameGiven = false;
     bool mAutomaticMappingGiven = false;
@@ -378,10 +437,12 @@ void Reader::apply(const Record& record)
     const int k = record.position;
     if (k >= Cm00 && k <= Cm33) {
         mCm((k - Cm00) / 4, (k - Cm00) % 4) = float(v.real());
+        mMatrixGiven = true;
         return;
     }
     if (k >= Sm00 && k <= Sm33) {
         mSm((k - Sm00) / 4, (k - Sm00) % 4) = float(v.real());
+        mMatrixGiven = true;
         return;
     }
     if (k >= Light0Color && k <= Light1Longitude) {
@@ -597,9 +658,11 @@ void Reader::apply(const Record& record)
 
 void Reader::endSteps()
 {
-    SceneCamera& camera = mScene.camera();
-    camera.modelMatrix.setToIdentity();
-    camera.viewMatrix = mCm * mSm;
+    if (mMatrixGiven) {
+        SceneCamera& camera = mScene.camera();
+        camera.modelMatrix.setToIdentity();
+        camera.viewMatrix = mCm * mSm;
+    }
     mScene.projection().zoom = clampZoom(1.0f);
     if (mThreePoints)
         cutplaneFromThreePoints();
@@ -672,11 +735,17 @@ void Reader::applyVisibility()
 
 // Opens the file for the record reader. A file the header scan does not
 // recognise is read as headerless ASCII records when it is text, and
-// refused when it holds binary data.
+// refused when it holds binary data. A text file (the ASCII records) is
+// looked at whole first: a zero byte anywhere makes it no text file, as
+// older 2D set files are told apart, and a last line without its line end
+// was cut short.
 struct OpenedFile {
     std::unique_ptr<KorFileIfstream> stream;
     std::unique_ptr<KorFileInput> textReader;
     bool binary = false;
+    qint64 size = 0;
+    // The line the text ends inside, or 0 when its last line is whole.
+    qint64 unendedLine = 0;
 
     KorFileInput* reader() const { return textReader ? textReader.get() : stream->reader(); }
 };
@@ -685,15 +754,23 @@ void openRecords(const QString& fileName, OpenedFile& file)
 {
     const QByteArray path = fileName.toUtf8();
     file.stream = std::make_unique<KorFileIfstream>(path.constData());
-    if (file.stream->kind() != KorFileStreamUnrecognised)
+    file.size = QFileInfo(fileName).size();
+    const int32_t kind = file.stream->kind();
+    if (kind != KorFileStreamUnrecognised && kind != KorFileStreamAscii)
         return;
     QFile raw(fileName);
     if (!raw.open(QIODevice::ReadOnly))
         return;
-    if (looksBinary(raw.read(kSniffBytes))) {
+    if (kind == KorFileStreamUnrecognised && looksBinary(raw.read(kSniffBytes))) {
         file.binary = true;
         return;
     }
+    raw.close();
+    const MiscTextCheck text = misc_checkTextFile(path.constData());
+    file.binary = text.zeroByte;
+    file.unendedLine = text.unendedLine;
+    if (file.binary || kind == KorFileStreamAscii)
+        return;
     file.textReader = std::make_unique<KorFileAsciiInput>(
         new KorFileInputStream2(path.constData(), KorFileIstream::kBufferCapacity), 1);
 }
@@ -759,6 +836,7 @@ double cutplaneElevation(const Point3d& p, double pan, double pitch, const Bound
 
 QKor::Error::Status ReadLegacySetFile3D(const QString& fileName, Scene& scene)
 {
+    DW_WarningScope warnings(QDir::toNativeSeparators(fileName).toStdString());
     Scan scan;
     {
         OpenedFile file;
@@ -767,8 +845,16 @@ QKor::Error::Status ReadLegacySetFile3D(const QString& fileName, Scene& scene)
             return Zp5d::Errors::cannotReadSetFile(
                 fileName,
                 trError(QT_TRANSLATE_NOOP("Error Messages", "The file is neither a text nor a record file.")));
-        scan = scanRecords(*file.reader());
+        if (file.unendedLine > 0)
+            return Zp5d::Errors::cannotReadSetFile(
+                fileName, trError(QT_TRANSLATE_NOOP("Error Messages",
+                                                    "The file ends inside line %1, which has no line end: it was "
+                                                    "cut short."))
+                              .arg(file.unendedLine));
+        scan = scanRecords(*file.reader(), file.size);
     }
+    if (!scan.cutShort.isEmpty())
+        return Zp5d::Errors::cannotReadSetFile(fileName, scan.cutShort);
     if (scan.refused)
         return Zp5d::Errors::customError(
             trError(QT_TRANSLATE_NOOP("Error Messages", "Load Set File")),

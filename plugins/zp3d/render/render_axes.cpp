@@ -11,6 +11,7 @@
 #include <QVector3D>
 
 #include <array>
+#include <cmath>
 #include <map>
 
 namespace Zp3d {
@@ -192,6 +193,31 @@ void axisSolidGeometry(const CAxisObject& axis, const double scale[3], std::vect
     AppendTransformedMesh(coneMesh(), m, out);
 }
 
+// A major tick standing at the frame's corner, where the three axes start.
+bool atCorner(const CAxisObject& axis, const AxisTick& tick)
+{
+    return tick.major && std::fabs(tick.value - double(ownCoordinate(axis))) < axis.labelSize();
+}
+
+// Whether an axis before this one in its container labels a tick at the
+// corner: the corner then shows that label alone, as the labels of all three
+// axes would stand over one another there.
+bool cornerLabelledBefore(const CAxisObject& axis)
+{
+    const CAxisContainerObject* container = axis.container();
+    if (!container)
+        return false;
+    for (int i = 0; i < axis.index(); ++i) {
+        const CAxisObject* other = container->axis(i);
+        if (!other || other == &axis || other->isHidden() || other->isDivisionLabelsHidden())
+            continue;
+        for (const AxisTick& t : other->ticks())
+            if (atCorner(*other, t))
+                return true;
+    }
+    return false;
+}
+
 void appendAxisLabels(const CAxisObject& axis, const QFont& font, std::vector<TextLabel>& labels)
 {
     if (!axis.isLabelHidden() && !axis.labelText().isEmpty()) {
@@ -202,11 +228,13 @@ void appendAxisLabels(const CAxisObject& axis, const QFont& font, std::vector<Te
         const QVector3D at(float(o.x + d.x * reach), float(o.y + d.y * reach), float(o.z + d.z * reach));
         labels.emplace_back(at, axis.labelText(), font, axis.labelColor());
     }
-    if (!axis.isDivisionLabelsHidden())
-        for (const AxisTick& t : axis.ticks())
-            if (t.major)
-                labels.emplace_back(QVector3D(float(t.position.x), float(t.position.y), float(t.position.z)),
-                                    t.label, font, axis.labelColor());
+    if (axis.isDivisionLabelsHidden())
+        return;
+    const bool skipCorner = cornerLabelledBefore(axis);
+    for (const AxisTick& t : axis.ticks())
+        if (t.major && !(skipCorner && atCorner(axis, t)))
+            labels.emplace_back(QVector3D(float(t.position.x), float(t.position.y), float(t.position.z)), t.label,
+                                font, axis.labelColor());
 }
 
 CRenderAxes::CRenderAxes(QOpenGLFunctions_2_0* gl) : mGl(gl) {}

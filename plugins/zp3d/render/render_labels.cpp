@@ -7,6 +7,10 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <set>
+#include <utility>
 
 namespace Zp3d {
 
@@ -38,6 +42,59 @@ int findImage(const std::vector<LabelImage>& set, const LabelImage& image)
     return -1;
 }
 
+// The lists whose labels keep their place first when not all fit: the
+// axes, rulers and regions before the many markers a file may bring.
+int listRank(int list)
+{
+    switch (list) {
+    case AxisLabels: return 0;
+    case RulerLabels: return 1;
+    case RegionLabels: return 2;
+    case CutPlaneLabels: return 3;
+    case AuxiliaryLabels: return 4;
+    default: return 5;
+    }
+}
+
+// One image while the set is made: the image, its first use by rank.
+struct RankedImage {
+    LabelImage image;
+    int rank;
+    size_t order;
+};
+
+// The sorted set of distinct images, each with its best rank; one sort, so
+// that the cost grows as n log n with the labels.
+std::vector<RankedImage> rankedImages(const CRenderLabels& renderer)
+{
+    std::vector<RankedImage> all;
+    for (int list = 0; list < kLabelListCount; ++list)
+        for (const TextLabel& label : renderer.labels(list))
+            if (hasImage(label))
+                all.push_back({imageOf(label), listRank(list), all.size()});
+    std::stable_sort(all.begin(), all.end(),
+                     [](const RankedImage& a, const RankedImage& b) { return labelImageBefore(a.image, b.image); });
+    std::vector<RankedImage> set;
+    set.reserve(all.size());
+    size_t runStart = 0; // the first image of the current run of alike images in set
+    for (RankedImage& r : all) {
+        if (!set.empty() && labelImageBefore(set.back().image, r.image))
+            runStart = set.size();
+        bool merged = false;
+        for (size_t k = runStart; k < set.size(); ++k) {
+            if (set[k].image == r.image) {
+                set[k].rank = std::min(set[k].rank, r.rank);
+                set[k].order = std::min(set[k].order, r.order);
+                merged = true;
+                break;
+            }
+        }
+        if (!merged)
+            set.push_back(std::move(r));
+    }
+    return set;
+}
+
 } // namespace
 
 bool labelImageBefore(const LabelImage& a, const LabelImage& b)
@@ -55,26 +112,41 @@ bool labelImageBefore(const LabelImage& a, const LabelImage& b)
 
 QSize packLabelImages(const std::vector<QSize>& sortedSizes, std::vector<QPoint>& positions)
 {
-    positions.assign(sortedSizes.size(), QPoint());
+    return packLabelImages(sortedSizes, positions, sortedSizes.empty() ? 0 : sortedSizes.front().width(), INT_MAX);
+}
+
+QSize packLabelImages(const std::vector<QSize>& sortedSizes, std::vector<QPoint>& positions, int width,
+                      int maxHeight)
+{
+    positions.assign(sortedSizes.size(), QPoint(-1, -1));
     if (sortedSizes.empty())
         return QSize(0, 0);
-    const int width = sortedSizes.front().width();
-    // The remaining images, widest first.
-    std::vector<int> remaining(sortedSizes.size());
-    for (size_t i = 0; i < remaining.size(); ++i)
-        remaining[i] = int(i);
+    // The remaining images in set order: widest first, then by index. The
+    // first one that fits a gap is found by one search, not by a scan.
+    std::set<std::pair<int, int>> remaining;
+    for (size_t i = 0; i < sortedSizes.size(); ++i)
+        if (sortedSizes[i].width() <= width)
+            remaining.emplace(-sortedSizes[i].width(), int(i));
     int y = 0;
     while (!remaining.empty()) {
         int x = 0;
         int rowHeight = 0;
-        while (!remaining.empty() && x + sortedSizes[size_t(remaining.back())].width() <= width) {
-            auto fit = std::find_if(remaining.begin(), remaining.end(),
-                                    [&](int i) { return x + sortedSizes[size_t(i)].width() <= width; });
-            const QSize& size = sortedSizes[size_t(*fit)];
-            positions[size_t(*fit)] = QPoint(x, y);
-            x += size.width();
-            rowHeight = std::max(rowHeight, size.height());
+        std::vector<int> row;
+        while (!remaining.empty() && x - remaining.rbegin()->first <= width) {
+            const auto fit = remaining.lower_bound({x - width, INT_MIN});
+            const int i = fit->second;
+            positions[size_t(i)] = QPoint(x, y);
+            row.push_back(i);
+            x += sortedSizes[size_t(i)].width();
+            rowHeight = std::max(rowHeight, sortedSizes[size_t(i)].height());
             remaining.erase(fit);
+        }
+        if (y + rowHeight > maxHeight) {
+            // The row does not fit below the others: its images and all
+            // the rest have no place.
+            for (const int i : row)
+                positions[size_t(i)] = QPoint(-1, -1);
+            break;
         }
         y += rowHeight;
     }
@@ -122,17 +194,8 @@ void CRenderLabels::clearList(int list)
 std::vector<LabelImage> CRenderLabels::distinctImages() const
 {
     std::vector<LabelImage> set;
-    const std::vector<TextLabel>* lists[kLabelListCount] = {&cutPlaneLabels, &markerLabels, &auxiliaryLabels,
-                                                            &regionLabels,   &rulerLabels,  &axisLabels};
-    for (const std::vector<TextLabel>* list : lists) {
-        for (const TextLabel& label : *list) {
-            if (!hasImage(label))
-                continue;
-            const LabelImage image = imageOf(label);
-            if (findImage(set, image) < 0)
-                set.insert(std::lower_bound(set.begin(), set.end(), image, labelImageBefore), image);
-        }
-    }
+    for (RankedImage& r : rankedImages(*this))
+        set.push_back(std::move(r.image));
     return set;
 }
 
@@ -141,19 +204,24 @@ QOpenGLTexture* CRenderLabels::BuildTexture(const std::vector<LabelImage>& image
 {
     std::vector<QSize> sizes;
     sizes.reserve(images.size());
-    int heightSum = 0;
-    for (const LabelImage& image : images) {
+    for (const LabelImage& image : images)
         sizes.emplace_back(image.width, image.height);
-        heightSum += image.height;
-    }
-    const QSize used = packLabelImages(sizes, positions);
-    QImage canvas(used.width(), heightSum, QImage::Format_ARGB32_Premultiplied);
+    return paintTexture(images, packLabelImages(sizes, positions), positions, pickColour);
+}
+
+QOpenGLTexture* CRenderLabels::paintTexture(const std::vector<LabelImage>& images, const QSize& used,
+                                            const std::vector<QPoint>& positions, const QColor& pickColour)
+{
+    // Packed first, so only the rows in use are ever painted or held.
+    QImage canvas(used, QImage::Format_ARGB32_Premultiplied);
     if (pickColour.isValid()) {
         canvas.fill(pickColour);
     } else {
         canvas.fill(Qt::transparent);
         QPainter painter(&canvas);
         for (size_t i = 0; i < images.size(); ++i) {
+            if (positions[i].x() < 0)
+                continue;
             const LabelImage& image = images[i];
             painter.setFont(image.font);
             painter.setPen(image.colour);
@@ -161,7 +229,7 @@ QOpenGLTexture* CRenderLabels::BuildTexture(const std::vector<LabelImage>& image
             painter.drawText(QPoint(positions[i].x(), positions[i].y() + image.height - descent - 1), image.text);
         }
     }
-    auto* made = new QOpenGLTexture(canvas.copy(0, 0, used.width(), used.height()), QOpenGLTexture::DontGenerateMipMaps);
+    auto* made = new QOpenGLTexture(canvas, QOpenGLTexture::DontGenerateMipMaps);
     made->setMinificationFilter(QOpenGLTexture::Nearest);
     made->setMagnificationFilter(QOpenGLTexture::Nearest);
     return made;
@@ -169,7 +237,7 @@ QOpenGLTexture* CRenderLabels::BuildTexture(const std::vector<LabelImage>& image
 
 void CRenderLabels::Update(const QColor& pickColour)
 {
-    const std::vector<LabelImage> images = distinctImages();
+    std::vector<RankedImage> ranked = rankedImages(*this);
     delete texture;
     texture = nullptr;
     if (vertexBuffer.isCreated())
@@ -178,11 +246,52 @@ void CRenderLabels::Update(const QColor& pickColour)
         vertexArray.destroy();
     vertexCount = 0;
     dirty = false;
-    if (images.empty())
+    if (ranked.empty())
         return;
 
+    std::vector<LabelImage> images;
+    std::vector<QSize> sizes;
+    images.reserve(ranked.size());
+    sizes.reserve(ranked.size());
+    for (const RankedImage& r : ranked) {
+        images.push_back(r.image);
+        sizes.emplace_back(r.image.width, r.image.height);
+    }
     std::vector<QPoint> positions;
-    texture = BuildTexture(images, positions, pickColour);
+    QSize used = packLabelImages(sizes, positions);
+    if (used.width() > kMaxTextureSide || used.height() > kMaxTextureSide) {
+        // More label pixels than one texture of the largest side holds (a
+        // file of a hundred thousand markers): the images are taken by the
+        // rank of their lists, then in the order of their first labels,
+        // while their pixels fill at most three quarters of the texture;
+        // any packed beyond its height are left out too. The rest are not
+        // drawn: so many labels would cover the picture many times over.
+        std::vector<size_t> byRank(ranked.size());
+        for (size_t i = 0; i < byRank.size(); ++i)
+            byRank[i] = i;
+        std::sort(byRank.begin(), byRank.end(), [&ranked](size_t a, size_t b) {
+            return ranked[a].rank != ranked[b].rank ? ranked[a].rank < ranked[b].rank : ranked[a].order < ranked[b].order;
+        });
+        // Three quarters: what the rows of the packing leave free stays free.
+        const int64_t room = int64_t(kMaxTextureSide) * kMaxTextureSide / 4 * 3;
+        int64_t area = 0;
+        std::vector<QSize> admitted(sizes.size(), QSize(INT_MAX, 0));
+        for (const size_t i : byRank) {
+            area += int64_t(sizes[i].width()) * sizes[i].height();
+            if (area > room)
+                break;
+            admitted[i] = sizes[i];
+        }
+        used = packLabelImages(admitted, positions, kMaxTextureSide, kMaxTextureSide);
+        size_t left = 0;
+        for (const QPoint& at : positions)
+            if (at.x() < 0)
+                ++left;
+        std::fprintf(stderr, "Zephrane: %zu of %zu label images are not drawn: more than one texture holds\n", left,
+                     images.size());
+        std::fflush(stderr);
+    }
+    texture = paintTexture(images, used, positions, pickColour);
     const float textureWidth = float(texture->width());
     const float textureHeight = float(texture->height());
 
@@ -193,6 +302,8 @@ void CRenderLabels::Update(const QColor& pickColour)
                 continue;
             const int index = findImage(images, imageOf(label));
             const QPoint& at = positions[size_t(index)];
+            if (at.x() < 0)
+                continue;
             const float w = float(label.width);
             const float h = float(label.height);
             const float s0 = float(at.x()) / textureWidth;

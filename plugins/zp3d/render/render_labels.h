@@ -53,6 +53,11 @@ bool labelImageBefore(const LabelImage& a, const LabelImage& b);
 // first image; each row takes, while any image fits, the widest remaining one
 // that fits. Fills positions (by image) and returns the used size.
 QSize packLabelImages(const std::vector<QSize>& sortedSizes, std::vector<QPoint>& positions);
+// The same into the given width and at most maxHeight rows of pixels:
+// images wider than the width, and those of rows that would pass the
+// height, get the position (-1, -1).
+QSize packLabelImages(const std::vector<QSize>& sortedSizes, std::vector<QPoint>& positions, int width,
+                      int maxHeight);
 
 class CRenderLabels : public LabelRenderer {
 public:
@@ -63,6 +68,7 @@ public:
     ~CRenderLabels() override;
 
     std::vector<TextLabel>& labels(int list) override;
+    const std::vector<TextLabel>& labels(int list) const { return const_cast<CRenderLabels*>(this)->labels(list); }
     void clearList(int list) override;
     bool isDirty() const override { return dirty; }
     void setDirty(bool on) override { dirty = on; }
@@ -78,6 +84,10 @@ public:
     QOpenGLTexture* BuildTexture(const std::vector<LabelImage>& images, std::vector<QPoint>& positions,
                                  const QColor& pickColour);
 
+    // The largest side of the label texture: what every GL driver takes,
+    // and a bound on the memory that the labels of a view can hold.
+    static constexpr int kMaxTextureSide = 4096;
+
     QOpenGLBuffer vertexBuffer;
     QOpenGLVertexArrayObject vertexArray;
     std::vector<TextLabel> cutPlaneLabels;
@@ -86,6 +96,10 @@ public:
     std::vector<TextLabel> regionLabels;
     std::vector<TextLabel> rulerLabels;
     std::vector<TextLabel> axisLabels;
+    // The images painted at their positions (those at x < 0 are left out).
+    QOpenGLTexture* paintTexture(const std::vector<LabelImage>& images, const QSize& used,
+                                 const std::vector<QPoint>& positions, const QColor& pickColour);
+
     QOpenGLFunctions_2_0* gl;
     QOpenGLTexture* texture = nullptr;
     int vertexCount = 0;

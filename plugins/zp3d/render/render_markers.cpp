@@ -154,8 +154,18 @@ CRenderMarkers::~CRenderMarkers() = default;
 
 void CRenderMarkers::Clear()
 {
+    mPending.clear();
     mPrimary.clear();
     mSecondary.clear();
+}
+
+void CRenderMarkers::flushMarkers()
+{
+    for (const PendingMarkers& run : mPending) {
+        add(mPrimary, run.pins, run.colour, kPinWidth);
+        add(mSecondary, run.points, run.colour, kPinWidth);
+    }
+    mPending.clear();
 }
 
 void CRenderMarkers::add(std::vector<std::unique_ptr<OverlayChunk>>& list, const std::vector<VertexP>& vertices,
@@ -196,14 +206,19 @@ void CRenderMarkers::BuildMarker(const CMarkerObject& marker, const BoundingBox&
     const Point3d end = markerPinEnd(marker.position(), box);
     labels.emplace_back(QVector3D(float(end.x), float(end.y), float(end.z)), marker.text(), labelFont,
                         marker.textColor());
-    add(mPrimary, {vertexOf(marker.position()), vertexOf(end)}, marker.color(), kPinWidth);
-    add(mSecondary, {vertexOf(marker.position())}, marker.color(), kPinWidth);
+    if (mPending.empty() || mPending.back().colour != marker.color())
+        mPending.push_back({marker.color(), {}, {}});
+    PendingMarkers& run = mPending.back();
+    run.pins.push_back(vertexOf(marker.position()));
+    run.pins.push_back(vertexOf(end));
+    run.points.push_back(vertexOf(marker.position()));
 }
 
 void CRenderMarkers::DrawMarkers(Zp5d::CShaderProgram* program)
 {
     if (isEmpty())
         return;
+    flushMarkers();
     mGl->glDisable(GL_BLEND);
     mGl->glEnable(GL_DEPTH_TEST);
     drawChunks(mGl, mPrimary, program, GL_LINES, true);

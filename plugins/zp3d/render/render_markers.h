@@ -74,7 +74,7 @@ public:
     CRenderMarkers& operator=(const CRenderMarkers&) = delete;
     ~CRenderMarkers() override;
 
-    bool isEmpty() const override { return mPrimary.empty() && mSecondary.empty(); }
+    bool isEmpty() const override { return mPrimary.empty() && mSecondary.empty() && mPending.empty(); }
     void Clear() override;
     void BuildMarker(CObject* marker, CObjectStruct* structure, const QFont& labelFont,
                      std::vector<TextLabel>& labels) override;
@@ -88,14 +88,35 @@ public:
     void BuildCutplaneFrame(const CutplaneFrame& frame, const QFont& labelFont, std::vector<TextLabel>& labels);
     void DrawCutplaneFrame(Zp5d::CShaderProgram* program) override;
 
-    const std::vector<std::unique_ptr<OverlayChunk>>& primaryChunks() const { return mPrimary; }
-    const std::vector<std::unique_ptr<OverlayChunk>>& secondaryChunks() const { return mSecondary; }
+    // The chunks made so far; markers built since are uploaded first.
+    const std::vector<std::unique_ptr<OverlayChunk>>& primaryChunks()
+    {
+        flushMarkers();
+        return mPrimary;
+    }
+    const std::vector<std::unique_ptr<OverlayChunk>>& secondaryChunks()
+    {
+        flushMarkers();
+        return mSecondary;
+    }
 
 private:
     void add(std::vector<std::unique_ptr<OverlayChunk>>& list, const std::vector<VertexP>& vertices,
              const QColor& colour, float lineWidth);
 
+    // Consecutive markers of one colour share one chunk of pins and one of
+    // points, uploaded when drawn: one GL buffer per marker would make a file
+    // of many markers cost GL objects (and their bookkeeping) by the
+    // hundred thousand.
+    struct PendingMarkers {
+        QColor colour;
+        std::vector<VertexP> pins;
+        std::vector<VertexP> points;
+    };
+    void flushMarkers();
+
     QOpenGLFunctions_2_0* mGl;
+    std::vector<PendingMarkers> mPending;
     std::vector<std::unique_ptr<OverlayChunk>> mPrimary;
     std::vector<std::unique_ptr<OverlayChunk>> mSecondary;
 };

@@ -5,6 +5,7 @@
 #include "undoable.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace Zp3d {
 
@@ -123,9 +124,11 @@ CMarkerObject::~CMarkerObject()
 {
     int index = -1;
     if (mContainer) {
+        // From the back: the markers a load made go again newest first (an
+        // undo, a failed load), each found at once.
         const std::vector<CObject*>& list = mContainer->markers();
-        const auto it = std::find(list.begin(), list.end(), static_cast<CObject*>(this));
-        index = it == list.end() ? -1 : int(it - list.begin());
+        const auto it = std::find(list.rbegin(), list.rend(), static_cast<CObject*>(this));
+        index = it == list.rend() ? -1 : int(list.rend() - it) - 1;
         mContainer->remove(this);
     }
     if (records(mJournal)) {
@@ -271,10 +274,10 @@ void CMarkerContainerObject::moveTo(CMarkerObject* marker, size_t index)
 
 bool CMarkerContainerObject::remove(CMarkerObject* marker)
 {
-    auto it = std::find(mMarkers.begin(), mMarkers.end(), marker);
-    if (it == mMarkers.end())
+    const auto back = std::find(mMarkers.rbegin(), mMarkers.rend(), marker);
+    if (back == mMarkers.rend())
         return false;
-    mMarkers.erase(it);
+    mMarkers.erase(std::next(back).base());
     setModified(true);
     return true;
 }

@@ -75,7 +75,9 @@ public:
     void saveSetFile(const QString& fileName) override;
     QImage renderImage(int width, int height) override;
     bool exportCut(const QString& fileName, const Zp5d::CommandLineRequest* request) override;
-    bool overlayFiles(const QStringList&) override { return false; }
+    // A 3D scene takes no overlays: refused with the reason (a remote
+    // caller hears it in its answer).
+    bool overlayFiles(const QStringList& files) override;
     const QList<QWidget*>& statusWidgets() override { return mStatusWidgets; }
     // The impurity names in menu order and the index of the contoured one (0 when absent).
     std::pair<QStringList, int> quantities() override;

@@ -11,6 +11,7 @@
 #include <scene_neighbours.h>
 #include <scene_overlays.h>
 
+#include <errors.h>
 #include <journal.h>
 #include <reporter.h>
 
@@ -387,6 +388,15 @@ void View::saveSetFile(const QString& fileName)
     write(status, fileName, mScene);
     if (status.isError())
         Zp5d::reportError(status);
+}
+
+bool View::overlayFiles(const QStringList& files)
+{
+    Zp5d::reportError(Zp5d::Errors::customError(
+        QCoreApplication::translate("QtZpOverlay", "Unable to create an overlay"),
+        QCoreApplication::translate("Zp3d::View", "A 3D view takes no overlays: \"%1\" cannot be drawn over it.")
+            .arg(files.join(QStringLiteral("\", \"")))));
+    return false;
 }
 
 } // namespace Zp3d

@@ -67,6 +67,9 @@ TEST(FinFetStructure, ReadsBackWithItsElementsRegionsAndElectrodes)
     EXPECT_EQ(s.tetrahedronCount(), sample().written);
     EXPECT_GT(s.tetrahedronCount(), 10000);
     EXPECT_EQ(s.dimension(), 3);
+    // The title a view shows without a set file: the device, not the generator.
+    ASSERT_NE(s.aText.text(), nullptr);
+    EXPECT_EQ(std::string(s.aText.text(), s.aText.length()), "n-channel FinFET");
 
     // Names, materials and the electrode flag, region by region.
     const struct {

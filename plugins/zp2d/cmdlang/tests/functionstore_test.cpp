@@ -212,10 +212,9 @@ TEST_F(Store, LoadingMergesAndReportsEachBadLineOnce)
 TEST_F(Store, LoadingOddFiles)
 {
     FunctionStore store;
-    // A blank line inside a section; a line longer than a read; a file cut
-    // inside a section.
+    // A blank line inside a section; a line longer than a read.
     const QByteArray longName(600, 'z');
-    writeFile("m\n\nn short\nd 1\ne\nm\nn " + longName + "\nd 2\ne\nm\nn cut\nd 3\n");
+    writeFile("m\n\nn short\nd 1\ne\nm\nn " + longName + "\nd 2\ne\n" + kTrailer);
     store.loadDefinitions();
     // The long line's first 511 bytes name the macro; the rest is a line of its own.
     EXPECT_EQ(macroTexts(), (std::vector<std::string>{"short=1", std::string(509, 'z') + "=2"}));
@@ -234,6 +233,38 @@ TEST_F(Store, LoadingOddFiles)
     EXPECT_NE(err.find("The file: " + path().toStdString() + " could not be read."), std::string::npos) << err;
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(FunctionStore::macroCount, 2);
+}
+
+// A definitions file cut short (inside a line, inside a section, or before
+// the closing comment every save writes last) stores nothing of it and says
+// where it ended: at a quarter, half and nine tenths, and at line ends.
+TEST_F(Store, AFileCutShortStoresNothingAndSaysWhereItEnded)
+{
+    FunctionStore store;
+    const QByteArray whole = kHeader + "m 1\nn one\nd 1\ne\nm 2\nn two\nd 2\ne\n" + kTrailer;
+    const int firstSection = int(kHeader.size()) + 16;
+    std::vector<int> cuts = {int(kHeader.size()), firstSection, firstSection + 6, int(whole.size()) - int(kTrailer.size()),
+                             int(whole.size()) - 1};
+    for (int percent : {25, 50, 90})
+        cuts.push_back(whole.size() * percent / 100);
+    for (int cut : cuts) {
+        SCOPED_TRACE(cut);
+        writeFile(whole.left(cut));
+        FunctionStore::userMacros.clear();
+        FunctionStore::macroCount = 0;
+        messages.clear();
+        testing::internal::CaptureStderr();
+        store.loadDefinitions();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(FunctionStore::userMacros.empty());
+        EXPECT_NE(err.find("The file: " + path().toStdString() + " ends "), std::string::npos) << err;
+        EXPECT_NE(err.find("no macro of it was loaded"), std::string::npos) << err;
+        for (const Message& m : messages)
+            EXPECT_NE(m.text, "Functions loaded.");
+    }
+    writeFile(whole);
+    store.loadDefinitions();
+    EXPECT_EQ(macroTexts(), (std::vector<std::string>{"one=1", "two=2"}));
 }
 
 TEST_F(Store, SavingWhereTheDirectoryCannotBeMade)

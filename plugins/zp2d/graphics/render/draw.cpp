@@ -13,6 +13,7 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QStaticText>
+#include <QTextOption>
 
 #include <algorithm>
 #include <cmath>
@@ -40,6 +41,15 @@ QColor background()
     return p ? p->backgroundColor().value() : QColor(Qt::white);
 }
 
+// Rich static text is otherwise broken into lines of a width Qt picks:
+// "Drain voltage Vd (V)" loses its unit below the picture's edge.
+QTextOption oneLine()
+{
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    return option;
+}
+
 // One text laid out as it is drawn, so that measuring and drawing agree.
 struct Layout {
     QFont font;
@@ -54,6 +64,7 @@ Layout layOut(const QString& text, int outputWidth, int outputHeight, int kind)
     Layout l;
     l.font = grf_scaledFont(outputWidth, outputHeight, kind);
     l.text.setTextFormat(Qt::RichText);
+    l.text.setTextOption(oneLine());
     l.text.setText(grf_plotText(text));
     l.text.prepare(QTransform(), l.font);
     const QSizeF size = l.text.size();

@@ -288,8 +288,13 @@ void histogramAxes(QPainter* painter, const Plot& plot)
                 continue;
             painter->setPen(QPen(foreground(), 0));
             painter->drawLine(x, a.bottom + 1, x, a.bottom + 1 + length);
-            grf_drawText(painter, QString::asprintf("%g", edge), x, a.bottom + 1 + length, plot.width, plot.height,
-                         0, 0, TextTarget);
+            // Centred under the tick's end and kept inside the picture, as
+            // the other axes' numbers: started at the tick, the last edge's
+            // number ran past the right border and every number over its tick.
+            const QString number = QString::asprintf("%g", edge);
+            const int half = grf_textSize(number, plot.width, plot.height, TextTarget).width() / 2 + 1;
+            const int centre = std::clamp(x, half, std::max(half, plot.width - half));
+            grf_drawText(painter, number, centre, a.bottom + 1 + length, plot.width, plot.height, 8, 0, TextTarget);
         }
     }
     if (flags & GeneralXLabel) {

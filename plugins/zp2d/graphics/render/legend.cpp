@@ -18,6 +18,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QStaticText>
+#include <QTextOption>
 
 #include <algorithm>
 #include <cmath>
@@ -225,6 +226,10 @@ LegendLayout layOut(const Plot& plot, const QString& text)
     grf_replaceEntities(t);
     l.font = grf_scaledFont(plot.width, plot.height, TextLegend);
     l.text.setTextFormat(Qt::AutoText);
+    // One line whatever its markup: Qt would break rich text at a width of its own.
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    l.text.setTextOption(option);
     l.text.setText(t);
     l.text.prepare(QTransform(), l.font);
     return l;

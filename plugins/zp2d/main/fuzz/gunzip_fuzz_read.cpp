@@ -24,15 +24,14 @@ const QTemporaryDir& folder()
     return dir;
 }
 
-} // namespace
-
-void zp2dGunzipFuzzRead(const uint8_t* data, size_t size)
+// Inflates the input written under the name, with the compression of that kind.
+void inflateAs(const uint8_t* data, size_t size, const QString& name, int kind)
 {
     if (size > size_t(INT_MAX))
         return;
     // The failure boxes go nowhere.
     const Zp2d::MessageSink previous = Zp2d::setMessageSink([](const QKor::Error::Status&) {});
-    const QString path = folder().filePath(QStringLiteral("data.log.gz"));
+    const QString path = folder().filePath(name);
     {
         QFile file(path);
         if (file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
@@ -40,9 +39,21 @@ void zp2dGunzipFuzzRead(const uint8_t* data, size_t size)
     }
     // The inflated file, and the input when the inflation failed: the
     // folder is empty again for the next input.
-    const QString inflated = Zp2d::QtZpFileLoad::uncompress(path, 1);
+    const QString inflated = Zp2d::QtZpFileLoad::uncompress(path, kind);
     if (!inflated.isEmpty())
         QFile::remove(inflated);
     QFile::remove(path);
     Zp2d::setMessageSink(previous);
+}
+
+} // namespace
+
+void zp2dGunzipFuzzRead(const uint8_t* data, size_t size)
+{
+    inflateAs(data, size, QStringLiteral("data.log.gz"), 1);
+}
+
+void zp2dUnlzwFuzzRead(const uint8_t* data, size_t size)
+{
+    inflateAs(data, size, QStringLiteral("data.log.Z"), 2);
 }

@@ -152,7 +152,9 @@ TEST_F(FileLoad, EveryFailureHasItsBoxAndFreesItsSlot)
         {empty, box(QStringLiteral("Couldn't load: %1 - File is empty.").arg(empty))},
         {emptyCsv, box(QStringLiteral("Couldn't load: %1 - File is empty.").arg(emptyCsv))},
         {unknown, box(QStringLiteral("Couldn't load: %1 - The file type is unknown.").arg(unknown))},
-        {bad, box(QStringLiteral("File: %1 contained bad data. Please check the file format.").arg(bad))},
+        {bad, box(QStringLiteral("File: %1 contained bad data. Please check the file format.\nThe file ends before the "
+                                 "3 rows of 1 values its block \"IdVg\" declares")
+                      .arg(bad))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file.toStdString());
@@ -173,6 +175,52 @@ TEST_F(FileLoad, EveryFailureHasItsBoxAndFreesItsSlot)
         EXPECT_EQ(boxes.lines, QStringList{box(QStringLiteral("Can't load format"))});
     }
     EXPECT_EQ(Zp2dTest::usedSlots(), 0);
+}
+
+// A data file cut short (a copy that broke off, a disk that filled) is not
+// the file: it fails with where it ended, and keeps no slot and no watch.
+// Each row is cut at a quarter, half and nine tenths of its size and at the
+// places it lists (the end of a whole line or record, the middle of one);
+// rows may be added for any reader behind the opener.
+TEST_F(FileLoad, FilesCutShortFailWithWhereTheyEnded)
+{
+    QFile sample(samplePath("moscap2d.str"));
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    const QByteArray moscap = sample.readAll();
+    const QByteArray stat = "STATFILE 2 1\nC 1 0 R Vt\nC 2 0 R Idsat\n1 1 0.5 1 2 0.7\n1 1 3.0 1 2 3.5\n";
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        std::vector<int> cuts; // besides 25, 50 and 90 %
+        const char* says;
+    } rows[] = {
+        {"moscap.str", moscap, {8915, 8911, int(moscap.lastIndexOf("EOF"))}, "Couldn't load: %1 - The file ends"},
+        {"iv.log", QByteArray(kUserData).left(int(qstrlen(kUserData)) - 10), {24, 44, 53, 59}, "File: %1 contained bad data"},
+        {"s.sta", stat, {38, 54, 64, int(stat.size()) - 1}, "File: %1 contained bad data"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<int> cuts = row.cuts;
+        for (int percent : {25, 50, 90})
+            cuts.push_back(row.bytes.size() * percent / 100);
+        for (int cut : cuts) {
+            SCOPED_TRACE(cut);
+            const QString path = write(QLatin1String(row.name), row.bytes.left(cut));
+            boxes.lines.clear();
+            bool failed = false;
+            testing::internal::CaptureStderr();
+            EXPECT_FALSE(open(path, &failed));
+            testing::internal::GetCapturedStderr();
+            EXPECT_TRUE(failed);
+            ASSERT_EQ(boxes.lines.size(), 1);
+            EXPECT_TRUE(boxes.lines[0].contains(QString::fromLatin1(row.says).arg(path))) << boxes.lines[0].toStdString();
+            // Where it ended is part of the reason.
+            EXPECT_TRUE(boxes.lines[0].contains(QLatin1String("ends")) || boxes.lines[0].contains(QLatin1String("holds")))
+                << boxes.lines[0].toStdString();
+            EXPECT_EQ(Zp2dTest::usedSlots(), 0);
+            EXPECT_TRUE(fixture.plugin->monitor()->watched.empty());
+        }
+    }
 }
 
 TEST_F(FileLoad, AnUnrecognisedFileInAFailedSeriesIsReportedByItsType)
@@ -207,7 +255,7 @@ TEST_F(FileLoad, RefusedDataLeaveNoSlot)
 
     // A structure file with nothing in it: data type 0.
     boxes.lines.clear();
-    const QString nothing = write(QStringLiteral("nothing.str"), "v nothing\n");
+    const QString nothing = write(QStringLiteral("nothing.str"), "v nothing\nEOF\n");
     testing::internal::CaptureStderr();
     EXPECT_FALSE(open(nothing, &failed));
     testing::internal::GetCapturedStderr();
@@ -473,42 +521,79 @@ TEST_F(FileLoad, MutatedGzipFilesAreInflatedWholeOrNotAtAll)
     }
 }
 
-TEST_F(FileLoad, ACompressFileGoesThroughTheUncompressProgram)
+// ".Z" files are inflated in the program, under the bound of ".gz" files:
+// a name starting with "-" is only a name, data of every code width (and
+// the table resets of long files) come back byte for byte, the ".Z" goes
+// once its data are safe, and a small file that would inflate past the
+// bound is stopped with the ".Z" kept and nothing left beside it.
+TEST_F(FileLoad, ACompressFileInflatesInTheProgramUnderTheBound)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("compress")).isEmpty() ||
-        QStandardPaths::findExecutable(QStringLiteral("uncompress")).isEmpty())
-        GTEST_SKIP() << "compress or uncompress is not installed";
-    const QString plain = write(QStringLiteral("-x.log"), kUserData);
-    QProcess compress;
-    compress.setStandardOutputFile(dir.filePath(QStringLiteral("-x.log.Z")));
-    compress.start(QStringLiteral("compress"), {QStringLiteral("-c"), plain});
-    ASSERT_TRUE(compress.waitForFinished());
-    QFile::remove(plain);
-
-    // A relative name starting with "-" reaches the program as a path.
+    if (QStandardPaths::findExecutable(QStringLiteral("compress")).isEmpty())
+        GTEST_SKIP() << "compress is not installed";
+    const auto compressed = [this](const QString& name, const QByteArray& bytes) {
+        const QString plain = write(name, bytes);
+        QProcess compress;
+        compress.setStandardOutputFile(plain + QStringLiteral(".Z"));
+        compress.start(QStringLiteral("compress"), {QStringLiteral("-c"), QStringLiteral("./") + name});
+        EXPECT_TRUE(compress.waitForFinished());
+        QFile::remove(plain);
+        return plain + QStringLiteral(".Z");
+    };
+    compressed(QStringLiteral("-x.log"), kUserData);
     bool failed = true;
     std::unique_ptr<Plot> plot = open(QStringLiteral("-x.log.Z"), &failed);
     ASSERT_TRUE(plot);
     EXPECT_FALSE(failed);
     EXPECT_EQ(ktf_filename(plot->levels[0].slot), QStringLiteral("-x.log"));
-    EXPECT_EQ(readAll(plain), QByteArray(kUserData));
+    EXPECT_EQ(readAll(QStringLiteral("-x.log")), QByteArray(kUserData));
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("-x.log.Z"))));
+
+    // Three megabytes of varied text pass every code width and table reset.
+    QByteArray text;
+    std::mt19937 random(5);
+    while (text.size() < (3 << 20))
+        text += QByteArray::number(qulonglong(random() % 100000)) + (random() % 7 ? " " : "\n");
+    const QString big = compressed(QStringLiteral("big.dat"), text);
+    EXPECT_EQ(QtZpFileLoad::uncompress(big, 2), dir.filePath(QStringLiteral("big.dat")));
+    EXPECT_EQ(readAll(dir.filePath(QStringLiteral("big.dat"))), text);
+
+    // 40 MB of zeros compress to some 16 kB: far past what that size may give.
+    const QString bomb = compressed(QStringLiteral("bomb.log"), QByteArray(40 << 20, '\0'));
+    const QByteArray bytes = readAll(bomb);
+    ASSERT_LT(bytes.size(), 64 * 1024);
+    boxes.lines.clear();
+    EXPECT_FALSE(open(bomb, &failed));
+    EXPECT_TRUE(failed);
+    ASSERT_EQ(boxes.lines.size(), 1);
+    EXPECT_TRUE(boxes.lines[0].startsWith(box(QStringLiteral("Could not decompress %1:\nThe data inflate to more than 32 MB").arg(bomb))))
+        << boxes.lines[0].toStdString();
+    EXPECT_EQ(readAll(bomb), bytes);
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("bomb.log"))));
+    EXPECT_EQ(files().filter(QStringLiteral("bomb")), QStringList{QStringLiteral("bomb.log.Z")});
 }
 
-TEST_F(FileLoad, WithoutTheUncompressProgramALineGoesToStandardError)
+// A damaged ".Z" (a first code that is no byte, or no compress header) is
+// refused with the cause and kept.
+TEST_F(FileLoad, ADamagedCompressFileIsKeptAndSaysWhy)
 {
-    const QByteArray path = qgetenv("PATH");
-    QTemporaryDir nothing;
-    qputenv("PATH", QFile::encodeName(nothing.path()));
-    const QString z = write(QStringLiteral("iv.log.Z"), "\x1f\x9d\x90");
-    bool failed = false;
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(open(z, &failed));
-    const std::string err = testing::internal::GetCapturedStderr();
-    qputenv("PATH", path);
-    EXPECT_TRUE(failed);
-    EXPECT_NE(err.find("'uncompress' command not found!\n"), std::string::npos) << err;
-    EXPECT_TRUE(QFile::exists(z));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* cause;
+    } cases[] = {
+        {"code.log.Z", QByteArray("\x1f\x9d\x90\xff\xff\xff\xff", 7), "The compressed data are damaged."},
+        {"plain.log.Z", QByteArray("IdVg\n3 2 2\n"), "The file is not in the compress format."},
+    };
+    for (const auto& c : cases) {
+        const QString z = write(QLatin1String(c.name), c.bytes);
+        bool failed = false;
+        boxes.lines.clear();
+        EXPECT_FALSE(open(z, &failed));
+        EXPECT_TRUE(failed);
+        EXPECT_EQ(boxes.lines, QStringList{box(QStringLiteral("Could not decompress %1:\n%2").arg(z, QLatin1String(c.cause)))});
+        EXPECT_EQ(readAll(z), c.bytes);
+    }
+    EXPECT_EQ(files(), (QStringList{QStringLiteral("code.log.Z"), QStringLiteral("plain.log.Z")}));
 }
 
 TEST(CompressionKind, EndingsAreCaseSensitive)

@@ -1,5 +1,6 @@
-// Replays the gzip inflation fuzz target's saved inputs through its entry
-// point: the seed corpus and every input that a fuzzer once failed on.
+// Replays the gzip and LZW inflation fuzz targets' saved inputs through
+// their entry points: the seed corpora and every input that a fuzzer once
+// failed on.
 
 #include "../fuzz/gunzip_fuzz_read.h"
 
@@ -20,6 +21,11 @@ TEST(GunzipFuzzReplay, SavedInputsInflateWithoutFaults)
             SCOPED_TRACE(folder + "/" + input.first);
             zp2dGunzipFuzzRead(reinterpret_cast<const uint8_t*>(input.second.data()), input.second.size());
         }
+    }
+    EXPECT_FALSE(zpFuzzInputs(fuzz + "/lzw-corpus").empty());
+    for (const auto& input : zpFuzzInputs(fuzz + "/lzw-corpus")) {
+        SCOPED_TRACE(input.first);
+        zp2dUnlzwFuzzRead(reinterpret_cast<const uint8_t*>(input.second.data()), input.second.size());
     }
 }
 

@@ -275,7 +275,7 @@ TEST_F(ListFiles, AMissingListFileIsReportedOnce)
     const QString path = dir.path() + QStringLiteral("/none.txt");
     plugin().loadList(&fixture.manager, path);
     EXPECT_EQ(boxes.lines,
-              QStringList{QStringLiteral("BOX critical: Can Not Read File | Unable to read the file\n\"%1\".\n")
+              QStringList{QStringLiteral("BOX critical: Can Not Read File | Unable to read the file\n\"%1\".\n\nIt does not exist.")
                               .arg(path)});
     EXPECT_TRUE(opened.isEmpty());
 }

@@ -115,6 +115,8 @@ struct Convert : ::testing::Test {
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(kHeader);
         f.write(body.data(), qint64(body.size()));
+        // Every file a writer makes ends with its closing record.
+        f.write("EOF\n");
         return path;
     }
     int convertFile(KTFStructure& t, const QString& path, std::string* err = nullptr)

@@ -38,7 +38,9 @@ TEST(DataErrorReport, GoldenLines)
         {1, "x", 0, "Structure error (General) : x\n"},
         {11, "x", 0, "Structure error (General) : x\n"},
         {12, "x", 1, "Structure error (General, line 1) : x\n"},
-        {2, "Grüße", 0, "Structure error (File format) : Grüße\n"}, // UTF-8 under C.UTF-8
+        // Through the readers' limiter: bytes outside printable ASCII escaped.
+        {2, "Grüße", 0, "Structure error (File format) : Gr\\xc3\\xbc\\xc3\\x9fe\n"}, // UTF-8 under C.UTF-8
+        {2, "a\x1b[2Jb", 0, "Structure error (File format) : a\\x1b[2Jb\n"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(reported(c.category, c.message, c.line), c.expected) << c.category << " " << c.line;

@@ -107,7 +107,7 @@ TEST_F(TextLoaders, StatisticsHeadersAndColumnCounts)
     // A count far beyond the file sizes nothing.
     l = load(ktfstat_load, "STATFILE 2000000000 1\nC 1 0 R a\n1 1 1\n");
     EXPECT_EQ(l.result, 2);
-    EXPECT_EQ(l.err, formatError("Bad column count", 1));
+    EXPECT_EQ(l.err, formatError("The file ends before the lines of its 2000000000 columns", 1));
     EXPECT_TRUE(s->statColumns.empty());
     EXPECT_EQ(s->loadState, 0);
 
@@ -167,7 +167,6 @@ TEST_F(TextLoaders, StatisticsDataLines)
         {"values only", "4", "1.5 2.5\n", {{0, 0, 1.5}, {0, 0, 2.5}}, ""},
         {"a quoted word", "4", "\"a b\" 2\n", {{0, 0, 0.0}, {0, 0, 0.0}}, ""},
         {"an unmatched quote", "4", "1 \"a b\n", {{0, 0, 1.0}, {0, 0, 0.0}}, formatError("Unmatched quote", 3)},
-        {"the file ends", "0", "", {}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -184,11 +183,29 @@ TEST_F(TextLoaders, StatisticsDataLines)
         }
     }
 
-    const Loaded l = load(ktfstat_load, "STATFILE 0\nC 1 1 R t\nC 1 1 R u\nlot A,  wafer 7,\tx\r\n");
+    Loaded l = load(ktfstat_load, "STATFILE 0\nC 1 1 R t\nC 1 1 R u\nlot A,  wafer 7,\tx\r\nlot B\n");
     EXPECT_EQ(l.result, 0);
     EXPECT_EQ(s->statColumns[0].text, QStringLiteral("lot A,  wafer 7,\tx"));
     EXPECT_EQ(s->statColumns[0].cellCount, 0);
-    EXPECT_EQ(s->statColumns[1].text, QStringLiteral(" ")); // the file ended
+    EXPECT_EQ(s->statColumns[1].text, QStringLiteral("lot B"));
+
+    // A file that ends before a data line its columns count, or inside the
+    // last one, was cut short: it fails with where it ended.
+    const struct {
+        const char* text;
+        std::string err;
+    } cut[] = {
+        {"STATFILE 1 0\nC 1 0 R a\n", formatError("The file ends before the data line of column 1 of 1", 2)},
+        {"STATFILE 0\nC 1 1 R t\nC 1 1 R u\nlot A\n", formatError("The file ends before the data line of column 2 of 2", 4)},
+        {"STATFILE 1 0\nC 1 0 R a\n1 1 0.5 2 2", formatError("The file ends inside the data line of its last column", 3)},
+        {"STATFILE 1 0\nC 1 0 R a\n1 1 0.5\\\n", formatError("The file ends inside a data line continued by a backslash", 3)},
+    };
+    for (const auto& c : cut) {
+        SCOPED_TRACE(c.text);
+        l = load(ktfstat_load, c.text);
+        EXPECT_EQ(l.result, 2);
+        EXPECT_EQ(l.err, c.err);
+    }
 }
 
 using TextLoadersDeath = TextLoaders;
@@ -341,19 +358,25 @@ TEST_F(UserData, InferredCountsBlocksTagsAndColours)
 
 TEST_F(UserData, BadBlocks)
 {
-    const char* const bad[] = {
-        "Short row\n2 2\n1 2\n3\n",
-        "No rows\n2 2\n1 2\n",
-        "Zero columns\n1 -1\n1\n",
-        "Good then bad\n1 1\n1\nBad\n1 2\n1\n",
-        "A missing name\n1 2 2\nOnly one\n",
-        "Counts far beyond the file\n1000000000 1000000000\n1 2\n",
+    const auto error = [](const char* text) { return "Structure error (File format) : " + std::string(text) + "\n"; };
+    const struct {
+        const char* text;
+        std::string err;
+    } bad[] = {
+        {"Short row\n2 2\n1 2\n3\n", error("Row 2 of block \"Short row\" holds 1 of its 2 values")},
+        {"No rows\n2 2\n1 2\n", error("The file ends before the 2 rows of 2 values its block \"No rows\" declares")},
+        {"Zero columns\n1 -1\n1\n", ""},
+        {"Good then bad\n1 1\n1\nBad\n1 2\n1\n", ""},
+        {"A missing name\n1 2 2\nOnly one\n",
+         error("The file ends before the 1 rows of 2 values its block \"A missing name\" declares")},
+        {"Counts far beyond the file\n1000000000 1000000000\n1 2\n", ""},
+        {"Cut in its last row\n2 2\n1 2\n3 4", error("The file ends inside its last line")},
     };
-    for (const char* text : bad) {
-        SCOPED_TRACE(text);
-        const Loaded l = load(ktf_load_user, text);
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.text);
+        const Loaded l = load(ktf_load_user, c.text);
         EXPECT_EQ(l.result, 2);
-        EXPECT_EQ(l.err, "");
+        EXPECT_EQ(l.err, c.err);
     }
 }
 

@@ -71,7 +71,7 @@ TEST_F(LegacySetFile, StatementsTakeEffectAndBadLinesArePassedOver)
                                               "label \"note\" from 1 , 2 color 3 scale 1\n"
                                               "label 0 angle 2\n"
                                               "key regions at user 0.5, 0.25\n"
-                                              "title main \"Last");
+                                              "title main \"Last\n");
     EXPECT_FALSE(status.isError()) << textOf(status).toStdString();
     EXPECT_EQ(p.title, QStringLiteral("Legacy"));
     EXPECT_EQ(p.subTitle, QStringLiteral("Sub"));
@@ -125,27 +125,53 @@ TEST_F(LegacySetFile, MissingUnreadableAndFolderNamesRunNothing)
 }
 
 // A bad line is passed over, but a file with binary zeros (a data or
-// garbage file given as a set file) must not load as success.
-TEST_F(LegacySetFile, FilesWithBinaryZerosAreRefused)
+// garbage file given as a set file) or one cut short inside a line must not
+// load as success: the whole text is looked at before any line runs, so
+// nothing of such a file is applied, also where no undo step could take it
+// back. A cut at a line end leaves whole lines: a shorter file, no cut.
+TEST_F(LegacySetFile, FilesThatAreNoWholeTextAreRefusedBeforeAnyLineRuns)
 {
     View* v = xyView();
     ASSERT_NE(v, nullptr);
+    Plot& p = *v->plot();
+    const QString title = p.title;
+    const QString subTitle = p.subTitle;
+    const int flags = p.flags[0];
+    const QByteArray whole = "title main \"Whole\"\n"
+                             "show grid on\n"
+                             "label \"note\" from 1 , 2 color 3 scale 1\n"
+                             "title sub \"Sub\"\n";
     const struct {
         const char* name;
         QByteArray content;
         const char* reason;
     } cases[] = {
         {"binary.set", QByteArray("title main \"Bin\"\n\x01\x00\x02\n", 21), "not a text file"},
+        {"quarter.set", whole.left(whole.size() / 4), "the file ends inside line 2, which has no line end"},
+        {"half.set", whole.left(whole.size() / 2), "the file ends inside line 3, which has no line end"},
+        {"most.set", whole.left(whole.size() * 9 / 10), "the file ends inside line 4, which has no line end"},
+        {"quote.set", whole.left(whole.indexOf("note") + 2), "the file ends inside line 3, which has no line end"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const QKor::Error::Status status = replay(*v, c.name, c.content);
+        QKor::Error::Status status;
+        {
+            Zp5d::Journal::CRecordingPause unattended(v->journal());
+            status = replay(*v, c.name, c.content);
+        }
         ASSERT_TRUE(status.isError());
         EXPECT_EQ(status.code(), Zp5d::Errors::cannotReadSetFile(QString(), QString()).code());
         EXPECT_TRUE(textOf(status).contains(QString::fromLatin1(c.reason))) << textOf(status).toStdString();
+        EXPECT_EQ(p.title, title);
+        EXPECT_EQ(p.subTitle, subTitle);
+        EXPECT_EQ(p.flags[0], flags);
+        EXPECT_EQ(p.labelCount, 0);
     }
-    // Lines of noise are passed over, as before.
-    EXPECT_FALSE(replay(*v, "noise.set", "this is not a statement\n\n# a comment\n").isError());
+    // Lines of noise are passed over, as before; blanks after the last line
+    // end are no line; whole lines are a whole file.
+    EXPECT_FALSE(replay(*v, "noise.set", "this is not a statement\n\n# a comment\n \t").isError());
+    EXPECT_FALSE(replay(*v, "two.set", whole.left(whole.indexOf("label"))).isError());
+    EXPECT_EQ(p.title, QStringLiteral("Whole"));
     EXPECT_EQ(zpcs_targetView, nullptr);
 }
 

@@ -174,6 +174,43 @@ TEST_F(SetFileDocument, SaveWritesTheFramedDocumentAndAStatisticsPlotHasNoTypeEl
     EXPECT_EQ(view->plot()->title, "a <b> & \"c\"");
 }
 
+// A stats element, written by hand or by a generator, opens a statistics
+// file on its chart: the kind and the columns, in the order given.
+TEST_F(SetFileDocument, AStatsElementChoosesTheChartAndItsColumns)
+{
+    View* view = f.open(f.statsFile());
+    ASSERT_NE(view, nullptr);
+    const StatsDisplay& stats = view->plot()->display.stats;
+    ASSERT_EQ(stats.columnCount, 0) << "a new statistics plot has no column";
+    const QByteArray head = "<!DOCTYPE SetFile-2D>\n<setfile version=\"1\" >\n";
+    EXPECT_EQ(load(*view, head + " <stats stat_chart=\"Scatter\" stat_column=\"Gate current\""
+                                 " stat_ycolumn=\"Drain current\" />\n</setfile>\n"),
+              "ok");
+    EXPECT_EQ(stats.chart, 2);
+    ASSERT_EQ(stats.columnCount, 1);
+    EXPECT_EQ(stats.columns[0], "Gate current");
+    ASSERT_EQ(stats.yColumnCount, 1);
+    EXPECT_EQ(stats.yColumns[0], "Drain current");
+    EXPECT_TRUE(view->noDataReason().isEmpty());
+
+    EXPECT_EQ(load(*view, head + " <stats stat_chart=\"histogram\" stat_column=\"Drain current\""
+                                 " stat_column=\"Gate current\" />\n</setfile>\n"),
+              "ok");
+    EXPECT_EQ(stats.chart, 0);
+    ASSERT_EQ(stats.columnCount, 2);
+    EXPECT_EQ(stats.columns[1], "Gate current");
+    EXPECT_EQ(stats.yColumnCount, 1) << "not named: kept";
+
+    EXPECT_EQ(load(*view, head + " <stats stat_chart=\"bars\" />\n</setfile>\n"),
+              "XML Parse error: Syntax error in <stats> tag, \"stat_chart\" attribute");
+    EXPECT_EQ(stats.chart, 0);
+    view->journal()->undo();
+    view->journal()->undo();
+    EXPECT_EQ(stats.columnCount, 0) << "each load is one undo step";
+    EXPECT_NE(view->noDataReason().indexOf(QStringLiteral("no column chosen")), -1) << view->noDataReason().toStdString();
+
+}
+
 TEST_F(SetFileDocument, LoadingTwiceAddsTheLabelsTwice)
 {
     View* view = f.open(f.statsFile());
@@ -280,6 +317,68 @@ TEST_F(SetFileDocument, AFolderThatCannotBeWrittenGetsNoFile)
         EXPECT_FALSE(QFileInfo::exists(inLocked));
         QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
+}
+
+// A set file cut short (a copy that broke off, a disk that filled) ends
+// inside an element: it is refused with the line it ends on and the open
+// element before anything of it is applied, the global drawing settings
+// included, also when no undo step can take changes back (a batch run, a
+// remote load).
+TEST_F(SetFileDocument, CutShortFilesAreRefusedAndChangeNothing)
+{
+    View* source = f.open(f.statsFile());
+    ASSERT_NE(source, nullptr);
+    source->plot()->title = QStringLiteral("Cut");
+    ZPLabel label;
+    label.text = QStringLiteral("note");
+    source->plot()->addLabel(label);
+    QtZpApp& app = *f.plugin->monitor();
+    app.graphWidth = 4;
+    const QString wholePath = f.dir.filePath(QStringLiteral("whole.setx"));
+    source->saveSetFile(wholePath);
+    ASSERT_TRUE(reports.isEmpty()) << reports.join('\n').toStdString();
+    const QByteArray whole = f.read(QStringLiteral("whole.setx"));
+    ASSERT_FALSE(whole.isEmpty());
+
+    View* target = f.open(f.statsFile(QStringLiteral("again.stat")));
+    ASSERT_NE(target, nullptr);
+    app.graphWidth = 1;
+    const QString beforePath = f.dir.filePath(QStringLiteral("before.setx"));
+    ASSERT_FALSE(WriteSetFile2D(beforePath, *target).isError());
+    const QByteArray before = f.read(QStringLiteral("before.setx"));
+
+    // 25, 50 and 90 % of the file, its first four lines (the root and the
+    // last element left open), and every element boundary after the root's
+    // opening line.
+    const int root = whole.indexOf('\n') + 1;
+    std::vector<int> cuts = {whole.size() / 4, whole.size() / 2, whole.size() * 9 / 10};
+    int fourLines = 0;
+    for (int i = 0; i < 4; ++i)
+        fourLines = whole.indexOf('\n', fourLines) + 1;
+    cuts.push_back(fourLines);
+    for (int at = whole.indexOf('\n', root) + 1; at > 0 && at < whole.size() - 1; at = whole.indexOf('\n', at) + 1)
+        cuts.push_back(at);
+    for (const int cut : cuts) {
+        SCOPED_TRACE(cut);
+        const QString path = f.write(QStringLiteral("cut.setx"), whole.left(cut));
+        QKor::Error::Status status;
+        {
+            Zp5d::Journal::CRecordingPause unattended(target->journal());
+            status = target->loadSetFile(path);
+        }
+        const QString reason = reasonOf(status, path);
+        EXPECT_TRUE(reason.startsWith(QStringLiteral("XML Parse error (The file ends on line %1 inside ")
+                                          .arg(whole.left(cut).count('\n') + 1)))
+            << reason.toStdString();
+        EXPECT_TRUE(reason.endsWith(QStringLiteral("it was cut short)"))) << reason.toStdString();
+        EXPECT_EQ(app.graphWidth, 1);
+        ASSERT_FALSE(WriteSetFile2D(beforePath, *target).isError());
+        EXPECT_EQ(f.read(QStringLiteral("before.setx")), before);
+    }
+    // The whole file still reads.
+    EXPECT_FALSE(target->loadSetFile(wholePath).isError());
+    EXPECT_EQ(target->plot()->title, QStringLiteral("Cut"));
+    EXPECT_EQ(app.graphWidth, 4);
 }
 
 TEST_F(SetFileDocument, SaveAndReloadRestoresTheViewAsOneUndoStep)

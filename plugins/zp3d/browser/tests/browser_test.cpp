@@ -386,13 +386,49 @@ TEST_F(PropertyFramework, ShowingAnotherObjectUnderAnOpenEditorIsSafe)
     window.hide();
 }
 
+// An axis outside every scene, shown in a browser and keeping its
+// expansion, so that a browser following an item that names it shows
+// without a freed object.
+class OutsideAxis : public CAxisObject {
+public:
+    OutsideAxis() : CAxisObject(nullptr, Qt::red, 0, "X", nullptr) {}
+    bool isShownInBrowser() const override { return true; }
+    bool isExpanded() const override { return mExpanded; }
+    void setExpanded(bool expanded) override { mExpanded = expanded; }
+
+private:
+    bool mExpanded = false;
+};
+
 // An object deleted without a rebuild leaves a tree item that names it; a
 // click on that item and the rows of a set whose object left the scene must
-// not reach the freed object.
+// not reach the freed object. An item naming an object outside the scene
+// (alive, so that any touch shows) is dropped the same way first.
 TEST_F(PropertyFramework, ObjectsGoneFromTheSceneAreNeverFollowed)
 {
     makeView();
     Scene* scene = view->scene();
+    browser()->Rebuild();
+    OutsideAxis outside;
+    auto* foreign = new QTreeWidgetItem(tree()->topLevelItem(0));
+    CObject* const outsideObject = &outside;
+    foreign->setData(0, kBrowserObjectRole, QVariant(objectPointerTypeId(), &outsideObject));
+    tree()->clearSelection();
+    foreign->setSelected(true);
+    EXPECT_EQ(browser()->shownObject(), scene) << "the scene stands in for the outside object";
+    EXPECT_TRUE(browser()->contextMenuActions(foreign).empty());
+    browser()->OnItemExpanded(foreign);
+    EXPECT_FALSE(outside.isExpanded());
+    outside.setExpanded(true);
+    browser()->OnItemCollapsed(foreign);
+    EXPECT_TRUE(outside.isExpanded());
+    browser()->SelectObject(&outside);
+    browser()->Refresh();
+    EXPECT_TRUE(foreign->icon(0).isNull());
+    EXPECT_FALSE(outside.isSelected());
+    EXPECT_NE(browser()->shownObject(), &outside);
+    delete foreign;
+
     CObjectStruct* structure = scene->structureObject();
     structure->createIsosurfaces(0, 1e16, 0, false);
     ASSERT_NE(structure->isosurfaceContainer(), nullptr);

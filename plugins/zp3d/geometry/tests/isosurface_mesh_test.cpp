@@ -1,18 +1,24 @@
 // Isosurface extraction: the per-tetrahedron rules on single elements,
 // analytic linear fields on meshed cubes (area, values at the vertices,
 // watertightness, duplicate faces, junction outlines), and the chunked,
-// threaded extraction against a plain single pass in element order.
+// threaded extraction against a plain single pass in element order. First the
+// steps of chunks that its threads share, whose faults would otherwise show
+// only as a hang or a crash in the extraction.
 
 #include <gdb_cube.h>
 #include <gdb_services.h>
 #include <gdb_structure.h>
 #include <isosurface_mesh.h>
+#include <worker_pool.h>
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <future>
 #include <map>
 #include <set>
 #include <thread>
@@ -121,6 +127,78 @@ int openInteriorEdges(const CIsosurfaceMesh& mesh)
 }
 
 } // namespace
+
+// Threads taking chunks of the same steps: each chunk of a step is handed
+// out exactly once and none past its last (a chunk's number indexes the
+// caller's arrays); each step closes once.
+TEST(ChunkSteps, EveryChunkIsHandedOutOnceAndNoneBeyondTheLast)
+{
+    constexpr size_t kThreads = 4;
+    constexpr size_t kMost = 64;
+    const size_t chunks[3] = {1, 5, kMost};
+    ChunkSteps<3> steps(chunks, 3); // none gated
+    // Per step and chunk number (any past kMost counted at kMost), the times it was handed out.
+    std::array<std::array<std::atomic<int>, kMost + 1>, 3> taken{};
+    std::array<std::atomic<int>, 3> closed{};
+    auto all = [&] {
+        for (size_t step = 0; step < 3; ++step)
+            steps.run(
+                step, [&, step](size_t c) { ++taken[step][std::min(c, kMost)]; }, [&, step] { ++closed[step]; });
+    };
+    std::vector<std::thread> helpers;
+    for (size_t t = 1; t < kThreads; ++t)
+        helpers.emplace_back(all);
+    all();
+    for (std::thread& helper : helpers)
+        helper.join();
+    for (size_t step = 0; step < 3; ++step) {
+        for (size_t c = 0; c <= kMost; ++c)
+            EXPECT_EQ(taken[step][c].load(), c < chunks[step] ? 1 : 0) << "step " << step << ", chunk " << c;
+        EXPECT_EQ(closed[step].load(), 1) << "step " << step;
+    }
+}
+
+// A gated step hands out no chunk before the caller opens it, though the
+// other threads came to it long before: its chunks write into output that
+// the caller makes just before it opens the step (as the extraction makes
+// room for its vertices and triangles).
+TEST(ChunkSteps, AGatedStepWaitsForTheOutputItWrites)
+{
+    constexpr size_t kHelpers = 2;
+    constexpr size_t kChunks = 8;
+    const size_t chunks[2] = {kChunks, kChunks};
+    ChunkSteps<2> steps(chunks, 1);
+    std::vector<int> output;
+    std::atomic<bool> outputMade{false};
+    std::atomic<int> beforeTheOutput{0};
+    std::atomic<size_t> atTheGate{0};
+    auto write = [&](size_t c) {
+        if (!outputMade)
+            ++beforeTheOutput;
+        else if (c < output.size())
+            output[c] = 1;
+    };
+    std::vector<std::thread> helpers;
+    for (size_t t = 0; t < kHelpers; ++t)
+        helpers.emplace_back([&] {
+            steps.run(0, [](size_t) {});
+            ++atTheGate;
+            steps.run(1, write);
+        });
+    steps.run(0, [](size_t) {});
+    for (int wait = 0; wait < 2000 && atTheGate < kHelpers; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Time for a helper to go through a gate that did not hold.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    output.assign(kChunks, 0);
+    outputMade = true;
+    steps.open(1);
+    steps.run(1, write);
+    for (std::thread& helper : helpers)
+        helper.join();
+    EXPECT_EQ(beforeTheOutput.load(), 0);
+    EXPECT_EQ(output, std::vector<int>(kChunks, 1));
+}
 
 TEST(IsosurfaceTetrahedron, OneNodeBelowGivesEdgesZeroTwoThree)
 {
@@ -649,4 +727,24 @@ TEST(IsosurfaceChunks, TwoAtOnceEachEqualToOnePass)
         expectOnePass(meshes[0], expected[0], IsoOutline::With, "the caller's");
         expectOnePass(meshes[1], expected[1], IsoOutline::With, "the other thread's");
     }
+}
+
+// A structure without nodes or elements makes steps of no chunks: the
+// extraction returns at once with nothing. It runs aside and is waited for
+// with a bound, so that a step that never completes fails here instead of
+// hanging the tests (the thread and what it uses are then left behind).
+TEST(IsosurfaceChunks, EmptyStructureGivesNothingAtOnce)
+{
+    const auto g = std::make_shared<GDBStructure>();
+    g->impurities.push_back(new GDBImpurity(0, 1000, "F", QString(), false, -1));
+    const auto mesh = std::make_shared<CIsosurfaceMesh>();
+    const auto done = std::make_shared<std::promise<void>>();
+    std::future<void> finished = done->get_future();
+    std::thread([g, mesh, done] {
+        mesh->Extract(*g, *g->impurities[0], nullptr, 0.5);
+        done->set_value();
+    }).detach();
+    ASSERT_TRUE(finished.wait_for(std::chrono::seconds(10)) == std::future_status::ready) << "the extraction hangs";
+    EXPECT_TRUE(mesh->vertices().empty());
+    EXPECT_TRUE(mesh->triangles().empty());
 }

@@ -35,6 +35,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -304,6 +305,10 @@ TEST_F(LegacySetFileTest, KeywordHandlings)
          [](T& t) { EXPECT_EQ(t.mode().contourNbrOfColors(), 7); }},
         {"colour count 11", nothing, "legend_nbr_of_colors 11\n",
          [](T& t) { EXPECT_EQ(t.mode().contourNbrOfColors(), 15); }},
+        {"colour count 15", [](T& t) { t.mode().setContourNbrOfColors(10); }, "legend_nbr_of_colors 15\n",
+         [](T& t) { EXPECT_EQ(t.mode().contourNbrOfColors(), 15); }},
+        {"colour count 16", [](T& t) { t.mode().setContourNbrOfColors(10); }, "legend_nbr_of_colors 16\n",
+         [](T& t) { EXPECT_EQ(t.mode().contourNbrOfColors(), 20); }},
         {"colour count 2^32-1", [](T& t) { t.mode().setContourNbrOfColors(10); },
          "legend_nbr_of_colors 4294967295\n", [](T& t) { EXPECT_EQ(t.mode().contourNbrOfColors(), 30); }},
         {"contour values", nothing, "contour_max_imp_value 1e18\ncontour_min_imp_value 2.5\nauto_max_limit 0\n",
@@ -395,6 +400,22 @@ TEST_F(LegacySetFileTest, UnknownKeywordsAreReportedAndSkipped)
     EXPECT_EQ(err, "Unrecognized field 'foo' ignored.\nUnrecognized field 'X_reverse' ignored.\n");
     EXPECT_TRUE(axis(0)->isHidden());
     EXPECT_FALSE(mode().cutplane().reverseX);
+
+    // Through the readers' limiter: ten lines of one kind, bytes escaped,
+    // then the count.
+    QByteArray many = "x_axis_visibility 0\n";
+    for (int i = 0; i < 25; ++i)
+        many += "f\x1b" + QByteArray::number(i) + "\xc3\xa9 1\n";
+    testing::internal::CaptureStderr();
+    const QString path = write(many, "many.set");
+    EXPECT_FALSE(ReadLegacySetFile3D(path, *scene).isError());
+    const std::string flood = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(flood.rfind("Unrecognized field 'f\\x1b0\\xc3\\xa9' ignored.\n", 0), 0u) << flood;
+    EXPECT_NE(flood.find("Unrecognized field 'f\\x1b9\\xc3\\xa9' ignored.\nWarning: " + path.toStdString() +
+                         ": 15 more warning lines not shown\n"),
+              std::string::npos)
+        << flood;
+    EXPECT_EQ(std::count(flood.begin(), flood.end(), '\n'), 11);
 }
 
 TEST_F(LegacySetFileTest, ViewMatrixIsCmTimesSm)
@@ -555,7 +576,9 @@ TEST_F(LegacySetFileTest, NamesHideAndUncontour)
     EXPECT_EQ(region(oxide, "shared")->labelText(), "L");
 }
 
-TEST_F(LegacySetFileTest, EmptyFileResetsTheView)
+// The matrices are the exception: a file without cm or sm records keeps the
+// camera, as two identities would put it inside the structure.
+TEST_F(LegacySetFileTest, EmptyFileResetsTheViewButKeepsTheCamera)
 {
     addIsosurface();
     region(material("Silicon", false), "substrate")->setHidden(true);
@@ -563,13 +586,17 @@ TEST_F(LegacySetFileTest, EmptyFileResetsTheView)
     scene->camera().viewMatrix.rotate(30, 1, 0, 0);
     scene->camera().modelMatrix.scale(2);
     scene->projection().zoom = 0.5f;
+    const QMatrix4x4 view = scene->camera().viewMatrix;
+    const QMatrix4x4 model = scene->camera().modelMatrix;
 
     ASSERT_FALSE(load("").isError());
     EXPECT_FALSE(hasIsosurfaces());
     EXPECT_FALSE(mode().isIsosurfaceDisplayOn());
-    EXPECT_TRUE(scene->camera().viewMatrix.isIdentity());
-    EXPECT_TRUE(scene->camera().modelMatrix.isIdentity());
+    EXPECT_EQ(scene->camera().viewMatrix, view);
+    EXPECT_EQ(scene->camera().modelMatrix, model);
     EXPECT_EQ(scene->projection().zoom, 1.0f);
+    ASSERT_FALSE(load("title \"legacy\"\n").isError());
+    EXPECT_EQ(scene->camera().viewMatrix, view);
     for (CObjectMaterial* m : scene->structureObject()->materials()) {
         EXPECT_TRUE(m->isContoured());
         for (CObjectRegion* r : m->regions())
@@ -587,16 +614,83 @@ TEST_F(LegacySetFileTest, FilesTheHeaderScanDoesNotKnow)
     EXPECT_STREQ(refused.title(), "Can Not Read Set File");
     EXPECT_TRUE(hasIsosurfaces());
 
-    // Text the header scan gives up on (no line end, a first line of UTF-8)
-    // is still read as records.
-    ASSERT_FALSE(load("x_axis_visibility 0").isError());
-    EXPECT_TRUE(axis(0)->isHidden());
+    // Text the header scan gives up on (a first line of UTF-8) is still read
+    // as records.
     ASSERT_FALSE(load("title \"Gr\xc3\xb6\xc3\x9f" "e\"\ny_axis_visibility 0\n").isError());
     EXPECT_EQ(scene->title()->displayedTitle(), QString::fromUtf8("Gr\xc3\xb6\xc3\x9f" "e"));
     EXPECT_TRUE(axis(1)->isHidden());
 
     // A name that cannot be opened reads as an empty file.
     EXPECT_FALSE(ReadLegacySetFile3D(dir.filePath("missing.set"), *scene).isError());
+}
+
+// A keyword file cut short ends inside a record (its last line has no line
+// end, or a quoted text is still open) or before the list records it
+// declares; a file of binary data behind a text first line is no text file
+// (a zero byte, as older 2D set files are told). Each is refused with its
+// reason before anything changes: no preference, no scene object, no
+// matrix, no isosurface deleted, no line of raw bytes on the terminal.
+TEST_F(LegacySetFileTest, CutShortAndBinaryFilesAreRefusedBeforeAnyChange)
+{
+    addIsosurface();
+    host.mJournal.commitTransaction("setup");
+    scene->camera().viewMatrix.translate(1, 2, 3);
+    const QMatrix4x4 view = scene->camera().viewMatrix;
+    auto& camera = Zp5d::Settings::CCamera::instance();
+    const QString title = scene->title()->displayedTitle();
+
+    const QByteArray whole = "title \"Old view\"\n"
+                             "proj_3d_fovy 60\n"
+                             "x_axis_visibility 0\n"
+                             "number-of-non-visible-objects 2\n"
+                             "non-visible-object \"Material Silicon\"\n"
+                             "non-visible-object Oxide\n"
+                             "cm_01 2\n";
+    QByteArray binary = "title \"x\"\n";
+    uint32_t seed = 1;
+    for (int i = 0; i < 200000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        binary += char(seed >> 16);
+    }
+    const int listStart = whole.indexOf("non-visible-object \"");
+    const struct {
+        const char* name;
+        QByteArray content;
+        const char* reason;
+    } cases[] = {
+        {"quarter", whole.left(whole.size() / 4), "The file ends inside line 3, which has no line end"},
+        {"half", whole.left(whole.size() / 2), "The file ends inside line 4, which has no line end"},
+        {"most", whole.left(whole.size() * 9 / 10), "The file ends inside line 6, which has no line end"},
+        {"in a quote", whole.left(listStart + 25) + "\n", "The file ends inside a quoted text"},
+        {"before the list", whole.left(listStart),
+         "The file declares 2 \"non-visible-object\" records but ends after 0 of them"},
+        {"inside the list", whole.left(whole.indexOf("non-visible-object Oxide")),
+         "The file declares 2 \"non-visible-object\" records but ends after 1 of them"},
+        {"a count beyond its size", "number-of-non-visible-objects 9000000000\nnon-visible-object a\n",
+         "The file declares 9000000000 \"non-visible-object\" records, more than its 62 bytes can hold"},
+        {"binary", binary, "The file is neither a text nor a record file."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::internal::CaptureStderr();
+        const QKor::Error::Status status = load(c.content);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        ASSERT_TRUE(status.isError());
+        EXPECT_STREQ(status.title(), "Can Not Read Set File");
+        EXPECT_TRUE(QString::fromUtf8(status.text()).contains(QString::fromUtf8(c.reason))) << status.text();
+        EXPECT_EQ(scene->title()->displayedTitle(), title);
+        EXPECT_EQ(camera.fovy().value(), 25.0f);
+        EXPECT_FALSE(axis(0)->isHidden());
+        EXPECT_TRUE(hasIsosurfaces());
+        EXPECT_EQ(scene->camera().viewMatrix, view);
+        EXPECT_EQ(host.mJournal.undoLabel(), "setup");
+    }
+    // The whole file, the list declared after its records, and a file that
+    // ends in blanks after its last line end are read.
+    ASSERT_FALSE(load(whole).isError());
+    EXPECT_TRUE(axis(0)->isHidden());
+    EXPECT_EQ(camera.fovy().value(), 60.0f);
+    EXPECT_FALSE(load("non-visible-object a\nnumber-of-non-visible-objects 1\n  \t").isError());
 }
 
 // The program's start-up hands the reader to the 3D set-file reader behind

@@ -115,6 +115,51 @@ TEST_F(OverlayTest, AxisLinesLabelsAndState)
     EXPECT_EQ(gl->glGetError(), GLenum(GL_NO_ERROR));
 }
 
+// The three axes start at one corner of the frame: its tick label is the
+// first labelling axis's alone, or the labels stand over one another.
+TEST_F(OverlayTest, TheAxesCornerCarriesOneTickLabel)
+{
+    CAxisContainerObject container(nullptr, nullptr);
+    container.layoutAxes(BoundingBox::fromCorners({0, 0, 0}, {1, 1, 2}));
+    CRenderAxes r(gl);
+    r.setModelScale(1, 1, 1);
+    const CAxisObject* x = container.axis(0);
+    // Label anchors within a label's size of the corner, over all three axes.
+    auto cornerLabels = [&] {
+        std::vector<TextLabel> labels;
+        for (int i = 0; i < 3; ++i)
+            if (!container.axis(i)->isHidden())
+                r.BuildLines(container.axis(i), QFont(), labels);
+        std::vector<QString> near;
+        const Point3d& o = x->origin();
+        for (const TextLabel& l : labels) {
+            const QVector3D d = l.position - QVector3D(float(o.x), float(o.y), float(o.z));
+            if (d.length() < 2.0f * float(x->labelSize()))
+                near.push_back(l.text);
+        }
+        return near;
+    };
+    QString xFirst;
+    for (const AxisTick& t : x->ticks())
+        if (t.major && xFirst.isEmpty())
+            xFirst = t.label;
+    EXPECT_EQ(cornerLabels(), std::vector<QString>{xFirst}) << "the X axis's";
+    // Without the X axis's numbers, the Y axis's corner number stands there.
+    container.axis(0)->setDivisionLabelsHidden(true);
+    EXPECT_EQ(cornerLabels().size(), 1u);
+    container.axis(0)->setDivisionLabelsHidden(false);
+    container.axis(0)->setHidden(true);
+    container.axis(1)->setHidden(true);
+    EXPECT_EQ(cornerLabels().size(), 1u) << "the Z axis's, alone";
+    // Away from the corner every major tick keeps its label.
+    std::vector<TextLabel> z;
+    r.BuildLines(container.axis(2), QFont(), z);
+    size_t majors = 0;
+    for (const AxisTick& t : container.axis(2)->ticks())
+        majors += t.major;
+    EXPECT_EQ(z.size(), majors + 1) << "the name and every number";
+}
+
 TEST_F(OverlayTest, AxisTickOutsideTheRangeIsLabelledButNotMarked)
 {
     LaidOutAxis x(0);

@@ -169,6 +169,39 @@ TEST_F(LabelRendererTest, LabelsWithoutTextHaveNoImage)
     EXPECT_FALSE(r.hasTexture()) << "the old buffer goes with the last label";
 }
 
+// More label pixels than one texture holds (a set file of many markers): the
+// texture stays within its largest side, so its memory is bounded; the axis
+// labels keep their place before the markers, and the markers that fit are
+// drawn.
+TEST_F(LabelRendererTest, AFloodOfLabelsStaysWithinOneTextureAndKeepsTheAxes)
+{
+    CRenderLabels r(gl);
+    for (int i = 0; i < 20000; ++i)
+        r.markerLabels.emplace_back(QVector3D(float(i), 0, 0), QStringLiteral("m%1: (0.1234567, 0.7654321, %2)").arg(i).arg(i),
+                                    labelFont(), Qt::black);
+    r.axisLabels.emplace_back(QVector3D(0, 0, 0), "0.5", labelFont(), Qt::black);
+    testing::internal::CaptureStderr();
+    r.Update(QColor());
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(r.hasTexture());
+    EXPECT_LE(r.texture->width(), CRenderLabels::kMaxTextureSide);
+    EXPECT_LE(r.texture->height(), CRenderLabels::kMaxTextureSide);
+    const std::vector<LabelVertex> v = vertices(r);
+    EXPECT_GT(v.size(), 6u * 1000);
+    EXPECT_LT(v.size(), 6u * 20001);
+    EXPECT_EQ(v.back().x, 0.0f) << "the axis label, drawn last, is there";
+    EXPECT_EQ(v.back().dx, float(r.axisLabels[0].width));
+    EXPECT_NE(err.find(" label images are not drawn"), std::string::npos) << err;
+
+    // Packing into a bounded texture leaves out what does not fit.
+    std::vector<QPoint> at;
+    EXPECT_EQ(packLabelImages({{8, 5}, {6, 5}, {5, 5}, {12, 5}}, at, 10, 10), QSize(10, 10));
+    EXPECT_EQ(at[0], QPoint(0, 0));
+    EXPECT_EQ(at[1], QPoint(0, 5));
+    EXPECT_EQ(at[2], QPoint(-1, -1)) << "a third row passes the height";
+    EXPECT_EQ(at[3], QPoint(-1, -1)) << "wider than the texture";
+}
+
 TEST_F(LabelRendererTest, DrawState)
 {
     CRenderLabels r(gl);

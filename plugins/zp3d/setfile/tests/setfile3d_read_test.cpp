@@ -269,6 +269,64 @@ TEST_F(SetFile3DTest, LateFailureTakesBackEverythingTheFileChanged)
     EXPECT_FALSE(scene(v).journal()->canUndo());
 }
 
+// A set file cut short (a copy that broke off, a disk that filled) ends
+// inside an element: it is refused with the line it ends on and the open
+// element, before anything of it is applied, also when no undo step can
+// take changes back (a batch run, a remote load).
+TEST_F(SetFile3DTest, CutShortFilesAreRefusedAndChangeNothing)
+{
+    // A file that changes the view: its own display, a marker and a cut
+    // plane; and the file of the first report, which keeps the view as made.
+    View* source = makeView();
+    ASSERT_TRUE(ApplySetFile3DText(document("<display region_color_type=\"region\" default_draw_mode=\"meshed\"/>"
+                                            "<markers><marker name=\"m\"><point x=\"1\" y=\"2\" z=\"3\"/></marker>"
+                                            "</markers><structure><cutplanes><cutplane><yz_plane position=\"3\"/>"
+                                            "</cutplane></cutplanes></structure>"),
+                                   scene(source))
+                    .isNull());
+    const QString changed = written(source);
+    const QString saved = readText(QStringLiteral(ZP_FUZZ_DIR "/corpus/cube_saved.setx"));
+    ASSERT_FALSE(saved.isEmpty());
+    View* v = makeView();
+    const QString before = written(v);
+    ASSERT_NE(changed, before);
+    const QMatrix4x4 viewMatrix = scene(v).camera().viewMatrix;
+
+    const QString file = path("cut.setx");
+    for (const QString& whole : {changed, saved}) {
+        // 25, 50 and 90 % of the file, the cut of the first report, and
+        // every element boundary (each line end after the root's opening
+        // line but the last; the type line alone is an empty file).
+        std::vector<int> cuts = {whole.size() / 4, whole.size() / 2, whole.size() * 9 / 10};
+        if (whole == saved)
+            cuts.push_back(1824);
+        const int root = whole.indexOf(QLatin1Char('\n')) + 1;
+        for (int at = whole.indexOf(QLatin1Char('\n'), root) + 1; at > 0 && at < whole.size() - 1;
+             at = whole.indexOf(QLatin1Char('\n'), at) + 1)
+            cuts.push_back(at);
+        for (const int cut : cuts) {
+            SCOPED_TRACE(cut);
+            ASSERT_TRUE(writeText(file, whole.left(cut)));
+            Zp5d::Journal::CRecordingPause unattended(scene(v).journal());
+            const QKor::Error::Status status = v->loadSetFile(file);
+            ASSERT_TRUE(status.isError());
+            EXPECT_STREQ(status.title(), "Can Not Read Set File");
+            const QString text = QString::fromUtf8(status.text());
+            EXPECT_TRUE(text.contains(QDir::toNativeSeparators(file))) << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("XML Parse error (The file ends on line %1 inside ")
+                                          .arg(whole.left(cut).count(QLatin1Char('\n')) + 1)))
+                << text.toStdString();
+            EXPECT_TRUE(text.endsWith(QStringLiteral("it was cut short)"))) << text.toStdString();
+            EXPECT_EQ(written(v), before);
+            EXPECT_EQ(scene(v).camera().viewMatrix, viewMatrix);
+        }
+    }
+    // The whole file still reads.
+    ASSERT_TRUE(writeText(file, changed));
+    EXPECT_FALSE(v->loadSetFile(file).isError());
+    EXPECT_NE(written(v), before);
+}
+
 // A cut plane the file shows is placed in the view at once (a batch image
 // draws it with its slice), as the Cut Plane window places a coordinate
 // plane: its angles and the position as an elevation across the structure.

@@ -545,7 +545,7 @@ TEST_F(HistogramTest, EdgeLabelsEverySecondEdgeInsideTheArea)
         EXPECT_EQ(labels[i].text, QString::asprintf("%g", expected[i]));
         EXPECT_EQ(labels[i].at.x(), at(expected[i], 0).x());
         EXPECT_EQ(labels[i].at.y(), a.bottom + 1 + a.top / 6);
-        EXPECT_EQ(labels[i].anchor, 0);
+        EXPECT_EQ(labels[i].anchor, 8) << "centred under the tick";
     }
     EXPECT_FALSE(textsOfKind(TextAxisNumbers).empty()); // the value axis
 

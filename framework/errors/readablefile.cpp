@@ -1,0 +1,52 @@
+#include "readablefile.h"
+
+#include "errors.h"
+#include "savefailure.h"
+
+#include <dw_files.h>
+
+#include <string>
+
+#include <unistd.h>
+
+namespace Zp5d {
+
+namespace {
+
+// "is a FIFO ..." from the platform layer as a sentence of its own.
+QString sentence(const std::string& problem)
+{
+    if (problem.empty())
+        return QString();
+    return QStringLiteral("It %1.").arg(QString::fromLocal8Bit(problem.c_str()));
+}
+
+} // namespace
+
+QString regularFileProblem(const QString& path)
+{
+    return sentence(DW_regularFileProblem(QFile::encodeName(path).constData()));
+}
+
+bool openRegularFile(QFile& file, QIODevice::OpenMode mode, QString* problem)
+{
+    std::string reason;
+    const int fd = DW_openRegularFile(QFile::encodeName(file.fileName()).constData(), &reason);
+    if (fd >= 0 && !file.open(fd, mode | QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        reason = file.errorString().toLocal8Bit().constData();
+        ::close(fd);
+        if (problem)
+            *problem = file.errorString();
+        return false;
+    }
+    if (problem)
+        *problem = sentence(reason);
+    return fd >= 0;
+}
+
+QKor::Error::Status cannotReadFileBecause(const QString& file, const QString& reason)
+{
+    return withCause(Errors::cannotReadFile(file), reason);
+}
+
+} // namespace Zp5d

@@ -1,0 +1,27 @@
+#pragma once
+// Reading a user's file is the mirror of saving one: only a regular file is
+// opened. A FIFO would hold the open (and the GUI thread, a batch run or a
+// remote request) until some writer came; a device or a directory holds no
+// data of ours. Every open of a file the user or a caller names goes
+// through here, and a refusal carries its reason.
+
+#include <status.h>
+
+#include <QFile>
+#include <QString>
+
+namespace Zp5d {
+
+// Empty for a regular file (or a link to one); otherwise why it is not read,
+// one sentence ("It is a FIFO (named pipe), not a regular file.").
+QString regularFileProblem(const QString& path);
+
+// Opens the file for reading (the mode's other flags, text mode for one,
+// are kept) when it is a regular file; never blocks on a FIFO. False with
+// the reason otherwise.
+bool openRegularFile(QFile& file, QIODevice::OpenMode mode = QIODevice::ReadOnly, QString* problem = nullptr);
+
+// "Can Not Read File" for the file, with the reason on a line of its own.
+QKor::Error::Status cannotReadFileBecause(const QString& file, const QString& reason);
+
+} // namespace Zp5d
