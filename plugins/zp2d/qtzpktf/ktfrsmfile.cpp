@@ -199,7 +199,7 @@ int ktfrsm_load(KTFStructure* s, QIODevice* device)
             measured = ktf_todouble(after(line, "MEASURED "));
             hasMeasured = true;
         } else {
-            ktf_error(KTFErrorFileFormat, QStringLiteral("Bad line in RSM file: %1\n").arg(line), 0);
+            ktf_error(KTFErrorFileFormat, QStringLiteral("Bad line in RSM file: %1").arg(line), 0);
         }
     }
 

@@ -252,7 +252,7 @@ TEST_F(TechFiles, ModelHeaderAndOutputs)
         {"OUTPUT Id\n", "Id", 0, 1, ""},
         {"OUTPUT Ig 2\n", "Ig", 0, 1, formatError("Bad OUTPUT syntax")},
         {"", "None", 0, 0, ""},
-        {"OUTPUT\n", "None", 0, 0, formatError("Bad line in RSM file: OUTPUT\n")},
+        {"OUTPUT\n", "None", 0, 0, formatError("Bad line in RSM file: OUTPUT")},
         {"OUTPUT \"Drain Current\" -1 4 extra\n", "Drain Current", -1, 4, ""},
     };
     for (const Case& c : cases) {
