@@ -94,7 +94,6 @@ private:
 
     KorFileCache m_cache;
     int32_t m_nextIndex = 0;
-    bool m_started = false;
     std::string m_text;
     std::vector<int32_t> m_classes;
     const unsigned char* m_bitWindow = nullptr;

@@ -130,8 +130,9 @@ TEST(ImageSave, FailedWritesKeepTheOldFile)
         const QString text = QString::fromUtf8(status.text());
         EXPECT_TRUE(text.contains(path)) << text.toStdString();
         EXPECT_TRUE(text.contains(QLatin1String(c.cause), Qt::CaseInsensitive)) << text.toStdString();
-        if (hasOld)
+        if (hasOld) {
             EXPECT_EQ(contents(path), kOldContents);
+        }
         // Nothing but the old file (if its folder exists) is left.
         const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
         EXPECT_EQ(left, hasOld ? QStringList(c.name) : QStringList()) << left.join(' ').toStdString();

@@ -7,7 +7,7 @@
 namespace Zp2d {
 
 class Plot;
-struct ZPLabel;
+class ZPLabel;
 
 // The same list as Plot::addLabel for each label in turn: sorted by text,
 // equal texts in their order of arrival, every label numbered by position.

@@ -26,16 +26,6 @@ namespace {
 constexpr int kMinimumMargin = 10;
 constexpr int kTopWithoutTitles = 10;
 
-// The doping-concentration quantities the minimum doping clip applies to.
-bool isDopingQuantity(int id)
-{
-    if (id == -3 || id == -2 || (id >= 0 && id <= 7) || id == 12 || (id >= 20 && id <= 44) || id == 52)
-        return true;
-    if (id == 71 || id == 72 || id == 73 || id == 104 || id == 115 || id == 312)
-        return true;
-    return (id >= 130 && id <= 133) || (id >= 149 && id <= 154);
-}
-
 // The producers whose xy graphs run the y axis the other way from their
 // package flag.
 bool invertsXYGraphs(int producer)

@@ -3,7 +3,7 @@
 // once the slot is built), the net doping at one node, and the position of a
 // p-n junction between two neighbouring nodes of a cut.
 
-struct KTFStructure;
+class KTFStructure;
 
 // The slot's material list: region materials in region order, else the
 // materials of the node value lists in node order; first-seen order without

@@ -400,7 +400,7 @@ bool View::isOverPlotText(const Plot& plot, QPoint p)
     const int ta = tm.ascent();
     const int sh = sm.height();
     const int sa = sm.ascent();
-    auto hit = [&](const QString& text, const QFontMetrics& m, int left, int top, int right, int bottom) {
+    auto hit = [&](const QString& text, const QFontMetrics&, int left, int top, int right, int bottom) {
         return !text.isEmpty() && inside(p, left, top, right, bottom);
     };
     const QString title = plot.title.isEmpty() ? plot.defaultTitle() : plot.title;

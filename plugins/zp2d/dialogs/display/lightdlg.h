@@ -8,7 +8,7 @@
 
 #include <array>
 
-struct KTFStructure;
+class KTFStructure;
 
 namespace Zp2d {
 

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-struct KTFStructure;
+class KTFStructure;
 struct KTFTriangle;
 
 namespace Zp2d {

@@ -38,11 +38,6 @@ constexpr int kArrowDivisor = 70;
 constexpr int kArrowX[8] = {0, 2, 2, 5, 5, 2, 2, 0};
 constexpr int kArrowY[8] = {0, 2, 1, 1, -1, -1, -2, 0};
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("IntegrateDlg", text);
-}
-
 int deviceX(const Plot& plot, double x)
 {
     QPoint d;

@@ -41,11 +41,6 @@ constexpr int kPlaceMask = 0x3C0;
 // The anchor of a label that is not placed yet: centred.
 constexpr int kCentred = 7;
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("LabelsDlg", text);
-}
-
 bool sameLabel(const ZPLabel& a, const ZPLabel& b)
 {
     return a.link == b.link && a.text == b.text && a.colour == b.colour && a.flag == b.flag && a.arrow == b.arrow &&
