@@ -168,9 +168,9 @@ std::vector<Writer> writers()
                     {"-nosplash", "-nokipc", "-png", "%D/old.png", "%S/diode2d.str"}));
     rows.push_back(driver("Program_CutOfA3DStructure",
                     {"plugins/zp3d/geometry/gdb_services.cpp", "libs/recordfile/korfile_buffer.cpp"},
-                    {{"old.plt", oldStructure}},
+                    {{"old.str", oldStructure}},
                     QStringLiteral(ZP_PROGRAM),
-                    {"-nosplash", "-nokipc", "%S/cube3d.str", "-cut", "%D/old.plt", "-plane", "yz"}));
+                    {"-nosplash", "-nokipc", "%S/cube3d.str", "-cut", "%D/old.str", "-plane", "yz"}));
 
     // The 3D plug-in's writers through their drivers.
     rows.push_back(driver("Tool3D_SetFileSave",
