@@ -78,8 +78,9 @@ run: build-run
 # record-file reading, the 3D geometry build of a million-tetrahedron cube,
 # its plane cuts and isosurfaces, the painting of xy graphs of a long sweep,
 # the banded contour fill of 2D meshes up to a million triangles, the 2D
-# view's paint, pan and zoom of such a plot, the 3D view's rotation frames and
-# open pauses up to a million tetrahedra, then a batch image of the
+# view's paint, pan and zoom of such a plot, then the program's own window
+# driven by synthetic input (2D pan and zoom, 3D rotation, the pauses of an
+# open up to a million tetrahedra), then a batch image of the
 # million-tetrahedron structure, end to end, and batch images with set files
 # of a hundred thousand markers and of 367,000 labels; the same 2D and 3D work side by
 # side with outside libraries when their Python modules are (or can be)
@@ -93,7 +94,7 @@ bench: build-run
 	@cd $(RUN_DIR) && QT_QPA_PLATFORM=offscreen ./bin/bench_mesh_bands
 	@cd $(RUN_DIR) && QT_QPA_PLATFORM=offscreen ./bin/bench_mesh_layers
 	@bash scripts/bench-anchor-2d.sh $(RUN_DIR)
-	@bash scripts/bench-anchor-3dview.sh $(RUN_DIR)
+	@bash scripts/bench-window.sh $(RUN_DIR)
 	@bash scripts/bench-batch.sh $(RUN_DIR)
 	@bash scripts/bench-setfiles.sh $(RUN_DIR)
 	@bash scripts/bench-anchor-3d.sh $(RUN_DIR)

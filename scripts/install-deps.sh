@@ -21,7 +21,7 @@ if [ "${1:-}" = "fuzz" ]; then
   PACKAGES+=(clang-14 libclang-rt-14-dev)
 fi
 if [ "${1:-}" = "bench" ]; then
-  PACKAGES+=(python3-vtk9 python3-matplotlib python3-numpy)
+  PACKAGES+=(python3-vtk9 python3-matplotlib python3-numpy openbox)
 fi
 
 missing=()

@@ -19,8 +19,8 @@
 //   gdbtool --kdb-summary FILE                     a structure file's counts as the database reads it
 //   gdbtool fixture NAME OUT [--gas] [--nan] [--cubes N] [--size S]
 //                                                  writes a test structure (cube2, prism2, surfcube,
-//                                                  flat2d, tetcube) with the structure writer; a
-//                                                  tetcube of side S has cells of S / N
+//                                                  flat2d, tetcube, band2d) with the structure
+//                                                  writer; a tetcube of side S has cells of S / N
 //   gdbtool --decode-units TEXT                    the units text with its "~" codes decoded
 //   gdbtool --is-concentration ID [--net-doping-option N]
 //                                                  whether a quantity id is a concentration

@@ -115,6 +115,9 @@ struct PlotLevel {
     int slot = -1;
     QPolygon devicePoints; // the level's data in device pixels, refreshed before painting
     int devicePointCount = 0;
+    // Whether each device coordinate is a monotone function of the point's own
+    // world coordinate alone, as the plain mapping gives (no coordinate formulas).
+    bool devicePointsByAxis = false;
     int biasSet = 0;       // index of the bias set the level draws
     bool symbolsOn = true; // "lev_mark"
     bool linesOn = true;   // "lev_line"
@@ -259,6 +262,11 @@ public:
     // materialCount of them); none or a count of 0 means every node.
     double quantityMin(int id, const int* materials, int materialCount, bool raw) const;
     double quantityMax(int id, const int* materials, int materialCount, bool raw) const;
+    // The two halves of those: the least or greatest value over the levels'
+    // nodes as stored (magnitudes of a logarithmic quantity unless raw), and
+    // the drawn value taken from such a scanned one (not raw).
+    double quantityScan(int id, const int* materials, int materialCount, bool raw, bool largest) const;
+    double quantityDrawn(int id, double scanned, bool largest) const;
     // Axis 0 x, 1 left y, 2 right y.
     QString axisTitle(int axis) const;
     bool isAxisReversed(int axis) const;

@@ -303,6 +303,12 @@ Plot::Area Plot::plotArea() const
 
 double Plot::quantityExtreme(int id, const int* materials, int materialCount, bool raw, bool largest) const
 {
+    const double scanned = quantityScan(id, materials, materialCount, raw, largest);
+    return raw ? scanned : quantityDrawn(id, scanned, largest);
+}
+
+double Plot::quantityScan(int id, const int* materials, int materialCount, bool raw, bool largest) const
+{
     ImpurityInfo info;
     info.id = id;
     info.resolve(ById);
@@ -326,9 +332,15 @@ double Plot::quantityExtreme(int id, const int* materials, int materialCount, bo
             take(largest ? ktf_impuritymax(level.slot, id, magnitudes) : ktf_impuritymin(level.slot, id, magnitudes));
         }
     }
-    if (raw)
-        return result;
+    return result;
+}
 
+double Plot::quantityDrawn(int id, double scanned, bool largest) const
+{
+    ImpurityInfo info;
+    info.id = id;
+    info.resolve(ById);
+    double result = scanned;
     // The value drawn: the base-10 logarithm of the magnitude for a
     // logarithmic quantity, the log-zero value standing for zero.
     if (info.logarithmic)

@@ -6,6 +6,7 @@
 #include <plot.h>
 #include <plotservices.h>
 #include <settings.h>
+#include <worker_pool.h>
 
 #include <algorithm>
 #include <cmath>
@@ -78,6 +79,14 @@ QPoint GrfMapping::polygonPoint(double x, double y) const
     const double X = reversedX ? width + left - dx : dx + left;
     const double Y = reversedY ? height + top - dy : dy + top;
     return QPoint(grf_deviceCoord(X), grf_deviceCoord(Y));
+}
+
+bool GrfMapping::monotoneByAxis() const
+{
+    for (double v : {xMin, yMin, sx, sy, zoomX0 * width, zoomY0 * height, zoomX, zoomY})
+        if (!std::isfinite(v))
+            return false;
+    return std::fabs(xMin) < kByAxisLimit && std::fabs(yMin) < kByAxisLimit && zoomX != 0.0 && zoomY != 0.0;
 }
 
 QPoint GrfMapping::point(double x, double y) const
@@ -169,6 +178,13 @@ void grf_deviceToWorld(QPoint device, QPointF* out, const Plot& plot, int scaleF
 
 // ---- the plot's stored device points
 
+namespace {
+
+// Points a thread transforms at least: fewer cost more to hand over than to map.
+constexpr size_t kPointsPerTransformPart = 65536;
+
+} // namespace
+
 int Plot::transformLevels()
 {
     // Kept by the thread, and each level's device points rewritten in place:
@@ -185,6 +201,7 @@ int Plot::transformLevels()
         if (n == 0) {
             level.devicePoints.clear();
             level.devicePointCount = 0;
+            level.devicePointsByAxis = false;
             continue;
         }
         if (shifted) {
@@ -203,10 +220,17 @@ int Plot::transformLevels()
             for (size_t p = 0; p < n; ++p)
                 device[p] = m.polygonPoint(world[p].x(), world[p].y());
         } else {
-            for (size_t p = 0; p < n; ++p)
-                device[p] = m.polygonPoint(data->points[p].x + shift, data->points[p].y);
+            // Each point by itself: in parts on the pool's threads.
+            const KTFPoint* points = data->points.data();
+            const size_t parts = std::min<size_t>(Zp5d::WorkerPool::threadLimit() * 2,
+                                                  (n + kPointsPerTransformPart - 1) / kPointsPerTransformPart);
+            Zp5d::runOnPool(parts, [&](size_t k) {
+                for (size_t p = n * k / parts, e = n * (k + 1) / parts; p < e; ++p)
+                    device[p] = m.polygonPoint(points[p].x + shift, points[p].y);
+            });
         }
         level.devicePointCount = int(n);
+        level.devicePointsByAxis = !shifted && std::fabs(shift) < kByAxisLimit && m.monotoneByAxis();
     }
     return 1;
 }

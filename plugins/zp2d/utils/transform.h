@@ -39,6 +39,11 @@ public:
     // The point form: 0 for a coordinate at or beyond the limit.
     QPoint point(double x, double y) const;
     QPointF world(QPoint device) const;
+    // Whether polygonPoint's x is a monotone function of x alone and its y of
+    // y alone for every world point with finite coordinates below
+    // kByAxisLimit in size: the mapping's terms are finite and its factors
+    // not 0, so that no such point meets inf * 0 or inf - inf.
+    bool monotoneByAxis() const;
 
     int left = 0;
     int top = 0;
@@ -57,6 +62,9 @@ public:
     bool reversedX = false;
     bool reversedY = false;
 };
+
+// The size of the world coordinates monotoneByAxis vouches for.
+constexpr double kByAxisLimit = 1e300;
 
 // Maps each world point into the polygon (resized to the input's size).
 void grf_worldToDevicePolygon(const std::vector<QPointF>& world, QPolygon& out, const Plot& plot, int scaleFilter,

@@ -250,11 +250,9 @@ void View::pan(int direction, Qt::KeyboardModifiers modifiers)
         dx = -dx;
     Zp5d::Journal::CJournal* j = journal();
     Zp5d::Journal::CTransactionScope scope(j);
+    // The repaint the refresh asks for transforms the data anew: done here
+    // too, a pan of a large mesh would transform every point twice.
     p->setZoom(XYPair{p->zoomOffset.x + dx, p->zoomOffset.y + dy}, p->zoomFactor);
-    if (p->type == PlotTypeXSection || p->type == PlotTypeMesh)
-        p->transformLevels();
-    else if (p->type == PlotTypeStats)
-        p->transformStats();
     if (j && j->isRecording())
         j->commitTransaction(QCoreApplication::translate("Undo", label));
     refresh();

@@ -2,7 +2,7 @@
 
 #include "gdb_services.h"
 #include "gdb_structure.h"
-#include "worker_pool.h"
+#include <worker_pool.h>
 
 #include <algorithm>
 #include <atomic>
@@ -14,6 +14,9 @@
 #include <typeinfo>
 
 namespace Zp3d {
+
+using Zp5d::ChunkSteps;
+using Zp5d::WorkerPool;
 
 const int TetrahedronEdges[6][2] = {{0, 1}, {1, 2}, {2, 0}, {0, 3}, {1, 3}, {2, 3}};
 const int TetrahedronEdgeNeighbours[6][4] = {{1, 2, 3, 4}, {0, 2, 4, 5}, {0, 1, 3, 5},

@@ -397,137 +397,120 @@ int grf_fillBandsWith(const BandPreferences& prefs, QPainter* painter, const Plo
     return 1;
 }
 
-size_t BandCutPart::bytes() const
+bool bandLevelsRise(const double* levels, int levelCount)
 {
-    size_t n = corners.capacity() * sizeof(qint32) + values.capacity() * sizeof(double) + reach.capacity()
-               + bands.capacity() * sizeof(bands[0]);
-    for (const auto& band : bands)
-        n += band.capacity() * sizeof(quint32);
-    return n;
+    for (int k = 0; k + 1 < levelCount; ++k)
+        if (!(levels[k] < levels[k + 1]))
+            return false;
+    return true;
 }
 
-size_t BandCut::bytes() const
+int grf_bandPieces(const double v[3], const double* levels, int levelCount, bool rising, std::vector<quint32>& out)
 {
-    size_t n = parts.capacity() * sizeof(BandCutPart);
-    for (const BandCutPart& part : parts)
-        n += part.bytes();
-    return n;
-}
-
-void grf_cutBandPart(BandCutPart& part, const double* levels, int levelCount)
-{
-    const int bands = levelCount > 0 ? levelCount + 1 : 0;
-    part.bands.assign(size_t(bands), {});
-    const size_t count = std::min(part.triangleCount(), kMaxBandCutPartTriangles);
-    if (bands == 0 || !levels)
-        return;
+    if (levelCount <= 0 || levelCount >= kMaxBandPieceBands || !levels)
+        return 0;
     const std::array<BandPiece, 125>& table = pieces();
     const double first = levels[0];
     const double last = levels[levelCount - 1];
-    // With rising levels the bands between levels that a triangle's value
-    // range can touch are found by search; the tests below pass over the
-    // others just the same.
-    bool rising = true;
-    for (int k = 0; rising && k + 1 < levelCount; ++k)
-        rising = levels[k] < levels[k + 1];
-    for (size_t i = 0; i < count; ++i) {
-        const double* v = &part.values[i * 3];
-        double lo, hi;
-        if (std::isnan(v[0]) || std::isnan(v[1]) || std::isnan(v[2])) {
-            lo = -std::numeric_limits<double>::infinity();
-            hi = std::numeric_limits<double>::infinity();
-        } else {
-            lo = std::min(v[0], std::min(v[1], v[2]));
-            hi = std::max(v[0], std::max(v[1], v[2]));
-        }
-        // The tests and classes of grf_fillBandsWith, band by band: below
-        // the first level, then between levels b - 1 and b (where levels[b]
-        // reaches lo, up to where levels[b - 1] passes hi), above the last.
-        int from = 1;
-        int to = levelCount - 1;
-        if (rising && !std::isinf(lo) && !std::isinf(hi)) {
-            from = std::max(1, int(std::lower_bound(levels, levels + levelCount, lo) - levels));
-            to = std::min(levelCount - 1, int(std::upper_bound(levels, levels + levelCount, hi) - levels));
-        }
-        auto visit = [&](int b) {
-            if (b == 0) {
-                if (lo >= first && !(hi == first))
-                    return;
-            } else if (b == levelCount) {
-                if (hi <= last && !(lo == last))
-                    return;
-            } else if (lo > levels[b] || (hi <= levels[b - 1] && !(lo == levels[b - 1]))) {
-                return;
-            }
-            const BandFrame f = bandFrame(b, levels, levelCount);
-            double d[3];
-            bandDifferences(f, v, d);
-            int c[3];
-            for (int k = 0; k < 3; ++k)
-                c[k] = f.outer ? outerClass(d[k]) : bandCornerClass(d[k], f.t);
-            if (skipped(c[0], c[1], c[2]))
-                return;
-            const int cell = cellOf(c[0], c[1], c[2]);
-            if (table[size_t(cell)].count <= 0)
-                return;
-            part.bands[size_t(b)].push_back(quint32(i) << kBandCellBits | quint32(cell));
-        };
-        visit(0);
-        for (int b = from; b <= to; ++b)
-            visit(b);
-        visit(levelCount);
+    double lo, hi;
+    if (std::isnan(v[0]) || std::isnan(v[1]) || std::isnan(v[2])) {
+        lo = -std::numeric_limits<double>::infinity();
+        hi = std::numeric_limits<double>::infinity();
+    } else {
+        lo = std::min(v[0], std::min(v[1], v[2]));
+        hi = std::max(v[0], std::max(v[1], v[2]));
     }
+    // The tests and classes of grf_fillBandsWith, band by band: below the
+    // first level, then between levels b - 1 and b (with rising levels only
+    // where levels[b] reaches lo, up to where levels[b - 1] passes hi; the
+    // tests pass over the others just the same), above the last.
+    int from = 1;
+    int to = levelCount - 1;
+    if (rising && !std::isinf(lo) && !std::isinf(hi)) {
+        from = std::max(1, int(std::lower_bound(levels, levels + levelCount, lo) - levels));
+        to = std::min(levelCount - 1, int(std::upper_bound(levels, levels + levelCount, hi) - levels));
+    }
+    const size_t before = out.size();
+    auto visit = [&](int b) {
+        if (b == 0) {
+            if (lo >= first && !(hi == first))
+                return;
+        } else if (b == levelCount) {
+            if (hi <= last && !(lo == last))
+                return;
+        } else if (lo > levels[b] || (hi <= levels[b - 1] && !(lo == levels[b - 1]))) {
+            return;
+        }
+        const BandFrame f = bandFrame(b, levels, levelCount);
+        double d[3];
+        bandDifferences(f, v, d);
+        int c[3];
+        for (int k = 0; k < 3; ++k)
+            c[k] = f.outer ? outerClass(d[k]) : bandCornerClass(d[k], f.t);
+        if (skipped(c[0], c[1], c[2]))
+            return;
+        const int cell = cellOf(c[0], c[1], c[2]);
+        if (table[size_t(cell)].count <= 0)
+            return;
+        out.push_back(quint32(b) << kBandCellBits | quint32(cell));
+    };
+    visit(0);
+    for (int b = from; b <= to; ++b)
+        visit(b);
+    visit(levelCount);
+    return int(out.size() - before);
 }
 
-int grf_fillBandCut(const BandPreferences& prefs, QPainter* painter, const Plot* plot, const BandCut& cut,
-                    const QPoint* points, unsigned char bit, const double* levels, int levelCount,
-                    const QColor* colours, int colourCount, BandFillCallback fill, BandBoundaryCallback boundary)
+int grf_bandPiecePolygon(GRF3DCoord out[kBandPolygonSize], const GRF3DCoord corners[3], quint32 piece,
+                         const double v[3], const double* levels, int levelCount)
 {
-    if (levelCount <= 0 || colourCount <= 0 || !levels || !colours)
-        return 1;
-    painter->setPen(prefs.grid);
-    const int bands = levelCount + 1;
-    const std::array<bool, 125>& crossings = crossingCells();
-    constexpr quint32 kCellMask = (1u << kBandCellBits) - 1;
-    GRF3DCoord corners[3];
-    GRF3DCoord piece[kBandPolygonSize];
+    const BandFrame f = bandFrame(bandOfPiece(piece), levels, levelCount);
     double d[3];
-    int colourIndex = colourCount > 1 ? 1 : 0;
-    for (int b = 0; b < bands; ++b) {
-        // The colours and switches of grf_fillBandsWith's bands.
-        const QColor& colour = b == 0 ? colours[0] : colours[colourIndex];
-        const bool filled = b != 0 || !prefs.minContour;
-        if (fill)
-            painter->setBrush(QBrush(colour, Qt::SolidPattern));
-        if (boundary)
-            painter->setPen(fill ? prefs.contour : colour);
-        const BandFrame f = bandFrame(b, levels, levelCount);
-        for (const BandCutPart& part : cut.parts) {
-            if (size_t(b) >= part.bands.size() || part.reach.size() != part.triangleCount())
-                continue;
-            for (const quint32 entry : part.bands[size_t(b)]) {
-                const size_t i = entry >> kBandCellBits;
-                if (!(part.reach[i] & bit))
-                    continue;
-                const qint32* ids = &part.corners[i * 3];
-                for (int c = 0; c < 3; ++c) {
-                    const QPoint& q = points[ids[c]];
-                    corners[c] = {double(q.x()), double(q.y()), 0.0};
-                }
-                bandDifferences(f, &part.values[i * 3], d);
-                const int cell = int(entry & kCellMask);
-                const int count = cellPiece(piece, corners, cell, d, f.t);
-                if (fill && filled)
-                    fill(painter, plot, piece, count, colour);
-                if (boundary && crossings[size_t(cell)])
-                    boundary(painter, plot, piece, colour, f.level);
-            }
+    bandDifferences(f, v, d);
+    const BandPiece& cell = pieces()[size_t(piece & kBandCellMask)];
+    // bandEdgePoint's arithmetic for x and y; z is not drawn.
+    auto edge = [](GRF3DCoord& o, const GRF3DCoord& p, const GRF3DCoord& q, double dp, double dq) {
+        const double den = dp - dq;
+        if (!(den != 0.0) || !std::isfinite(den)) {
+            o = {p.x, p.y, 0.0};
+            return;
         }
-        if (b > 0 && b < levelCount)
-            colourIndex = std::min(colourIndex + 1, colourCount - 1);
+        o = {(dp * q.x - dq * p.x) / den, (dp * q.y - dq * p.y) / den, 0.0};
+    };
+    const double t = f.t;
+    for (int i = 0; i < cell.count; ++i) {
+        GRF3DCoord& p = out[i];
+        switch (cell.points[size_t(i)]) {
+        case C0: p = {corners[0].x, corners[0].y, 0.0}; break;
+        case C1: p = {corners[1].x, corners[1].y, 0.0}; break;
+        case C2: p = {corners[2].x, corners[2].y, 0.0}; break;
+        case L01: edge(p, corners[0], corners[1], d[0], d[1]); break;
+        case L02: edge(p, corners[0], corners[2], d[0], d[2]); break;
+        case L12: edge(p, corners[1], corners[2], d[1], d[2]); break;
+        case U01: edge(p, corners[0], corners[1], d[0] - t, d[1] - t); break;
+        case U02: edge(p, corners[0], corners[2], d[0] - t, d[2] - t); break;
+        case U12: edge(p, corners[1], corners[2], d[1] - t, d[2] - t); break;
+        }
     }
-    painter->setPen(prefs.mesh);
-    return 1;
+    return cell.count;
+}
+
+bool grf_bandPieceCrosses(quint32 piece)
+{
+    return crossingCells()[size_t(piece & kBandCellMask)];
+}
+
+bool grf_bandPieceIsWhole(quint32 piece)
+{
+    static const std::array<bool, 125> whole = [] {
+        std::array<bool, 125> t{};
+        for (size_t cell = 0; cell < t.size(); ++cell) {
+            const BandPiece& p = pieces()[cell];
+            t[cell] = p.count == 3 && p.points[0] == C0 && p.points[1] == C1 && p.points[2] == C2;
+        }
+        return t;
+    }();
+    return whole[size_t(piece & kBandCellMask)];
 }
 
 } // namespace Zp2d

@@ -82,49 +82,34 @@ int grf_fillBandsWith(const BandPreferences& prefs, QPainter* painter, const Plo
                       BandFillCallback fill, BandBoundaryCallback boundary, BandMeshCallback mesh,
                       unsigned char meshFlags);
 
-// A set of triangles cut into band pieces, kept between paints. The cut
-// depends on the values and levels only, never on where the triangles are
-// drawn: a piece is kept as its triangle and its cut-table cell, and its
-// corners are worked out at each paint from the triangle's device corners
-// by the very arithmetic of set_banded_area, so a pan or zoom redraws what a
-// fresh cut draws. A cut is made of parts of consecutive triangles, each cut
-// on a thread of its own; costs 37 bytes a triangle and 4 a piece.
-struct BandCutPart {
-    std::vector<qint32> corners; // three point numbers per triangle
-    std::vector<double> values;  // three per triangle, as the bands compare them
-    // Per band (0 below the first level, levelCount above the last), its
-    // pieces in triangle order: triangle << kBandCellBits | cell.
-    std::vector<std::vector<quint32>> bands;
-    // Per triangle, the bits of the strips it reaches in the paint at hand
-    // (0 when culled); only pieces of triangles with the strip's bit are drawn.
-    std::vector<unsigned char> reach;
-
-    size_t triangleCount() const { return values.size() / 3; }
-    size_t bytes() const;
-};
-
-// Bits of a piece's cell (125 cells), and so the most triangles of a part.
+// The pieces of one triangle, kept between paints: the bands its values
+// reach and the cut-table cell of each, in the order grf_fillBandsWith visits
+// them. They depend on the values and levels only, never on where the
+// triangle is drawn: the corners of a piece are worked out at each paint from
+// the triangle's device corners by the very arithmetic of set_banded_area, so
+// a pan or zoom draws what a fresh fill draws. A piece is one word, band <<
+// kBandCellBits | cell.
 constexpr int kBandCellBits = 7;
-constexpr size_t kMaxBandCutPartTriangles = size_t(1) << (32 - kBandCellBits);
+constexpr quint32 kBandCellMask = (1u << kBandCellBits) - 1;
+// The most bands a kept piece can name.
+constexpr int kMaxBandPieceBands = 1 << (32 - kBandCellBits);
 
-struct BandCut {
-    std::vector<BandCutPart> parts;
+inline int bandOfPiece(quint32 piece) { return int(piece >> kBandCellBits); }
 
-    size_t bytes() const;
-    // Gives the memory back.
-    void clear() { std::vector<BandCutPart>().swap(parts); }
-};
-
-// Cuts a part's triangles (corners and values filled) against the levels,
-// in the order grf_fillBandsWith visits them.
-void grf_cutBandPart(BandCutPart& part, const double* levels, int levelCount);
-
-// Draws a cut as grf_fillBandsWith draws the same triangles (no mesh): the
-// same pieces, in the same order, through the same callbacks; `points` are
-// the device points the corners number, and only the triangles whose reach
-// has `bit` are drawn.
-int grf_fillBandCut(const BandPreferences& prefs, QPainter* painter, const Plot* plot, const BandCut& cut,
-                    const QPoint* points, unsigned char bit, const double* levels, int levelCount,
-                    const QColor* colours, int colourCount, BandFillCallback fill, BandBoundaryCallback boundary);
+// Whether the levels rise strictly (the pieces of a triangle are then found
+// by search rather than band by band).
+bool bandLevelsRise(const double* levels, int levelCount);
+// Appends the pieces of a triangle with values v (as the bands compare them)
+// to out; returns how many. levelCount must be below kMaxBandPieceBands.
+int grf_bandPieces(const double v[3], const double* levels, int levelCount, bool rising, std::vector<quint32>& out);
+// The polygon of a kept piece of the triangle with the given device corners
+// and values, x and y as set_banded_area gives them (z left 0); returns its
+// corner count.
+int grf_bandPiecePolygon(GRF3DCoord out[kBandPolygonSize], const GRF3DCoord corners[3], quint32 piece,
+                         const double v[3], const double* levels, int levelCount);
+// Whether the fill draws the band's level line along the piece (its first two points).
+bool grf_bandPieceCrosses(quint32 piece);
+// Whether the piece is its whole triangle, corners 0, 1 and 2 in turn.
+bool grf_bandPieceIsWhole(quint32 piece);
 
 } // namespace Zp2d

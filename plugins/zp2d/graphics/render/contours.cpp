@@ -1,10 +1,18 @@
 // The contour layers of a 2D mesh plot: per contour set the range, colours
 // and levels, then every visible triangle of the level cut band by band.
-// Painting into an image, a set's cut is kept (a pan or zoom only draws its
-// pieces again, where the view puts them), its bands are drawn in strips of
-// rows at once and kept as a layer that a repaint which changes nothing they
-// show draws again; elsewhere (printers, transformed or anti-aliased
-// painters) they are cut and drawn afresh in one pass.
+// Painting into an image with opaque colours, a set's cut is kept (a pan or
+// zoom only draws its pieces again, where the view puts them) in blocks of
+// neighbouring triangles, so that a view culls whole blocks, and its bands
+// are drawn into a layer in strips of rows on the program's pool of threads;
+// the layer is kept and drawn again by a repaint that changes nothing it
+// shows. Elsewhere (printers, transformed or anti-aliased painters,
+// translucent colours) the triangles are cut and drawn afresh in one pass.
+//
+// One pass draws the pieces band by band, every piece and level line
+// plainly over those before it, each in its band's colour. The kept layer
+// gets the same pixels with the pieces in any order: every pixel it inks
+// keeps the band of its piece, and only a later band writes over it; within
+// a band the order does not show, one colour over the same colour.
 
 #include "contours.h"
 
@@ -19,25 +27,30 @@
 #include <quantityinfo.h>
 #include <regions.h>
 #include <settings.h>
+#include <transform.h>
 #include <utils.h>
+#include <worker_pool.h>
 
 #include <QImage>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPaintEngine>
 #include <QPainter>
-#include <QRunnable>
-#include <QSemaphore>
-#include <QThread>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
+#include <type_traits>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 namespace Zp2d {
 
@@ -59,41 +72,40 @@ int paletteColours(std::vector<QColor>* colours, int scheme, int row, int count)
 inline int half(double v) { return int(v + 0.5); }
 
 // Below this many triangles a contour set is cut and banded on the calling
-// thread: starting the workers would cost more than they save.
+// thread: handing parts to the pool would cost more than it saves.
 constexpr int kParallelBandTriangles = 20000;
-// The most threads (the calling one among them) a contour set is cut and
-// banded on, and so the most horizontal strips it is banded in (one bit each
-// in a triangle's reach).
-constexpr int kMaxBandStrips = 8;
-// The fewest rows of a strip, so that thin strips do not each repeat most of
-// the pieces that straddle them.
-constexpr int kMinStripRows = 24;
+// Parts per thread that data is cut and digested in, and strips per thread
+// that a layer is banded in: finer than the threads, so that a thread the
+// system holds back does not hold up the rest.
+constexpr int kPartsPerWorker = 4;
+// The fewest rows of a strip, so that thin strips do not each repeat many
+// of the pieces that straddle them.
+constexpr int kMinStripRows = 8;
 // Pixels beyond a triangle's corners that its pieces may still ink: the pen
 // draws below and right of a point, and piece corners are rounded.
 constexpr int kStripMargin = 2;
+// Pixels a band piece or level line with integer corners inks beyond its
+// corners' box: none left of or above it, one right of or below it (Qt's
+// pen covers the pixel below and right of a point). Piece corners lie in
+// their triangle's box, so a triangle whose box, widened so, misses a
+// rectangle inks nothing there.
+constexpr int kInkBeyond = 1;
+
+// Whether the span [low, high] of a triangle's corners inks any of [first, last].
+inline bool inks(int low, int high, int first, int last) { return high + kInkBeyond >= first && low <= last; }
+// Triangles of a block of the kept cut: neighbours, culled and given to the
+// strips together.
+constexpr size_t kBlockTriangles = 64;
 // Contour sets whose cut and layer are kept at once (a few views of one or
 // two sets each).
 constexpr size_t kKeptContourSets = 6;
-// The most memory the kept cuts take together (about 42 bytes a triangle,
-// so some six million triangles); beyond it the least recently painted set
-// gives its cut up and cuts again when next painted afresh.
+// The most memory the kept cuts take together (about 50 bytes a triangle of
+// a fine mesh, so some five million triangles); beyond it the least recently
+// painted set gives its cut up and cuts again when next painted afresh, and
+// a set whose cut alone would take more is drawn afresh.
 constexpr size_t kMaxKeptCutBytes = size_t(256) << 20;
 
-QThreadPool& bandPool()
-{
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool;
-        p->setMaxThreadCount(kMaxBandStrips);
-        return p;
-    }();
-    return *pool;
-}
-
-// Parts per worker that data is cut, digested and marked in: finer than the
-// workers, so that a worker the system holds back does not hold up the rest.
-constexpr int kPartsPerWorker = 4;
-
-int workers() { return std::max(1, std::min(kMaxBandStrips, QThread::idealThreadCount())); }
+int workers() { return int(Zp5d::WorkerPool::threadLimit()); }
 
 // How many parts `count` items are worked in.
 int partsFor(size_t count)
@@ -107,7 +119,7 @@ int partsFor(size_t count)
 size_t partStart(size_t count, int k, int parts) { return size_t(quint64(count) * quint64(k) / quint64(parts)); }
 
 // Runs work(k) for every k below `parts` and waits for all: the calling
-// thread and the workers take the parts in turn until none is left.
+// thread and the pool's take the parts in turn until none is left.
 template <typename Work>
 void runParts(int parts, const Work& work)
 {
@@ -115,21 +127,7 @@ void runParts(int parts, const Work& work)
         work(0);
         return;
     }
-    std::atomic<int> next{0};
-    auto drain = [&] {
-        for (int k = next.fetch_add(1); k < parts; k = next.fetch_add(1))
-            work(k);
-    };
-    const int helpers = std::min(parts, workers()) - 1;
-    QSemaphore done;
-    for (int h = 0; h < helpers; ++h) {
-        bandPool().start(QRunnable::create([&drain, &done] {
-            drain();
-            done.release();
-        }));
-    }
-    drain();
-    done.acquire(helpers);
+    Zp5d::runOnPool(size_t(parts), [&work](size_t k) { work(int(k)); });
 }
 
 // The image the painter draws into pixel for pixel (untransformed, not
@@ -185,31 +183,19 @@ private:
     quint64 m_next = 0;
 };
 
-// What a contour set is cut from: the level's data, the set's quantity and
-// materials, and its levels with the value transform.
-struct CutSource {
-    int slotIndex = -1;
-    const KTFStructure* slot = nullptr;
-    const ContourSet* set = nullptr;
-    int triangleCount = 0;
-    const double* levels = nullptr;
-    int levelCount = 0;
-    bool logarithmic = false;
-    bool signedLog = false;
-    double logZero = 0.0;
-};
-
-// A digest of everything a cut depends on and nothing it does not (the view
-// transform, colours, switches): the triangles, the node records the values
-// come from, the materials and the levels. Made on every paint, in parts, so
-// that a change of data made in place is seen.
-quint64 cutDigest(const CutSource& s)
+// A digest of what the bands and the automatic range read of a level's
+// data for a quantity, and nothing they do not (the view transform, colours,
+// switches): the triangles, and per point its node records' materials,
+// regions and values of the quantity (at the first and the last place of its
+// id). Made once a paint, in parts, so that a change of data made in place
+// is seen.
+quint64 dataDigest(int slotIndex, const KTFStructure& slot, int quantity)
 {
-    const KTFStructure& slot = *s.slot;
-    const int quantity = s.set->quantity;
-    const auto found = std::find(slot.quantityIds.begin(), slot.quantityIds.end(), quantity);
-    const size_t position = size_t(found - slot.quantityIds.begin());
-    const size_t triangles = size_t(s.triangleCount);
+    const auto first = std::find(slot.quantityIds.begin(), slot.quantityIds.end(), quantity);
+    const auto last = std::find(slot.quantityIds.rbegin(), slot.quantityIds.rend(), quantity);
+    const size_t position = size_t(first - slot.quantityIds.begin());
+    const size_t lastPosition = last == slot.quantityIds.rend() ? position : size_t(slot.quantityIds.rend() - last) - 1;
+    const size_t triangles = slot.triangles.size();
     const size_t points = slot.nodeValues.size();
     const int parts = partsFor(triangles + points);
     std::vector<quint64> partDigests(size_t(parts), 0);
@@ -224,10 +210,13 @@ quint64 cutDigest(const CutSource& s)
             const std::vector<KTFNodeValues>& records = slot.nodeValues[i];
             d.add(int(records.size()));
             for (const KTFNodeValues& r : records) {
-                const bool has = position < r.values.size();
-                d.add(r.region, has ? 1 : 0);
-                if (has)
+                const size_t size = r.values.size();
+                d.add(r.region, r.material);
+                d.add(int(std::min(size, size_t(std::numeric_limits<int>::max()))));
+                if (position < size)
                     d.add(r.values[position]);
+                if (lastPosition != position && lastPosition < size)
+                    d.add(r.values[lastPosition]);
             }
         }
         partDigests[size_t(k)] = d.value();
@@ -235,21 +224,44 @@ quint64 cutDigest(const CutSource& s)
     Digest d;
     for (quint64 v : partDigests)
         d.add(v);
-    for (int v : {s.slotIndex, quantity, int(position), s.triangleCount, int(points), int(slot.points.size()),
-                  s.levelCount, s.logarithmic ? 1 : 0, s.signedLog ? 1 : 0})
+    for (int v : {slotIndex, quantity, int(position), int(lastPosition), int(triangles), slot.triangleCount,
+                  int(points), int(slot.points.size()), slot.pointCount})
+        d.add(v);
+    d.add(int(slot.regions.size()));
+    for (const KTFRegion& r : slot.regions)
+        d.add(r.material);
+    return d.value();
+}
+
+// What a contour set is cut from: the level's data (and the digest of it),
+// the set's quantity and materials, and its levels with the value transform.
+struct CutSource {
+    int slotIndex = -1;
+    const KTFStructure* slot = nullptr;
+    quint64 data = 0;
+    const ContourSet* set = nullptr;
+    int triangleCount = 0;
+    const double* levels = nullptr;
+    int levelCount = 0;
+    bool logarithmic = false;
+    bool signedLog = false;
+    double logZero = 0.0;
+};
+
+// A digest of everything a cut depends on: the data, the materials and the levels.
+quint64 cutKey(const CutSource& s)
+{
+    Digest d;
+    d.add(s.data);
+    for (int v : {s.triangleCount, s.levelCount, s.logarithmic ? 1 : 0, s.signedLog ? 1 : 0})
         d.add(v);
     d.add(s.logZero);
     for (int k = 0; k < s.levelCount; ++k)
         d.add(s.levels[k]);
     const int materialCount = std::max(0, std::min(s.set->materialCount, int(s.set->materials.size())));
     d.add(materialCount);
-    if (materialCount > 0) {
-        for (int k = 0; k < materialCount; ++k)
-            d.add(s.set->materials[size_t(k)]);
-        d.add(int(slot.regions.size()));
-        for (const KTFRegion& r : slot.regions)
-            d.add(r.material);
-    }
+    for (int k = 0; k < materialCount; ++k)
+        d.add(s.set->materials[size_t(k)]);
     return d.value();
 }
 
@@ -267,18 +279,383 @@ void bandValues(const CutSource& s, const KTFTriangle& t, double v[3])
     }
 }
 
+// ---- The kept cut
+
+// A block of the kept cut: consecutive triangles of its order, neighbours in
+// the world, and the points of their corners furthest left, right, down and
+// up (-1 when a corner lies where a mapping by axis vouches for nothing: at
+// a place that is not a number, or too far out).
+struct CutBlock {
+    quint32 first = 0;
+    quint32 end = 0;
+    qint32 xLow = -1;
+    qint32 xHigh = -1;
+    qint32 yLow = -1;
+    qint32 yHigh = -1;
+};
+
+// Memory for n bytes (freed by std::free), in large pages where the
+// system gives them on request and n is worth one.
+void* allocateLarge(size_t n)
+{
+    constexpr size_t kLargePage = size_t(2) << 20;
+    void* p = nullptr;
+#ifdef __linux__
+    if (n >= kLargePage) {
+        const size_t rounded = (n + kLargePage - 1) / kLargePage * kLargePage;
+        p = std::aligned_alloc(kLargePage, rounded);
+        if (p)
+            madvise(p, rounded, MADV_HUGEPAGE);
+    }
+#endif
+    if (!p)
+        p = std::malloc(std::max<size_t>(n, 1));
+    if (!p)
+        throw std::bad_alloc();
+    return p;
+}
+
+// An array of plain items left unwritten when made and kept when made
+// smaller: the threads that fill it first touch its pages side by side, and
+// a cut made again reuses them. A large one asks for large pages where the
+// system offers them, so that a million triangles do not cost ten thousand
+// page faults.
+template <typename T>
+class Plain {
+    static_assert(std::is_trivially_copyable<T>::value, "plain items");
+
+public:
+    Plain() = default;
+    Plain(const Plain&) = delete;
+    Plain& operator=(const Plain&) = delete;
+    ~Plain() { clear(); }
+
+    void resize(size_t n)
+    {
+        if (n > m_capacity) {
+            clear();
+            m_items = static_cast<T*>(allocateLarge(n * sizeof(T)));
+            m_capacity = n;
+        }
+        m_size = n;
+    }
+    void clear()
+    {
+        std::free(m_items);
+        m_items = nullptr;
+        m_size = m_capacity = 0;
+    }
+    size_t size() const { return m_size; }
+    size_t bytes() const { return m_capacity * sizeof(T); }
+    T* data() { return m_items; }
+    const T* data() const { return m_items; }
+    T& operator[](size_t i) { return m_items[i]; }
+    const T& operator[](size_t i) const { return m_items[i]; }
+
+private:
+    T* m_items = nullptr;
+    size_t m_size = 0;
+    size_t m_capacity = 0;
+};
+
+// A contour set's triangles that have pieces, ordered so that neighbours in
+// the world lie together, with their pieces; what a pan or zoom draws again.
+struct KeptCut {
+    Plain<qint32> corners;     // three point numbers per triangle
+    Plain<double> values;      // three per triangle, as the bands compare them
+    Plain<quint32> pieceStart; // per triangle its first piece, and one past the last
+    Plain<quint32> pieces;     // each triangle's, in band order (see grf_bandPieces)
+    Plain<CutBlock> blocks;
+    size_t count = 0; // triangles
+
+    size_t triangleCount() const { return count; }
+    size_t bytes() const
+    {
+        return corners.bytes() + values.bytes() + pieceStart.bytes() + pieces.bytes() + blocks.bytes();
+    }
+    // Gives the memory back.
+    void clear()
+    {
+        corners.clear();
+        values.clear();
+        pieceStart.clear();
+        pieces.clear();
+        blocks.clear();
+        count = 0;
+    }
+    // Makes it empty, keeping the memory for the next cut.
+    void empty()
+    {
+        pieceStart.resize(0);
+        pieces.resize(0);
+        corners.resize(0);
+        values.resize(0);
+        blocks.resize(0);
+        count = 0;
+    }
+};
+
+// The key of a band's pixels in a layer (0: none yet), and the most bands
+// that fit it.
+using BandKey = quint16;
+constexpr int kMaxKeyedBands = std::numeric_limits<BandKey>::max() - 1;
+
+// Bits per axis of the grid that orders the kept triangles: about a block
+// of triangles a cell, at most a million cells.
+int orderGridBits(size_t triangles)
+{
+    int bits = 0;
+    while (bits < 10 && (quint64(1) << (2 * bits)) * kBlockTriangles < triangles)
+        ++bits;
+    return bits;
+}
+
+// The cell's place along a curve that visits the grid's cells quadrant by
+// quadrant (Morton order): cells near in the order lie near in the world.
+quint32 interleave(quint32 x, quint32 y)
+{
+    auto spread = [](quint32 v) {
+        v &= 0xffff;
+        v = (v | (v << 8)) & 0x00ff00ff;
+        v = (v | (v << 4)) & 0x0f0f0f0f;
+        v = (v | (v << 2)) & 0x33333333;
+        v = (v | (v << 1)) & 0x55555555;
+        return v;
+    };
+    return spread(x) | spread(y) << 1;
+}
+
+// Whether a world point can stand for its neighbours under a mapping by axis.
+inline bool orderly(const KTFPoint& p)
+{
+    return std::fabs(p.x) < kByAxisLimit && std::fabs(p.y) < kByAxisLimit;
+}
+
+// Cuts the set's triangles (those of its materials whose corners exist) into
+// band pieces, in parts on the pool, and orders the triangles with pieces by
+// the cells of a grid over the world, in blocks. False when the pieces'
+// bands do not fit the keys or the cut would take more than all kept cuts
+// may: the set is then drawn afresh.
+bool makeCut(const CutSource& s, KeptCut& cut)
+{
+    cut.empty();
+    const KTFStructure& slot = *s.slot;
+    const size_t triangles = size_t(s.triangleCount);
+    if (s.levelCount + 1 > kMaxKeyedBands || s.levelCount >= kMaxBandPieceBands)
+        return false;
+    const int pointLimit = int(std::min(slot.points.size(), size_t(std::numeric_limits<int>::max())));
+    const int materialCount = std::max(0, std::min(s.set->materialCount, int(s.set->materials.size())));
+    const bool rising = bandLevelsRise(s.levels, s.levelCount);
+
+    struct Part {
+        std::vector<qint32> corners;
+        std::vector<double> values;
+        size_t count = 0;
+        std::vector<quint32> pieceEnd;
+        std::vector<quint32> pieces;
+        std::vector<double> centres; // x, y per triangle
+        std::vector<quint32> cells;
+        double low[2] = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
+        double high[2] = {-std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+        size_t first = 0; // in the cut's order before sorting
+    };
+    const int parts = partsFor(triangles);
+    std::vector<Part> cutParts(static_cast<size_t>(parts));
+    runParts(parts, [&](int k) {
+        Part& part = cutParts[size_t(k)];
+        const size_t first = partStart(triangles, k, parts);
+        const size_t end = partStart(triangles, k + 1, parts);
+        part.corners.reserve((end - first) * 3);
+        part.values.reserve((end - first) * 3);
+        part.pieceEnd.reserve(end - first);
+        part.centres.reserve((end - first) * 2);
+        part.pieces.reserve((end - first) * 3 / 2);
+        for (size_t i = first; i < end; ++i) {
+            const KTFTriangle& t = slot.triangles[i];
+            if (materialCount > 0 && !contourMaterialMatch(&slot, *s.set, t))
+                continue;
+            const int p[3] = {t.point0, t.point1, t.point2};
+            if (p[0] < 0 || p[0] >= pointLimit || p[1] < 0 || p[1] >= pointLimit || p[2] < 0 || p[2] >= pointLimit)
+                continue;
+            double v[3];
+            bandValues(s, t, v);
+            if (grf_bandPieces(v, s.levels, s.levelCount, rising, part.pieces) == 0)
+                continue;
+            part.pieceEnd.push_back(quint32(part.pieces.size()));
+            ++part.count;
+            for (int c = 0; c < 3; ++c) {
+                part.corners.push_back(p[c]);
+                part.values.push_back(v[c]);
+            }
+            const KTFPoint& a = slot.points[size_t(p[0])];
+            const KTFPoint& b = slot.points[size_t(p[1])];
+            const KTFPoint& c = slot.points[size_t(p[2])];
+            const double centre[2] = {(a.x + b.x + c.x) / 3.0, (a.y + b.y + c.y) / 3.0};
+            for (int axis = 0; axis < 2; ++axis) {
+                part.centres.push_back(centre[axis]);
+                if (std::isfinite(centre[axis])) {
+                    part.low[axis] = std::min(part.low[axis], centre[axis]);
+                    part.high[axis] = std::max(part.high[axis], centre[axis]);
+                }
+            }
+        }
+    });
+
+    // The grid's cell of every triangle with pieces, over the range of their centres.
+    size_t total = 0;
+    size_t pieceTotal = 0;
+    double low[2] = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
+    double high[2] = {-std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+    for (Part& part : cutParts) {
+        part.first = total;
+        total += part.count;
+        pieceTotal += part.pieces.size();
+        for (int axis = 0; axis < 2; ++axis) {
+            low[axis] = std::min(low[axis], part.low[axis]);
+            high[axis] = std::max(high[axis], part.high[axis]);
+        }
+    }
+    const size_t bytes = total * (3 * sizeof(qint32) + 3 * sizeof(double) + 2 * sizeof(quint32))
+                         + pieceTotal * sizeof(quint32) + (total / kBlockTriangles + 1) * sizeof(CutBlock);
+    if (bytes > kMaxKeptCutBytes)
+        return false;
+    const int bits = orderGridBits(total);
+    const quint32 side = quint32(1) << bits;
+    double scale[2];
+    for (int axis = 0; axis < 2; ++axis)
+        scale[axis] = high[axis] > low[axis] && std::isfinite(high[axis] - low[axis]) ? side / (high[axis] - low[axis])
+                                                                                       : 0.0;
+    runParts(parts, [&](int k) {
+        Part& part = cutParts[size_t(k)];
+        part.cells.resize(part.count);
+        for (size_t i = 0; i < part.count; ++i) {
+            quint32 q[2];
+            for (int axis = 0; axis < 2; ++axis) {
+                const double f = (part.centres[i * 2 + size_t(axis)] - low[axis]) * scale[axis];
+                // Not a number (and so every centre on a line) lands in cell 0.
+                q[axis] = f > 0.0 ? quint32(std::min(f, double(side - 1))) : 0;
+            }
+            part.cells[i] = interleave(q[0], q[1]);
+        }
+        std::vector<double>().swap(part.centres);
+    });
+
+    // Each triangle's place in the cut: by cell, within a cell as the level
+    // has them. Each part counts its triangles per cell, and the parts' runs
+    // follow each other within a cell.
+    const size_t cells = size_t(side) * side;
+    std::vector<quint32> runs(size_t(parts) * cells, 0);
+    runParts(parts, [&](int k) {
+        quint32* count = &runs[size_t(k) * cells];
+        for (quint32 cell : cutParts[size_t(k)].cells)
+            ++count[cell];
+    });
+    {
+        quint32 at = 0;
+        for (size_t cell = 0; cell < cells; ++cell) {
+            for (int k = 0; k < parts; ++k) {
+                quint32& run = runs[size_t(k) * cells + cell];
+                const quint32 n = run;
+                run = at;
+                at += n;
+            }
+        }
+    }
+    cut.empty();
+    cut.count = total;
+    cut.corners.resize(total * 3);
+    cut.values.resize(total * 3);
+    cut.pieceStart.resize(total + 1);
+    cut.pieces.resize(pieceTotal);
+    quint32* pieceStart = cut.pieceStart.data();
+    runParts(parts, [&](int k) {
+        Part& part = cutParts[size_t(k)];
+        quint32* next = &runs[size_t(k) * cells];
+        for (size_t i = 0; i < part.cells.size(); ++i) {
+            const quint32 to = next[part.cells[i]]++;
+            part.cells[i] = to;
+            pieceStart[to + 1] = part.pieceEnd[i] - (i == 0 ? 0 : part.pieceEnd[i - 1]);
+        }
+    });
+    std::vector<quint32>().swap(runs);
+    // The pieces' starts: counts summed in runs side by side, then the runs' totals.
+    {
+        const int spans = partsFor(total);
+        std::vector<quint32> spanTotal(size_t(spans) + 1, 0);
+        runParts(spans, [&](int k) {
+            quint32 sum = 0;
+            for (size_t i = partStart(total, k, spans), e = partStart(total, k + 1, spans); i < e; ++i)
+                sum += pieceStart[i + 1];
+            spanTotal[size_t(k) + 1] = sum;
+        });
+        for (int k = 0; k < spans; ++k)
+            spanTotal[size_t(k) + 1] += spanTotal[size_t(k)];
+        pieceStart[0] = 0;
+        runParts(spans, [&](int k) {
+            quint32 sum = spanTotal[size_t(k)];
+            for (size_t i = partStart(total, k, spans), e = partStart(total, k + 1, spans); i < e; ++i) {
+                sum += pieceStart[i + 1];
+                pieceStart[i + 1] = sum;
+            }
+        });
+    }
+    runParts(parts, [&](int k) {
+        Part& part = cutParts[size_t(k)];
+        for (size_t i = 0; i < part.cells.size(); ++i) {
+            const size_t to = part.cells[i];
+            std::memcpy(&cut.corners[to * 3], &part.corners[i * 3], 3 * sizeof(qint32));
+            std::memcpy(&cut.values[to * 3], &part.values[i * 3], 3 * sizeof(double));
+            const quint32 from = i == 0 ? 0 : part.pieceEnd[i - 1];
+            std::memcpy(&cut.pieces[pieceStart[to]], &part.pieces[from], (part.pieceEnd[i] - from) * sizeof(quint32));
+        }
+        part = Part();
+    });
+
+    // The blocks and the points of their corners furthest out on each axis.
+    cut.blocks.resize((total + kBlockTriangles - 1) / kBlockTriangles);
+    runParts(partsFor(total), [&](int k) {
+        const size_t count = cut.blocks.size();
+        const int n = partsFor(total);
+        for (size_t b = partStart(count, k, n), e = partStart(count, k + 1, n); b < e; ++b) {
+            CutBlock& block = cut.blocks[b];
+            block.first = quint32(b * kBlockTriangles);
+            block.end = quint32(std::min(total, (b + 1) * kBlockTriangles));
+            qint32 ids[4] = {-1, -1, -1, -1};
+            double far[4] = {0.0, 0.0, 0.0, 0.0}; // x low, x high, y low, y high
+            bool usable = true;
+            for (size_t c = size_t(block.first) * 3; usable && c < size_t(block.end) * 3; ++c) {
+                const qint32 id = cut.corners[c];
+                const KTFPoint& p = slot.points[size_t(id)];
+                usable = orderly(p);
+                if (ids[0] < 0 || p.x < far[0]) { ids[0] = id; far[0] = p.x; }
+                if (ids[1] < 0 || p.x > far[1]) { ids[1] = id; far[1] = p.x; }
+                if (ids[2] < 0 || p.y < far[2]) { ids[2] = id; far[2] = p.y; }
+                if (ids[3] < 0 || p.y > far[3]) { ids[3] = id; far[3] = p.y; }
+            }
+            for (qint32& id : ids)
+                id = usable ? id : -1;
+            block.xLow = ids[0];
+            block.xHigh = ids[1];
+            block.yLow = ids[2];
+            block.yHigh = ids[3];
+        }
+    });
+    return true;
+}
+
 // One contour set of a plot's level, kept between paints: its cut (redone
-// when the data, quantity, materials or levels change) and, where the
-// picture allows, its painted layer (redrawn from the cut when the view,
-// size, colours or switches change too).
+// when the data, quantity, materials or levels change) and its painted
+// layer (redrawn from the cut when the view, size, colours or switches
+// change too).
 struct ContourEntry {
     const Plot* plot = nullptr;
     int level = -1;
     int set = -1;
     quint64 used = 0;
     bool hasCut = false;
+    bool direct = false; // the cut is not kept: the set is drawn afresh
     quint64 cutKey = 0;
-    BandCut cut;
+    KeptCut cut;
     bool hasLayer = false;
     quint64 layerKey = 0;
     QImage layer; // premultiplied; within the plot area transparent where no band reaches
@@ -286,11 +663,24 @@ struct ContourEntry {
     size_t bytes() const { return cut.bytes(); }
 };
 
-// The sets kept, and the lock every paint of contours holds while it uses them.
+// The sets kept, and the lock every paint of contours holds while it uses
+// them; the keys and the scratch image of the layer at hand, the pixel value
+// of each colour, and the automatic ranges of the sets.
 struct ContourKeep {
     QMutex guard;
     std::vector<std::unique_ptr<ContourEntry>> entries;
     quint64 clock = 0;
+    std::vector<BandKey> keys;
+    QImage scratch;
+    std::vector<std::pair<QRgb, QRgb>> colourValues;
+    // Scanned ranges of quantities, by a digest of what the scan read, the
+    // latest last.
+    struct Range {
+        quint64 key;
+        double low;
+        double high;
+    };
+    std::vector<Range> ranges;
 
     ContourEntry& entry(const Plot* plot, int level, int set)
     {
@@ -302,9 +692,6 @@ struct ContourKeep {
                 entries.push_back(std::make_unique<ContourEntry>());
                 found = entries.end() - 1;
             } else {
-                // The least recently painted set makes way; its memory is
-                // used again, so that a new plot's first paint does not fault
-                // in fresh pages.
                 found = std::min_element(entries.begin(), entries.end(),
                                          [](const std::unique_ptr<ContourEntry>& a,
                                             const std::unique_ptr<ContourEntry>& b) { return a->used < b->used; });
@@ -314,6 +701,7 @@ struct ContourKeep {
             e.level = level;
             e.set = set;
             e.hasCut = false;
+            e.direct = false;
             e.hasLayer = false;
         }
         (*found)->used = ++clock;
@@ -351,6 +739,7 @@ struct BandPaint {
     const Plot* plot = nullptr;
     const QPoint* points = nullptr;
     int pointCount = 0;
+    bool byAxis = false; // the points' device coordinates are monotone by axis (PlotLevel)
     const double* levels = nullptr;
     int levelCount = 0;
     const QColor* colours = nullptr;
@@ -359,16 +748,17 @@ struct BandPaint {
     BandBoundaryCallback boundary = nullptr;
 };
 
-// ---- Stamps: the pixels Qt inks for a small band piece, learnt once per
-// shape and written straight into the layer. A piece is drawn with a
-// cosmetic pen and a solid brush of one opaque colour, plainly over, with
-// integer corners, so what it inks depends on its corners relative to each
-// other only, and within the clip it inks what it inks unclipped: Qt's own
-// drawing of the shape, moved by whole pixels. Each stamp is learnt
-// from Qt at two places (any shape whose pixels differ between them is left
-// to Qt), which spares most of the cost of a polygon drawn through a painter.
+// ---- Stamps: the pixels Qt inks for a small band piece or level line,
+// learnt once per shape. A piece is drawn with a pen and a solid brush of
+// one opaque colour, plainly over, with integer corners, so what it inks
+// depends on its corners relative to each other only, and within a clip it
+// inks what it inks unclipped: Qt's own drawing of the shape, moved by whole
+// pixels (and a pen of width 1 inks as the cosmetic pen does). Each stamp is
+// learnt from Qt at two places (any shape whose pixels differ between them
+// is left to the painter), which spares most of the cost of a polygon drawn
+// through a painter.
 
-// Corners of a stamped piece lie within this many pixels of its box's
+// Corners of a stamped shape lie within this many pixels of its box's
 // top-left corner in each direction (offsets 0..3).
 constexpr int kStampSpan = 4;
 // Pixels a stamp may reach beyond its box on every side; its window is
@@ -384,20 +774,33 @@ struct StampCell {
     std::atomic<unsigned char> state{StampUnknown};
 };
 
-// Triangles (12 bits of corner offsets) and quadrilaterals (16 bits); larger
-// pieces are drawn by the painter.
-StampCell* stampTable(int n)
+// Lines (8 bits of corner offsets), triangles (12 bits) and quadrilaterals
+// (16 bits); other shapes are drawn by the painter.
+struct StampTables {
+    StampCell lines[size_t(1) << 8];
+    StampCell triangles[size_t(1) << 12];
+    StampCell quads[size_t(1) << 16];
+};
+StampTables& stampTables()
 {
-    static StampCell* triangles = new StampCell[size_t(1) << 12];
-    static StampCell* quads = new StampCell[size_t(1) << 16];
-    return n == 3 ? triangles : n == 4 ? quads : nullptr;
+    static StampTables* tables = new StampTables;
+    return *tables;
+}
+
+// Draws a band piece (n >= 3) or a level line (n == 2) as the one pass does.
+void drawShape(QPainter& painter, const QPoint* points, int n)
+{
+    if (n == 2)
+        painter.drawLine(points[0], points[1]);
+    else
+        painter.drawPolygon(points, n, Qt::OddEvenFill);
 }
 
 // The pixels Qt inks for the shape at `origin`, as bits of the window whose
-// top-left is origin - kStampMargin; false when it inks beyond the window.
-bool inkedWindow(const QImage& image, QPoint origin, quint64& mask)
+// top-left is origin - kStampMargin.
+quint64 inkedWindow(const QImage& image, QPoint origin)
 {
-    mask = 0;
+    quint64 mask = 0;
     const int x0 = origin.x() - kStampMargin;
     const int y0 = origin.y() - kStampMargin;
     for (int y = 0; y < kStampWindow; ++y) {
@@ -406,7 +809,7 @@ bool inkedWindow(const QImage& image, QPoint origin, quint64& mask)
             if (qAlpha(row[x0 + x]) != 0)
                 mask |= quint64(1) << (y * kStampWindow + x);
     }
-    return true;
+    return mask;
 }
 
 // Learns the stamp of a shape (corner offsets from its box's top-left).
@@ -426,13 +829,13 @@ void learnStamp(StampCell& cell, const QPoint* offsets, int n)
             QPoint points[kBandPolygonSize];
             for (int i = 0; i < n; ++i)
                 points[i] = offsets[i] + place;
-            painter.drawPolygon(points, n, Qt::OddEvenFill);
+            drawShape(painter, points, n);
         }
     }
     quint64 masks[2];
     int inked = 0;
     for (int k = 0; k < 2; ++k) {
-        inkedWindow(scratch, places[k], masks[k]);
+        masks[k] = inkedWindow(scratch, places[k]);
         inked += qPopulationCount(masks[k]);
     }
     int all = 0;
@@ -446,15 +849,14 @@ void learnStamp(StampCell& cell, const QPoint* offsets, int n)
     cell.state.store(usable ? StampKnown : StampByPainter, std::memory_order_release);
 }
 
-// The pixel value Qt writes for a piece of the colour into a premultiplied image.
-QRgb stampValue(const QColor& colour)
+// The pixel value Qt writes for a piece of the opaque colour into a
+// premultiplied image, learnt once per colour (the keep's lock held).
+QRgb colourValue(ContourKeep& keep, const QColor& colour)
 {
-    thread_local QRgb lastColour = 0;
-    thread_local QRgb lastValue = 0;
-    thread_local bool known = false;
     const QRgb rgba = colour.rgba();
-    if (known && rgba == lastColour)
-        return lastValue;
+    for (const auto& known : keep.colourValues)
+        if (known.first == rgba)
+            return known.second;
     QImage probe(4, 4, QImage::Format_ARGB32_Premultiplied);
     probe.fill(Qt::transparent);
     {
@@ -464,111 +866,168 @@ QRgb stampValue(const QColor& colour)
         const QPoint triangle[3] = {QPoint(0, 0), QPoint(3, 0), QPoint(0, 3)};
         painter.drawPolygon(triangle, 3, Qt::OddEvenFill);
     }
-    lastColour = rgba;
-    lastValue = reinterpret_cast<const QRgb*>(probe.constScanLine(1))[1];
-    known = true;
-    return lastValue;
+    const QRgb value = reinterpret_cast<const QRgb*>(probe.constScanLine(1))[1];
+    constexpr size_t kKeptColourValues = 1024;
+    if (keep.colourValues.size() >= kKeptColourValues)
+        keep.colourValues.clear();
+    keep.colourValues.emplace_back(rgba, value);
+    return value;
 }
 
-// Where the pieces a painter fills may be stamped: its image's memory and
-// the rectangle (inside its clip) a stamp may ink; and the pen last seen
-// with the colour (the band's, so one object for all its pieces), whether it
-// is the pen stamps were learnt with, and the pixel value of the colour.
-struct StampTarget {
-    const QPainter* painter = nullptr;
-    uchar* bits = nullptr;
-    qsizetype bytesPerLine = 0;
-    QRect inside;
-    QPen pen;
-    const QColor* colour = nullptr;
-    bool stampable = false;
-    QRgb value = 0;
+// The memory a layer is inked in: its pixels, the key of each pixel, and a
+// scratch image of the same size for shapes no stamp covers, each strip
+// writing only its own rows of all three.
+struct InkCanvas {
+    QRgb* pixels = nullptr;
+    qsizetype pixelStride = 0;
+    BandKey* keys = nullptr;
+    qsizetype keyStride = 0;
+    uchar* scratch = nullptr;
+    qsizetype scratchStride = 0;
+    QSize size;
 };
-thread_local StampTarget* stampTarget = nullptr;
 
-// Whether the pen is the one stamps were learnt with, in the colour.
-bool stampPen(const QPen& pen, const QColor& colour)
-{
-    return pen.style() == Qt::SolidLine && pen.widthF() == 0.0 && pen.isCosmetic() && pen.capStyle() == Qt::SquareCap
-           && pen.joinStyle() == Qt::BevelJoin && pen.color() == colour;
-}
+// Where a strip of the layer is inked: the rectangle a shape may ink (the
+// strip, inside the plot area), and for shapes no stamp covers, a painter on
+// the scratch image clipped to the strip. The scratch has the layer's size
+// and the shapes their places in it, so that Qt meets the same edges of the
+// image as when it draws them on the picture itself (a shape crossing an
+// image's edge is cut there, which moves pixels that a clip would not).
+class StripInk {
+public:
+    StripInk(const InkCanvas& canvas, const QRect& inside)
+        : m_canvas(canvas), m_inside(inside), m_image(QPoint(0, 0), canvas.size), m_tables(stampTables())
+    {
+    }
+    ~StripInk()
+    {
+        if (m_painter)
+            m_painter->end();
+    }
+    StripInk(const StripInk&) = delete;
+    StripInk& operator=(const StripInk&) = delete;
 
-// Stamps the piece when the painter fills it as a stamp was learnt (the
-// target's pen checked by the caller, the piece's colour for the brush) and
-// it is small; false leaves it to the painter.
-bool stampPiece(const StampTarget& target, const QPainter* painter, const QPoint* points, int n,
-                const QColor& colour)
-{
-    StampCell* table = stampTable(n);
-    if (!table)
-        return false;
-    int x0 = points[0].x(), y0 = points[0].y(), x1 = x0, y1 = y0;
-    for (int i = 1; i < n; ++i) {
-        x0 = std::min(x0, points[i].x());
-        x1 = std::max(x1, points[i].x());
-        y0 = std::min(y0, points[i].y());
-        y1 = std::max(y1, points[i].y());
+    // Inks a band piece (n 3 to 5) or a level line (n 2) of the band with
+    // the key: each pixel it inks takes the value unless a later band has it.
+    void ink(const QPoint* points, int n, QRgb value, BandKey key)
+    {
+        int x0 = points[0].x(), y0 = points[0].y(), x1 = x0, y1 = y0;
+        for (int i = 1; i < n; ++i) {
+            x0 = std::min(x0, points[i].x());
+            x1 = std::max(x1, points[i].x());
+            y0 = std::min(y0, points[i].y());
+            y1 = std::max(y1, points[i].y());
+        }
+        // Wholly beside the strip: drawn clipped, the shape inks nothing.
+        if (x1 + kStampMargin < m_inside.left() || x0 - kStampMargin > m_inside.right()
+            || y1 + kStampMargin < m_inside.top() || y0 - kStampMargin > m_inside.bottom())
+            return;
+        // A stamp stands for a shape away from the image's edges.
+        const QRect window(x0 - kStampMargin, y0 - kStampMargin, kStampWindow, kStampWindow);
+        if (x1 - x0 < kStampSpan && y1 - y0 < kStampSpan && m_image.contains(window)
+            && stamp(points, n, window.topLeft(), value, key))
+            return;
+        byPainter(points, n, QRect(QPoint(x0, y0), QPoint(x1, y1)), value, key);
     }
-    if (x1 - x0 >= kStampSpan || y1 - y0 >= kStampSpan)
-        return false;
-    const QRect& inside = target.inside;
-    const int left = x0 - kStampMargin;
-    const int top = y0 - kStampMargin;
-    const int right = left + kStampWindow - 1;
-    const int bottom = top + kStampWindow - 1;
-    // Wholly beside the clip: the painter's own drawing inks nothing.
-    if (right < inside.left() || left > inside.right() || bottom < inside.top() || top > inside.bottom())
-        return false;
-    // The brush a stamp was learnt with: the band's, set by the fill for
-    // every band (so untransformed).
-    const QBrush& brush = painter->brush();
-    if (brush.style() != Qt::SolidPattern || brush.color() != colour)
-        return false;
-    unsigned key = 0;
-    QPoint offsets[kBandPolygonSize];
-    for (int i = 0; i < n; ++i) {
-        offsets[i] = QPoint(points[i].x() - x0, points[i].y() - y0);
-        key = key << 4 | unsigned(offsets[i].x() << 2 | offsets[i].y());
-    }
-    StampCell& cell = table[key];
-    unsigned char state = cell.state.load(std::memory_order_acquire);
-    if (state == StampUnknown) {
-        learnStamp(cell, offsets, n);
-        state = cell.state.load(std::memory_order_acquire);
-    }
-    if (state != StampKnown)
-        return false;
-    quint64 mask = cell.mask.load(std::memory_order_relaxed);
-    // Across the clip's edge, only the pixels inside: a piece drawn clipped
-    // inks what it inks unclipped, there (as strips of rows rely on too).
-    if (left < inside.left() || right > inside.right() || top < inside.top() || bottom > inside.bottom()) {
-        quint64 row = 0;
-        for (int x = std::max(left, inside.left()); x <= std::min(right, inside.right()); ++x)
-            row |= quint64(1) << (x - left);
-        quint64 keep = 0;
-        for (int y = std::max(top, inside.top()); y <= std::min(bottom, inside.bottom()); ++y)
-            keep |= row << ((y - top) * kStampWindow);
-        mask &= keep;
-    }
-    const QRgb value = target.value;
-    while (mask) {
-        const int bit = qCountTrailingZeroBits(mask);
-        mask &= mask - 1;
-        auto* row = reinterpret_cast<QRgb*>(target.bits + qsizetype(top + bit / kStampWindow) * target.bytesPerLine);
-        row[left + bit % kStampWindow] = value;
-    }
-    return true;
-}
 
-// How many strips of rows a set is banded in on an image: the strips give
-// the same pixels as one pass (every strip draws the pieces that reach it,
-// in the order of the one pass).
+private:
+    void put(int x, int y, QRgb value, BandKey key)
+    {
+        BandKey& k = m_canvas.keys[qsizetype(y) * m_canvas.keyStride + x];
+        if (key > k) {
+            k = key;
+            m_canvas.pixels[qsizetype(y) * m_canvas.pixelStride + x] = value;
+        }
+    }
+
+    bool stamp(const QPoint* points, int n, QPoint corner, QRgb value, BandKey key)
+    {
+        StampCell* table = n == 2 ? m_tables.lines : n == 3 ? m_tables.triangles : n == 4 ? m_tables.quads : nullptr;
+        if (!table)
+            return false;
+        const int left = corner.x();
+        const int top = corner.y();
+        unsigned code = 0;
+        QPoint offsets[kBandPolygonSize];
+        for (int i = 0; i < n; ++i) {
+            offsets[i] = QPoint(points[i].x() - left - kStampMargin, points[i].y() - top - kStampMargin);
+            code = code << 4 | unsigned(offsets[i].x() << 2 | offsets[i].y());
+        }
+        StampCell& cell = table[code];
+        unsigned char state = cell.state.load(std::memory_order_acquire);
+        if (state == StampUnknown) {
+            learnStamp(cell, offsets, n);
+            state = cell.state.load(std::memory_order_acquire);
+        }
+        if (state != StampKnown)
+            return false;
+        quint64 mask = cell.mask.load(std::memory_order_relaxed);
+        const int right = left + kStampWindow - 1;
+        const int bottom = top + kStampWindow - 1;
+        // Across the strip's edge, only the pixels inside.
+        if (left < m_inside.left() || right > m_inside.right() || top < m_inside.top() || bottom > m_inside.bottom()) {
+            quint64 row = 0;
+            for (int x = std::max(left, m_inside.left()); x <= std::min(right, m_inside.right()); ++x)
+                row |= quint64(1) << (x - left);
+            quint64 keep = 0;
+            for (int y = std::max(top, m_inside.top()); y <= std::min(bottom, m_inside.bottom()); ++y)
+                keep |= row << ((y - top) * kStampWindow);
+            mask &= keep;
+        }
+        while (mask) {
+            const int bit = qCountTrailingZeroBits(mask);
+            mask &= mask - 1;
+            put(left + bit % kStampWindow, top + bit / kStampWindow, value, key);
+        }
+        return true;
+    }
+
+    // The shape drawn by Qt where it lies on the scratch (cleared around it
+    // first), clipped to the strip; the pixels it inks there are put in the
+    // layer.
+    void byPainter(const QPoint* points, int n, const QRect& box, QRgb value, BandKey key)
+    {
+        const QRect around = box.adjusted(-kStampMargin, -kStampMargin, kStampMargin, kStampMargin) & m_inside;
+        if (around.isEmpty())
+            return;
+        if (!m_painter) {
+            m_scratch = QImage(m_canvas.scratch, m_canvas.size.width(), m_canvas.size.height(), m_canvas.scratchStride,
+                               QImage::Format_ARGB32_Premultiplied);
+            m_painter = std::make_unique<QPainter>(&m_scratch);
+            m_painter->setRenderHint(QPainter::Antialiasing, false);
+            m_painter->setClipRect(m_inside);
+            const QColor colour(255, 255, 255);
+            m_painter->setPen(QPen(colour, 0));
+            m_painter->setBrush(QBrush(colour, Qt::SolidPattern));
+        }
+        auto row = [&](int y) {
+            return reinterpret_cast<QRgb*>(m_canvas.scratch + qsizetype(y) * m_canvas.scratchStride);
+        };
+        for (int y = around.top(); y <= around.bottom(); ++y)
+            std::memset(row(y) + around.left(), 0, size_t(around.width()) * sizeof(QRgb));
+        drawShape(*m_painter, points, n);
+        for (int y = around.top(); y <= around.bottom(); ++y) {
+            const QRgb* inked = row(y);
+            for (int x = around.left(); x <= around.right(); ++x)
+                if (inked[x] != 0)
+                    put(x, y, value, key);
+        }
+    }
+
+    const InkCanvas& m_canvas;
+    QRect m_inside;
+    QRect m_image;
+    StampTables& m_tables;
+    QImage m_scratch;
+    std::unique_ptr<QPainter> m_painter;
+};
+
+// How many strips of rows a set is banded in on an image.
 int bandStrips(const QRect& area, size_t triangles)
 {
-    if (triangles < size_t(kParallelBandTriangles))
+    if (triangles < size_t(kParallelBandTriangles) || area.isEmpty())
         return 1;
-    const int threads = std::min(kMaxBandStrips, QThread::idealThreadCount());
-    return std::max(1, std::min(threads, area.height() / kMinStripRows));
+    return std::max(1, std::min(workers() * kPartsPerWorker, area.height() / kMinStripRows));
 }
 
 // Rows of strip k of `strips` over the area.
@@ -579,102 +1038,30 @@ QRect stripRect(const QRect& area, int k, int strips)
     return QRect(area.left(), y0, area.width(), y1 - y0);
 }
 
-// Where a paint puts the triangles of a cut: the rows of its strips, and
-// the culling rectangle and plot size.
-struct ReachFrame {
-    int strips = 1;
-    int tops[kMaxBandStrips] = {};
-    int bottoms[kMaxBandStrips] = {};
-    QRect near;
-    int width = 0;
-    int height = 0;
-};
-
-ReachFrame reachFrame(const BandPaint& job, const QRect& clip, const QRect& area, int strips)
+// A block's box in device pixels in the paint at hand, empty when none of
+// its corners has a device point.
+QRect blockBox(const KeptCut& cut, const CutBlock& block, const BandPaint& job)
 {
-    ReachFrame f;
-    f.strips = strips;
-    f.near = clip.adjusted(-kStripMargin, -kStripMargin, kStripMargin, kStripMargin);
-    for (int k = 0; k < strips; ++k) {
-        const QRect strip = stripRect(area, k, strips);
-        f.tops[k] = strip.top() - kStripMargin;
-        f.bottoms[k] = strip.bottom() + kStripMargin;
+    const qint32 far[4] = {block.xLow, block.xHigh, block.yLow, block.yHigh};
+    if (job.byAxis && far[0] >= 0 && far[0] < job.pointCount && far[1] < job.pointCount
+        && far[2] < job.pointCount && far[3] < job.pointCount) {
+        const QPoint* p = job.points;
+        return QRect(QPoint(std::min(p[far[0]].x(), p[far[1]].x()), std::min(p[far[2]].y(), p[far[3]].y())),
+                     QPoint(std::max(p[far[0]].x(), p[far[1]].x()), std::max(p[far[2]].y(), p[far[3]].y())));
     }
-    f.width = job.plot->width;
-    f.height = job.plot->height;
-    return f;
-}
-
-// Marks, per triangle of a part, the strips it reaches in this paint, or
-// none when the view culls it: a corner beyond the level's points, no corner
-// within the plot, or every corner beside the plot area.
-void markPart(BandCutPart& part, const BandPaint& job, const ReachFrame& f)
-{
-    const size_t n = part.triangleCount();
-    part.reach.resize(n);
-    for (size_t i = 0; i < n; ++i) {
-        const qint32* ids = &part.corners[i * 3];
-        unsigned char bits = 0;
-        if (ids[0] < job.pointCount && ids[1] < job.pointCount && ids[2] < job.pointCount) {
-            const QPoint p[3] = {job.points[ids[0]], job.points[ids[1]], job.points[ids[2]]};
-            const int yMin = std::min({p[0].y(), p[1].y(), p[2].y()});
-            const int yMax = std::max({p[0].y(), p[1].y(), p[2].y()});
-            if (mesh_pointsVisible(p, 3, f.width, f.height) && std::max({p[0].x(), p[1].x(), p[2].x()}) >= f.near.left()
-                && std::min({p[0].x(), p[1].x(), p[2].x()}) <= f.near.right() && yMax >= f.near.top()
-                && yMin <= f.near.bottom()) {
-                for (int s = 0; s < f.strips; ++s)
-                    if (yMax >= f.tops[s] && yMin <= f.bottoms[s])
-                        bits |= (unsigned char)(1u << s);
-            }
-        }
-        part.reach[i] = bits;
+    int x0 = std::numeric_limits<int>::max(), y0 = x0;
+    int x1 = std::numeric_limits<int>::min(), y1 = x1;
+    for (size_t c = size_t(block.first) * 3; c < size_t(block.end) * 3; ++c) {
+        const qint32 id = cut.corners[c];
+        if (id >= job.pointCount)
+            continue;
+        const QPoint& p = job.points[id];
+        x0 = std::min(x0, p.x());
+        x1 = std::max(x1, p.x());
+        y0 = std::min(y0, p.y());
+        y1 = std::max(y1, p.y());
     }
-}
-
-void markReach(BandCut& cut, const BandPaint& job, const ReachFrame& f)
-{
-    runParts(int(cut.parts.size()), [&](int k) { markPart(cut.parts[size_t(k)], job, f); });
-}
-
-// Cuts the set's triangles (those of its materials whose corners exist)
-// into band pieces, in parts on the workers, and marks where this paint
-// puts them; the pieces keep the order one pass over the triangles gives.
-// The parts' memory is used again.
-void makeCut(const CutSource& s, BandCut& cut, const BandPaint& job, const ReachFrame& frame)
-{
-    const KTFStructure& slot = *s.slot;
-    const size_t triangles = size_t(s.triangleCount);
-    const int pointLimit = int(std::min(slot.points.size(), size_t(std::numeric_limits<int>::max())));
-    const int materialCount = std::max(0, std::min(s.set->materialCount, int(s.set->materials.size())));
-    const int parts =
-        std::max(partsFor(triangles), int((triangles + kMaxBandCutPartTriangles - 1) / kMaxBandCutPartTriangles));
-    cut.parts.resize(size_t(parts));
-    runParts(parts, [&](int k) {
-        BandCutPart& part = cut.parts[size_t(k)];
-        part.corners.clear();
-        part.values.clear();
-        part.reach.clear();
-        const size_t first = partStart(triangles, k, parts);
-        const size_t end = partStart(triangles, k + 1, parts);
-        part.corners.reserve((end - first) * 3);
-        part.values.reserve((end - first) * 3);
-        for (size_t i = first; i < end; ++i) {
-            const KTFTriangle& t = slot.triangles[i];
-            if (materialCount > 0 && !contourMaterialMatch(&slot, *s.set, t))
-                continue;
-            const int p[3] = {t.point0, t.point1, t.point2};
-            if (p[0] < 0 || p[0] >= pointLimit || p[1] < 0 || p[1] >= pointLimit || p[2] < 0 || p[2] >= pointLimit)
-                continue;
-            double v[3];
-            bandValues(s, t, v);
-            for (int c = 0; c < 3; ++c) {
-                part.corners.push_back(p[c]);
-                part.values.push_back(v[c]);
-            }
-        }
-        grf_cutBandPart(part, s.levels, s.levelCount);
-        markPart(part, job, frame);
-    });
+    return x0 <= x1 ? QRect(QPoint(x0, y0), QPoint(x1, y1)) : QRect();
 }
 
 // The pen and brush one pass of the fill leaves: the mesh colour, and the
@@ -690,48 +1077,155 @@ void leaveStateOfOnePass(QPainter* painter, const BandPreferences& prefs, const 
     painter->setPen(prefs.mesh);
 }
 
-// Draws the set's kept cut (reach marked for the strips) onto `image`
-// through `painter`, within `area` (the painter's clip on the image): in
-// strips of rows at once when there are many triangles, else in one pass.
-// Into a layer, each strip first clears its rows and small pieces are
-// stamped. The painter is left as one pass leaves it.
-void drawCut(QPainter* painter, QImage& image, const QRect& area, const BandPreferences& prefs, ContourEntry& entry,
-             const BandPaint& job, int strips, bool layer)
+// Draws the set's kept cut into its layer within `area`, every pixel as one
+// pass of the fill over the area leaves it (transparent where nothing
+// reaches): the blocks the view culls are passed over, the others are given
+// to the strips of rows they reach, and the strips are inked on the pool.
+void drawLayer(ContourKeep& keep, ContourEntry& entry, const QRect& area,
+               const BandPreferences& prefs, const BandPaint& job)
 {
-    const bool stamps = layer && image.format() == QImage::Format_ARGB32_Premultiplied;
-    uchar* bits = const_cast<uchar*>(image.constBits());
-    const qsizetype bytesPerLine = image.bytesPerLine();
-    auto clear = [&](const QRect& rows) {
-        for (int y = rows.top(); y <= rows.bottom(); ++y)
-            std::memset(bits + qsizetype(y) * bytesPerLine + qsizetype(rows.left()) * 4, 0, size_t(rows.width()) * 4);
-    };
-    if (strips <= 1) {
-        if (layer)
-            clear(area);
-        StampTarget target{painter, bits, bytesPerLine, area, QPen(), nullptr, false, 0};
-        stampTarget = stamps ? &target : nullptr;
-        grf_fillBandCut(prefs, painter, job.plot, entry.cut, job.points, 1, job.levels, job.levelCount, job.colours,
-                        job.colourCount, job.fill, job.boundary);
-        stampTarget = nullptr;
+    const KeptCut& cut = entry.cut;
+    QImage& layer = entry.layer;
+    if (area.isEmpty())
         return;
+    keep.keys.resize(size_t(layer.width()) * size_t(layer.height()));
+    if (keep.scratch.size() != layer.size())
+        keep.scratch = QImage(layer.size(), QImage::Format_ARGB32_Premultiplied);
+    InkCanvas canvas;
+    canvas.pixels = reinterpret_cast<QRgb*>(layer.bits());
+    canvas.pixelStride = layer.bytesPerLine() / qsizetype(sizeof(QRgb));
+    canvas.keys = keep.keys.data();
+    canvas.keyStride = layer.width();
+    canvas.scratch = keep.scratch.bits();
+    canvas.scratchStride = keep.scratch.bytesPerLine();
+    canvas.size = layer.size();
+
+    // The colour of each band as one pass gives it (below the first level
+    // the first colour, then one colour more a band up to the last), and
+    // whether the band is filled.
+    const int bands = job.levelCount + 1;
+    std::vector<QRgb> values(static_cast<size_t>(bands));
+    std::vector<char> filled(static_cast<size_t>(bands));
+    for (int b = 0; b < bands; ++b) {
+        const int first = job.colourCount > 1 ? 1 : 0;
+        const QColor& colour = b == 0 ? job.colours[0] : job.colours[std::min(first + b - 1, job.colourCount - 1)];
+        values[size_t(b)] = colourValue(keep, colour);
+        filled[size_t(b)] = job.fill && (b != 0 || !prefs.minContour);
     }
+    const bool lines = job.boundary != nullptr;
+
+    // The blocks the view shows, by strip.
+    const int strips = bandStrips(area, cut.triangleCount());
+    const size_t blockCount = cut.blocks.size();
+    std::vector<QRect> boxes(blockCount);
+    const int boxParts = partsFor(blockCount * kBlockTriangles / (job.byAxis ? 16 : 1));
+    runParts(boxParts, [&](int k) {
+        for (size_t b = partStart(blockCount, k, boxParts), e = partStart(blockCount, k + 1, boxParts); b < e; ++b)
+            boxes[b] = blockBox(cut, cut.blocks[b], job);
+    });
+    std::vector<int> stripOfRow(size_t(area.height()));
+    for (int k = 0; k < strips; ++k) {
+        const QRect strip = stripRect(area, k, strips);
+        for (int y = strip.top(); y <= strip.bottom(); ++y)
+            stripOfRow[size_t(y - area.top())] = k;
+    }
+    // Strips [first, last] a block reaches, or none.
+    auto reach = [&](const QRect& box, int& first, int& last) {
+        if (box.isNull() || !inks(box.left(), box.right(), area.left(), area.right())
+            || !inks(box.top(), box.bottom(), area.top(), area.bottom()))
+            return false;
+        first = stripOfRow[size_t(std::max(box.top(), area.top()) - area.top())];
+        last = stripOfRow[size_t(std::min(box.bottom() + kInkBeyond, area.bottom()) - area.top())];
+        return true;
+    };
+    std::vector<quint32> stripStart(size_t(strips) + 1, 0);
+    for (size_t b = 0; b < blockCount; ++b) {
+        int first, last;
+        if (reach(boxes[b], first, last))
+            for (int k = first; k <= last; ++k)
+                ++stripStart[size_t(k) + 1];
+    }
+    for (int k = 0; k < strips; ++k)
+        stripStart[size_t(k) + 1] += stripStart[size_t(k)];
+    std::vector<quint32> stripBlocks(stripStart.back());
+    {
+        std::vector<quint32> at(stripStart.begin(), stripStart.end() - 1);
+        for (size_t b = 0; b < blockCount; ++b) {
+            int first, last;
+            if (reach(boxes[b], first, last))
+                for (int k = first; k <= last; ++k)
+                    stripBlocks[at[size_t(k)]++] = quint32(b);
+        }
+    }
+
+    const int plotWidth = job.plot->width;
+    const int plotHeight = job.plot->height;
+
     runParts(strips, [&](int k) {
         const QRect strip = stripRect(area, k, strips);
-        if (layer)
-            clear(strip);
-        // The image's own memory down to the strip's last row, nothing
-        // copied: drawn untransformed, clipped to the strip; the strips'
-        // clips do not overlap, so no two workers write one pixel.
-        QImage rows(bits, image.width(), strip.bottom() + 1, bytesPerLine, image.format());
-        QPainter stripPainter(&rows);
-        stripPainter.setClipRect(strip);
-        StampTarget target{&stripPainter, bits, bytesPerLine, strip, QPen(), nullptr, false, 0};
-        stampTarget = stamps ? &target : nullptr;
-        grf_fillBandCut(prefs, &stripPainter, job.plot, entry.cut, job.points, (unsigned char)(1u << k), job.levels,
-                        job.levelCount, job.colours, job.colourCount, job.fill, job.boundary);
-        stampTarget = nullptr;
+        if (strip.isEmpty())
+            return;
+        for (int y = strip.top(); y <= strip.bottom(); ++y) {
+            std::memset(canvas.pixels + qsizetype(y) * canvas.pixelStride + strip.left(), 0,
+                        size_t(strip.width()) * sizeof(QRgb));
+            std::memset(canvas.keys + qsizetype(y) * canvas.keyStride + strip.left(), 0,
+                        size_t(strip.width()) * sizeof(BandKey));
+        }
+        StripInk ink(canvas, strip);
+        const int left = strip.left();
+        const int right = strip.right();
+        const int top = strip.top();
+        const int bottom = strip.bottom();
+        GRF3DCoord corners[3];
+        GRF3DCoord polygon[kBandPolygonSize];
+        QPoint shape[kBandPolygonSize];
+        for (quint32 s = stripStart[size_t(k)]; s < stripStart[size_t(k) + 1]; ++s) {
+            const CutBlock& block = cut.blocks[stripBlocks[s]];
+            for (quint32 i = block.first; i < block.end; ++i) {
+                const qint32* ids = &cut.corners[size_t(i) * 3];
+                if (ids[0] >= job.pointCount || ids[1] >= job.pointCount || ids[2] >= job.pointCount)
+                    continue;
+                const QPoint p[3] = {job.points[ids[0]], job.points[ids[1]], job.points[ids[2]]};
+                if (!inks(std::min({p[0].x(), p[1].x(), p[2].x()}), std::max({p[0].x(), p[1].x(), p[2].x()}), left,
+                          right)
+                    || !inks(std::min({p[0].y(), p[1].y(), p[2].y()}), std::max({p[0].y(), p[1].y(), p[2].y()}), top,
+                             bottom))
+                    continue;
+                if (!mesh_pointsVisible(p, 3, plotWidth, plotHeight))
+                    continue;
+                bool cornersMade = false;
+                for (quint32 at = cut.pieceStart[i]; at < cut.pieceStart[i + 1]; ++at) {
+                    const quint32 piece = cut.pieces[at];
+                    const int b = bandOfPiece(piece);
+                    const bool fill = filled[size_t(b)];
+                    const bool line = lines && grf_bandPieceCrosses(piece);
+                    if (!fill && !line)
+                        continue;
+                    const BandKey key = BandKey(b + 1);
+                    int n = 3;
+                    if (grf_bandPieceIsWhole(piece)) {
+                        // Its corners are the triangle's, rounded as any piece's.
+                        for (int c = 0; c < 3; ++c)
+                            shape[c] = QPoint(half(p[c].x()), half(p[c].y()));
+                    } else {
+                        if (!cornersMade) {
+                            for (int c = 0; c < 3; ++c)
+                                corners[c] = {double(p[c].x()), double(p[c].y()), 0.0};
+                            cornersMade = true;
+                        }
+                        n = grf_bandPiecePolygon(polygon, corners, piece, &cut.values[size_t(i) * 3], job.levels,
+                                                 job.levelCount);
+                        for (int j = 0; j < n; ++j)
+                            shape[j] = QPoint(half(polygon[j].x), half(polygon[j].y));
+                    }
+                    if (fill)
+                        ink.ink(shape, n, values[size_t(b)], key);
+                    if (line)
+                        ink.ink(shape, 2, values[size_t(b)], key);
+                }
+            }
+        }
     });
-    leaveStateOfOnePass(painter, prefs, job);
 }
 
 // A digest of what the layer shows beyond the cut: the view (every device
@@ -743,69 +1237,70 @@ quint64 layerDigest(quint64 cutKey, const QImage& target, const QRect& clip, con
     d.add(cutKey);
     for (int v : {target.width(), target.height(), clip.left(), clip.top(), clip.right(), clip.bottom(),
                   job.plot->width, job.plot->height, job.pointCount, job.levelCount, job.colourCount,
-                  job.fill ? 1 : 0, job.boundary ? 1 : 0, prefs.minContour ? 1 : 0})
+                  job.fill ? 1 : 0, job.boundary ? 1 : 0, prefs.minContour ? 1 : 0, job.byAxis ? 1 : 0})
         d.add(v);
     for (const QColor& c : {prefs.contour, prefs.grid, prefs.mesh})
         d.add(quint64(c.rgba()));
     for (int k = 0; k < job.colourCount; ++k)
         d.add(quint64(job.colours[k].rgba()));
-    for (int i = 0; i < job.pointCount; ++i)
-        d.add(job.points[i].x(), job.points[i].y());
+    const size_t points = size_t(std::max(job.pointCount, 0));
+    const int parts = partsFor(points / 4);
+    std::vector<quint64> partDigests(size_t(parts), 0);
+    runParts(parts, [&](int k) {
+        Digest part;
+        for (size_t i = partStart(points, k, parts), e = partStart(points, k + 1, parts); i < e; ++i)
+            part.add(job.points[i].x(), job.points[i].y());
+        partDigests[size_t(k)] = part.value();
+    });
+    for (quint64 v : partDigests)
+        d.add(v);
     return d.value();
 }
 
+void paintDirect(QPainter* painter, const QRect& clip, const CutSource& source, const BandPaint& job);
+
 // Paints a set's bands into an image: from its kept cut (cut again only
-// when what it depends on changed), through its kept layer when every
-// colour is opaque (the layer's pixels are then a band's colour or
-// untouched, and drawing it over gives what painting directly gives), else
-// straight onto the image.
+// when what it depends on changed) through its kept layer when every colour
+// is opaque (the layer's pixels are then a band's colour or untouched, and
+// drawing it over gives what painting directly gives), else afresh.
 void paintKept(QPainter* painter, QImage& target, const QRect& clip, const CutSource& source, const BandPaint& job,
                int level, int set)
 {
     if (job.levelCount <= 0 || job.colourCount <= 0 || !job.levels || !job.colours)
         return;
+    bool opaque = true;
+    for (int k = 0; opaque && k < job.colourCount; ++k)
+        opaque = job.colours[k].alpha() == 255;
+    if (!opaque) {
+        paintDirect(painter, clip, source, job);
+        return;
+    }
     const BandPreferences prefs = bandPreferences();
     ContourKeep& keep = contourKeep();
     const QMutexLocker locked(&keep.guard);
     ContourEntry& entry = keep.entry(job.plot, level, set);
     const QRect area = clip & target.rect();
-    // The strips follow the level's triangles, so that reach marked with a
-    // cut serves the paint that draws it.
-    const int strips = area.isEmpty() ? 1 : bandStrips(area, size_t(source.triangleCount));
-    const ReachFrame frame = reachFrame(job, clip, area, strips);
-    const quint64 cutKey = cutDigest(source);
-    bool marked = false;
-    if (!entry.hasCut || entry.cutKey != cutKey) {
+    const quint64 key = cutKey(source);
+    if (!entry.hasCut || entry.cutKey != key) {
         entry.hasCut = false;
         entry.hasLayer = false;
-        makeCut(source, entry.cut, job, frame);
-        entry.cutKey = cutKey;
+        entry.direct = !makeCut(source, entry.cut);
+        if (entry.direct)
+            entry.cut.clear();
+        entry.cutKey = key;
         entry.hasCut = true;
-        marked = true;
         keep.bound(entry);
     }
-    bool opaque = true;
-    for (int k = 0; opaque && k < job.colourCount; ++k)
-        opaque = job.colours[k].alpha() == 255;
-    if (!opaque) {
-        if (!marked)
-            markReach(entry.cut, job, frame);
-        drawCut(painter, target, area, prefs, entry, job, strips, false);
+    if (entry.direct) {
+        paintDirect(painter, clip, source, job);
         return;
     }
-    const quint64 layerKey = layerDigest(cutKey, target, clip, prefs, job);
+    const quint64 layerKey = layerDigest(key, target, clip, prefs, job);
     if (!entry.hasLayer || entry.layerKey != layerKey || entry.layer.size() != target.size()) {
         if (entry.layer.size() != target.size())
             entry.layer = QImage(target.size(), QImage::Format_ARGB32_Premultiplied);
         entry.hasLayer = false;
-        if (!marked)
-            markReach(entry.cut, job, frame);
-        {
-            QPainter layerPainter(&entry.layer);
-            layerPainter.setRenderHint(QPainter::Antialiasing, false);
-            layerPainter.setClipRect(area);
-            drawCut(&layerPainter, entry.layer, area, prefs, entry, job, strips, true);
-        }
+        drawLayer(keep, entry, area, prefs, job);
         entry.layerKey = layerKey;
         entry.hasLayer = true;
     }
@@ -818,7 +1313,7 @@ void paintKept(QPainter* painter, QImage& target, const QRect& clip, const CutSo
 
 // Paints a set's bands in one direct pass, cutting afresh: for painters
 // that do not draw an image's pixels one for one (printers, transformed or
-// anti-aliased painters).
+// anti-aliased painters), translucent colours, and cuts too large to keep.
 void paintDirect(QPainter* painter, const QRect& clip, const CutSource& source, const BandPaint& job)
 {
     // Kept by the thread between paints: a repaint neither allocates nor
@@ -871,6 +1366,49 @@ void paintDirect(QPainter* painter, const QRect& clip, const CutSource& source, 
                       job.boundary, nullptr, 0);
 }
 
+// The least and greatest value of the quantity over the plot's nodes as
+// scanned for its automatic range: kept, for a plot of one level whose data
+// has the digest, until the data changes.
+void scannedRange(const Plot& plot, bool digested, quint64 data, int quantity, const int* materials,
+                  int materialCount, double& low, double& high)
+{
+    if (!digested || plot.levels.size() != 1) {
+        low = plot.quantityScan(quantity, materials, materialCount, false, false);
+        high = plot.quantityScan(quantity, materials, materialCount, false, true);
+        return;
+    }
+    ImpurityInfo info;
+    info.id = quantity;
+    info.resolve(ById);
+    Digest d;
+    d.add(data);
+    d.add(quantity);
+    // Whether the scan takes magnitudes.
+    d.add(info.logarithmic ? 1 : 0, ktf_islogimpurity(quantity) ? 1 : 0);
+    d.add(materialCount);
+    for (int k = 0; k < materialCount; ++k)
+        d.add(materials[k]);
+    const quint64 key = d.value();
+    ContourKeep& keep = contourKeep();
+    {
+        const QMutexLocker locked(&keep.guard);
+        for (const ContourKeep::Range& r : keep.ranges) {
+            if (r.key == key) {
+                low = r.low;
+                high = r.high;
+                return;
+            }
+        }
+    }
+    low = plot.quantityScan(quantity, materials, materialCount, false, false);
+    high = plot.quantityScan(quantity, materials, materialCount, false, true);
+    constexpr size_t kKeptRanges = 16;
+    const QMutexLocker locked(&keep.guard);
+    if (keep.ranges.size() >= kKeptRanges)
+        keep.ranges.erase(keep.ranges.begin());
+    keep.ranges.push_back({key, low, high});
+}
+
 } // namespace
 
 bool isSignedLogQuantity(int id) { return id == 115 || id == 150; }
@@ -918,23 +1456,6 @@ void mesh_fillBandPiece(QPainter* painter, const Plot*, const GRF3DCoord* polygo
     n = std::min(n, kBandPolygonSize);
     for (int i = 0; i < n; ++i)
         points[i] = QPoint(half(polygon[i].x), half(polygon[i].y));
-    StampTarget* target = stampTarget;
-    if (target && target->painter == painter) {
-        // The pen rule below, worked once per band: the painter still holds
-        // the pen it was worked for (the same pen, so compared at once).
-        if (&colour != target->colour || !(painter->pen() == target->pen)) {
-            if (painter->pen().color() != colour || painter->pen().style() != Qt::SolidLine)
-                painter->setPen(QPen(colour, 0));
-            target->pen = painter->pen();
-            target->colour = &colour;
-            target->stampable = stampPen(target->pen, colour);
-            if (target->stampable)
-                target->value = stampValue(colour);
-        }
-        if (!target->stampable || !stampPiece(*target, painter, points, n, colour))
-            painter->drawPolygon(points, n, Qt::OddEvenFill);
-        return;
-    }
     if (painter->pen().color() != colour || painter->pen().style() != Qt::SolidLine)
         painter->setPen(QPen(colour, 0));
     painter->drawPolygon(points, n, Qt::OddEvenFill);
@@ -987,13 +1508,21 @@ void mesh_draw_contours(QPainter* painter, Plot& plot, int level)
 
         const int materialCount = std::max(0, std::min(set.materialCount, int(set.materials.size())));
         const int* materials = materialCount > 0 ? set.materials.data() : nullptr;
-        if (set.autoMin) {
-            set.minValue = plot.quantityMin(set.quantity, materials, materialCount, false);
-            applyMinimumDopingClip(set.quantity, set.minValue);
-        }
-        if (set.autoMax) {
-            set.maxValue = plot.quantityMax(set.quantity, materials, materialCount, false);
-            applyMinimumDopingClip(set.quantity, set.maxValue);
+        // Painted into an image, the level's data is digested once, for the
+        // kept range of a plot of one level and for the kept cut.
+        const quint64 data = target ? dataDigest(l.slot, *slot, set.quantity) : 0;
+        if (set.autoMin || set.autoMax) {
+            double low = 0.0;
+            double high = 0.0;
+            scannedRange(plot, target != nullptr, data, set.quantity, materials, materialCount, low, high);
+            if (set.autoMin) {
+                set.minValue = plot.quantityDrawn(set.quantity, low, false);
+                applyMinimumDopingClip(set.quantity, set.minValue);
+            }
+            if (set.autoMax) {
+                set.maxValue = plot.quantityDrawn(set.quantity, high, true);
+                applyMinimumDopingClip(set.quantity, set.maxValue);
+            }
         }
         if (set.minValue == set.maxValue)
             widenEmptyRange(set.minValue, set.maxValue);
@@ -1018,6 +1547,7 @@ void mesh_draw_contours(QPainter* painter, Plot& plot, int level)
         CutSource source;
         source.slotIndex = l.slot;
         source.slot = slot;
+        source.data = data;
         source.set = &set;
         source.triangleCount = triangleCount;
         source.levels = levels.data();
@@ -1030,6 +1560,7 @@ void mesh_draw_contours(QPainter* painter, Plot& plot, int level)
         job.plot = &plot;
         job.points = l.devicePoints.constData();
         job.pointCount = pointCount;
+        job.byAxis = l.devicePointsByAxis;
         job.levels = levels.data();
         job.levelCount = n;
         job.colours = colours.data();

@@ -25,6 +25,7 @@
 #include <tuple>
 
 using namespace Zp3d;
+using Zp5d::ChunkSteps;
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <random>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -357,12 +358,13 @@ TEST_F(Bands, NoLevelOrNoColourDrawsNothing)
     EXPECT_TRUE(calls.empty());
 }
 
-// A kept cut, drawn where its triangles are, hands the callbacks exactly
-// what a fresh fill of the same triangles hands them, call for call and
-// point for point, whatever the levels (rising, repeated, falling, one),
-// with values on the levels or not numbers, split in parts, and with some
-// triangles culled.
-TEST_F(Bands, AKeptCutHandsOnWhatTheFreshFillHands)
+// Kept pieces, each triangle's found once and drawn where the triangle is,
+// give exactly the pieces, points, colours and level lines a fresh fill of
+// the same triangles hands its callbacks, call for call, when put in the
+// fill's order (band by band, triangles in turn), whatever the levels
+// (rising, repeated, falling, one), with values on the levels or not
+// numbers, and with some triangles culled.
+TEST_F(Bands, KeptPiecesAreWhatTheFreshFillHands)
 {
     struct LevelCase {
         const char* name;
@@ -399,61 +401,69 @@ TEST_F(Bands, AKeptCutHandsOnWhatTheFreshFillHands)
         for (size_t c = 0; c < 3; ++c)
             values[(20 + k) * 3 + c] = flats[k];
     // Every seventh triangle culled.
-    std::vector<unsigned char> reach(kTriangles);
-    for (int t = 0; t < kTriangles; ++t)
-        reach[size_t(t)] = t % 7 == 3 ? 0 : 1;
+    auto culled = [](int t) { return t % 7 == 3; };
 
     for (const LevelCase& c : cases) {
+        const int levelCount = int(c.levels.size());
+        const bool rising = bandLevelsRise(c.levels.data(), levelCount);
+        EXPECT_EQ(rising, std::string(c.name) == "rising" || levelCount == 1) << c.name;
+        // Each triangle's pieces, found once.
+        std::vector<std::vector<quint32>> kept(kTriangles);
+        for (int t = 0; t < kTriangles; ++t)
+            grf_bandPieces(&values[size_t(t) * 3], c.levels.data(), levelCount, rising, kept[size_t(t)]);
         for (int lines = 0; lines < 2; ++lines) {
             for (bool minContour : {false, true}) {
                 const BandPreferences prefs{QColor(Qt::gray), QColor(Qt::black), QColor(Qt::blue), minContour};
-                const std::vector<QColor> colours = distinct(int(c.levels.size()) + 1);
-                const BandFillCallback fill = recordFill;
+                const std::vector<QColor> colours = distinct(levelCount + 1);
                 const BandBoundaryCallback boundary = lines ? recordBoundary : nullptr;
 
                 std::vector<GRF3DCoord> corners;
                 std::vector<const GRF3DCoord*> cornerPointers;
                 std::vector<const double*> valuePointers;
-                corners.reserve(size_t(kTriangles) * 3);
+                corners.resize(size_t(kTriangles) * 3);
                 for (int t = 0; t < kTriangles; ++t) {
-                    if (!reach[size_t(t)])
-                        continue;
                     for (int k = 0; k < 3; ++k) {
                         const QPoint& q = points[size_t(ids[size_t(t * 3 + k)])];
-                        corners.push_back({double(q.x()), double(q.y()), 0.0});
+                        corners[size_t(t * 3 + k)] = {double(q.x()), double(q.y()), 0.0};
                     }
-                    cornerPointers.push_back(&corners[corners.size() - 3]);
+                    if (culled(t))
+                        continue;
+                    cornerPointers.push_back(&corners[size_t(t) * 3]);
                     valuePointers.push_back(&values[size_t(t) * 3]);
                 }
                 calls.clear();
                 grf_fillBandsWith(prefs, &painter, nullptr, cornerPointers.data(), valuePointers.data(),
-                                  int(cornerPointers.size()), c.levels.data(), int(c.levels.size()), colours.data(),
-                                  int(colours.size()), fill, boundary, nullptr, 0);
+                                  int(cornerPointers.size()), c.levels.data(), levelCount, colours.data(),
+                                  int(colours.size()), recordFill, boundary, nullptr, 0);
                 const std::vector<Call> fresh = calls;
 
-                // Three parts of unequal size.
-                BandCut cut;
-                const int firsts[] = {0, 250, 251, kTriangles};
-                for (int k = 0; k < 3; ++k) {
-                    BandCutPart part;
-                    for (int t = firsts[k]; t < firsts[k + 1]; ++t) {
-                        for (int j = 0; j < 3; ++j) {
-                            part.corners.push_back(ids[size_t(t * 3 + j)]);
-                            part.values.push_back(values[size_t(t * 3 + j)]);
+                // The kept pieces in the fill's order.
+                std::vector<Call> drawn;
+                for (int b = 0; b <= levelCount; ++b) {
+                    const QColor& colour =
+                        b == 0 ? colours[0] : colours[size_t(std::min(b, int(colours.size()) - 1))];
+                    for (int t = 0; t < kTriangles; ++t) {
+                        if (culled(t))
+                            continue;
+                        for (quint32 piece : kept[size_t(t)]) {
+                            if (bandOfPiece(piece) != b)
+                                continue;
+                            GRF3DCoord polygon[kBandPolygonSize];
+                            const int n = grf_bandPiecePolygon(polygon, &corners[size_t(t) * 3], piece,
+                                                               &values[size_t(t) * 3], c.levels.data(), levelCount);
+                            if (b != 0 || !minContour)
+                                drawn.push_back({'f', std::vector<GRF3DCoord>(polygon, polygon + n), colour, 0.0});
+                            if (lines && grf_bandPieceCrosses(piece))
+                                drawn.push_back({'b', std::vector<GRF3DCoord>(polygon, polygon + 2), colour,
+                                                 b == 0 ? c.levels[0] : c.levels[size_t(b - 1)]});
                         }
-                        part.reach.push_back(reach[size_t(t)]);
                     }
-                    grf_cutBandPart(part, c.levels.data(), int(c.levels.size()));
-                    cut.parts.push_back(std::move(part));
                 }
-                calls.clear();
-                grf_fillBandCut(prefs, &painter, nullptr, cut, points.data(), 1, c.levels.data(),
-                                int(c.levels.size()), colours.data(), int(colours.size()), fill, boundary);
 
-                ASSERT_EQ(calls.size(), fresh.size()) << c.name << " " << lines << " " << minContour;
+                ASSERT_EQ(drawn.size(), fresh.size()) << c.name << " " << lines << " " << minContour;
                 ASSERT_FALSE(fresh.empty());
                 for (size_t i = 0; i < fresh.size(); ++i) {
-                    const Call& a = calls[i];
+                    const Call& a = drawn[i];
                     const Call& b = fresh[i];
                     ASSERT_EQ(a.kind, b.kind) << c.name << " call " << i;
                     ASSERT_EQ(a.colour, b.colour) << c.name << " call " << i;

@@ -23,11 +23,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <random>
 #include <set>
+#include <string>
 
 namespace {
 
@@ -426,8 +429,9 @@ TEST_F(MeshDraw, TooFewStepsDrawNothing)
 }
 
 // A field over a grid of n x n squares cut in two, the points shaken a
-// little (a fixed seed) so that band pieces take every shape.
-int shakenGrid(int n, double shake)
+// little (a fixed seed) so that band pieces take every shape; shuffled, the
+// triangles come in no order of place (a file may list them so).
+int shakenGrid(int n, double shake, bool shuffled = false)
 {
     SlotBuilder b;
     KTFStructure* s = b.data();
@@ -446,13 +450,18 @@ int shakenGrid(int n, double shake)
     }
     s->pointCount = int(s->points.size());
     ktf_setextent(s);
+    std::vector<std::array<int, 3>> triangles;
     for (int j = 0; j < n; ++j) {
         for (int i = 0; i < n; ++i) {
             const int a = j * (n + 1) + i;
-            b.triangle(a, a + 1, a + n + 2, 0);
-            b.triangle(a, a + n + 2, a + n + 1, 0);
+            triangles.push_back({a, a + 1, a + n + 2});
+            triangles.push_back({a, a + n + 2, a + n + 1});
         }
     }
+    if (shuffled)
+        std::shuffle(triangles.begin(), triangles.end(), random);
+    for (const std::array<int, 3>& t : triangles)
+        b.triangle(t[0], t[1], t[2], 0);
     b.nodes(0);
     b.quantity(9002, values);
     return b.slot();
@@ -537,6 +546,16 @@ TEST_F(ContourPaint, RepaintAfterAChangeIsTheFreshPicture)
                  for (KTFNodeValues& r : records)
                      r.values.back() = 1.5 - r.values.back();
          }},
+        // The automatic range taken again from the changed data, not kept.
+        {"data of the automatic range",
+         [](ContourPaint& t, ContourSet& set, QSize&) {
+             set.autoMin = set.autoMax = true;
+             t.painted(QSize(400, 400));
+             KTFStructure* s = ktf_slot(t.plot->levels[0].slot);
+             for (auto& records : s->nodeValues)
+                 for (KTFNodeValues& r : records)
+                     r.values.back() = 2.0 * r.values.back() + 0.5;
+         }},
         {"levels", [](ContourPaint&, ContourSet& set, QSize&) { set.steps = 12; }},
         {"range",
          [](ContourPaint&, ContourSet& set, QSize&) {
@@ -604,6 +623,12 @@ TEST_F(ContourPaint, RepaintAfterAChangeIsTheFreshPicture)
         // Data changed in place is put back for the next case.
         if (c.change && std::strcmp(c.name, "data") == 0)
             c.change(*this, set, size);
+        if (c.change && std::strcmp(c.name, "data of the automatic range") == 0) {
+            KTFStructure* s = ktf_slot(plot->levels[0].slot);
+            for (auto& records : s->nodeValues)
+                for (KTFNodeValues& r : records)
+                    r.values.back() = (r.values.back() - 0.5) / 2.0;
+        }
         if (c.change && std::strcmp(c.name, "data and pan") == 0) {
             KTFStructure* s = ktf_slot(plot->levels[0].slot);
             for (auto& records : s->nodeValues)
@@ -615,29 +640,37 @@ TEST_F(ContourPaint, RepaintAfterAChangeIsTheFreshPicture)
     ktf_freeslot(slot);
 }
 
-// A plot of many triangles is cut in parts and banded in strips of rows at
-// once; the strips paint, pixel for pixel, what one pass paints, with pieces
-// of every size crossing the strips' edges, and so do they after a pan or a
-// zoom, drawing the kept cut where the view now puts it.
+// A plot of many triangles is cut in parts, kept in blocks of neighbours and
+// banded in strips of rows at once; the strips paint, pixel for pixel, what
+// one pass paints, with pieces of every size crossing the strips' edges and
+// overlapping in every order, whatever the order the triangles come in, and
+// so do they after a pan or a zoom, drawing the kept cut where the view now
+// puts it.
 TEST_F(ContourPaint, StripsPaintWhatOnePassPaints)
 {
-    for (double shake : {0.0, 0.4}) {
-        const int slot = shakenGrid(110, shake); // 24,200 triangles
+    const struct {
+        double shake;
+        bool shuffled;
+    } meshes[] = {{0.0, false}, {0.4, false}, {0.4, true}};
+    for (const auto& mesh : meshes) {
+        const int slot = shakenGrid(110, mesh.shake, mesh.shuffled); // 24,200 triangles
         ContourSet& set = bands(slot);
         for (int fill : {1, 0}) {
             set.fill = fill;
             const QSize size(420, 380);
             plot->resetZoom();
             const QImage strips = painted(size);
-            EXPECT_EQ(differingPixels(strips, onePass(size)), 0) << shake << " " << fill;
+            const std::string name =
+                std::to_string(mesh.shake) + (mesh.shuffled ? " shuffled " : " ") + std::to_string(fill);
+            EXPECT_EQ(differingPixels(strips, onePass(size)), 0) << name;
             EXPECT_NE(differingPixels(strips, QImage(size, QImage::Format_ARGB32)), 0);
             plot->setZoom(XYPair{plot->zoomOffset.x + 0.0625, plot->zoomOffset.y - 0.03}, plot->zoomFactor);
             const QImage panned = painted(size);
-            EXPECT_EQ(differingPixels(panned, onePass(size)), 0) << shake << " " << fill << " pan";
+            EXPECT_EQ(differingPixels(panned, onePass(size)), 0) << name << " pan";
             EXPECT_NE(differingPixels(panned, strips), 0);
             plot->setZoom(plot->zoomOffset, XYPair{plot->zoomFactor.x * 1.25, plot->zoomFactor.y * 1.25});
             const QImage zoomed = painted(size);
-            EXPECT_EQ(differingPixels(zoomed, onePass(size)), 0) << shake << " " << fill << " zoom";
+            EXPECT_EQ(differingPixels(zoomed, onePass(size)), 0) << name << " zoom";
             EXPECT_NE(differingPixels(zoomed, panned), 0);
         }
         ktf_freeslot(slot);

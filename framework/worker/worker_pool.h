@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-namespace Zp3d {
+namespace Zp5d {
 
 // Never more threads than this, the caller included: the machine is shared
 // with the GUI and other work, and past eight the jobs here are bound by
@@ -70,6 +70,18 @@ private:
     unsigned mWanted = 0;
     bool mStop = false;
 };
+
+// Runs work(k) once for every k below count, on the calling thread and up to
+// helpers threads of the pool, which take the items in turn until none is
+// left, and returns when all are done (the caller never waits for a helper
+// that has not started). The work must not throw.
+void runOnPool(size_t count, unsigned helpers, const std::function<void(size_t)>& work);
+
+// The same on the program's pool with as many helpers as it allows.
+inline void runOnPool(size_t count, const std::function<void(size_t)>& work)
+{
+    runOnPool(count, WorkerPool::threadLimit() - 1, work);
+}
 
 // Steps of chunks that any thread of a job (the caller and the helpers of
 // its offer) takes in turn: a thread takes chunks of a step until none is
@@ -168,4 +180,4 @@ private:
     std::condition_variable mCondition;
 };
 
-} // namespace Zp3d
+} // namespace Zp5d

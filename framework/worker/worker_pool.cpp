@@ -8,7 +8,7 @@
 #include <sched.h>
 #endif
 
-namespace Zp3d {
+namespace Zp5d {
 
 WorkerPool& WorkerPool::shared()
 {
@@ -75,6 +75,52 @@ WorkerPool::Offer::~Offer()
     }
 }
 
+namespace {
+
+// What the caller of runOnPool and its helpers share; a helper that wakes
+// after the caller has returned finds no item left and touches no work.
+struct PoolRun {
+    explicit PoolRun(size_t n, const std::function<void(size_t)>* w) : count(n), work(w) {}
+    const size_t count;
+    const std::function<void(size_t)>* const work; // valid while an item is unfinished
+    std::atomic<size_t> next{0};
+    std::atomic<size_t> done{0};
+    std::mutex mutex;
+    std::condition_variable finished;
+
+    void drain()
+    {
+        for (size_t k = next.fetch_add(1); k < count; k = next.fetch_add(1)) {
+            (*work)(k);
+            if (done.fetch_add(1) + 1 == count) {
+                const std::lock_guard<std::mutex> lock(mutex);
+                finished.notify_all();
+            }
+        }
+    }
+};
+
+} // namespace
+
+void runOnPool(size_t count, unsigned helpers, const std::function<void(size_t)>& work)
+{
+    if (count == 0)
+        return;
+    if (count == 1 || helpers == 0) {
+        for (size_t k = 0; k < count; ++k)
+            work(k);
+        return;
+    }
+    auto run = std::make_shared<PoolRun>(count, &work);
+    {
+        const WorkerPool::Offer offer(WorkerPool::shared(), unsigned(std::min<size_t>(helpers, count - 1)),
+                                      [run] { run->drain(); });
+        run->drain();
+    }
+    std::unique_lock<std::mutex> lock(run->mutex);
+    run->finished.wait(lock, [&] { return run->done.load() == count; });
+}
+
 void WorkerPool::wakeAfter(size_t index)
 {
     for (size_t next : {2 * index + 1, 2 * index + 2})
@@ -108,4 +154,4 @@ void WorkerPool::serve(size_t index)
     }
 }
 
-} // namespace Zp3d
+} // namespace Zp5d

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# The program's own window driven by synthetic input (bench_window) beside
+# the outside libraries' redraw of the same data in the same run, when their
+# Python modules are importable (bash scripts/install-deps.sh bench installs
+# them; they are yardsticks only): per size ours, then the anchor, repeated
+# BENCH_WINDOW_REPEAT times (default 3), then one table of the medians, their
+# ranges, the ratios and the load at each run. Runs under a virtual X server,
+# with a window manager when one is installed (openbox, from the bench
+# packages), as a user's window runs.
+# Usage: bench-window.sh [RELEASE_DIR]
+#   BENCH_2D_GRIDS (300 710), BENCH_3D_CUBES (28 44 56), BENCH_WINDOW_FRAMES (30)
+set -euo pipefail
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+fi
+here=$(cd "$(dirname "$0")" && pwd)
+dir=${1:-build/release}
+dir=$(cd "$dir" && pwd)
+data="$dir/bench-data/window"
+mkdir -p "$data"
+frames=${BENCH_WINDOW_FRAMES:-30}
+repeat=${BENCH_WINDOW_REPEAT:-3}
+grids=(${BENCH_2D_GRIDS:-300 710})
+cubes=(${BENCH_3D_CUBES:-28 44 56})
+results="$data/results"
+: >"$results"
+: >"$data/stderr.log"
+
+wm=""
+if command -v openbox >/dev/null 2>&1; then
+  openbox --sm-disable >/dev/null 2>&1 &
+  wm=$!
+  trap 'kill "$wm" 2>/dev/null || true' EXIT
+  sleep 1
+else
+  echo "bench-window: no window manager (openbox) installed; the window runs without one"
+fi
+py=""
+for candidate in /usr/bin/python3 python3; do
+  if command -v "$candidate" >/dev/null 2>&1; then
+    py=$candidate
+    break
+  fi
+done
+mpl=0
+vtk=0
+if [ -n "$py" ] && "$py" -c "import matplotlib, numpy" >/dev/null 2>&1; then mpl=1; fi
+if [ -n "$py" ] && "$py" -c "import vtk, numpy" >/dev/null 2>&1; then vtk=1; fi
+[ "$mpl" = 1 ] || echo "bench-window: matplotlib is not importable; no 2D anchor (bash scripts/install-deps.sh bench)"
+[ "$vtk" = 1 ] || echo "bench-window: VTK's Python modules are not importable; no 3D anchor"
+
+load() { cut -d' ' -f1 /proc/loadavg; }
+# Runs a command, shows its lines for people and keeps its capitalised ones
+# with the repetition and the load.
+keep() {
+  local rep=$1 l
+  shift
+  l=$(load)
+  "$@" 2>>"$data/stderr.log" | while IFS= read -r line; do
+    if [[ $line =~ ^[A-Z0-9]+\  ]]; then
+      echo "$rep $l $line" >>"$results"
+    else
+      echo "$line"
+    fi
+  done
+}
+
+echo "window benchmark: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg), $repeat repetitions"
+for rep in $(seq "$repeat"); do
+  for n in "${grids[@]}"; do
+    keep "$rep" bash -c "cd '$dir' && ./bin/bench_window --frames $frames --grid $n --dump '$data'"
+    if [ "$mpl" = 1 ]; then
+      keep "$rep" env MPLBACKEND=Agg "$py" "$here/anchors/mpl_bands.py" "$data" "$n" 5
+    fi
+    rm -f "$data/mesh$n.xy" "$data/mesh$n.tri" "$data/mesh$n.val"
+  done
+  for c in "${cubes[@]}"; do
+    keep "$rep" bash -c "cd '$dir' && ./bin/bench_window --frames $frames --cubes $c"
+    if [ "$vtk" = 1 ]; then
+      keep "$rep" "$py" "$here/anchors/vtk_surface.py" "$frames" 800 600 "$c"
+    fi
+  done
+done
+"$py" "$here/anchors/window_table.py" "$results"
+echo "goals: a 2D pan or zoom at most the anchor's redraw; a 3D frame under the anchor's Render(); no event-loop" \
+     "gap over 50 ms while opening"
