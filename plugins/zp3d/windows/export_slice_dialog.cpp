@@ -49,8 +49,6 @@ constexpr int kExportToBoth = 2;
 
 QString number(double v) { return QString::number(v, 'g', 6); }
 
-QString tr(const char* text) { return QCoreApplication::translate("ExportSlice", text); }
-
 QSlider* elevationSlider(int value)
 {
     auto* s = new QSlider(Qt::Horizontal);

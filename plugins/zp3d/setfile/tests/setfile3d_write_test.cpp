@@ -149,8 +149,9 @@ TEST_F(SetFile3DTest, MaterialGroupsAreMadeAtTheirFirstMember)
         const int contacts = text.indexOf("  <contacts>\n");
         ASSERT_GE(contacts, 0);
         EXPECT_EQ(materials >= 0, c.hasMaterials);
-        if (c.hasMaterials)
+        if (c.hasMaterials) {
             EXPECT_EQ(materials < contacts, c.materialsFirst) << text.toStdString();
+        }
         // The word follows the material's electrode flag.
         EXPECT_EQ(text.count("<electrode name="), c.hasMaterials ? 1 : 3);
     }
