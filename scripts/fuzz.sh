@@ -27,7 +27,10 @@ if [ ! -f "$manifest" ]; then
   exit 2
 fi
 
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=1"
+# A quarantine of 64 MB instead of 256: freed blocks still wait far longer
+# than any one input lives, and a target that makes and frees a view per
+# input no longer faults in fresh pages for every block.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=1:quarantine_size_mb=64"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
 export LC_ALL=C.UTF-8
@@ -66,6 +69,8 @@ run_one() {
   UBSAN_OPTIONS="$UBSAN_OPTIONS:log_path=$work/logs/$name.sanitizer" \
     "$binary" "${options[@]}" "$corpus" "${seeds[@]}" >"$log" 2>&1
   echo $? >"$work/logs/$name.rc"
+  # The machine's load when the run ended: a rate means little without it.
+  cut -d' ' -f1 /proc/loadavg >"$work/logs/$name.load"
 }
 
 names=()
@@ -91,16 +96,19 @@ last() { grep -o "$1: *[0-9]*" "$2" | tail -1 | grep -o '[0-9]*$'; }
 
 failed=0
 # edges: instrumented edges in the target (libraries included); cov: edges
-# reached, after the saved corpora and at the end.
-printf '\n%-24s %7s %11s %7s %7s %13s %8s %7s %7s  %s\n' target seconds executions exec/s edges "cov start>end" features corpus rss_MB findings
+# reached, after the saved corpora and at the end; load: the one-minute load
+# average when the target's run ended (other work on the machine lowers
+# exec/s).
+printf '\n%-24s %7s %11s %7s %5s %7s %13s %8s %7s %7s  %s\n' target seconds executions exec/s load edges "cov start>end" features corpus rss_MB findings
 for name in "${names[@]}"; do
   log=$work/logs/$name.log
   rc=$(cat "$work/logs/$name.rc" 2>/dev/null || echo 1)
   start=$(grep -o 'INITED cov: *[0-9]*' "$log" | grep -o '[0-9]*$')
   found=$(cd "$work/findings/$name" && ls 2>/dev/null | grep -E '^(crash|leak|timeout|oom)-' | tr '\n' ' ')
   edges=$(sed -n 's/.*(\([0-9]*\) inline 8-bit counters).*/\1/p' "$log" | head -1)
-  printf '%-24s %7s %11s %7s %7s %13s %8s %7s %7s  %s\n' "$name" "$seconds" "$(stat number_of_executed_units "$log")" \
-    "$(stat average_exec_per_sec "$log")" "${edges:-?}" "${start:-?}>$(last cov "$log")" "$(last ft "$log")" \
+  printf '%-24s %7s %11s %7s %5s %7s %13s %8s %7s %7s  %s\n' "$name" "$seconds" "$(stat number_of_executed_units "$log")" \
+    "$(stat average_exec_per_sec "$log")" "$(cat "$work/logs/$name.load" 2>/dev/null || echo ?)" "${edges:-?}" \
+    "${start:-?}>$(last cov "$log")" "$(last ft "$log")" \
     "$(grep -o 'corp: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*$')" "$(stat peak_rss_mb "$log")" "${found:-none}"
   if [ "$rc" != 0 ] || [ -n "$found" ]; then
     failed=1

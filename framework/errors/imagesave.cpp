@@ -2,34 +2,42 @@
 
 #include "errors.h"
 #include "savefailure.h"
+#include "savefile.h"
 
+#include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
-#include <QSaveFile>
 
-#include <cerrno>
-#include <cstring>
-#include <unistd.h>
+#include <cstdio>
 
 namespace Zp5d {
 
 namespace {
 
-// Why the encoder's writes failed. A write that the disk cut short leaves the
-// device's error without the system's reason ("Unknown error"); one more byte
-// written to the temporary file (discarded in any case) meets the full disk
-// and names it. Without a failing device it is the encoder's own reason (an
-// unknown format, an image it cannot encode).
-QString writeFailureCause(QSaveFile& file, const QImageWriter& writer)
+bool writeImage(const QImage& image, const QString& fileName, const char* format, QString* cause)
 {
-    if (file.handle() >= 0) {
-        errno = 0;
-        if (::write(file.handle(), "\n", 1) < 0 && errno != 0)
-            return QString::fromLocal8Bit(std::strerror(errno));
+    if (image.isNull()) {
+        *cause = QImageWriter::tr("Image is empty");
+        return false;
     }
-    if (file.error() != QFileDevice::NoError)
-        return file.errorString();
-    return writer.errorString();
+    const QByteArray chosen = format && *format ? QByteArray(format) : QFileInfo(fileName).suffix().toLatin1();
+    SaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        *cause = file.cause();
+        return false;
+    }
+    QImageWriter writer(&file, chosen);
+    if (!writer.write(image)) {
+        // The disk's reason when a write failed, else the encoder's (an
+        // unknown format, an image it cannot encode).
+        *cause = file.cause().isEmpty() ? writer.errorString() : file.cause();
+        return false;
+    }
+    if (!file.commit()) {
+        *cause = file.cause();
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -38,20 +46,19 @@ QKor::Error::Status saveImageFile(const QImage& image, const QString& fileName, 
 {
     if (image.isNull())
         return Errors::cannotWriteFile(fileName);
-    // Unbuffered: a write the disk cuts short is seen by the encoder's next
-    // write, not lost in the device's buffer when it closes.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return cannotWriteFileBecause(fileName, file.errorString());
-    QImageWriter writer(&file, format);
-    if (!writer.write(image)) {
-        const QString cause = writeFailureCause(file, writer);
-        file.cancelWriting();
+    QString cause;
+    if (!writeImage(image, fileName, format, &cause))
         return cannotWriteFileBecause(fileName, cause);
-    }
-    if (!file.commit())
-        return cannotWriteFileBecause(fileName, file.errorString());
     return Errors::success();
+}
+
+bool saveImageFileOrSay(const char* tool, const QImage& image, const QString& fileName, const char* format)
+{
+    QString cause;
+    if (writeImage(image, fileName, format, &cause))
+        return true;
+    std::fprintf(stderr, "%s: cannot write %s: %s\n", tool, qPrintable(fileName), qPrintable(cause));
+    return false;
 }
 
 } // namespace Zp5d

@@ -5,6 +5,7 @@
 
 #include <errors.h>
 #include <savefailure.h>
+#include <savefile.h>
 #include <materials.h>
 #include <store.h>
 
@@ -16,7 +17,6 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QSplitter>
@@ -242,11 +242,14 @@ bool ExportPreferencesFileDlg::writeFile(const QString& path)
         });
         file.sync();
         if (file.status() != QSettings::NoError) {
-            // The settings class keeps the system's reason to itself.
-            CDialogHooks::report(withCause(Errors::preferencesExportAccessError(),
-                                           QCoreApplication::translate("Error Messages",
-                                                                       "The entries could not be laid out in %1.")
-                                               .arg(QDir::toNativeSeparators(scratch.path()))));
+            // The settings class keeps the system's reason to itself; a
+            // write of its own beside the file learns it (a full disk).
+            QString cause = QCoreApplication::translate("Error Messages", "The entries could not be laid out in %1.")
+                                .arg(QDir::toNativeSeparators(scratch.path()));
+            QString reason;
+            if (!saveFileContents(scratch.filePath(QStringLiteral("probe")), QByteArray(1, '\n'), &reason))
+                cause += QLatin1Char('\n') + reason;
+            CDialogHooks::report(withCause(Errors::preferencesExportAccessError(), cause));
             return false;
         }
     }
@@ -259,12 +262,9 @@ bool ExportPreferencesFileDlg::writeFile(const QString& path)
         }
         bytes = laidOut.readAll();
     }
-    QSaveFile target(path);
-    // Unbuffered: a write the disk cuts short shows in the count written.
-    if (!target.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || target.write(bytes) != bytes.size() ||
-        !target.commit()) {
-        // The reason is read before the save file is dropped.
-        CDialogHooks::report(withCause(Errors::preferencesExportAccessError(), saveFailureCause(target)));
+    QString cause;
+    if (!saveFileContents(path, bytes, &cause)) {
+        CDialogHooks::report(withCause(Errors::preferencesExportAccessError(), cause));
         return false;
     }
     m_written = true;

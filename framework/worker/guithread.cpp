@@ -9,6 +9,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace Zp5d {
 
@@ -79,6 +80,53 @@ private:
     std::deque<Pending*> mQueue;
 };
 
+// The thread that runs the work of runOffGuiThread: one for the process,
+// made on first use and kept, since a thread made and joined per call costs
+// milliseconds where threads are dear (under a sanitizer, on a busy virtual
+// machine). Work handed over while other work runs (an open started from a
+// nested event loop) waits behind it; the hand-over uses standard locks, so
+// a thread checker sees it.
+class WorkThread {
+public:
+    static WorkThread& instance()
+    {
+        // Never destroyed: the thread waits for work until the process ends.
+        static WorkThread* const thread = new WorkThread;
+        return *thread;
+    }
+    void post(std::function<void()> job)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mMutex);
+            mJobs.push_back(std::move(job));
+        }
+        mReady.notify_one();
+    }
+
+private:
+    WorkThread()
+    {
+        std::thread([this] { serve(); }).detach();
+    }
+    void serve()
+    {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock<std::mutex> lock(mMutex);
+                mReady.wait(lock, [this] { return !mJobs.empty(); });
+                job = std::move(mJobs.front());
+                mJobs.pop_front();
+            }
+            job();
+        }
+    }
+
+    std::mutex mMutex;
+    std::condition_variable mReady;
+    std::deque<std::function<void()>> mJobs;
+};
+
 } // namespace
 
 void runOnGuiThreadAndWait(const std::function<void()>& call)
@@ -147,15 +195,33 @@ void runOffGuiThread(const std::function<void()>& work, const std::function<void
         return;
     }
     // The flag orders everything the work wrote before what the caller reads
-    // next, also for a thread checker that cannot see inside Qt's wait.
+    // next, also for a thread checker that cannot see inside Qt's wait; the
+    // loop is told to end before the flag is set, so it is never touched
+    // once the flag says done.
     std::atomic<bool> done{false};
-    const std::unique_ptr<QThread> thread(QThread::create([&work, &done] {
+    QEventLoop loop;
+    QTimer ticker;
+    ticker.setInterval(kStepMilliseconds);
+    if (step)
+        QObject::connect(&ticker, &QTimer::timeout, &loop, step);
+    WorkThread::instance().post([&work, &done, &loop] {
         work();
+        // Queued, so that the loop always turns at least once: what was
+        // posted before the work began runs before the work is taken as done.
+        QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
         done.store(true, std::memory_order_release);
-    }));
-    runKeepingWindowAlive(*thread, step);
-    while (!done.load(std::memory_order_acquire))
+    });
+    if (step) {
+        step();
+        ticker.start();
+    }
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // The application's quit ends every nested loop at once; the work may
+    // still be running and waiting for a call on this thread.
+    while (!done.load(std::memory_order_acquire)) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, int(kQuitPollMilliseconds));
         QThread::yieldCurrentThread();
+    }
 }
 
 } // namespace Zp5d

@@ -26,8 +26,9 @@ inline bool onGuiThread()
 // starts the thread and waits.
 void runKeepingWindowAlive(QThread& thread, const std::function<void()>& step = {});
 
-// Runs the work on a thread of its own as above; called off the GUI thread
-// (or without an application) it simply runs the work in place.
+// Runs the work on the process's work thread (made once and kept) as above;
+// called off the GUI thread (or without an application) it simply runs the
+// work in place. Work handed over while other work runs waits behind it.
 void runOffGuiThread(const std::function<void()>& work, const std::function<void()>& step = {});
 
 // Calls step once per turn of the event loop until it returns true, for

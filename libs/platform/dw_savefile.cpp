@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -65,6 +66,22 @@ bool writeAll(int descriptor, const char* data, std::size_t length)
     return true;
 }
 
+// Renames the temporary over the target; a new-only target is never
+// replaced (a hard link where the file system cannot rename so).
+bool moveIntoPlace(const std::string& temporary, const std::string& target, bool newOnly)
+{
+    if (!newOnly)
+        return ::rename(temporary.c_str(), target.c_str()) == 0;
+    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    if (::link(temporary.c_str(), target.c_str()) != 0)
+        return false;
+    ::unlink(temporary.c_str());
+    return true;
+}
+
 } // namespace
 
 DW_SaveFile::~DW_SaveFile() { discard(); }
@@ -73,6 +90,7 @@ void DW_SaveFile::fail(const char* what, int error)
 {
     if (!m_failed) {
         m_error = (what && *what ? std::string(what) : m_target) + ": " + std::strerror(error);
+        m_errorNumber = error;
         m_failed = true;
     }
 }
@@ -82,6 +100,7 @@ bool DW_SaveFile::open(const char* target, bool keepContents)
     discard();
     m_failed = false;
     m_error.clear();
+    m_errorNumber = 0;
     if (!target || !*target) {
         m_target.clear();
         fail("(no file name)", ENOENT);
@@ -90,6 +109,10 @@ bool DW_SaveFile::open(const char* target, bool keepContents)
     m_target = resolvedTarget(target);
     struct stat old;
     const bool exists = ::stat(m_target.c_str(), &old) == 0;
+    if (exists && m_newOnly) {
+        fail(m_target.c_str(), EEXIST);
+        return false;
+    }
     if (exists && S_ISDIR(old.st_mode)) {
         fail(m_target.c_str(), EISDIR);
         return false;
@@ -160,6 +183,7 @@ bool DW_SaveFile::write(const void* data, std::size_t length)
         return false;
     }
     if (m_stream) {
+        errno = 0;
         if (std::fwrite(data, 1, length, m_stream) != length) {
             fail(m_target.c_str(), errno ? errno : EIO);
             return false;
@@ -212,7 +236,7 @@ bool DW_SaveFile::commit()
         fail(m_target.c_str(), errno);
     if (m_temporary.empty())
         return !m_failed;
-    if (!m_failed && ::rename(m_temporary.c_str(), m_target.c_str()) != 0)
+    if (!m_failed && !moveIntoPlace(m_temporary, m_target, m_newOnly))
         fail(m_target.c_str(), errno);
     if (m_failed) {
         ::unlink(m_temporary.c_str());

@@ -3,7 +3,8 @@
 // a temporary file beside the target, every write and the final flush to disk
 // are checked, and only then is the temporary renamed over the target. On any
 // failure the old file stays as it was, the temporary is removed and the
-// error text names the cause. (Qt code uses QSaveFile for the same rule.)
+// error text names the cause. Qt code reaches it through Zp5d::SaveFile, a
+// device over this class.
 
 #include <cstddef>
 #include <cstdio>
@@ -23,6 +24,9 @@ public:
     // copy of the existing target, for writers that append.
     bool open(const char* target, bool keepContents = false);
     bool isOpen() const { return m_descriptor >= 0; }
+    // For a file that must be new: open() fails when the target exists and
+    // commit() never replaces one that appeared meanwhile ("File exists").
+    void setNewOnly(bool newOnly) { m_newOnly = newOnly; }
 
     // Writes all bytes; false (and failed()) on a short or failed write.
     bool write(const void* data, std::size_t length);
@@ -43,6 +47,8 @@ public:
     bool failed() const { return m_failed; }
     // The first cause of failure, e.g. "/d/f.tdr: No space left on device".
     const std::string& errorString() const { return m_error; }
+    // The system's error number of that cause (0 while nothing failed).
+    int errorNumber() const { return m_errorNumber; }
     const std::string& targetPath() const { return m_target; }
 
 private:
@@ -51,7 +57,9 @@ private:
     std::string m_target;
     std::string m_temporary;
     std::string m_error;
+    int m_errorNumber = 0;
     int m_descriptor = -1;
     FILE* m_stream = nullptr;
     bool m_failed = false;
+    bool m_newOnly = false;
 };

@@ -319,7 +319,6 @@ namespace {
 // bytes), the payload, and a trailer word. The words that read 4 tell the
 // writer's byte order.
 constexpr uint32_t kBlockMarker = 4;
-constexpr long kBlockHeaderBytes = 16;
 constexpr long kBlockTrailerBytes = 4;
 // The header text opens with up to six four-digit numbers; the last is the
 // post-format version.

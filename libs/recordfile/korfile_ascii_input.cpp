@@ -434,14 +434,15 @@ int32_t KorFileAsciiInput::readNumberRun(char keyword, const char* layout, KorFi
     const unsigned char* end = static_cast<const unsigned char*>(last) + 1;
     const unsigned char* limit = begin + remaining;
 
-    // Room for as many records as the bytes can hold (each takes at least
-    // the keyword, a blank and a digit per item, and the line end), and for
-    // the line that ends the run, kept for the next window. Pages of the
-    // room that no record reaches are never touched.
+    // Room for as many records as the lines in view can hold (each takes at
+    // least the keyword, a blank and a digit per item, and the line end),
+    // and for the line that ends the run, kept for the next window. Sized
+    // by what is in view, not by the whole window: a small file must not
+    // cost megabytes of room (under a sanitizer, every byte of it is paid).
     const int64_t items = int64_t(std::strlen(layout));
     const int64_t intItems = std::count(layout, layout + items, 'i');
     const int64_t recordBytes = 2 + 2 * items;
-    const int64_t room = runWindow / recordBytes + 2;
+    const int64_t room = (end - begin) / recordBytes + 2;
     if (run->intRoom < room * intItems) {
         run->intStore.reset();
         run->intStore.reset(new int32_t[std::size_t(room * intItems)]);

@@ -50,8 +50,18 @@ constexpr std::size_t maxBlock = 256;
 
 // Whether element classes take their storage from the pool. Builds with an
 // address or thread sanitizer keep every element a heap allocation of its
-// own, so that the sanitizer sees each one.
+// own, so that the sanitizer sees each one (the leak check does not look
+// into mapped chunks, so heap blocks held only by pooled elements would
+// count as leaked). GCC names the sanitizers with macros, Clang through
+// __has_feature.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define KDB_POOL_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define KDB_POOL_SANITIZED 1
+#endif
+#endif
+#ifdef KDB_POOL_SANITIZED
 constexpr bool inUse = false;
 #else
 constexpr bool inUse = true;

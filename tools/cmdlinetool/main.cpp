@@ -11,6 +11,8 @@
 #include <application.h>
 #include <commandline.h>
 
+#include <savefile.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -57,8 +59,7 @@ int demo()
         return 2;
     QDir::setCurrent(dir.path());
     for (const char* name : {"device.str", "iv.plt", "iv2.plt", "view.set"}) {
-        QFile f(QString::fromLatin1(name));
-        if (!f.open(QIODevice::WriteOnly))
+        if (!Zp5d::saveFileContents(QString::fromLatin1(name), QByteArray()))
             return 2;
     }
     const QStringList lines[] = {

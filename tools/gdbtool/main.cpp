@@ -51,6 +51,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <string>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -356,6 +357,7 @@ int commandCut(GDBStructure& g, const QStringList& args)
         const QKor::Error::Status written = writePlanarStructure(*planar, *out);
         if (written.isError()) {
             print(QString("%1\n").arg(written.title()));
+            std::fputs(Zp5d::consoleEntry(written).constData(), stderr);
             return 1;
         }
         print(QString("wrote %1\n").arg(*out));
@@ -465,6 +467,7 @@ int commandSlice(const QStringList& args)
         const QKor::Error::Status written = slice->exportStructure(*out);
         if (written.isError()) {
             print(QString("%1\n").arg(written.title()));
+            std::fputs(Zp5d::consoleEntry(written).constData(), stderr);
             return 1;
         }
         print(QString("wrote %1\n").arg(*out));
@@ -575,8 +578,9 @@ int commandFixture(const QStringList& args)
         return 2;
     }
     const QByteArray out = QFile::encodeName(args[2]);
-    if (!s->writeFile(out.constData())) {
-        std::fprintf(stderr, "gdbtool: %s: could not be written\n", out.constData());
+    std::string cause;
+    if (!s->writeFile(out.constData(), &cause)) {
+        std::fprintf(stderr, "gdbtool: %s\n", cause.c_str());
         return 1;
     }
     print(QString("wrote %1\n").arg(args[2]));

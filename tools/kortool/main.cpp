@@ -117,7 +117,7 @@ int commandBufcopy(int argc, char** argv)
     }
     std::fclose(in);
     if (!sink.finish()) {
-        std::fprintf(stderr, "kortool: write error on %s\n", argv[i + 1]);
+        std::fprintf(stderr, "kortool: write error on %s\n", sink.errorText().c_str());
         return 1;
     }
     return 0;

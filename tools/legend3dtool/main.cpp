@@ -28,6 +28,8 @@
 #include <settings.h>
 #include <viewprefs.h>
 
+#include <imagesave.h>
+
 #include <QFile>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -179,10 +181,8 @@ int legend(const QStringList& args)
     const QImage image = paintLegendImage(legend, border, type);
     std::printf("content %dx%d\nsize %dx%d\n", legend.width(), legend.height(), image.width(), image.height());
     const QString png = option(args, "--png");
-    if (!png.isEmpty() && !image.save(png, "PNG")) {
-        std::fprintf(stderr, "legend3dtool: cannot write %s\n", qPrintable(png));
+    if (!png.isEmpty() && !Zp5d::saveImageFileOrSay("legend3dtool", image, png, "PNG"))
         return 1;
-    }
     return 0;
 }
 
@@ -227,10 +227,8 @@ int rubberBand(const QStringList& args)
             set += image.pixelColor(x, y).alpha() != 0 ? 1 : 0;
     std::printf("set pixels %d\n", set);
     const QString png = option(args, "--png");
-    if (!png.isEmpty() && !image.save(png, "PNG")) {
-        std::fprintf(stderr, "legend3dtool: cannot write %s\n", qPrintable(png));
+    if (!png.isEmpty() && !Zp5d::saveImageFileOrSay("legend3dtool", image, png, "PNG"))
         return 1;
-    }
     context.doneCurrent();
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QString>
 
+#include <string>
 #include <cstdio>
 
 int main(int argc, char** argv)
@@ -17,8 +18,9 @@ int main(int argc, char** argv)
         return 2;
     }
     const QByteArray out = QFile::encodeName(QString::fromLocal8Bit(argv[1]));
-    if (!Zp3d::Fixtures::setFileCube()->writeFile(out.constData())) {
-        std::fprintf(stderr, "make_cube_str: %s: could not be written\n", out.constData());
+    std::string cause;
+    if (!Zp3d::Fixtures::setFileCube()->writeFile(out.constData(), &cause)) {
+        std::fprintf(stderr, "make_cube_str: %s\n", cause.c_str());
         return 1;
     }
     return 0;

@@ -35,6 +35,8 @@
 #include <journal.h>
 #include <settings.h>
 
+#include <imagesave.h>
+
 #include <QFile>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -336,10 +338,9 @@ int commandTitle(const QStringList& args)
                       .arg(bottom)
                       .arg((left + right) / 2.0)
                       .arg(QFontMetrics(font).height()));
-        if (const QString* png = optionValue(args, "--png"); png && !image.save(*png, "PNG")) {
-            std::fprintf(stderr, "overlays3dtool: cannot write %s\n", qPrintable(*png));
+        if (const QString* png = optionValue(args, "--png");
+            png && !Zp5d::saveImageFileOrSay("overlays3dtool", image, *png, "PNG"))
             status = 1;
-        }
         renderer.Clear();
         Zp5d::ShaderLibrary::destroy();
         target.release();

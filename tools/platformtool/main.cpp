@@ -1,11 +1,12 @@
 // platformtool: the UTF-8 file layer from the shell.
 //   platformtool wide TEXT          UTF-16 units of a UTF-8 text, or "none"
 //   platformtool cat PATH           prints a file opened through DW_fopen
-//   platformtool write PATH TEXT    creates a file through DW_open
+//   platformtool write PATH TEXT    writes a file through DW_SaveFile
 //   platformtool casecmp A B [N]    DW_strcasecmp / DW_strncasecmp
 //   platformtool demo
 
 #include <dw_files.h>
+#include <dw_savefile.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -56,15 +57,12 @@ int catFile(const char* path)
 
 int writeFile(const char* path, const char* text)
 {
-    const int fd = DW_open(path, DW_O_WRONLY | DW_O_CREAT | DW_O_TRUNC, DW_S_IREAD | DW_S_IWRITE);
-    if (fd < 0) {
-        std::perror(path);
+    DW_SaveFile file;
+    if (!file.open(path) || !file.write(text, std::strlen(text)) || !file.write("\n", 1) || !file.commit()) {
+        std::fprintf(stderr, "platformtool: %s\n", file.errorString().c_str());
         return 1;
     }
-    const size_t n = std::strlen(text);
-    const bool ok = write(fd, text, n) == ssize_t(n) && write(fd, "\n", 1) == 1;
-    close(fd);
-    return ok ? 0 : 1;
+    return 0;
 }
 
 int demo()
@@ -80,7 +78,7 @@ int demo()
     if (!mkdtemp(dir))
         return 1;
     const std::string path = std::string(dir) + "/m\xC3\xBCller.str";
-    writeFile(path.c_str(), "written through DW_open");
+    writeFile(path.c_str(), "written through DW_SaveFile");
     DW_ifstream in(path.c_str(), std::ios_base::in);
     std::string line;
     std::getline(in, line);

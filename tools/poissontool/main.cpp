@@ -425,6 +425,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "poissontool: the solve failed\n");
         return 1;
     }
+    // A file the solve could not write leaves the result, but the run failed.
+    const bool failed = p1d_last_solve_failed();
     printLayers(r);
     if (mode == P1D_MODE_GATE_SWEEP)
         printGate(r, o.nodes != 0);
@@ -437,5 +439,5 @@ int main(int argc, char** argv)
         misc_freeOldStructure(solved);
     }
     p1d_free_result(r);
-    return 0;
+    return failed ? 1 : 0;
 }

@@ -18,6 +18,8 @@
 #include <settings.h>
 #include <shortcutspnl.h>
 
+#include <savefile.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -460,18 +462,11 @@ int demo()
         print(QString::fromLatin1(file.readAll()));
     file.close();
     println("== a file changing one light and adding a material");
-    {
-        QFile out(dir.filePath("changes.spf"));
-        if (out.open(QIODevice::WriteOnly))
-            out.write("[Light1]\nIntensity=0.25\n[Materials]\n200\\Name=Unobtainium\n200\\Onkey=true\n");
-    }
+    saveFileContents(dir.filePath("changes.spf"),
+                     "[Light1]\nIntensity=0.25\n[Materials]\n200\\Name=Unobtainium\n200\\Onkey=true\n");
     importFile(dir.filePath("changes.spf"), {});
     println("== a file refused without being decoded");
-    {
-        QFile out(dir.filePath("hostile.spf"));
-        if (out.open(QIODevice::WriteOnly))
-            out.write("[S]\nk=@Variant(\\0\\0\\0\\xb\\x7f\\xff\\xff\\xff)\n");
-    }
+    saveFileContents(dir.filePath("hostile.spf"), "[S]\nk=@Variant(\\0\\0\\0\\xb\\x7f\\xff\\xff\\xff)\n");
     checkFile(dir.filePath("hostile.spf"));
     println("== a dialog session");
     QByteArray steps = "page Viewing/Axis\nset m_pVisibleCheckBox off\nclick Apply\nnotices\nprint /Axis/Visibility\n"

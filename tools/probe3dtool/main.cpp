@@ -35,6 +35,7 @@
 #include <QOpenGLFunctions_2_0>
 #include <QStringList>
 
+#include <string>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -141,8 +142,9 @@ int commandFixture(const QStringList& args)
         return 2;
     }
     const QByteArray name = QFile::encodeName(*out);
-    if (!s->writeFile(name.constData())) {
-        std::fprintf(stderr, "probe3dtool: %s: could not be written\n", name.constData());
+    std::string cause;
+    if (!s->writeFile(name.constData(), &cause)) {
+        std::fprintf(stderr, "probe3dtool: %s\n", cause.c_str());
         return 1;
     }
     print(QStringLiteral("wrote %1\n").arg(*out));

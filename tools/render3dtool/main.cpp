@@ -23,6 +23,9 @@
 //                              the cut-plane window's flat view of the slice in region colours
 //                              (default 400x300); with --dump-ticks each axis's major values, tick
 //                              count and label count
+//   render3dtool print FILE --pdf OUT.pdf [--dpi D]
+//                              the 3D view of the structure printed into a PDF file as File Print does
+//                              (default 150 dots per inch)
 //   render3dtool pixel IMAGE X Y
 //                              the RGBA value of one pixel of an image (y from the top)
 
@@ -40,6 +43,7 @@
 #include <scene_types.h>
 #include <slice.h>
 #include <view3d.h>
+#include <view_save.h>
 
 #include <offscreen_view.h>
 #include <shaderlibrary.h>
@@ -47,6 +51,8 @@
 #include <kdb_structure.h>
 
 #include <settings.h>
+
+#include <imagesave.h>
 
 #include <QFile>
 #include <QApplication>
@@ -56,6 +62,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLTexture>
 #include <QOpenGLFunctions_2_0>
+#include <QPrinter>
 #include <QStringList>
 
 #include <cmath>
@@ -80,6 +87,7 @@ int usage()
                  "       render3dtool slice FILE --plane A,B,C,D [--quantity NAME --levels L0,L1,...]"
                  " [--draw solid|meshed|edges] [--png OUT.png]\n"
                  "       render3dtool preview FILE --plane x=V|y=V|z=V [--size WxH] [--dump-ticks] [--png OUT.png]\n"
+                 "       render3dtool print FILE --pdf OUT.pdf [--dpi D]\n"
                  "       render3dtool pixel IMAGE X Y\n");
     return 2;
 }
@@ -350,10 +358,8 @@ int commandSlice(const QString& path, const QStringList& args)
             gl.gl->glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
             texture->release();
             // Texture rows run from t = 0; the picture shows ymax at the top.
-            if (!image.save(*out)) {
-                std::fprintf(stderr, "render3dtool: cannot write %s\n", qPrintable(*out));
+            if (!Zp5d::saveImageFileOrSay("render3dtool", image, *out))
                 return 1;
-            }
         }
         return 0;
     }
@@ -451,10 +457,8 @@ int commandRender(const QString& path, const QStringList& args)
         } else {
             view.render();
             const QImage image = view.resolveFramebuffer()->toImage();
-            if (!image.save(out, "PNG")) {
-                std::fprintf(stderr, "render3dtool: cannot write %s\n", qPrintable(out));
+            if (!Zp5d::saveImageFileOrSay("render3dtool", image, out, "PNG"))
                 status = 1;
-            }
             if (args.contains("--dump-axes"))
                 dumpAxes(view.scene());
             QPoint pixel;
@@ -486,6 +490,37 @@ int commandRender(const QString& path, const QStringList& args)
     }
     Zp5d::ShaderLibrary::destroy();
     return status;
+}
+
+int commandPrint(const QString& path, const QStringList& args)
+{
+    const QString* out = optionValue(args, "--pdf");
+    if (!out)
+        return usage();
+    const QString* dpi = optionValue(args, "--dpi");
+    Fixtures::OffscreenViewManager manager;
+    if (!manager.createContext("render3dtool") || !Zp5d::ShaderLibrary::build(&manager))
+        return 1;
+    const QByteArray name = QFile::encodeName(path);
+    KDBStructure structure;
+    if (!QFile::exists(path) || !structure.readFile(name.constData())) {
+        std::fprintf(stderr, "render3dtool: %s: not a readable structure file\n", name.constData());
+        return 1;
+    }
+    View view(&manager, 400, 300);
+    view.resize(400, 300);
+    if (!view.scene()->loadStructure(path, &structure, nullptr)) {
+        std::fprintf(stderr, "render3dtool: %s: the structure cannot be shown\n", name.constData());
+        return 1;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(*out);
+    printer.setResolution(dpi ? dpi->toInt() : 150);
+    if (!printView(view, printer))
+        return 1;
+    std::printf("printed %s\n", qPrintable(*out));
+    return 0;
 }
 
 int commandPixel(const QStringList& args)
@@ -536,5 +571,7 @@ int main(int argc, char** argv)
         return commandSlice(args[1], args);
     if (args[0] == "preview")
         return commandPreview(args[1], args);
+    if (args[0] == "print")
+        return commandPrint(args[1], args);
     return usage();
 }

@@ -13,6 +13,8 @@
 
 #include <kdb_structure.h>
 
+#include <imagesave.h>
+
 #include <QFile>
 #include <QImage>
 #include <QStringList>
@@ -129,10 +131,8 @@ int commandPreview(const QString& path, const QStringList& args)
         say(QString("labels shown %1\n").arg(view.labels() ? view.labels()->auxiliaryLabels.size() : 0));
     }
     const QString out = value("--png");
-    if (!out.isEmpty() && !image.save(out, "PNG")) {
-        std::fprintf(stderr, "render3dtool: cannot write %s\n", qPrintable(out));
+    if (!out.isEmpty() && !Zp5d::saveImageFileOrSay("render3dtool", image, out, "PNG"))
         return 1;
-    }
     view.setSlice(nullptr, nullptr);
     return 0;
 }

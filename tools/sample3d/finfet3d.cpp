@@ -7,9 +7,10 @@
 
 #include <kdb_structure.h>
 
+#include <dw_savefile.h>
+
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -534,10 +535,11 @@ bool writeFinFetSample(const QString& folder, const FinFetOptions& options, QStr
         return fail(QStringLiteral("%1: %2").arg(structurePath, QString::fromLocal8Bit(cause.c_str())));
 
     const QString setPath = QDir(folder).filePath(QLatin1String(kSetFileName));
-    QSaveFile file(setPath);
+    DW_SaveFile file;
     const QByteArray text = finFetSetFileText().toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
-        return fail(QStringLiteral("%1: %2").arg(setPath, file.errorString()));
+    if (!file.open(QFile::encodeName(setPath).constData()) || !file.write(text.constData(), size_t(text.size()))
+        || !file.commit())
+        return fail(QString::fromLocal8Bit(file.errorString().c_str()));
     return true;
 }
 

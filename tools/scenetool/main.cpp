@@ -33,6 +33,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <string>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -273,8 +274,9 @@ int commandDemo()
     QTemporaryDir dir;
     const QString path = dir.filePath("cube2.str");
     const QByteArray name = QFile::encodeName(path);
-    if (!Fixtures::cube2()->writeFile(name.constData())) {
-        std::fprintf(stderr, "scenetool: %s: could not be written\n", name.constData());
+    std::string cause;
+    if (!Fixtures::cube2()->writeFile(name.constData(), &cause)) {
+        std::fprintf(stderr, "scenetool: %s\n", cause.c_str());
         return 1;
     }
     print("=== the cube2 fixture loaded into a scene, with edits undone and redone\n");

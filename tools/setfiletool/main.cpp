@@ -7,6 +7,8 @@
 #include <xmlreader.h>
 #include <xmlwriter.h>
 
+#include <savefile.h>
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
@@ -78,11 +80,17 @@ std::unique_ptr<Zp5d::CXmlOutNode> goldenTree()
 
 bool writeTo(const char* path, const QString& type, const Zp5d::CXmlOutNode* root)
 {
-    QFile out;
-    const bool ok = path ? (out.setFileName(QString::fromLocal8Bit(path)), out.open(QIODevice::WriteOnly))
-                         : out.open(stdout, QIODevice::WriteOnly);
-    if (!ok || !Zp5d::writeXmlDocument(&out, type, root)) {
-        std::fprintf(stderr, "setfiletool: cannot write %s\n", path ? path : "to standard output");
+    if (!path) {
+        QFile out;
+        if (!out.open(stdout, QIODevice::WriteOnly) || !Zp5d::writeXmlDocument(&out, type, root)) {
+            std::fprintf(stderr, "setfiletool: cannot write to standard output\n");
+            return false;
+        }
+        return true;
+    }
+    Zp5d::SaveFile out(QString::fromLocal8Bit(path));
+    if (!out.open() || !Zp5d::writeXmlDocument(&out, type, root) || !out.commit()) {
+        std::fprintf(stderr, "setfiletool: cannot write %s: %s\n", path, qPrintable(out.cause()));
         return false;
     }
     return true;

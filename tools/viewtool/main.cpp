@@ -11,6 +11,8 @@
 
 #include <settings.h>
 
+#include <imagesave.h>
+
 #include <QApplication>
 #include <QMainWindow>
 #include <QOffscreenSurface>
@@ -144,10 +146,8 @@ int main(int argc, char** argv)
         return glinfo();
     if (argc >= 3 && std::strcmp(argv[1], "compose") == 0) {
         const QImage image = sampleComposite(viewArrangement(), 800, 600);
-        if (!image.save(QString::fromLocal8Bit(argv[2]))) {
-            std::fprintf(stderr, "viewtool: cannot write %s\n", argv[2]);
+        if (!Zp5d::saveImageFileOrSay("viewtool", image, QString::fromLocal8Bit(argv[2])))
             return 1;
-        }
         std::printf("wrote %s\n", argv[2]);
         return 0;
     }

@@ -8,6 +8,8 @@
 #include <grf3d.h>
 #include <plot.h>
 
+#include <imagesave.h>
+
 #include <QImage>
 #include <QPainter>
 
@@ -26,10 +28,8 @@ int save(const QImage& image, const ToolOptions& options)
 {
     if (options.out.isEmpty())
         return 0;
-    if (!image.save(options.out, "PNG")) {
-        err(QStringLiteral("cannot write %1").arg(options.out));
+    if (!Zp5d::saveImageFileOrSay("zp2d-plottool", image, options.out, "PNG"))
         return 1;
-    }
     out(QStringLiteral("out=%1").arg(options.out));
     return 0;
 }

@@ -12,6 +12,8 @@
 #include <plot.h>
 #include <transform.h>
 
+#include <imagesave.h>
+
 #include <QImage>
 #include <QPainter>
 
@@ -41,10 +43,8 @@ bool save(const QImage& image, const ToolOptions& options)
 {
     if (options.out.isEmpty())
         return true;
-    if (!image.save(options.out, "PNG")) {
-        err(QStringLiteral("cannot write %1").arg(options.out));
+    if (!Zp5d::saveImageFileOrSay("zp2d-plottool", image, options.out, "PNG"))
         return false;
-    }
     out(QStringLiteral("out=%1").arg(options.out));
     return true;
 }

@@ -22,6 +22,8 @@
 #include <transform.h>
 #include <xsection.h>
 
+#include <imagesave.h>
+
 #include <QImage>
 #include <QPainter>
 
@@ -284,10 +286,8 @@ int commandRenderMesh(const ToolOptions& options)
         out(line);
     }
     if (!options.out.isEmpty()) {
-        if (!image.save(options.out, "PNG")) {
-            err(QStringLiteral("cannot write %1").arg(options.out));
+        if (!Zp5d::saveImageFileOrSay("zp2d-plottool", image, options.out, "PNG"))
             return 1;
-        }
         out(QStringLiteral("out=%1").arg(options.out));
     }
     return 0;
@@ -373,10 +373,8 @@ int commandCut(const ToolOptions& options)
                     .arg(ktf_netdoping(slot, i), 0, 'g', 6));
     }
     if (!options.out.isEmpty()) {
-        if (!image.save(options.out, "PNG")) {
-            err(QStringLiteral("cannot write %1").arg(options.out));
+        if (!Zp5d::saveImageFileOrSay("zp2d-plottool", image, options.out, "PNG"))
             return 1;
-        }
         out(QStringLiteral("out=%1").arg(options.out));
     }
     return 0;

@@ -11,6 +11,8 @@
 #include <statplot.h>
 #include <transform.h>
 
+#include <savefile.h>
+
 #include <QFile>
 
 #include <algorithm>
@@ -191,15 +193,14 @@ int commandStatFile(const ToolOptions& options)
         descriptors << QStringLiteral("C %1 4 R %2").arg(i).arg(column.left(eq));
         lines << column.mid(eq + 1).split(QLatin1Char(','), Qt::SkipEmptyParts).join(QLatin1Char(' '));
     }
-    QFile file(options.positional[0]);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        err(QStringLiteral("cannot write %1").arg(options.positional[0]));
-        return 1;
-    }
     const QString text = QStringLiteral("STATFILE %1 0\n%2\n%3\n")
                              .arg(descriptors.size())
                              .arg(descriptors.join(QLatin1Char('\n')), lines.join(QLatin1Char('\n')));
-    file.write(text.toUtf8());
+    QString cause;
+    if (!Zp5d::saveFileContents(options.positional[0], text.toUtf8(), &cause)) {
+        err(QStringLiteral("cannot write %1: %2").arg(options.positional[0], cause));
+        return 1;
+    }
     out(QStringLiteral("statfile=%1 columns=%2").arg(options.positional[0]).arg(descriptors.size()));
     return 0;
 }

@@ -35,6 +35,8 @@
 #include <fakes.h>
 #include <settings.h>
 
+#include <savefile.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -83,9 +85,7 @@ int commandDemo()
     if (!dir.isValid())
         return 1;
     auto write = [&](const char* name, const QByteArray& text) {
-        QFile f(dir.filePath(QLatin1String(name)));
-        if (f.open(QIODevice::WriteOnly))
-            f.write(text);
+        Zp5d::saveFileContents(dir.filePath(QLatin1String(name)), text);
     };
     write("a.dat", "IV curve\n3 2\n0 1\n1 2\n2 4\n");
     write("b c.dat", "Second\n2 2\n0 5\n1 6\n");

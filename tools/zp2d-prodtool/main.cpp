@@ -226,5 +226,10 @@ int main(int argc, char** argv)
         for (int i = 0; i < lists[mode]->count(); ++i)
             std::printf("line: %s\n", lists[mode]->item(i)->text().toLatin1().constData());
     }
+    // An error on the way (a result or samples file that could not be
+    // written) fails the run, as it would the program's.
+    for (const QString& line : boxes.lines)
+        if (line.startsWith(QLatin1String("BOX critical")))
+            return 1;
     return 0;
 }

@@ -21,6 +21,8 @@
 
 #include <actionid.h>
 
+#include <imagesave.h>
+
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
@@ -241,7 +243,7 @@ int commandPoisson(const QStringList& args)
     }
     reportOverlay(view, *dialog);
     const int png = args.indexOf(QStringLiteral("--png"));
-    if (png >= 0 && png + 1 < args.size() && !painted(view).save(args[png + 1]))
+    if (png >= 0 && png + 1 < args.size() && !Zp5d::saveImageFileOrSay("zp2d-viewtool", painted(view), args[png + 1]))
         return 1;
     return 0;
 }

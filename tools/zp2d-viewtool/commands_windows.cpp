@@ -7,10 +7,11 @@
 //       manager (kind, open flag, attached view, visible tool dialogs) and the
 //       checked state of the listed ids.
 //   zp2d-viewtool movie FILE --cut X0,Y0:X1,Y1 --steps N --step S [--vertical]
-//                 [--dump-frames] [--export-gif FILE] [--repeat] [--speed 0-6]
+//                 [--dump-frames] [--export-gif FILE] [--export-png NAME] [--repeat] [--speed 0-6]
 //       stores the cutline through the cutline tool, then "Create..." on its
 //       movie page; prints the movie window's frames (start x and y of each);
-//       --export-gif writes the movie through its export dialog.
+//       --export-gif writes the movie through its export dialog, --export-png
+//       its series of PNG files NAME_0.png, NAME_1.png...
 
 #include <cutlinedlg.h>
 #include "session.h"
@@ -38,6 +39,7 @@
 #include <settings.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -64,7 +66,7 @@ int usage()
     std::fprintf(stderr, "usage: zp2d-viewtool tools FILE [--trigger ID:on|off]... [--dump-toolmgr] "
                          "[--dump-actions ID,...]\n"
                          "       zp2d-viewtool movie FILE --cut X0,Y0:X1,Y1 --steps N --step S [--vertical] "
-                         "[--dump-frames] [--export-gif FILE] [--repeat] [--speed 0-6]\n");
+                         "[--dump-frames] [--export-gif FILE] [--export-png NAME] [--repeat] [--speed 0-6]\n");
     return 2;
 }
 
@@ -137,6 +139,7 @@ int commandMovie(const QStringList& args)
     bool dump = false;
     bool haveCut = false;
     QString gif;
+    QString png;
     bool repeat = false;
     int speed = Zp2d::kMovieDefaultSpeed;
     for (int i = 1; i < args.size(); ++i) {
@@ -153,6 +156,8 @@ int commandMovie(const QStringList& args)
             dump = true;
         } else if (args[i] == QLatin1String("--export-gif") && i + 1 < args.size()) {
             gif = args[++i];
+        } else if (args[i] == QLatin1String("--export-png") && i + 1 < args.size()) {
+            png = args[++i];
         } else if (args[i] == QLatin1String("--repeat")) {
             repeat = true;
         } else if (args[i] == QLatin1String("--speed") && i + 1 < args.size()) {
@@ -196,13 +201,26 @@ int commandMovie(const QStringList& args)
                     .arg(frame->flags[1]));
         }
     }
+    if (movie && !png.isEmpty()) {
+        // The series NAME_0.png, NAME_1.png...; the question before an
+        // existing frame is answered yes.
+        movie->exportMovie();
+        Zp2d::MovieExportDlg* exporter = movie->exportDlg();
+        exporter->mpFileName->setText(QFileInfo(png).absoluteFilePath());
+        exporter->mpFileFormat->setCurrentIndex(1);
+        session.boxes.answer = true;
+        if (!exporter->exportMovie())
+            return 1;
+        out(QStringLiteral("png series %1").arg(png));
+    }
     if (movie && !gif.isEmpty()) {
         movie->mpRepeat->setChecked(repeat);
         movie->mpSpeed->setValue(speed);
         movie->exportMovie();
         Zp2d::MovieExportDlg* exporter = movie->exportDlg();
         exporter->mpFileName->setText(QFileInfo(gif).absoluteFilePath());
-        exporter->exportMovie();
+        if (!exporter->exportMovie())
+            return 1;
         QImageReader reader(gif);
         out(QStringLiteral("gif %1 frames %2 delay %3 loop %4")
                 .arg(gif)

@@ -30,6 +30,8 @@
 
 #include <journal.h>
 
+#include <imagesave.h>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -123,7 +125,7 @@ int render(Zp2d::View* view, const QStringList& args)
     const QStringList wh = args[size + 1].split(QLatin1Char('x'));
     const QImage image = view->renderImage(wh.value(0).toInt(), wh.value(1).toInt());
     out(QStringLiteral("image %1x%2 (view %3x%4)").arg(image.width()).arg(image.height()).arg(view->width()).arg(view->height()));
-    return !image.isNull() && image.save(args[file + 1]) ? 0 : 1;
+    return Zp5d::saveImageFileOrSay("zp2d-viewtool", image, args[file + 1]) ? 0 : 1;
 }
 
 void clickDial(Zp2d::Hp4145Dlg& dialog, int step)

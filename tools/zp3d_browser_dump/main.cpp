@@ -28,6 +28,8 @@
 #include <kdb_structure.h>
 #include <offscreen_view.h>
 
+#include <imagesave.h>
+
 #include <QApplication>
 #include <QFile>
 #include <QMainWindow>
@@ -271,10 +273,8 @@ int main(int argc, char** argv)
         }
         if (!render.isEmpty()) {
             const QImage image = renderedImage(view);
-            if (image.isNull() || !image.save(render, "PNG")) {
-                std::fprintf(stderr, "zp3d_browser_dump: cannot write %s\n", qPrintable(render));
+            if (!Zp5d::saveImageFileOrSay("zp3d_browser_dump", image, render, "PNG"))
                 status = 1;
-            }
             Dump::printOverlayBox(view, browser->shownObject(), image, &renderedImage);
         }
     }

@@ -39,6 +39,8 @@
 #include <ktffile.h>
 #include <quantityinfo.h>
 
+#include <savefile.h>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -291,16 +293,23 @@ int commandDefinitions(const char* path)
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());
     QDir().mkpath(home.path() + QStringLiteral("/.config/korvane"));
-    QFile::copy(arg(path), FunctionStore::definitionsFilePath());
+    QFile given(arg(path));
+    QString cause;
+    if (given.open(QIODevice::ReadOnly)
+        && !Zp5d::saveFileContents(FunctionStore::definitionsFilePath(), given.readAll(), &cause)) {
+        std::fprintf(stderr, "zpcs-devcheck: cannot write %s: %s\n",
+                     qPrintable(FunctionStore::definitionsFilePath()), qPrintable(cause));
+        return 1;
+    }
     FunctionStore store;
     store.loadDefinitions();
     for (const UserMacro& m : FunctionStore::userMacros)
         std::printf("macro %s = %s\n", shown(m.name.toStdString()).c_str(), shown(m.definition.toStdString()).c_str());
-    store.saveDefinitions();
+    const bool written = store.saveDefinitions();
     QFile saved(FunctionStore::definitionsFilePath());
     if (saved.open(QIODevice::ReadOnly))
         std::printf("--- saved\n%s", saved.readAll().constData());
-    return 0;
+    return written ? 0 : 1;
 }
 
 int commandNodes()

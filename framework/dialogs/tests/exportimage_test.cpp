@@ -12,6 +12,8 @@
 #include <settings.h>
 #include <viewmanager.h>
 
+#include <file_size_limit.h>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDialogButtonBox>
@@ -277,6 +279,31 @@ TEST_F(ExportImageTest, EveryFailedWriteIsReportedAndTheNextAttempted)
                                "\".\nNo such file or directory",
                            "Can Not Write File|Unable to write to the file\n\"" + path("missing/device-2.png") +
                                "\".\nNo such file or directory"}));
+}
+
+// A full disk: the old file stays byte for byte with nothing beside it, and
+// the report names the system's reason.
+TEST_F(ExportImageTest, AFullDiskKeepsTheOldFile)
+{
+    add2D();
+    const QByteArray old = "the old picture";
+    {
+        QFile file(path("full.png"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(old);
+    }
+    answer = true;
+    {
+        ScopedFileSizeLimit full(0);
+        ASSERT_TRUE(full.active());
+        exportWith(path("full.png"), CExportImageDlg::SelectedPlots, QSize(16, 16));
+    }
+    QFile kept(path("full.png"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), old);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList("full.png"));
+    EXPECT_EQ(ZpTest::describe(reports), QStringList("Can Not Write File|Unable to write to the file\n\"" +
+                                                     path("full.png") + "\".\nFile too large"));
 }
 
 TEST_F(ExportImageTest, BrowseTakesTheChosenNameAndItsFormat)

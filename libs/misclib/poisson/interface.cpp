@@ -478,6 +478,8 @@ p1d_result* solve_1d_poisson(int id, ...)
     return &g_result;
 }
 
+bool p1d_last_solve_failed() { return p1d_error_state != 0; }
+
 void p1d_apply_biases(p1d_stack* stack, const p1d_bias_spec* spec, int step, int both_carriers)
 {
     if (p1d_error_state)

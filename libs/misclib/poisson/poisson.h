@@ -220,3 +220,7 @@ p1d_result* solve_1d_poisson(int id, ...);
 
 // Frees everything the result owns and zeroes it; harmless on a cleared one.
 void p1d_free_result(p1d_result* result);
+
+// Whether the last solve reported an error: a structure or IV file it could
+// not write leaves its result valid, but the caller must not call it done.
+bool p1d_last_solve_failed();

@@ -123,7 +123,7 @@ TEST_F(SaveFile, AFailureAtAnyStepKeepsTheOldFileAndNamesTheCause)
     EXPECT_NE(gone.errorString().find(std::strerror(ENOENT)), std::string::npos) << gone.errorString();
 }
 
-TEST_F(SaveFile, LinksAreFollowedAppendsStartFromTheOldDataAndDevicesAreWrittenInPlace)
+TEST_F(SaveFile, LinksAreFollowedAppendsStartFromTheOldDataNewFilesStayNewAndDevicesAreWrittenInPlace)
 {
     const std::string target = path("real.dat");
     put(target, "head,");
@@ -136,6 +136,32 @@ TEST_F(SaveFile, LinksAreFollowedAppendsStartFromTheOldDataAndDevicesAreWrittenI
     struct stat st;
     ASSERT_EQ(::lstat(path("link.dat").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
+
+    // A file that must be new is never put over one, not even over one
+    // that appeared while it was written.
+    {
+        DW_SaveFile fresh;
+        fresh.setNewOnly(true);
+        EXPECT_FALSE(fresh.open(target.c_str()));
+        EXPECT_EQ(fresh.errorString(), target + ": " + std::strerror(EEXIST));
+        EXPECT_EQ(fresh.errorNumber(), EEXIST);
+    }
+    const std::string late = path("late.dat");
+    DW_SaveFile fresh;
+    fresh.setNewOnly(true);
+    ASSERT_TRUE(fresh.open(late.c_str())) << fresh.errorString();
+    ASSERT_TRUE(fresh.write("mine", 4));
+    put(late, "theirs");
+    EXPECT_FALSE(fresh.commit());
+    EXPECT_EQ(fresh.errorNumber(), EEXIST);
+    EXPECT_EQ(get(late), "theirs");
+    EXPECT_EQ(entries(), (std::vector<std::string>{"late.dat", "link.dat", "real.dat"}));
+    DW_SaveFile first;
+    first.setNewOnly(true);
+    ASSERT_TRUE(first.open(path("first.dat").c_str()));
+    ASSERT_TRUE(first.write("new", 3));
+    ASSERT_TRUE(first.commit()) << first.errorString();
+    EXPECT_EQ(get(path("first.dat")), "new");
 
     // A device is not renamed over; a full one reports why.
     DW_SaveFile device("/dev/full");

@@ -10,6 +10,7 @@
 #include <quantityinfo.h>
 #include <readablefile.h>
 #include <reporter.h>
+#include <savefile.h>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -226,18 +227,20 @@ QString FunctionStore::definitionsFilePath()
     return QStringLiteral("%1/.config/korvane/zpfunctions").arg(home);
 }
 
-void FunctionStore::saveDefinitions()
+bool FunctionStore::saveDefinitions()
 {
     const QString path = definitionsFilePath();
     const QString directory = QFileInfo(path).path();
     if (!QDir::homePath().isEmpty() && !QDir().mkpath(directory)) {
         reportFunctionError(tr("Directory %1 could not be created.").arg(directory));
-        return;
+        return false;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        reportFunctionError(tr("The file: %1 could not be opened.").arg(path));
-        return;
+    // Written beside the old file and renamed over it: a save that fails
+    // part-way keeps the functions saved before.
+    Zp5d::SaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        reportFunctionError(tr("The file: %1 could not be opened.").arg(path) + QLatin1Char('\n') + file.cause());
+        return false;
     }
     QTextStream out(&file);
     out.setCodec("UTF-8");
@@ -254,8 +257,12 @@ void FunctionStore::saveDefinitions()
     }
     out << kDefinitionsTrailer << "\n";
     out.flush();
-    file.close();
+    if (!file.commit()) {
+        reportFunctionError(tr("The file: %1 could not be written.").arg(path) + QLatin1Char('\n') + file.cause());
+        return false;
+    }
     inform(messageParent(), tr("Function Information"), tr("Functions saved."));
+    return true;
 }
 
 void FunctionStore::loadDefinitions()

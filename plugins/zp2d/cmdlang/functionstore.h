@@ -93,7 +93,9 @@ public:
     // "%1/.config/korvane/zpfunctions" in the home directory, or
     // "zpfunctions" in the current directory without one.
     static QString definitionsFilePath();
-    void saveDefinitions();
+    // Replaces the file only once it is written whole; false (reported, the
+    // old file kept) when it could not be.
+    bool saveDefinitions();
     void loadDefinitions();
 
     // The definition of a function with its macros expanded, longest names

@@ -12,7 +12,7 @@
 #include <messagesink.h>
 #include <plot.h>
 #include <readablefile.h>
-#include <savefailure.h>
+#include <savefile.h>
 #include <spreadsheet.h>
 #include <zp2dview.h>
 
@@ -23,7 +23,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <QTextStream>
 
 #include <zlib.h>
@@ -31,14 +30,18 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace Zp2d {
 
 namespace {
 
-// Bytes read and inflated at a time.
+// Bytes read and inflated at a time, at most; a smaller file is read in one
+// go, and inflated a few times its size at a time (at least a page).
 constexpr qint64 kChunk = 256 * 1024;
+constexpr qint64 kOutputChunkRatio = 4;
+constexpr qint64 kSmallestOutputChunk = 4096;
 // Bounds of the inflation of a ".gz": a hostile file of a few megabytes can
 // inflate to many gigabytes. Data files compress a few to a few tens of
 // times; a file may inflate to kMaxInflationRatio times its size, always to
@@ -83,26 +86,29 @@ qint64 inflationLimit(qint64 compressedBytes)
 // Empty on success, else the cause: a damaged or cut stream, too much data,
 // or the read or write error. Bytes after the last member that start no new
 // member are ignored, as gzip does.
-QString gunzip(QFile& in, QFile& out, qint64 limit)
+QString gunzip(QFile& in, Zp5d::SaveFile& out, qint64 limit)
 {
     z_stream z;
     std::memset(&z, 0, sizeof z);
     // 16 added to the window bits: a gzip header and trailer, not zlib's.
     if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK)
         return tr("Out of memory.");
-    std::vector<unsigned char> input(static_cast<size_t>(kChunk));
-    std::vector<unsigned char> output(static_cast<size_t>(kChunk));
+    // Buffers no larger than the file asks for: a small file costs little.
+    const qint64 inputBytes = std::min(kChunk, std::max<qint64>(in.size(), 1));
+    const qint64 outputBytes = std::min(kChunk, std::max(kSmallestOutputChunk, inputBytes * kOutputChunkRatio));
+    const std::unique_ptr<unsigned char[]> input(new unsigned char[size_t(inputBytes)]);
+    const std::unique_ptr<unsigned char[]> output(new unsigned char[size_t(outputBytes)]);
     bool ended = false;
     QString cause;
     qint64 total = 0;
     while (cause.isEmpty()) {
         if (z.avail_in == 0) {
-            const qint64 n = in.read(reinterpret_cast<char*>(input.data()), kChunk);
+            const qint64 n = in.read(reinterpret_cast<char*>(input.get()), inputBytes);
             if (n < 0)
                 cause = in.errorString();
             if (n <= 0)
                 break;
-            z.next_in = input.data();
+            z.next_in = input.get();
             z.avail_in = uInt(n);
         }
         if (ended) {
@@ -111,14 +117,14 @@ QString gunzip(QFile& in, QFile& out, qint64 limit)
             inflateReset(&z);
             ended = false;
         }
-        z.next_out = output.data();
-        z.avail_out = uInt(kChunk);
+        z.next_out = output.get();
+        z.avail_out = uInt(outputBytes);
         const int rc = inflate(&z, Z_NO_FLUSH);
         if (rc != Z_OK && rc != Z_STREAM_END && !(rc == Z_BUF_ERROR && z.avail_in == 0)) {
             cause = tr("The compressed data are damaged.");
             break;
         }
-        const qint64 produced = kChunk - qint64(z.avail_out);
+        const qint64 produced = outputBytes - qint64(z.avail_out);
         total += produced;
         if (total > limit) {
             cause = tr("The data inflate to more than %1 MB, too much for a compressed file of %2 bytes.")
@@ -126,18 +132,14 @@ QString gunzip(QFile& in, QFile& out, qint64 limit)
                         .arg(in.size());
             break;
         }
-        if (produced > 0 && out.write(reinterpret_cast<const char*>(output.data()), produced) != produced)
-            cause = Zp5d::saveFailureCause(out);
+        if (produced > 0 && out.write(reinterpret_cast<const char*>(output.get()), produced) != produced)
+            cause = out.cause();
         if (rc == Z_STREAM_END)
             ended = true;
     }
     inflateEnd(&z);
     if (cause.isEmpty() && !ended)
         cause = tr("The compressed data are cut short.");
-    // A flush the disk cuts short may still report success: the size on
-    // disk tells.
-    if (cause.isEmpty() && (!out.flush() || out.size() != total))
-        cause = Zp5d::saveFailureCause(out);
     return cause;
 }
 
@@ -145,7 +147,11 @@ QString gunzip(QFile& in, QFile& out, qint64 limit)
 // decoder only ever moves forward.
 class ByteWindow {
 public:
-    explicit ByteWindow(QFile& in) : m_in(in), m_bytes(static_cast<size_t>(kChunk)) {}
+    // A chunk at most, and no more than the file holds.
+    explicit ByteWindow(QFile& in)
+        : m_in(in), m_chunk(std::min(kChunk, std::max<qint64>(in.size(), 1))), m_bytes(static_cast<size_t>(m_chunk))
+    {
+    }
     // The byte at the position, or -1 at the end of the file (or on a read error).
     int at(qint64 position)
     {
@@ -153,7 +159,7 @@ public:
             if (m_ended)
                 return -1;
             m_first += m_held;
-            m_held = m_in.read(reinterpret_cast<char*>(m_bytes.data()), kChunk);
+            m_held = m_in.read(reinterpret_cast<char*>(m_bytes.data()), m_chunk);
             if (m_held < 0)
                 m_error = m_in.errorString();
             if (m_held <= 0) {
@@ -167,6 +173,7 @@ public:
 
 private:
     QFile& m_in;
+    qint64 m_chunk;
     std::vector<unsigned char> m_bytes;
     qint64 m_first = 0;
     qint64 m_held = 0;
@@ -180,7 +187,7 @@ private:
 // the end of the current group) into `out`, at most `limit` bytes. Empty on
 // success, else the cause. The format has no end marker: the data end
 // where the file ends.
-QString unlzw(QFile& in, QFile& out, qint64 limit)
+QString unlzw(QFile& in, Zp5d::SaveFile& out, qint64 limit)
 {
     constexpr int kFirstWidth = 9;
     constexpr int kClear = 256;
@@ -224,7 +231,7 @@ QString unlzw(QFile& in, QFile& out, qint64 limit)
                 .arg(in.size());
         if (!output.empty() &&
             out.write(reinterpret_cast<const char*>(output.data()), qint64(output.size())) != qint64(output.size()))
-            return Zp5d::saveFailureCause(out);
+            return out.cause();
         output.clear();
         return QString();
     };
@@ -295,10 +302,7 @@ QString unlzw(QFile& in, QFile& out, qint64 limit)
     }
     if (!window.error().isEmpty())
         return window.error();
-    QString cause = flush();
-    if (cause.isEmpty() && (!out.flush() || out.size() != total))
-        cause = Zp5d::saveFailureCause(out);
-    return cause;
+    return flush();
 }
 
 // Whether two files hold the same bytes.
@@ -333,15 +337,15 @@ QString numberedName(const QString& name)
     return QString();
 }
 
-using Inflater = QString (*)(QFile& in, QFile& out, qint64 limit);
+using Inflater = QString (*)(QFile& in, Zp5d::SaveFile& out, qint64 limit);
 
 // A compressed file (".gz" or ".Z", suffixBytes long) inflated beside
-// itself. The data go to a temporary file first: a damaged or oversized
-// stream leaves nothing behind, and an existing file of the stripped name is
-// never replaced. When that file holds other data, the decompressed one
-// takes a numbered name. The compressed file goes once its data are safely
-// in a file of their own. On failure it stays, the cause is reported and
-// the name is empty.
+// itself, through a save file: a damaged or oversized stream or a full disk
+// leaves nothing behind, and an existing file of the stripped name is never
+// replaced. When that file holds other data, the decompressed one takes a
+// numbered name. The compressed file goes once its data are safely in a
+// file of their own. On failure it stays, the cause is reported and the
+// name is empty.
 QString inflateFile(const QString& fileName, int suffixBytes, Inflater inflate)
 {
     const QString stripped = fileName.left(fileName.size() - suffixBytes);
@@ -349,36 +353,31 @@ QString inflateFile(const QString& fileName, int suffixBytes, Inflater inflate)
         criticalBox(tr("Could not decompress %1:\n%2").arg(fileName, cause));
         return QString();
     };
+    // Unbuffered: it is read in chunks of its own.
     QFile in(fileName);
     QString problem;
-    if (!Zp5d::openRegularFile(in, QIODevice::ReadOnly, &problem))
+    if (!Zp5d::openRegularFile(in, QIODevice::ReadOnly | QIODevice::Unbuffered, &problem))
         return fail(problem.isEmpty() ? in.errorString() : problem);
-    const QFileInfo target(stripped);
-    QTemporaryFile temp(target.absolutePath() + QLatin1Char('/') + target.fileName() + QStringLiteral(".XXXXXX"));
-    if (!temp.open())
-        return fail(temp.errorString());
-    const QString cause = inflate(in, temp, inflationLimit(in.size()));
+    const bool taken = QFileInfo::exists(stripped);
+    const QString name = taken ? numberedName(stripped) : stripped;
+    if (name.isEmpty())
+        return fail(tr("Every numbered name for the decompressed file is taken."));
+    Zp5d::SaveFile out(name);
+    out.setNewOnly(true);
+    if (!out.open())
+        return fail(out.cause());
+    QString cause = inflate(in, out, inflationLimit(in.size()));
+    if (cause.isEmpty() && !out.commit())
+        cause = out.cause();
     if (!cause.isEmpty())
         return fail(cause);
-    temp.setPermissions(QFileInfo(fileName).permissions());
-    temp.close();
+    QFile::setPermissions(name, in.permissions());
     in.close();
-
-    QString name = stripped;
-    if (QFileInfo::exists(stripped)) {
-        if (sameContents(stripped, temp.fileName())) {
-            QFile::remove(fileName);
-            return stripped;
-        }
-        name = numberedName(stripped);
-        if (name.isEmpty())
-            return fail(tr("Every numbered name for the decompressed file is taken."));
-    }
-    temp.setAutoRemove(false);
-    if (!temp.rename(name)) {
-        const QString renameCause = temp.errorString();
-        QFile::remove(temp.fileName());
-        return fail(renameCause);
+    // The file of the stripped name held the same data: it is the one kept.
+    if (taken && sameContents(stripped, name)) {
+        QFile::remove(name);
+        QFile::remove(fileName);
+        return stripped;
     }
     QFile::remove(fileName);
     return name;
@@ -494,6 +493,9 @@ Plot* QtZpFileLoad::open(const QString& fileName, int mode, bool* failed, Plot* 
                 criticalBox(error);
                 *failed = true;
             }
+            // An output that could not be written leaves nothing to load.
+            if (name.isEmpty())
+                return nullptr;
         }
         // Loaded in every case, under the name the conversion returned.
     } else if (kind == KTFLoadTechnology) {

@@ -7,6 +7,8 @@
 
 #include "ktflines.h"
 
+#include <savefile.h>
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -200,22 +202,39 @@ QString spreadsheetToCsv(const QString& inputName, QString* error)
     }
     print(QStringLiteral("converting spreadsheet ") + inputName + QStringLiteral(" to CSV ") + outputName +
           QLatin1Char('\n'));
-    QFile output(outputName);
-    if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
-        *error = tr("Cannot open output file %1 for writing").arg(outputName);
+    // The output replaces a file of its name only once written whole: a
+    // full disk leaves the old file, never a cut-short table.
+    Zp5d::SaveFile output(outputName);
+    if (!output.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        *error = tr("Cannot open output file %1 for writing").arg(outputName) + QLatin1Char('\n') + output.cause();
         return outputName;
     }
-    writtenOutputs()[QFileInfo(outputName).absoluteFilePath()] = QFileInfo(inputName).absoluteFilePath();
     QTextStream in(&input);
     in.setCodec("UTF-8");
     QTextStream out(&output);
     out.setCodec("UTF-8");
+    // What was converted stays also when the input stopped the conversion;
+    // an output that did not reach the disk leaves nothing to load.
+    auto finish = [&]() -> QString {
+        out.flush();
+        if (!output.commit()) {
+            *error = tr("Cannot write output file %1").arg(outputName) + QLatin1Char('\n') + output.cause();
+            return QString();
+        }
+        writtenOutputs()[QFileInfo(outputName).absoluteFilePath()] = QFileInfo(inputName).absoluteFilePath();
+        return outputName;
+    };
 
     int lineNumber = 0;
     SpreadsheetHeader head;
     readSpreadsheetHeader(in, inputName, &lineNumber, &head, error);
-    if (!error->isEmpty())
-        return outputName;
+    if (!error->isEmpty()) {
+        const QString inputError = *error;
+        const QString name = finish();
+        if (!name.isEmpty())
+            *error = inputError;
+        return name;
+    }
     const bool twoInputs = !head.axis2.isEmpty();
     QString description = QStringLiteral("%1D file,axis1:%2").arg(twoInputs ? 2 : 1).arg(head.axis1);
     if (twoInputs)
@@ -255,6 +274,9 @@ QString spreadsheetToCsv(const QString& inputName, QString* error)
             out << number(values[i]) << '\n';
         }
     }
-    out.flush();
-    return outputName;
+    const QString inputError = *error;
+    const QString name = finish();
+    if (!name.isEmpty())
+        *error = inputError;
+    return name;
 }

@@ -17,8 +17,9 @@ struct SpreadsheetHeader {
 };
 
 // Converts and returns the name of the file to load next: the input name
-// when it cannot be opened, else the output name. error is empty on success,
-// else the first problem found.
+// when it cannot be opened, else the output name; empty when the output
+// could not be written (an old file of its name is then kept as it was).
+// error is empty on success, else the first problem found.
 QString spreadsheetToCsv(const QString& inputName, QString* error);
 void readSpreadsheetHeader(QTextStream& in, const QString& inputName, int* lineNumber, SpreadsheetHeader* header,
                            QString* error);

@@ -15,6 +15,7 @@
 
 #include <errors.h>
 #include <savefailure.h>
+#include <savefile.h>
 
 #include <xmlreader.h>
 #include <xmlwriter.h>
@@ -23,7 +24,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTextCodec>
 
 #include <memory>
@@ -225,13 +225,11 @@ QKor::Error::Status WriteSetFile2D(const QString& fileName, View& view)
     // Written beside the target and renamed over it, so that a failed write
     // never leaves a truncated set file. A folder that refuses new files is
     // an error: writing the target in place could lose it half-way.
-    // Unbuffered: a write the disk cuts short is seen by the writer (the
-    // save file's own buffer loses such errors when it is closed).
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Unbuffered))
-        return Zp5d::cannotWriteFileBecause(nativeName(fileName), file.errorString());
+    Zp5d::SaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        return Zp5d::cannotWriteFileBecause(nativeName(fileName), file.cause());
     if (!Zp5d::writeXmlDocument(&file, QString::fromLatin1(kSetFile2DDocumentType), &root) || !file.commit())
-        return Zp5d::cannotWriteFileBecause(nativeName(fileName), Zp5d::saveFailureCause(file));
+        return Zp5d::cannotWriteFileBecause(nativeName(fileName), file.cause());
     return Zp5d::Errors::success();
 }
 

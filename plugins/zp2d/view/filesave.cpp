@@ -16,13 +16,12 @@
 #include <raw_sweep.h>
 #include <raw_write.h>
 
-#include <savefailure.h>
+#include <savefile.h>
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTextStream>
 
 #include <algorithm>
@@ -152,37 +151,22 @@ int writePerLevel(QFile& file, const Plot& plot, const QString& fileName, const 
         const QString name = FileSave::levelFileName(fileName, n + 1);
         if (!FileSave::openTarget(file, name))
             continue;
-        // A device or a pipe (e.g. a link to one) has nothing to keep and
-        // cannot be renamed over: it is written in place.
-        const QFileInfo info(name);
-        const bool special = info.exists() && !info.isFile() && !info.isDir();
-        QSaveFile save(name);
-        QFile direct(name);
-        QFileDevice& device = special ? static_cast<QFileDevice&>(direct) : save;
-        // Unbuffered: a write the disk cuts short shows in the stream's
-        // status (the save file's own buffer loses such errors on close).
-        if (!device.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-            lastCause() = device.errorString();
+        Zp5d::SaveFile save(name);
+        if (!save.open(QIODevice::WriteOnly)) {
+            lastCause() = save.cause();
             messageBox(BoxInformation, infoTitle(),
                        tr("Could not create the following file:\n%1\nCheck permissions and filename and try again.")
                            .arg(name));
             status = FileSave::NotOpened;
             continue;
         }
-        bool ok = true;
         {
-            QTextStream out(&device);
+            QTextStream out(&save);
             write(out, n);
             out.flush();
-            ok = out.status() == QTextStream::Ok;
         }
-        // The reason is read while the device still holds it.
-        if (ok)
-            ok = special ? device.flush() : save.commit();
-        if (!ok) {
-            lastCause() = Zp5d::saveFailureCause(device);
-            if (!special)
-                save.cancelWriting();
+        if (!save.commit()) {
+            lastCause() = save.cause();
             std::fprintf(stderr, "FileSave: %s: %s\n", qPrintable(name), qPrintable(lastCause()));
             status = FileSave::NotWritten;
         }

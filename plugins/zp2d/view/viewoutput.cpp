@@ -11,6 +11,7 @@
 #include <saveasdlg.h>
 
 #include <errors.h>
+#include <printfile.h>
 #include <shellservices.h>
 #include <reporter.h>
 
@@ -132,18 +133,19 @@ bool printPlot(View& view, QPrinter& printer)
     Plot* plot = view.plot();
     if (!plot)
         return false;
-    const int dpi = printer.resolution();
     printer.setCreator(QString::fromLatin1(kPrintCreator));
     printer.setDocName(plot->title);
-    QRectF page = printer.pageRect(QPrinter::DevicePixel);
+    Zp5d::PrintTarget target(printer);
+    const int dpi = target.resolution();
+    QRectF page = target.pageRect();
     const double larger = std::max(page.width(), page.height());
     if (larger >= double(kMaxPrintPageSide)) {
-        printer.setResolution(printResolution(dpi, larger));
-        page = printer.pageRect(QPrinter::DevicePixel);
+        target.setResolution(printResolution(dpi, larger));
+        page = target.pageRect();
     }
     const int width = int(page.width());
     const int height = printImageHeight(width, view.width(), view.height());
-    const int copies = printCopies(printer.copyCount());
+    const int copies = printCopies(target.copyCount());
 
     BusyCursor cursor;
     try {
@@ -155,15 +157,14 @@ bool printPlot(View& view, QPrinter& printer)
         image.fill(Qt::white);
         view.paintPlot(plot, &image);
         QPainter painter;
-        if (!painter.begin(&printer))
+        if (!target.begin(painter))
             return false;
         for (int copy = 0; copy < copies; ++copy) {
             painter.drawImage(0, 0, image);
             if (copy + 1 < copies)
-                printer.newPage();
+                target.newPage();
         }
-        painter.end();
-        return true;
+        return target.end(painter);
     } catch (const std::bad_alloc&) {
         cursor.restore();
         Zp5d::reportError(Zp5d::Errors::internalError(QStringLiteral("Cannot allocate enough memory to print")));

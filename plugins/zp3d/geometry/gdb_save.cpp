@@ -10,9 +10,12 @@
 #include <kdb_structure.h>
 
 #include <errors.h>
+#include <savefailure.h>
 
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 namespace Zp3d {
@@ -29,8 +32,9 @@ QKor::Error::Status GDBStructure::saveStructure(const QString& path) const
     // Nothing is built for a target that cannot be written at all.
     const QFileInfo given(path);
     const QFileInfo target(given.isSymLink() ? given.symLinkTarget() : given.absoluteFilePath());
-    if (!QFileInfo(target.absolutePath()).isWritable())
-        return Zp5d::Errors::cannotWriteFile(path);
+    const QFileInfo folder(target.absolutePath());
+    if (!folder.isWritable())
+        return Zp5d::cannotWriteFileBecause(path, QString::fromLocal8Bit(std::strerror(folder.isDir() ? EACCES : ENOENT)));
 
     std::unique_ptr<KDBStructure> out(new KDBStructure());
     out->setCreator(utf8(creator));

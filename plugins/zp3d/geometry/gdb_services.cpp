@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 namespace Zp3d {
@@ -101,7 +103,7 @@ QKor::Error::Status writeStructureFileReplacing(KDBStructure& structure, const Q
     // A file the user protected stays as it is, even in a writable folder
     // and even for a user whom permissions do not bind.
     if (target.exists() && (!target.isFile() || !target.isWritable() || !(target.permissions() & QFile::WriteOwner)))
-        return Zp5d::Errors::cannotWriteFile(path);
+        return Zp5d::cannotWriteFileBecause(path, QString::fromLocal8Bit(std::strerror(target.isFile() ? EACCES : EISDIR)));
     // The structure writer replaces the file through a temporary beside it.
     std::string cause;
     if (!structure.writeFile(QFile::encodeName(target.absoluteFilePath()).constData(), &cause))

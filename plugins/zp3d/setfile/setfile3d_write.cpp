@@ -18,13 +18,14 @@
 
 #include <errors.h>
 #include <lights.h>
+#include <savefailure.h>
+#include <savefile.h>
 #include <xmlvalues.h>
 #include <xmlwriter.h>
 
 #include <gdb_records.h>
 
 #include <QDir>
-#include <QSaveFile>
 
 #include <map>
 #include <memory>
@@ -370,12 +371,12 @@ std::unique_ptr<CXmlOutNode> buildDocument(Scene& scene)
 QKor::Error::Status WriteSetFile3D(const QString& fileName, Scene& scene)
 {
     // A save file: a failed write leaves the previous file as it was.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return Zp5d::Errors::cannotWriteFile(QDir::toNativeSeparators(fileName));
     const std::unique_ptr<CXmlOutNode> root = buildDocument(scene);
+    Zp5d::SaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        return Zp5d::cannotWriteFileBecause(QDir::toNativeSeparators(fileName), file.cause());
     if (!Zp5d::writeXmlDocument(&file, QStringLiteral("SetFile-3D"), root.get()) || !file.commit())
-        return Zp5d::Errors::cannotWriteFile(QDir::toNativeSeparators(fileName));
+        return Zp5d::cannotWriteFileBecause(QDir::toNativeSeparators(fileName), file.cause());
     return Zp5d::Errors::success();
 }
 

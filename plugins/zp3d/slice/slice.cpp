@@ -14,11 +14,14 @@
 #include <scene_neighbours.h>
 
 #include <errors.h>
+#include <savefailure.h>
 #include <palettes.h>
 
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
 #include <algorithm>
 #include <cfloat>
 
@@ -171,7 +174,7 @@ QKor::Error::Status Slice::exportStructure(const QString& path) const
     const QString folder = slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : path.left(slash);
     const QFileInfo info(folder);
     if (!info.isDir() || !info.isWritable())
-        return Zp5d::Errors::cannotWriteFile(path);
+        return Zp5d::cannotWriteFileBecause(path, QString::fromLocal8Bit(std::strerror(info.isDir() ? EACCES : ENOENT)));
     return writePlanarStructure(*planar, path);
 }
 

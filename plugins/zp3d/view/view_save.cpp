@@ -14,6 +14,7 @@
 #include <abstractviewmanager.h>
 #include <commandline.h>
 #include <errors.h>
+#include <printfile.h>
 #include <framebuffers.h>
 #include <general.h>
 #include <mainwindow.h>
@@ -158,16 +159,17 @@ bool printView(View& view, QPrinter& printer)
     CObjectTitle* title = view.scene()->title();
     printer.setDocName(title ? title->displayedTitle() : QString());
     printer.setCreator(QString::fromLatin1(kPrintCreator));
-    const int copies = std::max(1, printer.copyCount());
-    const QRect page = printer.pageRect(QPrinter::DevicePixel).toRect();
-    const int firstResolution = printer.resolution();
+    Zp5d::PrintTarget target(printer);
+    const int copies = std::max(1, target.copyCount());
+    const QRect page = target.pageRect().toRect();
+    const int firstResolution = target.resolution();
     const QImage image =
         firstPrintImage(firstPrintDivisor(std::max(page.width(), page.height())), [&](int divisor) {
             const int resolution = firstResolution / divisor;
             if (resolution < 1)
                 return QImage();
-            printer.setResolution(resolution);
-            const int w = printer.pageRect(QPrinter::DevicePixel).toRect().width();
+            target.setResolution(resolution);
+            const int w = target.pageRect().toRect().width();
             const QImage picture = renderOffscreen(view, w, printImageHeight(w, view.width(), view.height()), Qt::white);
             return picture.isNull() ? picture : picture.convertToFormat(QImage::Format_ARGB32);
         });
@@ -176,15 +178,14 @@ bool printView(View& view, QPrinter& printer)
         return false;
     }
     QPainter painter;
-    if (!painter.begin(&printer))
+    if (!target.begin(painter))
         return false;
     for (int copy = 0; copy < copies; ++copy) {
         if (copy > 0)
-            printer.newPage();
+            target.newPage();
         painter.drawImage(0, 0, image);
     }
-    painter.end();
-    return true;
+    return target.end(painter);
 }
 
 void View::print()

@@ -1,10 +1,9 @@
 #include "gifwriter.h"
 
-#include <savefailure.h>
+#include <savefile.h>
 
 #include <QCoreApplication>
 #include <QBuffer>
-#include <QSaveFile>
 #include <QPixmap>
 #include <QProgressDialog>
 
@@ -13,11 +12,6 @@
 namespace Zp2d {
 
 namespace {
-
-void complain(const QString& line)
-{
-    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
-}
 
 void putByte(QIODevice& file, int value)
 {
@@ -191,16 +185,22 @@ void GifWriter::addImage(const QImage& source)
     m_hasImages = true;
 }
 
+void GifWriter::complain(const QString& line)
+{
+    m_errorText = line;
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+}
+
 bool GifWriter::saveOutput(const QByteArray& bytes, const QString& fileName)
 {
-    // Unbuffered: a write the disk cuts short shows in the count written.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        complain(QStringLiteral("Could not open: %1 - Please check permissions (%2)").arg(fileName, file.errorString()));
+    m_errorText.clear();
+    Zp5d::SaveFile file(fileName);
+    if (!file.open()) {
+        complain(QStringLiteral("Could not open: %1 - Please check permissions (%2)").arg(fileName, file.cause()));
         return false;
     }
     if (file.write(bytes) != bytes.size() || !file.commit()) {
-        complain(QStringLiteral("Could not write: %1 - %2").arg(fileName, Zp5d::saveFailureCause(file)));
+        complain(QStringLiteral("Could not write: %1 - %2").arg(fileName, file.cause()));
         return false;
     }
     return true;

@@ -2,8 +2,8 @@
 // GIF89a output of rendered frames: one 8-bit indexed image per frame, each
 // with its own 256-entry colour table and LZW-compressed indices; the
 // animated writer adds a delay before every frame and optionally the looping
-// extension. Failures are lines on standard error: the movie export does not
-// look at the result.
+// extension. Failures are lines on standard error and the writer's
+// errorText(), which the movie export shows.
 
 #include <QImage>
 #include <QString>
@@ -97,6 +97,9 @@ public:
     // A single-image file of the first frame.
     virtual bool write(const QString& fileName);
 
+    // Why the last write failed (the line also written to standard error).
+    const QString& errorText() const { return m_errorText; }
+
     bool hasImages() const { return m_hasImages; }
     int imageCount() const { return int(m_images.size()); }
     int screenWidth() const { return m_screenWidth; }
@@ -104,12 +107,11 @@ public:
     const QImage& image(int index) const { return *m_images[size_t(index)]; }
 
 protected:
-    // Opens the file for writing after removing an old one; false (with the
-    // message) when that is not possible.
     // Replaces the file with the bytes in one checked write through a
     // temporary beside it; false (with a complaint naming the cause) when
     // anything failed, the old file then kept as it was.
-    static bool saveOutput(const QByteArray& bytes, const QString& fileName);
+    bool saveOutput(const QByteArray& bytes, const QString& fileName);
+    void complain(const QString& line);
     void writeScreenDescriptor(QIODevice& file) const;
     void writeFrame(QIODevice& file, const QImage& frame) const;
 
@@ -117,6 +119,7 @@ protected:
     int m_screenWidth = 0;
     int m_screenHeight = 0;
     std::vector<std::unique_ptr<QImage>> m_images;
+    QString m_errorText;
 };
 
 class AnimatedGifWriter : public GifWriter {

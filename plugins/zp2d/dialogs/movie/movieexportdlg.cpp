@@ -7,6 +7,8 @@
 #include <zp2dview.h>
 
 #include <abstractviewmanager.h>
+#include <imagesave.h>
+#include <savefailure.h>
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -191,12 +193,12 @@ QString MovieExportDlg::outputPath(const QString& fileName) const
     return dir.isEmpty() ? QDir::current().filePath(fileName) : QDir(dir).filePath(fileName);
 }
 
-void MovieExportDlg::exportMovie()
+bool MovieExportDlg::exportMovie()
 {
     const QString fileName = mpFileName->text();
     if (fileName.isEmpty()) {
         messageBox(BoxInformation, dlgText("Zephrane Information"), dlgText("Please enter a file name!"));
-        return;
+        return false;
     }
     m_pixmap = QPixmap(mpResX->value(), mpResY->value());
     const std::vector<MovieFramePainter> painters = frames();
@@ -209,18 +211,31 @@ void MovieExportDlg::exportMovie()
             paint(&m_pixmap);
             writer.addPixmap(m_pixmap);
         }
-        writer.write(outputPath(fileName));
+        const QString path = outputPath(fileName);
+        if (!writer.write(path)) {
+            // The dialog stays open for another name or folder.
+            reportError(Zp5d::cannotWriteFileBecause(QDir::toNativeSeparators(path), writer.errorText()));
+            return false;
+        }
     } else {
+        // A frame that cannot be written ends the series: the frames after it
+        // would meet the same disk.
         for (size_t i = 0; i < painters.size(); ++i) {
             const QString path = outputPath(QStringLiteral("%1_%2.png").arg(fileName).arg(i));
             painters[i](&m_pixmap);
             if (QFileInfo::exists(path)
                 && !askQuestion(dlgText("Overwrite file?"), dlgText("That file already exists. Overwrite?")))
                 continue;
-            m_pixmap.save(path, "PNG");
+            const QKor::Error::Status saved =
+                Zp5d::saveImageFile(m_pixmap.toImage(), QDir::toNativeSeparators(path), "PNG");
+            if (saved.isError()) {
+                reportError(saved);
+                return false;
+            }
         }
     }
     accept();
+    return true;
 }
 
 } // namespace Zp2d

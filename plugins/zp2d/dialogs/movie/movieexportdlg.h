@@ -39,7 +39,9 @@ public:
     ~MovieExportDlg() override;
 
     void onChooseDirectory();
-    void exportMovie();
+    // Writes the movie and closes the dialog; false (the failure reported,
+    // the dialog left open) when nothing or not every frame was written.
+    bool exportMovie();
 
     // The frames at the moment of export: by default the plots of the
     // selected 2D views of the view's manager, in its order.

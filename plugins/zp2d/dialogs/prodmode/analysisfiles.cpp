@@ -2,11 +2,15 @@
 
 #include <fileload.h>
 #include <journal.h>
+#include <messagesink.h>
 #include <plot.h>
 #include <qtzpapp.h>
 #include <viewmanager.h>
 #include <zp2dplugin.h>
 #include <zp2dview.h>
+
+#include <savefailure.h>
+#include <savefile.h>
 
 #include <QDir>
 #include <QFile>
@@ -86,9 +90,14 @@ void AnalysisResultFile::writeAndClose(const QByteArray& text)
 {
     if (!m_open)
         return;
-    m_file->write(text);
-    m_file->flush();
+    // The reserved name is replaced by the whole text: a full disk leaves
+    // nothing for the loader to take for a damaged result.
     m_file->close();
+    QString cause;
+    if (!Zp5d::saveFileContents(m_fileName, text, &cause)) {
+        m_open = false;
+        reportError(Zp5d::cannotWriteFileBecause(m_fileName, cause));
+    }
 }
 
 Plot* AnalysisResultFile::load() const

@@ -8,8 +8,12 @@
 #include <ktfstat_distribution.h>
 #include <ktfstructure.h>
 #include <ktftechnology.h>
+#include <messagesink.h>
 #include <plot.h>
 #include <utils.h>
+
+#include <savefailure.h>
+#include <savefile.h>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -237,9 +241,10 @@ void ProdYa::writeResults()
 void ProdYa::writeSamplesFile()
 {
     const QString name = firstFreeNumberedName(QStringLiteral("yield.nn"));
-    QFile file(name);
+    Zp5d::SaveFile file(name);
     // A new file only: a name that appeared meanwhile is never overwritten.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    file.setNewOnly(true);
+    if (!file.open())
         return;
     QByteArray text;
     for (int i = 0; i < info.inputCount; ++i)
@@ -256,8 +261,11 @@ void ProdYa::writeSamplesFile()
             text += analysisNumber(info.outputSamples[k][s]) + ' ';
         text += '\n';
     }
-    file.write(text);
-    file.close();
+    // A full disk leaves no cut-short file, and says so.
+    if (file.write(text) != text.size() || !file.commit()) {
+        reportError(Zp5d::cannotWriteFileBecause(name, file.cause()));
+        return;
+    }
     samplesFileName = name;
 }
 

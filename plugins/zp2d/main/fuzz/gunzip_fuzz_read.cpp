@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -12,9 +13,14 @@
 
 namespace {
 
+// In memory where the system offers a folder there: every inflated file is
+// flushed to its disk before it replaces anything, which on a real disk costs
+// more than the inflation.
 const QTemporaryDir& folder()
 {
-    static const QTemporaryDir dir;
+    static const QTemporaryDir dir(QFileInfo(QStringLiteral("/dev/shm")).isWritable()
+                                       ? QStringLiteral("/dev/shm/zp2d_gunzip_fuzz-XXXXXX")
+                                       : QDir::tempPath() + QStringLiteral("/zp2d_gunzip_fuzz-XXXXXX"));
     return dir;
 }
 
@@ -28,13 +34,15 @@ void inflateAs(const uint8_t* data, size_t size, const QString& name, int kind)
     const QString path = folder().filePath(name);
     {
         QFile file(path);
-        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
             file.write(reinterpret_cast<const char*>(data), qint64(size));
     }
-    Zp2d::QtZpFileLoad::uncompress(path, kind);
-    QDir dir(folder().path());
-    for (const QString& left : dir.entryList(QDir::Files | QDir::Hidden))
-        dir.remove(left);
+    // The inflated file, and the input when the inflation failed: the
+    // folder is empty again for the next input.
+    const QString inflated = Zp2d::QtZpFileLoad::uncompress(path, kind);
+    if (!inflated.isEmpty())
+        QFile::remove(inflated);
+    QFile::remove(path);
     Zp2d::setMessageSink(previous);
 }
 

@@ -44,7 +44,13 @@ void setFile3DFuzzRead(const uint8_t* data, size_t size)
     if (size > size_t(INT_MAX))
         return;
     setUpOnce();
-    static const std::unique_ptr<KDBStructure> structure = Zp3d::Fixtures::setFileCube();
+    // Each input builds the geometry again: the cube one cell deep, since
+    // the set file's elements do not depend on the element count.
+    static const std::unique_ptr<KDBStructure> structure = [] {
+        Zp3d::Fixtures::SetFileCubeOptions options;
+        options.thin = true;
+        return Zp3d::Fixtures::setFileCube(options);
+    }();
     Zp3d::Fixtures::OffscreenViewManager manager;
     Zp3d::View view(&manager, 200, 150);
     if (!Zp3d::Fixtures::loadIntoView(view, QStringLiteral("cube.str"), structure.get()))

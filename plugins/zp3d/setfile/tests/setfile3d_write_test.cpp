@@ -24,7 +24,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <cerrno>
 #include <clocale>
+#include <cstring>
 #include <string>
 
 using namespace Zp3d;
@@ -268,7 +270,9 @@ TEST_F(SetFile3DTest, FailedWriteReportsAndKeepsTheSceneAndTheOldFile)
     EXPECT_EQ(status.kind(), 3);
     EXPECT_EQ(status.code(), 8);
     EXPECT_STREQ(status.title(), "Can Not Write File");
-    EXPECT_EQ(QString(status.text()), QString("Unable to write to the file\n\"%1\".").arg(QDir::toNativeSeparators(missing)));
+    // The system's reason follows the message.
+    EXPECT_EQ(QString(status.text()), QString("Unable to write to the file\n\"%1\".\n%2")
+                                          .arg(QDir::toNativeSeparators(missing), QString::fromLocal8Bit(std::strerror(ENOENT))));
     EXPECT_FALSE(QFile::exists(missing));
     EXPECT_EQ(written(v), before);
     EXPECT_EQ(scene(v).journal()->canUndo(), couldUndo);

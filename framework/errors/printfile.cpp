@@ -1,0 +1,77 @@
+#include "printfile.h"
+
+#include "errors.h"
+#include "reporter.h"
+#include "savefailure.h"
+#include "savefile.h"
+
+#include <QDir>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+
+namespace Zp5d {
+
+PrintTarget::PrintTarget(QPrinter& printer) : m_printer(printer)
+{
+    if (printer.outputFormat() != QPrinter::PdfFormat || printer.outputFileName().isEmpty())
+        return;
+    m_fileName = printer.outputFileName();
+    m_file = std::make_unique<SaveFile>(m_fileName);
+    m_pdf = std::make_unique<QPdfWriter>(m_file.get());
+    m_pdf->setPageLayout(printer.pageLayout());
+    m_pdf->setResolution(printer.resolution());
+    m_pdf->setCreator(printer.creator());
+    m_pdf->setTitle(printer.docName());
+}
+
+PrintTarget::~PrintTarget()
+{
+    // The writer goes before the file it writes into.
+    m_pdf.reset();
+}
+
+int PrintTarget::resolution() const { return m_pdf ? m_pdf->resolution() : m_printer.resolution(); }
+
+void PrintTarget::setResolution(int dotsPerInch)
+{
+    if (m_pdf)
+        m_pdf->setResolution(dotsPerInch);
+    m_printer.setResolution(dotsPerInch);
+}
+
+QRectF PrintTarget::pageRect() const
+{
+    if (m_pdf)
+        return QRectF(m_pdf->pageLayout().paintRectPixels(m_pdf->resolution()));
+    return m_printer.pageRect(QPrinter::DevicePixel);
+}
+
+int PrintTarget::copyCount() const { return m_printer.copyCount(); }
+
+bool PrintTarget::begin(QPainter& painter)
+{
+    if (!m_pdf)
+        return painter.begin(&m_printer);
+    if (!m_file->open()) {
+        reportError(cannotWriteFileBecause(QDir::toNativeSeparators(m_fileName), m_file->cause()));
+        return false;
+    }
+    return painter.begin(m_pdf.get());
+}
+
+bool PrintTarget::newPage() { return m_pdf ? m_pdf->newPage() : m_printer.newPage(); }
+
+bool PrintTarget::end(QPainter& painter)
+{
+    const bool ended = painter.end();
+    if (!m_pdf)
+        return ended;
+    if (!m_file->commit()) {
+        reportError(cannotWriteFileBecause(QDir::toNativeSeparators(m_fileName), m_file->cause()));
+        return false;
+    }
+    return ended;
+}
+
+} // namespace Zp5d

@@ -1,0 +1,52 @@
+#pragma once
+// Where a print goes: to the printer, or, for a printer set to print into a
+// PDF file, to a PDF writer over the save helper's device. The printer's own
+// file output would write the file in place and keep its write errors to
+// itself; this way a print that cannot reach the disk whole leaves an
+// existing file as it was and says why.
+
+#include <QRectF>
+#include <QString>
+
+#include <memory>
+
+class QPagedPaintDevice;
+class QPainter;
+class QPdfWriter;
+class QPrinter;
+
+namespace Zp5d {
+
+class SaveFile;
+
+class PrintTarget {
+public:
+    // The printer's page layout, resolution, creator and document name at
+    // this moment are those of the file.
+    explicit PrintTarget(QPrinter& printer);
+    ~PrintTarget();
+    PrintTarget(const PrintTarget&) = delete;
+    PrintTarget& operator=(const PrintTarget&) = delete;
+
+    int resolution() const;
+    void setResolution(int dotsPerInch);
+    // The printable area in device pixels.
+    QRectF pageRect() const;
+    int copyCount() const;
+
+    // Starts painting; false when the printer or the file cannot be opened
+    // (for a file, the error is reported).
+    bool begin(QPainter& painter);
+    bool newPage();
+    // Ends the painting; a file is then committed. False when it could not
+    // be written whole (reported as "Can Not Write File" with the cause).
+    bool end(QPainter& painter);
+
+private:
+    QPrinter& m_printer;
+    QString m_fileName;
+    std::unique_ptr<SaveFile> m_file;
+    std::unique_ptr<QPdfWriter> m_pdf;
+};
+
+} // namespace Zp5d
