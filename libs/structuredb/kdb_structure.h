@@ -36,7 +36,6 @@ public:
     // reader). A format error is written to standard error and sets
     // formatError; the structure must then not be used.
     virtual void read(KorFileIstream* input);
-    using KDBRegions::validate;
     virtual void validate(bool verbose);
 
     // True when the file was read without a format error and was not cut
