@@ -240,7 +240,8 @@ TEST_F(InfoAndSave, UnwritableTargetsReportAndLeaveNoFile)
     EXPECT_EQ(status.kind(), 3);
     EXPECT_EQ(status.code(), 8);
     EXPECT_STREQ(status.title(), "Can Not Write File");
-    EXPECT_EQ(std::string(status.text()), "Unable to write to the file\n\"" + missing.toStdString() + "\".");
+    EXPECT_EQ(std::string(status.text()),
+              "Unable to write to the file\n\"" + missing.toStdString() + "\".\nNo such file or directory");
 
     const QString locked = dir.filePath("locked");
     ASSERT_TRUE(QDir().mkpath(locked));

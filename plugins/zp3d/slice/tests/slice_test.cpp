@@ -520,7 +520,8 @@ TEST_F(SliceTest, ExportWritesTheFileOrSaysWhy)
     const QKor::Error::Status status = slice->exportStructure(missing);
     EXPECT_EQ(status.code(), 8);
     EXPECT_STREQ(status.title(), "Can Not Write File");
-    EXPECT_EQ(std::string(status.text()), "Unable to write to the file\n\"" + missing.toStdString() + "\".");
+    EXPECT_EQ(std::string(status.text()),
+              "Unable to write to the file\n\"" + missing.toStdString() + "\".\nNo such file or directory");
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("none")));
 
     // A path that is a folder: the writable folder check passes, the write does not.
