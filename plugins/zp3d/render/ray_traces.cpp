@@ -382,7 +382,7 @@ void CRayTraceObject::BuildTubeVertices(std::vector<VertexPN>& out, float radius
 // ---- container ----
 
 CRayContainerObject::CRayContainerObject(CObjectStruct* structure, CJournal* journal)
-    : mStructure(structure), mJournal(journal)
+    : mStructure(structure)
 {
     const GDBStructure* g = geometry();
     if (g) {
@@ -413,7 +413,7 @@ CRayContainerObject::CRayContainerObject(CObjectStruct* structure, CJournal* jou
 
 CRayContainerObject::CRayContainerObject(CObjectStruct* structure, const CRayContainerObject& source,
                                          CJournal* journal)
-    : mSelected(source.mSelected), mExpanded(source.mExpanded), mStructure(structure), mJournal(journal)
+    : mSelected(source.mSelected), mExpanded(source.mExpanded), mStructure(structure)
 {
     mRays.reserve(source.mRays.size());
     for (CObjectRayTrace* ray : source.mRays)

@@ -152,7 +152,6 @@ private:
     bool mSelected = false;
     bool mExpanded = true;
     CObjectStruct* mStructure;
-    CJournal* mJournal;
     std::vector<CObjectRayTrace*> mRays;
 };
 

@@ -20,8 +20,6 @@ namespace {
 
 // The prism's three tetrahedra (its own node numbers), tried in this order.
 const int kPrismTetrahedra[3][4] = {{0, 1, 2, 5}, {0, 1, 5, 4}, {0, 4, 5, 3}};
-// A quad's two triangles (its own node numbers).
-const int kQuadTriangles[2][3] = {{0, 1, 2}, {0, 2, 3}};
 
 bool boxHolds(const BoundingBox& box, const Point3d& p)
 {
