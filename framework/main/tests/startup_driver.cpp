@@ -8,6 +8,8 @@
 //   startup_driver run-solid WORDS...    the same with the solid-colour test plug-in
 //   startup_driver shutdown [nosave]     the shut-down services with a stand-in server
 
+#include "gl_driver_pin.h"
+
 #include <appcontroller.h>
 #ifdef ZP5D_TEST_PLUGIN
 #include <solidplugin.h>
@@ -117,24 +119,6 @@ protected:
     void run() override { stoppedByShutdown = stop.tryAcquire(1, 5000); }
 };
 
-// The software GL driver is unloaded when the display closes, before the
-// leak check; its own allocations would then come from an unknown module
-// that the suppressions cannot name. Keeping it loaded lets them match.
-void pinGLDriver()
-{
-    // Names first, opened after the walk: no loader call under its lock.
-    std::vector<std::string> drivers;
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* out) {
-            if (info->dlpi_name && std::strstr(info->dlpi_name, "_dri.so"))
-                static_cast<std::vector<std::string>*>(out)->push_back(info->dlpi_name);
-            return 0;
-        },
-        &drivers);
-    for (const std::string& name : drivers)
-        dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
-}
-
 void registerLoggingPlugins()
 {
     setPluginMakers([](MainWin*, CViewManager*) { return new LoggingPlugin("2D"); },
@@ -177,7 +161,7 @@ int run(int& argc, char** argv, bool solid)
             QTimer::singleShot(kLookAfterMilliseconds, look);
             return;
         }
-        pinGLDriver();
+        ZpTest::pinGLDriver();
         MainWin* window = controller->mainWindow();
         const QSize area = window->viewManager()->contentsRect().size();
         print("view-area", QString("%1x%2").arg(area.width()).arg(area.height()));

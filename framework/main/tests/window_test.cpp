@@ -9,6 +9,7 @@
 // names no view matrices keeps the structure in view. The 2D samples, painted
 // as a batch image paints them, keep every text inside the picture and
 // apart from the others.
+#include "gl_driver_pin.h"
 #include <programinstall.h>
 
 #include <appcontroller.h>
@@ -484,22 +485,6 @@ TEST_F(Window, EveryTextOfTheSamplePlotsLiesInsideTheBatchImageAndApart)
     }
 }
 
-// Keeps the software GL driver loaded until the leak check, so that its own
-// allocations match the suppressions.
-void pinGLDriver()
-{
-    std::vector<std::string> drivers;
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* out) {
-            if (info->dlpi_name && std::strstr(info->dlpi_name, "_dri.so"))
-                static_cast<std::vector<std::string>*>(out)->push_back(info->dlpi_name);
-            return 0;
-        },
-        &drivers);
-    for (const std::string& name : drivers)
-        dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
-}
-
 } // namespace
 
 // The program's own start-up, shown in a window of a fixed size.
@@ -532,7 +517,7 @@ int main(int argc, char** argv)
         std::fputs("the main window was not shown\n", stderr);
         return 1;
     }
-    pinGLDriver();
+    ZpTest::pinGLDriver();
     QTemporaryDir files;
     g_files = &files;
 

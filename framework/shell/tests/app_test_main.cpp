@@ -1,6 +1,7 @@
 // The main of the application tests: the application controller makes the
 // application object, so it must exist before any test and be taken down
 // after the last; the view manager is set up as in a batch run.
+#include "gl_driver_pin.h"
 #include "apptest.h"
 
 #include <mainwin.h>
@@ -28,26 +29,6 @@ AppTestGlobals& appGlobals()
     return globals;
 }
 
-namespace {
-
-// Keeps the software GL driver loaded until the leak check, so that its own
-// allocations match the suppressions (see the view tests).
-void pinGLDriver()
-{
-    // Names first, opened after the walk: no loader call under its lock.
-    std::vector<std::string> drivers;
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* out) {
-            if (info->dlpi_name && std::strstr(info->dlpi_name, "_dri.so"))
-                static_cast<std::vector<std::string>*>(out)->push_back(info->dlpi_name);
-            return 0;
-        },
-        &drivers);
-    for (const std::string& name : drivers)
-        dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
-}
-
-} // namespace
 } // namespace ZpTest
 
 int main(int argc, char** argv)
