@@ -69,7 +69,7 @@ test-steps: build-test build-tsan
 # replayed by make test.
 $(FUZZ_DIR)/build.ninja: CMakeLists.txt
 	@bash scripts/install-deps.sh fuzz
-	@cmake -S . -B $(FUZZ_DIR) $(CMAKE_COMMON) -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+	@cmake -S . -B $(FUZZ_DIR) $(CMAKE_COMMON) -DCMAKE_CXX_COMPILER=clang++-14 \
 	  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
 	  -DZP_SANITIZE=ON -DZP_FUZZ=ON -DZP_BUILD_TESTS=OFF >/dev/null
 
