@@ -151,7 +151,8 @@ void View::startUp(std::size_t sliceBytes)
         case FirstRun:
             // What render() does, the runs on turns of their own; the
             // resolve target's background is shown until the picture is whole.
-            ensureFramebuffers(w, h);
+            if (!mResolve || mResolve->size() != QSize(w, h))
+                renderBackground(w, h);
             mHoldPicture = true;
             backgrounds = mBackgrounds;
             beginCanvasFrame(w, h);
