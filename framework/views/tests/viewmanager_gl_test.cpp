@@ -264,8 +264,8 @@ TEST_F(ViewManagerGL, ViewsBlittedFromTheirFramebuffersLookAsTheirTexturesDo)
 
 // Putting a small picture on a target of the widget's framebuffer format
 // ahead of a view's first frame (for the driver to compile that way) draws
-// nowhere else: the frames of one view and of two, blitted and textured,
-// are the same before and after, and no scissor is left on.
+// nowhere else: the frames of one view and of two are the same before and
+// after, and no scissor is left on.
 TEST_F(ViewManagerGL, PreparingThePicturePresentChangesNoFrame)
 {
     for (const int count : {1, 2}) {
