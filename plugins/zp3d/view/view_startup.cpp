@@ -25,11 +25,17 @@ namespace Zp3d {
 
 namespace {
 
-// A side of the target the warm-up draws go to: small, so the driver's work
-// that follows the pixels is left out, and a power of two only where the
-// view's side is one, as a software driver compiles its reads of a texture
-// (the canvas, put on the widget) per that.
-int warmUpSide(int side) { return side > 0 && (side & (side - 1)) == 0 ? 16 : 17; }
+// The sides of the target the warm-up draws go to: small, so the driver's
+// work that follows the pixels is left out, and a power of two only where
+// the view's side is one, as a software driver compiles its reads of a
+// texture (the canvas, put on the widget) per that.
+constexpr int kWarmUpPowerOfTwoSide = 16;
+constexpr int kWarmUpOtherSide = 17;
+
+int warmUpSide(int side)
+{
+    return side > 0 && (side & (side - 1)) == 0 ? kWarmUpPowerOfTwoSide : kWarmUpOtherSide;
+}
 
 } // namespace
 
