@@ -10,6 +10,7 @@
 
 class QDialog;
 class QListWidget;
+class QOpenGLFramebufferObject;
 class QWidget;
 
 namespace Zp5d {
@@ -43,6 +44,13 @@ public:
     virtual QWidget* widget() = 0;
     // The thumbnails dock's list, where every view keeps its item; may be null.
     virtual QListWidget* thumbnailList() = 0;
+    // Puts a small picture on a target of the widget's framebuffer format, as
+    // a view's picture is put on the widget, so that the driver makes what
+    // that needs before a view's first frame does. The picture has the
+    // format of the view's canvas and sides that are powers of two where the
+    // view's are: software drivers compile per format and per that. A
+    // manager that shows no widget has nothing to prepare.
+    virtual void preparePicturePresent(QOpenGLFramebufferObject* picture);
 };
 
 } // namespace Zp5d

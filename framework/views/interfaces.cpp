@@ -5,6 +5,8 @@ namespace Zp5d {
 
 CAbstractViewManager::~CAbstractViewManager() = default;
 
+void CAbstractViewManager::preparePicturePresent(QOpenGLFramebufferObject*) {}
+
 CPlugin::~CPlugin() = default;
 
 } // namespace Zp5d

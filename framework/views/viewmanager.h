@@ -44,6 +44,7 @@ public:
     void updateView(CView* view) override;
     QWidget* widget() override { return this; }
     QListWidget* thumbnailList() override;
+    void preparePicturePresent(QOpenGLFramebufferObject* picture) override;
 
     const std::vector<CView*>& views() const { return m_views; }
     CView* currentView(int type = 0) const;

@@ -17,6 +17,7 @@
 #include <QMatrix4x4>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
+#include <QOpenGLFramebufferObjectFormat>
 #include <QOpenGLShaderProgram>
 #include <QOpenGLTexture>
 #include <QOpenGLVertexArrayObject>
@@ -300,6 +301,29 @@ void CViewManager::drawView(QOpenGLShaderProgram* program, CView* view, int fram
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     glBindTexture(GL_TEXTURE_2D, 0);
     view->frame()->quadArray->release();
+}
+
+void CViewManager::preparePicturePresent(QOpenGLFramebufferObject* picture)
+{
+    if (!picture || !picture->isValid() || !context())
+        return;
+    // The format the widget gives its own framebuffer.
+    QOpenGLFramebufferObjectFormat format;
+    format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+    format.setSamples(this->format().samples());
+    if (textureFormat() != 0)
+        format.setInternalTextureFormat(textureFormat());
+    QOpenGLFramebufferObject target(picture->size(), format);
+    if (!target.isValid())
+        return;
+    // What drawView does with a picture: the blit, then the frame in bands.
+    const QRect rect(QPoint(0, 0), picture->size());
+    QOpenGLFramebufferObject::blitFramebuffer(&target, rect, picture, rect, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    target.bind();
+    drawFrameBands(rect, true);
+    // The driver's work happens now, not in the frame's turn.
+    glFinish();
+    target.release();
 }
 
 QSize CViewManager::thumbnailSize(int width, int height)

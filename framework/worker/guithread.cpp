@@ -171,6 +171,10 @@ void runInTurns(const std::function<bool()>& step)
     if (onGuiThread() && QCoreApplication::instance()) {
         QEventLoop loop;
         // A zero timer fires once per turn, after what the turn had pending.
+        // Started again after each step, it falls due after every timer that
+        // came due during the step, which then fires first: a timer's due
+        // time is reckoned before its call, so it would otherwise run the
+        // next step ahead of them.
         QTimer turn;
         turn.setInterval(0);
         QObject::connect(&turn, &QTimer::timeout, &loop, [&] {
@@ -178,6 +182,8 @@ void runInTurns(const std::function<bool()>& step)
             if (done) {
                 turn.stop();
                 loop.quit();
+            } else {
+                turn.start();
             }
         });
         turn.start();

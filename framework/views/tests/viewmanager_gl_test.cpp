@@ -262,6 +262,44 @@ TEST_F(ViewManagerGL, ViewsBlittedFromTheirFramebuffersLookAsTheirTexturesDo)
     }
 }
 
+// Putting a small picture on a target of the widget's framebuffer format
+// ahead of a view's first frame (for the driver to compile that way) draws
+// nowhere else: the frames of one view and of two are the same before and
+// after, and no scissor is left on.
+TEST_F(ViewManagerGL, PreparingThePicturePresentChangesNoFrame)
+{
+    for (const int count : {1, 2}) {
+        SCOPED_TRACE(count);
+        manager->makeGLContextCurrent();
+        std::vector<CanvasView*> opened;
+        for (int i = 0; i < count; ++i) {
+            opened.push_back(new CanvasView(manager, Qt::red, QColor(0, 200, 60)));
+            manager->addView(opened.back());
+        }
+        const QImage before = manager->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+        manager->makeGLContextCurrent();
+        QOpenGLFunctions* gl = QOpenGLContext::currentContext()->functions();
+        // Sides that are not powers of two, as of most views.
+        const std::unique_ptr<QOpenGLFramebufferObject> picture(NewFramebufferMultisample8(17, 15));
+        ASSERT_TRUE(picture->bind());
+        gl->glClearColor(1.0f, 1.0f, 0.0f, 1.0f);
+        gl->glClear(GL_COLOR_BUFFER_BIT);
+        picture->release();
+        manager->preparePicturePresent(picture.get());
+        manager->preparePicturePresent(nullptr);
+        EXPECT_FALSE(gl->glIsEnabled(GL_SCISSOR_TEST));
+        for (CanvasView* view : opened)
+            view->setDirty(true);
+        const QImage after = manager->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(after, before);
+        for (CanvasView* view : opened) {
+            manager->removeView(view);
+            manager->makeGLContextCurrent();
+            delete view;
+        }
+    }
+}
+
 TEST_F(ViewManagerGL, ThumbStackDrawsEveryThumbnailCentred)
 {
     View2D* a = open(Qt::red, Qt::blue);

@@ -122,6 +122,29 @@ TEST(GuiThreadWork, AQuitDuringTheWorkNeitherHangsNorCutsItShort)
     EXPECT_TRUE(posted);
 }
 
+// A timer that falls due while a step runs fires before the next step, not
+// after it: between every two long steps the caller's timer has fired.
+TEST(GuiThreadWork, TimersDueDuringAStepFireBeforeTheNext)
+{
+    int ticks = 0;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(2);
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start();
+    std::vector<int> ticksAtStep;
+    runInTurns([&] {
+        ticksAtStep.push_back(ticks);
+        // Longer than the ticker's interval.
+        QThread::msleep(10);
+        return ticksAtStep.size() == 6;
+    });
+    ticker.stop();
+    ASSERT_EQ(ticksAtStep.size(), 6u);
+    for (std::size_t i = 1; i < ticksAtStep.size(); ++i)
+        EXPECT_GT(ticksAtStep[i], ticksAtStep[i - 1]) << "the timer fired before step " << i;
+}
+
 // GUI-thread work in pieces: the event loop turns between every two steps
 // (a zero timer of the caller fires there), the steps run in order until one
 // says it is the last, and a quit during them still runs them all.

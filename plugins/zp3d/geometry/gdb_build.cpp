@@ -282,6 +282,11 @@ QKor::Error::Status GDBStructure::build(KDBStructure& s, const QString& name, co
     flagFeatureEdges();
     collectEdgeLists();
     elementEdgesPending = true;
+    // The labels' anchors here, on the thread that builds, rather than on
+    // the window's as the regions' objects are made.
+    for (GDBRegion* region : regions)
+        if (region)
+            region->labelAnchor();
     return Zp5d::Errors::success();
 }
 

@@ -117,6 +117,20 @@ void GDBRegion::computeBounds()
     }
     bounds = box.empty ? BoundingBox() : box;
     boundsValid = true;
+    anchorValid = false;
+}
+
+Point3d GDBRegion::labelAnchor()
+{
+    if (!boundsValid)
+        computeBounds();
+    if (!anchorValid) {
+        const Point3d centre = bounds.center();
+        const Point3d* nearest = nearestNode(centre);
+        anchorPoint = nearest ? *nearest : centre;
+        anchorValid = true;
+    }
+    return anchorPoint;
 }
 
 const Point3d* GDBRegion::nearestNode(const Point3d& p) const
@@ -163,11 +177,7 @@ void GDBRegion::labelPlacement(const BoundingBox& box, Point3d& anchor, Point3d&
     const double gMin[3] = {box.minX - e, box.minY - e, box.minZ - e};
     const double gMax[3] = {box.maxX + e, box.maxY + e, box.maxZ + e};
 
-    if (!boundsValid)
-        computeBounds();
-    const Point3d r = bounds.center();
-    const Point3d* nearest = nearestNode(r);
-    anchor = nearest ? *nearest : r;
+    anchor = labelAnchor();
 
     Point3d t = anchor;
     if (anchor == c)

@@ -81,6 +81,11 @@ public:
     // A label's anchor on the region and where the line from the structure
     // box's centre through it leaves the box grown by 5 %.
     void labelPlacement(const BoundingBox& structureBox, Point3d& anchor, Point3d& end);
+    // The anchor alone: the region node nearest the centre of its bounds, or
+    // that centre without one. Found once for the bounds (the search visits
+    // every element corner: tens of milliseconds in a large structure, which
+    // the build does on its thread) and kept until they are computed again.
+    Point3d labelAnchor();
 
     int32_t id;
     int32_t materialCode;
@@ -90,6 +95,8 @@ public:
     bool substrate;
     QString name;
     BoundingBox bounds;
+    bool anchorValid = false;
+    Point3d anchorPoint{0.0, 0.0, 0.0};
     GDBStructure* owner;
     std::vector<int32_t> elementIds;
     std::vector<int32_t> edgeIds;

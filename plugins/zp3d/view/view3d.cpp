@@ -473,8 +473,10 @@ GLuint View::textureId()
 
 QOpenGLFramebufferObject* View::pictureFramebuffer()
 {
-    // Made only where a picture is drawn into it at once.
-    return mCanvas && mCanvas->isValid() && mCanvas->size() == QSize(width(), height()) ? mCanvas : nullptr;
+    // Made only where a picture is drawn into it at once; while one is drawn
+    // in pieces, the resolve target shows the background it holds.
+    QOpenGLFramebufferObject* picture = mHoldPicture ? mResolve : mCanvas;
+    return picture && picture->isValid() && picture->size() == QSize(width(), height()) ? picture : nullptr;
 }
 
 } // namespace Zp3d

@@ -140,11 +140,13 @@ public:
 
     // The first frame after a load in pieces, one per turn of the event loop
     // while user input waits: the framebuffers, the renderers but the
-    // regions, the regions in slices of about sliceBytes uploaded, then a
-    // draw of the scene and one of the overlays into a tiny target, so that
-    // the driver compiles what the frame's programs need in its states
-    // beforehand. The view shows its background meanwhile and its picture on
-    // the next paint. Nothing without a size, a structure or a manager.
+    // regions, the regions in slices of about sliceBytes uploaded, then each
+    // run of the draw pass, the overlays and the picture's way onto the
+    // widget once into a tiny target, so that the driver compiles what the
+    // frame needs in its states beforehand, then the frame itself, the first
+    // run in one turn, the second and the overlays in the next. The view
+    // shows its background meanwhile and its picture once it is whole.
+    // Nothing without a size, a structure or a manager.
     void startUp(std::size_t sliceBytes = kStartUpSliceBytes);
     bool isStartingUp() const { return mStartingUp; }
     // About 20-40 ms of making and uploading region geometry on a software
@@ -289,13 +291,24 @@ private:
     // waits until someone asks for the texture (the view manager blits the
     // render framebuffer straight into its own).
     void canvasDrawn() { mResolveBehind = true; }
-    // The background alone into the view's texture.
+    // The background alone into the render framebuffer and the resolve target.
     void renderBackground(int w, int h);
-    // One draw of the scene, or of the overlays, into a tiny target.
-    void warmUpPrograms(int w, int h, bool overlays);
+    // What one start-up turn draws into a tiny target of the canvas's format
+    // for the driver to compile ahead: a run of the draw pass, the overlays,
+    // or the picture put on the widget.
+    enum class WarmUp { MarkRun, UncoveredRun, Overlays, Present };
+    void warmUp(WarmUp what, int w, int h);
+    // A frame into the render framebuffer: its set-up and clear, and its end.
+    void beginCanvasFrame(int w, int h);
+    void endCanvasFrame();
     // One run of the draw pass with the stencil use of the run.
     void drawScene(int w, int h, DrawPass pass);
-    // Both runs of the draw pass into framebuffer, masked when it has a stencil.
+    // Run pass (0 or 1) of the draw pass into framebuffer, masked when it has
+    // a stencil; after the second, endDrawPasses puts the stencil state back.
+    void drawPass(QOpenGLFramebufferObject* framebuffer, int w, int h, int pass);
+    void endDrawPasses(QOpenGLFramebufferObject* framebuffer);
+    static bool isMasked(QOpenGLFramebufferObject* framebuffer);
+    // Both runs of the draw pass into framebuffer.
     void drawPasses(QOpenGLFramebufferObject* framebuffer, int w, int h);
     // The view's render framebuffer: 8 samples, depth and stencil.
     static QOpenGLFramebufferObject* newCanvas(int w, int h);
@@ -344,6 +357,12 @@ private:
     int mContourQuantityId = 0;
     bool mNormalize = false;
     bool mStartingUp = false;
+    // While the first frame is drawn into the render framebuffer in pieces,
+    // the resolve target, which holds the background, is the picture shown.
+    bool mHoldPicture = false;
+    // Backgrounds drawn, for a piece of the first frame to see whether a
+    // paint meanwhile cleared what the pieces before it drew.
+    unsigned mBackgrounds = 0;
     // False once the view is gone, for a start-up it interrupted.
     std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
 };

@@ -292,13 +292,24 @@ void View::render()
         return;
     }
     ensureFramebuffers(w, h);
+    beginCanvasFrame(w, h);
+    if (mScene->structureObject() && !mScene->isHidden())
+        renderScene(mCanvas, w, h);
+    endCanvasFrame();
+}
+
+void View::beginCanvasFrame(int w, int h)
+{
+    Zp5d::CAbstractViewManager* gl = viewManager();
     mCanvas->bind();
     gl->glViewport(0, 0, w, h);
     gl->glEnable(GL_DITHER);
     gl->clearColor(preferenceBackgroundColor());
     gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    if (mScene->structureObject() && !mScene->isHidden())
-        renderScene(mCanvas, w, h);
+}
+
+void View::endCanvasFrame()
+{
     mCanvas->release();
     canvasDrawn();
     setDirty(false);
@@ -314,22 +325,34 @@ void View::renderScene(QOpenGLFramebufferObject* framebuffer, int w, int h)
     drawOverlays();
 }
 
-void View::drawPasses(QOpenGLFramebufferObject* framebuffer, int w, int h)
+void View::drawPass(QOpenGLFramebufferObject* framebuffer, int w, int h, int pass)
 {
     // With a stencil the second run of the draw pass is masked to where it
     // can still change a sample; both runs draw the same items.
-    const bool masked =
-        framebuffer && framebuffer->format().attachment() == QOpenGLFramebufferObject::CombinedDepthStencil;
-    for (int pass = 0; pass < 2; ++pass) {
-        if (framebuffer && !framebuffer->isBound())
-            framebuffer->bind();
-        if (!masked)
-            drawScene(w, h);
-        else
-            drawScene(w, h, pass == 0 ? DrawPass::MarkOpaque : DrawPass::UncoveredOnly);
-    }
-    if (masked && viewManager())
+    if (framebuffer && !framebuffer->isBound())
+        framebuffer->bind();
+    if (!isMasked(framebuffer))
+        drawScene(w, h);
+    else
+        drawScene(w, h, pass == 0 ? DrawPass::MarkOpaque : DrawPass::UncoveredOnly);
+}
+
+void View::endDrawPasses(QOpenGLFramebufferObject* framebuffer)
+{
+    if (isMasked(framebuffer) && viewManager())
         endPasses(viewManager());
+}
+
+bool View::isMasked(QOpenGLFramebufferObject* framebuffer)
+{
+    return framebuffer && framebuffer->format().attachment() == QOpenGLFramebufferObject::CombinedDepthStencil;
+}
+
+void View::drawPasses(QOpenGLFramebufferObject* framebuffer, int w, int h)
+{
+    for (int pass = 0; pass < 2; ++pass)
+        drawPass(framebuffer, w, h, pass);
+    endDrawPasses(framebuffer);
 }
 
 std::vector<TextLabel>& View::labelList(int list)

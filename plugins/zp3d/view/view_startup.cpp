@@ -1,11 +1,12 @@
 // The first frame of a freshly loaded view in pieces, each on its own turn
 // of the event loop, so that opening a large structure never holds the
 // window still for the length of a whole first frame: the framebuffers, the
-// renderers but the regions, the regions in slices, then one draw into a
-// tiny target that has the driver compile what the programs need in this
-// frame's states. Meanwhile the view shows its background; the complete
-// picture comes with the next paint and is the one a frame made in one go
-// draws.
+// renderers but the regions, the regions in slices, then draws into a tiny
+// target that have the driver compile what the frame needs in its states
+// (each run of the draw pass, the overlays, the picture's way onto the
+// widget), then the frame itself in two pieces. Meanwhile the view shows its
+// background; the complete picture is shown once it is whole and is the one
+// a frame made in one go draws.
 #include "view3d.h"
 
 #include <render_preferences.h>
@@ -17,15 +18,24 @@
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 
+#include <iterator>
 #include <memory>
 
 namespace Zp3d {
 
 namespace {
 
-// The side of the target the warm-up draw goes to: the driver's work that
-// follows the pixels is left out, what follows the states is not.
-constexpr int kWarmUpSide = 16;
+// The sides of the target the warm-up draws go to: small, so the driver's
+// work that follows the pixels is left out, and a power of two only where
+// the view's side is one, as a software driver compiles its reads of a
+// texture (the canvas, put on the widget) per that.
+constexpr int kWarmUpPowerOfTwoSide = 16;
+constexpr int kWarmUpOtherSide = 17;
+
+int warmUpSide(int side)
+{
+    return side > 0 && (side & (side - 1)) == 0 ? kWarmUpPowerOfTwoSide : kWarmUpOtherSide;
+}
 
 } // namespace
 
@@ -33,33 +43,52 @@ void View::renderBackground(int w, int h)
 {
     Zp5d::CAbstractViewManager* gl = viewManager();
     ensureFramebuffers(w, h);
+    gl->clearColor(preferenceBackgroundColor());
     mCanvas->bind();
     gl->glViewport(0, 0, w, h);
-    gl->clearColor(preferenceBackgroundColor());
     gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     mCanvas->release();
-    canvasDrawn();
+    // The resolve target gets the same background (what resolving the canvas
+    // would give), so that it can stand in while the frame is drawn.
+    mResolve->bind();
+    gl->glClear(GL_COLOR_BUFFER_BIT);
+    mResolve->release();
+    mResolveBehind = false;
+    ++mBackgrounds;
     setDirty(false);
 }
 
-void View::warmUpPrograms(int w, int h, bool overlays)
+void View::warmUp(WarmUp what, int w, int h)
 {
     Zp5d::CAbstractViewManager* gl = viewManager();
-    // The frame's own canvas format and runs of the draw pass: the driver
-    // compiles per state, stencil use included.
-    const std::unique_ptr<QOpenGLFramebufferObject> target(newCanvas(kWarmUpSide, kWarmUpSide));
+    const int tw = warmUpSide(w);
+    const int th = warmUpSide(h);
+    // The frame's own canvas format: the driver compiles per state, stencil
+    // use included.
+    const std::unique_ptr<QOpenGLFramebufferObject> target(newCanvas(tw, th));
     if (!target->isValid() || !target->bind())
         return;
-    gl->glViewport(0, 0, kWarmUpSide, kWarmUpSide);
+    gl->glViewport(0, 0, tw, th);
+    gl->clearColor(preferenceBackgroundColor());
     gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    if (overlays) {
+    switch (what) {
+    case WarmUp::MarkRun:
+    case WarmUp::UncoveredRun:
+        drawPass(target.get(), w, h, what == WarmUp::MarkRun ? 0 : 1);
+        endDrawPasses(target.get());
+        break;
+    case WarmUp::Overlays:
         drawOverlays();
-    } else {
-        drawPasses(target.get(), w, h);
+        break;
+    case WarmUp::Present:
+        target->release();
+        gl->preparePicturePresent(target.get());
+        break;
     }
     // The compile happens in this turn, not in the frame's.
     gl->glFinish();
-    target->release();
+    if (target->isBound())
+        target->release();
 }
 
 void View::startUp(std::size_t sliceBytes)
@@ -67,10 +96,23 @@ void View::startUp(std::size_t sliceBytes)
     Zp5d::CAbstractViewManager* gl = viewManager();
     if (!gl || width() <= 0 || height() <= 0 || !mScene->structureObject() || mScene->isHidden())
         return;
-    enum Stage { Framebuffers, Renderers, Regions, Scene, Overlays };
+    enum Stage { Framebuffers, Renderers, Regions, WarmUps, FirstRun, SecondRun };
     Stage stage = Framebuffers;
+    int warmUps = 0;
+    unsigned backgrounds = 0;
     const std::shared_ptr<bool> alive = mAlive;
     mStartingUp = true;
+    // Ends the start-up; the frame, when not drawn in the pieces, comes in
+    // one go with the next paint.
+    auto finish = [this](bool drawn) {
+        mHoldPicture = false;
+        mStartingUp = false;
+        if (drawn)
+            requestUpdate();
+        else
+            repaint();
+        return true;
+    };
     Zp5d::runInTurns([&, this] {
         // Closed meanwhile (a remote request): nothing is left to do.
         if (!*alive)
@@ -85,9 +127,7 @@ void View::startUp(std::size_t sliceBytes)
             if (mRegion)
                 mRegion->clear();
             mScene->setRegionsChanged(true);
-            mStartingUp = false;
-            repaint();
-            return true;
+            return finish(false);
         }
         gl->makeGLContextCurrent();
         switch (stage) {
@@ -105,19 +145,46 @@ void View::startUp(std::size_t sliceBytes)
             return false;
         case Regions:
             if (!mRegion || mRegion->continueBuild(sliceBytes))
-                stage = Scene;
+                stage = WarmUps;
             return false;
-        case Scene:
-            warmUpPrograms(w, h, false);
-            stage = Overlays;
+        case WarmUps: {
+            const WarmUp order[] = {WarmUp::MarkRun, WarmUp::UncoveredRun, WarmUp::Overlays, WarmUp::Present};
+            warmUp(order[warmUps], w, h);
+            if (++warmUps == int(std::size(order)))
+                stage = FirstRun;
             return false;
-        case Overlays:
-            warmUpPrograms(w, h, true);
+        }
+        case FirstRun:
+            // What render() does, the runs on turns of their own; the
+            // resolve target's background is shown until the picture is whole.
+            if (!mResolve || mResolve->size() != QSize(w, h))
+                renderBackground(w, h);
+            mHoldPicture = true;
+            backgrounds = mBackgrounds;
+            beginCanvasFrame(w, h);
+            prepareRenderers(w, h);
+            drawPass(mCanvas, w, h, 0);
+            endDrawPasses(mCanvas);
+            mCanvas->release();
+            gl->glFinish();
+            stage = SecondRun;
+            return false;
+        case SecondRun:
+            // A paint meanwhile drew the background over the first run, or
+            // one is due: that paint draws the frame.
+            if (mBackgrounds != backgrounds || isDirty() || mCanvas->size() != QSize(w, h))
+                return finish(false);
+            mCanvas->bind();
+            gl->glViewport(0, 0, w, h);
+            gl->glEnable(GL_DITHER);
+            drawPass(mCanvas, w, h, 1);
+            endDrawPasses(mCanvas);
+            drawOverlays();
+            gl->glFinish();
+            endCanvasFrame();
             break;
         }
-        mStartingUp = false;
-        repaint();
-        return true;
+        return finish(true);
     });
 }
 

@@ -235,6 +235,11 @@ TEST_F(Build, RegionsAndMaterialGroups)
     ASSERT_TRUE(prefs.findMaterial("Oxide"));
     EXPECT_EQ(g->materials[1]->colour, prefs.findMaterial("Oxide")->color().value());
     EXPECT_EQ(g->materials[0]->colour, prefs.findMaterial("Silicon")->color().value());
+    // The label anchors come found from the build (on its thread, in a window).
+    for (const GDBRegion* region : g->regions) {
+        EXPECT_TRUE(region->boundsValid) << region->name.toStdString();
+        EXPECT_TRUE(region->anchorValid) << region->name.toStdString();
+    }
 
     // Two regions of one material: one group, named after the first.
     auto same = Fixtures::cube2();

@@ -232,6 +232,36 @@ TEST(GdbRecords, LabelLineLeavesTheGrownBoxOnTheAnchorSide)
     EXPECT_DOUBLE_EQ(end.z, -0.1);
 }
 
+// The anchor is the face node nearest the centre of the bounds, found once:
+// a face added meanwhile changes it only when the bounds are computed again.
+TEST(GdbRecords, TheLabelAnchorIsKeptUntilTheBoundsAreComputedAgain)
+{
+    GDBStructure g;
+    for (const Point3d& p : {Point3d{0, 0, 0}, Point3d{2, 0, 0}, Point3d{0, 2, 0}, Point3d{0.9, 0.7, 0}})
+        g.addNode(p);
+    GDBRegion* region = new GDBRegion(&g, "r", 0, 1, false, 0);
+    region->faceIds = {g.addTriangleFace(0, 1, 2, 0, -1)->id()};
+    EXPECT_FALSE(region->anchorValid);
+    // The centre (1, 1, 0) lies as far from all three corners: the first wins.
+    EXPECT_EQ(region->labelAnchor(), (Point3d{0, 0, 0}));
+    EXPECT_TRUE(region->boundsValid);
+    EXPECT_TRUE(region->anchorValid);
+
+    region->faceIds.push_back(g.addTriangleFace(0, 1, 3, 0, -1)->id());
+    const BoundingBox box = BoundingBox::fromCorners({0, 0, 0}, {2, 2, 2});
+    Point3d anchor{}, end{};
+    region->labelPlacement(box, anchor, end);
+    EXPECT_EQ(anchor, (Point3d{0, 0, 0})) << "kept";
+    region->computeBounds();
+    EXPECT_FALSE(region->anchorValid);
+    region->labelPlacement(box, anchor, end);
+    EXPECT_EQ(anchor, (Point3d{0.9, 0.7, 0})) << "found again for the new bounds";
+
+    // Without a node the centre of the bounds stands in.
+    GDBRegion* bare = new GDBRegion(&g, "bare", 1, 1, false, 0);
+    EXPECT_EQ(bare->labelAnchor(), (Point3d{0, 0, 0}));
+}
+
 TEST(GdbRecords, DecodeUnitsEscapesTable)
 {
     struct Case {

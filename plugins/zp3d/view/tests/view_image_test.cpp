@@ -301,9 +301,11 @@ TEST_F(ImageTest, TheGeometryBuildLeavesTheEventLoopTurning)
 // The first frame after a load comes in pieces, one per turn of the event
 // loop: a zero timer of the test fires between them, sees the background
 // first and one of the two regions uploaded while the other is not yet, and
-// the frame that follows draws what was uploaded (nothing is built again)
-// into the picture a frame made in one go draws. A change during the pieces
-// (here a resize) leaves the rest to that frame, with the same picture.
+// the frame's own runs, drawn in pieces too from what was uploaded (nothing
+// is built again), give the picture a frame made in one go draws; the
+// picture shown is the background until it is whole. A change during the
+// pieces (here a resize) leaves the rest to the next frame, with the same
+// picture.
 TEST_F(ImageTest, TheFirstFrameLeavesTheEventLoopTurning)
 {
     auto picture = [&](View& view) {
@@ -325,6 +327,14 @@ TEST_F(ImageTest, TheFirstFrameLeavesTheEventLoopTurning)
         auto view = loadedView();
         std::vector<size_t> chunksSeen;
         int backgroundsSeen = 0;
+        int othersShown = 0;
+        auto allBackground = [&](const QImage& image) {
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (image.pixelColor(x, y) != background)
+                        return false;
+            return true;
+        };
         QTimer ticker;
         ticker.setInterval(0);
         QObject::connect(&ticker, &QTimer::timeout, [&] {
@@ -333,6 +343,8 @@ TEST_F(ImageTest, TheFirstFrameLeavesTheEventLoopTurning)
             chunksSeen.push_back(chunksOf(*view));
             if (view->resolveFramebuffer() && view->resolveFramebuffer()->toImage().pixelColor(100, 75) == background)
                 ++backgroundsSeen;
+            if (QOpenGLFramebufferObject* shown = view->pictureFramebuffer())
+                othersShown += !allBackground(shown->toImage());
             if (resizeMeanwhile && chunksSeen.size() == 2)
                 view->resize(200, 150);
         });
@@ -346,7 +358,12 @@ TEST_F(ImageTest, TheFirstFrameLeavesTheEventLoopTurning)
             EXPECT_GT(std::count(chunksSeen.begin(), chunksSeen.end(), size_t(1)), 0)
                 << "one region uploaded, the other not yet";
             EXPECT_GT(backgroundsSeen, 0) << "the background meanwhile";
+            EXPECT_EQ(othersShown, 0) << "nothing but the background shown before the picture is whole";
             ASSERT_EQ(chunksOf(*view), 2u);
+            // The pieces drew the frame: no paint has to draw it again.
+            EXPECT_FALSE(view->isDirty());
+            EXPECT_EQ(view->pictureFramebuffer(), view->renderFramebuffer()) << "the frame's canvas shown";
+            EXPECT_EQ(view->resolveFramebuffer()->toImage(), expected) << "the frame drawn in pieces";
         }
         auto* regions = dynamic_cast<CRenderRegion*>(view->regionRenderer());
         ASSERT_NE(regions, nullptr);
