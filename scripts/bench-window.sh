@@ -8,7 +8,8 @@
 # with a window manager when one is installed (openbox, from the bench
 # packages), as a user's window runs.
 # Usage: bench-window.sh [RELEASE_DIR]
-#   BENCH_2D_GRIDS (300 710), BENCH_3D_CUBES (28 44 56), BENCH_WINDOW_FRAMES (30)
+#   BENCH_2D_GRIDS (300 710), BENCH_3D_CUBES (28 44 56), BENCH_WINDOW_FRAMES (30);
+#   an empty BENCH_2D_GRIDS or BENCH_3D_CUBES skips that part
 set -euo pipefail
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
@@ -20,8 +21,8 @@ data="$dir/bench-data/window"
 mkdir -p "$data"
 frames=${BENCH_WINDOW_FRAMES:-30}
 repeat=${BENCH_WINDOW_REPEAT:-3}
-grids=(${BENCH_2D_GRIDS:-300 710})
-cubes=(${BENCH_3D_CUBES:-28 44 56})
+grids=(${BENCH_2D_GRIDS-300 710})
+cubes=(${BENCH_3D_CUBES-28 44 56})
 results="$data/results"
 : >"$results"
 : >"$data/stderr.log"
