@@ -70,6 +70,9 @@ int paletteColours(std::vector<QColor>* colours, int scheme, int row, int count)
 }
 
 inline int half(double v) { return int(v + 0.5); }
+// The same for a whole number, without the trip through a double: adding a
+// half and cutting towards zero leaves it, or raises it by one below zero.
+inline int half(int v) { return v < 0 ? v + 1 : v; }
 
 // Below this many triangles a contour set is cut and banded on the calling
 // thread: handing parts to the pool would cost more than it saves.
@@ -896,8 +899,11 @@ struct InkCanvas {
 class StripInk {
 public:
     StripInk(const InkCanvas& canvas, const QRect& inside)
-        : m_canvas(canvas), m_inside(inside), m_image(QPoint(0, 0), canvas.size), m_tables(stampTables())
+        : m_canvas(canvas), m_inside(inside), m_left(inside.left()), m_right(inside.right()), m_top(inside.top()),
+          m_bottom(inside.bottom()), m_width(canvas.size.width()), m_height(canvas.size.height()),
+          m_tables(stampTables())
     {
+        std::fill(std::begin(m_tiny), std::end(m_tiny), kTinyUnknown);
     }
     ~StripInk()
     {
@@ -908,8 +914,8 @@ public:
     StripInk& operator=(const StripInk&) = delete;
 
     // Inks a band piece (n 3 to 5) or a level line (n 2) of the band with
-    // the key: each pixel it inks takes the value unless a later band has it.
-    void ink(const QPoint* points, int n, QRgb value, BandKey key)
+    // the key: each pixel it inks takes the key unless a later band has it.
+    void ink(const QPoint* points, int n, BandKey key)
     {
         int x0 = points[0].x(), y0 = points[0].y(), x1 = x0, y1 = y0;
         for (int i = 1; i < n; ++i) {
@@ -918,44 +924,117 @@ public:
             y0 = std::min(y0, points[i].y());
             y1 = std::max(y1, points[i].y());
         }
+        inkInBox(points, n, x0, y0, x1, y1, key);
+    }
+
+    // A triangle whose corners lie in the box of 2 x 2 pixels at (x0, y0),
+    // as a mesh finer than the pixels gives: by its stamp when that inks
+    // only pixels of the box, within the strip's columns and away from the
+    // image's edges (where inkInBox would take the stamp too), the rows
+    // outside the strip left out. False when it is to be inked otherwise.
+    Q_ALWAYS_INLINE bool inkTiny(const QPoint* corners, int x0, int y0, BandKey key)
+    {
+        if (x0 < m_left || x0 + 1 > m_right || x0 < kStampMargin || y0 < kStampMargin
+            || x0 - kStampMargin + kStampWindow > m_width || y0 - kStampMargin + kStampWindow > m_height)
+            return false;
+        unsigned code = 0;
+        for (int c = 0; c < 3; ++c)
+            code = code << 2 | unsigned((corners[c].x() - x0) << 1 | (corners[c].y() - y0));
+        int mask = m_tiny[code];
+        if (mask == kTinyUnknown)
+            mask = m_tiny[code] = learnTiny(corners, x0, y0);
+        if (mask == kTinyOther)
+            return false;
+        for (int row = 0; row < 2; ++row) {
+            const int y = y0 + row;
+            const int bits = mask >> (2 * row) & 3;
+            if (!bits || y < m_top || y > m_bottom)
+                continue;
+            BandKey* keys = m_canvas.keys + qsizetype(y) * m_canvas.keyStride + x0;
+            for (int x = 0; x < 2; ++x)
+                if (bits >> x & 1)
+                    keys[x] = std::max(keys[x], key);
+        }
+        return true;
+    }
+
+    // The same with the box of the corners, [x0, x1] x [y0, y1], given.
+    Q_ALWAYS_INLINE void inkInBox(const QPoint* points, int n, int x0, int y0, int x1, int y1, BandKey key)
+    {
         // Wholly beside the strip: drawn clipped, the shape inks nothing.
-        if (x1 + kStampMargin < m_inside.left() || x0 - kStampMargin > m_inside.right()
-            || y1 + kStampMargin < m_inside.top() || y0 - kStampMargin > m_inside.bottom())
+        if (x1 + kStampMargin < m_left || x0 - kStampMargin > m_right || y1 + kStampMargin < m_top
+            || y0 - kStampMargin > m_bottom)
             return;
         // A stamp stands for a shape away from the image's edges.
-        const QRect window(x0 - kStampMargin, y0 - kStampMargin, kStampWindow, kStampWindow);
-        if (x1 - x0 < kStampSpan && y1 - y0 < kStampSpan && m_image.contains(window)
-            && stamp(points, n, window.topLeft(), value, key))
+        const int left = x0 - kStampMargin;
+        const int top = y0 - kStampMargin;
+        if (x1 - x0 < kStampSpan && y1 - y0 < kStampSpan && left >= 0 && top >= 0
+            && left + kStampWindow <= m_width && top + kStampWindow <= m_height
+            && stamp(points, n, left, top, key))
             return;
-        byPainter(points, n, QRect(QPoint(x0, y0), QPoint(x1, y1)), value, key);
+        byPainter(points, n, QRect(QPoint(x0, y0), QPoint(x1, y1)), key);
     }
 
 private:
-    void put(int x, int y, QRgb value, BandKey key)
+    // Codes of m_tiny beside the masks of the box's pixels (bits 0-3, row by row).
+    static constexpr signed char kTinyUnknown = -1;
+    static constexpr signed char kTinyOther = -2;
+
+    // The 2 x 2 mask of a tiny triangle's stamp, else kTinyOther.
+    signed char learnTiny(const QPoint* corners, int x0, int y0)
     {
-        BandKey& k = m_canvas.keys[qsizetype(y) * m_canvas.keyStride + x];
-        if (key > k) {
-            k = key;
-            m_canvas.pixels[qsizetype(y) * m_canvas.pixelStride + x] = value;
+        StampCell& cell = m_tables.triangles[stampCode(corners, 3, x0, y0)];
+        if (cell.state.load(std::memory_order_acquire) == StampUnknown) {
+            QPoint offsets[3];
+            for (int c = 0; c < 3; ++c)
+                offsets[c] = QPoint(corners[c].x() - x0, corners[c].y() - y0);
+            learnStamp(cell, offsets, 3);
         }
+        if (cell.state.load(std::memory_order_acquire) != StampKnown)
+            return kTinyOther;
+        quint64 window = cell.mask.load(std::memory_order_relaxed);
+        int mask = 0;
+        for (int row = 0; row < 2; ++row) {
+            for (int x = 0; x < 2; ++x) {
+                const quint64 bit = quint64(1) << ((kStampMargin + row) * kStampWindow + kStampMargin + x);
+                if (window & bit) {
+                    mask |= 1 << (2 * row + x);
+                    window &= ~bit;
+                }
+            }
+        }
+        return window ? kTinyOther : static_cast<signed char>(mask);
     }
 
-    bool stamp(const QPoint* points, int n, QPoint corner, QRgb value, BandKey key)
+    // The stamp table's index of a shape whose box has its top-left at (x0, y0).
+    static unsigned stampCode(const QPoint* points, int n, int x0, int y0)
+    {
+        unsigned code = 0;
+        for (int i = 0; i < n; ++i)
+            code = code << 4 | unsigned((points[i].x() - x0) << 2 | (points[i].y() - y0));
+        return code;
+    }
+
+    void put(int x, int y, BandKey key)
+    {
+        BandKey& k = m_canvas.keys[qsizetype(y) * m_canvas.keyStride + x];
+        k = std::max(k, key);
+    }
+
+    // The stamp of the shape whose window has its top-left at (left, top).
+    Q_ALWAYS_INLINE bool stamp(const QPoint* points, int n, int left, int top, BandKey key)
     {
         StampCell* table = n == 2 ? m_tables.lines : n == 3 ? m_tables.triangles : n == 4 ? m_tables.quads : nullptr;
         if (!table)
             return false;
-        const int left = corner.x();
-        const int top = corner.y();
-        unsigned code = 0;
-        QPoint offsets[kBandPolygonSize];
-        for (int i = 0; i < n; ++i) {
-            offsets[i] = QPoint(points[i].x() - left - kStampMargin, points[i].y() - top - kStampMargin);
-            code = code << 4 | unsigned(offsets[i].x() << 2 | offsets[i].y());
-        }
-        StampCell& cell = table[code];
+        const int x0 = left + kStampMargin;
+        const int y0 = top + kStampMargin;
+        StampCell& cell = table[stampCode(points, n, x0, y0)];
         unsigned char state = cell.state.load(std::memory_order_acquire);
         if (state == StampUnknown) {
+            QPoint offsets[kBandPolygonSize];
+            for (int i = 0; i < n; ++i)
+                offsets[i] = QPoint(points[i].x() - x0, points[i].y() - y0);
             learnStamp(cell, offsets, n);
             state = cell.state.load(std::memory_order_acquire);
         }
@@ -965,19 +1044,33 @@ private:
         const int right = left + kStampWindow - 1;
         const int bottom = top + kStampWindow - 1;
         // Across the strip's edge, only the pixels inside.
-        if (left < m_inside.left() || right > m_inside.right() || top < m_inside.top() || bottom > m_inside.bottom()) {
+        if (left < m_left || right > m_right) {
+            const int first = std::max(left, m_left) - left;
+            const int last = std::min(right, m_right) - left;
             quint64 row = 0;
-            for (int x = std::max(left, m_inside.left()); x <= std::min(right, m_inside.right()); ++x)
-                row |= quint64(1) << (x - left);
-            quint64 keep = 0;
-            for (int y = std::max(top, m_inside.top()); y <= std::min(bottom, m_inside.bottom()); ++y)
-                keep |= row << ((y - top) * kStampWindow);
-            mask &= keep;
+            if (first <= last)
+                row = (0xffu << first) & (0xffu >> (kStampWindow - 1 - last));
+            mask &= row * 0x0101010101010101ULL;
         }
+        if (top < m_top || bottom > m_bottom) {
+            const int first = std::max(top, m_top) - top;
+            const int last = std::min(bottom, m_bottom) - top;
+            if (first > last || first >= kStampWindow || last < 0)
+                return true;
+            mask &= (~quint64(0) << (first * kStampWindow))
+                    & (~quint64(0) >> ((kStampWindow - 1 - last) * kStampWindow));
+        }
+        // Row by row: a row's keys are found once.
         while (mask) {
-            const int bit = qCountTrailingZeroBits(mask);
-            mask &= mask - 1;
-            put(left + bit % kStampWindow, top + bit / kStampWindow, value, key);
+            const int y = qCountTrailingZeroBits(mask) / kStampWindow;
+            unsigned bits = unsigned(mask >> (y * kStampWindow)) & 0xffu;
+            mask &= ~(quint64(0xff) << (y * kStampWindow));
+            BandKey* keys = m_canvas.keys + qsizetype(top + y) * m_canvas.keyStride + left;
+            while (bits) {
+                const int x = qCountTrailingZeroBits(bits);
+                bits &= bits - 1;
+                keys[x] = std::max(keys[x], key);
+            }
         }
         return true;
     }
@@ -985,7 +1078,7 @@ private:
     // The shape drawn by Qt where it lies on the scratch (cleared around it
     // first), clipped to the strip; the pixels it inks there are put in the
     // layer.
-    void byPainter(const QPoint* points, int n, const QRect& box, QRgb value, BandKey key)
+    void byPainter(const QPoint* points, int n, const QRect& box, BandKey key)
     {
         const QRect around = box.adjusted(-kStampMargin, -kStampMargin, kStampMargin, kStampMargin) & m_inside;
         if (around.isEmpty())
@@ -1010,14 +1103,17 @@ private:
             const QRgb* inked = row(y);
             for (int x = around.left(); x <= around.right(); ++x)
                 if (inked[x] != 0)
-                    put(x, y, value, key);
+                    put(x, y, key);
         }
     }
 
     const InkCanvas& m_canvas;
     QRect m_inside;
-    QRect m_image;
+    int m_left, m_right, m_top, m_bottom;
+    int m_width, m_height;
     StampTables& m_tables;
+    // The masks of tiny triangles by their corners' offsets in the box (two bits each).
+    signed char m_tiny[64];
     QImage m_scratch;
     std::unique_ptr<QPainter> m_painter;
 };
@@ -1160,14 +1256,21 @@ void drawLayer(ContourKeep& keep, ContourEntry& entry, const QRect& area,
 
     const int plotWidth = job.plot->width;
     const int plotHeight = job.plot->height;
+    // The tests of the cut table's cells (three corners of five classes),
+    // looked up a piece at a time.
+    constexpr quint32 kCells = 125;
+    bool wholeCell[kBandCellMask + 1] = {};
+    bool crossingCell[kBandCellMask + 1] = {};
+    for (quint32 cell = 0; cell < kCells; ++cell) {
+        wholeCell[cell] = grf_bandPieceIsWhole(cell);
+        crossingCell[cell] = grf_bandPieceCrosses(cell);
+    }
 
     runParts(strips, [&](int k) {
         const QRect strip = stripRect(area, k, strips);
         if (strip.isEmpty())
             return;
         for (int y = strip.top(); y <= strip.bottom(); ++y) {
-            std::memset(canvas.pixels + qsizetype(y) * canvas.pixelStride + strip.left(), 0,
-                        size_t(strip.width()) * sizeof(QRgb));
             std::memset(canvas.keys + qsizetype(y) * canvas.keyStride + strip.left(), 0,
                         size_t(strip.width()) * sizeof(BandKey));
         }
@@ -1191,39 +1294,67 @@ void drawLayer(ContourKeep& keep, ContourEntry& entry, const QRect& area,
                     || !inks(std::min({p[0].y(), p[1].y(), p[2].y()}), std::max({p[0].y(), p[1].y(), p[2].y()}), top,
                              bottom))
                     continue;
-                if (!mesh_pointsVisible(p, 3, plotWidth, plotHeight))
+                // mesh_pointsVisible, in line.
+                auto visible = [&](const QPoint& q) {
+                    return (q.x() >= 0 && q.x() <= plotWidth) || (q.y() >= 0 && q.y() <= plotHeight);
+                };
+                if (!visible(p[0]) && !visible(p[1]) && !visible(p[2]))
                     continue;
                 bool cornersMade = false;
+                bool roundedMade = false;
+                QPoint rounded[3];
+                int rx0 = 0, ry0 = 0, rx1 = 0, ry1 = 0;
                 for (quint32 at = cut.pieceStart[i]; at < cut.pieceStart[i + 1]; ++at) {
                     const quint32 piece = cut.pieces[at];
                     const int b = bandOfPiece(piece);
+                    const quint32 cell = piece & kBandCellMask;
                     const bool fill = filled[size_t(b)];
-                    const bool line = lines && grf_bandPieceCrosses(piece);
+                    const bool line = lines && crossingCell[cell];
                     if (!fill && !line)
                         continue;
                     const BandKey key = BandKey(b + 1);
-                    int n = 3;
-                    if (grf_bandPieceIsWhole(piece)) {
-                        // Its corners are the triangle's, rounded as any piece's.
-                        for (int c = 0; c < 3; ++c)
-                            shape[c] = QPoint(half(p[c].x()), half(p[c].y()));
-                    } else {
-                        if (!cornersMade) {
+                    if (wholeCell[cell]) {
+                        // Its corners are the triangle's, rounded as any
+                        // piece's, and their box the rounded box.
+                        if (!roundedMade) {
                             for (int c = 0; c < 3; ++c)
-                                corners[c] = {double(p[c].x()), double(p[c].y()), 0.0};
-                            cornersMade = true;
+                                rounded[c] = QPoint(half(p[c].x()), half(p[c].y()));
+                            rx0 = std::min({rounded[0].x(), rounded[1].x(), rounded[2].x()});
+                            rx1 = std::max({rounded[0].x(), rounded[1].x(), rounded[2].x()});
+                            ry0 = std::min({rounded[0].y(), rounded[1].y(), rounded[2].y()});
+                            ry1 = std::max({rounded[0].y(), rounded[1].y(), rounded[2].y()});
+                            roundedMade = true;
                         }
-                        n = grf_bandPiecePolygon(polygon, corners, piece, &cut.values[size_t(i) * 3], job.levels,
-                                                 job.levelCount);
-                        for (int j = 0; j < n; ++j)
-                            shape[j] = QPoint(half(polygon[j].x), half(polygon[j].y));
+                        if (fill
+                            && !(rx1 - rx0 <= 1 && ry1 - ry0 <= 1
+                                 && ink.inkTiny(rounded, rx0, ry0, key)))
+                            ink.inkInBox(rounded, 3, rx0, ry0, rx1, ry1, key);
+                        if (line)
+                            ink.ink(rounded, 2, key);
+                        continue;
                     }
+                    if (!cornersMade) {
+                        for (int c = 0; c < 3; ++c)
+                            corners[c] = {double(p[c].x()), double(p[c].y()), 0.0};
+                        cornersMade = true;
+                    }
+                    const int n = grf_bandPiecePolygon(polygon, corners, piece, &cut.values[size_t(i) * 3],
+                                                       job.levels, job.levelCount);
+                    for (int j = 0; j < n; ++j)
+                        shape[j] = QPoint(half(polygon[j].x), half(polygon[j].y));
                     if (fill)
-                        ink.ink(shape, n, values[size_t(b)], key);
+                        ink.ink(shape, n, key);
                     if (line)
-                        ink.ink(shape, 2, values[size_t(b)], key);
+                        ink.ink(shape, 2, key);
                 }
             }
+        }
+        // The pixels from the keys: each its band's colour, or untouched.
+        for (int y = top; y <= bottom; ++y) {
+            const BandKey* keys = canvas.keys + qsizetype(y) * canvas.keyStride;
+            QRgb* pixels = canvas.pixels + qsizetype(y) * canvas.pixelStride;
+            for (int x = left; x <= right; ++x)
+                pixels[x] = keys[x] ? values[size_t(keys[x]) - 1] : 0;
         }
     });
 }

@@ -696,4 +696,43 @@ TEST_F(ContourPaint, StripsPaintWhatOnePassPaints)
     ktf_freeslot(fine);
 }
 
+// A mesh finer than the pixels: most triangles lie within two pixels each
+// way and take the quick path of such triangles, which must ink what Qt
+// inks for them, where the strips meet, along the plot area's edges (the
+// mesh panned across each), with the lowest band unfilled and in every
+// image size the strips divide differently.
+TEST_F(ContourPaint, TrianglesFinerThanThePixelsPaintWhatOnePassPaints)
+{
+    struct View {
+        const char* name;
+        double dx, dy, zoom;
+    };
+    const View views[] = {
+        {"whole", 0.0, 0.0, 1.0},
+        {"across the left and top edges", -0.31, -0.23, 1.0},
+        {"across the right and bottom edges", 0.27, 0.35, 1.0},
+        {"zoomed off the centre", 0.11, -0.07, 1.7},
+        {"zoomed out", 0.0, 0.0, 0.55},
+    };
+    auto& minContour = Zp5d::Settings::C1D2DDraw::instance().minContour();
+    const int savedMinContour = minContour.value();
+    const int slot = shakenGrid(240, 0.45); // 115,200 triangles
+    bands(slot);
+    for (const QSize size : {QSize(230, 190), QSize(263, 241)}) {
+        for (int unfilled : {0, 1}) {
+            minContour.setValue(unfilled);
+            for (const View& v : views) {
+                plot->resetZoom();
+                plot->setZoom(XYPair{plot->zoomOffset.x + v.dx, plot->zoomOffset.y + v.dy},
+                              XYPair{plot->zoomFactor.x * v.zoom, plot->zoomFactor.y * v.zoom});
+                const QImage strips = painted(size);
+                EXPECT_EQ(differingPixels(strips, onePass(size)), 0)
+                    << v.name << ", " << size.width() << "x" << size.height() << (unfilled ? ", lowest unfilled" : "");
+            }
+        }
+    }
+    minContour.setValue(savedMinContour);
+    ktf_freeslot(slot);
+}
+
 } // namespace
