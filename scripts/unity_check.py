@@ -21,6 +21,8 @@ import sys
 NM_LINE = re.compile(r"^(.*?\.o):([0-9a-f]+ .*)$")
 # Type-dispatched names that files overload on their own types by design.
 IGNORED = re.compile(r"(^|::)(operator\b|PrintTo$)")
+# Copies of one function that the compiler made ("[clone .localalias]").
+CLONE = re.compile(r"( \[clone [^\]]*\])+$")
 
 
 def included_sources(unity_source):
@@ -29,18 +31,45 @@ def included_sources(unity_source):
 
 
 def function_key(symbol):
-    """The qualified name without the parameter list, or None for members
-    of a class (a class cannot span two files of a batch)."""
-    name = symbol.replace("(anonymous namespace)", "{anon}")
+    """The qualified name without the parameter list, or None for what no
+    two files of a batch can each define: an entity inside a function (a
+    lambda, a local class's member) and a member of a class template's
+    instance (its class is a header's). Members of other classes stay:
+    telling them from namespace-scope functions needs the definitions."""
+    name = CLONE.sub("", symbol).replace("(anonymous namespace)", "{anon}")
     depth = 0
+    key = None
     for i, c in enumerate(name):
+        if c in "<(":
+            if c == "(" and depth == 0 and key is None:
+                key = name[:i]
+            depth += 1
+        elif c in ">)":
+            depth -= 1
+        elif key is not None and depth == 0 and name.startswith("::", i):
+            return None
+    if key is None:
+        return None
+    # The qualified name after a template's return type; every scope but
+    # the last with template arguments is a class template's.
+    depth = 0
+    parts = [""]
+    for i, c in enumerate(key):
         if c == "<":
             depth += 1
         elif c == ">":
             depth -= 1
-        elif c == "(" and depth == 0:
-            return name[:i]
-    return None
+        if depth == 0 and c == " ":
+            parts = [""]
+        elif depth == 0 and key.startswith("::", i):
+            parts.append("")
+        elif depth == 0 and key.startswith("::", i - 1) and c == ":":
+            continue
+        else:
+            parts[-1] += c
+    if any("<" in scope for scope in parts[:-1]):
+        return None
+    return key
 
 
 def internal_functions(lines, with_lines):
