@@ -59,6 +59,8 @@ struct DisplayRender : ::testing::Test {
         Zp5d::Settings::createAll();
         Zp5d::Settings::resetAll();
         Zp5d::Settings::CProperties::instance()->backgroundColor().setValue(kBackground);
+        // One left by an earlier test holds programs of another context's group.
+        ASSERT_EQ(Zp5d::ShaderLibrary::instance(), nullptr);
         ASSERT_TRUE(manager.makeContext());
         ASSERT_TRUE(Zp5d::ShaderLibrary::build(&manager));
         previousOverlays = overlayFactories();

@@ -20,6 +20,7 @@
 
 #include <kdb_structure.h>
 #include <settings.h>
+#include <shaderlibrary.h>
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -49,7 +50,23 @@ public:
     bool lastSnap = false;
 };
 
+// A probe view builds the shader library in the shared contexts' group when
+// there is none; a later test's context of its own must not find it. First
+// member, so that it goes after the windows and views that draw with it.
+struct ScopedShaderLibrary {
+    ScopedShaderLibrary() = default;
+    ScopedShaderLibrary(const ScopedShaderLibrary&) = delete;
+    ScopedShaderLibrary& operator=(const ScopedShaderLibrary&) = delete;
+    ~ScopedShaderLibrary()
+    {
+        if (!hadOne)
+            Zp5d::ShaderLibrary::destroy();
+    }
+    const bool hadOne = Zp5d::ShaderLibrary::instance() != nullptr;
+};
+
 struct ProbeFixture : ::testing::Test {
+    ScopedShaderLibrary shaderLibrary;
     Fakes::ScopedFakeNeighbours sceneNeighbours;
     Fakes::ScopedFakeOverlays overlays;
     ScopedViewNeighbours neighbours;

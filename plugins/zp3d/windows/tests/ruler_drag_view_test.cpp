@@ -31,6 +31,8 @@ struct RulerDragView : ToolWindowFixture {
     void SetUp() override
     {
         ToolWindowFixture::SetUp();
+        // One left by an earlier test holds programs of another context's group.
+        ASSERT_EQ(Zp5d::ShaderLibrary::instance(), nullptr);
         ASSERT_TRUE(manager.makeContext());
         ASSERT_TRUE(Zp5d::ShaderLibrary::build(&manager));
     }
