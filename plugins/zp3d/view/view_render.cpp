@@ -131,6 +131,7 @@ public:
     void item(Redraw redraw)
     {
         const bool opaque = redraw == Redraw::Opaque;
+        mBlended = mBlended || !opaque;
         if (mPass == DrawPass::MarkOpaque) {
             mGl->glStencilMask(opaque ? kAllStencilBits : 0);
         } else if (mPass == DrawPass::UncoveredOnly && mCanDiscard && opaque != mDiscarding) {
@@ -142,9 +143,13 @@ public:
         }
     }
 
+    // Whether a blended item was drawn in this run.
+    bool drewBlended() const { return mBlended; }
+
 private:
     QOpenGLFunctions_2_0* mGl;
     DrawPass mPass;
+    bool mBlended = false;
     bool mCanDiscard = false;
     bool mDiscarding = false;
 };
@@ -331,10 +336,17 @@ void View::drawPass(QOpenGLFramebufferObject* framebuffer, int w, int h, int pas
     // can still change a sample; both runs draw the same items.
     if (framebuffer && !framebuffer->isBound())
         framebuffer->bind();
-    if (!isMasked(framebuffer))
+    if (!isMasked(framebuffer)) {
         drawScene(w, h);
-    else
-        drawScene(w, h, pass == 0 ? DrawPass::MarkOpaque : DrawPass::UncoveredOnly);
+        return;
+    }
+    // The masked second run changes only what blended items draw: without
+    // one in the first run it would draw nothing, at the cost of the whole
+    // scene's vertices once more.
+    if (pass == 0)
+        mBlendedInFirstRun = drawScene(w, h, DrawPass::MarkOpaque);
+    else if (mBlendedInFirstRun)
+        drawScene(w, h, DrawPass::UncoveredOnly);
 }
 
 void View::endDrawPasses(QOpenGLFramebufferObject* framebuffer)
@@ -680,11 +692,11 @@ void View::prepareRenderers(int w, int h)
     s.setRegionsChanged(false);
 }
 
-void View::drawScene(int w, int h, DrawPass pass)
+bool View::drawScene(int w, int h, DrawPass pass)
 {
     Zp5d::CAbstractViewManager* gl = viewManager();
     if (!gl)
-        return;
+        return false;
     Scene& s = *mScene;
     const int coordinateType = s.coordinateType();
 
@@ -793,6 +805,7 @@ void View::drawScene(int w, int h, DrawPass pass)
               {modelItem(region(RegionTransparentSolidModel), SurfaceFog, Redraw::Blended)}, state);
     drawGroup(programs, programs.colorVaryingRegionLighting, u, true, true,
               {modelItem(region(RegionTransparentBlendedSolidModel), SurfaceFog, Redraw::Blended)}, state);
+    return state.drewBlended();
 }
 
 void View::drawOverlays()
