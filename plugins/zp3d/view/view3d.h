@@ -46,7 +46,8 @@ enum ViewMouseState : int { MouseIdle = 0, MousePressed = 1, MouseControllerDrag
 // with puts back exactly what it drew, so the second run changes only the
 // samples that no such item covered, where the blended items (labels,
 // transparent faces) are applied once more. MarkOpaque stamps the samples the
-// opaque items cover; UncoveredOnly draws the second run there alone.
+// opaque items cover; UncoveredOnly draws the second run there alone, and
+// so leaves the opaque items out of it.
 enum class DrawPass { Plain, MarkOpaque, UncoveredOnly };
 
 class View : public Zp5d::CView3D, public Zp5d::CSubscriber, public SceneHost {

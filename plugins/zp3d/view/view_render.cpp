@@ -92,17 +92,14 @@ struct GroupItem {
     Redraw redraw = Redraw::Opaque;
 };
 
-// The stencil and rasteriser state for drawing one item in a run of the draw
-// pass. In the first run opaque items stamp the samples they cover; in the
-// masked second run only uncovered samples are drawn, which no fragment of
-// an opaque item reaches, so its primitives are dropped before rasterising
-// where the context can.
+// The stencil state for drawing one item in a run of the draw pass. In the
+// first run opaque items stamp the samples they cover; in the masked second
+// run only uncovered samples are drawn, which no fragment of an opaque item
+// reaches: opaque items are left out of it, their vertices unprocessed.
 class PassState {
 public:
     PassState(QOpenGLFunctions_2_0* gl, DrawPass pass) : mGl(gl), mPass(pass)
     {
-        const QOpenGLContext* context = QOpenGLContext::currentContext();
-        mCanDiscard = context && context->format().version() >= qMakePair(3, 0);
         switch (pass) {
         case DrawPass::Plain:
             gl->glDisable(GL_STENCIL_TEST);
@@ -120,27 +117,18 @@ public:
             break;
         }
     }
-    ~PassState()
-    {
-        if (mDiscarding)
-            mGl->glDisable(GL_RASTERIZER_DISCARD);
-    }
     PassState(const PassState&) = delete;
     PassState& operator=(const PassState&) = delete;
+
+    // Whether an item is left out of this run (it would draw nothing).
+    bool skips(Redraw redraw) const { return mPass == DrawPass::UncoveredOnly && redraw == Redraw::Opaque; }
 
     void item(Redraw redraw)
     {
         const bool opaque = redraw == Redraw::Opaque;
         mBlended = mBlended || !opaque;
-        if (mPass == DrawPass::MarkOpaque) {
+        if (mPass == DrawPass::MarkOpaque)
             mGl->glStencilMask(opaque ? kAllStencilBits : 0);
-        } else if (mPass == DrawPass::UncoveredOnly && mCanDiscard && opaque != mDiscarding) {
-            mDiscarding = opaque;
-            if (opaque)
-                mGl->glEnable(GL_RASTERIZER_DISCARD);
-            else
-                mGl->glDisable(GL_RASTERIZER_DISCARD);
-        }
     }
 
     // Whether a blended item was drawn in this run.
@@ -150,8 +138,6 @@ private:
     QOpenGLFunctions_2_0* mGl;
     DrawPass mPass;
     bool mBlended = false;
-    bool mCanDiscard = false;
-    bool mDiscarding = false;
 };
 
 // Back to the stencil state every other drawing expects, with every bit
@@ -201,21 +187,21 @@ void setCommon(CShaderProgram* p, const FrameUniforms& u, bool normal, bool ligh
     }
 }
 
-// Binds the program and draws the items that are present; nothing at all
-// when none is.
+// Binds the program and draws the items that are present and not left out
+// of the run; nothing at all when none is.
 void drawGroup(const PassPrograms& programs, CShaderProgram* program, const FrameUniforms& u, bool normal,
                bool lights, const std::vector<GroupItem>& items, PassState& state)
 {
     bool any = false;
     for (const GroupItem& item : items)
-        any = any || item.present;
+        any = any || (item.present && !state.skips(item.redraw));
     if (!any || !program)
         return;
     if (programs.bind)
         programs.bind(program);
     setCommon(program, u, normal, lights);
     for (const GroupItem& item : items) {
-        if (!item.present)
+        if (!item.present || state.skips(item.redraw))
             continue;
         if (item.sliceMatrices) {
             program->setUniformMat4(Zp5d::UniformModelViewMatrix, u.mv * u.plane);
@@ -778,7 +764,8 @@ bool View::drawScene(int w, int h, DrawPass pass)
               state);
 
     // 5. The slice texture: an opaque, depth-tested quad.
-    if (RenderModel* texture = slice(SliceTextureModel); texture && !texture->isEmpty() && programs.texture) {
+    if (RenderModel* texture = slice(SliceTextureModel);
+        texture && !texture->isEmpty() && programs.texture && !state.skips(opaque)) {
         if (programs.bind)
             programs.bind(programs.texture);
         programs.texture->setUniformMat4(Zp5d::UniformModelViewProjectionMatrix, u.mvp * u.plane);
