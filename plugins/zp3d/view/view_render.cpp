@@ -326,9 +326,8 @@ void View::drawPass(QOpenGLFramebufferObject* framebuffer, int w, int h, int pas
         drawScene(w, h);
         return;
     }
-    // The masked second run changes only what blended items draw: without
-    // one in the first run it would draw nothing, at the cost of the whole
-    // scene's vertices once more.
+    // The masked second run draws only the blended items: without one in the
+    // first run it is left out.
     if (pass == 0)
         mBlendedInFirstRun = drawScene(w, h, DrawPass::MarkOpaque);
     else if (mBlendedInFirstRun)
