@@ -46,7 +46,8 @@ enum ViewMouseState : int { MouseIdle = 0, MousePressed = 1, MouseControllerDrag
 // with puts back exactly what it drew, so the second run changes only the
 // samples that no such item covered, where the blended items (labels,
 // transparent faces) are applied once more. MarkOpaque stamps the samples the
-// opaque items cover; UncoveredOnly draws the second run there alone.
+// opaque items cover; UncoveredOnly draws the second run there alone, and
+// so leaves the opaque items out of it.
 enum class DrawPass { Plain, MarkOpaque, UncoveredOnly };
 
 class View : public Zp5d::CView3D, public Zp5d::CSubscriber, public SceneHost {
@@ -301,10 +302,12 @@ private:
     // A frame into the render framebuffer: its set-up and clear, and its end.
     void beginCanvasFrame(int w, int h);
     void endCanvasFrame();
-    // One run of the draw pass with the stencil use of the run.
-    void drawScene(int w, int h, DrawPass pass);
+    // One run of the draw pass with the stencil use of the run; true when it
+    // drew a blended item.
+    bool drawScene(int w, int h, DrawPass pass);
     // Run pass (0 or 1) of the draw pass into framebuffer, masked when it has
     // a stencil; after the second, endDrawPasses puts the stencil state back.
+    // A masked second run is left out when the first drew no blended item.
     void drawPass(QOpenGLFramebufferObject* framebuffer, int w, int h, int pass);
     void endDrawPasses(QOpenGLFramebufferObject* framebuffer);
     static bool isMasked(QOpenGLFramebufferObject* framebuffer);
@@ -319,6 +322,8 @@ private:
     QOpenGLFramebufferObject* mResolve = nullptr;
     QOpenGLFramebufferObject* mCanvas = nullptr;
     bool mResolveBehind = false;
+    // Whether the last masked first run drew a blended item (drawPass).
+    bool mBlendedInFirstRun = true;
     // The depth probe's target, kept while the view keeps its size: a wheel
     // zoom probes on every step.
     QOpenGLFramebufferObject* mDepthProbe = nullptr;

@@ -92,17 +92,14 @@ struct GroupItem {
     Redraw redraw = Redraw::Opaque;
 };
 
-// The stencil and rasteriser state for drawing one item in a run of the draw
-// pass. In the first run opaque items stamp the samples they cover; in the
-// masked second run only uncovered samples are drawn, which no fragment of
-// an opaque item reaches, so its primitives are dropped before rasterising
-// where the context can.
+// The stencil state for drawing one item in a run of the draw pass. In the
+// first run opaque items stamp the samples they cover; in the masked second
+// run only uncovered samples are drawn, which no fragment of an opaque item
+// reaches: opaque items are left out of it, their vertices unprocessed.
 class PassState {
 public:
     PassState(QOpenGLFunctions_2_0* gl, DrawPass pass) : mGl(gl), mPass(pass)
     {
-        const QOpenGLContext* context = QOpenGLContext::currentContext();
-        mCanDiscard = context && context->format().version() >= qMakePair(3, 0);
         switch (pass) {
         case DrawPass::Plain:
             gl->glDisable(GL_STENCIL_TEST);
@@ -120,33 +117,27 @@ public:
             break;
         }
     }
-    ~PassState()
-    {
-        if (mDiscarding)
-            mGl->glDisable(GL_RASTERIZER_DISCARD);
-    }
     PassState(const PassState&) = delete;
     PassState& operator=(const PassState&) = delete;
+
+    // Whether an item is left out of this run (it would draw nothing).
+    bool skips(Redraw redraw) const { return mPass == DrawPass::UncoveredOnly && redraw == Redraw::Opaque; }
 
     void item(Redraw redraw)
     {
         const bool opaque = redraw == Redraw::Opaque;
-        if (mPass == DrawPass::MarkOpaque) {
+        mBlended = mBlended || !opaque;
+        if (mPass == DrawPass::MarkOpaque)
             mGl->glStencilMask(opaque ? kAllStencilBits : 0);
-        } else if (mPass == DrawPass::UncoveredOnly && mCanDiscard && opaque != mDiscarding) {
-            mDiscarding = opaque;
-            if (opaque)
-                mGl->glEnable(GL_RASTERIZER_DISCARD);
-            else
-                mGl->glDisable(GL_RASTERIZER_DISCARD);
-        }
     }
+
+    // Whether a blended item was drawn in this run.
+    bool drewBlended() const { return mBlended; }
 
 private:
     QOpenGLFunctions_2_0* mGl;
     DrawPass mPass;
-    bool mCanDiscard = false;
-    bool mDiscarding = false;
+    bool mBlended = false;
 };
 
 // Back to the stencil state every other drawing expects, with every bit
@@ -196,21 +187,21 @@ void setCommon(CShaderProgram* p, const FrameUniforms& u, bool normal, bool ligh
     }
 }
 
-// Binds the program and draws the items that are present; nothing at all
-// when none is.
+// Binds the program and draws the items that are present and not left out
+// of the run; nothing at all when none is.
 void drawGroup(const PassPrograms& programs, CShaderProgram* program, const FrameUniforms& u, bool normal,
                bool lights, const std::vector<GroupItem>& items, PassState& state)
 {
     bool any = false;
     for (const GroupItem& item : items)
-        any = any || item.present;
+        any = any || (item.present && !state.skips(item.redraw));
     if (!any || !program)
         return;
     if (programs.bind)
         programs.bind(program);
     setCommon(program, u, normal, lights);
     for (const GroupItem& item : items) {
-        if (!item.present)
+        if (!item.present || state.skips(item.redraw))
             continue;
         if (item.sliceMatrices) {
             program->setUniformMat4(Zp5d::UniformModelViewMatrix, u.mv * u.plane);
@@ -331,10 +322,16 @@ void View::drawPass(QOpenGLFramebufferObject* framebuffer, int w, int h, int pas
     // can still change a sample; both runs draw the same items.
     if (framebuffer && !framebuffer->isBound())
         framebuffer->bind();
-    if (!isMasked(framebuffer))
+    if (!isMasked(framebuffer)) {
         drawScene(w, h);
-    else
-        drawScene(w, h, pass == 0 ? DrawPass::MarkOpaque : DrawPass::UncoveredOnly);
+        return;
+    }
+    // The masked second run draws only the blended items: without one in the
+    // first run it is left out.
+    if (pass == 0)
+        mBlendedInFirstRun = drawScene(w, h, DrawPass::MarkOpaque);
+    else if (mBlendedInFirstRun)
+        drawScene(w, h, DrawPass::UncoveredOnly);
 }
 
 void View::endDrawPasses(QOpenGLFramebufferObject* framebuffer)
@@ -680,11 +677,11 @@ void View::prepareRenderers(int w, int h)
     s.setRegionsChanged(false);
 }
 
-void View::drawScene(int w, int h, DrawPass pass)
+bool View::drawScene(int w, int h, DrawPass pass)
 {
     Zp5d::CAbstractViewManager* gl = viewManager();
     if (!gl)
-        return;
+        return false;
     Scene& s = *mScene;
     const int coordinateType = s.coordinateType();
 
@@ -766,7 +763,8 @@ void View::drawScene(int w, int h, DrawPass pass)
               state);
 
     // 5. The slice texture: an opaque, depth-tested quad.
-    if (RenderModel* texture = slice(SliceTextureModel); texture && !texture->isEmpty() && programs.texture) {
+    if (RenderModel* texture = slice(SliceTextureModel);
+        texture && !texture->isEmpty() && programs.texture && !state.skips(opaque)) {
         if (programs.bind)
             programs.bind(programs.texture);
         programs.texture->setUniformMat4(Zp5d::UniformModelViewProjectionMatrix, u.mvp * u.plane);
@@ -793,6 +791,7 @@ void View::drawScene(int w, int h, DrawPass pass)
               {modelItem(region(RegionTransparentSolidModel), SurfaceFog, Redraw::Blended)}, state);
     drawGroup(programs, programs.colorVaryingRegionLighting, u, true, true,
               {modelItem(region(RegionTransparentBlendedSolidModel), SurfaceFog, Redraw::Blended)}, state);
+    return state.drewBlended();
 }
 
 void View::drawOverlays()

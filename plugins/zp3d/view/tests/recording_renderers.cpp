@@ -74,7 +74,7 @@ public:
         log("labels.Update");
         mDirty = false;
     }
-    bool hasTexture() const override { return true; }
+    bool hasTexture() const override { return renderRecord().labelsTextured; }
     void Draw() override { log("draw labels"); }
 
 private:

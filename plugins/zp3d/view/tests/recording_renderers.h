@@ -81,11 +81,13 @@ public:
     bool filled = false;
 };
 
-// The parameters the fakes remember of their last build.
+// The parameters the fakes remember of their last build, and whether the
+// labels have a texture (to draw).
 struct RenderRecord {
     bool edgesOnly = false;
     float tubeRadius = -1.0f;
     int regionBuilds = 0;
+    bool labelsTextured = true;
 };
 RenderRecord& renderRecord();
 

@@ -148,18 +148,21 @@ TEST_F(RenderPassTest, TheDrawPassRunsTwiceInGroupOrder)
 {
     auto view = loadedView();
     const std::vector<std::string> log = frame(*view);
-    EXPECT_EQ(count(log, "draw region.solid lit"), 2);
+    EXPECT_EQ(count(log, "draw region.solid lit"), 1) << "opaque: the masked second run would draw nothing";
     EXPECT_EQ(count(log, "draw labels"), 2);
-    // One pass: lines, blended lines, lit, blended lit, billboard, then the
-    // two transparent groups, each bound only when it has something to draw.
+    EXPECT_EQ(count(log, "draw region.transparentSolid lit"), 2);
+    EXPECT_EQ(count(log, "draw region.transparentBlendedSolid blendedLit"), 2);
+    // The first run: lines, blended lines, lit, blended lit, billboard, then
+    // the two transparent groups, each bound only when it has something to
+    // draw; the second run: the blended items' groups alone.
     std::vector<std::string> binds;
     for (const std::string& line : log)
         if (line.compare(0, 5, "bind ") == 0)
             binds.push_back(line.substr(5));
-    const std::vector<std::string> onePass = {"lines",     "blendedLines", "lit",       "blendedLit",
-                                              "billboard", "lit",          "blendedLit"};
-    std::vector<std::string> expected = onePass;
-    expected.insert(expected.end(), onePass.begin(), onePass.end());
+    std::vector<std::string> expected = {"lines",     "blendedLines", "lit",       "blendedLit",
+                                         "billboard", "lit",          "blendedLit"};
+    for (const char* program : {"billboard", "lit", "blendedLit"})
+        expected.push_back(program);
     expected.push_back("texture"); // the overlays
     EXPECT_EQ(binds, expected);
 
@@ -184,7 +187,27 @@ TEST_F(RenderPassTest, EmptyGroupsBindNothing)
     EXPECT_EQ(count(log, "bind blendedLines"), 0);
     EXPECT_EQ(count(log, "bind blendedLit"), 0);
     EXPECT_EQ(count(log, "bind billboard"), 2) << "the labels' program is bound in every pass";
-    EXPECT_EQ(count(log, "bind lines"), 2) << "the axes are lines";
+    EXPECT_EQ(count(log, "bind lines"), 1) << "the axes are lines, opaque: in the first run only";
+}
+
+// Without a blended item the masked second run would draw nothing: the draw
+// pass runs once, and again as soon as one is present.
+TEST_F(RenderPassTest, WithoutABlendedItemTheDrawPassRunsOnce)
+{
+    auto view = loadedView();
+    view->scene()->displayMode()->setRegionColorType(2); // no region geometry, no transparent faces
+    renderRecord().labelsTextured = false;
+    std::vector<std::string> log = frame(*view);
+    EXPECT_EQ(count(log, "bind billboard"), 1);
+    EXPECT_EQ(count(log, "bind lines"), 1);
+    EXPECT_EQ(count(log, "draw labels"), 0);
+    EXPECT_EQ(count(log, "draw axisLines lines"), 1);
+
+    renderRecord().labelsTextured = true;
+    log = frame(*view);
+    EXPECT_EQ(count(log, "bind billboard"), 2);
+    EXPECT_EQ(count(log, "draw labels"), 2);
+    EXPECT_EQ(count(log, "draw axisLines lines"), 1);
 }
 
 TEST_F(RenderPassTest, FogRulesPerItemAndDepthCue)
@@ -217,7 +240,10 @@ TEST_F(RenderPassTest, FogRulesPerItemAndDepthCue)
         const std::vector<std::string> log = frame(*view);
         for (const Item& item : items) {
             const int fog = cue == 0 ? item.always : cue == 1 ? item.never : item.wireframe;
-            EXPECT_EQ(count(log, std::string(item.draw) + " fog=" + std::to_string(fog)), 2)
+            // Transparent faces are blended: drawn in both runs; the rest
+            // are opaque: in the first only.
+            const int runs = std::string(item.draw).find("transparent") != std::string::npos ? 2 : 1;
+            EXPECT_EQ(count(log, std::string(item.draw) + " fog=" + std::to_string(fog)), runs)
                 << item.draw << " with depth cue " << cue;
         }
     }
@@ -265,15 +291,15 @@ TEST_F(RenderPassTest, AShownCutPlaneWindowLeavesOutRaysAndVectors)
 
     std::vector<std::string> log = frame(*view);
     EXPECT_EQ(count(log, "rayLines.BuildRayLine"), 2) << "two line traces";
-    EXPECT_EQ(count(log, "draw rayLines lines"), 2);
-    EXPECT_EQ(count(log, "draw vectorLines lines"), 2);
-    EXPECT_EQ(count(log, "draw slice.vectorLines lines"), 2);
+    EXPECT_EQ(count(log, "draw rayLines lines"), 1);
+    EXPECT_EQ(count(log, "draw vectorLines lines"), 1);
+    EXPECT_EQ(count(log, "draw slice.vectorLines lines"), 1);
 
     ToolWindows::instance()->show(CutplaneWindow);
     log = frame(*view);
     EXPECT_EQ(count(log, "draw rayLines"), 0);
     EXPECT_EQ(count(log, "draw vectorLines"), 0);
-    EXPECT_EQ(count(log, "draw slice.vectorLines lines"), 2) << "the slice's own vectors stay";
+    EXPECT_EQ(count(log, "draw slice.vectorLines lines"), 1) << "the slice's own vectors stay";
 }
 
 TEST_F(RenderPassTest, PickDrawsRaysAndVectorsOnlyWithoutTheCutPlaneWindow)
