@@ -425,6 +425,20 @@ void dumpAxes(Scene* scene)
     }
 }
 
+// An off-screen context with the shaders, and the structure at path read;
+// false (the reason on stderr for an unreadable file) when either fails.
+bool openForDrawing(Fixtures::OffscreenViewManager& manager, const QString& path, KDBStructure& structure)
+{
+    if (!manager.createContext("render3dtool") || !Zp5d::ShaderLibrary::build(&manager))
+        return false;
+    const QByteArray name = QFile::encodeName(path);
+    if (!QFile::exists(path) || !structure.readFile(name.constData())) {
+        std::fprintf(stderr, "render3dtool: %s: not a readable structure file\n", name.constData());
+        return false;
+    }
+    return true;
+}
+
 int commandRender(const QString& path, const QStringList& args)
 {
     if (args.size() < 3)
@@ -439,20 +453,15 @@ int commandRender(const QString& path, const QStringList& args)
             return usage();
     }
     Fixtures::OffscreenViewManager manager;
-    if (!manager.createContext("render3dtool") || !Zp5d::ShaderLibrary::build(&manager))
-        return 1;
-    const QByteArray name = QFile::encodeName(path);
     KDBStructure structure;
-    if (!QFile::exists(path) || !structure.readFile(name.constData())) {
-        std::fprintf(stderr, "render3dtool: %s: not a readable structure file\n", name.constData());
+    if (!openForDrawing(manager, path, structure))
         return 1;
-    }
     int status = 0;
     {
         View view(&manager, w, h);
         view.resize(w, h);
         if (!view.scene()->loadStructure(path, &structure, nullptr)) {
-            std::fprintf(stderr, "render3dtool: %s: the structure cannot be shown\n", name.constData());
+            std::fprintf(stderr, "render3dtool: %s: the structure cannot be shown\n", QFile::encodeName(path).constData());
             status = 1;
         } else {
             view.render();
@@ -499,18 +508,13 @@ int commandPrint(const QString& path, const QStringList& args)
         return usage();
     const QString* dpi = optionValue(args, "--dpi");
     Fixtures::OffscreenViewManager manager;
-    if (!manager.createContext("render3dtool") || !Zp5d::ShaderLibrary::build(&manager))
-        return 1;
-    const QByteArray name = QFile::encodeName(path);
     KDBStructure structure;
-    if (!QFile::exists(path) || !structure.readFile(name.constData())) {
-        std::fprintf(stderr, "render3dtool: %s: not a readable structure file\n", name.constData());
+    if (!openForDrawing(manager, path, structure))
         return 1;
-    }
     View view(&manager, 400, 300);
     view.resize(400, 300);
     if (!view.scene()->loadStructure(path, &structure, nullptr)) {
-        std::fprintf(stderr, "render3dtool: %s: the structure cannot be shown\n", name.constData());
+        std::fprintf(stderr, "render3dtool: %s: the structure cannot be shown\n", QFile::encodeName(path).constData());
         return 1;
     }
     QPrinter printer(QPrinter::HighResolution);
