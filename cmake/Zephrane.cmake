@@ -247,7 +247,9 @@ function(zp_add_library name)
   if(ZP_BUILD_TESTS AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests/CMakeLists.txt)
     add_subdirectory(tests)
   endif()
-  if(ZP_FUZZ AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/CMakeLists.txt)
+  # fuzz/ also holds the read helpers that the replay tests link; its
+  # libFuzzer targets themselves exist only in fuzz builds (zp_add_fuzzer).
+  if((ZP_BUILD_TESTS OR ZP_FUZZ) AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/CMakeLists.txt)
     add_subdirectory(fuzz)
   endif()
 endfunction()

@@ -1,7 +1,7 @@
 // Replays the exchange-file fuzz target's saved inputs through its entry
 // point: the seed corpus and every input that a fuzzer once failed on.
 
-#include "../fuzz/exchange_fuzz_read.h"
+#include "exchange_fuzz_read.h"
 
 #include <fuzz_support.h>
 

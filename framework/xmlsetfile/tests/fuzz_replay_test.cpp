@@ -1,7 +1,7 @@
 // Replays the XML fuzz target's saved inputs through its entry point: the
 // seed corpus and every input that a fuzzer once failed on.
 
-#include "../fuzz/xml_fuzz_read.h"
+#include "xml_fuzz_read.h"
 
 #include <fuzz_support.h>
 

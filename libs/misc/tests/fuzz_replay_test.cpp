@@ -1,7 +1,7 @@
 // Replays the old-structure fuzz target's saved inputs through its entry
 // point: the seed corpus and every input that a fuzzer once failed on.
 
-#include "../fuzz/oldstructure_fuzz_read.h"
+#include "oldstructure_fuzz_read.h"
 
 #include <fuzz_support.h>
 

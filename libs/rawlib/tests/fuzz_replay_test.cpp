@@ -1,7 +1,7 @@
 // Replays the incremental readers' fuzz inputs through the fuzz target's
 // entry: the seed corpus, including the post-format files in both byte orders.
 
-#include "../fuzz/raw_fuzz_incremental.h"
+#include "raw_fuzz_incremental.h"
 
 #include <fuzz_support.h>
 

@@ -3,7 +3,7 @@
 // mutations of the fixtures, so that every test run exercises the decoders
 // on damaged input.
 
-#include "../fuzz/fuzz_read.h"
+#include "fuzz_read.h"
 #include "encoders.h"
 #include "test_support.h"
 

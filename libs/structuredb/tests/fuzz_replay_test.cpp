@@ -3,7 +3,7 @@
 // failed on (crash, leak, timeout or memory limit), so that such a fault
 // never comes back unnoticed.
 
-#include "../fuzz/structure_fuzz_read.h"
+#include "structure_fuzz_read.h"
 
 #include <fuzz_support.h>
 
