@@ -773,7 +773,7 @@ TEST(LegacySetFileView, LoadIsOneUndoStep)
 } // namespace
 
 // The fuzz target's saved inputs through its entry point.
-#include "../fuzz/legacyset_fuzz_read.h"
+#include "legacyset_fuzz_read.h"
 
 #include <fuzz_support.h>
 

@@ -1,7 +1,7 @@
 // Replays the 3D set-file fuzz target's saved inputs through its entry point:
 // the seed corpus and every input that a fuzzer once failed on.
 
-#include "../fuzz/setfile3d_fuzz_read.h"
+#include "setfile3d_fuzz_read.h"
 
 #include <fuzz_support.h>
 
