@@ -26,7 +26,7 @@ from collections import defaultdict
 SOURCE_ENDINGS = (".cpp", ".h", ".hpp", ".inc")
 # Folders whose files belong to the library above them but may include any
 # library their programs link: tests, fuzz targets and their support.
-TEST_FOLDERS = {"tests", "fuzz", "testplugin"}
+TEST_FOLDERS = {"tests", "fuzz", "testplugin", "testsupport"}
 LIBRARY_CALL = re.compile(r"\b(zp_add_library|add_library)\s*\(", re.S)
 INCLUDE = re.compile(r'^(\s*#\s*include\s*)([<"])([^>"]+)[>"](.*)$')
 
@@ -78,6 +78,7 @@ class Build:
         self.files = tracked_files(root)
         self.libraries = {}  # name -> folder
         self.deps = defaultdict(set)
+        self.listed = {}  # a source file named in a library's SOURCES -> that library
         self.cmake_faults = []
         for path in self.files:
             if os.path.basename(path) != "CMakeLists.txt":
@@ -99,6 +100,8 @@ class Build:
                         section = word
                     elif section in ("DEPS", "PRIVATE_DEPS"):
                         self.deps[name].add(word)
+                    elif section in ("SOURCES", None) and not word.startswith("$"):
+                        self.listed.setdefault(os.path.normpath(os.path.join(folder, word)), name)
             for match in re.finditer(r"\btarget_link_libraries\s*\(", text):
                 args = call_arguments(text, match.end() - 1)
                 if args:
@@ -113,10 +116,10 @@ class Build:
 
     def library_of(self, path):
         folder = os.path.dirname(path)
-        in_tests = False
+        in_tests = any(part in TEST_FOLDERS for part in folder.split("/"))
+        if path in self.listed and not in_tests:
+            return self.listed[path], False
         while True:
-            if os.path.basename(folder) in TEST_FOLDERS:
-                in_tests = True
             if folder in self.folder_library:
                 return self.folder_library[folder], in_tests
             if not folder:
