@@ -32,8 +32,16 @@ INCLUDE = re.compile(r'^(\s*#\s*include\s*)([<"])([^>"]+)[>"](.*)$')
 
 
 def tracked_files(root):
-    out = subprocess.run(["git", "-C", root, "ls-files"], check=True, capture_output=True, text=True).stdout
-    return [line for line in out.splitlines() if line]
+    try:
+        out = subprocess.run(["git", "-C", root, "ls-files"], check=True, capture_output=True, text=True).stdout
+        return [line for line in out.splitlines() if line]
+    except (OSError, subprocess.CalledProcessError):
+        # Not a checkout (an unpacked source tree): every file but the builds'.
+        found = []
+        for folder, subfolders, names in os.walk(root):
+            subfolders[:] = [d for d in subfolders if not d.startswith(".") and d != "build"]
+            found += [os.path.relpath(os.path.join(folder, n), root) for n in names]
+        return sorted(found)
 
 
 def strip_cmake_comments(text):
@@ -239,6 +247,15 @@ def picture(build, out):
     box_w, box_h, gap_x, gap_y, margin = 150, 26, 12, 48, 20
     for r in rows.values():
         r.sort(key=lambda n: (area(n), build.libraries[n]))
+    # From the bottom up, each library under the middle of what it depends on,
+    # within its area's group, so that fewer arrows cross.
+    slot = {}
+    for f in sorted(rows):
+        if f:
+            middle = {n: sum(slot.get(d, 0) for d in deps[n]) / max(1, len(deps[n])) for n in rows[f]}
+            rows[f].sort(key=lambda n: (area(n), middle[n]))
+        for i, n in enumerate(rows[f]):
+            slot[n] = i - len(rows[f]) / 2
     width = margin * 2 + max(len(r) for r in rows.values()) * (box_w + gap_x)
     top = max(rows)
     height_px = margin * 2 + (top + 1) * (box_h + gap_y) + 40
