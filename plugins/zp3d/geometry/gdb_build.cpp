@@ -6,7 +6,6 @@
 #include "gdb_structure.h"
 
 #include "gdb_services.h"
-#include "parallel_ranges.h"
 
 #include <kdb_deriveddoping.h>
 #include <kdb_material.h>
