@@ -22,13 +22,6 @@ constexpr float kOffsetUnits = 1.0f;
 // Node points are drawn this large (pixels).
 constexpr float kPointSize = 2.0f;
 
-void drawChunk(QOpenGLFunctions_2_0* gl, ModelChunk& chunk, GLenum primitive)
-{
-    chunk.vertexArray.bind();
-    gl->glDrawElements(primitive, chunk.indexCount, GL_UNSIGNED_INT, nullptr);
-    chunk.vertexArray.release();
-}
-
 void lineState(QOpenGLFunctions_2_0* gl)
 {
     gl->glDisable(GL_BLEND);
@@ -66,7 +59,7 @@ void drawFaces(Model& model, Zp5d::CShaderProgram* program, bool coloured, float
     for (auto& chunk : model.chunks) {
         if (coloured)
             program->setUniformColor(Zp5d::UniformColor, chunk->colour);
-        drawChunk(model.gl, *chunk, GL_TRIANGLES);
+        drawModelChunk(model.gl, *chunk, GL_TRIANGLES);
     }
     if (model.electrodeChunks.empty())
         return;
@@ -74,7 +67,7 @@ void drawFaces(Model& model, Zp5d::CShaderProgram* program, bool coloured, float
     for (auto& chunk : model.electrodeChunks) {
         if (coloured)
             program->setUniformColor(Zp5d::UniformColor, chunk->colour);
-        drawChunk(model.gl, *chunk, GL_TRIANGLES);
+        drawModelChunk(model.gl, *chunk, GL_TRIANGLES);
     }
 }
 
@@ -117,7 +110,7 @@ void CRenderRegion::CLineModel::draw(Zp5d::CShaderProgram* program)
     for (auto& chunk : chunks) {
         gl->glLineWidth(chunk->lineWidth);
         program->setUniformColor(Zp5d::UniformColor, chunk->colour);
-        drawChunk(gl, *chunk, GL_LINES);
+        drawModelChunk(gl, *chunk, GL_LINES);
     }
 }
 
@@ -136,7 +129,7 @@ void CRenderRegion::CBlendedLineModel::draw(Zp5d::CShaderProgram*)
     lineState(gl);
     for (auto& chunk : chunks) {
         gl->glLineWidth(chunk->lineWidth);
-        drawChunk(gl, *chunk, GL_LINES);
+        drawModelChunk(gl, *chunk, GL_LINES);
     }
 }
 
@@ -235,7 +228,7 @@ void CRenderRegion::CPointModel::draw(Zp5d::CShaderProgram* program)
     gl->glPointSize(kPointSize);
     for (auto& chunk : chunks) {
         program->setUniformColor(Zp5d::UniformColor, chunk->colour);
-        drawChunk(gl, *chunk, GL_POINTS);
+        drawModelChunk(gl, *chunk, GL_POINTS);
     }
 }
 
@@ -253,7 +246,7 @@ void CRenderRegion::CContourPointModel::draw(Zp5d::CShaderProgram*)
     lineState(gl);
     gl->glPointSize(kPointSize);
     for (auto& chunk : chunks)
-        drawChunk(gl, *chunk, GL_POINTS);
+        drawModelChunk(gl, *chunk, GL_POINTS);
 }
 
 CRenderRegion::CRenderRegion(QOpenGLFunctions_2_0* gl)

@@ -40,13 +40,15 @@ struct PreviewColorVertex {
 static_assert(sizeof(PreviewColorVertex) == 24, "PreviewColorVertex is six floats");
 
 template <>
-struct SliceVertexLayout<PreviewVertex> {
-    static constexpr SliceAttribute attributes[] = {{0, 2, 0}};
-};
+inline std::vector<VertexAttribute> vertexLayout<PreviewVertex>()
+{
+    return {{0, 2, 0}};
+}
 template <>
-struct SliceVertexLayout<PreviewColorVertex> {
-    static constexpr SliceAttribute attributes[] = {{0, 2, 0}, {2, 4, 8}};
-};
+inline std::vector<VertexAttribute> vertexLayout<PreviewColorVertex>()
+{
+    return {{0, 2, 0}, {2, 4, 8}};
+}
 
 // The texture unit the preview's texture program samples the slice from.
 constexpr int kPreviewTextureUnit = 2;

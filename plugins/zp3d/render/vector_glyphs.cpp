@@ -21,8 +21,6 @@ double length3(const double v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] +
 
 } // namespace
 
-GlyphBatch::~GlyphBatch() = default;
-
 QMatrix4x4 GlyphFrame(const double origin[3], const double d[3])
 {
     QMatrix4x4 m;
@@ -164,20 +162,8 @@ std::unique_ptr<GlyphBatch> uploadGlyphBatch(QOpenGLFunctions_2_0* gl, const std
                                              std::vector<GlyphRun> runs)
 {
     auto batch = std::make_unique<GlyphBatch>();
-    batch->vertexArray.create();
-    batch->vertexArray.bind();
     batch->runs = std::move(runs);
-    batch->vertexBuffer.create();
-    batch->vertexBuffer.bind();
-    batch->vertexBuffer.setUsagePattern(QOpenGLBuffer::StaticDraw);
-    batch->vertexBuffer.allocate(vertices.data(), int(vertices.size() * sizeof(Vertex)));
-    for (const VertexAttribute& a : vertexLayout<Vertex>()) {
-        gl->glEnableVertexAttribArray(GLuint(a.attribute));
-        gl->glVertexAttribPointer(GLuint(a.attribute), a.components, GL_FLOAT, GL_TRUE, GLsizei(sizeof(Vertex)),
-                                  reinterpret_cast<const void*>(quintptr(a.offset)));
-    }
-    batch->vertexArray.release();
-    batch->vertexBuffer.release();
+    uploadArrays(gl, *batch, vertices.data(), vertices.size(), int(sizeof(Vertex)), vertexLayout<Vertex>());
     return batch;
 }
 template std::unique_ptr<GlyphBatch> uploadGlyphBatch<VertexP>(QOpenGLFunctions_2_0*, const std::vector<VertexP>&,

@@ -12,8 +12,6 @@
 
 #include <QColor>
 #include <QMatrix4x4>
-#include <QOpenGLBuffer>
-#include <QOpenGLVertexArrayObject>
 
 #include <cstdint>
 #include <set>
@@ -32,17 +30,9 @@ struct GlyphRun {
     QColor colour;
 };
 
-// One GPU batch: runs back to back in one vertex buffer, no index buffer.
-struct GlyphBatch {
-    GlyphBatch() : vertexBuffer(QOpenGLBuffer::VertexBuffer) {}
-    GlyphBatch(const GlyphBatch&) = delete;
-    GlyphBatch& operator=(const GlyphBatch&) = delete;
-    ~GlyphBatch();
-
+// One GPU batch: runs back to back in one chunk's vertex buffer.
+struct GlyphBatch : ArrayChunk {
     std::vector<GlyphRun> runs;
-    float lineWidth = 1.0f; // line batches only
-    QOpenGLBuffer vertexBuffer;
-    QOpenGLVertexArrayObject vertexArray;
 };
 
 // A line glyph vertex is a VertexP, a solid one a VertexPN.
