@@ -133,12 +133,6 @@ void CRenderRegion::CBlendedLineModel::draw(Zp5d::CShaderProgram*)
     }
 }
 
-void CRenderRegion::CSolidModel::clear()
-{
-    chunks.clear();
-    electrodeChunks.clear();
-}
-
 void CRenderRegion::CSolidModel::addChunk(const std::vector<VertexPN>& vertices, const QColor& colour, bool electrode)
 {
     addFaceChunk(gl, chunks, electrodeChunks, vertices, colour, electrode);
@@ -150,12 +144,6 @@ void CRenderRegion::CSolidModel::draw(Zp5d::CShaderProgram* program)
         return;
     solidState(gl, kSolidOffset);
     drawFaces(*this, program, true, kSolidElectrodeOffset);
-}
-
-void CRenderRegion::CTransparentSolidModel::clear()
-{
-    chunks.clear();
-    electrodeChunks.clear();
 }
 
 void CRenderRegion::CTransparentSolidModel::addChunk(const std::vector<VertexPN>& vertices, const QColor& colour,
@@ -173,12 +161,6 @@ void CRenderRegion::CTransparentSolidModel::draw(Zp5d::CShaderProgram* program)
     gl->glDepthMask(GL_TRUE);
 }
 
-void CRenderRegion::CBlendedSolidModel::clear()
-{
-    chunks.clear();
-    electrodeChunks.clear();
-}
-
 void CRenderRegion::CBlendedSolidModel::addChunk(const std::vector<VertexPNC>& vertices, bool electrode)
 {
     addFaceChunk(gl, chunks, electrodeChunks, vertices, QColor(), electrode);
@@ -190,12 +172,6 @@ void CRenderRegion::CBlendedSolidModel::draw(Zp5d::CShaderProgram* program)
         return;
     solidState(gl, kSolidOffset);
     drawFaces(*this, program, false, kSolidElectrodeOffset);
-}
-
-void CRenderRegion::CTransparentBlendedSolidModel::clear()
-{
-    chunks.clear();
-    electrodeChunks.clear();
 }
 
 void CRenderRegion::CTransparentBlendedSolidModel::addChunk(const std::vector<VertexPNC>& vertices, bool electrode)

@@ -109,7 +109,7 @@ public:
         bool isEmpty() const override { return batches.empty(); }
         void draw(Zp5d::CShaderProgram* program) override;
         void clear() { batches.clear(); }
-        std::vector<std::unique_ptr<GlyphBatch>> batches;
+        GlyphBatchList batches;
     };
 
     explicit CRenderSlicePreview(QOpenGLFunctions_2_0* gl);

@@ -183,4 +183,43 @@ void drawGlyphBatch(QOpenGLFunctions_2_0* gl, GlyphBatch& batch, Zp5d::CShaderPr
     batch.vertexArray.release();
 }
 
+template <class Vertex>
+void appendGlyphBatch(QOpenGLFunctions_2_0* gl, GlyphBatchList& list, const std::vector<Vertex>& vertices,
+                      std::vector<GlyphRun> runs, float lineWidth)
+{
+    if (vertices.empty())
+        return;
+    list.push_back(uploadGlyphBatch(gl, vertices, std::move(runs)));
+    list.back()->lineWidth = lineWidth;
+}
+template void appendGlyphBatch<VertexP>(QOpenGLFunctions_2_0*, GlyphBatchList&, const std::vector<VertexP>&,
+                                        std::vector<GlyphRun>, float);
+template void appendGlyphBatch<VertexPN>(QOpenGLFunctions_2_0*, GlyphBatchList&, const std::vector<VertexPN>&,
+                                         std::vector<GlyphRun>, float);
+
+void drawLineGlyphBatches(QOpenGLFunctions_2_0* gl, const GlyphBatchList& list, Zp5d::CShaderProgram* program)
+{
+    if (list.empty())
+        return;
+    gl->glDisable(GL_BLEND);
+    gl->glEnable(GL_DEPTH_TEST);
+    for (const auto& batch : list) {
+        gl->glLineWidth(batch->lineWidth);
+        drawGlyphBatch(gl, *batch, program, GL_LINES);
+    }
+}
+
+void drawSolidGlyphBatches(QOpenGLFunctions_2_0* gl, const GlyphBatchList& list, Zp5d::CShaderProgram* program)
+{
+    if (list.empty())
+        return;
+    gl->glDisable(GL_BLEND);
+    gl->glEnable(GL_DEPTH_TEST);
+    gl->glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    gl->glDisable(GL_CULL_FACE);
+    gl->glDisable(GL_POLYGON_OFFSET_FILL);
+    for (const auto& batch : list)
+        drawGlyphBatch(gl, *batch, program, GL_TRIANGLES);
+}
+
 } // namespace Zp3d

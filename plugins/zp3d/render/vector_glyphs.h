@@ -71,4 +71,15 @@ std::unique_ptr<GlyphBatch> uploadGlyphBatch(QOpenGLFunctions_2_0* gl, const std
 // One colour update and one glDrawArrays per run; the caller set the state.
 void drawGlyphBatch(QOpenGLFunctions_2_0* gl, GlyphBatch& batch, Zp5d::CShaderProgram* program, unsigned mode);
 
+using GlyphBatchList = std::vector<std::unique_ptr<GlyphBatch>>;
+// A new batch of the vertices and runs at the end of the list, drawn in
+// lineWidth pixels as lines; nothing for no vertices.
+template <class Vertex>
+void appendGlyphBatch(QOpenGLFunctions_2_0* gl, GlyphBatchList& list, const std::vector<Vertex>& vertices,
+                      std::vector<GlyphRun> runs, float lineWidth = 1.0f);
+// The batches as lines in their widths, or as filled solids; depth tested,
+// not blended. Nothing at all for none.
+void drawLineGlyphBatches(QOpenGLFunctions_2_0* gl, const GlyphBatchList& list, Zp5d::CShaderProgram* program);
+void drawSolidGlyphBatches(QOpenGLFunctions_2_0* gl, const GlyphBatchList& list, Zp5d::CShaderProgram* program);
+
 } // namespace Zp3d
