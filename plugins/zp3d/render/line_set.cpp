@@ -232,11 +232,7 @@ void CRenderLineSet::DrawTubes(Zp5d::CShaderProgram* program)
 {
     if (chunks.empty())
         return;
-    gl->glDisable(GL_BLEND);
-    gl->glEnable(GL_DEPTH_TEST);
-    gl->glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    gl->glDisable(GL_CULL_FACE);
-    gl->glDisable(GL_POLYGON_OFFSET_FILL);
+    setOpaqueSolidState(gl);
     drawColouredChunks(gl, chunks, program, GL_TRIANGLES, false);
 }
 

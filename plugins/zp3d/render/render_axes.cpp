@@ -237,11 +237,7 @@ void CRenderAxes::DrawLines(Zp5d::CShaderProgram* program)
 
 void CRenderAxes::DrawSolid(Zp5d::CShaderProgram* program)
 {
-    mGl->glDisable(GL_BLEND);
-    mGl->glEnable(GL_DEPTH_TEST);
-    mGl->glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    mGl->glDisable(GL_CULL_FACE);
-    mGl->glDisable(GL_POLYGON_OFFSET_FILL);
+    setOpaqueSolidState(mGl);
     for (const auto& chunk : mChunks) {
         program->setUniformColor(Zp5d::UniformColor, chunk->colour);
         drawModelChunk(mGl, *chunk, GL_TRIANGLES);

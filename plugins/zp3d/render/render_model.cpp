@@ -202,6 +202,15 @@ void drawArrayChunk(QOpenGLFunctions_2_0* gl, ArrayChunk& chunk, unsigned primit
     chunk.vertexArray.release();
 }
 
+void setOpaqueSolidState(QOpenGLFunctions_2_0* gl)
+{
+    gl->glDisable(GL_BLEND);
+    gl->glEnable(GL_DEPTH_TEST);
+    gl->glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    gl->glDisable(GL_CULL_FACE);
+    gl->glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
 void drawColouredChunks(QOpenGLFunctions_2_0* gl, const ArrayChunkList& chunks, Zp5d::CShaderProgram* program,
                         unsigned primitive, bool ownWidths)
 {

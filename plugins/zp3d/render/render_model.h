@@ -113,6 +113,9 @@ std::unique_ptr<ArrayChunk> uploadArrayChunk(QOpenGLFunctions_2_0* gl, const std
 void drawModelChunk(QOpenGLFunctions_2_0* gl, ModelChunk& chunk, unsigned primitive);
 // Draws the chunk's vertices in order as primitive (GL_LINES, GL_TRIANGLES...).
 void drawArrayChunk(QOpenGLFunctions_2_0* gl, ArrayChunk& chunk, unsigned primitive);
+// The state of opaque solids without polygon offset: not blended, depth
+// tested, filled, not culled.
+void setOpaqueSolidState(QOpenGLFunctions_2_0* gl);
 // Draws every chunk of the list so, each in its colour and, with ownWidths,
 // in its line width.
 void drawColouredChunks(QOpenGLFunctions_2_0* gl, const ArrayChunkList& chunks, Zp5d::CShaderProgram* program,

@@ -213,11 +213,7 @@ void drawSolidGlyphBatches(QOpenGLFunctions_2_0* gl, const GlyphBatchList& list,
 {
     if (list.empty())
         return;
-    gl->glDisable(GL_BLEND);
-    gl->glEnable(GL_DEPTH_TEST);
-    gl->glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    gl->glDisable(GL_CULL_FACE);
-    gl->glDisable(GL_POLYGON_OFFSET_FILL);
+    setOpaqueSolidState(gl);
     for (const auto& batch : list)
         drawGlyphBatch(gl, *batch, program, GL_TRIANGLES);
 }
