@@ -391,12 +391,9 @@ public:
     int type() const override { return ObjectCutplaneTool; }
     QString name() const override { return QStringLiteral("Cutplane"); }
     const QPixmap* icon() const override { return nullptr; }
-    bool isHidden() const override { return false; }
     void setHidden(bool) override {}
     bool isSelected() const override { return false; }
     void setSelected(bool) override {}
-    bool isExpanded() const override { return false; }
-    void setExpanded(bool) override {}
     bool isShownInBrowser() const override { return false; }
     void setBoundsAndSettings(const BoundingBox&, const CutplaneSettings& s) override { mSettings = s; }
     const CutplaneSettings& settings() const override { return mSettings; }

@@ -287,7 +287,7 @@ int commandCursor(const QStringList& args)
         set.BuildProbeCursor(marker);
         print(QStringLiteral("chunks %1:").arg(set.chunks.size()));
         for (auto& chunk : set.chunks)
-            print(QStringLiteral(" %1").arg(chunk->count));
+            print(QStringLiteral(" %1").arg(chunk->vertexCount));
         print(QStringLiteral("\n"));
         if (set.chunks.size() == 4) {
             std::vector<float> x(6);

@@ -277,7 +277,7 @@ std::vector<double> numberList(const QString& text, bool* ok)
 }
 
 template <class Vertex>
-std::vector<Vertex> sliceVertices(SliceChunk& chunk)
+std::vector<Vertex> sliceVertices(ArrayChunk& chunk)
 {
     chunk.vertexBuffer.bind();
     std::vector<Vertex> out(size_t(chunk.vertexCount));

@@ -6,7 +6,6 @@
 #include "gdb_structure.h"
 
 #include "gdb_services.h"
-#include "parallel_ranges.h"
 
 #include <kdb_deriveddoping.h>
 #include <kdb_material.h>
@@ -22,7 +21,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cfloat>
 #include <cmath>
 #include <cstdio>
 
@@ -31,8 +29,6 @@ namespace Zp3d {
 namespace {
 
 constexpr int kSuccessKind = 8;
-// Concentration ranges never reach below this value.
-constexpr double kConcentrationFloor = 1e12;
 // Micrometres in the file, nanometres in the geometry.
 constexpr double kNanometresPerMicrometre = 1000.0;
 // "-resolution_style" bits: grid lines of the boxes, line segments, edge ticks.
@@ -502,25 +498,7 @@ void GDBStructure::computeImpurityRange(GDBImpurity& impurity)
     std::vector<uint8_t> counts(regions.size());
     for (size_t r = 0; r < regions.size(); ++r)
         counts[r] = materialCounts(regions[r]->materialCode);
-    double low = DBL_MAX, high = -DBL_MAX;
-    for (const GDBNode* node : nodes)
-        for (const GDBValueSet* set : node->valueSets) {
-            // Value sets carry the file's region numbers: only regions that exist count.
-            if (!inRange(set->region, counts.size()) || !counts[size_t(set->region)])
-                continue;
-            const double v = set->value(impurity.index);
-            if (v < low)
-                low = v;
-            if (v > high)
-                high = v;
-        }
-    if (GDBImpurity::isConcentration(impurity)) {
-        impurity.minimum = kConcentrationFloor;
-        impurity.maximum = high < kConcentrationFloor ? kConcentrationFloor : high;
-    } else {
-        impurity.minimum = low;
-        impurity.maximum = high;
-    }
+    impurity.setRangeOfValues(nodes, counts);
 }
 
 void GDBStructure::buildElements(KDBStructure& s)

@@ -5,7 +5,6 @@
 // step is a counting pass, a sort of small buckets or one sort of the few
 // surface edges: linear in the mesh.
 #include "gdb_structure.h"
-#include "parallel_ranges.h"
 
 #include <kdb_structure.h>
 

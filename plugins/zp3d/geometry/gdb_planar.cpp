@@ -31,8 +31,6 @@ constexpr double kMatchReachNearZero = 1e-300;
 // reach of every point inside the data, so a match lies in the 3 x 3 cells
 // around a query.
 constexpr double kCellPerScale = 1e-11;
-// A cut keeps the concentrations' colour scale from reaching into noise.
-constexpr double kConcentrationFloor = 1e12;
 // Doubled areas below this are degenerate.
 constexpr double kMinDoubledArea = 1e-15;
 
@@ -389,24 +387,7 @@ void GDBPlanarStruct::computeQuantityRange(GDBImpurity& quantity) const
     std::vector<uint8_t> counts(regions.size());
     for (size_t r = 0; r < regions.size(); ++r)
         counts[r] = materialCounts(regions[r]->materialCode);
-    double low = DBL_MAX, high = -DBL_MAX;
-    for (const GDBPlanarPoint* point : points)
-        for (const GDBValueSet* set : point->valueSets) {
-            if (set->region < 0 || size_t(set->region) >= counts.size() || !counts[size_t(set->region)])
-                continue;
-            const double value = set->value(quantity.index);
-            if (value < low)
-                low = value;
-            if (value > high)
-                high = value;
-        }
-    if (GDBImpurity::isConcentration(quantity)) {
-        quantity.minimum = kConcentrationFloor;
-        quantity.maximum = std::max(high, kConcentrationFloor);
-    } else {
-        quantity.minimum = low;
-        quantity.maximum = high;
-    }
+    quantity.setRangeOfValues(points, counts);
 }
 
 void GDBPlanarStruct::groupVectorQuantities()

@@ -28,6 +28,9 @@ const UnitsCode kUnitsCodes[] = {
 // Quantity ids that are concentrations whatever the preferences say.
 const int32_t kConcentrationIds[] = {0, 1, 2, 3, 4, 5, 44, 54, 55, 56, 57, 71, 72, 131, 133, 137, 151, 152, 153, 154};
 constexpr int32_t kNetDopingId = 115;
+// Concentration ranges never reach below this value: it keeps the
+// concentrations' colour scale from reaching into noise.
+constexpr double kConcentrationFloor = 1e12;
 
 double squaredDistance(const Point3d& a, const Point3d& b)
 {
@@ -225,6 +228,17 @@ bool GDBImpurity::isConcentrationId(int32_t quantityId)
         return preferenceNetDopingOption() != 1;
     return std::find(std::begin(kConcentrationIds), std::end(kConcentrationIds), quantityId) !=
            std::end(kConcentrationIds);
+}
+
+void GDBImpurity::setRange(double low, double high)
+{
+    if (isConcentration(*this)) {
+        minimum = kConcentrationFloor;
+        maximum = std::max(high, kConcentrationFloor);
+    } else {
+        minimum = low;
+        maximum = high;
+    }
 }
 
 QString decodeUnitsEscapes(const QString& text)

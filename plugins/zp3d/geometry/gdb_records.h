@@ -10,6 +10,7 @@
 #include <QColor>
 #include <QString>
 
+#include <cfloat>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -136,6 +137,28 @@ public:
     // (net doping) is one unless "/Miscellaneous/NetDopingOption" is 1.
     static bool isConcentration(const GDBImpurity& quantity) { return isConcentrationId(quantity.quantityId); }
     static bool isConcentrationId(int32_t quantityId);
+
+    // Minimum and maximum from the value sets of the points (anything with
+    // value sets) whose region counts (counted[region] nonzero); they carry
+    // the file's region numbers, so only regions that exist count.
+    template <class Points>
+    void setRangeOfValues(const Points& points, const std::vector<uint8_t>& counted)
+    {
+        double low = DBL_MAX, high = -DBL_MAX;
+        for (const auto* point : points)
+            for (const GDBValueSet* set : point->valueSets) {
+                if (set->region < 0 || size_t(set->region) >= counted.size() || !counted[size_t(set->region)])
+                    continue;
+                const double v = set->value(index);
+                if (v < low)
+                    low = v;
+                if (v > high)
+                    high = v;
+            }
+        setRange(low, high);
+    }
+    // The range low to high; a concentration's starts at the concentration floor.
+    void setRange(double low, double high);
 
     int32_t index;
     int32_t quantityId;

@@ -5,6 +5,8 @@
 // A million separate allocations cost more than the rest of a build and
 // take seconds to give back.
 
+#include <worker_pool.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -35,6 +37,33 @@ void reserveLarge(std::vector<T>& list, size_t count)
     list.reserve(count);
     if (fresh)
         adviseLargePages(list.data() + list.size(), (list.capacity() - list.size()) * sizeof(T));
+}
+
+// Below this many items per range a pool thread costs more than it saves.
+constexpr size_t kMinItemsPerRange = 32768;
+
+// How many ranges count items are split into: one per thread the pool
+// allows, fewer for few items.
+inline unsigned rangeCount(size_t count)
+{
+    return unsigned(std::max<size_t>(1, std::min<size_t>(Zp5d::WorkerPool::threadLimit(), count / kMinItemsPerRange)));
+}
+
+// Calls body(begin, end, range) for each of ranges contiguous parts of
+// [0, count) on the calling thread and the program's worker pool, and
+// returns when all are done. Each range writes only its own part of the
+// result and the caller joins the parts in range order, so the result is the
+// same whatever the thread count and whichever thread runs a range.
+template <class Body>
+void forEachRange(size_t count, unsigned ranges, Body body)
+{
+    if (ranges <= 1) {
+        body(size_t(0), count, 0u);
+        return;
+    }
+    Zp5d::runOnPool(ranges, ranges - 1, [&body, count, ranges](size_t r) {
+        body(count * r / ranges, count * (r + 1) / ranges, unsigned(r));
+    });
 }
 
 // Records made together: one allocation, constructed in place (by ranges on

@@ -354,6 +354,10 @@ public:
 private:
     void applyRegion(const QString& name, bool electrodes, int hidden, int transparent, int draw);
     void applyRegionLabel(const QString& name, bool electrodes, const QString& label, int hidden, const QColor& c);
+    // Calls apply on the first region of that name in every material of the
+    // kind (electrodes or not) of the scene's structure.
+    template <class Apply>
+    void forEachNamedRegion(const QString& name, bool electrodes, Apply apply);
     void setAxisHidden(int axis, bool hidden);
     void setLegendHidden(CObjectLegend* legend, bool hidden);
     void cutplaneFromThreePoints();
@@ -391,7 +395,8 @@ void Reader::setLegendHidden(CObjectLegend* legend, bool hidden)
         legend->setHidden(hidden);
 }
 
-void Reader::applyRegion(const QString& name, bool electrodes, int hidden, int transparent, int draw)
+template <class Apply>
+void Reader::forEachNamedRegion(const QString& name, bool electrodes, Apply apply)
 {
     CObjectStruct* structure = mScene.structureObject();
     if (!structure)
@@ -402,32 +407,28 @@ void Reader::applyRegion(const QString& name, bool electrodes, int hidden, int t
         const auto& regions = material->regions();
         const auto it = std::find_if(regions.begin(), regions.end(),
                                      [&](const CObjectRegion* r) { return r->name() == name; });
-        if (it == regions.end())
-            continue;
-        (*it)->setHidden(hidden != 0);
-        (*it)->setTransparent(transparent != 0);
-        (*it)->setDrawMode(legacyRegionDrawMode(draw));
+        if (it != regions.end())
+            apply(**it);
     }
+}
+
+void Reader::applyRegion(const QString& name, bool electrodes, int hidden, int transparent, int draw)
+{
+    forEachNamedRegion(name, electrodes, [&](CObjectRegion& region) {
+        region.setHidden(hidden != 0);
+        region.setTransparent(transparent != 0);
+        region.setDrawMode(legacyRegionDrawMode(draw));
+    });
 }
 
 void Reader::applyRegionLabel(const QString& name, bool electrodes, const QString& label, int hidden,
                               const QColor& c)
 {
-    CObjectStruct* structure = mScene.structureObject();
-    if (!structure)
-        return;
-    for (CObjectMaterial* material : structure->materials()) {
-        if (material->isElectrode() != electrodes)
-            continue;
-        const auto& regions = material->regions();
-        const auto it = std::find_if(regions.begin(), regions.end(),
-                                     [&](const CObjectRegion* r) { return r->name() == name; });
-        if (it == regions.end())
-            continue;
-        (*it)->setLabelText(label);
-        (*it)->setShowLabel(hidden == 0);
-        (*it)->setLabelColor(c);
-    }
+    forEachNamedRegion(name, electrodes, [&](CObjectRegion& region) {
+        region.setLabelText(label);
+        region.setShowLabel(hidden == 0);
+        region.setLabelColor(c);
+    });
 }
 
 void Reader::apply(const Record& record)

@@ -170,12 +170,13 @@ CCutplaneToolObject::CCutplaneToolObject(Scene* scene, const BoundingBox& struct
 }
 
 CCutplaneToolObject::CCutplaneToolObject(const CCutplaneToolObject& other)
-    : CObjectCutplaneTool(), CMapper<CCutplaneToolObject>(), mHidden(other.mHidden), mAxesValid(other.mAxesValid),
+    : CObjectCutplaneTool(), CMapper<CCutplaneToolObject>(), mAxesValid(other.mAxesValid),
       mCentreValid(other.mCentreValid), mRectangleValid(other.mRectangleValid), mScene(other.mScene),
       mJournal(nullptr), mSettings(other.mSettings), mStructureBox(other.mStructureBox),
       mRectangleBox(other.mRectangleBox), mXAxis(other.mXAxis), mYAxis(other.mYAxis), mNormal(other.mNormal),
       mMinDistance(other.mMinDistance), mMaxDistance(other.mMaxDistance), mCentre(other.mCentre)
 {
+    copyObjectState(other);
     std::copy(other.mPlane, other.mPlane + 4, mPlane);
     std::copy(other.mCorners, other.mCorners + 4, mCorners);
     setModified(other.isModified());

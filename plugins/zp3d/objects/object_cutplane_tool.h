@@ -44,13 +44,9 @@ public:
     int type() const override { return ObjectCutplaneTool; }
     QString name() const override;
     const QPixmap* icon() const override;
-    bool isHidden() const override { return mHidden; }
     void setHidden(bool hidden) override;
     bool isSelected() const override { return false; }
     void setSelected(bool) override {}
-    bool isExpanded() const override { return false; }
-    void setExpanded(bool) override {}
-    bool isShownInBrowser() const override { return true; }
 
     void setBoundsAndSettings(const BoundingBox& box, const CutplaneSettings& settings) override;
     const CutplaneSettings& settings() const override { return mSettings; }
@@ -85,7 +81,6 @@ private:
     void updateAxes();
     void updateCentre();
 
-    bool mHidden = false;
     bool mAxesValid = false;
     bool mCentreValid = false;
     bool mRectangleValid = false;

@@ -200,8 +200,9 @@ CIsosurfaceObject::CIsosurfaceObject(const QString& name, const QColor& colour, 
                                      Scene* scene, GDBStructure* geometry, GDBImpurity* quantity, double isoValue,
                                      GDBMaterial* group, int drawMode, bool hidden, CJournal* journal)
     : mContainer(container), mJournal(journal), mScene(scene), mGeometry(geometry), mQuantity(quantity),
-      mGroup(group), mName(name), mColour(colour), mIsoValue(isoValue), mDrawMode(drawMode), mHidden(hidden)
+      mGroup(group), mName(name), mColour(colour), mIsoValue(isoValue), mDrawMode(drawMode)
 {
+    mHidden = hidden;
     mLabel = isJunction() ? QStringLiteral("Net Doping (Junction)") : (quantity ? quantity->name : QString());
     if (geometry && quantity) {
         CIsosurfaceMesh mesh;
@@ -222,8 +223,9 @@ CIsosurfaceObject::CIsosurfaceObject(CloneTag, CIsosurfaceContainerObject* conta
     : mContainer(container), mJournal(journal), mScene(nullptr), mGeometry(nullptr), mQuantity(nullptr),
       mGroup(nullptr), mName(source.mName), mLabel(source.mLabel), mColour(source.mColour),
       mVertices(source.mVertices), mTriangles(source.mTriangles), mOutline(source.mOutline),
-      mIsoValue(source.mIsoValue), mDrawMode(source.mDrawMode), mHidden(source.mHidden), mSelected(source.mSelected)
+      mIsoValue(source.mIsoValue), mDrawMode(source.mDrawMode)
 {
+    copyObjectState(source);
     CObjectStruct* structure = container ? container->structure() : nullptr;
     if (structure) {
         mScene = structure->scene();
@@ -307,6 +309,7 @@ bool CIsosurfaceObject::ResetDisplay()
 CIsosurfaceContainerObject::CIsosurfaceContainerObject(CObjectStruct* structure, CJournal* journal)
     : mStructure(structure), mJournal(journal)
 {
+    makeExpandable(true);
     if (mStructure)
         mStructure->setIsosurfaceContainer(this);
     if (recording(mJournal))
@@ -317,6 +320,7 @@ CIsosurfaceContainerObject::CIsosurfaceContainerObject(CObjectStruct* structure,
 CIsosurfaceContainerObject::CIsosurfaceContainerObject(CloneTag, CObjectStruct* structure, CJournal* journal)
     : mStructure(structure), mJournal(journal)
 {
+    makeExpandable(true);
 }
 
 CIsosurfaceContainerObject::~CIsosurfaceContainerObject()
@@ -378,8 +382,7 @@ bool CIsosurfaceContainerObject::ResetDisplay()
 CObjectIsosurfaceContainer* CIsosurfaceContainerObject::Clone(CObjectStruct* structure, CJournal* journal) const
 {
     auto* copy = new CIsosurfaceContainerObject(CloneTag(), structure, journal);
-    copy->mSelected = mSelected;
-    copy->mExpanded = mExpanded;
+    copy->copyObjectState(*this);
     for (CObjectIsosurface* iso : mList)
         copy->mList.push_back(CIsosurfaceObject::Clone(copy, *static_cast<CIsosurfaceObject*>(iso), journal));
     return copy;

@@ -44,13 +44,7 @@ public:
     int type() const override { return ObjectIsosurface; }
     QString name() const override { return mName; }
     const QPixmap* icon() const override;
-    bool isHidden() const override { return mHidden; }
     void setHidden(bool hidden) override { SetHidden(hidden); }
-    bool isSelected() const override { return mSelected; }
-    void setSelected(bool selected) override { mSelected = selected; }
-    bool isExpanded() const override { return false; }
-    void setExpanded(bool) override {}
-    bool isShownInBrowser() const override { return true; }
 
     // The undoable setters: an equal value records and marks nothing.
     void SetColor(const QColor& colour);
@@ -95,8 +89,6 @@ private:
     std::vector<IsosurfaceEdge> mOutline;
     double mIsoValue;
     int mDrawMode;
-    bool mHidden;
-    bool mSelected = false;
 };
 
 class CIsosurfaceContainerObject : public CObjectIsosurfaceContainer,
@@ -115,10 +107,6 @@ public:
     bool isHidden() const override;
     // Each isosurface in turn, while shown; one recorded step each.
     void setHidden(bool hidden) override;
-    bool isSelected() const override { return mSelected; }
-    void setSelected(bool selected) override { mSelected = selected; }
-    bool isExpanded() const override { return mExpanded; }
-    void setExpanded(bool expanded) override { mExpanded = expanded; }
     // The scene's isosurface display switch.
     bool isShownInBrowser() const override;
 
@@ -143,8 +131,6 @@ private:
     std::vector<CObjectIsosurface*> mList;
     CObjectStruct* mStructure;
     CJournal* mJournal;
-    bool mSelected = false;
-    bool mExpanded = true;
 };
 
 // Hands the isosurface and container constructors to the scene's table,

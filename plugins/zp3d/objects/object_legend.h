@@ -186,8 +186,6 @@ public:
     }
     bool isSelected() const override { return selected(); }
     void setSelected(bool select) override { setSelectedFlag(select); }
-    bool isExpanded() const override { return false; }
-    void setExpanded(bool) override {}
     bool isShownInBrowser() const override { return available(); }
 
     bool resetDefaults() override { return restoreDefaults(); }

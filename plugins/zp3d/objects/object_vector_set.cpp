@@ -229,8 +229,9 @@ CVectorSetObject::CVectorSetObject(CObjectStruct* structure, int nx, int ny, int
                                    bool hidden, const std::vector<CObjectRegion*>& regions, CJournal* journal)
     : mImpurityName(impurityName), mFixedColour(preferenceVectorColor()), mPaletteType(paletteType),
       mDrawMode(drawMode), mLineWidth(lineWidth), mRadius(radius), mLength(length), mNx(nx), mNy(ny), mNz(nz),
-      mHidden(hidden), mStructure(structure), mRegions(regions), mJournal(journal)
+      mStructure(structure), mRegions(regions), mJournal(journal)
 {
+    mHidden = hidden;
     if (recording(mJournal))
         mJournal->addMemento(new CObjectVectorSetCreateMemento(
             VectorSetRecord{CObjectStruct::id(mStructure), mStructure ? mStructure->scene() : nullptr, id(this),
@@ -242,11 +243,12 @@ CVectorSetObject::CVectorSetObject(CloneTag, CObjectStruct* structure, const CVe
                                    CJournal* journal)
     : mImpurityName(source.mImpurityName), mFixedColour(source.mFixedColour), mPaletteType(source.mPaletteType),
       mDrawMode(source.mDrawMode), mLineWidth(source.mLineWidth), mRadius(source.mRadius), mLength(source.mLength),
-      mNx(source.mNx), mNy(source.mNy), mNz(source.mNz), mHidden(source.mHidden), mSelected(source.mSelected),
+      mNx(source.mNx), mNy(source.mNy), mNz(source.mNz),
       mSamplesValid(source.mSamplesValid), mSamplingFailed(source.mSamplingFailed), mStructure(structure),
       mImpurity(source.mImpurity), mPoints(source.mPoints), mSamples(source.mSamples), mMinimum(source.mMinimum),
       mMaximum(source.mMaximum), mCell(source.mCell), mJournal(journal)
 {
+    copyObjectState(source);
     // The copied structure's geometry is a copy: keep the quantity by position.
     if (mImpurity && structure && structure->geometry() && source.mStructure && source.mStructure->geometry()) {
         const auto& from = source.mStructure->geometry()->vectorImpurities;

@@ -57,13 +57,7 @@ public:
     int type() const override { return ObjectVectorSet; }
     QString name() const override;
     const QPixmap* icon() const override;
-    bool isHidden() const override { return mHidden; }
     void setHidden(bool hidden) override { SetHidden(hidden); }
-    bool isSelected() const override { return mSelected; }
-    void setSelected(bool selected) override { mSelected = selected; }
-    bool isExpanded() const override { return false; }
-    void setExpanded(bool) override {}
-    bool isShownInBrowser() const override { return true; }
 
     // The undoable setters; true when the value changed.
     bool SetPaletteType(int type) override;
@@ -127,8 +121,6 @@ private:
     double mRadius;
     double mLength;
     int mNx, mNy, mNz;
-    bool mHidden;
-    bool mSelected = false;
     bool mSamplesValid = false;
     // A sampling that could not start (no box, too many points) is not
     // tried again, nor reported again, until a setter changes its inputs.

@@ -44,8 +44,6 @@ public:
     void setHidden(bool) override {}
     bool isSelected() const override { return false; }
     void setSelected(bool) override {}
-    bool isExpanded() const override { return false; }
-    void setExpanded(bool) override {}
     bool isShownInBrowser() const override { return mShown; }
     bool resetDefaults() override { return false; }
     CObjectLegend* clone(Scene*, CJournal*) const override

@@ -41,42 +41,17 @@ void appendPoint(std::vector<float>& xyz, const QVector3D& p)
     xyz.push_back(p.z());
 }
 
-void drawLineChunks(QOpenGLFunctions_2_0* gl, const std::vector<std::unique_ptr<LineSetChunk>>& chunks,
-                    Zp5d::CShaderProgram* program, bool ownWidths)
-{
-    for (const auto& chunk : chunks) {
-        if (ownWidths)
-            gl->glLineWidth(chunk->width);
-        program->setUniformColor(Zp5d::UniformColor, chunk->colour);
-        chunk->vertexArray.bind();
-        gl->glDrawArrays(GL_LINES, 0, chunk->count);
-        chunk->vertexArray.release();
-    }
-}
-
 // Uploads the floats into a new chunk: attribute 0 the position, and with
 // six floats per vertex attribute 1 the normal.
-std::unique_ptr<LineSetChunk> uploadLineChunk(QOpenGLFunctions_2_0* gl, const std::vector<float>& data,
-                                              int floatsPerVertex)
+std::unique_ptr<ArrayChunk> uploadLineChunk(QOpenGLFunctions_2_0* gl, const std::vector<float>& data,
+                                            int floatsPerVertex)
 {
-    auto chunk = std::make_unique<LineSetChunk>();
-    chunk->vertexArray.create();
-    chunk->vertexArray.bind();
-    chunk->count = int(data.size() / size_t(floatsPerVertex));
-    chunk->vertexBuffer.create();
-    chunk->vertexBuffer.bind();
-    chunk->vertexBuffer.setUsagePattern(QOpenGLBuffer::StaticDraw);
-    chunk->vertexBuffer.allocate(data.data(), int(data.size() * sizeof(float)));
-    const GLsizei stride = GLsizei(floatsPerVertex * sizeof(float));
-    gl->glEnableVertexAttribArray(0);
-    gl->glVertexAttribPointer(0, 3, GL_FLOAT, GL_TRUE, stride, nullptr);
-    if (floatsPerVertex == kPositionNormalFloats) {
-        gl->glEnableVertexAttribArray(1);
-        gl->glVertexAttribPointer(1, 3, GL_FLOAT, GL_TRUE, stride,
-                                  reinterpret_cast<const void*>(quintptr(3 * sizeof(float))));
-    }
-    chunk->vertexArray.release();
-    chunk->vertexBuffer.release();
+    std::vector<VertexAttribute> layout{{0, 3, 0}};
+    if (floatsPerVertex == kPositionNormalFloats)
+        layout.push_back({1, 3, int(3 * sizeof(float))});
+    auto chunk = std::make_unique<ArrayChunk>();
+    uploadArrays(gl, *chunk, data.data(), data.size() / size_t(floatsPerVertex), int(floatsPerVertex * sizeof(float)),
+                 layout);
     return chunk;
 }
 
@@ -89,14 +64,6 @@ QColor probeColour(int which)
 }
 
 } // namespace
-
-LineSetChunk::~LineSetChunk()
-{
-    if (vertexArray.isCreated())
-        vertexArray.destroy();
-    if (vertexBuffer.isCreated())
-        vertexBuffer.destroy();
-}
 
 void appendWireSphere(float r, std::vector<float>& xyz)
 {
@@ -171,7 +138,7 @@ void CRenderMeshBoxes::Draw(Zp5d::CShaderProgram* program)
     gl->glDisable(GL_BLEND);
     gl->glEnable(GL_DEPTH_TEST);
     gl->glLineWidth(1.0f);
-    drawLineChunks(gl, chunks, program, false);
+    drawColouredChunks(gl, chunks, program, GL_LINES, false);
 }
 
 // ---- line set ----
@@ -188,11 +155,11 @@ void CRenderLineSet::Clear()
     meshBoxes.Clear();
 }
 
-LineSetChunk& CRenderLineSet::addChunk(const std::vector<float>& data, int floatsPerVertex, float width,
+ArrayChunk& CRenderLineSet::addChunk(const std::vector<float>& data, int floatsPerVertex, float width,
                                        const QColor& colour)
 {
     chunks.push_back(uploadLineChunk(gl, data, floatsPerVertex));
-    chunks.back()->width = width;
+    chunks.back()->lineWidth = width;
     chunks.back()->colour = colour;
     return *chunks.back();
 }
@@ -203,7 +170,7 @@ void CRenderLineSet::Draw(Zp5d::CShaderProgram* program)
         return;
     gl->glDisable(GL_BLEND);
     gl->glEnable(GL_DEPTH_TEST);
-    drawLineChunks(gl, chunks, program, true);
+    drawColouredChunks(gl, chunks, program, GL_LINES, true);
 }
 
 void CRenderLineSet::BuildProbeCursor(const ProbeMarker& marker)
@@ -265,17 +232,8 @@ void CRenderLineSet::DrawTubes(Zp5d::CShaderProgram* program)
 {
     if (chunks.empty())
         return;
-    gl->glDisable(GL_BLEND);
-    gl->glEnable(GL_DEPTH_TEST);
-    gl->glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    gl->glDisable(GL_CULL_FACE);
-    gl->glDisable(GL_POLYGON_OFFSET_FILL);
-    for (const auto& chunk : chunks) {
-        program->setUniformColor(Zp5d::UniformColor, chunk->colour);
-        chunk->vertexArray.bind();
-        gl->glDrawArrays(GL_TRIANGLES, 0, chunk->count);
-        chunk->vertexArray.release();
-    }
+    setOpaqueSolidState(gl);
+    drawColouredChunks(gl, chunks, program, GL_TRIANGLES, false);
 }
 
 void CRenderLineSet::BuildRayLine(CObjectRayTrace* ray)

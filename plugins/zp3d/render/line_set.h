@@ -7,10 +7,9 @@
 // command line, over the structure.
 
 #include "render_interfaces.h"
+#include "render_model.h"
 
 #include <QColor>
-#include <QOpenGLBuffer>
-#include <QOpenGLVertexArrayObject>
 
 #include <memory>
 #include <vector>
@@ -21,21 +20,6 @@ namespace Zp3d {
 
 class CRayTraceObject;
 struct ProbeMarker;
-
-// One drawable run of segments (or, in the tube set, of lit triangles).
-struct LineSetChunk {
-    LineSetChunk() : vertexBuffer(QOpenGLBuffer::VertexBuffer) {}
-    LineSetChunk(const LineSetChunk&) = delete;
-    LineSetChunk& operator=(const LineSetChunk&) = delete;
-    // Releases the buffer and vertex array (the owner's context is current).
-    ~LineSetChunk();
-
-    int count = 0;       // vertices
-    float width = 1.0f;  // pixels, for glLineWidth
-    QColor colour;       // invalid until set
-    QOpenGLBuffer vertexBuffer;
-    QOpenGLVertexArrayObject vertexArray;
-};
 
 // The refinement boxes: the same chunk list, without widths.
 class CRenderMeshBoxes {
@@ -55,7 +39,7 @@ public:
     static const QColor kResolutionColour;
     static const QColor kBoxColour;
 
-    std::vector<std::unique_ptr<LineSetChunk>> chunks;
+    ArrayChunkList chunks;
     QOpenGLFunctions_2_0* gl;
 };
 
@@ -87,14 +71,14 @@ public:
     static constexpr float kAxisWidth = 2.0f;
     static constexpr double kAxisShare = 1.2;
 
-    std::vector<std::unique_ptr<LineSetChunk>> chunks;
+    ArrayChunkList chunks;
     CRenderMeshBoxes meshBoxes;
     QOpenGLFunctions_2_0* gl;
 
 private:
     // A new chunk of the vertices (floats: 3 per position, or 6 with a
     // normal), appended to the list.
-    LineSetChunk& addChunk(const std::vector<float>& data, int floatsPerVertex, float width, const QColor& colour);
+    ArrayChunk& addChunk(const std::vector<float>& data, int floatsPerVertex, float width, const QColor& colour);
 };
 
 // The 400 line vertices (x, y, z floats) of a wire sphere of radius r around

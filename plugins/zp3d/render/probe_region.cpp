@@ -24,27 +24,6 @@ constexpr float kSolidOffsetUnits = 1.0f;
 // Room reserved per face: two triangles.
 constexpr size_t kVerticesPerFace = 6;
 
-template <class Vertex>
-std::unique_ptr<CRenderProbeRegion::Chunk> upload(QOpenGLFunctions_2_0* gl, const std::vector<Vertex>& vertices)
-{
-    auto chunk = std::make_unique<CRenderProbeRegion::Chunk>();
-    chunk->vertexCount = int(vertices.size());
-    chunk->vertexArray.create();
-    chunk->vertexArray.bind();
-    chunk->vertexBuffer.create();
-    chunk->vertexBuffer.bind();
-    chunk->vertexBuffer.setUsagePattern(QOpenGLBuffer::StaticDraw);
-    chunk->vertexBuffer.allocate(vertices.data(), int(vertices.size() * sizeof(Vertex)));
-    for (const VertexAttribute& a : vertexLayout<Vertex>()) {
-        gl->glEnableVertexAttribArray(GLuint(a.attribute));
-        gl->glVertexAttribPointer(GLuint(a.attribute), a.components, GL_FLOAT, GL_TRUE, GLsizei(sizeof(Vertex)),
-                                  reinterpret_cast<const void*>(quintptr(a.offset)));
-    }
-    chunk->vertexArray.release();
-    chunk->vertexBuffer.release();
-    return chunk;
-}
-
 void solidState(QOpenGLFunctions_2_0* gl)
 {
     gl->glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
@@ -53,13 +32,6 @@ void solidState(QOpenGLFunctions_2_0* gl)
     gl->glDisable(GL_BLEND);
     gl->glDisable(GL_CULL_FACE);
     gl->glEnable(GL_DEPTH_TEST);
-}
-
-void drawArrays(QOpenGLFunctions_2_0* gl, CRenderProbeRegion::Chunk& chunk, GLenum primitive)
-{
-    chunk.vertexArray.bind();
-    gl->glDrawArrays(primitive, 0, chunk.vertexCount);
-    chunk.vertexArray.release();
 }
 
 // Calls visit(face, a, b, c) with the cell's node numbers of every triangle
@@ -78,20 +50,12 @@ void forEachCellTriangle(const ProbeCell& cell, Visit visit)
 
 } // namespace
 
-CRenderProbeRegion::Chunk::~Chunk()
-{
-    if (vertexArray.isCreated())
-        vertexArray.destroy();
-    if (vertexBuffer.isCreated())
-        vertexBuffer.destroy();
-}
-
 void CRenderProbeRegion::CLineModel::addChunk(const std::vector<VertexP>& vertices, const QColor& colour,
                                               int lineWidth)
 {
     if (vertices.empty())
         return;
-    chunks.push_back(upload(gl, vertices));
+    chunks.push_back(uploadArrayChunk(gl, vertices));
     chunks.back()->colour = colour;
     chunks.back()->lineWidth = float(lineWidth);
 }
@@ -103,18 +67,14 @@ void CRenderProbeRegion::CLineModel::draw(Zp5d::CShaderProgram* program)
     gl->glDisable(GL_BLEND);
     gl->glDisable(GL_CULL_FACE);
     gl->glEnable(GL_DEPTH_TEST);
-    for (auto& chunk : chunks) {
-        gl->glLineWidth(chunk->lineWidth);
-        program->setUniformColor(Zp5d::UniformColor, chunk->colour);
-        drawArrays(gl, *chunk, GL_LINES);
-    }
+    drawColouredChunks(gl, chunks, program, GL_LINES, true);
 }
 
 void CRenderProbeRegion::CSolidModel::addChunk(const std::vector<VertexPN>& vertices, const QColor& colour)
 {
     if (vertices.empty())
         return;
-    chunks.push_back(upload(gl, vertices));
+    chunks.push_back(uploadArrayChunk(gl, vertices));
     chunks.back()->colour = colour;
 }
 
@@ -123,17 +83,14 @@ void CRenderProbeRegion::CSolidModel::draw(Zp5d::CShaderProgram* program)
     if (chunks.empty())
         return;
     solidState(gl);
-    for (auto& chunk : chunks) {
-        program->setUniformColor(Zp5d::UniformColor, chunk->colour);
-        drawArrays(gl, *chunk, GL_TRIANGLES);
-    }
+    drawColouredChunks(gl, chunks, program, GL_TRIANGLES, false);
 }
 
 void CRenderProbeRegion::CBlendedSolidModel::addChunk(const std::vector<VertexPNC>& vertices)
 {
     if (vertices.empty())
         return;
-    chunks.push_back(upload(gl, vertices));
+    chunks.push_back(uploadArrayChunk(gl, vertices));
 }
 
 void CRenderProbeRegion::CBlendedSolidModel::draw(Zp5d::CShaderProgram*)
@@ -142,7 +99,7 @@ void CRenderProbeRegion::CBlendedSolidModel::draw(Zp5d::CShaderProgram*)
         return;
     solidState(gl);
     for (auto& chunk : chunks)
-        drawArrays(gl, *chunk, GL_TRIANGLES);
+        drawArrayChunk(gl, *chunk, GL_TRIANGLES);
 }
 
 CRenderProbeRegion::CRenderProbeRegion(QOpenGLFunctions_2_0* gl)

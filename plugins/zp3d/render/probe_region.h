@@ -9,8 +9,6 @@
 #include "render_model.h"
 
 #include <QColor>
-#include <QOpenGLBuffer>
-#include <QOpenGLVertexArrayObject>
 
 #include <memory>
 #include <vector>
@@ -24,20 +22,7 @@ class ProbeCell;
 
 class CRenderProbeRegion {
 public:
-    // One non-indexed chunk.
-    struct Chunk {
-        Chunk() : vertexBuffer(QOpenGLBuffer::VertexBuffer) {}
-        Chunk(const Chunk&) = delete;
-        Chunk& operator=(const Chunk&) = delete;
-        ~Chunk();
-
-        int vertexCount = 0;
-        float lineWidth = 1.0f; // line chunks only
-        QColor colour;          // single-colour chunks only
-        QOpenGLBuffer vertexBuffer;
-        QOpenGLVertexArrayObject vertexArray;
-    };
-    using Chunks = std::vector<std::unique_ptr<Chunk>>;
+    using Chunks = ArrayChunkList;
 
     class CModel : public RenderModel {
     public:

@@ -220,9 +220,9 @@ CRayTraceObject::CRayTraceObject(int beam, double wavelength, CRayContainerObjec
 CRayTraceObject::CRayTraceObject(CRayContainerObject* container, const CRayTraceObject& source, CJournal* journal)
     : mContainer(container), mJournal(journal), mWavelength(source.mWavelength), mName(source.mName),
       mColour(source.mColour), mRayDrawMode(source.mRayDrawMode), mBeam(source.mBeam),
-      mThickness(source.mThickness), mHidden(source.mHidden), mSelected(source.mSelected),
-      mSegments(source.mSegments)
+      mThickness(source.mThickness), mSegments(source.mSegments)
 {
+    copyObjectState(source);
 }
 
 CRayTraceObject::~CRayTraceObject()
@@ -384,6 +384,7 @@ void CRayTraceObject::BuildTubeVertices(std::vector<VertexPN>& out, float radius
 CRayContainerObject::CRayContainerObject(CObjectStruct* structure, CJournal* journal)
     : mStructure(structure)
 {
+    makeExpandable(true);
     const GDBStructure* g = geometry();
     if (g) {
         for (size_t i = 0; i < g->raySegments.size(); ++i) {
@@ -413,8 +414,10 @@ CRayContainerObject::CRayContainerObject(CObjectStruct* structure, CJournal* jou
 
 CRayContainerObject::CRayContainerObject(CObjectStruct* structure, const CRayContainerObject& source,
                                          CJournal* journal)
-    : mSelected(source.mSelected), mExpanded(source.mExpanded), mStructure(structure)
+    : mStructure(structure)
 {
+    makeExpandable(true);
+    copyObjectState(source);
     mRays.reserve(source.mRays.size());
     for (CObjectRayTrace* ray : source.mRays)
         mRays.push_back(new CRayTraceObject(this, *static_cast<CRayTraceObject*>(ray), journal));

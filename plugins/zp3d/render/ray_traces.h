@@ -41,13 +41,7 @@ public:
     int type() const override { return ObjectRayTrace; }
     QString name() const override { return mName; }
     const QPixmap* icon() const override;
-    bool isHidden() const override { return mHidden; }
     void setHidden(bool hidden) override { SetHidden(hidden); }
-    bool isSelected() const override { return mSelected; }
-    void setSelected(bool selected) override { mSelected = selected; }
-    bool isExpanded() const override { return false; }
-    void setExpanded(bool) override {}
-    bool isShownInBrowser() const override { return true; }
 
     // CObjectRayTrace
     int drawMode() const override { return mRayDrawMode; }
@@ -93,8 +87,6 @@ private:
     int mRayDrawMode = Lines;
     int mBeam;
     int mThickness = 1;
-    bool mHidden = false;
-    bool mSelected = false;
     std::vector<uint32_t> mSegments;
 };
 
@@ -115,10 +107,6 @@ public:
     bool isHidden() const override;
     // Each ray trace in turn (one undo step each), while shown in the browser.
     void setHidden(bool hidden) override;
-    bool isSelected() const override { return mSelected; }
-    void setSelected(bool selected) override { mSelected = selected; }
-    bool isExpanded() const override { return mExpanded; }
-    void setExpanded(bool expanded) override { mExpanded = expanded; }
     // The display mode's ray-trace switch.
     bool isShownInBrowser() const override;
 
@@ -149,8 +137,6 @@ public:
     static constexpr double kInsertTolerance = 1e-7;
 
 private:
-    bool mSelected = false;
-    bool mExpanded = true;
     CObjectStruct* mStructure;
     std::vector<CObjectRayTrace*> mRays;
 };

@@ -22,13 +22,6 @@ constexpr float kOffsetUnits = 1.0f;
 // Node points are drawn this large (pixels).
 constexpr float kPointSize = 2.0f;
 
-void drawChunk(QOpenGLFunctions_2_0* gl, ModelChunk& chunk, GLenum primitive)
-{
-    chunk.vertexArray.bind();
-    gl->glDrawElements(primitive, chunk.indexCount, GL_UNSIGNED_INT, nullptr);
-    chunk.vertexArray.release();
-}
-
 void lineState(QOpenGLFunctions_2_0* gl)
 {
     gl->glDisable(GL_BLEND);
@@ -66,7 +59,7 @@ void drawFaces(Model& model, Zp5d::CShaderProgram* program, bool coloured, float
     for (auto& chunk : model.chunks) {
         if (coloured)
             program->setUniformColor(Zp5d::UniformColor, chunk->colour);
-        drawChunk(model.gl, *chunk, GL_TRIANGLES);
+        drawModelChunk(model.gl, *chunk, GL_TRIANGLES);
     }
     if (model.electrodeChunks.empty())
         return;
@@ -74,7 +67,7 @@ void drawFaces(Model& model, Zp5d::CShaderProgram* program, bool coloured, float
     for (auto& chunk : model.electrodeChunks) {
         if (coloured)
             program->setUniformColor(Zp5d::UniformColor, chunk->colour);
-        drawChunk(model.gl, *chunk, GL_TRIANGLES);
+        drawModelChunk(model.gl, *chunk, GL_TRIANGLES);
     }
 }
 
@@ -117,7 +110,7 @@ void CRenderRegion::CLineModel::draw(Zp5d::CShaderProgram* program)
     for (auto& chunk : chunks) {
         gl->glLineWidth(chunk->lineWidth);
         program->setUniformColor(Zp5d::UniformColor, chunk->colour);
-        drawChunk(gl, *chunk, GL_LINES);
+        drawModelChunk(gl, *chunk, GL_LINES);
     }
 }
 
@@ -136,14 +129,8 @@ void CRenderRegion::CBlendedLineModel::draw(Zp5d::CShaderProgram*)
     lineState(gl);
     for (auto& chunk : chunks) {
         gl->glLineWidth(chunk->lineWidth);
-        drawChunk(gl, *chunk, GL_LINES);
+        drawModelChunk(gl, *chunk, GL_LINES);
     }
-}
-
-void CRenderRegion::CSolidModel::clear()
-{
-    chunks.clear();
-    electrodeChunks.clear();
 }
 
 void CRenderRegion::CSolidModel::addChunk(const std::vector<VertexPN>& vertices, const QColor& colour, bool electrode)
@@ -157,12 +144,6 @@ void CRenderRegion::CSolidModel::draw(Zp5d::CShaderProgram* program)
         return;
     solidState(gl, kSolidOffset);
     drawFaces(*this, program, true, kSolidElectrodeOffset);
-}
-
-void CRenderRegion::CTransparentSolidModel::clear()
-{
-    chunks.clear();
-    electrodeChunks.clear();
 }
 
 void CRenderRegion::CTransparentSolidModel::addChunk(const std::vector<VertexPN>& vertices, const QColor& colour,
@@ -180,12 +161,6 @@ void CRenderRegion::CTransparentSolidModel::draw(Zp5d::CShaderProgram* program)
     gl->glDepthMask(GL_TRUE);
 }
 
-void CRenderRegion::CBlendedSolidModel::clear()
-{
-    chunks.clear();
-    electrodeChunks.clear();
-}
-
 void CRenderRegion::CBlendedSolidModel::addChunk(const std::vector<VertexPNC>& vertices, bool electrode)
 {
     addFaceChunk(gl, chunks, electrodeChunks, vertices, QColor(), electrode);
@@ -197,12 +172,6 @@ void CRenderRegion::CBlendedSolidModel::draw(Zp5d::CShaderProgram* program)
         return;
     solidState(gl, kSolidOffset);
     drawFaces(*this, program, false, kSolidElectrodeOffset);
-}
-
-void CRenderRegion::CTransparentBlendedSolidModel::clear()
-{
-    chunks.clear();
-    electrodeChunks.clear();
 }
 
 void CRenderRegion::CTransparentBlendedSolidModel::addChunk(const std::vector<VertexPNC>& vertices, bool electrode)
@@ -235,7 +204,7 @@ void CRenderRegion::CPointModel::draw(Zp5d::CShaderProgram* program)
     gl->glPointSize(kPointSize);
     for (auto& chunk : chunks) {
         program->setUniformColor(Zp5d::UniformColor, chunk->colour);
-        drawChunk(gl, *chunk, GL_POINTS);
+        drawModelChunk(gl, *chunk, GL_POINTS);
     }
 }
 
@@ -253,7 +222,7 @@ void CRenderRegion::CContourPointModel::draw(Zp5d::CShaderProgram*)
     lineState(gl);
     gl->glPointSize(kPointSize);
     for (auto& chunk : chunks)
-        drawChunk(gl, *chunk, GL_POINTS);
+        drawModelChunk(gl, *chunk, GL_POINTS);
 }
 
 CRenderRegion::CRenderRegion(QOpenGLFunctions_2_0* gl)

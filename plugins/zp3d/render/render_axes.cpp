@@ -10,9 +10,7 @@
 #include <QOpenGLFunctions_2_0>
 #include <QVector3D>
 
-#include <array>
 #include <cmath>
-#include <map>
 
 namespace Zp3d {
 
@@ -40,76 +38,9 @@ float ownCoordinate(const CAxisObject& axis)
 
 bool inRange(const CAxisObject& axis, double v) { return axis.minimum() <= v && v <= axis.maximum(); }
 
-std::array<float, 3> key(const VertexP& v) { return {v.x, v.y, v.z}; }
-std::array<float, 6> key(const VertexPN& v) { return {v.x, v.y, v.z, v.nx, v.ny, v.nz}; }
-
 CAxisObject* axisOf(CObject* object) { return dynamic_cast<CAxisObject*>(object); }
 
-template <class Vertex>
-void upload(QOpenGLFunctions_2_0* gl, std::vector<std::unique_ptr<AxisChunk>>& chunks, const std::vector<Vertex>& all,
-            const QColor& colour, bool normals)
-{
-    std::vector<Vertex> unique;
-    std::vector<uint32_t> indices;
-    makeUnique(all, unique, indices);
-    auto chunk = std::make_unique<AxisChunk>();
-    chunk->indexBuffer.create();
-    chunk->indexBuffer.bind();
-    chunk->indexBuffer.setUsagePattern(QOpenGLBuffer::StaticDraw);
-    chunk->indexBuffer.allocate(indices.data(), int(indices.size() * sizeof(uint32_t)));
-    chunk->count = int(indices.size());
-    chunk->colour = colour;
-    chunk->vertexBuffer.create();
-    chunk->vertexBuffer.bind();
-    chunk->vertexBuffer.setUsagePattern(QOpenGLBuffer::StaticDraw);
-    chunk->vertexBuffer.allocate(unique.data(), int(unique.size() * sizeof(Vertex)));
-    chunk->vertexArray.create();
-    chunk->vertexArray.bind();
-    chunk->vertexBuffer.bind();
-    chunk->indexBuffer.bind();
-    const GLsizei stride = GLsizei(sizeof(Vertex));
-    gl->glEnableVertexAttribArray(0);
-    gl->glVertexAttribPointer(0, 3, GL_FLOAT, GL_TRUE, stride, nullptr);
-    if (normals) {
-        gl->glEnableVertexAttribArray(1);
-        gl->glVertexAttribPointer(1, 3, GL_FLOAT, GL_TRUE, stride,
-                                  reinterpret_cast<const void*>(quintptr(3 * sizeof(float))));
-    }
-    chunk->vertexArray.release();
-    chunk->vertexBuffer.release();
-    chunk->indexBuffer.release();
-    chunks.push_back(std::move(chunk));
-}
-
 } // namespace
-
-template <class Vertex>
-void makeUnique(const std::vector<Vertex>& in, std::vector<Vertex>& unique, std::vector<uint32_t>& indices)
-{
-    using Key = decltype(key(in.front()));
-    std::map<Key, uint32_t> seen;
-    indices.reserve(in.size());
-    for (const Vertex& v : in) {
-        auto it = seen.emplace(key(v), uint32_t(unique.size()));
-        if (it.second)
-            unique.push_back(v);
-        indices.push_back(it.first->second);
-    }
-}
-template void makeUnique(const std::vector<VertexP>&, std::vector<VertexP>&, std::vector<uint32_t>&);
-template void makeUnique(const std::vector<VertexPN>&, std::vector<VertexPN>&, std::vector<uint32_t>&);
-
-AxisChunk::AxisChunk() : vertexBuffer(QOpenGLBuffer::VertexBuffer), indexBuffer(QOpenGLBuffer::IndexBuffer) {}
-
-AxisChunk::~AxisChunk()
-{
-    if (vertexArray.isCreated())
-        vertexArray.destroy();
-    if (vertexBuffer.isCreated())
-        vertexBuffer.destroy();
-    if (indexBuffer.isCreated())
-        indexBuffer.destroy();
-}
 
 QMatrix4x4 axisFrame(const CAxisObject& axis, const double scale[3])
 {
@@ -270,8 +201,10 @@ void CRenderAxes::BuildLines(CObject* object, const QFont& labelFont, std::vecto
     scaleOf(*axis, scale);
     std::vector<VertexP> vertices;
     axisLineGeometry(*axis, scale, vertices);
-    if (!vertices.empty())
-        upload(mGl, mChunks, vertices, axis->axisColor(), false);
+    if (!vertices.empty()) {
+        mChunks.push_back(uploadChunk(mGl, vertices));
+        mChunks.back()->colour = axis->axisColor();
+    }
     appendAxisLabels(*axis, labelFont, labels);
 }
 
@@ -284,8 +217,10 @@ void CRenderAxes::BuildSolid(CObject* object, const QFont& labelFont, std::vecto
     scaleOf(*axis, scale);
     std::vector<VertexPN> vertices;
     axisSolidGeometry(*axis, scale, vertices);
-    if (!vertices.empty())
-        upload(mGl, mChunks, vertices, axis->axisColor(), true);
+    if (!vertices.empty()) {
+        mChunks.push_back(uploadChunk(mGl, vertices));
+        mChunks.back()->colour = axis->axisColor();
+    }
     appendAxisLabels(*axis, labelFont, labels);
 }
 
@@ -296,24 +231,16 @@ void CRenderAxes::DrawLines(Zp5d::CShaderProgram* program)
     mGl->glLineWidth(1.0f);
     for (const auto& chunk : mChunks) {
         program->setUniformColor(Zp5d::UniformColor, chunk->colour);
-        chunk->vertexArray.bind();
-        mGl->glDrawElements(GL_LINES, chunk->count, GL_UNSIGNED_INT, nullptr);
-        chunk->vertexArray.release();
+        drawModelChunk(mGl, *chunk, GL_LINES);
     }
 }
 
 void CRenderAxes::DrawSolid(Zp5d::CShaderProgram* program)
 {
-    mGl->glDisable(GL_BLEND);
-    mGl->glEnable(GL_DEPTH_TEST);
-    mGl->glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    mGl->glDisable(GL_CULL_FACE);
-    mGl->glDisable(GL_POLYGON_OFFSET_FILL);
+    setOpaqueSolidState(mGl);
     for (const auto& chunk : mChunks) {
         program->setUniformColor(Zp5d::UniformColor, chunk->colour);
-        chunk->vertexArray.bind();
-        mGl->glDrawElements(GL_TRIANGLES, chunk->count, GL_UNSIGNED_INT, nullptr);
-        chunk->vertexArray.release();
+        drawModelChunk(mGl, *chunk, GL_TRIANGLES);
     }
 }
 

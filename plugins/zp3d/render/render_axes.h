@@ -10,8 +10,6 @@
 #include "render_model.h"
 
 #include <QMatrix4x4>
-#include <QOpenGLBuffer>
-#include <QOpenGLVertexArrayObject>
 
 #include <memory>
 #include <vector>
@@ -20,19 +18,6 @@ namespace Zp3d {
 
 class CAxisObject;
 
-struct AxisChunk {
-    AxisChunk();
-    AxisChunk(const AxisChunk&) = delete;
-    AxisChunk& operator=(const AxisChunk&) = delete;
-    ~AxisChunk();
-
-    int count = 0; // indices
-    QColor colour;
-    QOpenGLBuffer vertexBuffer;
-    QOpenGLBuffer indexBuffer;
-    QOpenGLVertexArrayObject vertexArray;
-};
-
 // The frame of an axis: translate to its origin, undo the model scale across
 // it, turn +Z onto its direction. scale holds sx, sy, sz.
 QMatrix4x4 axisFrame(const CAxisObject& axis, const double scale[3]);
@@ -40,9 +25,6 @@ QMatrix4x4 axisFrame(const CAxisObject& axis, const double scale[3]);
 void axisLineGeometry(const CAxisObject& axis, const double scale[3], std::vector<VertexP>& out);
 // The axis as triangles with normals in world coordinates.
 void axisSolidGeometry(const CAxisObject& axis, const double scale[3], std::vector<VertexPN>& out);
-// Equal vertices stored once; indices in the order of the input.
-template <class Vertex>
-void makeUnique(const std::vector<Vertex>& in, std::vector<Vertex>& unique, std::vector<uint32_t>& indices);
 // The name, then the major tick values, unless hidden.
 void appendAxisLabels(const CAxisObject& axis, const QFont& font, std::vector<TextLabel>& labels);
 
@@ -67,13 +49,13 @@ public:
 
     // The model scale is read from the axis's scene unless set here.
     void setModelScale(double sx, double sy, double sz);
-    const std::vector<std::unique_ptr<AxisChunk>>& chunks() const { return mChunks; }
+    const ChunkList& chunks() const { return mChunks; }
 
 private:
     void scaleOf(const CAxisObject& axis, double scale[3]) const;
 
     QOpenGLFunctions_2_0* mGl;
-    std::vector<std::unique_ptr<AxisChunk>> mChunks;
+    ChunkList mChunks;
     bool mScaleSet = false;
     double mScale[3] = {1.0, 1.0, 1.0};
 };

@@ -34,30 +34,9 @@ constexpr double kAxisLabelFactor = 1.3;
 
 VertexP vertexOf(const Point3d& p) { return VertexP{float(p.x), float(p.y), float(p.z)}; }
 
-void drawChunks(QOpenGLFunctions_2_0* gl, const std::vector<std::unique_ptr<OverlayChunk>>& list,
-                Zp5d::CShaderProgram* program, GLenum mode, bool ownWidth)
-{
-    for (const auto& chunk : list) {
-        if (ownWidth)
-            gl->glLineWidth(chunk->lineWidth);
-        program->setUniformColor(Zp5d::UniformColor, chunk->colour);
-        chunk->vertexArray.bind();
-        gl->glDrawArrays(mode, 0, chunk->count);
-        chunk->vertexArray.release();
-    }
-}
-
 } // namespace
 
 CutplaneAxisSource::~CutplaneAxisSource() = default;
-
-OverlayChunk::~OverlayChunk()
-{
-    if (vertexArray.isCreated())
-        vertexArray.destroy();
-    if (vertexBuffer.isCreated())
-        vertexBuffer.destroy();
-}
 
 CutplaneFrame cutplaneFrameOf(CObjectCutplaneTool* tool)
 {
@@ -168,23 +147,12 @@ void CRenderMarkers::flushMarkers()
     mPending.clear();
 }
 
-void CRenderMarkers::add(std::vector<std::unique_ptr<OverlayChunk>>& list, const std::vector<VertexP>& vertices,
+void CRenderMarkers::add(ArrayChunkList& list, const std::vector<VertexP>& vertices,
                          const QColor& colour, float lineWidth)
 {
-    auto chunk = std::make_unique<OverlayChunk>();
-    chunk->count = int(vertices.size());
+    auto chunk = uploadArrayChunk(mGl, vertices);
     chunk->lineWidth = lineWidth;
     chunk->colour = colour;
-    chunk->vertexArray.create();
-    chunk->vertexArray.bind();
-    chunk->vertexBuffer.create();
-    chunk->vertexBuffer.bind();
-    chunk->vertexBuffer.setUsagePattern(QOpenGLBuffer::StaticDraw);
-    chunk->vertexBuffer.allocate(vertices.data(), int(vertices.size() * sizeof(VertexP)));
-    mGl->glEnableVertexAttribArray(0);
-    mGl->glVertexAttribPointer(0, 3, GL_FLOAT, GL_TRUE, GLsizei(sizeof(VertexP)), nullptr);
-    chunk->vertexArray.release();
-    chunk->vertexBuffer.release();
     list.push_back(std::move(chunk));
 }
 
@@ -221,9 +189,9 @@ void CRenderMarkers::DrawMarkers(Zp5d::CShaderProgram* program)
     flushMarkers();
     mGl->glDisable(GL_BLEND);
     mGl->glEnable(GL_DEPTH_TEST);
-    drawChunks(mGl, mPrimary, program, GL_LINES, true);
+    drawColouredChunks(mGl, mPrimary, program, GL_LINES, true);
     mGl->glPointSize(kPointSize);
-    drawChunks(mGl, mSecondary, program, GL_POINTS, false);
+    drawColouredChunks(mGl, mSecondary, program, GL_POINTS, false);
 }
 
 void CRenderMarkers::BuildCutplaneFrame(CObjectCutplaneTool* tool, const QFont& labelFont,
@@ -263,8 +231,8 @@ void CRenderMarkers::DrawCutplaneFrame(Zp5d::CShaderProgram* program)
     mGl->glEnable(GL_DEPTH_TEST);
     mGl->glLineWidth(1.0f);
     mGl->glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-    drawChunks(mGl, mPrimary, program, GL_TRIANGLE_FAN, false);
-    drawChunks(mGl, mSecondary, program, GL_LINES, false);
+    drawColouredChunks(mGl, mPrimary, program, GL_TRIANGLE_FAN, false);
+    drawColouredChunks(mGl, mSecondary, program, GL_LINES, false);
 }
 
 MarkerRenderer* makeMarkerRenderer(QOpenGLFunctions_2_0* gl) { return new CRenderMarkers(gl); }

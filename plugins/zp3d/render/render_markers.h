@@ -8,28 +8,12 @@
 #include "render_interfaces.h"
 #include "render_model.h"
 
-#include <QOpenGLBuffer>
-#include <QOpenGLVertexArrayObject>
-
 #include <memory>
 #include <vector>
 
 namespace Zp3d {
 
 class CMarkerObject;
-
-struct OverlayChunk {
-    OverlayChunk() : vertexBuffer(QOpenGLBuffer::VertexBuffer) {}
-    OverlayChunk(const OverlayChunk&) = delete;
-    OverlayChunk& operator=(const OverlayChunk&) = delete;
-    ~OverlayChunk();
-
-    int count = 0;
-    float lineWidth = 1.0f; // the marker pins only
-    QColor colour;
-    QOpenGLBuffer vertexBuffer;
-    QOpenGLVertexArrayObject vertexArray;
-};
 
 // One in-plane axis of the cut-plane tool: from origin + begin x direction to
 // origin + end x direction, a head of length headLength and half-width
@@ -89,19 +73,19 @@ public:
     void DrawCutplaneFrame(Zp5d::CShaderProgram* program) override;
 
     // The chunks made so far; markers built since are uploaded first.
-    const std::vector<std::unique_ptr<OverlayChunk>>& primaryChunks()
+    const ArrayChunkList& primaryChunks()
     {
         flushMarkers();
         return mPrimary;
     }
-    const std::vector<std::unique_ptr<OverlayChunk>>& secondaryChunks()
+    const ArrayChunkList& secondaryChunks()
     {
         flushMarkers();
         return mSecondary;
     }
 
 private:
-    void add(std::vector<std::unique_ptr<OverlayChunk>>& list, const std::vector<VertexP>& vertices,
+    void add(ArrayChunkList& list, const std::vector<VertexP>& vertices,
              const QColor& colour, float lineWidth);
 
     // Consecutive markers of one colour share one chunk of pins and one of
@@ -117,8 +101,8 @@ private:
 
     QOpenGLFunctions_2_0* mGl;
     std::vector<PendingMarkers> mPending;
-    std::vector<std::unique_ptr<OverlayChunk>> mPrimary;
-    std::vector<std::unique_ptr<OverlayChunk>> mSecondary;
+    ArrayChunkList mPrimary;
+    ArrayChunkList mSecondary;
 };
 
 MarkerRenderer* makeMarkerRenderer(QOpenGLFunctions_2_0* gl);

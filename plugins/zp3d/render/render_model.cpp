@@ -1,5 +1,7 @@
 #include "render_model.h"
 
+#include <shaderprogram.h>
+
 #include <QOpenGLFunctions_2_0>
 
 #include <cstring>
@@ -63,6 +65,14 @@ ModelChunk::~ModelChunk()
         vertexBuffer.destroy();
     if (indexBuffer.isCreated())
         indexBuffer.destroy();
+}
+
+ArrayChunk::~ArrayChunk()
+{
+    if (vertexArray.isCreated())
+        vertexArray.destroy();
+    if (vertexBuffer.isCreated())
+        vertexBuffer.destroy();
 }
 
 template <class Vertex>
@@ -157,6 +167,59 @@ std::unique_ptr<ModelChunk> uploadChunk(QOpenGLFunctions_2_0* gl, const std::vec
     chunk->vertexBuffer.release();
     chunk->indexBuffer.release();
     return chunk;
+}
+
+void uploadArrays(QOpenGLFunctions_2_0* gl, ArrayChunk& chunk, const void* vertices, std::size_t count, int stride,
+                  const std::vector<VertexAttribute>& layout)
+{
+    chunk.vertexCount = int32_t(count);
+    chunk.vertexBuffer.create();
+    chunk.vertexBuffer.bind();
+    chunk.vertexBuffer.setUsagePattern(QOpenGLBuffer::StaticDraw);
+    chunk.vertexBuffer.allocate(vertices, int(count * std::size_t(stride)));
+    chunk.vertexArray.create();
+    chunk.vertexArray.bind();
+    for (const VertexAttribute& a : layout) {
+        gl->glEnableVertexAttribArray(GLuint(a.attribute));
+        gl->glVertexAttribPointer(GLuint(a.attribute), a.components, GL_FLOAT, GL_FALSE, GLsizei(stride),
+                                  reinterpret_cast<const void*>(quintptr(a.offset)));
+    }
+    chunk.vertexArray.release();
+    chunk.vertexBuffer.release();
+}
+
+void drawModelChunk(QOpenGLFunctions_2_0* gl, ModelChunk& chunk, unsigned primitive)
+{
+    chunk.vertexArray.bind();
+    gl->glDrawElements(GLenum(primitive), chunk.indexCount, GL_UNSIGNED_INT, nullptr);
+    chunk.vertexArray.release();
+}
+
+void drawArrayChunk(QOpenGLFunctions_2_0* gl, ArrayChunk& chunk, unsigned primitive)
+{
+    chunk.vertexArray.bind();
+    gl->glDrawArrays(GLenum(primitive), 0, chunk.vertexCount);
+    chunk.vertexArray.release();
+}
+
+void setOpaqueSolidState(QOpenGLFunctions_2_0* gl)
+{
+    gl->glDisable(GL_BLEND);
+    gl->glEnable(GL_DEPTH_TEST);
+    gl->glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    gl->glDisable(GL_CULL_FACE);
+    gl->glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void drawColouredChunks(QOpenGLFunctions_2_0* gl, const ArrayChunkList& chunks, Zp5d::CShaderProgram* program,
+                        unsigned primitive, bool ownWidths)
+{
+    for (const auto& chunk : chunks) {
+        if (ownWidths)
+            gl->glLineWidth(chunk->lineWidth);
+        program->setUniformColor(Zp5d::UniformColor, chunk->colour);
+        drawArrayChunk(gl, *chunk, primitive);
+    }
 }
 
 std::size_t uploadedChunkBytes() { return g_uploadedBytes; }

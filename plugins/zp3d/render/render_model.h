@@ -1,8 +1,9 @@
 #pragma once
-// The vertex formats, the uploaded chunk and the vertex deduplication that
-// every render model of the region family shares. A chunk is one indexed
-// batch: its unique vertices and the index list of the input sequence, both
-// uploaded once with GL_STATIC_DRAW and bound in one vertex array object.
+// The vertex formats, the uploaded chunks and the vertex deduplication that
+// every 3D renderer shares. A model chunk is one indexed batch: its unique
+// vertices and the index list of the input sequence; an array chunk is one
+// batch drawn in input order. Each is uploaded once with GL_STATIC_DRAW and
+// bound in one vertex array object.
 
 #include <QColor>
 #include <QOpenGLBuffer>
@@ -14,6 +15,10 @@
 #include <vector>
 
 class QOpenGLFunctions_2_0;
+
+namespace Zp5d {
+class CShaderProgram;
+}
 
 namespace Zp3d {
 
@@ -55,6 +60,21 @@ struct ModelChunk {
 };
 using ChunkList = std::vector<std::unique_ptr<ModelChunk>>;
 
+// One uploaded batch drawn in input order; deleting it releases its GL objects.
+struct ArrayChunk {
+    ArrayChunk() : vertexBuffer(QOpenGLBuffer::VertexBuffer) {}
+    ArrayChunk(const ArrayChunk&) = delete;
+    ArrayChunk& operator=(const ArrayChunk&) = delete;
+    ~ArrayChunk();
+
+    int32_t vertexCount = 0;
+    float lineWidth = 1.0f; // pixels; line kinds only
+    QColor colour;          // single-colour kinds only
+    QOpenGLBuffer vertexBuffer;
+    QOpenGLVertexArrayObject vertexArray;
+};
+using ArrayChunkList = std::vector<std::unique_ptr<ArrayChunk>>;
+
 // The unique vertices of a sequence, in the order of their first appearance,
 // and one index per input vertex. Two vertices are one when all their
 // components are equal; components compare by value with +0 and -0 taken as
@@ -76,6 +96,30 @@ std::vector<VertexAttribute> vertexLayout();
 // array recording both). The GL functions are the owning view's.
 template <class Vertex>
 std::unique_ptr<ModelChunk> uploadChunk(QOpenGLFunctions_2_0* gl, const std::vector<Vertex>& vertices);
+
+// Uploads count vertices of stride bytes, attributes as laid out, into the
+// chunk's vertex buffer and vertex array (a chunk that draws them in order).
+void uploadArrays(QOpenGLFunctions_2_0* gl, ArrayChunk& chunk, const void* vertices, std::size_t count, int stride,
+                  const std::vector<VertexAttribute>& layout);
+// The same into a new chunk, in the layout of the vertex format.
+template <class Vertex>
+std::unique_ptr<ArrayChunk> uploadArrayChunk(QOpenGLFunctions_2_0* gl, const std::vector<Vertex>& vertices)
+{
+    auto chunk = std::make_unique<ArrayChunk>();
+    uploadArrays(gl, *chunk, vertices.data(), vertices.size(), int(sizeof(Vertex)), vertexLayout<Vertex>());
+    return chunk;
+}
+// Draws the chunk's indexed vertices as primitive (GL_LINES, GL_TRIANGLES...).
+void drawModelChunk(QOpenGLFunctions_2_0* gl, ModelChunk& chunk, unsigned primitive);
+// Draws the chunk's vertices in order as primitive (GL_LINES, GL_TRIANGLES...).
+void drawArrayChunk(QOpenGLFunctions_2_0* gl, ArrayChunk& chunk, unsigned primitive);
+// The state of opaque solids without polygon offset: not blended, depth
+// tested, filled, not culled.
+void setOpaqueSolidState(QOpenGLFunctions_2_0* gl);
+// Draws every chunk of the list so, each in its colour and, with ownWidths,
+// in its line width.
+void drawColouredChunks(QOpenGLFunctions_2_0* gl, const ArrayChunkList& chunks, Zp5d::CShaderProgram* program,
+                        unsigned primitive, bool ownWidths);
 // The bytes of index and vertex data uploadChunk has uploaded on this
 // thread so far: the measure of a piece of work cut into pieces.
 std::size_t uploadedChunkBytes();

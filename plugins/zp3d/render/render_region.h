@@ -30,35 +30,37 @@ class GDBStructure;
 class CRenderRegion : public RegionRenderer {
 public:
     // A batch of one kind; draws only the state it depends on and sets only
-    // the colour uniform (for its single-colour kinds).
+    // the colour uniform (for its single-colour kinds). The face kinds keep
+    // the faces of electrodes apart and draw them last.
     class CModel : public RenderModel {
     public:
+        explicit CModel(QOpenGLFunctions_2_0* functions) : gl(functions) {}
         ~CModel() override;
+        bool isEmpty() const override { return chunks.empty() && electrodeChunks.empty(); }
+        void clear()
+        {
+            chunks.clear();
+            electrodeChunks.clear();
+        }
+
+        ChunkList chunks;
+        ChunkList electrodeChunks;
+        QOpenGLFunctions_2_0* gl;
     };
 
     class CLineModel : public CModel {
     public:
-        explicit CLineModel(QOpenGLFunctions_2_0* functions) : gl(functions) {}
-        bool isEmpty() const override { return chunks.empty(); }
+        using CModel::CModel;
         void draw(Zp5d::CShaderProgram* program) override;
-        void clear() { chunks.clear(); }
         // Two vertices per segment.
         void addChunk(const std::vector<VertexP>& vertices, const QColor& colour, int lineWidth);
-
-        ChunkList chunks;
-        QOpenGLFunctions_2_0* gl;
     };
 
     class CBlendedLineModel : public CModel {
     public:
-        explicit CBlendedLineModel(QOpenGLFunctions_2_0* functions) : gl(functions) {}
-        bool isEmpty() const override { return chunks.empty(); }
+        using CModel::CModel;
         void draw(Zp5d::CShaderProgram* program) override;
-        void clear() { chunks.clear(); }
         void addChunk(const std::vector<VertexPC>& vertices, int lineWidth);
-
-        ChunkList chunks;
-        QOpenGLFunctions_2_0* gl;
     };
 
     // Faces of ordinary regions in chunks, of electrodes in electrodeChunks,
@@ -66,83 +68,49 @@ public:
     // face coplanar with a region face wins.
     class CSolidModel : public CModel {
     public:
-        explicit CSolidModel(QOpenGLFunctions_2_0* functions) : gl(functions) {}
-        bool isEmpty() const override { return chunks.empty() && electrodeChunks.empty(); }
+        using CModel::CModel;
         void draw(Zp5d::CShaderProgram* program) override;
-        void clear();
         // Three vertices per triangle.
         void addChunk(const std::vector<VertexPN>& vertices, const QColor& colour, bool electrode);
-
-        ChunkList chunks;
-        ChunkList electrodeChunks;
-        QOpenGLFunctions_2_0* gl;
     };
 
     // A multiplicative filter: the colour is made lighter with a low alpha,
     // and the faces write no depth, so they never hide what comes after them.
     class CTransparentSolidModel : public CModel {
     public:
-        explicit CTransparentSolidModel(QOpenGLFunctions_2_0* functions) : gl(functions) {}
-        bool isEmpty() const override { return chunks.empty() && electrodeChunks.empty(); }
+        using CModel::CModel;
         void draw(Zp5d::CShaderProgram* program) override;
-        void clear();
         // Stores the colour lighter by kTransparentLighter with alpha kTransparentAlpha.
         void addChunk(const std::vector<VertexPN>& vertices, const QColor& colour, bool electrode);
-
-        ChunkList chunks;
-        ChunkList electrodeChunks;
-        QOpenGLFunctions_2_0* gl;
     };
 
     class CBlendedSolidModel : public CModel {
     public:
-        explicit CBlendedSolidModel(QOpenGLFunctions_2_0* functions) : gl(functions) {}
-        bool isEmpty() const override { return chunks.empty() && electrodeChunks.empty(); }
+        using CModel::CModel;
         void draw(Zp5d::CShaderProgram* program) override;
-        void clear();
         void addChunk(const std::vector<VertexPNC>& vertices, bool electrode);
-
-        ChunkList chunks;
-        ChunkList electrodeChunks;
-        QOpenGLFunctions_2_0* gl;
     };
 
     class CTransparentBlendedSolidModel : public CModel {
     public:
-        explicit CTransparentBlendedSolidModel(QOpenGLFunctions_2_0* functions) : gl(functions) {}
-        bool isEmpty() const override { return chunks.empty() && electrodeChunks.empty(); }
+        using CModel::CModel;
         void draw(Zp5d::CShaderProgram* program) override;
-        void clear();
         // The vertex colours are already the transparent ones.
         void addChunk(const std::vector<VertexPNC>& vertices, bool electrode);
-
-        ChunkList chunks;
-        ChunkList electrodeChunks;
-        QOpenGLFunctions_2_0* gl;
     };
 
     class CPointModel : public CModel {
     public:
-        explicit CPointModel(QOpenGLFunctions_2_0* functions) : gl(functions) {}
-        bool isEmpty() const override { return chunks.empty(); }
+        using CModel::CModel;
         void draw(Zp5d::CShaderProgram* program) override;
-        void clear() { chunks.clear(); }
         void addChunk(const std::vector<VertexP>& vertices, const QColor& colour);
-
-        ChunkList chunks;
-        QOpenGLFunctions_2_0* gl;
     };
 
     class CContourPointModel : public CModel {
     public:
-        explicit CContourPointModel(QOpenGLFunctions_2_0* functions) : gl(functions) {}
-        bool isEmpty() const override { return chunks.empty(); }
+        using CModel::CModel;
         void draw(Zp5d::CShaderProgram* program) override;
-        void clear() { chunks.clear(); }
         void addChunk(const std::vector<VertexPC>& vertices);
-
-        ChunkList chunks;
-        QOpenGLFunctions_2_0* gl;
     };
 
     // Transparent faces: the colour made lighter by this factor (percent) ...

@@ -30,35 +30,12 @@ uint32_t decodeFaceId(const QColor& pixel)
     return uint32_t(pixel.red()) << 16 | uint32_t(pixel.green()) << 8 | uint32_t(pixel.blue());
 }
 
-CRenderRegionPick::Chunk::~Chunk()
-{
-    if (vertexArray.isCreated())
-        vertexArray.destroy();
-    if (vertexBuffer.isCreated())
-        vertexBuffer.destroy();
-}
-
-void CRenderRegionPick::add(std::vector<std::unique_ptr<Chunk>>& list, const std::vector<PickVertex>& vertices,
-                            float lineWidth)
+void CRenderRegionPick::add(ArrayChunkList& list, const std::vector<PickVertex>& vertices, float lineWidth)
 {
     if (vertices.empty())
         return;
-    auto chunk = std::make_unique<Chunk>();
-    chunk->vertexCount = int(vertices.size());
+    auto chunk = uploadArrayChunk(gl, vertices);
     chunk->lineWidth = lineWidth;
-    chunk->vertexBuffer.create();
-    chunk->vertexBuffer.bind();
-    chunk->vertexBuffer.setUsagePattern(QOpenGLBuffer::StaticDraw);
-    chunk->vertexBuffer.allocate(vertices.data(), int(vertices.size() * sizeof(PickVertex)));
-    chunk->vertexArray.create();
-    chunk->vertexArray.bind();
-    const GLsizei stride = GLsizei(sizeof(PickVertex));
-    gl->glEnableVertexAttribArray(0);
-    gl->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(0));
-    gl->glEnableVertexAttribArray(2);
-    gl->glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(12));
-    chunk->vertexArray.release();
-    chunk->vertexBuffer.release();
     list.push_back(std::move(chunk));
 }
 
@@ -133,25 +110,17 @@ void CRenderRegionPick::Draw()
         gl->glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
         gl->glDisable(GL_CULL_FACE);
         gl->glDisable(GL_POLYGON_OFFSET_FILL);
-        for (auto& chunk : triangleChunks) {
-            chunk->vertexArray.bind();
-            gl->glDrawArrays(GL_TRIANGLES, 0, chunk->vertexCount);
-            chunk->vertexArray.release();
-        }
+        for (auto& chunk : triangleChunks)
+            drawArrayChunk(gl, *chunk, GL_TRIANGLES);
     }
     for (auto& chunk : lineChunks) {
         gl->glLineWidth(chunk->lineWidth);
-        chunk->vertexArray.bind();
-        gl->glDrawArrays(GL_LINES, 0, chunk->vertexCount);
-        chunk->vertexArray.release();
+        drawArrayChunk(gl, *chunk, GL_LINES);
     }
     if (!pointChunks.empty()) {
         gl->glPointSize(kPointSize);
-        for (auto& chunk : pointChunks) {
-            chunk->vertexArray.bind();
-            gl->glDrawArrays(GL_POINTS, 0, chunk->vertexCount);
-            chunk->vertexArray.release();
-        }
+        for (auto& chunk : pointChunks)
+            drawArrayChunk(gl, *chunk, GL_POINTS);
     }
 }
 

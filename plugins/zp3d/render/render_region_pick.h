@@ -5,9 +5,9 @@
 // view fills one per face pick and deletes it afterwards. Also the object-id
 // and face-id colour codes themselves.
 
+#include "render_model.h"
+
 #include <QColor>
-#include <QOpenGLBuffer>
-#include <QOpenGLVertexArrayObject>
 
 #include <cstdint>
 #include <memory>
@@ -36,18 +36,14 @@ struct PickVertex {
     float r, g, b;
 };
 static_assert(sizeof(PickVertex) == 24, "PickVertex is six floats");
+template <>
+inline std::vector<VertexAttribute> vertexLayout<PickVertex>()
+{
+    return {{0, 3, 0}, {2, 3, 12}};
+}
 
 class CRenderRegionPick {
 public:
-    struct Chunk {
-        Chunk() : vertexBuffer(QOpenGLBuffer::VertexBuffer) {}
-        ~Chunk();
-        int vertexCount = 0;
-        float lineWidth = 1.0f;
-        QOpenGLBuffer vertexBuffer;
-        QOpenGLVertexArrayObject vertexArray;
-    };
-
     explicit CRenderRegionPick(QOpenGLFunctions_2_0* gl) : gl(gl) {}
     CRenderRegionPick(const CRenderRegionPick&) = delete;
     CRenderRegionPick& operator=(const CRenderRegionPick&) = delete;
@@ -63,9 +59,9 @@ public:
     // With the program bound by the caller: triangles, lines, then points of size 2.
     void Draw();
 
-    std::vector<std::unique_ptr<Chunk>> lineChunks;
-    std::vector<std::unique_ptr<Chunk>> pointChunks;
-    std::vector<std::unique_ptr<Chunk>> triangleChunks;
+    ArrayChunkList lineChunks;
+    ArrayChunkList pointChunks;
+    ArrayChunkList triangleChunks;
     QOpenGLFunctions_2_0* gl;
 
     // Node points of a point-cloud pick, in pixels.
@@ -73,7 +69,7 @@ public:
 
 private:
     void buildEdges(const GDBStructure& g, const GDBRegion& region, int lineWidth, bool featureOnly);
-    void add(std::vector<std::unique_ptr<Chunk>>& list, const std::vector<PickVertex>& vertices, float lineWidth);
+    void add(ArrayChunkList& list, const std::vector<PickVertex>& vertices, float lineWidth);
 };
 
 } // namespace Zp3d

@@ -34,53 +34,15 @@ constexpr int kEdges[12][2] = {{1, 0}, {0, 3}, {3, 2}, {2, 1}, {5, 4}, {4, 7},
 VertexP point(const QVector3D& p) { return VertexP{p.x(), p.y(), p.z()}; }
 
 template <class Vertex>
-void upload(QOpenGLFunctions_2_0* gl, std::vector<std::unique_ptr<RulerChunk>>& list, const std::vector<Vertex>& v,
-            const QColor& colour, bool normals)
+void upload(QOpenGLFunctions_2_0* gl, ArrayChunkList& list, const std::vector<Vertex>& v, const QColor& colour)
 {
     if (v.empty())
         return;
-    auto chunk = std::make_unique<RulerChunk>();
-    chunk->vertexArray.create();
-    chunk->vertexArray.bind();
-    chunk->count = int(v.size());
-    chunk->colour = colour;
-    chunk->vertexBuffer.create();
-    chunk->vertexBuffer.bind();
-    chunk->vertexBuffer.setUsagePattern(QOpenGLBuffer::StaticDraw);
-    chunk->vertexBuffer.allocate(v.data(), int(v.size() * sizeof(Vertex)));
-    const GLsizei stride = GLsizei(sizeof(Vertex));
-    gl->glEnableVertexAttribArray(0);
-    gl->glVertexAttribPointer(0, 3, GL_FLOAT, GL_TRUE, stride, nullptr);
-    if (normals) {
-        gl->glEnableVertexAttribArray(1);
-        gl->glVertexAttribPointer(1, 3, GL_FLOAT, GL_TRUE, stride,
-                                  reinterpret_cast<const void*>(quintptr(3 * sizeof(float))));
-    }
-    chunk->vertexArray.release();
-    chunk->vertexBuffer.release();
-    list.push_back(std::move(chunk));
-}
-
-void draw(QOpenGLFunctions_2_0* gl, const std::vector<std::unique_ptr<RulerChunk>>& list,
-          Zp5d::CShaderProgram* program, GLenum mode)
-{
-    for (const auto& chunk : list) {
-        program->setUniformColor(Zp5d::UniformColor, chunk->colour);
-        chunk->vertexArray.bind();
-        gl->glDrawArrays(mode, 0, chunk->count);
-        chunk->vertexArray.release();
-    }
+    list.push_back(uploadArrayChunk(gl, v));
+    list.back()->colour = colour;
 }
 
 } // namespace
-
-RulerChunk::~RulerChunk()
-{
-    if (vertexArray.isCreated())
-        vertexArray.destroy();
-    if (vertexBuffer.isCreated())
-        vertexBuffer.destroy();
-}
 
 QMatrix4x4 rulerFrame(const CRulerObject& ruler)
 {
@@ -161,9 +123,9 @@ void CRenderRulers::Build(CObject* object)
     rulerGeometry(ruler, g);
     if (!ruler)
         return;
-    upload(mGl, mSolid, g.solid, ruler->rulerColor(), true);
-    upload(mGl, mLines, g.lines, ruler->tickColor(), false);
-    upload(mGl, mMinorTicks, g.minorTicks, rulerMinorTickColor(ruler->tickColor(), ruler->rulerColor()), false);
+    upload(mGl, mSolid, g.solid, ruler->rulerColor());
+    upload(mGl, mLines, g.lines, ruler->tickColor());
+    upload(mGl, mMinorTicks, g.minorTicks, rulerMinorTickColor(ruler->tickColor(), ruler->rulerColor()));
 }
 
 void CRenderRulers::AddLabels(CObject* object, const QFont& labelFont, const QColor& colour,
@@ -183,10 +145,10 @@ void CRenderRulers::Draw(Zp5d::CShaderProgram* program)
     mGl->glDisable(GL_CULL_FACE);
     mGl->glEnable(GL_DEPTH_TEST);
     mGl->glEnable(GL_POLYGON_OFFSET_FILL);
-    draw(mGl, mSolid, program, GL_TRIANGLES);
+    drawColouredChunks(mGl, mSolid, program, GL_TRIANGLES, false);
     mGl->glLineWidth(1.0f);
-    draw(mGl, mLines, program, GL_LINES);
-    draw(mGl, mMinorTicks, program, GL_LINES);
+    drawColouredChunks(mGl, mLines, program, GL_LINES, false);
+    drawColouredChunks(mGl, mMinorTicks, program, GL_LINES, false);
 }
 
 RulerRenderer* makeRulerRenderer(QOpenGLFunctions_2_0* gl) { return new CRenderRulers(gl); }

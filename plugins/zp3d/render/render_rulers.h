@@ -8,8 +8,6 @@
 #include "render_model.h"
 
 #include <QMatrix4x4>
-#include <QOpenGLBuffer>
-#include <QOpenGLVertexArrayObject>
 
 #include <memory>
 #include <vector>
@@ -17,18 +15,6 @@
 namespace Zp3d {
 
 class CRulerObject;
-
-struct RulerChunk {
-    RulerChunk() : vertexBuffer(QOpenGLBuffer::VertexBuffer) {}
-    RulerChunk(const RulerChunk&) = delete;
-    RulerChunk& operator=(const RulerChunk&) = delete;
-    ~RulerChunk();
-
-    int count = 0;
-    QColor colour;
-    QOpenGLBuffer vertexBuffer;
-    QOpenGLVertexArrayObject vertexArray;
-};
 
 // The CPU side of one ruler: 36 lit vertices, the edge and major ring
 // segments, the minor ring segments; all empty for a null or hidden ruler.
@@ -60,15 +46,15 @@ public:
                    std::vector<TextLabel>& labels) override;
     void Draw(Zp5d::CShaderProgram* program) override;
 
-    const std::vector<std::unique_ptr<RulerChunk>>& solidChunks() const { return mSolid; }
-    const std::vector<std::unique_ptr<RulerChunk>>& lineChunks() const { return mLines; }
-    const std::vector<std::unique_ptr<RulerChunk>>& minorTickChunks() const { return mMinorTicks; }
+    const ArrayChunkList& solidChunks() const { return mSolid; }
+    const ArrayChunkList& lineChunks() const { return mLines; }
+    const ArrayChunkList& minorTickChunks() const { return mMinorTicks; }
 
 private:
     QOpenGLFunctions_2_0* mGl;
-    std::vector<std::unique_ptr<RulerChunk>> mSolid;
-    std::vector<std::unique_ptr<RulerChunk>> mLines;
-    std::vector<std::unique_ptr<RulerChunk>> mMinorTicks;
+    ArrayChunkList mSolid;
+    ArrayChunkList mLines;
+    ArrayChunkList mMinorTicks;
 };
 
 RulerRenderer* makeRulerRenderer(QOpenGLFunctions_2_0* gl);

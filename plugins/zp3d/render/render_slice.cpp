@@ -48,13 +48,6 @@ constexpr int kDrawMeshed = 1;
 constexpr int kDrawEdges = 2;
 constexpr int kDrawSolidAndMeshed = 3;
 
-void drawChunk(QOpenGLFunctions_2_0* gl, SliceChunk& chunk, GLenum primitive)
-{
-    chunk.vertexArray.bind();
-    gl->glDrawArrays(primitive, 0, chunk.vertexCount);
-    chunk.vertexArray.release();
-}
-
 QTransform planeToImage(const BoundingBox2D& box, int width, int height)
 {
     double minU = box.minU, maxU = box.maxU, minV = box.minV, maxV = box.maxV;
@@ -77,38 +70,6 @@ QTransform planeToImage(const BoundingBox2D& box, int width, int height)
 }
 
 } // namespace
-
-SliceChunk::~SliceChunk()
-{
-    if (vertexArray.isCreated())
-        vertexArray.destroy();
-    if (vertexBuffer.isCreated())
-        vertexBuffer.destroy();
-}
-
-std::unique_ptr<SliceChunk> uploadSliceChunk(QOpenGLFunctions_2_0* gl, const void* vertices, size_t count,
-                                             int stride, const SliceAttribute* attributes, size_t attributeCount)
-{
-    if (count == 0)
-        return nullptr;
-    auto chunk = std::make_unique<SliceChunk>();
-    chunk->vertexArray.create();
-    chunk->vertexArray.bind();
-    chunk->vertexCount = int32_t(count);
-    chunk->vertexBuffer.create();
-    chunk->vertexBuffer.bind();
-    chunk->vertexBuffer.setUsagePattern(QOpenGLBuffer::StaticDraw);
-    chunk->vertexBuffer.allocate(vertices, int(count * size_t(stride)));
-    for (size_t i = 0; i < attributeCount; ++i) {
-        const SliceAttribute& a = attributes[i];
-        gl->glEnableVertexAttribArray(GLuint(a.location));
-        gl->glVertexAttribPointer(GLuint(a.location), a.size, GL_FLOAT, GL_TRUE, GLsizei(stride),
-                                  reinterpret_cast<const void*>(quintptr(a.offset)));
-    }
-    chunk->vertexArray.release();
-    chunk->vertexBuffer.release();
-    return chunk;
-}
 
 // --- the chunk kinds' state and drawing ---------------------------------------
 
@@ -164,7 +125,7 @@ void setSliceFaceState(QOpenGLFunctions_2_0* gl, GLenum faces, bool blended, boo
         gl->glDisable(GL_DEPTH_TEST);
 }
 
-void drawSliceChunks(QOpenGLFunctions_2_0* gl, const SliceChunkList& chunks, Zp5d::CShaderProgram* program,
+void drawSliceChunks(QOpenGLFunctions_2_0* gl, const ArrayChunkList& chunks, Zp5d::CShaderProgram* program,
                      SliceChunkKind kind)
 {
     const GLenum primitive = primitiveOf(kind);
@@ -174,7 +135,7 @@ void drawSliceChunks(QOpenGLFunctions_2_0* gl, const SliceChunkList& chunks, Zp5
             gl->glLineWidth(chunk->lineWidth);
         if (coloured)
             program->setUniformColor(Zp5d::UniformColor, chunk->colour);
-        drawChunk(gl, *chunk, primitive);
+        drawArrayChunk(gl, *chunk, primitive);
     }
 }
 

@@ -36,57 +36,11 @@ struct TextureVertex {
 };
 static_assert(sizeof(TextureVertex) == 16, "TextureVertex is four floats");
 
-// One uploaded batch of a slice model, drawn with glDrawArrays from vertex 0.
-struct SliceChunk {
-    SliceChunk() : vertexBuffer(QOpenGLBuffer::VertexBuffer) {}
-    SliceChunk(const SliceChunk&) = delete;
-    SliceChunk& operator=(const SliceChunk&) = delete;
-    ~SliceChunk();
-
-    int32_t vertexCount = 0;
-    float lineWidth = 1.0f; // line kinds only
-    QColor colour;          // single-colour kinds only
-    QOpenGLBuffer vertexBuffer;
-    QOpenGLVertexArrayObject vertexArray;
-};
-using SliceChunkList = std::vector<std::unique_ptr<SliceChunk>>;
-
-// Where one vertex attribute sits: shader location, float count, byte offset.
-struct SliceAttribute {
-    int location;
-    int size;
-    int offset;
-};
-// Each vertex type a slice model uploads lists its attributes here (the
-// preview's flat types beside their declaration).
+// A new chunk of the vertices as they come; null for none.
 template <class Vertex>
-struct SliceVertexLayout;
-template <>
-struct SliceVertexLayout<VertexP> {
-    static constexpr SliceAttribute attributes[] = {{0, 3, 0}};
-};
-template <>
-struct SliceVertexLayout<VertexPC> {
-    static constexpr SliceAttribute attributes[] = {{0, 3, 0}, {2, 4, 12}};
-};
-template <>
-struct SliceVertexLayout<VertexPN> {
-    static constexpr SliceAttribute attributes[] = {{0, 3, 0}, {1, 3, 12}};
-};
-template <>
-struct SliceVertexLayout<VertexPNC> {
-    static constexpr SliceAttribute attributes[] = {{0, 3, 0}, {1, 3, 12}, {2, 4, 24}};
-};
-
-// Uploads count vertices of stride bytes as they are into a new chunk; null for none.
-std::unique_ptr<SliceChunk> uploadSliceChunk(QOpenGLFunctions_2_0* gl, const void* vertices, size_t count,
-                                             int stride, const SliceAttribute* attributes, size_t attributeCount);
-template <class Vertex>
-std::unique_ptr<SliceChunk> uploadSliceChunk(QOpenGLFunctions_2_0* gl, const std::vector<Vertex>& vertices)
+std::unique_ptr<ArrayChunk> uploadSliceChunk(QOpenGLFunctions_2_0* gl, const std::vector<Vertex>& vertices)
 {
-    const auto& layout = SliceVertexLayout<Vertex>::attributes;
-    return uploadSliceChunk(gl, vertices.data(), vertices.size(), int(sizeof(Vertex)), layout,
-                            sizeof(layout) / sizeof(layout[0]));
+    return vertices.empty() ? nullptr : uploadArrayChunk(gl, vertices);
 }
 
 // What a slice model's chunks are: the primitive, and whether each chunk
@@ -101,7 +55,7 @@ void setSliceChunkState(QOpenGLFunctions_2_0* gl, SliceChunkKind kind);
 void setSliceFaceState(QOpenGLFunctions_2_0* gl, GLenum faces, bool blended, bool depthTested, float offsetFactor);
 // Draws every chunk of the list as the kind's primitive, lines in each
 // chunk's width, single-colour kinds in each chunk's colour.
-void drawSliceChunks(QOpenGLFunctions_2_0* gl, const SliceChunkList& chunks, Zp5d::CShaderProgram* program,
+void drawSliceChunks(QOpenGLFunctions_2_0* gl, const ArrayChunkList& chunks, Zp5d::CShaderProgram* program,
                      SliceChunkKind kind);
 
 // A model of one chunk list as both slice renderers keep it; Base is the
@@ -140,10 +94,10 @@ public:
                       "neither colour nor width");
         keep(uploadSliceChunk(this->gl, vertices), QColor(), 1);
     }
-    SliceChunkList chunks;
+    ArrayChunkList chunks;
 
 private:
-    void keep(std::unique_ptr<SliceChunk> chunk, const QColor& colour, int lineWidth)
+    void keep(std::unique_ptr<ArrayChunk> chunk, const QColor& colour, int lineWidth)
     {
         if (!chunk)
             return;
@@ -210,7 +164,7 @@ public:
             electrodeChunks.clear();
         }
         void addChunk(const std::vector<Vertex>& vertices, const QColor& colour, bool electrode);
-        SliceChunkList electrodeChunks;
+        ArrayChunkList electrodeChunks;
     };
     using CLineModel = SliceChunkModel<CModel, VertexP, SliceChunkKind::Lines>;
     using CBlendedLineModel = SliceChunkModel<CModel, VertexPC, SliceChunkKind::ColouredLines>;

@@ -131,14 +131,7 @@ void CRenderSlicePreview::CTextureModel::draw(Zp5d::CShaderProgram*)
 
 void CRenderSlicePreview::CVectorsModel::draw(Zp5d::CShaderProgram* program)
 {
-    if (batches.empty())
-        return;
-    gl->glDisable(GL_BLEND);
-    gl->glEnable(GL_DEPTH_TEST);
-    for (const auto& batch : batches) {
-        gl->glLineWidth(batch->lineWidth);
-        drawGlyphBatch(gl, *batch, program, GL_LINES);
-    }
+    drawLineGlyphBatches(gl, batches, program);
 }
 
 // --- the renderer --------------------------------------------------------------

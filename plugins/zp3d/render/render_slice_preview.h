@@ -40,13 +40,15 @@ struct PreviewColorVertex {
 static_assert(sizeof(PreviewColorVertex) == 24, "PreviewColorVertex is six floats");
 
 template <>
-struct SliceVertexLayout<PreviewVertex> {
-    static constexpr SliceAttribute attributes[] = {{0, 2, 0}};
-};
+inline std::vector<VertexAttribute> vertexLayout<PreviewVertex>()
+{
+    return {{0, 2, 0}};
+}
 template <>
-struct SliceVertexLayout<PreviewColorVertex> {
-    static constexpr SliceAttribute attributes[] = {{0, 2, 0}, {2, 4, 8}};
-};
+inline std::vector<VertexAttribute> vertexLayout<PreviewColorVertex>()
+{
+    return {{0, 2, 0}, {2, 4, 8}};
+}
 
 // The texture unit the preview's texture program samples the slice from.
 constexpr int kPreviewTextureUnit = 2;
@@ -107,7 +109,7 @@ public:
         bool isEmpty() const override { return batches.empty(); }
         void draw(Zp5d::CShaderProgram* program) override;
         void clear() { batches.clear(); }
-        std::vector<std::unique_ptr<GlyphBatch>> batches;
+        GlyphBatchList batches;
     };
 
     explicit CRenderSlicePreview(QOpenGLFunctions_2_0* gl);

@@ -156,16 +156,8 @@ void CRenderSlicePreview::BuildVectors(CVectorsModel& model, const SliceVectorFi
     auto batch = std::make_unique<GlyphBatch>();
     batch->runs = std::move(runs);
     batch->lineWidth = float(field->lineWidth);
-    batch->vertexArray.create();
-    batch->vertexArray.bind();
-    batch->vertexBuffer.create();
-    batch->vertexBuffer.bind();
-    batch->vertexBuffer.setUsagePattern(QOpenGLBuffer::StaticDraw);
-    batch->vertexBuffer.allocate(vertices.data(), int(vertices.size() * sizeof(PreviewVertex)));
-    model.gl->glEnableVertexAttribArray(0);
-    model.gl->glVertexAttribPointer(0, 2, GL_FLOAT, GL_TRUE, GLsizei(sizeof(PreviewVertex)), nullptr);
-    batch->vertexArray.release();
-    batch->vertexBuffer.release();
+    uploadArrays(model.gl, *batch, vertices.data(), vertices.size(), int(sizeof(PreviewVertex)),
+                 vertexLayout<PreviewVertex>());
     model.batches.push_back(std::move(batch));
 }
 

@@ -53,11 +53,7 @@ void CRenderVectorSet::BuildLines(CObjectVectorSet* set)
     std::vector<GlyphRun> runs;
     BuildLineArrows(samples, visibleRegions(*set), vectorPaletteColours(set->paletteType(), set->fixedColour()),
                     radiusFactor(*set), lengthFactor(*set), vertices, runs);
-    if (vertices.empty())
-        return;
-    std::unique_ptr<GlyphBatch> batch = uploadGlyphBatch(mGl, vertices, std::move(runs));
-    batch->lineWidth = float(set->lineWidth());
-    mBatches.push_back(std::move(batch));
+    appendGlyphBatch(mGl, mBatches, vertices, std::move(runs), float(set->lineWidth()));
 }
 
 void CRenderVectorSet::BuildCylinders(CObjectVectorSet* set)
@@ -71,34 +67,14 @@ void CRenderVectorSet::BuildCylinders(CObjectVectorSet* set)
     std::vector<GlyphRun> runs;
     BuildCylinderArrows(samples, visibleRegions(*set), vectorPaletteColours(set->paletteType(), set->fixedColour()),
                         radiusFactor(*set), lengthFactor(*set), vertices, runs);
-    if (vertices.empty())
-        return;
-    mBatches.push_back(uploadGlyphBatch(mGl, vertices, std::move(runs)));
+    appendGlyphBatch(mGl, mBatches, vertices, std::move(runs));
 }
 
-void CRenderVectorSet::DrawLines(Zp5d::CShaderProgram* program)
-{
-    if (mBatches.empty())
-        return;
-    mGl->glDisable(GL_BLEND);
-    mGl->glEnable(GL_DEPTH_TEST);
-    for (const auto& batch : mBatches) {
-        mGl->glLineWidth(batch->lineWidth);
-        drawGlyphBatch(mGl, *batch, program, GL_LINES);
-    }
-}
+void CRenderVectorSet::DrawLines(Zp5d::CShaderProgram* program) { drawLineGlyphBatches(mGl, mBatches, program); }
 
 void CRenderVectorSet::DrawCylinders(Zp5d::CShaderProgram* program)
 {
-    if (mBatches.empty())
-        return;
-    mGl->glDisable(GL_BLEND);
-    mGl->glEnable(GL_DEPTH_TEST);
-    mGl->glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    mGl->glDisable(GL_CULL_FACE);
-    mGl->glDisable(GL_POLYGON_OFFSET_FILL);
-    for (const auto& batch : mBatches)
-        drawGlyphBatch(mGl, *batch, program, GL_TRIANGLES);
+    drawSolidGlyphBatches(mGl, mBatches, program);
 }
 
 VectorSetRenderer* makeVectorSetRenderer(QOpenGLFunctions_2_0* gl) { return new CRenderVectorSet(gl); }

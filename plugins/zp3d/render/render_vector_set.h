@@ -30,14 +30,14 @@ public:
     void DrawLines(Zp5d::CShaderProgram* program) override;
     void DrawCylinders(Zp5d::CShaderProgram* program) override;
 
-    const std::vector<std::unique_ptr<GlyphBatch>>& batches() const { return mBatches; }
+    const GlyphBatchList& batches() const { return mBatches; }
 
     // The radius and length factors the set is drawn with.
     static float radiusFactor(CObjectVectorSet& vectorSet);
     static float lengthFactor(const CObjectVectorSet& vectorSet);
 
 private:
-    std::vector<std::unique_ptr<GlyphBatch>> mBatches;
+    GlyphBatchList mBatches;
     QOpenGLFunctions_2_0* mGl;
 };
 

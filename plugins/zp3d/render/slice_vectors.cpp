@@ -102,24 +102,10 @@ void CVectorsLineModel::build(const std::vector<VectorSample>& samples, const st
     std::vector<LineGlyphVertex> vertices;
     std::vector<GlyphRun> runs;
     BuildSliceLineArrows(samples, colours, lengthFactor, vertices, runs);
-    if (vertices.empty())
-        return;
-    std::unique_ptr<GlyphBatch> batch = uploadGlyphBatch(mGl, vertices, std::move(runs));
-    batch->lineWidth = float(lineWidth);
-    mBatches.push_back(std::move(batch));
+    appendGlyphBatch(mGl, mBatches, vertices, std::move(runs), float(lineWidth));
 }
 
-void CVectorsLineModel::draw(Zp5d::CShaderProgram* program)
-{
-    if (mBatches.empty())
-        return;
-    mGl->glDisable(GL_BLEND);
-    mGl->glEnable(GL_DEPTH_TEST);
-    for (const auto& batch : mBatches) {
-        mGl->glLineWidth(batch->lineWidth);
-        drawGlyphBatch(mGl, *batch, program, GL_LINES);
-    }
-}
+void CVectorsLineModel::draw(Zp5d::CShaderProgram* program) { drawLineGlyphBatches(mGl, mBatches, program); }
 
 void CVectorsCylinderModel::build(const std::vector<VectorSample>& samples, const std::vector<QColor>& colours,
                                   float radius, float lengthFactor)
@@ -127,23 +113,10 @@ void CVectorsCylinderModel::build(const std::vector<VectorSample>& samples, cons
     std::vector<SolidGlyphVertex> vertices;
     std::vector<GlyphRun> runs;
     BuildSliceCylinderArrows(samples, colours, radius, lengthFactor, vertices, runs);
-    if (vertices.empty())
-        return;
-    mBatches.push_back(uploadGlyphBatch(mGl, vertices, std::move(runs)));
+    appendGlyphBatch(mGl, mBatches, vertices, std::move(runs));
 }
 
-void CVectorsCylinderModel::draw(Zp5d::CShaderProgram* program)
-{
-    if (mBatches.empty())
-        return;
-    mGl->glDisable(GL_BLEND);
-    mGl->glEnable(GL_DEPTH_TEST);
-    mGl->glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    mGl->glDisable(GL_CULL_FACE);
-    mGl->glDisable(GL_POLYGON_OFFSET_FILL);
-    for (const auto& batch : mBatches)
-        drawGlyphBatch(mGl, *batch, program, GL_TRIANGLES);
-}
+void CVectorsCylinderModel::draw(Zp5d::CShaderProgram* program) { drawSolidGlyphBatches(mGl, mBatches, program); }
 
 void BuildSliceVectors(const SliceVectorField* field, CVectorsLineModel& lines, CVectorsCylinderModel& cylinders)
 {

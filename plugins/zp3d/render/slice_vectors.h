@@ -35,10 +35,10 @@ public:
     // At most one batch; none when no sample made a vertex.
     void build(const std::vector<VectorSample>& samples, const std::vector<QColor>& colours, float lengthFactor,
                int lineWidth);
-    const std::vector<std::unique_ptr<GlyphBatch>>& batches() const { return mBatches; }
+    const GlyphBatchList& batches() const { return mBatches; }
 
 private:
-    std::vector<std::unique_ptr<GlyphBatch>> mBatches;
+    GlyphBatchList mBatches;
     QOpenGLFunctions_2_0* mGl;
 };
 
@@ -51,10 +51,10 @@ public:
     void clear() { mBatches.clear(); }
     void build(const std::vector<VectorSample>& samples, const std::vector<QColor>& colours, float radius,
                float lengthFactor);
-    const std::vector<std::unique_ptr<GlyphBatch>>& batches() const { return mBatches; }
+    const GlyphBatchList& batches() const { return mBatches; }
 
 private:
-    std::vector<std::unique_ptr<GlyphBatch>> mBatches;
+    GlyphBatchList mBatches;
     QOpenGLFunctions_2_0* mGl;
 };
 

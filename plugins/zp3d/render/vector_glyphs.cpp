@@ -21,8 +21,6 @@ double length3(const double v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] +
 
 } // namespace
 
-GlyphBatch::~GlyphBatch() = default;
-
 QMatrix4x4 GlyphFrame(const double origin[3], const double d[3])
 {
     QMatrix4x4 m;
@@ -164,20 +162,8 @@ std::unique_ptr<GlyphBatch> uploadGlyphBatch(QOpenGLFunctions_2_0* gl, const std
                                              std::vector<GlyphRun> runs)
 {
     auto batch = std::make_unique<GlyphBatch>();
-    batch->vertexArray.create();
-    batch->vertexArray.bind();
     batch->runs = std::move(runs);
-    batch->vertexBuffer.create();
-    batch->vertexBuffer.bind();
-    batch->vertexBuffer.setUsagePattern(QOpenGLBuffer::StaticDraw);
-    batch->vertexBuffer.allocate(vertices.data(), int(vertices.size() * sizeof(Vertex)));
-    for (const VertexAttribute& a : vertexLayout<Vertex>()) {
-        gl->glEnableVertexAttribArray(GLuint(a.attribute));
-        gl->glVertexAttribPointer(GLuint(a.attribute), a.components, GL_FLOAT, GL_TRUE, GLsizei(sizeof(Vertex)),
-                                  reinterpret_cast<const void*>(quintptr(a.offset)));
-    }
-    batch->vertexArray.release();
-    batch->vertexBuffer.release();
+    uploadArrays(gl, *batch, vertices.data(), vertices.size(), int(sizeof(Vertex)), vertexLayout<Vertex>());
     return batch;
 }
 template std::unique_ptr<GlyphBatch> uploadGlyphBatch<VertexP>(QOpenGLFunctions_2_0*, const std::vector<VertexP>&,
@@ -195,6 +181,41 @@ void drawGlyphBatch(QOpenGLFunctions_2_0* gl, GlyphBatch& batch, Zp5d::CShaderPr
         first += run.vertexCount;
     }
     batch.vertexArray.release();
+}
+
+template <class Vertex>
+void appendGlyphBatch(QOpenGLFunctions_2_0* gl, GlyphBatchList& list, const std::vector<Vertex>& vertices,
+                      std::vector<GlyphRun> runs, float lineWidth)
+{
+    if (vertices.empty())
+        return;
+    list.push_back(uploadGlyphBatch(gl, vertices, std::move(runs)));
+    list.back()->lineWidth = lineWidth;
+}
+template void appendGlyphBatch<VertexP>(QOpenGLFunctions_2_0*, GlyphBatchList&, const std::vector<VertexP>&,
+                                        std::vector<GlyphRun>, float);
+template void appendGlyphBatch<VertexPN>(QOpenGLFunctions_2_0*, GlyphBatchList&, const std::vector<VertexPN>&,
+                                         std::vector<GlyphRun>, float);
+
+void drawLineGlyphBatches(QOpenGLFunctions_2_0* gl, const GlyphBatchList& list, Zp5d::CShaderProgram* program)
+{
+    if (list.empty())
+        return;
+    gl->glDisable(GL_BLEND);
+    gl->glEnable(GL_DEPTH_TEST);
+    for (const auto& batch : list) {
+        gl->glLineWidth(batch->lineWidth);
+        drawGlyphBatch(gl, *batch, program, GL_LINES);
+    }
+}
+
+void drawSolidGlyphBatches(QOpenGLFunctions_2_0* gl, const GlyphBatchList& list, Zp5d::CShaderProgram* program)
+{
+    if (list.empty())
+        return;
+    setOpaqueSolidState(gl);
+    for (const auto& batch : list)
+        drawGlyphBatch(gl, *batch, program, GL_TRIANGLES);
 }
 
 } // namespace Zp3d

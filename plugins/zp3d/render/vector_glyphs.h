@@ -12,8 +12,6 @@
 
 #include <QColor>
 #include <QMatrix4x4>
-#include <QOpenGLBuffer>
-#include <QOpenGLVertexArrayObject>
 
 #include <cstdint>
 #include <set>
@@ -32,17 +30,9 @@ struct GlyphRun {
     QColor colour;
 };
 
-// One GPU batch: runs back to back in one vertex buffer, no index buffer.
-struct GlyphBatch {
-    GlyphBatch() : vertexBuffer(QOpenGLBuffer::VertexBuffer) {}
-    GlyphBatch(const GlyphBatch&) = delete;
-    GlyphBatch& operator=(const GlyphBatch&) = delete;
-    ~GlyphBatch();
-
+// One GPU batch: runs back to back in one chunk's vertex buffer.
+struct GlyphBatch : ArrayChunk {
     std::vector<GlyphRun> runs;
-    float lineWidth = 1.0f; // line batches only
-    QOpenGLBuffer vertexBuffer;
-    QOpenGLVertexArrayObject vertexArray;
 };
 
 // A line glyph vertex is a VertexP, a solid one a VertexPN.
@@ -80,5 +70,16 @@ std::unique_ptr<GlyphBatch> uploadGlyphBatch(QOpenGLFunctions_2_0* gl, const std
                                              std::vector<GlyphRun> runs);
 // One colour update and one glDrawArrays per run; the caller set the state.
 void drawGlyphBatch(QOpenGLFunctions_2_0* gl, GlyphBatch& batch, Zp5d::CShaderProgram* program, unsigned mode);
+
+using GlyphBatchList = std::vector<std::unique_ptr<GlyphBatch>>;
+// A new batch of the vertices and runs at the end of the list, drawn in
+// lineWidth pixels as lines; nothing for no vertices.
+template <class Vertex>
+void appendGlyphBatch(QOpenGLFunctions_2_0* gl, GlyphBatchList& list, const std::vector<Vertex>& vertices,
+                      std::vector<GlyphRun> runs, float lineWidth = 1.0f);
+// The batches as lines in their widths, or as filled solids; depth tested,
+// not blended. Nothing at all for none.
+void drawLineGlyphBatches(QOpenGLFunctions_2_0* gl, const GlyphBatchList& list, Zp5d::CShaderProgram* program);
+void drawSolidGlyphBatches(QOpenGLFunctions_2_0* gl, const GlyphBatchList& list, Zp5d::CShaderProgram* program);
 
 } // namespace Zp3d

@@ -88,8 +88,9 @@ void sceneModelScale(const Scene* scene, double scale[3])
 CAxisObject::CAxisObject(CAxisContainerObject* container, const QColor& axisColour, int index,
                          const QString& labelText, CJournal* journal)
     : mContainer(container), mJournal(journal), mAxisColor(axisColour), mLabelColor(preferenceForegroundColor()),
-      mLabelText(labelText), mDrawMode(preferenceAxisDrawMode()), mIndex(index), mHidden(!preferenceAxisVisible())
+      mLabelText(labelText), mDrawMode(preferenceAxisDrawMode()), mIndex(index)
 {
+    mHidden = !preferenceAxisVisible();
     objectIcons(objectIconResource(ObjectAxis, index));
 }
 
@@ -99,10 +100,10 @@ CAxisObject::CAxisObject(CAxisContainerObject* container, const CAxisObject& sou
       mMinimum(source.mMinimum), mMaximum(source.mMaximum), mDivision(source.mDivision),
       mAutoMinimum(source.mAutoMinimum), mAutoMaximum(source.mAutoMaximum), mAutoDivision(source.mAutoDivision),
       mTickSize(source.mTickSize), mLabelSize(source.mLabelSize), mDrawMode(source.mDrawMode), mIndex(source.mIndex),
-      mTicksPerDivision(source.mTicksPerDivision), mHidden(source.mHidden), mSelected(source.mSelected),
-      mLabelHidden(source.mLabelHidden), mDivisionLabelsHidden(source.mDivisionLabelsHidden),
-      mLaidOut(source.mLaidOut)
+      mTicksPerDivision(source.mTicksPerDivision), mLabelHidden(source.mLabelHidden),
+      mDivisionLabelsHidden(source.mDivisionLabelsHidden), mLaidOut(source.mLaidOut)
 {
+    copyObjectState(source);
 }
 
 CAxisObject::~CAxisObject()
@@ -270,15 +271,17 @@ void CAxisObject::layout(const Point3d& origin, double labelSize, double tickSiz
 
 CAxisContainerObject::CAxisContainerObject(Scene* scene, CJournal* journal) : mScene(scene)
 {
+    makeExpandable(false);
     for (int i = 0; i < 3; ++i)
         mAxes.push_back(new CAxisObject(this, CAxisObject::defaultColor(i), i, kAxisLabels[i], journal));
     objectIcons(objectIconResource(ObjectAxisContainer));
 }
 
 CAxisContainerObject::CAxisContainerObject(Scene* scene, const CAxisContainerObject& source, CJournal* journal)
-    : mScene(scene), mSelected(source.isSelected()), mExpanded(source.mExpanded),
-      mShown(source.mShown)
+    : mScene(scene), mShown(source.mShown)
 {
+    makeExpandable(false);
+    copyObjectState(source);
     for (CObject* a : source.mAxes)
         mAxes.push_back(new CAxisObject(this, *static_cast<CAxisObject*>(a), journal));
 }

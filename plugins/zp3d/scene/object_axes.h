@@ -33,13 +33,8 @@ public:
     int type() const override { return ObjectAxis; }
     QString name() const override;
     const QPixmap* icon() const override;
-    bool isHidden() const override { return mHidden; }
     // The undoable setAxisHidden once laid out; nothing before.
     void setHidden(bool hidden) override;
-    bool isSelected() const override { return mSelected; }
-    void setSelected(bool selected) override { mSelected = selected; }
-    bool isExpanded() const override { return false; }
-    void setExpanded(bool) override {}
     bool isShownInBrowser() const override { return mLaidOut; }
     int drawMode() const override { return mDrawMode; }
 
@@ -123,8 +118,6 @@ private:
     int mDrawMode;
     int mIndex;
     int mTicksPerDivision = kDefaultTicks;
-    bool mHidden;
-    bool mSelected = false;
     bool mLabelHidden = false;
     bool mDivisionLabelsHidden = false;
     bool mLaidOut = false;
@@ -143,10 +136,6 @@ public:
     bool isHidden() const override;
     // Each axis in turn, once shown; nothing before.
     void setHidden(bool hidden) override;
-    bool isSelected() const override { return mSelected; }
-    void setSelected(bool selected) override { mSelected = selected; }
-    bool isExpanded() const override { return mExpanded; }
-    void setExpanded(bool expanded) override { mExpanded = expanded; }
     bool isShownInBrowser() const override { return mShown; }
 
     const std::vector<CObject*>& axes() const override { return mAxes; }
@@ -176,8 +165,6 @@ private:
     std::vector<CObject*> mAxes;
     BoundingBox mBox;
     Scene* mScene;
-    bool mSelected = false;
-    bool mExpanded = false;
     bool mShown = false;
 };
 

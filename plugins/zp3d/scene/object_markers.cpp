@@ -105,8 +105,9 @@ bool records(CJournal* journal) { return journal && journal->isRecording(); }
 CMarkerObject::CMarkerObject(const QString& name, CMarkerContainerObject* container, const Point3d& position,
                              const QColor& colour, const QColor& textColour, bool hidden, CJournal* journal)
     : mName(name), mPosition(position), mColour(colour), mTextColour(textColour), mContainer(container),
-      mJournal(journal), mHidden(hidden)
+      mJournal(journal)
 {
+    mHidden = hidden;
     objectIcons(objectIconResource(ObjectMarker));
     if (mContainer)
         mContainer->append(this);
@@ -116,8 +117,9 @@ CMarkerObject::CMarkerObject(const QString& name, CMarkerContainerObject* contai
 
 CMarkerObject::CMarkerObject(CMarkerContainerObject* container, const CMarkerObject& source, CJournal* journal)
     : mName(source.mName), mPosition(source.mPosition), mColour(source.mColour), mTextColour(source.mTextColour),
-      mContainer(container), mJournal(journal), mHidden(source.isHidden()), mSelected(source.isSelected())
+      mContainer(container), mJournal(journal)
 {
+    copyObjectState(source);
 }
 
 CMarkerObject::~CMarkerObject()
@@ -184,12 +186,15 @@ QString CMarkerObject::text() const
 
 CMarkerContainerObject::CMarkerContainerObject(Scene* scene, CJournal* journal) : mScene(scene), mJournal(journal)
 {
+    makeExpandable(true);
     objectIcons(objectIconResource(ObjectMarkerContainer));
 }
 
 CMarkerContainerObject::CMarkerContainerObject(Scene* scene, const CMarkerContainerObject& source, CJournal* journal)
-    : mScene(scene), mJournal(journal), mSelected(source.mSelected), mExpanded(source.mExpanded)
+    : mScene(scene), mJournal(journal)
 {
+    makeExpandable(true);
+    copyObjectState(source);
     for (CObject* m : source.mMarkers)
         mMarkers.push_back(new CMarkerObject(this, *static_cast<CMarkerObject*>(m), journal));
 }

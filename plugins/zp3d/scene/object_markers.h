@@ -33,13 +33,7 @@ public:
     int type() const override { return ObjectMarker; }
     QString name() const override { return mName; }
     const QPixmap* icon() const override;
-    bool isHidden() const override { return mHidden; }
     void setHidden(bool hidden) override { setMarkerHidden(hidden); }
-    bool isSelected() const override { return mSelected; }
-    void setSelected(bool selected) override { mSelected = selected; }
-    bool isExpanded() const override { return false; }
-    void setExpanded(bool) override {}
-    bool isShownInBrowser() const override { return true; }
 
     // Undoable; false when unchanged. The position is unchanged only when all
     // three coordinates compare equal.
@@ -71,8 +65,6 @@ private:
     QColor mTextColour;
     CMarkerContainerObject* mContainer;
     CJournal* mJournal;
-    bool mHidden;
-    bool mSelected = false;
 };
 
 class CMarkerContainerObject : public CObjectMarkerContainer, public Zp5d::Journal::CMapper<CMarkerContainerObject> {
@@ -87,10 +79,6 @@ public:
     const QPixmap* icon() const override;
     bool isHidden() const override;
     void setHidden(bool hidden) override;
-    bool isSelected() const override { return mSelected; }
-    void setSelected(bool selected) override { mSelected = selected; }
-    bool isExpanded() const override { return mExpanded; }
-    void setExpanded(bool expanded) override { mExpanded = expanded; }
     bool isShownInBrowser() const override { return !mMarkers.empty(); }
 
     const std::vector<CObject*>& markers() const override { return mMarkers; }
@@ -115,8 +103,6 @@ private:
     std::vector<CObject*> mMarkers;
     Scene* mScene;
     CJournal* mJournal;
-    bool mSelected = false;
-    bool mExpanded = true;
 };
 
 } // namespace Zp3d

@@ -40,6 +40,7 @@ CObjectMaterial::CObjectMaterial(MaterialOwner* owner, GDBMaterial* material, bo
                                  Zp5d::Journal::CJournal* journal)
     : mMaterial(material), mOwner(owner), mJournal(journal), mElectrode(electrode)
 {
+    makeExpandable(false);
     objectIcons(materialIcon(false));
     objectIcons(materialIcon(true));
 }
@@ -48,8 +49,10 @@ CObjectMaterial::CObjectMaterial(const CObjectMaterial& source, MaterialOwner* o
                                  Zp5d::Journal::CJournal* journal)
     : mMaterial(source.mMaterial && geometry ? geometry->materialByCode(source.mMaterial->materialCode) : nullptr),
       mOwner(owner), mJournal(journal), mDrawMode(source.mDrawMode), mElectrode(source.mElectrode),
-      mContoured(source.mContoured), mSelected(source.mSelected), mExpanded(source.mExpanded)
+      mContoured(source.mContoured)
 {
+    makeExpandable(false);
+    copyObjectState(source);
     mRegions.reserve(source.mRegions.size());
     for (const CObjectRegion* region : source.mRegions)
         mRegions.push_back(new CObjectRegion(this, *region, geometry, journal));

@@ -50,10 +50,6 @@ public:
     bool isHidden() const override;
     // Each region's undoable setHidden in order; nothing for a suppressed material.
     void setHidden(bool hidden) override;
-    bool isSelected() const override { return mSelected; }
-    void setSelected(bool selected) override { mSelected = selected; }
-    bool isExpanded() const override { return mExpanded; }
-    void setExpanded(bool expanded) override { mExpanded = expanded; }
     bool isShownInBrowser() const override { return !isSuppressed(); }
 
     // Undoable; the scene rebuilds its region geometry.
@@ -95,8 +91,6 @@ private:
     int mDrawMode = DrawModeDefault;
     bool mElectrode;
     bool mContoured = true;
-    bool mSelected = false;
-    bool mExpanded = false;
 };
 
 } // namespace Zp3d

@@ -63,9 +63,9 @@ CObjectRegion::CObjectRegion(CObjectMaterial* material, const CObjectRegion& sou
     : mRegion(sameIndexRegion(source.mRegion, geometry)), mMaterial(material), mJournal(journal),
       mLabelText(source.mLabelText), mLabelColor(source.mLabelColor), mLabelLineStart(source.mLabelLineStart),
       mLabelLineEnd(source.mLabelLineEnd), mShowLabel(source.mShowLabel), mName(source.mName),
-      mColour(source.mColour), mDrawMode(source.mDrawMode), mHidden(source.mHidden), mSelected(source.mSelected),
-      mTransparent(source.mTransparent)
+      mColour(source.mColour), mDrawMode(source.mDrawMode), mTransparent(source.mTransparent)
 {
+    copyObjectState(source);
 }
 
 CObjectRegion::~CObjectRegion() = default;

@@ -42,14 +42,8 @@ public:
     int type() const override { return ObjectRegion; }
     QString name() const override { return mName; }
     const QPixmap* icon() const override;
-    bool isHidden() const override { return mHidden; }
     // Undoable.
     void setHidden(bool hidden) override;
-    bool isSelected() const override { return mSelected; }
-    void setSelected(bool selected) override { mSelected = selected; }
-    bool isExpanded() const override { return false; }
-    void setExpanded(bool) override {}
-    bool isShownInBrowser() const override { return true; }
 
     // The undoable setters: false when the value equals the current one
     // (nothing recorded, nothing marked); otherwise the scene rebuilds its
@@ -109,8 +103,6 @@ private:
     QString mName;
     QColor mColour;
     int mDrawMode = DrawModeDefault;
-    bool mHidden = false;
-    bool mSelected = false;
     bool mTransparent = false;
 };
 

@@ -154,9 +154,10 @@ CRulerObject::CRulerObject(const QString& name, CRulerContainerObject* container
                            bool labelsHidden, CJournal* journal)
     : mName(name), mRulerColor(rulerColor), mTickColor(tickColor), mLabelColor(labelColor), mStart(start),
       mEnd(end), mDirection(end.x - start.x, end.y - start.y, end.z - start.z), mWidth(width),
-      mContainer(container), mJournal(journal), mTickCount(cappedTickCount(tickCount)), mHidden(hidden),
+      mContainer(container), mJournal(journal), mTickCount(cappedTickCount(tickCount)),
       mTicksHidden(ticksHidden), mLabelsHidden(labelsHidden), mAnchored(anchored)
 {
+    mHidden = hidden;
     objectIcons(objectIconResource(ObjectRuler));
     if (mAnchored && mContainer) {
         mContainer->append(this);
@@ -169,9 +170,9 @@ CRulerObject::CRulerObject(CRulerContainerObject* container, const CRulerObject&
     : mName(source.mName), mRulerColor(source.mRulerColor), mTickColor(source.mTickColor),
       mLabelColor(source.mLabelColor), mStart(source.mStart), mEnd(source.mEnd), mDirection(source.mDirection),
       mWidth(source.mWidth), mContainer(container), mJournal(journal), mTickCount(source.mTickCount),
-      mHidden(source.isHidden()), mSelected(source.mSelected), mTicksHidden(source.mTicksHidden),
-      mLabelsHidden(source.mLabelsHidden), mAnchored(source.mAnchored)
+      mTicksHidden(source.mTicksHidden), mLabelsHidden(source.mLabelsHidden), mAnchored(source.mAnchored)
 {
+    copyObjectState(source);
     if (mAnchored && mContainer)
         mContainer->append(this);
 }
@@ -367,12 +368,15 @@ void CRulerObject::computeTicks()
 
 CRulerContainerObject::CRulerContainerObject(Scene* scene, CJournal* journal) : mScene(scene), mJournal(journal)
 {
+    makeExpandable(true);
     objectIcons(objectIconResource(ObjectRulerContainer));
 }
 
 CRulerContainerObject::CRulerContainerObject(Scene* scene, const CRulerContainerObject& source, CJournal* journal)
-    : mScene(scene), mJournal(journal), mSelected(source.mSelected), mExpanded(source.mExpanded)
+    : mScene(scene), mJournal(journal)
 {
+    makeExpandable(true);
+    copyObjectState(source);
     for (CObject* r : source.mRulers)
         new CRulerObject(this, *static_cast<CRulerObject*>(r), journal);
     setModified(true);

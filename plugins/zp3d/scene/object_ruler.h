@@ -44,13 +44,7 @@ public:
     int type() const override { return ObjectRuler; }
     QString name() const override { return mName; }
     const QPixmap* icon() const override;
-    bool isHidden() const override { return mHidden; }
     void setHidden(bool hidden) override { setRulerHidden(hidden); }
-    bool isSelected() const override { return mSelected; }
-    void setSelected(bool selected) override { mSelected = selected; }
-    bool isExpanded() const override { return false; }
-    void setExpanded(bool) override {}
-    bool isShownInBrowser() const override { return true; }
 
     bool ticksOutOfDate() const override { return mChanged; }
     void computeTicks() override;
@@ -126,8 +120,6 @@ private:
     CRulerContainerObject* mContainer;
     CJournal* mJournal;
     int mTickCount;
-    bool mHidden;
-    bool mSelected = false;
     bool mTicksHidden;
     bool mLabelsHidden;
     bool mAnchored;
@@ -145,10 +137,6 @@ public:
     const QPixmap* icon() const override;
     bool isHidden() const override;
     void setHidden(bool hidden) override;
-    bool isSelected() const override { return mSelected; }
-    void setSelected(bool selected) override { mSelected = selected; }
-    bool isExpanded() const override { return mExpanded; }
-    void setExpanded(bool expanded) override { mExpanded = expanded; }
     bool isShownInBrowser() const override { return !mRulers.empty(); }
 
     const std::vector<CObject*>& rulers() const override { return mRulers; }
@@ -175,8 +163,6 @@ private:
     std::vector<CObject*> mRulers;
     Scene* mScene;
     CJournal* mJournal;
-    bool mSelected = false;
-    bool mExpanded = true;
 };
 
 // What the ruler tool makes from a drag: "Ruler #n" with the process-wide

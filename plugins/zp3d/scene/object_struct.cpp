@@ -61,6 +61,7 @@ bool anyShown(const std::vector<CObjectIsosurface*>& list)
 CObjectStruct::CObjectStruct(Scene* scene, GDBStructure* geometry, Zp5d::Journal::CJournal* journal)
     : mScene(scene), mGeometry(geometry), mJournal(journal)
 {
+    makeExpandable(true);
     buildMaterialsAndRegions();
     if (mGeometry && !mGeometry->raySegments.empty())
         if (auto make = neighbourFactories().rayContainer)
@@ -74,8 +75,10 @@ CObjectStruct::CObjectStruct(Scene* scene, GDBStructure* geometry, Zp5d::Journal
 CObjectStruct::CObjectStruct(Scene* scene, const CObjectStruct& source, Zp5d::Journal::CJournal* journal)
     : mScene(scene), mGeometry(source.mGeometry ? GDBStructure::clone(*source.mGeometry) : nullptr),
       mJournal(journal), mCachedBox(source.mCachedBox), mCachedBoxMode(source.mCachedBoxMode),
-      mIsosurfaceCount(source.mIsosurfaceCount), mSelected(source.mSelected), mExpanded(source.mExpanded)
+      mIsosurfaceCount(source.mIsosurfaceCount)
 {
+    makeExpandable(true);
+    copyObjectState(source);
     mMaterials.reserve(source.mMaterials.size());
     for (const CObjectMaterial* material : source.mMaterials)
         mMaterials.push_back(new CObjectMaterial(*material, this, mGeometry, journal));

@@ -53,11 +53,6 @@ public:
     // True when every material is hidden (also with none).
     bool isHidden() const override;
     void setHidden(bool hidden) override;
-    bool isSelected() const override { return mSelected; }
-    void setSelected(bool selected) override { mSelected = selected; }
-    bool isExpanded() const override { return mExpanded; }
-    void setExpanded(bool expanded) override { mExpanded = expanded; }
-    bool isShownInBrowser() const override { return true; }
 
     void markRegionsChanged() override;
 
@@ -146,8 +141,6 @@ private:
     BoundingBox mCachedBox;
     int mCachedBoxMode = 0;
     int mIsosurfaceCount = 0;
-    bool mSelected = false;
-    bool mExpanded = true;
 };
 
 } // namespace Zp3d

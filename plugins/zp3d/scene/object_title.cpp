@@ -115,9 +115,9 @@ CTitleObject::CTitleObject(const CTitleObject& source, CJournal* journal)
       mUserTitle(source.mUserTitle), mUserSubtitle(source.mUserSubtitle),
       mCommandLineTitle(source.mCommandLineTitle), mCommandLineSubtitle(source.mCommandLineSubtitle),
       mHorizontalAlign(source.mHorizontalAlign), mVerticalAlign(source.mVerticalAlign),
-      mHorizontalOffset(source.mHorizontalOffset), mVerticalOffset(source.mVerticalOffset),
-      mHidden(source.isHidden()), mSelected(source.isSelected())
+      mHorizontalOffset(source.mHorizontalOffset), mVerticalOffset(source.mVerticalOffset)
 {
+    copyObjectState(source);
     mOriginX = source.mOriginX;
     mOriginY = source.mOriginY;
     mOffsetX = source.mOffsetX;

@@ -31,13 +31,7 @@ public:
     int type() const override { return ObjectTitle; }
     QString name() const override;
     const QPixmap* icon() const override;
-    bool isHidden() const override { return mHidden; }
     void setHidden(bool hidden) override { setTitleHidden(hidden); }
-    bool isSelected() const override { return mSelected; }
-    void setSelected(bool selected) override { mSelected = selected; }
-    bool isExpanded() const override { return false; }
-    void setExpanded(bool) override {}
-    bool isShownInBrowser() const override { return true; }
 
     // Primitive2D: the origin and the constraint are undoable; the offset is
     // stored and marks the title, no step.
@@ -123,8 +117,6 @@ private:
     int mVerticalAlign = TitleAlignTop;
     int mHorizontalOffset = kDefaultOffset;
     int mVerticalOffset = kDefaultOffset;
-    bool mHidden = false;
-    bool mSelected = false;
 };
 
 // The text of the first source that is not null, else a null text.

@@ -71,6 +71,7 @@ SceneHost::~SceneHost() = default;
 
 Scene::Scene(SceneHost* view) : mView(view)
 {
+    makeExpandable(true);
     mDisplayMode = new CDisplayMode(this, journal());
     mDisplayMode->subscribe(this);
     makeOverlays();
@@ -102,9 +103,10 @@ void Scene::makeOverlays()
 
 Scene::Scene(SceneHost* view, const Scene& source)
     : mView(view), mCamera(source.mCamera), mProjection(source.mProjection), mSetFileState(source.mSetFileState),
-      mSceneTitle(source.mSceneTitle), mSceneSubtitle(source.mSceneSubtitle), mHidden(source.mHidden),
-      mSelected(source.mSelected), mExpanded(source.mExpanded)
+      mSceneTitle(source.mSceneTitle), mSceneSubtitle(source.mSceneSubtitle)
 {
+    makeExpandable(true);
+    copyObjectState(source);
     Zp5d::Journal::CJournal* j = journal();
     if (source.mStructureObject) {
         mStructureObject = new CObjectStruct(this, *source.mStructureObject, j);

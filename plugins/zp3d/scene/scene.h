@@ -65,14 +65,8 @@ public:
     int type() const override { return ObjectScene; }
     QString name() const override;
     const QPixmap* icon() const override;
-    bool isHidden() const override { return mHidden; }
     // Passes the value on to everything below, changed or not.
     void setHidden(bool hidden) override;
-    bool isSelected() const override { return mSelected; }
-    void setSelected(bool selected) override { mSelected = selected; }
-    bool isExpanded() const override { return mExpanded; }
-    void setExpanded(bool expanded) override { mExpanded = expanded; }
-    bool isShownInBrowser() const override { return true; }
 
     // A change of the scene's own display mode rebuilds everything.
     void update(Zp5d::CPublisher* publisher) override;
@@ -204,9 +198,6 @@ private:
     SetFileState mSetFileState;
     QString mSceneTitle;
     QString mSceneSubtitle;
-    bool mHidden = false;
-    bool mSelected = false;
-    bool mExpanded = true;
     bool mSceneChanged = true;
     bool mCuboidsChanged = true;
     bool mRegionsChanged = true;

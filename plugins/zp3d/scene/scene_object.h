@@ -1,8 +1,8 @@
 #pragma once
-// The one interface of everything a 3D view shows and a user can select, hide
-// or restyle, the numbering of their kinds (the object browser, the commands
-// and picking dispatch on it) and the icons of the browser with their hidden
-// variants.
+// The base of everything a 3D view shows and a user can select, hide or
+// restyle, with the state every such object keeps; the numbering of their
+// kinds (the object browser, the commands and picking dispatch on it) and the
+// icons of the browser with their hidden variants.
 
 #include <QString>
 
@@ -57,17 +57,41 @@ public:
     // The 16-pixel browser icon, its hidden variant while isHidden(); null
     // only in a program without a GUI application.
     virtual const QPixmap* icon() const = 0;
-    virtual bool isHidden() const = 0;
+    // The object's own flag; a holder of other objects answers from them.
+    virtual bool isHidden() const { return mHidden; }
     // Undoable in every class that records.
     virtual void setHidden(bool hidden) = 0;
-    virtual bool isSelected() const = 0;
+    virtual bool isSelected() const { return mSelected; }
     // Never recorded.
-    virtual void setSelected(bool selected) = 0;
-    virtual bool isExpanded() const = 0;
-    // Never recorded.
-    virtual void setExpanded(bool expanded) = 0;
+    virtual void setSelected(bool selected) { mSelected = selected; }
+    bool isExpanded() const { return mExpanded; }
+    // Never recorded; an object without a branch of its own stays collapsed.
+    void setExpanded(bool expanded) { mExpanded = expanded && mExpandable; }
     // Whether the object takes part in the scene now and has a browser item.
-    virtual bool isShownInBrowser() const = 0;
+    virtual bool isShownInBrowser() const { return true; }
+
+protected:
+    // An object with a branch in the browser (its children) keeps its
+    // expansion; expanded is where it starts.
+    void makeExpandable(bool expanded)
+    {
+        mExpandable = true;
+        mExpanded = expanded;
+    }
+    // The state of a copy: hidden, selected and expanded as the source.
+    void copyObjectState(const CObject& source)
+    {
+        mHidden = source.mHidden;
+        mSelected = source.mSelected;
+        mExpanded = source.mExpanded;
+    }
+
+    bool mHidden = false;
+    bool mSelected = false;
+    bool mExpanded = false;
+
+private:
+    bool mExpandable = false;
 };
 
 // The fixed browser names, translated in the context "Zephrane3D".

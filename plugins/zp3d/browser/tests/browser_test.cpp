@@ -185,13 +185,9 @@ public:
     int type() const override { return mType; }
     QString name() const override { return QString(); }
     const QPixmap* icon() const override { return nullptr; }
-    bool isHidden() const override { return false; }
     void setHidden(bool) override {}
     bool isSelected() const override { return false; }
     void setSelected(bool) override {}
-    bool isExpanded() const override { return false; }
-    void setExpanded(bool) override {}
-    bool isShownInBrowser() const override { return true; }
 
 private:
     int mType;
@@ -391,13 +387,8 @@ TEST_F(PropertyFramework, ShowingAnotherObjectUnderAnOpenEditorIsSafe)
 // without a freed object.
 class OutsideAxis : public CAxisObject {
 public:
-    OutsideAxis() : CAxisObject(nullptr, Qt::red, 0, "X", nullptr) {}
+    OutsideAxis() : CAxisObject(nullptr, Qt::red, 0, "X", nullptr) { makeExpandable(false); }
     bool isShownInBrowser() const override { return true; }
-    bool isExpanded() const override { return mExpanded; }
-    void setExpanded(bool expanded) override { mExpanded = expanded; }
-
-private:
-    bool mExpanded = false;
 };
 
 // An object deleted without a rebuild leaves a tree item that names it; a

@@ -6,7 +6,6 @@
 #include <gdb_fixtures.h>
 #include <gdb_services.h>
 #include <gdb_structure.h>
-#include <parallel_ranges.h>
 
 #include <kdb_structure.h>
 

@@ -105,8 +105,8 @@ TEST_F(LineSetTest, ProbeCursor)
     const float widths[4] = {1.0f, 2.0f, 2.0f, 2.0f};
     const QColor colours[4] = {QColor(255, 0, 255), QColor(255, 0, 0), QColor(0, 255, 0), QColor(0, 0, 255)};
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(set.chunks[size_t(i)]->count, counts[i]);
-        EXPECT_EQ(set.chunks[size_t(i)]->width, widths[i]);
+        EXPECT_EQ(set.chunks[size_t(i)]->vertexCount, counts[i]);
+        EXPECT_EQ(set.chunks[size_t(i)]->lineWidth, widths[i]);
         EXPECT_EQ(set.chunks[size_t(i)]->colour, colours[i]);
     }
     const std::vector<float> x = floats(set.chunks[1]->vertexBuffer);
@@ -192,7 +192,7 @@ TEST_F(LineSetTest, MeshBoxesByLevel)
         boxes.Build(g.get(), c.boxes, c.resolution);
         ASSERT_EQ(boxes.chunks.size(), c.chunks.size()) << c.boxes << " " << c.resolution;
         for (size_t i = 0; i < c.chunks.size(); ++i) {
-            EXPECT_EQ(boxes.chunks[i]->count, c.chunks[i].first);
+            EXPECT_EQ(boxes.chunks[i]->vertexCount, c.chunks[i].first);
             EXPECT_EQ(boxes.chunks[i]->colour, c.chunks[i].second);
         }
     }
@@ -309,15 +309,15 @@ TEST_F(SceneLineSetTest, RayChunksFollowTheDrawMode)
     build(lines, tubes);
     ASSERT_EQ(lines.chunks.size(), 2u);
     EXPECT_TRUE(tubes.isEmpty());
-    EXPECT_EQ(lines.chunks[1]->width, 3.0f);
+    EXPECT_EQ(lines.chunks[1]->lineWidth, 3.0f);
     EXPECT_EQ(lines.chunks[1]->colour, b->colour());
-    EXPECT_EQ(lines.chunks[0]->count, 2);
+    EXPECT_EQ(lines.chunks[0]->vertexCount, 2);
 
     a->SetRayDrawMode(Cylinder);
     build(lines, tubes);
     EXPECT_EQ(lines.chunks.size(), 1u);
     ASSERT_EQ(tubes.chunks.size(), 1u);
-    EXPECT_EQ(tubes.chunks[0]->count, 360);
+    EXPECT_EQ(tubes.chunks[0]->vertexCount, 360);
     EXPECT_EQ(floats(tubes.chunks[0]->vertexBuffer).size(), 360u * 6u);
 
     // Hidden ray traces add nothing.

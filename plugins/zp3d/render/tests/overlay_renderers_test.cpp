@@ -52,7 +52,7 @@ struct OverlayTest : GlTestContext {
     }
 
     // The axis's points in index order.
-    std::vector<QVector3D> axisPoints(AxisChunk& chunk, int stride)
+    std::vector<QVector3D> axisPoints(ModelChunk& chunk, int stride)
     {
         const std::vector<float> v = contents<float>(chunk.vertexBuffer);
         const std::vector<uint32_t> idx = contents<uint32_t>(chunk.indexBuffer);
@@ -88,10 +88,10 @@ TEST_F(OverlayTest, AxisLinesLabelsAndState)
     std::vector<TextLabel> labels;
     r.BuildLines(x.axis, QFont(), labels);
     ASSERT_EQ(r.chunks().size(), 1u);
-    AxisChunk& chunk = *r.chunks()[0];
+    ModelChunk& chunk = *r.chunks()[0];
     EXPECT_EQ(chunk.colour, QColor(255, 0, 0));
     const std::vector<QVector3D> p = axisPoints(chunk, 3);
-    ASSERT_EQ(p.size(), size_t(chunk.count));
+    ASSERT_EQ(p.size(), size_t(chunk.indexCount));
     expectPoint(p[2], 0, 2, 3);
     expectPoint(p[3], 10, 2, 3);
     // The X axis's marks run along world z.
@@ -167,10 +167,10 @@ TEST_F(OverlayTest, AxisTickOutsideTheRangeIsLabelledButNotMarked)
     r.setModelScale(1, 1, 1);
     std::vector<TextLabel> all, cut;
     r.BuildLines(x.axis, QFont(), all);
-    const int before = r.chunks()[0]->count;
+    const int before = r.chunks()[0]->indexCount;
     x.axis->setMinimum(0.1);
     r.BuildLines(x.axis, QFont(), cut);
-    EXPECT_EQ(r.chunks()[1]->count, before - 2) << "the major tick at 0 lost its mark";
+    EXPECT_EQ(r.chunks()[1]->indexCount, before - 2) << "the major tick at 0 lost its mark";
     EXPECT_EQ(cut.size(), all.size()) << "but kept its label";
 
     x.axis->setLabelHidden(true);
@@ -218,7 +218,7 @@ TEST_F(OverlayTest, DuplicateSegmentsAreStoredOnce)
     r.setModelScale(1, 1, 1);
     std::vector<TextLabel> labels;
     r.BuildLines(z.axis, QFont(), labels);
-    AxisChunk& chunk = *r.chunks()[0];
+    ModelChunk& chunk = *r.chunks()[0];
     const std::vector<uint32_t> idx = contents<uint32_t>(chunk.indexBuffer);
     const std::vector<float> v = contents<float>(chunk.vertexBuffer);
     ASSERT_EQ(idx.size(), size_t(2 * (2 + 2 + 3)));
@@ -242,7 +242,7 @@ TEST_F(OverlayTest, AxisSolid)
     int inRange = 0;
     for (const AxisTick& t : y.axis->ticks())
         inRange += t.value >= 0 && t.value <= 10;
-    EXPECT_EQ(r.chunks()[0]->count, 90 + 180 + 90 * inRange + 90 + 90);
+    EXPECT_EQ(r.chunks()[0]->indexCount, 90 + 180 + 90 * inRange + 90 + 90);
     std::vector<VertexPN> tri;
     const double unit[3] = {1, 1, 1};
     axisSolidGeometry(*y.axis, unit, tri);
@@ -328,7 +328,7 @@ TEST_F(OverlayTest, RulerChunksColoursAndState)
     ASSERT_EQ(renderer.solidChunks().size(), 1u);
     ASSERT_EQ(renderer.lineChunks().size(), 1u);
     ASSERT_EQ(renderer.minorTickChunks().size(), 1u);
-    EXPECT_EQ(renderer.solidChunks()[0]->count, 36);
+    EXPECT_EQ(renderer.solidChunks()[0]->vertexCount, 36);
     EXPECT_EQ(renderer.lineChunks()[0]->colour, QColor(255, 255, 0));
     const QColor mixed = renderer.minorTickChunks()[0]->colour;
     EXPECT_NEAR(mixed.redF(), (1.0 + 163 / 255.0) / 2, 1e-3);
@@ -416,8 +416,8 @@ TEST_F(OverlayTest, MarkerPinTable)
     r.BuildMarker(m, box, QFont(), labels);
     ASSERT_EQ(r.primaryChunks().size(), 1u);
     ASSERT_EQ(r.secondaryChunks().size(), 1u);
-    EXPECT_EQ(r.primaryChunks()[0]->count, 2);
-    EXPECT_EQ(r.secondaryChunks()[0]->count, 1);
+    EXPECT_EQ(r.primaryChunks()[0]->vertexCount, 2);
+    EXPECT_EQ(r.secondaryChunks()[0]->vertexCount, 1);
     ASSERT_EQ(labels.size(), 1u);
     EXPECT_EQ(labels[0].text, "A: (1.5, 1, 2)");
     EXPECT_NEAR(labels[0].position.x(), 2.05f, 1e-6);
@@ -471,9 +471,9 @@ TEST_F(OverlayTest, CutplaneFrameChunksLabelsAndPixels)
 
     r.BuildCutplaneFrame(squareFrame(), QFont(), labels);
     ASSERT_EQ(r.primaryChunks().size(), 1u);
-    EXPECT_EQ(r.primaryChunks()[0]->count, 6);
+    EXPECT_EQ(r.primaryChunks()[0]->vertexCount, 6);
     ASSERT_EQ(r.secondaryChunks().size(), 2u);
-    EXPECT_EQ(r.secondaryChunks()[0]->count, 8);
+    EXPECT_EQ(r.secondaryChunks()[0]->vertexCount, 8);
     EXPECT_EQ(r.secondaryChunks()[0]->colour, QColor(Qt::red));
     EXPECT_EQ(r.secondaryChunks()[1]->colour, QColor(Qt::green));
     ASSERT_EQ(labels.size(), 2u);

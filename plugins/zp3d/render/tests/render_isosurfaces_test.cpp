@@ -25,13 +25,9 @@ public:
     int type() const override { return ObjectIsosurface; }
     QString name() const override { return "mesh"; }
     const QPixmap* icon() const override { return nullptr; }
-    bool isHidden() const override { return false; }
     void setHidden(bool) override {}
     bool isSelected() const override { return false; }
     void setSelected(bool) override {}
-    bool isExpanded() const override { return false; }
-    void setExpanded(bool) override {}
-    bool isShownInBrowser() const override { return true; }
     int drawMode() const override { return 0; }
     QColor colour() const override { return Qt::red; }
     std::size_t triangleCount() const override { return t.size(); }

@@ -155,7 +155,7 @@ struct PreviewTest : GlTestContext {
         preview->Build(*scene, Zp5d::scaledFont0012(w, h), scene->contourQuantityIndex(), contours, w, h, labels);
     }
     template <class Vertex>
-    std::vector<Vertex> vertices(SliceChunk& chunk)
+    std::vector<Vertex> vertices(ArrayChunk& chunk)
     {
         const std::vector<char> bytes = readBuffer(chunk.vertexBuffer);
         std::vector<Vertex> out(bytes.size() / sizeof(Vertex));

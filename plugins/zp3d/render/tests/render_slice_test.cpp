@@ -75,7 +75,7 @@ struct RenderSliceTest : GlTestContext {
     }
 
     template <class Vertex>
-    std::vector<Vertex> vertices(SliceChunk& chunk)
+    std::vector<Vertex> vertices(ArrayChunk& chunk)
     {
         const std::vector<char> bytes = readBuffer(chunk.vertexBuffer);
         std::vector<Vertex> out(bytes.size() / sizeof(Vertex));

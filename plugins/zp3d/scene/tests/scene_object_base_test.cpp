@@ -1,6 +1,7 @@
-// What every scene object shares: the undo ids of a journalled class, the
-// fixed names and icons of the kinds with their hidden variants, and the
-// undoable setter's steps inside labelled transactions.
+// What every scene object shares: its hidden, selected and expanded state,
+// the undo ids of a journalled class, the fixed names and icons of the kinds
+// with their hidden variants, and the undoable setter's steps inside
+// labelled transactions.
 #include "fake_owner.h"
 
 #include <display_mode.h>
@@ -177,6 +178,48 @@ TEST(SceneObjectBase, HiddenIconCarriesTheOverlay)
         }
     }
     EXPECT_GT(differing, 0);
+}
+
+// A leaf or a holder of other objects with nothing but the shared state.
+class PlainObject : public CObject {
+public:
+    explicit PlainObject(bool holder, bool expanded = false)
+    {
+        if (holder)
+            makeExpandable(expanded);
+    }
+    PlainObject(bool holder, const PlainObject& source) : PlainObject(holder) { copyObjectState(source); }
+    int type() const override { return ObjectMarker; }
+    QString name() const override { return QString(); }
+    const QPixmap* icon() const override { return nullptr; }
+    void setHidden(bool hidden) override { mHidden = hidden; }
+};
+
+TEST(SceneObjectBase, SharedStateKeepsExpansionOnlyWhereThereIsABranch)
+{
+    PlainObject leaf(false), holder(true), open(true, true);
+    EXPECT_FALSE(leaf.isHidden() || leaf.isSelected() || leaf.isExpanded());
+    EXPECT_TRUE(leaf.isShownInBrowser());
+    EXPECT_FALSE(holder.isExpanded());
+    EXPECT_TRUE(open.isExpanded());
+
+    leaf.setExpanded(true);
+    holder.setExpanded(true);
+    open.setExpanded(false);
+    EXPECT_FALSE(leaf.isExpanded()) << "a leaf has nothing to expand";
+    EXPECT_TRUE(holder.isExpanded());
+    EXPECT_FALSE(open.isExpanded());
+
+    holder.setHidden(true);
+    holder.setSelected(true);
+    const PlainObject copy(true, holder);
+    EXPECT_TRUE(copy.isHidden());
+    EXPECT_TRUE(copy.isSelected());
+    EXPECT_TRUE(copy.isExpanded());
+    leaf.setSelected(true);
+    const PlainObject leafCopy(false, leaf);
+    EXPECT_TRUE(leafCopy.isSelected());
+    EXPECT_FALSE(leafCopy.isExpanded());
 }
 
 } // namespace

@@ -53,13 +53,9 @@ struct TypedObject : CObject {
     int type() const override { return t; }
     QString name() const override { return QString(); }
     const QPixmap* icon() const override { return nullptr; }
-    bool isHidden() const override { return false; }
     void setHidden(bool) override {}
     bool isSelected() const override { return false; }
     void setSelected(bool) override {}
-    bool isExpanded() const override { return false; }
-    void setExpanded(bool) override {}
-    bool isShownInBrowser() const override { return true; }
     int t;
 };
 

@@ -34,25 +34,22 @@ struct Knobs {
 };
 Knobs& knobs();
 
-// The flags every fake object keeps.
+// The flags every fake object keeps, open to the tests; any fake expands.
 template <class Base, int Type>
 class TFakeObject : public Base {
 public:
+    TFakeObject() { this->makeExpandable(false); }
+
     int type() const override { return Type; }
     QString name() const override { return mName; }
     const QPixmap* icon() const override { return nullptr; }
-    bool isHidden() const override { return mHidden; }
-    void setHidden(bool hidden) override { mHidden = hidden; }
-    bool isSelected() const override { return mSelected; }
-    void setSelected(bool selected) override { mSelected = selected; }
-    bool isExpanded() const override { return mExpanded; }
-    void setExpanded(bool expanded) override { mExpanded = expanded; }
+    void setHidden(bool hidden) override { this->mHidden = hidden; }
     bool isShownInBrowser() const override { return mShownInBrowser; }
 
+    using Base::mExpanded;
+    using Base::mHidden;
+    using Base::mSelected;
     QString mName;
-    bool mHidden = false;
-    bool mSelected = false;
-    bool mExpanded = false;
     bool mShownInBrowser = true;
 };
 
