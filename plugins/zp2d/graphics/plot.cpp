@@ -10,12 +10,11 @@
 #include <coordshifttable.h>
 #include <journal.h>
 #include <ktffile.h>
-#include <qtzpapp.h>
+#include <plotmonitor.h>
 #include <quantityinfo.h>
 #include <settings.h>
 #include <utils.h>
 #include <transform.h>
-#include <zp2dplugin.h>
 #include <zp2dview.h>
 
 #include <QBitmap>
@@ -441,12 +440,10 @@ PlotMementoObserver setPlotMementoObserver(PlotMementoObserver observer)
 
 Plot::Plot()
 {
-    if (CZP2DPlugin* plugin = CZP2DPlugin::instance()) {
-        monitor = plugin->monitor();
-        if (monitor) {
-            shiftTable = monitor->shiftTable;
-            plotList = &monitor->plots;
-        }
+    monitor = currentPlotMonitor();
+    if (monitor) {
+        shiftTable = monitor->shiftTable;
+        plotList = &monitor->plots;
     }
     // Pictures need the GUI application; without one they are made when
     // first asked for.

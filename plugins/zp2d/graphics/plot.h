@@ -38,7 +38,7 @@ namespace Zp2d {
 
 class CView;
 class CoordShiftTable;
-class QtZpApp;
+class PlotMonitor;
 
 enum PlotType : int {
     PlotTypeNone = 1,
@@ -362,7 +362,7 @@ public:
     std::array<LegendPlacement, kLegendCount> legends;
     bool selected = false;
     bool hidden = false;
-    QPointer<QtZpApp> monitor; // none once the monitor is gone
+    QPointer<PlotMonitor> monitor; // none once the monitor is gone
     CoordShiftTable* shiftTable = nullptr;
     std::vector<Plot*>* plotList = nullptr;
     CView* view = nullptr;

@@ -9,7 +9,7 @@
 #include <journal.h>
 #include <ktffile.h>
 #include <prodmodedlg.h>
-#include <qtzpapp.h>
+#include <plotmonitor.h>
 #include <settings.h>
 #include <zp2dview.h>
 

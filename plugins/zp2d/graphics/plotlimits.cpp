@@ -12,9 +12,8 @@
 #include <coordshifttable.h>
 #include <ktffile.h>
 #include <ktftechnology.h>
-#include <qtzpapp.h>
+#include <plotmonitor.h>
 #include <quantityinfo.h>
-#include <zp2dplugin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -415,8 +414,8 @@ void Plot::rsmLimits(WorldPoint& minimum, WorldPoint& maximum, int scaleFilter, 
         }
         break;
     case 1: {
-        CZP2DPlugin* plugin = CZP2DPlugin::instance();
-        const KTFTechnology* technology = plugin ? plugin->technology() : nullptr;
+        PlotHost* host = plotHost();
+        const KTFTechnology* technology = host ? host->plotTechnology() : nullptr;
         auto inputRange = [&](const QString& name, bool logarithmic, double& low, double& high) {
             if (name == QLatin1String("None") || !technology)
                 return;

@@ -7,7 +7,7 @@
 #include "plotservices.h"
 
 #include <ktffile.h>
-#include <qtzpapp.h>
+#include <plotmonitor.h>
 #include <quantityinfo.h>
 #include <utils.h>
 #include <settings.h>

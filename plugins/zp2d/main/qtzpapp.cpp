@@ -54,23 +54,13 @@ bool readStructure(KTFStructure* target, QFile& file)
 
 } // namespace
 
-QtZpApp::QtZpApp() : shiftTable(new CoordShiftTable())
+QtZpApp::QtZpApp()
 {
     if (Zp5d::Settings::C1D2DPlot::instance().monitorPlots().value())
         startTimer();
 }
 
-QtZpApp::~QtZpApp()
-{
-    // Plots that outlive the monitor must not reach its lists.
-    for (Plot* plot : plots) {
-        if (plot) {
-            plot->plotList = nullptr;
-            plot->shiftTable = nullptr;
-        }
-    }
-    delete shiftTable;
-}
+QtZpApp::~QtZpApp() = default;
 
 void QtZpApp::reset()
 {
@@ -131,61 +121,6 @@ void QtZpApp::unwatch(int slot)
 bool QtZpApp::isWatched(int slot) const
 {
     return std::find(watched.begin(), watched.end(), slot) != watched.end();
-}
-
-// ---- mixed-axis registry
-
-void QtZpApp::registerMixedAxis(Plot* plot, int leftScale, int rightScale)
-{
-    unregisterMixedAxis(plot);
-    mixedAxis.push_back({plot, leftScale, rightScale});
-}
-
-void QtZpApp::unregisterMixedAxis(Plot* plot)
-{
-    mixedAxis.erase(std::remove_if(mixedAxis.begin(), mixedAxis.end(),
-                                   [plot](const MixedAxisEntry& e) { return e.plot == plot; }),
-                    mixedAxis.end());
-}
-
-bool QtZpApp::hasMixedAxis(const Plot* plot) const
-{
-    return std::any_of(mixedAxis.begin(), mixedAxis.end(), [plot](const MixedAxisEntry& e) { return e.plot == plot; });
-}
-
-void QtZpApp::queueMixedAxis(Plot* plot)
-{
-    if (std::find(pendingMixedAxis.begin(), pendingMixedAxis.end(), plot) == pendingMixedAxis.end())
-        pendingMixedAxis.push_back(plot);
-}
-
-void QtZpApp::flushMixedAxis()
-{
-    const std::vector<Plot*> queued = std::move(pendingMixedAxis);
-    pendingMixedAxis.clear();
-    for (Plot* plot : queued) {
-        if (!plot)
-            continue;
-        const Cart& cart = plot->display.xy.cart;
-        int left = 0;
-        int right = 0;
-        const int curves = std::clamp(cart.yCount, 0, kMaxXYCurves);
-        for (int i = 0; i < curves; ++i) {
-            if (cart.ySide[size_t(i)] != 0)
-                right = cart.yLog[size_t(i)];
-            else
-                left = cart.yLog[size_t(i)];
-        }
-        registerMixedAxis(plot, left, right);
-    }
-}
-
-void QtZpApp::forgetPlot(Plot* plot)
-{
-    plots.erase(std::remove(plots.begin(), plots.end(), plot), plots.end());
-    unregisterMixedAxis(plot);
-    pendingMixedAxis.erase(std::remove(pendingMixedAxis.begin(), pendingMixedAxis.end(), plot),
-                           pendingMixedAxis.end());
 }
 
 // ---- reloading changed files

@@ -183,6 +183,7 @@ CZP2DPlugin::CZP2DPlugin(Zp5d::MainWin* mainWindow, Zp5d::CAbstractViewManager* 
     m_monitor = new QtZpApp();
     g_toolManagerPending = true;
     g_instance = this;
+    setPlotHost(this);
 
     installPluginServices();
 }
@@ -195,6 +196,13 @@ CZP2DPlugin::~CZP2DPlugin()
     delete m_monitor;
     if (g_instance == this)
         g_instance = nullptr;
+    if (plotHost() == this)
+        setPlotHost(nullptr);
+}
+
+PlotMonitor* CZP2DPlugin::plotMonitor() const
+{
+    return m_monitor;
 }
 
 CZP2DPlugin* CZP2DPlugin::instance()

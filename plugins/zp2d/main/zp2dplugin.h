@@ -7,6 +7,7 @@
 // belongs to the data layer, which the plug-in empties when it is made and
 // frees when it goes.
 
+#include <plotmonitor.h>
 #include <plugin.h>
 
 #include <QString>
@@ -79,9 +80,11 @@ PluginServices& pluginServices();
 // constructor and the plug-in's start-up (Zp2d::install) call it.
 void installPluginServices();
 
-class CZP2DPlugin : public Zp5d::CPlugin {
+// The plot model's host while it lives: new plots join its monitor.
+class CZP2DPlugin : public Zp5d::CPlugin, public PlotHost {
 public:
-    // Empties the slot table, then makes the technology and the monitor.
+    // Empties the slot table, then makes the technology and the monitor, and
+    // installs itself as the plot model's host.
     CZP2DPlugin(Zp5d::MainWin* mainWindow, Zp5d::CAbstractViewManager* viewManager);
     // Frees every slot, then deletes the technology and the monitor.
     ~CZP2DPlugin() override;
@@ -113,6 +116,9 @@ public:
     Zp5d::CAbstractViewManager* viewManager() const { return m_viewManager; }
     QtZpApp* monitor() const { return m_monitor; }
     KTFTechnology* technology() const { return m_technology; }
+
+    PlotMonitor* plotMonitor() const override;
+    KTFTechnology* plotTechnology() const override { return m_technology; }
 
 private:
     Zp5d::MainWin* m_mainWindow;

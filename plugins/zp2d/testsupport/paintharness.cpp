@@ -87,7 +87,7 @@ void paintPlot(QImage& image, Zp2d::Plot& plot)
     }
     Zp2d::drawTablePlot(&painter, plot);
     if (g_legends) {
-        Zp2d::QtZpApp* app = plot.monitor.data();
+        Zp2d::PlotMonitor* app = plot.monitor.data();
         Zp2d::LegendDrawer legends{app, app ? app->shiftTable : nullptr};
         painter.save();
         Zp2d::legend_draw(&legends, &painter, plot, &viewMode, &solidKind);

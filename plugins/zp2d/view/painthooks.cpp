@@ -48,7 +48,7 @@ private:
 
 void drawLegends(QPainter* painter, Plot& plot, int meshMode, int fillMode)
 {
-    QtZpApp* app = plot.monitor.data();
+    PlotMonitor* app = plot.monitor.data();
     LegendDrawer drawer{app, app ? app->shiftTable : nullptr};
     legend_draw(&drawer, painter, plot, &meshMode, &fillMode);
 }

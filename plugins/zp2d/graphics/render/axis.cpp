@@ -8,11 +8,10 @@
 #include <ktffile.h>
 #include <plot.h>
 #include <plotservices.h>
-#include <qtzpapp.h>
+#include <plotmonitor.h>
 #include <settings.h>
 #include <ticks.h>
 #include <transform.h>
-#include <zp2dplugin.h>
 
 #include <QPainter>
 
@@ -157,8 +156,8 @@ int Axis::minorTicks(std::vector<double>& offsets) const
     offsets.clear();
     const int n = std::max(minor, 1);
     if (log == 1) {
-        CZP2DPlugin* plugin = CZP2DPlugin::instance();
-        const double logZero = plugin && plugin->monitor() ? plugin->monitor()->logZero : 0.0;
+        const PlotMonitor* monitor = currentPlotMonitor();
+        const double logZero = monitor ? monitor->logZero : 0.0;
         for (int i = 1; i <= std::min(n, kMaxLogMinors); ++i) {
             const double a = 9.0 / (n + 1) * i + 1.0;
             offsets.push_back((a > 0.0 ? std::log10(a) : logZero) * step);

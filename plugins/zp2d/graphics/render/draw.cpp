@@ -4,7 +4,7 @@
 
 #include <coordshifttable.h>
 #include <plot.h>
-#include <qtzpapp.h>
+#include <plotmonitor.h>
 #include <scaledfonts.h>
 #include <settings.h>
 #include <transform.h>
@@ -434,13 +434,13 @@ QSize grf_markerSize(const Plot& plot, int markerSize)
     return QSize(w * (markerSize + 1) / 140, h * (markerSize + 1) / 140);
 }
 
-int grf_drawCurve(const QtZpApp* app, QPainter* painter, const Plot& plot, const QPointF* world, int n,
+int grf_drawCurve(const PlotMonitor* app, QPainter* painter, const Plot& plot, const QPointF* world, int n,
                   int scaleFilter, bool lines, bool marks, int sideFilter)
 {
     return grf_drawCurve(app, painter, GrfMapping(plot, scaleFilter, sideFilter), world, n, lines, marks);
 }
 
-int grf_drawCurve(const QtZpApp* app, QPainter* painter, const GrfMapping& mapping, const QPointF* world, int n,
+int grf_drawCurve(const PlotMonitor* app, QPainter* painter, const GrfMapping& mapping, const QPointF* world, int n,
                   bool lines, bool marks)
 {
     painter->setClipRect(QRect(QPoint(mapping.left, mapping.top), QPoint(mapping.right, mapping.bottom)));

@@ -24,7 +24,7 @@ namespace Zp2d {
 class CoordShiftTable;
 class Plot;
 class GrfMapping;
-class QtZpApp;
+class PlotMonitor;
 class ZPLabel;
 
 // Text kinds: the font scale of a text (axis numbers, titles, labels ...).
@@ -105,11 +105,11 @@ void grf_drawArrow(QPainter* painter, int length, double angle, QPoint centre);
 // A curve of n world points: clipped to the plot area, a polyline in the
 // monitor's graph width and markers of the marker state's shape at every
 // 2^k-th point ("/TwodDraw/MarkFreq"). Returns 1.
-int grf_drawCurve(const QtZpApp* app, QPainter* painter, const Plot& plot, const QPointF* world, int n,
+int grf_drawCurve(const PlotMonitor* app, QPainter* painter, const Plot& plot, const QPointF* world, int n,
                   int scaleFilter, bool lines, bool marks, int sideFilter);
 // The same through a mapping made once, for callers that draw many curves
 // of one plot on one axis (the limits are not computed again per curve).
-int grf_drawCurve(const QtZpApp* app, QPainter* painter, const GrfMapping& mapping, const QPointF* world, int n,
+int grf_drawCurve(const PlotMonitor* app, QPainter* painter, const GrfMapping& mapping, const QPointF* world, int n,
                   bool lines, bool marks);
 // The marker size of a plot: the plot area by (m + 1) / 140, m the marker
 // size preference.

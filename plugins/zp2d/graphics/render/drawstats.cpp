@@ -13,7 +13,7 @@
 #include <plot.h>
 #include <plotservices.h>
 #include <prodmodedlg.h>
-#include <qtzpapp.h>
+#include <plotmonitor.h>
 #include <settings.h>
 #include <transform.h>
 #include <utils.h>
@@ -57,13 +57,13 @@ EntryStyle entryStyle(const Plot& plot, int level, int entry)
     return s;
 }
 
-void setMarkerShape(QtZpApp* app, int marker)
+void setMarkerShape(PlotMonitor* app, int marker)
 {
     if (app && app->shiftTable)
         app->shiftTable->markerShape = marker;
 }
 
-int curveWidth(const QtZpApp* app)
+int curveWidth(const PlotMonitor* app)
 {
     return app ? app->graphWidth : 1;
 }
@@ -354,7 +354,7 @@ void pieAxes(QPainter* painter, const Plot& plot)
 
 } // namespace
 
-StatsDrawer::StatsDrawer(QtZpApp* monitor) : app(monitor), m_generator(kJitterSeed) {}
+StatsDrawer::StatsDrawer(PlotMonitor* monitor) : app(monitor), m_generator(kJitterSeed) {}
 
 int StatsDrawer::nextRandom()
 {

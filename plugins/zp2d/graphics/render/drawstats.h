@@ -15,7 +15,7 @@ class QPainter;
 namespace Zp2d {
 
 class Plot;
-class QtZpApp;
+class PlotMonitor;
 
 // Special flag bits of the statistics charts.
 enum StatsFlag : int {
@@ -37,9 +37,9 @@ enum StatsFlag : int {
 // charts set and use.
 class StatsDrawer {
 public:
-    explicit StatsDrawer(QtZpApp* app = nullptr);
+    explicit StatsDrawer(PlotMonitor* app = nullptr);
 
-    QtZpApp* app = nullptr;
+    PlotMonitor* app = nullptr;
     // Source of the jitter's random integers (0 or more). Unset: a generator
     // started afresh from one seed at every paint, so that a plot jitters
     // alike on screen, in print and in an export.

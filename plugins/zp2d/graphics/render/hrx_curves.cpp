@@ -9,7 +9,7 @@
 #include <coordshifttable.h>
 #include <ktffile.h>
 #include <plot.h>
-#include <qtzpapp.h>
+#include <plotmonitor.h>
 #include <settings.h>
 #include <transform.h>
 
@@ -107,7 +107,7 @@ void hrx_draw_curves(HrxDrawer& drawer, QPainter* painter, const Plot& plot)
         return;
     const Plot::Area a = plot.plotArea();
     const int levels = std::min(plot.levelCount, int(plot.levels.size()));
-    QtZpApp* app = drawer.app ? drawer.app : plot.monitor.data();
+    PlotMonitor* app = drawer.app ? drawer.app : plot.monitor.data();
     for (int level = 0; level < levels; ++level) {
         painter->setClipRect(QRect(QPoint(a.left, a.top), QPoint(a.right, a.bottom)));
         painter->setCompositionMode(QPainter::CompositionMode_SourceOver);

@@ -11,7 +11,7 @@
 #include <ktffile.h>
 #include <plot.h>
 #include <plotpaint.h>
-#include <qtzpapp.h>
+#include <plotmonitor.h>
 #include <settings.h>
 #include <transform.h>
 #include <utils.h>
@@ -449,7 +449,7 @@ void hrx_draw_scatter(HrxDrawer& drawer, QPainter* painter, Plot& plot)
     int marker = 0;
     plot.sequenceStyle(0, 0, nullptr, &marker, nullptr);
     marker = ((marker % kMarkerShapeCount) + kMarkerShapeCount) % kMarkerShapeCount;
-    const QtZpApp* app = drawer.app ? drawer.app : plot.monitor.data();
+    const PlotMonitor* app = drawer.app ? drawer.app : plot.monitor.data();
     const CoordShiftTable* style = app ? app->shiftTable : nullptr;
     const int m = style ? style->markerSize : 0;
     const Plot::Area a = plot.plotArea();

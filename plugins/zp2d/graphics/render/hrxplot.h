@@ -18,7 +18,7 @@ class QPainter;
 namespace Zp2d {
 
 class Plot;
-class QtZpApp;
+class PlotMonitor;
 
 // One line of equal x: its rows, ordered by y, each all column values of a
 // table row.
@@ -40,8 +40,8 @@ struct HrxTriangle {
 // current mode and the lines of one paint.
 class HrxDrawer {
 public:
-    explicit HrxDrawer(QtZpApp* app = nullptr) : app(app) {}
-    QtZpApp* app = nullptr;
+    explicit HrxDrawer(PlotMonitor* app = nullptr) : app(app) {}
+    PlotMonitor* app = nullptr;
     int mode = 0;
     std::vector<HrxLine> lines;
     int xColumn = -1; // positions within a row of the lines

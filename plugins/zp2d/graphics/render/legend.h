@@ -26,11 +26,11 @@ namespace Zp2d {
 
 class ContourSet;
 class CoordShiftTable;
-class QtZpApp;
+class PlotMonitor;
 
 // What a 2D view keeps for its legends for its life.
 struct LegendDrawer {
-    QtZpApp* app = nullptr;           // the curve line width; not owned
+    PlotMonitor* app = nullptr;           // the curve line width; not owned
     CoordShiftTable* style = nullptr; // the shared marker style; not owned
 };
 

@@ -13,7 +13,7 @@
 #include <coordshifttable.h>
 #include <ktffile.h>
 #include <ktfstructure.h>
-#include <qtzpapp.h>
+#include <plotmonitor.h>
 #include <quantityinfo.h>
 #include <utils.h>
 

@@ -11,7 +11,7 @@
 #include "meshdraw.h"
 
 #include <plot.h>
-#include <qtzpapp.h>
+#include <plotmonitor.h>
 #include <quantityinfo.h>
 #include <regions.h>
 #include <settings.h>
@@ -171,7 +171,7 @@ void mesh_draw_junctionLines(MeshRenderer* renderer, QPainter* painter, const Pl
     layers::clipToPlotArea(painter, plot);
     QPen pen = painter->pen();
     pen.setColor(plot.levels.size() < 2 ? junctionColour() : layers::sequenceColour(level));
-    pen.setWidth(layers::monitorWidth(renderer, &QtZpApp::junctionWidth));
+    pen.setWidth(layers::monitorWidth(renderer, &PlotMonitor::junctionWidth));
     painter->setPen(pen);
     const std::vector<bool> insulators = insulatorRegions(*d.data);
     QPoint p[3];
@@ -207,7 +207,7 @@ void mesh_draw_depletionEdges(MeshRenderer* renderer, QPainter* painter, const P
     layers::clipToPlotArea(painter, plot);
     QPen pen = painter->pen();
     pen.setColor(depletionColour());
-    pen.setWidth(layers::monitorWidth(renderer, &QtZpApp::junctionWidth));
+    pen.setWidth(layers::monitorWidth(renderer, &PlotMonitor::junctionWidth));
     painter->setPen(pen);
     const std::vector<bool> insulators = insulatorRegions(*d.data);
     QPoint p[3];

@@ -9,7 +9,7 @@
 #include "meshdraw.h"
 
 #include <plot.h>
-#include <qtzpapp.h>
+#include <plotmonitor.h>
 #include <transform.h>
 
 #include <QPainter>
@@ -296,7 +296,7 @@ void mesh_draw_lines(MeshRenderer* renderer, QPainter* painter, const Plot& plot
             devicePolyline(*line, mapping, pa);
             int width = k == set.highlight ? kHighlightWidth : 0;
             if (line->kind == kMaskLineKind)
-                width = layers::monitorWidth(renderer, &QtZpApp::masklineWidth);
+                width = layers::monitorWidth(renderer, &PlotMonitor::masklineWidth);
             const double scaled = std::trunc(s * line->value * n) - 1.0;
             const int number = int(std::max(0.0, std::min(double(n - 1), scaled)));
             pen.setWidth(width);

@@ -9,7 +9,7 @@
 #include "meshdraw.h"
 
 #include <plot.h>
-#include <qtzpapp.h>
+#include <plotmonitor.h>
 #include <regions.h>
 #include <transform.h>
 #include <zp2dview.h>
@@ -145,7 +145,7 @@ void mesh_draw_vectors(MeshRenderer* renderer, QPainter* painter, const Plot& pl
     ArrowStyle style;
     style.pen = painter->pen();
     style.pen.setColor(layers::foregroundColour());
-    style.pen.setWidth(layers::monitorWidth(renderer, &QtZpApp::vectorWidth));
+    style.pen.setWidth(layers::monitorWidth(renderer, &PlotMonitor::vectorWidth));
     painter->setPen(style.pen);
 
     const Plot::Area a = plot.plotArea();

@@ -15,7 +15,7 @@
 #include <ktffile.h>
 #include <plot.h>
 #include <plotservices.h>
-#include <qtzpapp.h>
+#include <plotmonitor.h>
 #include <settings.h>
 #include <transform.h>
 
@@ -156,7 +156,7 @@ bool meshUnder()
 
 } // namespace
 
-MeshRenderer::MeshRenderer(QtZpApp* monitor) : app(monitor)
+MeshRenderer::MeshRenderer(PlotMonitor* monitor) : app(monitor)
 {
     if (monitor) {
         plots = &monitor->plots;

@@ -16,7 +16,7 @@ namespace Zp2d {
 
 class CoordShiftTable;
 class Plot;
-class QtZpApp;
+class PlotMonitor;
 
 // View modes of the 2D view.
 enum MeshViewMode : int {
@@ -64,9 +64,9 @@ enum MeshKind : int {
 // What a 2D view keeps for drawing its mesh plot; the view values are copied
 // in at every paint.
 struct MeshRenderer {
-    explicit MeshRenderer(QtZpApp* monitor = nullptr);
+    explicit MeshRenderer(PlotMonitor* monitor = nullptr);
 
-    QtZpApp* app = nullptr;
+    PlotMonitor* app = nullptr;
     const void* plots = nullptr; // the monitor's plot list; not used by the layers
     CoordShiftTable* shiftTable = nullptr;
     int viewMode = ViewSolid;

@@ -5,7 +5,7 @@
 #include "meshdraw.h"
 
 #include <plotservices.h>
-#include <qtzpapp.h>
+#include <plotmonitor.h>
 #include <settings.h>
 #include <utils.h>
 
@@ -93,7 +93,7 @@ QColor foregroundColour()
 
 const MeshLayerTrace& trace() { return traceStore(); }
 
-int monitorWidth(const MeshRenderer* renderer, int QtZpApp::*width)
+int monitorWidth(const MeshRenderer* renderer, int PlotMonitor::*width)
 {
     return renderer && renderer->app ? renderer->app->*width : 1;
 }

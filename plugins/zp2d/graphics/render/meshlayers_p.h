@@ -17,7 +17,7 @@ class QPainter;
 
 namespace Zp2d {
 
-class QtZpApp;
+class PlotMonitor;
 
 namespace layers {
 
@@ -45,7 +45,7 @@ QColor foregroundColour();
 const MeshLayerTrace& trace();
 
 // A pixel width of the monitor (edgeWidth, vectorWidth ...), or 1 without one.
-int monitorWidth(const MeshRenderer* renderer, int QtZpApp::*width);
+int monitorWidth(const MeshRenderer* renderer, int PlotMonitor::*width);
 
 } // namespace layers
 

@@ -8,7 +8,7 @@
 #include <ktfrsm.h>
 #include <ktftechnology.h>
 #include <plot.h>
-#include <qtzpapp.h>
+#include <plotmonitor.h>
 #include <rsmmodel.h>
 #include <settings.h>
 #include <transform.h>
@@ -70,7 +70,7 @@ CurveStyle sequence(const Plot& plot, int level, int curve)
 
 void setMarkerShape(const Plot& plot, int marker)
 {
-    const QtZpApp* app = plot.monitor.data();
+    const PlotMonitor* app = plot.monitor.data();
     if (app && app->shiftTable)
         app->shiftTable->markerShape = marker;
 }

@@ -14,15 +14,15 @@ class QPainter;
 namespace Zp2d {
 
 class Plot;
-class QtZpApp;
+class PlotMonitor;
 
 // The per-view drawing object of response-surface plots: the shared marker
 // state (through the monitor) and the display mode the paint dispatcher
 // sets from the plot before each call.
 class RsmDrawer {
 public:
-    explicit RsmDrawer(QtZpApp* app = nullptr) : app(app) {}
-    QtZpApp* app = nullptr;
+    explicit RsmDrawer(PlotMonitor* app = nullptr) : app(app) {}
+    PlotMonitor* app = nullptr;
     int mode = 0;
 };
 

@@ -14,7 +14,7 @@ class QPainter;
 namespace Zp2d {
 
 class Plot;
-class QtZpApp;
+class PlotMonitor;
 
 namespace statsdraw {
 
@@ -28,9 +28,9 @@ struct EntryStyle {
 };
 EntryStyle entryStyle(const Plot& plot, int level, int entry);
 // Puts the marker into the drawing state's current marker shape.
-void setMarkerShape(QtZpApp* app, int marker);
+void setMarkerShape(PlotMonitor* app, int marker);
 // The curve line width of the drawing state.
-int curveWidth(const QtZpApp* app);
+int curveWidth(const PlotMonitor* app);
 
 // The plot's levels that really exist.
 int levelCount(const Plot& plot);

@@ -5,7 +5,7 @@
 #include "rsmsurface.h"
 
 #include <plot.h>
-#include <qtzpapp.h>
+#include <plotmonitor.h>
 
 #include <QPainter>
 
@@ -15,7 +15,7 @@ void drawTablePlot(QPainter* painter, Plot& plot)
 {
     if (plot.type != PlotTypeRsm && plot.type != PlotTypeHrx)
         return;
-    QtZpApp* app = plot.monitor.data();
+    PlotMonitor* app = plot.monitor.data();
     if (plot.type == PlotTypeRsm) {
         RsmDrawer drawer(app);
         drawer.mode = plot.display.rsm.mode;

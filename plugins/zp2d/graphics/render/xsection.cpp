@@ -14,7 +14,7 @@
 #include <ktffile.h>
 #include <plot.h>
 #include <plotservices.h>
-#include <qtzpapp.h>
+#include <plotmonitor.h>
 #include <quantityinfo.h>
 #include <settings.h>
 #include <transform.h>
@@ -188,7 +188,7 @@ void xsec_draw_curves(XSectionDrawer* drawer, QPainter* painter, const Plot& plo
         return;
     const double shift = xsec_levelshift(plot, level);
     clipToPlotArea(painter, plot);
-    QtZpApp* app = drawer ? drawer->app : nullptr;
+    PlotMonitor* app = drawer ? drawer->app : nullptr;
     const XSectionDisplay& display = plot.display.xsection;
     const int quantityCount = std::max(0, display.quantityCount);
     const int n = c.nodes;

@@ -9,7 +9,7 @@ class QPainter;
 namespace Zp2d {
 
 class Plot;
-class QtZpApp;
+class PlotMonitor;
 
 // Special flag bits (word 1) of cross-sections.
 enum XSectionFlag : int {
@@ -22,7 +22,7 @@ enum XSectionFlag : int {
 
 // What the view hands the curve and interface renderers.
 struct XSectionDrawer {
-    QtZpApp* app = nullptr;
+    PlotMonitor* app = nullptr;
 };
 
 void xsec_draw_materials(QPainter* painter, const Plot& plot, int level);

@@ -13,7 +13,7 @@
 #include <palette.h>
 #include <plot.h>
 #include <plotservices.h>
-#include <qtzpapp.h>
+#include <plotmonitor.h>
 #include <quantityinfo.h>
 #include <settings.h>
 #include <transform.h>

@@ -13,12 +13,12 @@ namespace Zp2d {
 
 class Axis;
 class Plot;
-class QtZpApp;
+class PlotMonitor;
 
 // What the view hands the curve renderers: the monitor with its shift table,
 // the marker state the curves are drawn with and the graph line width.
 struct XYDrawer {
-    QtZpApp* app = nullptr;
+    PlotMonitor* app = nullptr;
 };
 
 void xyg_draw_cartesian(XYDrawer& drawer, QPainter* painter, const Plot& plot, int level);

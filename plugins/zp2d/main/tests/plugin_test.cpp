@@ -6,6 +6,7 @@
 
 #include <fakes.h>
 #include <plot.h>
+#include <plotmonitor.h>
 #include <plotservices.h>
 #include <qtzpapp.h>
 #include <slots.h>
@@ -65,6 +66,31 @@ TEST(PluginLifetime, ConstructionEmptiesTheSlotsAndDestructionFreesThem)
     EXPECT_EQ(Zp2dTest::usedSlots(), 0);
     EXPECT_EQ(ktf_technology(), nullptr);
     ktf_destroy(leftover);
+}
+
+// The plot model reaches the plug-in only through the host the plug-in
+// installs: while it lives a new plot joins its monitor's lists and reads its
+// technology; once it is gone plots are made without a monitor.
+TEST(PluginLifetime, ThePlugInIsThePlotModelsHostWhileItLives)
+{
+    Zp2dTest::resetPreferences();
+    ASSERT_EQ(plotHost(), nullptr);
+    {
+        Zp2dTest::FakeViewManager manager;
+        CZP2DPlugin plugin(nullptr, &manager);
+        ASSERT_EQ(plotHost(), &plugin);
+        EXPECT_EQ(currentPlotMonitor(), plugin.monitor());
+        EXPECT_EQ(plotHost()->plotTechnology(), plugin.technology());
+        Plot plot;
+        EXPECT_EQ(plot.monitor, plugin.monitor());
+        EXPECT_EQ(plot.shiftTable, plugin.monitor()->shiftTable);
+        ASSERT_EQ(plot.plotList, &plugin.monitor()->plots);
+    }
+    EXPECT_EQ(plotHost(), nullptr);
+    EXPECT_EQ(currentPlotMonitor(), nullptr);
+    Plot orphan;
+    EXPECT_EQ(orphan.monitor, nullptr);
+    EXPECT_EQ(orphan.plotList, nullptr);
 }
 
 struct PluginTest : ::testing::Test {

@@ -7,6 +7,7 @@
 #include <draw.h>
 #include <fakes.h>
 #include <plot.h>
+#include <qtzpapp.h>
 #include <quantityinfo.h>
 #include <settings.h>
 #include <slots.h>

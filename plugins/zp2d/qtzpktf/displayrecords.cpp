@@ -9,6 +9,7 @@
 
 #include <QStringList>
 
+#include <cstdio>
 #include <type_traits>
 
 namespace Zp2d {
@@ -687,6 +688,31 @@ QStringList dumpAxis(const Axis& axis)
 bool setDisplayField(PlotDisplaySet& set, const QString& path, const QString& value)
 {
     return assign(QString(), path, value, set);
+}
+
+// ---- the plane through three 3D points
+
+void GRF3DCoord::find_z(const GRF3DCoord& p1, const GRF3DCoord& p2, const GRF3DCoord& p3)
+{
+    if (p1.z == p2.z && p1.z == p3.z) {
+        z = p1.z;
+        return;
+    }
+    const double bx = p2.x - p1.x;
+    const double by = p2.y - p1.y;
+    const double bz = p2.z - p1.z;
+    const double cx = p3.x - p1.x;
+    const double cy = p3.y - p1.y;
+    const double cz = p3.z - p1.z;
+    const double det = cy * bx - cx * by;
+    if (det == 0.0) {
+        std::fputs("Divide by Zero error in find_z().\n", stderr);
+        std::fflush(stderr);
+        // No plane through a line: the first corner's value, finite.
+        z = p1.z;
+        return;
+    }
+    z = p1.z + (x - p1.x) * (cy * bz - cz * by) / det + (y - p1.y) * (cz * bx - cx * bz) / det;
 }
 
 } // namespace Zp2d

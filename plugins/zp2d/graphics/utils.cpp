@@ -10,9 +10,8 @@
 
 #include <displayrecords.h>
 #include <ktffile.h>
-#include <qtzpapp.h>
+#include <plotmonitor.h>
 #include <quantityinfo.h>
-#include <zp2dplugin.h>
 
 #include <general.h>
 #include <materials.h>
@@ -23,7 +22,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace Zp2d {
 
@@ -32,10 +30,9 @@ QString impurityFunctionDisplayText(int number);
 
 namespace {
 
-QtZpApp* monitor()
+PlotMonitor* monitor()
 {
-    CZP2DPlugin* plugin = CZP2DPlugin::instance();
-    return plugin ? plugin->monitor() : nullptr;
+    return currentPlotMonitor();
 }
 
 // The ids to which the minimum-doping clip applies: dopants, carriers,
@@ -155,7 +152,7 @@ QString sixDigits(double v)
 
 double logZeroValue()
 {
-    QtZpApp* app = monitor();
+    PlotMonitor* app = monitor();
     return app ? app->logZero : 0.0;
 }
 
@@ -166,20 +163,20 @@ double pluginLog10(double x)
 
 void setLogZeroValue(double v)
 {
-    if (QtZpApp* app = monitor())
+    if (PlotMonitor* app = monitor())
         app->logZero = v;
     misc_setLogFloor(v);
 }
 
 void setSequenceMarkSize(int size)
 {
-    if (QtZpApp* app = monitor())
+    if (PlotMonitor* app = monitor())
         app->shiftTable->markerSize = size;
 }
 
 void setSequenceMarkWidth(int width)
 {
-    if (QtZpApp* app = monitor())
+    if (PlotMonitor* app = monitor())
         app->shiftTable->markerWidth = width;
 }
 
@@ -222,29 +219,6 @@ void widenEmptyRange(double& low, double& high)
         low = -1.0;
         high = 1.0;
     }
-}
-
-void GRF3DCoord::find_z(const GRF3DCoord& p1, const GRF3DCoord& p2, const GRF3DCoord& p3)
-{
-    if (p1.z == p2.z && p1.z == p3.z) {
-        z = p1.z;
-        return;
-    }
-    const double bx = p2.x - p1.x;
-    const double by = p2.y - p1.y;
-    const double bz = p2.z - p1.z;
-    const double cx = p3.x - p1.x;
-    const double cy = p3.y - p1.y;
-    const double cz = p3.z - p1.z;
-    const double det = cy * bx - cx * by;
-    if (det == 0.0) {
-        std::fputs("Divide by Zero error in find_z().\n", stderr);
-        std::fflush(stderr);
-        // No plane through a line: the first corner's value, finite.
-        z = p1.z;
-        return;
-    }
-    z = p1.z + (x - p1.x) * (cy * bz - cz * by) / det + (y - p1.y) * (cz * bx - cx * bz) / det;
 }
 
 int indexOfValue(const std::vector<int>& values, int value)

@@ -1,0 +1,78 @@
+#pragma once
+// What the plot model and its renderers share with the 2D plug-in, owned by
+// the plot model so that it never reaches up into the plug-in: the registries
+// all 2D views share (PlotMonitor) and the host that hands them out
+// (PlotHost). The plug-in's data-file monitor derives from PlotMonitor; the
+// plug-in object implements PlotHost and installs itself when it is made.
+
+#include <QObject>
+
+#include <vector>
+
+class KTFTechnology;
+
+namespace Zp2d {
+
+class CoordShiftTable;
+class Plot;
+
+struct MixedAxisEntry {
+    Plot* plot = nullptr;
+    int leftScale = 0; // 0 linear, 1 logarithmic
+    int rightScale = 0;
+};
+
+// The plot list, the coordinate-shift table, the registry of xy graphs with
+// mixed axis scales, the pen widths and the log-zero value. GUI thread only.
+class PlotMonitor : public QObject {
+public:
+    // Makes the shift table.
+    PlotMonitor();
+    // Plots that outlive the monitor lose their links to its lists.
+    ~PlotMonitor() override;
+    PlotMonitor(const PlotMonitor&) = delete;
+    PlotMonitor& operator=(const PlotMonitor&) = delete;
+
+    void registerMixedAxis(Plot* plot, int leftScale, int rightScale);
+    void unregisterMixedAxis(Plot* plot);
+    bool hasMixedAxis(const Plot* plot) const;
+    void queueMixedAxis(Plot* plot);
+    // Registers every queued plot with the scales of its curves' sides.
+    void flushMixedAxis();
+
+    // A plot that goes away leaves the plot list and both mixed-axis lists.
+    void forgetPlot(Plot* plot);
+
+    std::vector<Plot*> plots;
+    CoordShiftTable* shiftTable; // owned
+    double logZero = 0.0;
+    std::vector<MixedAxisEntry> mixedAxis;
+    std::vector<Plot*> pendingMixedAxis;
+    int edgeWidth = 0;
+    int vectorWidth = 0;
+    int junctionWidth = 0;
+    int cutlineWidth = 0;
+    int graphWidth = 0;
+    int masklineWidth = 0;
+};
+
+// Where new plots find the monitor, and the response-surface limits the
+// process technology.
+class PlotHost {
+public:
+    // The monitor new plots join, or none.
+    virtual PlotMonitor* plotMonitor() const = 0;
+    // The process technology, or none.
+    virtual KTFTechnology* plotTechnology() const = 0;
+
+    virtual ~PlotHost() = default;
+};
+
+// The installed host, or none: plots are then made without a monitor.
+PlotHost* plotHost();
+// Installs a host (none removes it); returns the previous one.
+PlotHost* setPlotHost(PlotHost* host);
+// The installed host's monitor, or none.
+PlotMonitor* currentPlotMonitor();
+
+} // namespace Zp2d
