@@ -31,6 +31,21 @@ void systemError(const char* name)
     std::fprintf(stderr, "%s: %s\n", name ? name : "", std::strerror(errno ? errno : EIO));
 }
 
+void failedToRead(const RawFileInfo* info)
+{
+    raw_message("Error: ", "Failed to read vector data points from file:  %s ", info->fileName ? info->fileName : "");
+}
+
+// Whether the progress hook lets the read go on; a cancel is reported.
+bool goOn(int percent, const RawFileInfo* info)
+{
+    if (g_progress(percent))
+        return true;
+    errno = ECANCELED;
+    systemError(info->fileName);
+    return false;
+}
+
 bool isComplexFlag(uint16_t flags) { return (flags & VF_COMPLEX) != 0; }
 
 // The file opened here (closed on leaving) or the caller's.
@@ -219,7 +234,7 @@ int QkletIGetDVecsSlow(FILE* file, RawPlot* plot, dvec** vectors, int count)
     }
     std::vector<dvec*> sorted;
     if (!sortedByIndex(vectors, count, info->variableCount, &sorted)) {
-        raw_message("Error: ", "Failed to read vector data points from file:  %s ", info->fileName ? info->fileName : "");
+        failedToRead(info);
         return 0;
     }
     const int format = info->format;
@@ -252,11 +267,8 @@ int QkletIGetDVecsSlow(FILE* file, RawPlot* plot, dvec** vectors, int count)
             systemError(info->fileName);
             return 0;
         }
-        if (!g_progress(int(100.0 * p / points))) {
-            errno = ECANCELED;
-            systemError(info->fileName);
+        if (!goOn(int(100.0 * p / points), info))
             return 0;
-        }
     }
     for (dvec* v : sorted)
         v->length = points;
@@ -274,7 +286,7 @@ int raw_readTransposed(FILE* file, RawPlot* plot, dvec** vectors, int count)
     FILE* in = source.file;
     std::vector<dvec*> sorted;
     if (!sortedByIndex(vectors, count, info->variableCount, &sorted)) {
-        raw_message("Error: ", "Failed to read vector data points from file:  %s ", info->fileName ? info->fileName : "");
+        failedToRead(info);
         return 0;
     }
     const int format = info->format;
@@ -302,11 +314,8 @@ int raw_readTransposed(FILE* file, RawPlot* plot, dvec** vectors, int count)
                 return 0;
             }
         }
-        if (!g_progress(int(100.0 * double(k) / double(sorted.size())))) {
-            errno = ECANCELED;
-            systemError(info->fileName);
+        if (!goOn(int(100.0 * double(k) / double(sorted.size())), info))
             return 0;
-        }
     }
     for (dvec* v : sorted)
         v->length = points;
@@ -437,11 +446,6 @@ double postNumber(const unsigned char* bytes, int width, bool swap)
     double d;
     std::memcpy(&d, b, 8);
     return d;
-}
-
-void failedToRead(const RawFileInfo* info)
-{
-    raw_message("Error: ", "Failed to read vector data points from file:  %s ", info->fileName ? info->fileName : "");
 }
 
 // Moves the values read into the vectors (a zero-filled array for one
@@ -586,9 +590,7 @@ int raw_readHspiceBinary(FILE* file, RawPlot* plot, dvec** vectors, int count)
             pending.clear();
             ++points;
         }
-        if (!g_progress(int(100.0 * double(blocks.position()) / double(size)))) {
-            errno = ECANCELED;
-            systemError(info->fileName);
+        if (!goOn(int(100.0 * double(blocks.position()) / double(size)), info)) {
             ok = false;
             break;
         }
