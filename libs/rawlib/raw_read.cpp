@@ -156,15 +156,17 @@ bool allocateData(dvec** vectors, int count, int points, const Layout& layout, b
     return true;
 }
 
-// The requested vectors in index order; false when one names no variable of
-// the file.
-bool sortedByIndex(dvec** vectors, int count, int variables, std::vector<dvec*>* sorted)
+// The requested vectors in index order; false, reported, when one names no
+// variable of the file.
+bool sortedByIndex(dvec** vectors, int count, const RawFileInfo* info, std::vector<dvec*>* sorted)
 {
     sorted->assign(vectors, vectors + count);
     std::sort(sorted->begin(), sorted->end(), [](const dvec* a, const dvec* b) { return a->index < b->index; });
     for (const dvec* v : *sorted) {
-        if (v->index < 0 || v->index >= variables)
+        if (v->index < 0 || v->index >= info->variableCount) {
+            failedToRead(info);
             return false;
+        }
     }
     return true;
 }
@@ -233,10 +235,8 @@ int QkletIGetDVecsSlow(FILE* file, RawPlot* plot, dvec** vectors, int count)
         return 0;
     }
     std::vector<dvec*> sorted;
-    if (!sortedByIndex(vectors, count, info->variableCount, &sorted)) {
-        failedToRead(info);
+    if (!sortedByIndex(vectors, count, info, &sorted))
         return 0;
-    }
     const int format = info->format;
     const Layout layout = layoutOf(plot, sorted.front(), format == RAW_FORMAT_BINARY_FLOAT ||
                                                              format == RAW_FORMAT_BINARY_FLOAT_XDR,
@@ -285,10 +285,8 @@ int raw_readTransposed(FILE* file, RawPlot* plot, dvec** vectors, int count)
         return 0;
     FILE* in = source.file;
     std::vector<dvec*> sorted;
-    if (!sortedByIndex(vectors, count, info->variableCount, &sorted)) {
-        failedToRead(info);
+    if (!sortedByIndex(vectors, count, info, &sorted))
         return 0;
-    }
     const int format = info->format;
     const Layout layout = layoutOf(plot, sorted.front(), format == RAW_FORMAT_BINARY_FAST_FLOAT ||
                                                              format == RAW_FORMAT_BINARY_FAST_FLOAT_XDR,
@@ -509,10 +507,8 @@ int raw_readHspiceBinary(FILE* file, RawPlot* plot, dvec** vectors, int count)
         return 0;
     }
     std::vector<dvec*> sorted;
-    if (!sortedByIndex(vectors, count, info->variableCount, &sorted)) {
-        failedToRead(info);
+    if (!sortedByIndex(vectors, count, info, &sorted))
         return 0;
-    }
     // A complex variable (as the plot lists it) takes two numbers a point.
     std::vector<char> complexAt(size_t(info->variableCount), 0);
     for (const dvec* v = plot->vectors; v; v = v->next)
