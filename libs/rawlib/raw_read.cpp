@@ -31,6 +31,21 @@ void systemError(const char* name)
     std::fprintf(stderr, "%s: %s\n", name ? name : "", std::strerror(errno ? errno : EIO));
 }
 
+void failedToRead(const RawFileInfo* info)
+{
+    raw_message("Error: ", "Failed to read vector data points from file:  %s ", info->fileName ? info->fileName : "");
+}
+
+// Whether the progress hook lets the read go on; a cancel is reported.
+bool goOn(int percent, const RawFileInfo* info)
+{
+    if (g_progress(percent))
+        return true;
+    errno = ECANCELED;
+    systemError(info->fileName);
+    return false;
+}
+
 bool isComplexFlag(uint16_t flags) { return (flags & VF_COMPLEX) != 0; }
 
 // The file opened here (closed on leaving) or the caller's.
@@ -141,15 +156,17 @@ bool allocateData(dvec** vectors, int count, int points, const Layout& layout, b
     return true;
 }
 
-// The requested vectors in index order; false when one names no variable of
-// the file.
-bool sortedByIndex(dvec** vectors, int count, int variables, std::vector<dvec*>* sorted)
+// The requested vectors in index order; false, reported, when one names no
+// variable of the file.
+bool sortedByIndex(dvec** vectors, int count, const RawFileInfo* info, std::vector<dvec*>* sorted)
 {
     sorted->assign(vectors, vectors + count);
     std::sort(sorted->begin(), sorted->end(), [](const dvec* a, const dvec* b) { return a->index < b->index; });
     for (const dvec* v : *sorted) {
-        if (v->index < 0 || v->index >= variables)
+        if (v->index < 0 || v->index >= info->variableCount) {
+            failedToRead(info);
             return false;
+        }
     }
     return true;
 }
@@ -218,10 +235,8 @@ int QkletIGetDVecsSlow(FILE* file, RawPlot* plot, dvec** vectors, int count)
         return 0;
     }
     std::vector<dvec*> sorted;
-    if (!sortedByIndex(vectors, count, info->variableCount, &sorted)) {
-        raw_message("Error: ", "Failed to read vector data points from file:  %s ", info->fileName ? info->fileName : "");
+    if (!sortedByIndex(vectors, count, info, &sorted))
         return 0;
-    }
     const int format = info->format;
     const Layout layout = layoutOf(plot, sorted.front(), format == RAW_FORMAT_BINARY_FLOAT ||
                                                              format == RAW_FORMAT_BINARY_FLOAT_XDR,
@@ -252,11 +267,8 @@ int QkletIGetDVecsSlow(FILE* file, RawPlot* plot, dvec** vectors, int count)
             systemError(info->fileName);
             return 0;
         }
-        if (!g_progress(int(100.0 * p / points))) {
-            errno = ECANCELED;
-            systemError(info->fileName);
+        if (!goOn(int(100.0 * p / points), info))
             return 0;
-        }
     }
     for (dvec* v : sorted)
         v->length = points;
@@ -273,10 +285,8 @@ int raw_readTransposed(FILE* file, RawPlot* plot, dvec** vectors, int count)
         return 0;
     FILE* in = source.file;
     std::vector<dvec*> sorted;
-    if (!sortedByIndex(vectors, count, info->variableCount, &sorted)) {
-        raw_message("Error: ", "Failed to read vector data points from file:  %s ", info->fileName ? info->fileName : "");
+    if (!sortedByIndex(vectors, count, info, &sorted))
         return 0;
-    }
     const int format = info->format;
     const Layout layout = layoutOf(plot, sorted.front(), format == RAW_FORMAT_BINARY_FAST_FLOAT ||
                                                              format == RAW_FORMAT_BINARY_FAST_FLOAT_XDR,
@@ -302,11 +312,8 @@ int raw_readTransposed(FILE* file, RawPlot* plot, dvec** vectors, int count)
                 return 0;
             }
         }
-        if (!g_progress(int(100.0 * double(k) / double(sorted.size())))) {
-            errno = ECANCELED;
-            systemError(info->fileName);
+        if (!goOn(int(100.0 * double(k) / double(sorted.size())), info))
             return 0;
-        }
     }
     for (dvec* v : sorted)
         v->length = points;
@@ -439,11 +446,6 @@ double postNumber(const unsigned char* bytes, int width, bool swap)
     return d;
 }
 
-void failedToRead(const RawFileInfo* info)
-{
-    raw_message("Error: ", "Failed to read vector data points from file:  %s ", info->fileName ? info->fileName : "");
-}
-
 // Moves the values read into the vectors (a zero-filled array for one
 // without data); false when memory runs out or an array is too short.
 bool storePostValues(const std::vector<dvec*>& sorted, const std::vector<std::vector<RawComplex>>& values,
@@ -505,10 +507,8 @@ int raw_readHspiceBinary(FILE* file, RawPlot* plot, dvec** vectors, int count)
         return 0;
     }
     std::vector<dvec*> sorted;
-    if (!sortedByIndex(vectors, count, info->variableCount, &sorted)) {
-        failedToRead(info);
+    if (!sortedByIndex(vectors, count, info, &sorted))
         return 0;
-    }
     // A complex variable (as the plot lists it) takes two numbers a point.
     std::vector<char> complexAt(size_t(info->variableCount), 0);
     for (const dvec* v = plot->vectors; v; v = v->next)
@@ -586,9 +586,7 @@ int raw_readHspiceBinary(FILE* file, RawPlot* plot, dvec** vectors, int count)
             pending.clear();
             ++points;
         }
-        if (!g_progress(int(100.0 * double(blocks.position()) / double(size)))) {
-            errno = ECANCELED;
-            systemError(info->fileName);
+        if (!goOn(int(100.0 * double(blocks.position()) / double(size)), info)) {
             ok = false;
             break;
         }

@@ -110,6 +110,28 @@ bool quickDecimal(const char* start, const char* end, double* value)
     return true;
 }
 
+// An integer item in the narrowest type that holds it; the extreme values of
+// a width (65535; -32768 and 32767; ...) take the next one.
+void setUnsigned(KorFileItem* item, uint64_t v)
+{
+    if (v <= 65534)
+        item->setUInt16(uint16_t(v));
+    else if (v <= 4294967294ull)
+        item->setUInt32(uint32_t(v));
+    else
+        item->setUInt64(v);
+}
+
+void setSigned(KorFileItem* item, int64_t v)
+{
+    if (v >= -32767 && v <= 32766)
+        item->setInt16(int16_t(v));
+    else if (v >= -2147483647ll && v <= 2147483646ll)
+        item->setInt32(int32_t(v));
+    else
+        item->setInt64(v);
+}
+
 // Number recognition of a token; true when the item now holds the number
 // (its text is left to the caller), false when the token is a text.
 bool recogniseNumber(KorFileItem* item, const char* token)
@@ -180,26 +202,14 @@ bool recogniseNumber(KorFileItem* item, const char* token)
         return false;
     const uint64_t magnitude = digitsValue(digits, digits + mantissa);
     if (!sign) {
-        if (magnitude <= 65534)
-            item->setUInt16(uint16_t(magnitude));
-        else if (magnitude <= 4294967294ull)
-            item->setUInt32(uint32_t(magnitude));
-        else
-            item->setUInt64(magnitude);
+        setUnsigned(item, magnitude);
         return true;
     }
     // Signed, saturating as strtoll does.
-    int64_t v;
     if (*start == '-')
-        v = magnitude >= (uint64_t(1) << 63) ? INT64_MIN : -int64_t(magnitude);
+        setSigned(item, magnitude >= (uint64_t(1) << 63) ? INT64_MIN : -int64_t(magnitude));
     else
-        v = magnitude > uint64_t(INT64_MAX) ? INT64_MAX : int64_t(magnitude);
-    if (v >= -32767 && v <= 32766)
-        item->setInt16(int16_t(v));
-    else if (v >= -2147483647ll && v <= 2147483646ll)
-        item->setInt32(int32_t(v));
-    else
-        item->setInt64(v);
+        setSigned(item, magnitude > uint64_t(INT64_MAX) ? INT64_MAX : int64_t(magnitude));
     return true;
 }
 
@@ -244,22 +254,10 @@ bool quickNumber(KorFileItem* item, const char* token, std::size_t length)
         ++p;
     }
     if (p == end && p > digits) {
-        if (!negative) {
-            if (magnitude <= 65534)
-                item->setUInt16(uint16_t(magnitude));
-            else if (magnitude <= 4294967294ull)
-                item->setUInt32(uint32_t(magnitude));
-            else
-                item->setUInt64(magnitude);
-            return true;
-        }
-        const int64_t v = -int64_t(magnitude);
-        if (v >= -32767)
-            item->setInt16(int16_t(v));
-        else if (v >= -2147483647ll)
-            item->setInt32(int32_t(v));
+        if (negative)
+            setSigned(item, -int64_t(magnitude));
         else
-            item->setInt64(v);
+            setUnsigned(item, magnitude);
         return true;
     }
     // digits [. digits] [e|E [sign] digits], at least one digit before the

@@ -23,13 +23,7 @@ KDBCircuitElements::~KDBCircuitElements()
         delete[] elements[i];
 }
 
-KDBImpurities::~KDBImpurities()
-{
-    for (int32_t i = 0; i < items.count(); ++i)
-        delete items[i];
-}
-
-KDBMaterials::~KDBMaterials()
+KDBCodedRecord::~KDBCodedRecord()
 {
     for (int32_t i = 0; i < items.count(); ++i)
         delete items[i];

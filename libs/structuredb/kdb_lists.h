@@ -51,24 +51,18 @@ public:
     KDBArray<KorFileItem*> values;
 };
 
-class KDBImpurities {
+// A user-defined record: an id and one item per code of its list. The two
+// kinds stay distinct types so that neither list takes the other's records.
+class KDBCodedRecord {
 public:
-    KDBImpurities() : items(10) {}
-    KDBImpurities(const KDBImpurities&) = delete;
-    KDBImpurities& operator=(const KDBImpurities&) = delete;
-    virtual ~KDBImpurities();
+    KDBCodedRecord() : items(10) {}
+    KDBCodedRecord(const KDBCodedRecord&) = delete;
+    KDBCodedRecord& operator=(const KDBCodedRecord&) = delete;
+    virtual ~KDBCodedRecord();
 
     int32_t id = 0;
     KDBArray<KorFileItem*> items;
 };
 
-class KDBMaterials {
-public:
-    KDBMaterials() : items(10) {}
-    KDBMaterials(const KDBMaterials&) = delete;
-    KDBMaterials& operator=(const KDBMaterials&) = delete;
-    virtual ~KDBMaterials();
-
-    int32_t id = 0;
-    KDBArray<KorFileItem*> items;
-};
+class KDBImpurities : public KDBCodedRecord {};
+class KDBMaterials : public KDBCodedRecord {};

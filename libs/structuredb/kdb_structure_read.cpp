@@ -205,6 +205,13 @@ private:
     bool countOk(int32_t n, const char* what, int32_t limit = kMaxRecordCount);
 
     void record(const char* keyword);
+    // A list of codes, its count first, that the records after it follow
+    // item by item; a file gives each list once.
+    void codeList(KDBArray<int32_t>& codes, const char* what, const char* givenTwice);
+    // A record of an id and one item per code (fewer when it ends early);
+    // null, after the warning, when no code list came before it.
+    template <class Record>
+    Record* codedRecord(KDBArray<Record*>& records, const KDBArray<int32_t>& codes, const char* noCodes);
     // Points, triangles, tetrahedra and nodes from their records' numbers,
     // whether read item by item or in a run.
     bool pointIndex(int32_t index, int64_t* p);
@@ -835,43 +842,21 @@ void Reader::record(const char* keyword)
         }
         return;
     }
-    case 'D': {
-        if (s.impurityCodes.count() != 0)
-            throw FormatError{"We allow only one entry for user defined impurities\n"};
-        const int32_t n = i();
-        if (!countOk(n, "impurity code"))
-            return;
-        std::vector<int32_t> codes;
-        for (int32_t k = 0; k < n; ++k)
-            if (KorFileItem* it = present())
-                codes.push_back(asInt(it));
-            else
-                break;
-        for (int32_t code : codes)
-            s.impurityCodes.append(code);
+    case 'D':
+        codeList(s.impurityCodes, "impurity code", "We allow only one entry for user defined impurities\n");
         return;
-    }
     case 'E': {
-        if (s.impurityCodes.count() == 0) {
-            kdbWarn() << "Warning: No user defined impurities specified\n";
+        const KDBImpurities* imp =
+            codedRecord(s.impurities, s.impurityCodes, "Warning: No user defined impurities specified\n");
+        if (!imp)
             return;
-        }
-        // The id first: a corrupt one ends the record before anything is made.
-        const int32_t id = i();
-        auto* imp = new KDBImpurities;
-        imp->id = id;
-        s.impurities.append(imp);
+        // The items of codes 1 to 3 describe the impurity's variable.
         KDBTableVariable var(imp->id);
         bool described = false;
-        for (int32_t k = 0; k < s.impurityCodes.count(); ++k) {
-            KorFileItem* it = present();
-            if (!it)
-                break;
-            KorFileItem* value = new KorFileItem(*it);
-            imp->items.append(value);
+        for (int32_t k = 0; k < imp->items.count(); ++k) {
             const int32_t code = s.impurityCodes[k];
             if (code >= 1 && code <= 3) {
-                var.putAttribute(21 + code, *value);
+                var.putAttribute(21 + code, *imp->items[k]);
                 described = true;
             }
         }
@@ -879,38 +864,12 @@ void Reader::record(const char* keyword)
             s.addVariable(var);
         return;
     }
-    case 'F': {
-        if (s.materialFormat.count() != 0)
-            throw FormatError{"We allow only one entry for user defined materials\n"};
-        const int32_t n = i();
-        if (!countOk(n, "material code"))
-            return;
-        std::vector<int32_t> codes;
-        for (int32_t k = 0; k < n; ++k)
-            if (KorFileItem* it = present())
-                codes.push_back(asInt(it));
-            else
-                break;
-        for (int32_t code : codes)
-            s.materialFormat.append(code);
+    case 'F':
+        codeList(s.materialFormat, "material code", "We allow only one entry for user defined materials\n");
         return;
-    }
-    case 'G': {
-        if (s.materialFormat.count() == 0) {
-            kdbWarn() << "Warning: No user defined materials format specified\n";
-            return;
-        }
-        const int32_t id = i();
-        auto* m = new KDBMaterials;
-        m->id = id;
-        s.materials.append(m);
-        for (int32_t k = 0; k < s.materialFormat.count(); ++k)
-            if (KorFileItem* it = present())
-                m->items.append(new KorFileItem(*it));
-            else
-                break;
+    case 'G':
+        codedRecord(s.materials, s.materialFormat, "Warning: No user defined materials format specified\n");
         return;
-    }
     case 'l': {
         const double value = r();
         const int32_t id = i();
@@ -974,6 +933,44 @@ void Reader::record(const char* keyword)
     }
     default: kdbWarn() << "Unrecognized field '" << kdbWord(keyword) << "' ignored.\n"; return;
     }
+}
+
+void Reader::codeList(KDBArray<int32_t>& codes, const char* what, const char* givenTwice)
+{
+    if (codes.count() != 0)
+        throw FormatError{givenTwice};
+    const int32_t n = i();
+    if (!countOk(n, what))
+        return;
+    // Kept only when every code is an integer: a corrupt one leaves no list.
+    std::vector<int32_t> read;
+    for (int32_t k = 0; k < n; ++k)
+        if (KorFileItem* it = present())
+            read.push_back(asInt(it));
+        else
+            break;
+    for (int32_t code : read)
+        codes.append(code);
+}
+
+template <class Record>
+Record* Reader::codedRecord(KDBArray<Record*>& records, const KDBArray<int32_t>& codes, const char* noCodes)
+{
+    if (codes.count() == 0) {
+        kdbWarn() << noCodes;
+        return nullptr;
+    }
+    // The id first: a corrupt one ends the record before anything is made.
+    const int32_t id = i();
+    auto* entry = new Record;
+    entry->id = id;
+    records.append(entry);
+    for (int32_t k = 0; k < codes.count(); ++k)
+        if (KorFileItem* it = present())
+            entry->items.append(new KorFileItem(*it));
+        else
+            break;
+    return entry;
 }
 
 bool Reader::pointIndex(int32_t index, int64_t* p)

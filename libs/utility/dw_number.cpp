@@ -244,6 +244,20 @@ bool readExponent(const unsigned char*& p, int64_t& exponent)
     return true;
 }
 
+// What the real and the integer parser begin with: a null text is refused
+// (null), a null destination only reported; then the sign and the radix.
+const unsigned char* startNumber(const char* text, const void* destination, int radixArgument, const char** message,
+                                 bool* negative, int* radix, bool* seen)
+{
+    if (!text) {
+        fail(message, kNullString, 8, "DW_parseNumber():  Null string supplied.");
+        return nullptr;
+    }
+    if (!destination)
+        fail(message, kNullDestination, 8, "DW_parseNumber():  Null destination supplied.");
+    return selectRadix(reinterpret_cast<const unsigned char*>(text), radixArgument, negative, radix, seen);
+}
+
 } // namespace
 
 const uint32_t DW_charClassTable[256] = {
@@ -258,17 +272,12 @@ const uint32_t DW_charClassTable[256] = {
 
 const char* DW_parseNumber(const char* text, double* destination, int radixArgument, const char** message)
 {
-    if (!text) {
-        fail(message, kNullString, 8, "DW_parseNumber():  Null string supplied.");
-        return nullptr;
-    }
-    if (!destination)
-        fail(message, kNullDestination, 8, "DW_parseNumber():  Null destination supplied.");
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
     bool negative;
     bool seen;
     int radix;
-    p = selectRadix(p, radixArgument, &negative, &radix, &seen);
+    const unsigned char* p = startNumber(text, destination, radixArgument, message, &negative, &radix, &seen);
+    if (!p)
+        return nullptr;
     if (radix < 2 || radix > 36) {
         fail(message, kNoNumber, 0, nullptr);
         return text;
@@ -327,17 +336,12 @@ const char* DW_parseNumber(const char* text, double* destination, int radixArgum
 
 const char* DW_parseNumber(const char* text, int32_t* destination, int radixArgument, const char** message)
 {
-    if (!text) {
-        fail(message, kNullString, 8, "DW_parseNumber():  Null string supplied.");
-        return nullptr;
-    }
-    if (!destination)
-        fail(message, kNullDestination, 8, "DW_parseNumber():  Null destination supplied.");
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
     bool negative;
     bool seen;
     int radix;
-    p = selectRadix(p, radixArgument, &negative, &radix, &seen);
+    const unsigned char* p = startNumber(text, destination, radixArgument, message, &negative, &radix, &seen);
+    if (!p)
+        return nullptr;
     if (radix < 2 || radix > 36) {
         if (destination)
             *destination = 0;

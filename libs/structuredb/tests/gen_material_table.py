@@ -15,6 +15,9 @@ import os
 import re
 import sys
 
+sys.dont_write_bytecode = True  # no cache files in the source tree
+import tablegen  # noqa: E402
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.join(HERE, "data", "material_rows.txt")
 TARGET = os.path.join(HERE, "..", "kdb_materialtable.cpp")
@@ -121,23 +124,8 @@ def build():
 
 def main():
     text, problems = build()
-    for p in problems:
-        print("error:", p, file=sys.stderr)
-    if problems:
-        return 1
-    if "--check" in sys.argv[1:]:
-        try:
-            current = open(TARGET, encoding="utf-8").read()
-        except OSError:
-            current = None
-        if current != text:
-            print("error: %s is not what the generator writes" % TARGET, file=sys.stderr)
-            return 1
-        print("material table: %d rows, consistent" % ROWS)
-        return 0
-    with open(TARGET, "w", encoding="utf-8") as f:
-        f.write(text)
-    return 0
+    return tablegen.write_or_check(text, ["error: %s" % p for p in problems], TARGET,
+                                   "material table: %d rows, consistent" % ROWS)
 
 
 if __name__ == "__main__":

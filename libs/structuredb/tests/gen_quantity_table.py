@@ -17,6 +17,9 @@ import os
 import re
 import sys
 
+sys.dont_write_bytecode = True  # no cache files in the source tree
+import tablegen  # noqa: E402
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.join(HERE, "data", "quantity_rows.txt")
 TARGET = os.path.join(HERE, "..", "kdb_quantitytable.cpp")
@@ -272,25 +275,8 @@ def build():
 
 def main():
     text, problems, deviations = build()
-    for p in problems:
-        print("error:", p, file=sys.stderr)
-    for d in deviations:
-        print("units count differs:", d, file=sys.stderr)
-    if problems or deviations:
-        return 1
-    if "--check" in sys.argv[1:]:
-        try:
-            current = open(TARGET, encoding="utf-8").read()
-        except OSError:
-            current = None
-        if current != text:
-            print("error: %s is not what the generator writes" % TARGET, file=sys.stderr)
-            return 1
-        print("quantity table: %d rows, consistent" % ROW_COUNT)
-        return 0
-    with open(TARGET, "w", encoding="utf-8") as f:
-        f.write(text)
-    return 0
+    errors = ["error: %s" % p for p in problems] + ["units count differs: %s" % d for d in deviations]
+    return tablegen.write_or_check(text, errors, TARGET, "quantity table: %d rows, consistent" % ROW_COUNT)
 
 
 if __name__ == "__main__":

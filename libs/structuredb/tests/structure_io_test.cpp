@@ -15,6 +15,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -317,6 +318,41 @@ TEST(StructureFileReader, AnnouncedCountsStopAtTheEndOfTheRecord)
     EXPECT_NE(s.variable(10000), nullptr);
     EXPECT_EQ(s.variable(10001), nullptr);
     EXPECT_EQ(s.value(11), 7.0);
+}
+
+TEST(StructureFileReader, ImpurityAndMaterialListsReadAlike)
+{
+    // One reader serves both kinds: a code list and the records that follow it.
+    const struct {
+        char list;
+        char record;
+    } kinds[] = {{'D', 'E'}, {'F', 'G'}};
+    for (const auto& k : kinds) {
+        const std::string list(1, k.list), record(1, k.record);
+        SCOPED_TRACE(list);
+        // A code beyond 32 bits leaves no list, so a second list is still
+        // taken; a record cut short keeps the items it holds; one whose id is
+        // beyond 32 bits makes nothing.
+        const std::string huge = " 9999999999";
+        Read r = readText(list + " 2 1" + huge + "\n" + list + " 3 1 2 3\n" + record + " 4 a b c\n" + record +
+                          " 5 a\n" + record + huge + " a\n");
+        ASSERT_TRUE(r.ok) << r.err;
+        for (const std::string& kind : {list, record})
+            EXPECT_NE(r.err.find("Bad integer" + huge + " in '" + kind + "' record ignored"), std::string::npos)
+                << r.err;
+        const KDBArray<int32_t>& codes = k.list == 'D' ? r.s->impurityCodes : r.s->materialFormat;
+        ASSERT_EQ(codes.count(), 3);
+        EXPECT_EQ(codes[2], 3);
+        std::vector<std::pair<int32_t, int32_t>> records; // id, item count
+        if (k.list == 'D')
+            for (int32_t i = 0; i < r.s->impurities.count(); ++i)
+                records.emplace_back(r.s->impurities[i]->id, r.s->impurities[i]->items.count());
+        else
+            for (int32_t i = 0; i < r.s->materials.count(); ++i)
+                records.emplace_back(r.s->materials[i]->id, r.s->materials[i]->items.count());
+        const std::vector<std::pair<int32_t, int32_t>> expected = {{4, 3}, {5, 1}};
+        EXPECT_EQ(records, expected);
+    }
 }
 
 TEST(StructureFileReader, BlocksRenumberPoints)

@@ -57,8 +57,6 @@ QString displayForm(const QString& name);
 // Ids by full, case-sensitive name; -1 when not registered.
 int impurityId(const QString& name);
 int materialId(const QString& name);
-// Electrical ids by name (the registry compares without regard to case).
-int electricalId(const QString& name);
 
 // Statement groups; each returns false for a rule it does not handle.
 bool zpcs_meshStatement(int rule, const ZpcsArgs& v);

@@ -6,6 +6,8 @@
 
 #include "zpcs_actions.h"
 
+#include <quantityinfo.h>
+
 #include <algorithm>
 
 namespace Zp2d {
@@ -63,13 +65,7 @@ void applyTo(int type, int mask)
 // the voltage of that bias, unless only the name itself is registered.
 int biasRuleId(const QString& name)
 {
-    const QString shown = displayForm(name);
-    const int pos = shown.indexOf(QStringLiteral("bias"));
-    if (pos < 0)
-        return electricalId(shown);
-    const int voltage = electricalId(shown.left(pos) + QStringLiteral("Voltage"));
-    const int asWritten = electricalId(shown);
-    return voltage == -1 && asWritten != -1 ? asWritten : voltage;
+    return electricalIdOfAxis(displayForm(name));
 }
 
 void xsectionImpurity(const QString& name)

@@ -64,14 +64,6 @@ int materialId(const QString& name)
     return info.id;
 }
 
-int electricalId(const QString& name)
-{
-    ElectricalInfo info;
-    info.name = name;
-    info.resolve(ByName);
-    return info.id;
-}
-
 void zpcs_statementAction(int rule, const std::vector<ZpcsArg>& values)
 {
     switch (rule) {

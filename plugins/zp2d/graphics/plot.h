@@ -379,8 +379,6 @@ private:
     void applyXYDisplay(const XYGraphDisplay& given, unsigned mask, bool own);
     void applyXSectionDisplay(const XSectionDisplay& given, unsigned mask);
     void applyStatsDisplay(const StatsDisplay& given, unsigned mask);
-    void applyRsmDisplay(const RsmDisplay& given, unsigned mask, bool own);
-    void applyHrxDisplay(const HrxDisplay& given, unsigned mask, bool own);
     void meshLimits(WorldPoint& minimum, WorldPoint& maximum) const;
     void xsectionLimits(WorldPoint& minimum, WorldPoint& maximum, int scaleFilter, bool raw) const;
     void cartesianLimits(WorldPoint& minimum, WorldPoint& maximum, int scaleFilter, int sideFilter, bool raw) const;

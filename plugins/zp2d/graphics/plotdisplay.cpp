@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <type_traits>
 
 namespace Zp2d {
 
@@ -257,156 +258,128 @@ void Plot::applyStatsDisplay(const StatsDisplay& given, unsigned mask)
         s.types.box.orientation = given.types.box.orientation;
 }
 
-// ---- response surfaces
+// ---- response surfaces and HRX tables
 
-void Plot::applyRsmDisplay(const RsmDisplay& given, unsigned mask, bool own)
+namespace {
+
+template <class Display>
+void applyResponseDisplay(Display& d, const Display& given, unsigned mask, bool own)
 {
-    RsmDisplay& r = display.rsm;
-    if (mask & 0x1)
-        r.mode = given.mode;
-    if (mask & 0x2) {
-        switch (r.mode) {
-        case 0: r.oneD.xName = given.oneD.xName; r.oneD.xLog = given.oneD.xLog; break;
-        case 1: r.twoD.xName = given.twoD.xName; r.twoD.xLog = given.twoD.xLog; break;
-        case 2: r.threeD.xName = given.threeD.xName; r.threeD.xLog = given.threeD.xLog; break;
+    constexpr bool table = std::is_same_v<Display, HrxDisplay>;
+    const auto copyX = [](auto& to, const auto& from) {
+        to.xName = from.xName;
+        to.xLog = from.xLog;
+    };
+    const auto copyY = [](auto& to, const auto& from) {
+        to.yName = from.yName;
+        to.yLog = from.yLog;
+    };
+    if (mask & ResponseMode)
+        d.mode = given.mode;
+    if (mask & ResponseXAxis) {
+        switch (d.mode) {
+        case 0: copyX(d.oneD, given.oneD); break;
+        case 1: copyX(d.twoD, given.twoD); break;
+        case 2: copyX(d.threeD, given.threeD); break;
         default: break;
         }
     }
-    if (mask & 0x4) {
-        switch (r.mode) {
+    if (mask & ResponseYAxis) {
+        switch (d.mode) {
         case 0: {
             const int n = std::clamp(given.oneD.yCount, 0, kMaxResponseCurves);
-            copyFirst(r.oneD.yNames, given.oneD.yNames, n);
-            copyFirst(r.oneD.yLog, given.oneD.yLog, n);
-            r.oneD.yCount = n;
+            copyFirst(d.oneD.yNames, given.oneD.yNames, n);
+            copyFirst(d.oneD.yLog, given.oneD.yLog, n);
+            d.oneD.yCount = n;
             break;
         }
-        case 1: r.twoD.yName = given.twoD.yName; r.twoD.yLog = given.twoD.yLog; break;
-        case 2: r.threeD.yName = given.threeD.yName; r.threeD.yLog = given.threeD.yLog; break;
+        case 1: copyY(d.twoD, given.twoD); break;
+        case 2: copyY(d.threeD, given.threeD); break;
         default: break;
         }
+        if constexpr (table)
+            if (d.mode == 1 || d.mode == 2)
+                d.threeD.zName = given.threeD.zName;
     }
-    if (mask & 0x8)
-        r.showNormal = given.showNormal;
-    if (mask & 0x10)
-        r.contours.fill = given.contours.fill;
-    if (mask & 0x20)
-        r.contours.outline = given.contours.outline;
-    if (mask & 0x40)
-        r.contours.colours = given.contours.colours;
-    if (mask & 0x80)
-        r.increment = given.increment;
-    if (mask & 0x100)
-        r.transform.perspective = given.transform.perspective;
-    if ((mask & 0x200) && !own) {
-        r.transform.view = given.transform.view;
-        r.transform.factors = given.transform.factors;
-        r.transform.noSort = given.transform.noSort;
-        r.transform.perspective = given.transform.perspective;
-    }
-    if (mask & 0x400) {
-        r.range = given.range;
-        r.noSortSingle = given.noSortSingle;
-    }
-    if (mask & 0x800)
-        r.zLog = given.zLog;
-    if ((mask & 0x1000) && r.mode == 0) {
-        r.oneD.familyName = given.oneD.familyName;
-        r.oneD.familyLabel = given.oneD.familyLabel;
-    }
-}
-
-// ---- HRX tables
-
-void Plot::applyHrxDisplay(const HrxDisplay& given, unsigned mask, bool own)
-{
-    HrxDisplay& h = display.hrx;
-    if (mask & 0x1)
-        h.mode = given.mode;
-    if (mask & 0x2) {
-        switch (h.mode) {
-        case 0: h.oneD.xName = given.oneD.xName; h.oneD.xLog = given.oneD.xLog; break;
-        case 1: h.twoD.xName = given.twoD.xName; h.twoD.xLog = given.twoD.xLog; break;
-        case 2: h.threeD.xName = given.threeD.xName; h.threeD.xLog = given.threeD.xLog; break;
-        default: break;
-        }
-    }
-    if (mask & 0x4) {
-        switch (h.mode) {
-        case 0: {
-            const int n = std::clamp(given.oneD.yCount, 0, kMaxResponseCurves);
-            copyFirst(h.oneD.yNames, given.oneD.yNames, n);
-            copyFirst(h.oneD.yLog, given.oneD.yLog, n);
-            h.oneD.yCount = n;
-            break;
-        }
-        case 1:
-            h.twoD.yName = given.twoD.yName;
-            h.twoD.yLog = given.twoD.yLog;
-            h.threeD.zName = given.threeD.zName;
-            break;
-        case 2:
-            h.threeD.yName = given.threeD.yName;
-            h.threeD.yLog = given.threeD.yLog;
-            h.threeD.zName = given.threeD.zName;
-            break;
-        default: break;
-        }
-    }
-    if (mask & 0x10)
-        h.contours.fill = given.contours.fill;
-    if (mask & 0x20)
-        h.contours.outline = given.contours.outline;
-    if (mask & 0x40)
-        h.contours.colours = given.contours.colours;
-    if (mask & 0x100)
-        h.transform.perspective = given.transform.perspective;
+    if constexpr (!table)
+        if (mask & ResponseShowNormal)
+            d.showNormal = given.showNormal;
+    if (mask & ResponseContourFill)
+        d.contours.fill = given.contours.fill;
+    if (mask & ResponseContourOutline)
+        d.contours.outline = given.contours.outline;
+    if (mask & ResponseContourColours)
+        d.contours.colours = given.contours.colours;
+    if constexpr (!table)
+        if (mask & ResponseIncrement)
+            d.increment = given.increment;
+    if (mask & ResponsePerspective)
+        d.transform.perspective = given.transform.perspective;
     if (!own) {
-        if (mask & 0x200) {
-            h.transform.view = given.transform.view;
-            h.transform.factors = given.transform.factors;
-            h.transform.noSort = given.transform.noSort;
-            h.transform.perspective = given.transform.perspective;
+        if (mask & ResponseTransform) {
+            d.transform.view = given.transform.view;
+            d.transform.factors = given.transform.factors;
+            d.transform.noSort = given.transform.noSort;
+            d.transform.perspective = given.transform.perspective;
         }
-        if (mask & 0x8000)
-            h.transform.view = given.transform.view;
-        if (mask & 0x10000)
-            h.transform.factors = given.transform.factors;
+        if constexpr (table) {
+            if (mask & HrxView)
+                d.transform.view = given.transform.view;
+            if (mask & HrxFactors)
+                d.transform.factors = given.transform.factors;
+        }
     }
-    if (mask & 0x800)
-        h.threeD.zLog = given.threeD.zLog;
-    if (mask & 0x1000)
-        h.oneD.familyName = given.oneD.familyName;
-    if (mask & 0x2000)
-        h.oneD.sortPoints = given.oneD.sortPoints;
-    if ((mask & 0x4000) && h.mode >= 0 && h.mode <= 2) {
-        h.threeD.zName = given.threeD.zName;
-        h.threeD.zLog = given.threeD.zLog;
+    if constexpr (table) {
+        if (mask & ResponseZScale)
+            d.threeD.zLog = given.threeD.zLog;
+        if (mask & ResponseFamily)
+            d.oneD.familyName = given.oneD.familyName;
+    } else {
+        if (mask & ResponseRange) {
+            d.range = given.range;
+            d.noSortSingle = given.noSortSingle;
+        }
+        if (mask & ResponseZScale)
+            d.zLog = given.zLog;
+        if ((mask & ResponseFamily) && d.mode == 0) {
+            d.oneD.familyName = given.oneD.familyName;
+            d.oneD.familyLabel = given.oneD.familyLabel;
+        }
     }
-    if (mask & 0x20000)
-        h.oneD.hideYInputs = given.oneD.hideYInputs;
-    if (mask & 0x40000)
-        h.hideXOutputs = given.hideXOutputs;
-    if (mask & 0x80000)
-        h.hideYOutputs = given.hideYOutputs;
-    if (mask & 0x100000)
-        h.hideZInputs = given.hideZInputs;
-    if (mask & 0x200000) {
-        h.useCustomColours = given.useCustomColours;
-        h.redColour = given.redColour;
-        h.greenColour = given.greenColour;
-        h.blueColour = given.blueColour;
-        h.redIndex = given.redIndex;
-        h.greenIndex = given.greenIndex;
-        h.blueIndex = given.blueIndex;
-        h.granularity = given.granularity;
-    }
-    if (mask & 0x400000) {
-        h.filter = given.filter;
-        h.filterColumn = given.filterColumn;
-        h.filterValue = given.filterValue;
+    if constexpr (table) {
+        if (mask & HrxSortPoints)
+            d.oneD.sortPoints = given.oneD.sortPoints;
+        if ((mask & HrxZAxis) && d.mode >= 0 && d.mode <= 2) {
+            d.threeD.zName = given.threeD.zName;
+            d.threeD.zLog = given.threeD.zLog;
+        }
+        if (mask & HrxHideYInputs)
+            d.oneD.hideYInputs = given.oneD.hideYInputs;
+        if (mask & HrxHideXOutputs)
+            d.hideXOutputs = given.hideXOutputs;
+        if (mask & HrxHideYOutputs)
+            d.hideYOutputs = given.hideYOutputs;
+        if (mask & HrxHideZInputs)
+            d.hideZInputs = given.hideZInputs;
+        if (mask & HrxCustomColours) {
+            d.useCustomColours = given.useCustomColours;
+            d.redColour = given.redColour;
+            d.greenColour = given.greenColour;
+            d.blueColour = given.blueColour;
+            d.redIndex = given.redIndex;
+            d.greenIndex = given.greenIndex;
+            d.blueIndex = given.blueIndex;
+            d.granularity = given.granularity;
+        }
+        if (mask & HrxFilter) {
+            d.filter = given.filter;
+            d.filterColumn = given.filterColumn;
+            d.filterValue = given.filterValue;
+        }
     }
 }
+
+} // namespace
 
 // ---- dispatch
 
@@ -422,8 +395,8 @@ void Plot::applyDisplay(const PlotDisplaySet& set, unsigned mask)
     case PlotTypeMesh: applyMeshDisplay(given.mesh, mask, own); break;
     case PlotTypeXY: applyXYDisplay(given.xy, mask, own); break;
     case PlotTypeStats: applyStatsDisplay(given.stats, mask); break;
-    case PlotTypeRsm: applyRsmDisplay(given.rsm, mask, own); break;
-    case PlotTypeHrx: applyHrxDisplay(given.hrx, mask, own); break;
+    case PlotTypeRsm: applyResponseDisplay(display.rsm, given.rsm, mask, own); break;
+    case PlotTypeHrx: applyResponseDisplay(display.hrx, given.hrx, mask, own); break;
     default: diagnostic("setDisplay: no display for plot type ", type); break;
     }
 }

@@ -81,14 +81,6 @@ double scaleOf(int pixels, double low, double high)
     return std::isfinite(s) ? s : 0.0;
 }
 
-QString electricalName(int id)
-{
-    ElectricalInfo info;
-    info.id = id;
-    info.resolve(ById);
-    return info.name;
-}
-
 } // namespace
 
 const BiasSet* levelBiasSet(const Plot& plot, int level)

@@ -86,14 +86,6 @@ bool isGraphFunctionColumn(int id)
     return ktf_registeredquantity(id, &source, nullptr) && source == kFirstGraphFunctionId;
 }
 
-QString electricalNameLower(int id)
-{
-    ElectricalInfo e;
-    e.id = id;
-    e.resolve(ById);
-    return e.name.toLower();
-}
-
 const BiasSet* firstBiasSet(int slot)
 {
     const KTFStructure* data = ktf_slot(slot);
@@ -369,7 +361,7 @@ int defaultXElectrical(int slot)
         }
         if (!inRange(q, kFirstVoltageId, kLastVoltageId))
             continue;
-        const int word = firstWordIn(electricalNameLower(q), {"gate", "drain", "base", "collector"});
+        const int word = firstWordIn(electricalName(q).toLower(), {"gate", "drain", "base", "collector"});
         if (word >= 0)
             candidates[word + 1] = q;
     }
@@ -402,7 +394,7 @@ int defaultYElectrical(int slot)
         const int q = b->columnIds[c];
         if (!inRange(q, kFirstCurrentId, kLastCurrentId))
             continue;
-        const int word = firstWordIn(electricalNameLower(q), {"drain", "collector", "base", "substrate"});
+        const int word = firstWordIn(electricalName(q).toLower(), {"drain", "collector", "base", "substrate"});
         if (word >= 0)
             candidates[word] = q;
     }

@@ -11,15 +11,6 @@
 
 namespace {
 
-// Nothing is cached: a column's name may change when electricals are renamed.
-QString electricalName(int id)
-{
-    ElectricalInfo info;
-    info.id = id;
-    info.resolve(ById);
-    return info.name;
-}
-
 std::vector<double>& valuesBuffer()
 {
     static std::vector<double> buffer;

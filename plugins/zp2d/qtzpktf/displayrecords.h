@@ -485,6 +485,35 @@ public:
     double filterValue = 0.0;
 };
 
+// The bits of a display mask for a response surface or an HRX table: each
+// names the display fields it copies. The first thirteen mean the same on
+// both, except where a comment says otherwise; the Hrx ones are tables' only.
+enum ResponseDisplayField : unsigned {
+    ResponseMode = 0x1,
+    ResponseXAxis = 0x2,          // the x name and scale of the mode shown
+    ResponseYAxis = 0x4,          // the y list of one input, else the y name and scale (and a table's z name)
+    ResponseShowNormal = 0x8,     // surfaces only
+    ResponseContourFill = 0x10,
+    ResponseContourOutline = 0x20,
+    ResponseContourColours = 0x40,
+    ResponseIncrement = 0x80,     // surfaces only
+    ResponsePerspective = 0x100,
+    ResponseTransform = 0x200,    // view, factors, no-sort and perspective; never from the plot's own set
+    ResponseRange = 0x400,        // surfaces only: the range and no-sort of a single level
+    ResponseZScale = 0x800,
+    ResponseFamily = 0x1000,      // the grouping column; a surface's only in one-input mode, with its label
+    HrxSortPoints = 0x2000,
+    HrxZAxis = 0x4000,            // the z name and scale
+    HrxView = 0x8000,             // never from the plot's own set
+    HrxFactors = 0x10000,         // never from the plot's own set
+    HrxHideYInputs = 0x20000,
+    HrxHideXOutputs = 0x40000,
+    HrxHideYOutputs = 0x80000,
+    HrxHideZInputs = 0x100000,
+    HrxCustomColours = 0x200000,
+    HrxFilter = 0x400000,
+};
+
 // The display attributes of a plot for all six plot types; the plot's type
 // selects the record the drawing reads.
 class PlotDisplaySet {

@@ -306,3 +306,28 @@ void ElectricalInfo::replaceInNames(const QString& label, const QString& replace
             e.name.replace(label, replacement, Qt::CaseSensitive);
     refreshUpperNames();
 }
+
+QString electricalName(int id)
+{
+    ElectricalInfo info;
+    info.id = id;
+    info.resolve(ById);
+    return info.name;
+}
+
+int electricalId(const QString& name)
+{
+    ElectricalInfo info;
+    info.name = name;
+    info.resolve(ByName);
+    return info.id;
+}
+
+int electricalIdOfAxis(const QString& name)
+{
+    const int pos = name.indexOf(QLatin1String("bias"));
+    if (pos < 0)
+        return electricalId(name);
+    const int voltage = electricalId(name.left(pos) + QLatin1String("Voltage"));
+    return voltage != -1 ? voltage : electricalId(name);
+}

@@ -85,5 +85,15 @@ struct ElectricalInfo {
     static void replaceInNames(const QString& label, const QString& replacement);
 };
 
+// The electrical table's two lookups. The name of an id not registered is
+// "(unknown electricals)"; the id of a name not registered (compared without
+// regard to case) is -1. Nothing is cached: a rename shows at once.
+QString electricalName(int id);
+int electricalId(const QString& name);
+// An axis name: one holding "bias" stands for the voltage of that bias
+// ("Gate bias" for "Gate Voltage"), unless only the name as written is
+// registered.
+int electricalIdOfAxis(const QString& name);
+
 // The id of conductivity, whose units the impurity table always fixes.
 constexpr int kConductivityQuantityId = 543;

@@ -19,32 +19,6 @@ namespace {
 
 using K = SetFile2DKeyword;
 
-// Field groups shared by response-surface and HRX displays.
-constexpr unsigned kModeGroup = 0x1;
-constexpr unsigned kResponseGroup = 0x2;
-constexpr unsigned kInputsGroup = 0x4;
-constexpr unsigned kFillGroup = 0x10;
-constexpr unsigned kOutlineGroup = 0x20;
-constexpr unsigned kPaletteGroup = 0x40;
-constexpr unsigned kThreeDStyleGroup = 0x100;
-// Response surfaces only.
-constexpr unsigned kNormalGroup = 0x8;
-constexpr unsigned kIncrementGroup = 0x80;
-constexpr unsigned kRangeGroup = 0x400;
-constexpr unsigned kValueScaleGroup = 0x800;
-// HRX tables only.
-constexpr unsigned kGroupColumnGroup = 0x1000;
-constexpr unsigned kSortPointsGroup = 0x2000;
-constexpr unsigned kZAxisGroup = 0x4000;
-constexpr unsigned kThreeDViewGroup = 0x8000;
-constexpr unsigned kThreeDScaleGroup = 0x10000;
-constexpr unsigned kHideYInputsGroup = 0x20000;
-constexpr unsigned kHideXOutputsGroup = 0x40000;
-constexpr unsigned kHideYOutputsGroup = 0x80000;
-constexpr unsigned kHideZInputsGroup = 0x100000;
-constexpr unsigned kCustomColourGroup = 0x200000;
-constexpr unsigned kFilterGroup = 0x400000;
-
 constexpr int kSpecialWord = 1;
 constexpr int kContoursFlag = 0x8;
 
@@ -205,56 +179,56 @@ void readRsmElement(const Zp5d::CXmlInNode& element, View& view)
         switch (keyword) {
         case K::show_normal:
             r.showNormal = values.boolean(a);
-            plot->setDisplay(work, kNormalGroup);
+            plot->setDisplay(work, ResponseShowNormal);
             break;
         case K::rsm_style:
             r.mode = values.integer(a);
-            plot->setDisplay(work, kModeGroup);
+            plot->setDisplay(work, ResponseMode);
             break;
         case K::rsm_increment:
             r.increment = values.integer(a);
-            plot->setDisplay(work, kIncrementGroup);
+            plot->setDisplay(work, ResponseIncrement);
             break;
         case K::rsm_range:
             r.range = values.integer(a);
             r.noSortSingle = RsmDisplay().noSortSingle;
-            plot->setDisplay(work, kRangeGroup);
+            plot->setDisplay(work, ResponseRange);
             break;
         case K::rsm_threed_style:
             r.transform.perspective = values.integer(a);
-            plot->setDisplay(work, kThreeDStyleGroup);
+            plot->setDisplay(work, ResponsePerspective);
             break;
         case K::rsm_contours_outline:
             r.contours.outline = values.boolean(a);
-            plot->setDisplay(work, kOutlineGroup);
+            plot->setDisplay(work, ResponseContourOutline);
             break;
         case K::rsm_contours_type:
             r.contours.fill = values.fill(a);
-            plot->setDisplay(work, kFillGroup);
+            plot->setDisplay(work, ResponseContourFill);
             break;
         case K::rsm_color:
             r.contours.colours = values.palette(a);
-            plot->setDisplay(work, kPaletteGroup);
+            plot->setDisplay(work, ResponseContourColours);
             break;
         case K::rsm_zscale:
             r.zLog = a.second.compare(QLatin1String("linear"), Qt::CaseInsensitive) == 0 ? 0 : 1;
-            plot->setDisplay(work, kValueScaleGroup);
+            plot->setDisplay(work, ResponseZScale);
             break;
         case K::rsm_xaxis_lin:
         case K::rsm_xaxis_log:
             setResponse(r, mode, a.second, keyword == K::rsm_xaxis_log ? 1 : 0);
-            plot->setDisplay(work, kResponseGroup);
+            plot->setDisplay(work, ResponseXAxis);
             break;
         case K::rsm_yaxis:
             if (isNone(a.second)) {
                 r.oneD.yCount = 0;
-                plot->setDisplay(work, kInputsGroup);
+                plot->setDisplay(work, ResponseYAxis);
             }
             break;
         case K::rsm_yaxis_lin:
         case K::rsm_yaxis_log:
             if (setInput(*plot, r, mode, a.second, keyword == K::rsm_yaxis_log ? 1 : 0))
-                plot->setDisplay(work, kInputsGroup);
+                plot->setDisplay(work, ResponseYAxis);
             break;
         default: break;
         }
@@ -339,44 +313,44 @@ void readHrxElement(const Zp5d::CXmlInNode& element, View& view)
         switch (keyword) {
         case K::hrx_style:
             h.mode = values.integer(a);
-            apply(kModeGroup);
+            apply(ResponseMode);
             if (h.mode == 1 || h.mode == 2)
                 plot->setFlagBits(kSpecialWord, kContoursFlag, true);
             break;
-        case K::hrx_sort_points: h.oneD.sortPoints = values.boolean(a); apply(kSortPointsGroup); break;
-        case K::hrx_hide_y_inputs: h.oneD.hideYInputs = values.boolean(a); apply(kHideYInputsGroup); break;
-        case K::hrx_group: h.oneD.familyName = a.second; apply(kGroupColumnGroup); break;
-        case K::hrx_hide_x_outputs: h.hideXOutputs = values.boolean(a); apply(kHideXOutputsGroup); break;
-        case K::hrx_hide_y_outputs: h.hideYOutputs = values.boolean(a); apply(kHideYOutputsGroup); break;
-        case K::hrx_hide_z_inputs: h.hideZInputs = values.boolean(a); apply(kHideZInputsGroup); break;
-        case K::hrx_threed_style: h.transform.perspective = values.integer(a); apply(kThreeDStyleGroup); break;
+        case K::hrx_sort_points: h.oneD.sortPoints = values.boolean(a); apply(HrxSortPoints); break;
+        case K::hrx_hide_y_inputs: h.oneD.hideYInputs = values.boolean(a); apply(HrxHideYInputs); break;
+        case K::hrx_group: h.oneD.familyName = a.second; apply(ResponseFamily); break;
+        case K::hrx_hide_x_outputs: h.hideXOutputs = values.boolean(a); apply(HrxHideXOutputs); break;
+        case K::hrx_hide_y_outputs: h.hideYOutputs = values.boolean(a); apply(HrxHideYOutputs); break;
+        case K::hrx_hide_z_inputs: h.hideZInputs = values.boolean(a); apply(HrxHideZInputs); break;
+        case K::hrx_threed_style: h.transform.perspective = values.integer(a); apply(ResponsePerspective); break;
         case K::hrx_xaxis_lin:
         case K::hrx_xaxis_log:
             setResponse(h, mode, a.second, keyword == K::hrx_xaxis_log ? 1 : 0);
-            apply(kResponseGroup);
+            apply(ResponseXAxis);
             break;
         case K::hrx_yaxis:
             if (isNone(a.second)) {
                 h.oneD.yCount = 0;
-                apply(kInputsGroup);
+                apply(ResponseYAxis);
             }
             break;
         case K::hrx_yaxis_lin:
         case K::hrx_yaxis_log:
             if (setInput(*plot, h, mode, a.second, keyword == K::hrx_yaxis_log ? 1 : 0))
-                apply(kInputsGroup);
+                apply(ResponseYAxis);
             break;
         case K::hrx_zaxis_lin:
         case K::hrx_zaxis_log:
             if (mode >= 0 && mode <= 2) {
                 h.threeD.zName = a.second;
                 h.threeD.zLog = keyword == K::hrx_zaxis_log ? 1 : 0;
-                apply(kZAxisGroup);
+                apply(HrxZAxis);
             }
             break;
-        case K::hrx_contours_outline: h.contours.outline = values.boolean(a); apply(kOutlineGroup); break;
-        case K::hrx_contours_type: h.contours.fill = values.fill(a); apply(kFillGroup); break;
-        case K::hrx_color: h.contours.colours = values.palette(a); apply(kPaletteGroup); break;
+        case K::hrx_contours_outline: h.contours.outline = values.boolean(a); apply(ResponseContourOutline); break;
+        case K::hrx_contours_type: h.contours.fill = values.fill(a); apply(ResponseContourFill); break;
+        case K::hrx_color: h.contours.colours = values.palette(a); apply(ResponseContourColours); break;
         case K::hrx_use_custom_color: h.useCustomColours = values.boolean(a); colourRead = true; break;
         case K::hrx_red_color: h.redColour = a.second; colourRead = true; break;
         case K::hrx_green_color: h.greenColour = a.second; colourRead = true; break;
@@ -395,16 +369,16 @@ void readHrxElement(const Zp5d::CXmlInNode& element, View& view)
         }
     }
     if (colourRead)
-        apply(kCustomColourGroup);
+        apply(HrxCustomColours);
     if (filterRead)
-        apply(kFilterGroup);
+        apply(HrxFilter);
     if (scaleRead) {
         h.transform.factors = scale;
-        apply(kThreeDScaleGroup);
+        apply(HrxFactors);
     }
     if (viewRead) {
         h.transform.view = eye;
-        apply(kThreeDViewGroup);
+        apply(HrxView);
     }
 }
 

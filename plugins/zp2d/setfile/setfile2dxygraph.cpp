@@ -51,38 +51,6 @@ const QString& tagName()
     return kwName(K::xygraph);
 }
 
-QString electricalName(int id)
-{
-    ElectricalInfo info;
-    info.id = id;
-    info.resolve(ById);
-    return info.name;
-}
-
-int electricalId(const QString& name)
-{
-    ElectricalInfo info;
-    info.name = name;
-    info.resolve(ByName);
-    return info.id;
-}
-
-// X and Y names: a name holding "bias" stands for the voltage of that bias,
-// unless only the name as written is known.
-int electricalIdRenamed(const QString& value)
-{
-    const int pos = value.indexOf(QLatin1String("bias"));
-    if (pos < 0)
-        return electricalId(value);
-    const int voltage = electricalId(value.left(pos) + QLatin1String("Voltage"));
-    if (voltage == -1) {
-        const int asWritten = electricalId(value);
-        if (asWritten != -1)
-            return asWritten;
-    }
-    return voltage;
-}
-
 // The attribute's keyword, or count for an id outside the vocabulary.
 K keywordAt(int id)
 {
@@ -152,7 +120,7 @@ private:
             case K::xyg_cie: m_plot.display.xy.cart.cie = boolValue(a); break;
             case K::xyg_xaxis_lin:
             case K::xyg_xaxis_log:
-                xy.cart.xQuantity = electricalIdRenamed(a.second);
+                xy.cart.xQuantity = electricalIdOfAxis(a.second);
                 xy.cart.xLog = keyword == K::xyg_xaxis_log ? 1 : 0;
                 m_plot.setDisplay(m_work, kXQuantityGroup);
                 break;
@@ -201,7 +169,7 @@ private:
             cart.yLog[size_t(j)] = m_plot.quantityScale(j);
         }
         cart.yCount = n;
-        const int id = electricalIdRenamed(name);
+        const int id = electricalIdOfAxis(name);
         bool listed = false;
         for (int j = 0; j < n && !listed; ++j)
             listed = cart.yLog[size_t(j)] == log && cart.yQuantity[size_t(j)] == id &&

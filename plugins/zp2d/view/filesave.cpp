@@ -69,14 +69,6 @@ const char kRawDeckName[] = "/tmp/deckfile.in";
 QString e10(double v) { return QStringLiteral("%1").arg(v, 0, 'e', 10); }
 QString g(double v) { return QStringLiteral("%1").arg(v, 0, 'g', -1); }
 
-QString electricalName(int id)
-{
-    ElectricalInfo info;
-    info.id = id;
-    info.resolve(ById);
-    return info.name;
-}
-
 QString impurityName(int id)
 {
     ImpurityInfo info;

@@ -24,14 +24,6 @@ constexpr int kVectorColourOfLast = 8;
 // Scale mode 2 leaves the quantity's scale as it is.
 constexpr int kScaleUnchanged = 2;
 
-int electricalId(const QString& name)
-{
-    ElectricalInfo info;
-    info.name = name;
-    info.resolve(ByName);
-    return info.id;
-}
-
 // A vector component by name; a name not found is tried once more with its
 // axis letter doubled.
 int componentId(const QString& base, const QString& name)

@@ -57,11 +57,16 @@ constexpr int kContourWord = 8;
 constexpr int kGridBit = 1;
 
 // The display groups each mode writes (mode, names and scales, styles,
-// hide flags, column colours and filter as the mode uses them).
-constexpr unsigned kModeMask = 0x1;
-constexpr unsigned kOneInputMask = 0x23087;
-constexpr unsigned kTwoInputMask = 0x7C48F7;
-constexpr unsigned kThreeDMask = 0x1C48F7;
+// hide flags, column colours and filter as the mode uses them). The
+// increment bit means nothing to a table but stays in the masks, which the
+// journal records as given.
+constexpr unsigned kModeMask = ResponseMode;
+constexpr unsigned kOneInputMask = ResponseMode | ResponseXAxis | ResponseYAxis | ResponseIncrement |
+                                   ResponseFamily | HrxSortPoints | HrxHideYInputs;
+constexpr unsigned kThreeDMask = ResponseMode | ResponseXAxis | ResponseYAxis | ResponseContourFill |
+                                 ResponseContourOutline | ResponseContourColours | ResponseIncrement |
+                                 ResponseZScale | HrxZAxis | HrxHideXOutputs | HrxHideYOutputs | HrxHideZInputs;
+constexpr unsigned kTwoInputMask = kThreeDMask | HrxCustomColours | HrxFilter;
 
 // Value texts of a column: the format of the filter value combo and the
 // filter table.

@@ -50,9 +50,12 @@ constexpr int kMeasuredBit = 1 << 15;
 
 // Display groups: mode alone; and what Apply writes in mode 0 and in the
 // two-input modes.
-constexpr unsigned kModeMask = 0x1;
-constexpr unsigned kOneInputMask = 0x108F;
-constexpr unsigned kTwoInputMask = 0xDF7;
+constexpr unsigned kModeMask = ResponseMode;
+constexpr unsigned kOneInputMask =
+    ResponseMode | ResponseXAxis | ResponseYAxis | ResponseShowNormal | ResponseIncrement | ResponseFamily;
+constexpr unsigned kTwoInputMask = ResponseMode | ResponseXAxis | ResponseYAxis | ResponseContourFill |
+                                   ResponseContourOutline | ResponseContourColours | ResponseIncrement |
+                                   ResponsePerspective | ResponseRange | ResponseZScale;
 
 // Curve-label codes by mpLabel row: none, left, right, centre.
 constexpr int kLabelCodes[] = {5, 9, 7, 4};

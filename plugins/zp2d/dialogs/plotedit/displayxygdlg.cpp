@@ -65,22 +65,10 @@ QString noneText()
     return trText("None");
 }
 
-int electricalId(const QString& name)
+// The combo boxes' "None" entry is no quantity, whatever is registered.
+int electricalIdOrNone(const QString& name)
 {
-    if (name == noneText())
-        return -1;
-    ElectricalInfo info;
-    info.name = name;
-    info.resolve(ByName);
-    return info.id;
-}
-
-QString electricalName(int id)
-{
-    ElectricalInfo info;
-    info.id = id;
-    info.resolve(ById);
-    return info.name;
+    return name == noneText() ? -1 : electricalId(name);
 }
 
 // Selects the last entry whose text is the quantity's name; none matching
@@ -426,7 +414,7 @@ void DisplayXygDlg::apply()
     if (xy.coordinates == CartesianPage) {
         mask = kCartesianMask;
         Cart& cart = xy.cart;
-        cart.xQuantity = electricalId(mpXQuantity->currentText());
+        cart.xQuantity = electricalIdOrNone(mpXQuantity->currentText());
         cart.xLog = mpXScaleLinear->isChecked() ? 0 : 1;
         cart.yScale = mpMixedYAxes->isChecked() ? 2 : mpYQuantLin1->isChecked() ? 0 : mpYQuantLog1->isChecked() ? 1 : 2;
         noteFunction(cart.xQuantity);
@@ -447,7 +435,7 @@ void DisplayXygDlg::apply()
                                   "be plotted."));
                     return;
                 }
-                const int id = electricalId(listItemText(list->item(row)));
+                const int id = electricalIdOrNone(listItemText(list->item(row)));
                 cart.yQuantity[size_t(slot)] = id;
                 cart.yLog[size_t(slot)] = scale;
                 cart.ySide[size_t(slot)] = side;
@@ -462,15 +450,15 @@ void DisplayXygDlg::apply()
             pass(mpYQuantities2, mpYQuantLin2->isChecked() ? 0 : 1, 1);
         }
         cart.yCount = slot;
-        cart.group = mpGroup->currentText() == noneText() ? -1 : electricalId(mpGroup->currentText());
+        cart.group = electricalIdOrNone(mpGroup->currentText());
         cart.cie = mpDisplayCIE->isChecked();
     } else if (xy.coordinates == PolarPage) {
         mask = kPolarMask;
         Polar& polar = xy.polar;
         for (int c = 0; c < kChartCurves; ++c) {
-            polar.radius[size_t(c)] = electricalId(mpPolarRCombo[c]->currentText());
+            polar.radius[size_t(c)] = electricalIdOrNone(mpPolarRCombo[c]->currentText());
             polar.radiusLog[size_t(c)] = m_radiusScale[c]->checkedId();
-            polar.angle[size_t(c)] = electricalId(mpPolarACombo[c]->currentText());
+            polar.angle[size_t(c)] = electricalIdOrNone(mpPolarACombo[c]->currentText());
             polar.angleDegrees[size_t(c)] = m_angleUnits[c]->checkedId();
         }
         polar.show = (mpPolarProportional->isChecked() ? 1 : 0) + (mpPolarDegrees->isChecked() ? 2 : 0);
@@ -481,8 +469,8 @@ void DisplayXygDlg::apply()
         mask = kSmithMask;
         Smith& smith = xy.smith;
         for (int c = 0; c < kChartCurves; ++c) {
-            smith.resistance[size_t(c)] = electricalId(mpSmithRCombo[c]->currentText());
-            smith.reactance[size_t(c)] = electricalId(mpSmithACombo[c]->currentText());
+            smith.resistance[size_t(c)] = electricalIdOrNone(mpSmithRCombo[c]->currentText());
+            smith.reactance[size_t(c)] = electricalIdOrNone(mpSmithACombo[c]->currentText());
         }
         smith.show = (mpSmithProportional->isChecked() ? 1 : 0) + (mpSmith4Quadrants->isChecked() ? 2 : 0);
         smith.angle = kSmithAngle;

@@ -55,14 +55,6 @@ double valueAt(const std::vector<double>* column, int row)
     return column && row >= 0 && size_t(row) < column->size() ? (*column)[size_t(row)] : 0.0;
 }
 
-QString electricalName(int id)
-{
-    ElectricalInfo info;
-    info.id = id;
-    info.resolve(ById);
-    return info.name;
-}
-
 struct Style {
     QColor colour;
     int marker = 0;

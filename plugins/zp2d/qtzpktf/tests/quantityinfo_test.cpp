@@ -55,6 +55,31 @@ TEST(ElectricalLookup, AddSkipsOnlyTheExactNameAndLookupsReturnTheEarlierEntry)
     EXPECT_EQ(byId.name, QStringLiteral("(unknown electricals)"));
 }
 
+TEST(ElectricalLookup, AnAxisNameWithBiasStandsForThatVoltageUnlessOnlyItsOwnNameIsKnown)
+{
+    ElectricalInfo::add(2000030, QStringLiteral("Emitter Voltage"), QStringLiteral("V"));
+    ElectricalInfo::add(2000031, QStringLiteral("Emitter bias"), QStringLiteral("V"));
+    ElectricalInfo::add(2000032, QStringLiteral("Well bias"), QStringLiteral("V"));
+
+    struct Case {
+        const char* asked;
+        int id;
+    } cases[] = {
+        {"Emitter bias", 2000030},    // the voltage wins over the name as written
+        {"EMITTER VOLTAGE", 2000030}, // no "bias": the plain lookup
+        {"Well bias", 2000032},       // no "Well Voltage": the name as written
+        {"Well BIAS", 2000032},       // no lower-case "bias": the plain lookup
+        {"Sink bias", -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(electricalIdOfAxis(QString::fromLatin1(c.asked)), c.id) << c.asked;
+
+    EXPECT_EQ(electricalId(QStringLiteral("emitter bias")), 2000031);
+    EXPECT_EQ(electricalName(2000031), QStringLiteral("Emitter bias"));
+    EXPECT_EQ(electricalName(2000039), QStringLiteral("(unknown electricals)"));
+    EXPECT_EQ(electricalId(QStringLiteral("(unknown electricals)")), -1);
+}
+
 TEST(ElectricalLookup, RemoveTakesTheEarlierOfTwoEqualNames)
 {
     ElectricalInfo::add(2000020, QStringLiteral("Twice"), QStringLiteral("V"));
