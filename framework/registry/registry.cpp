@@ -36,6 +36,15 @@ Registry::Registry() : mEntries(std::make_unique<Entries>()) {}
 
 Registry::~Registry() = default;
 
+Registry::Registry(const Registry& other) : mEntries(std::make_unique<Entries>(*other.mEntries)) {}
+
+Registry& Registry::operator=(const Registry& other)
+{
+    if (this != &other)
+        *mEntries = *other.mEntries;
+    return *this;
+}
+
 void Registry::put(std::string_view kind, int key, const std::type_info& type, std::shared_ptr<const void> provider)
 {
     mEntries->claim(kind, type);

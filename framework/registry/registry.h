@@ -40,8 +40,10 @@ class Registry {
 public:
     Registry();
     ~Registry();
-    Registry(const Registry&) = delete;
-    Registry& operator=(const Registry&) = delete;
+    // A copy holds the same providers: a test keeps one and assigns it back
+    // after replacing slots of the program's registry.
+    Registry(const Registry& other);
+    Registry& operator=(const Registry& other);
 
     // Holds the provider for the kind and key, replacing one held before; an
     // empty provider (a null function) takes the slot's provider away.

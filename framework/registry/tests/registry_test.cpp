@@ -96,6 +96,19 @@ TEST(Registry, OneNameKeepsOneProviderType)
     EXPECT_EQ((*r.find<NumberKind>())(7), 7);
 }
 
+TEST(Registry, ACopyPutsTheSlotsBack)
+{
+    Zp5d::Registry r;
+    r.provide<NumberKind>([](int v) { return v; });
+    const Zp5d::Registry saved = r;
+    r.provide<NumberKind>([](int v) { return -v; });
+    r.provide<PointerKind>(&twice);
+    r = saved;
+    ASSERT_NE(r.find<NumberKind>(), nullptr);
+    EXPECT_EQ((*r.find<NumberKind>())(6), 6);
+    EXPECT_EQ(r.find<PointerKind>(), nullptr);
+}
+
 TEST(Registry, WalksEverySlotAndNamesTheMissingOnes)
 {
     Zp5d::Registry r;

@@ -38,6 +38,13 @@ void install()
     installPlotEditDialogs();
     // Edit > Transform.
     installTransformDialogs();
+    // The plug-in object the shell makes with the main window.
+    Zp5d::registry().provide<Zp5d::Plugin2DKind>(plugin2DMaker());
+}
+
+std::vector<Zp5d::RegistrySlot> askedSlots()
+{
+    return {Zp5d::slotOf<Zp5d::Plugin2DKind>()};
 }
 
 } // namespace Zp2d

@@ -90,14 +90,7 @@ void planeAngles(int plane, double& pan, double& pitch)
 
 Point3d toPoint(const MPPoint3d& p) { return {p.x, p.y, p.z}; }
 
-CToolWindow* (*g_otherToolWindows)(int kind, QWidget* parent) = nullptr;
-
-CToolWindow* makeToolWindow(int kind, QWidget* parent)
-{
-    if (kind == CutplaneWindow)
-        return new CutplaneUtilWin(parent);
-    return g_otherToolWindows ? g_otherToolWindows(kind, parent) : nullptr;
-}
+CToolWindow* makeToolWindow(QWidget* parent) { return new CutplaneUtilWin(parent); }
 
 } // namespace
 
@@ -608,12 +601,7 @@ void CutplaneUtilWin::exportSlices()
 
 void installCutplaneWindow()
 {
-    ViewNeighbours neighbours = viewNeighbours();
-    if (neighbours.toolWindow == makeToolWindow)
-        return;
-    g_otherToolWindows = neighbours.toolWindow;
-    neighbours.toolWindow = makeToolWindow;
-    setViewNeighbours(neighbours);
+    Zp5d::registry().provide<ToolWindowMakerKind>(&makeToolWindow, CutplaneWindow);
 }
 
 } // namespace Zp3d

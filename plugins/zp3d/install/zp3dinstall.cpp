@@ -10,6 +10,7 @@
 #include <legacy_setfile3d.h>
 #include <ruler_window.h>
 #include <setfile3d.h>
+#include <view_services.h>
 
 namespace Zp3d {
 
@@ -30,11 +31,29 @@ void install()
     installLegacySetFile3D();
     // The object browser: the tree and property sets of the dock.
     installObjectBrowser();
+    // The plug-in object the shell makes with the main window.
+    Zp5d::registry().provide<Zp5d::Plugin3DKind>(
+        [](Zp5d::MainWin* window, Zp5d::CViewManager* manager) { return makePlugin3D(window, manager); });
 }
 
-Zp5d::Plugin3DMaker plugin3DMaker()
+std::vector<Zp5d::RegistrySlot> askedSlots()
 {
-    return [](Zp5d::MainWin* window, Zp5d::CViewManager* manager) { return makePlugin3D(window, manager); };
+    using Zp5d::slotOf;
+    std::vector<Zp5d::RegistrySlot> slots{
+        slotOf<Zp5d::Plugin3DKind>(),  slotOf<DisplayDialogKind>(),    slotOf<ObjectBrowserKind>(),
+        slotOf<ProbeAtPickKind>(),     slotOf<RulerFromDragKind>(),    slotOf<TakePendingRulerKind>(),
+        slotOf<PassProgramsKind>(),
+    };
+    for (int kind = 0; kind < kToolWindowCount; ++kind)
+        slots.push_back(slotOf<ToolWindowMakerKind>(kind));
+    return slots;
+}
+
+std::vector<Zp5d::RegistrySlot> askedSlotsWithWindow()
+{
+    using Zp5d::slotOf;
+    return {slotOf<MainWindowActionKind>(), slotOf<UpdateMainWindowActionsKind>(), slotOf<MainWindowKind>(),
+            slotOf<BrowserDockKind>()};
 }
 
 } // namespace Zp3d
