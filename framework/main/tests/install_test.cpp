@@ -29,12 +29,7 @@
 #include <zp2dplugin.h>
 
 #include <render_interfaces.h>
-#include <scene_neighbours.h>
-#include <scene_overlays.h>
 #include <view_save.h>
-#include <view_services.h>
-
-#include <setfile3d.h>
 
 #include <registry.h>
 #include <zp2dinstall.h>
@@ -185,29 +180,12 @@ TEST_F(ProgramInstall, FillsEvery2DSlot)
 TEST_F(ProgramInstall, FillsEvery3DSlot)
 {
     using namespace Zp3d;
-    // The view's neighbours are registry slots, checked above.
-    const NeighbourFactories& objects = neighbourFactories();
-    const OverlayFactories& overlays = overlayFactories();
-    const SliceOperations& slice = sliceOperations();
+    // The view's neighbours, the scene's objects and overlays, the slice and
+    // the set files are registry slots, checked above; the renderers and
+    // the file dialogs are the libraries' own unless replaced.
     const RendererFactories& renderers = rendererFactories();
     const ViewFileDialogs& files = viewFileDialogs();
     expectFilled({
-        {"object isosurface", objects.isosurface != nullptr},
-        {"object isosurfaceContainer", objects.isosurfaceContainer != nullptr},
-        {"object rayContainer", objects.rayContainer != nullptr},
-        {"object vectorSet", objects.vectorSet != nullptr},
-        {"object cutplaneTool", objects.cutplaneTool != nullptr},
-        {"overlay axes", overlays.axes != nullptr},
-        {"overlay legend", overlays.legend != nullptr},
-        {"overlay title", overlays.title != nullptr},
-        {"overlay markers", overlays.markers != nullptr},
-        {"overlay rulers", overlays.rulers != nullptr},
-        {"slice create", slice.create != nullptr},
-        {"slice destroy", slice.destroy != nullptr},
-        {"slice setHidden", slice.setHidden != nullptr},
-        {"slice restoreDefaults", slice.restoreDefaults != nullptr},
-        {"slice refreshVisibility", slice.refreshVisibility != nullptr},
-        {"slice exportStructure", slice.exportStructure != nullptr},
         {"renderer region", renderers.region != nullptr},
         {"renderer labels", renderers.labels != nullptr},
         {"renderer axes", renderers.axes != nullptr},
@@ -224,9 +202,6 @@ TEST_F(ProgramInstall, FillsEvery3DSlot)
         {"file confirm", bool(files.confirm)},
         {"file print", bool(files.print)},
         {"file writable", bool(files.writable)},
-        {"set file read", setFileOperations().read != nullptr},
-        {"set file write", setFileOperations().write != nullptr},
-        {"legacy set file reader", legacySetFileReader3D() != nullptr},
     });
 }
 

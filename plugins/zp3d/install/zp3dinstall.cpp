@@ -9,6 +9,7 @@
 #include <probe_window.h>
 #include <legacy_setfile3d.h>
 #include <ruler_window.h>
+#include <scene_neighbours.h>
 #include <setfile3d.h>
 #include <view_services.h>
 
@@ -42,8 +43,10 @@ std::vector<Zp5d::RegistrySlot> askedSlots()
     std::vector<Zp5d::RegistrySlot> slots{
         slotOf<Zp5d::Plugin3DKind>(),  slotOf<DisplayDialogKind>(),    slotOf<ObjectBrowserKind>(),
         slotOf<ProbeAtPickKind>(),     slotOf<RulerFromDragKind>(),    slotOf<TakePendingRulerKind>(),
-        slotOf<PassProgramsKind>(),
+        slotOf<PassProgramsKind>(),     slotOf<LegacySetFileReaderKind>(),
     };
+    for (const auto& table : {sceneObjectSlots(), sliceOperationSlots(), setFileSlots(), overlaySlots()})
+        slots.insert(slots.end(), table.begin(), table.end());
     for (int kind = 0; kind < kToolWindowCount; ++kind)
         slots.push_back(slotOf<ToolWindowMakerKind>(kind));
     return slots;
