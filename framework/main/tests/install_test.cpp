@@ -28,9 +28,6 @@
 #include <viewwindows.h>
 #include <zp2dplugin.h>
 
-#include <render_interfaces.h>
-#include <view_save.h>
-
 #include <registry.h>
 #include <zp2dinstall.h>
 #include <zp3dinstall.h>
@@ -132,10 +129,9 @@ TEST_F(ProgramInstall, FillsEvery2DSlot)
     using namespace Zp2d;
     const PluginServices& plugin = pluginServices();
     const PlotServices& plot = plotServices();
-    const KTFConversionServices& conversion = ktf_conversionservices();
-    const ViewPaintHooks& paint = viewPaintHooks();
-    const ViewOutputSeams& output = viewOutputSeams();
     const SetFileIo& setFiles = setFileIo();
+    // The data conversion's services, the view's paint hooks and output
+    // seams are registry slots, checked above.
     // paletteColour, paletteColorsFor and the two response-surface limit
     // services are replacements for tests: unset, the plot uses its own.
     expectFilled({
@@ -154,15 +150,7 @@ TEST_F(ProgramInstall, FillsEvery2DSlot)
         {"plot defaultXElectrical", bool(plot.defaultXElectrical)},
         {"plot defaultYElectrical", bool(plot.defaultYElectrical)},
         {"plot sequenceStyle", bool(plot.sequenceStyle)},
-        {"conversion collectMaterials", bool(conversion.collectMaterials)},
-        {"conversion impurityFunctionCount", bool(conversion.impurityFunctionCount)},
         {"generic response-surface runner", bool(ktfrsm_commandlanguage().run)},
-        {"paint legends", bool(paint.legends)},
-        {"paint tableData", bool(paint.tableData)},
-        {"output printDialog", bool(output.printDialog)},
-        {"output makePrintImage", bool(output.makePrintImage)},
-        {"output saveAsDialog", bool(output.saveAsDialog)},
-        {"output exportPlotFile", bool(output.exportPlotFile)},
         {"set file readXml", bool(setFiles.readXml)},
         {"set file writeXml", bool(setFiles.writeXml)},
         {"set file readLegacy", bool(setFiles.readLegacy)},
@@ -175,34 +163,6 @@ TEST_F(ProgramInstall, FillsEvery2DSlot)
         EXPECT_TRUE(keyedMakerSet(setToolDialogMaker, kind)) << "tool " << kind;
     for (int kind = 0; kind < kLayerDialogKinds; ++kind)
         EXPECT_TRUE(keyedMakerSet(setLayerDialogMaker, kind)) << "layer dialog " << kind;
-}
-
-TEST_F(ProgramInstall, FillsEvery3DSlot)
-{
-    using namespace Zp3d;
-    // The view's neighbours, the scene's objects and overlays, the slice and
-    // the set files are registry slots, checked above; the renderers and
-    // the file dialogs are the libraries' own unless replaced.
-    const RendererFactories& renderers = rendererFactories();
-    const ViewFileDialogs& files = viewFileDialogs();
-    expectFilled({
-        {"renderer region", renderers.region != nullptr},
-        {"renderer labels", renderers.labels != nullptr},
-        {"renderer axes", renderers.axes != nullptr},
-        {"renderer legends", renderers.legends != nullptr},
-        {"renderer title", renderers.title != nullptr},
-        {"renderer rulers", renderers.rulers != nullptr},
-        {"renderer markers", renderers.markers != nullptr},
-        {"renderer slice", renderers.slice != nullptr},
-        {"renderer lineSet", renderers.lineSet != nullptr},
-        {"renderer isosurfaces", renderers.isosurfaces != nullptr},
-        {"renderer vectorSet", renderers.vectorSet != nullptr},
-        {"renderer rubberBand", renderers.rubberBand != nullptr},
-        {"file saveFileName", bool(files.saveFileName)},
-        {"file confirm", bool(files.confirm)},
-        {"file print", bool(files.print)},
-        {"file writable", bool(files.writable)},
-    });
 }
 
 // A structure opened as the program opens it, mapped as a paint of an

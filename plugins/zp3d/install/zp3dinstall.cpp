@@ -7,10 +7,12 @@
 #include <object_browser.h>
 #include <plugin3d.h>
 #include <probe_window.h>
+#include <render_interfaces.h>
 #include <legacy_setfile3d.h>
 #include <ruler_window.h>
 #include <scene_neighbours.h>
 #include <setfile3d.h>
+#include <view_save.h>
 #include <view_services.h>
 
 namespace Zp3d {
@@ -19,6 +21,9 @@ void install()
 {
     // The slice operations, the probe's pick and the scene's objects.
     installPluginServices();
+    // The renderers and the file dialogs of the views.
+    installRenderers();
+    installViewFileDialogs();
     // The tool windows and View > Display... of the 3D views.
     installProbeWindow();
     installDisplayPropertiesDialog();
@@ -45,7 +50,8 @@ std::vector<Zp5d::RegistrySlot> askedSlots()
         slotOf<ProbeAtPickKind>(),     slotOf<RulerFromDragKind>(),    slotOf<TakePendingRulerKind>(),
         slotOf<PassProgramsKind>(),     slotOf<LegacySetFileReaderKind>(),
     };
-    for (const auto& table : {sceneObjectSlots(), sliceOperationSlots(), setFileSlots(), overlaySlots()})
+    for (const auto& table :
+         {sceneObjectSlots(), sliceOperationSlots(), setFileSlots(), overlaySlots(), rendererSlots(), fileDialogSlots()})
         slots.insert(slots.end(), table.begin(), table.end());
     for (int kind = 0; kind < kToolWindowCount; ++kind)
         slots.push_back(slotOf<ToolWindowMakerKind>(kind));
