@@ -132,8 +132,8 @@ TEST_F(ProgramInstall, FillsEvery2DSlot)
     const SetFileIo& setFiles = setFileIo();
     // The data conversion's services, the view's paint hooks and output
     // seams are registry slots, checked above.
-    // paletteColour, paletteColorsFor and the two response-surface limit
-    // services are replacements for tests: unset, the plot uses its own.
+    // paletteColour and paletteColorsFor are replacements for tests: unset,
+    // the plot uses its own.
     expectFilled({
         {"plug-in makeView", bool(plugin.makeView)},
         {"plug-in makeToolManager", bool(plugin.makeToolManager)},
