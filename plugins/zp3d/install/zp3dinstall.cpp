@@ -3,6 +3,7 @@
 #include <cutplane_window.h>
 #include <display_properties_dialog.h>
 #include <flat_preview.h>
+#include <marker_properties_dialog.h>
 #include <markers_window.h>
 #include <object_browser.h>
 #include <plugin3d.h>
@@ -48,11 +49,14 @@ std::vector<Zp5d::RegistrySlot> askedSlots()
     std::vector<Zp5d::RegistrySlot> slots{
         slotOf<Zp5d::Plugin3DKind>(),  slotOf<DisplayDialogKind>(),    slotOf<ObjectBrowserKind>(),
         slotOf<ProbeAtPickKind>(),     slotOf<RulerFromDragKind>(),    slotOf<TakePendingRulerKind>(),
-        slotOf<PassProgramsKind>(),     slotOf<LegacySetFileReaderKind>(),
+        slotOf<PassProgramsKind>(),     slotOf<LegacySetFileReaderKind>(), slotOf<MarkerColourChooserKind>(),
     };
     for (const auto& table :
          {sceneObjectSlots(), sliceOperationSlots(), setFileSlots(), overlaySlots(), rendererSlots(), fileDialogSlots()})
         slots.insert(slots.end(), table.begin(), table.end());
+    for (const Zp5d::RegistrySlot& slot : {slotOf<CutplaneCurrentViewKind>(), slotOf<CutplaneSelectViewKind>(),
+                                           slotOf<CutplaneOpenPlotKind>(), slotOf<CutplanePreviewKind>()})
+        slots.push_back(slot);
     for (int kind = 0; kind < kToolWindowCount; ++kind)
         slots.push_back(slotOf<ToolWindowMakerKind>(kind));
     return slots;
