@@ -10,6 +10,8 @@
 //   };
 // A kind with several providers (one per tool window) tells them apart by an
 // int key; others use key 0. Providing again replaces; nothing chains.
+// Installs provide on the main thread before the application runs; after
+// that, lookups from any thread only read.
 
 #include <memory>
 #include <stdexcept>
