@@ -6,7 +6,6 @@
 
 #ifdef ZP5D_TEST_PLUGIN
 #include <solidplugin.h>
-#include <zp3dinstall.h>
 #endif
 
 int main(int argc, char** argv)
@@ -15,7 +14,7 @@ int main(int argc, char** argv)
 #ifdef ZP5D_TEST_PLUGIN
     // The test variant of the program shows 2D files (and the ".solid"
     // colour files) through the solid-colour test plug-in.
-    Zp5d::setPluginMakers(ZpTest::solidPlugin2DMaker(), Zp3d::plugin3DMaker());
+    Zp5d::registry().provide<Zp5d::Plugin2DKind>(ZpTest::solidPlugin2DMaker());
 #endif
     return Zp5d::runApplication(argc, argv);
 }

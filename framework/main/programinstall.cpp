@@ -10,8 +10,8 @@ namespace Zp5d {
 
 void installProgram()
 {
-    // The plug-ins chain some of their makers onto the ones before them; a
-    // second run would chain a maker onto itself.
+    // The 2D plug-in keeps a slot a caller filled before its install; a
+    // second run would find its own and change nothing.
     static bool installed = false;
     if (installed)
         return;
@@ -20,7 +20,6 @@ void installProgram()
     registerPreferencesDialog();
     Zp2d::install();
     Zp3d::install();
-    setPluginMakers(Zp2d::plugin2DMaker(), Zp3d::plugin3DMaker());
 }
 
 } // namespace Zp5d

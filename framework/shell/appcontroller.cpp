@@ -40,17 +40,6 @@ CAppController* g_controller = nullptr;
 // keeps it (and what it owns) reachable after the controller is gone.
 MainWin* g_processMainWindow = nullptr;
 
-struct PluginMakers {
-    Plugin2DMaker make2D;
-    Plugin3DMaker make3D;
-};
-
-PluginMakers& pluginMakers()
-{
-    static PluginMakers makers;
-    return makers;
-}
-
 // Only the word in lower case switches to software OpenGL; the parser takes
 // the option in any case and otherwise ignores it.
 bool softwareOpenGLWord(int argc, char** argv)
@@ -63,16 +52,6 @@ bool softwareOpenGLWord(int argc, char** argv)
 }
 
 } // namespace
-
-void setPluginMakers(Plugin2DMaker make2D, Plugin3DMaker make3D)
-{
-    pluginMakers().make2D = std::move(make2D);
-    pluginMakers().make3D = std::move(make3D);
-}
-
-const Plugin2DMaker& registeredPlugin2DMaker() { return pluginMakers().make2D; }
-
-const Plugin3DMaker& registeredPlugin3DMaker() { return pluginMakers().make3D; }
 
 const char* ApplicationVersionString() { return "5.0.22.R"; }
 
@@ -201,14 +180,14 @@ CViewManager* CAppController::viewManager() const
 
 void CAppController::registerPlugins()
 {
-    const PluginMakers& makers = pluginMakers();
-    if (!m_plugin2D && makers.make2D) {
-        m_plugin2D = makers.make2D(m_mainWindow, viewManager());
+    const Registry& makers = registry();
+    if (!m_plugin2D && makers.find<Plugin2DKind>()) {
+        m_plugin2D = (*makers.find<Plugin2DKind>())(m_mainWindow, viewManager());
         if (m_plugin2D)
             m_plugin2D->init();
     }
-    if (!m_plugin3D && makers.make3D) {
-        m_plugin3D = makers.make3D(m_mainWindow, viewManager());
+    if (!m_plugin3D && makers.find<Plugin3DKind>()) {
+        m_plugin3D = (*makers.find<Plugin3DKind>())(m_mainWindow, viewManager());
         if (m_plugin3D)
             m_plugin3D->init();
     }

@@ -9,6 +9,7 @@
 #include "mainwin.h"
 
 #include <plugin.h>
+#include <registry.h>
 #include <requesthost.h>
 
 #include <QString>
@@ -37,14 +38,19 @@ public:
     virtual void loadList(CAbstractViewManager* manager, const QString& path) = 0;
 };
 
-// Make the plug-ins from the main window and its view manager. The program
-// registers them before start-up; without one, files of that kind do not open.
+// Make the plug-ins from the main window and its view manager. Each plug-in's
+// install provides its maker in the registry before start-up; without one,
+// files of that kind do not open.
 using Plugin2DMaker = std::function<CPlugin2D*(MainWin* window, CViewManager* manager)>;
 using Plugin3DMaker = std::function<CPlugin*(MainWin* window, CViewManager* manager)>;
-void setPluginMakers(Plugin2DMaker make2D, Plugin3DMaker make3D);
-// The makers in force (empty before setPluginMakers).
-const Plugin2DMaker& registeredPlugin2DMaker();
-const Plugin3DMaker& registeredPlugin3DMaker();
+struct Plugin2DKind {
+    using Provider = Plugin2DMaker;
+    static constexpr const char* name = "zp5d.plugin-2d";
+};
+struct Plugin3DKind {
+    using Provider = Plugin3DMaker;
+    static constexpr const char* name = "zp5d.plugin-3d";
+};
 
 // The product's version text.
 const char* ApplicationVersionString();

@@ -176,8 +176,8 @@ Zp5d::Plugin2DMaker solidPlugin2DMaker()
 
 void registerSolidPlugins()
 {
-    Zp5d::setPluginMakers([](MainWin*, CViewManager* manager) { return new CSolidPlugin(manager); },
-                          [](MainWin*, CViewManager* manager) { return new CSolidPlugin(manager); });
+    Zp5d::registry().provide<Zp5d::Plugin2DKind>(solidPlugin2DMaker());
+    Zp5d::registry().provide<Zp5d::Plugin3DKind>([](MainWin*, CViewManager* manager) { return new CSolidPlugin(manager); });
 }
 
 } // namespace ZpTest

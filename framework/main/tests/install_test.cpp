@@ -28,18 +28,16 @@
 #include <viewwindows.h>
 #include <zp2dplugin.h>
 
-#include <render_interfaces.h>
-#include <scene_neighbours.h>
-#include <scene_overlays.h>
-#include <view_save.h>
-#include <view_services.h>
-
-#include <setfile3d.h>
+#include <registry.h>
+#include <zp2dinstall.h>
+#include <zp3dinstall.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -77,12 +75,53 @@ TEST_F(ProgramInstall, FillsEveryFrameworkSlot)
         {"main menu maker", bool(Zp5d::mainMenuMaker())},
         {"preferences dialog maker", bool(Zp5d::preferencesDialogMaker())},
         {"file information dialog maker", bool(Zp5d::fileInfoDialogMaker())},
-        {"2D plug-in maker", bool(Zp5d::registeredPlugin2DMaker())},
-        {"3D plug-in maker", bool(Zp5d::registeredPlugin3DMaker())},
         {"menu openFile", bool(menus.openFile)},
         {"menu overlayFiles", bool(menus.overlayFiles)},
         {"menu openDocument", bool(menus.openDocument)},
     });
+}
+
+std::string slotNames(const std::vector<Zp5d::RegistrySlot>& slots)
+{
+    std::string names;
+    for (const Zp5d::RegistrySlot& slot : slots)
+        names += " " + std::string(slot.kind) + "[" + std::to_string(slot.key) + "]";
+    return names;
+}
+
+TEST_F(ProgramInstall, ProvidesEveryRegistrySlotThePlugInsAskFor)
+{
+    const Zp5d::Registry& registry = Zp5d::registry();
+    std::vector<Zp5d::RegistrySlot> asked = Zp2d::askedSlots();
+    const std::vector<Zp5d::RegistrySlot> asked3D = Zp3d::askedSlots();
+    asked.insert(asked.end(), asked3D.begin(), asked3D.end());
+    EXPECT_EQ(registry.missing(asked), std::vector<Zp5d::RegistrySlot>{})
+        << "not provided by the program's start-up:" << slotNames(registry.missing(asked));
+    // The shell asks the registry for the two plug-in objects.
+    EXPECT_NE(registry.find<Zp5d::Plugin2DKind>(), nullptr);
+    EXPECT_NE(registry.find<Zp5d::Plugin3DKind>(), nullptr);
+    // Every slot provided is one some layer asks for: a provider nobody
+    // reads is a part the program carries for nothing.
+    std::vector<Zp5d::RegistrySlot> unasked;
+    for (const Zp5d::RegistrySlot& slot : registry.provided())
+        if (std::find(asked.begin(), asked.end(), slot) == asked.end())
+            unasked.push_back(slot);
+    EXPECT_TRUE(unasked.empty()) << "provided, asked by no layer:" << slotNames(unasked);
+}
+
+TEST_F(ProgramInstall, TheShellsPlugInObjectProvidesTheWindowSlots)
+{
+    // The registry as the shell leaves it once it made the 3D plug-in for
+    // its window; put back after, as the next tests expect it.
+    const Zp5d::Registry saved = Zp5d::registry();
+    const auto* make3D = Zp5d::registry().find<Zp5d::Plugin3DKind>();
+    ASSERT_NE(make3D, nullptr);
+    std::unique_ptr<Zp5d::CPlugin> plugin((*make3D)(nullptr, nullptr));
+    ASSERT_TRUE(plugin);
+    const std::vector<Zp5d::RegistrySlot> missing = Zp5d::registry().missing(Zp3d::askedSlotsWithWindow());
+    EXPECT_TRUE(missing.empty()) << "not provided with the plug-in object:" << slotNames(missing);
+    plugin.reset();
+    Zp5d::registry() = saved;
 }
 
 TEST_F(ProgramInstall, FillsEvery2DSlot)
@@ -90,12 +129,11 @@ TEST_F(ProgramInstall, FillsEvery2DSlot)
     using namespace Zp2d;
     const PluginServices& plugin = pluginServices();
     const PlotServices& plot = plotServices();
-    const KTFConversionServices& conversion = ktf_conversionservices();
-    const ViewPaintHooks& paint = viewPaintHooks();
-    const ViewOutputSeams& output = viewOutputSeams();
     const SetFileIo& setFiles = setFileIo();
-    // paletteColour, paletteColorsFor and the two response-surface limit
-    // services are replacements for tests: unset, the plot uses its own.
+    // The data conversion's services, the view's paint hooks and output
+    // seams are registry slots, checked above.
+    // paletteColour and paletteColorsFor are replacements for tests: unset,
+    // the plot uses its own.
     expectFilled({
         {"plug-in makeView", bool(plugin.makeView)},
         {"plug-in makeToolManager", bool(plugin.makeToolManager)},
@@ -112,15 +150,7 @@ TEST_F(ProgramInstall, FillsEvery2DSlot)
         {"plot defaultXElectrical", bool(plot.defaultXElectrical)},
         {"plot defaultYElectrical", bool(plot.defaultYElectrical)},
         {"plot sequenceStyle", bool(plot.sequenceStyle)},
-        {"conversion collectMaterials", bool(conversion.collectMaterials)},
-        {"conversion impurityFunctionCount", bool(conversion.impurityFunctionCount)},
         {"generic response-surface runner", bool(ktfrsm_commandlanguage().run)},
-        {"paint legends", bool(paint.legends)},
-        {"paint tableData", bool(paint.tableData)},
-        {"output printDialog", bool(output.printDialog)},
-        {"output makePrintImage", bool(output.makePrintImage)},
-        {"output saveAsDialog", bool(output.saveAsDialog)},
-        {"output exportPlotFile", bool(output.exportPlotFile)},
         {"set file readXml", bool(setFiles.readXml)},
         {"set file writeXml", bool(setFiles.writeXml)},
         {"set file readLegacy", bool(setFiles.readLegacy)},
@@ -133,62 +163,6 @@ TEST_F(ProgramInstall, FillsEvery2DSlot)
         EXPECT_TRUE(keyedMakerSet(setToolDialogMaker, kind)) << "tool " << kind;
     for (int kind = 0; kind < kLayerDialogKinds; ++kind)
         EXPECT_TRUE(keyedMakerSet(setLayerDialogMaker, kind)) << "layer dialog " << kind;
-}
-
-TEST_F(ProgramInstall, FillsEvery3DSlot)
-{
-    using namespace Zp3d;
-    // The window's own hooks (action, updateActions, mainWindow,
-    // browserDock) come with the plug-in object, which needs the window.
-    const ViewNeighbours& view = viewNeighbours();
-    const NeighbourFactories& objects = neighbourFactories();
-    const OverlayFactories& overlays = overlayFactories();
-    const SliceOperations& slice = sliceOperations();
-    const RendererFactories& renderers = rendererFactories();
-    const ViewFileDialogs& files = viewFileDialogs();
-    expectFilled({
-        {"view toolWindow", view.toolWindow != nullptr},
-        {"view displayDialog", view.displayDialog != nullptr},
-        {"view probeAtPick", view.probeAtPick != nullptr},
-        {"view createRulerFromDrag", view.createRulerFromDrag != nullptr},
-        {"view takePendingRuler", view.takePendingRuler != nullptr},
-        {"object isosurface", objects.isosurface != nullptr},
-        {"object isosurfaceContainer", objects.isosurfaceContainer != nullptr},
-        {"object rayContainer", objects.rayContainer != nullptr},
-        {"object vectorSet", objects.vectorSet != nullptr},
-        {"object cutplaneTool", objects.cutplaneTool != nullptr},
-        {"overlay axes", overlays.axes != nullptr},
-        {"overlay legend", overlays.legend != nullptr},
-        {"overlay title", overlays.title != nullptr},
-        {"overlay markers", overlays.markers != nullptr},
-        {"overlay rulers", overlays.rulers != nullptr},
-        {"slice create", slice.create != nullptr},
-        {"slice destroy", slice.destroy != nullptr},
-        {"slice setHidden", slice.setHidden != nullptr},
-        {"slice restoreDefaults", slice.restoreDefaults != nullptr},
-        {"slice refreshVisibility", slice.refreshVisibility != nullptr},
-        {"slice exportStructure", slice.exportStructure != nullptr},
-        {"renderer region", renderers.region != nullptr},
-        {"renderer labels", renderers.labels != nullptr},
-        {"renderer axes", renderers.axes != nullptr},
-        {"renderer legends", renderers.legends != nullptr},
-        {"renderer title", renderers.title != nullptr},
-        {"renderer rulers", renderers.rulers != nullptr},
-        {"renderer markers", renderers.markers != nullptr},
-        {"renderer slice", renderers.slice != nullptr},
-        {"renderer lineSet", renderers.lineSet != nullptr},
-        {"renderer isosurfaces", renderers.isosurfaces != nullptr},
-        {"renderer vectorSet", renderers.vectorSet != nullptr},
-        {"renderer rubberBand", renderers.rubberBand != nullptr},
-        {"file saveFileName", bool(files.saveFileName)},
-        {"file confirm", bool(files.confirm)},
-        {"file print", bool(files.print)},
-        {"file writable", bool(files.writable)},
-        {"set file read", setFileOperations().read != nullptr},
-        {"set file write", setFileOperations().write != nullptr},
-        {"legacy set file reader", legacySetFileReader3D() != nullptr},
-        {"view objectBrowser", view.objectBrowser != nullptr},
-    });
 }
 
 // A structure opened as the program opens it, mapped as a paint of an

@@ -121,8 +121,8 @@ protected:
 
 void registerLoggingPlugins()
 {
-    setPluginMakers([](MainWin*, CViewManager*) { return new LoggingPlugin("2D"); },
-                    [](MainWin*, CViewManager*) { return new LoggingPlugin("3D"); });
+    registry().provide<Plugin2DKind>([](MainWin*, CViewManager*) { return new LoggingPlugin("2D"); });
+    registry().provide<Plugin3DKind>([](MainWin*, CViewManager*) { return new LoggingPlugin("3D"); });
 }
 
 int attributes(int& argc, char** argv)

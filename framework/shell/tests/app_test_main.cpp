@@ -48,8 +48,9 @@ int main(int argc, char** argv)
     ZpTest::AppTestGlobals& g = ZpTest::appGlobals();
     g.sample2D = QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str");
     g.sample3D = QStringLiteral(ZP_SAMPLES_DIR "/cube3d.str");
-    setPluginMakers(
-        [&g](MainWin*, CViewManager* manager) { return g.plugin2D = new ZpTest::FakePlugin("2D", manager); },
+    registry().provide<Plugin2DKind>(
+        [&g](MainWin*, CViewManager* manager) { return g.plugin2D = new ZpTest::FakePlugin("2D", manager); });
+    registry().provide<Plugin3DKind>(
         [&g](MainWin*, CViewManager* manager) { return g.plugin3D = new ZpTest::FakePlugin("3D", manager); });
 
     CAppController* controller = CAppController::create(count, words);

@@ -389,21 +389,14 @@ void Plot::statsLimits(WorldPoint& minimum, WorldPoint& maximum, int scaleFilter
 
 void Plot::rsmLimits(WorldPoint& minimum, WorldPoint& maximum, int scaleFilter, bool raw) const
 {
-    const PlotServices& services = plotServices();
     minimum = WorldPoint();
     maximum = WorldPoint();
     switch (display.rsm.mode) {
     case 0:
-        if (!display.rsm.oneD.familyName.isEmpty()) {
-            if (services.rsmFamilyLimits)
-                services.rsmFamilyLimits(*this, &minimum, &maximum, scaleFilter, raw);
-            else
-                rsmFamilyLimits(&minimum, &maximum, scaleFilter, raw);
-        } else if (services.rsmCurveLimits) {
-            services.rsmCurveLimits(*this, &minimum, &maximum, scaleFilter, raw);
-        } else {
+        if (!display.rsm.oneD.familyName.isEmpty())
+            rsmFamilyLimits(&minimum, &maximum, scaleFilter, raw);
+        else
             rsmCurveLimits(&minimum, &maximum, scaleFilter, raw);
-        }
         break;
     case 1: {
         PlotHost* host = plotHost();

@@ -55,13 +55,6 @@ struct PlotServices {
     std::function<void(const Plot& plot, int level, std::vector<StatBin>* bins, int* binCount, unsigned* columns)>
         binData;
 
-    // The x and y limits of a response-surface plot in the one-input mode,
-    // for plain curves and for a family of curves (tests may replace them).
-    // Unset: Plot::rsmCurveLimits and Plot::rsmFamilyLimits.
-    std::function<void(const Plot& plot, WorldPoint* min, WorldPoint* max, int scaleFilter, bool raw)> rsmCurveLimits;
-    std::function<void(const Plot& plot, WorldPoint* min, WorldPoint* max, int scaleFilter, bool raw)>
-        rsmFamilyLimits;
-
     // The data layer's default x and y quantity ids of a bias data set
     // (from its first bias set). Unset: a new xy graph gets no curve.
     std::function<int(int slot)> defaultXElectrical;

@@ -2,6 +2,7 @@
 
 #include <displaydialogs.h>
 #include <functionsdlg.h>
+#include <ktffile.h>
 #include <modelrunner.h>
 #include <painthooks.h>
 #include <plotedit.h>
@@ -9,6 +10,8 @@
 #include <prodmodedialog.h>
 #include <setfile2ddocument.h>
 #include <transformdlg.h>
+#include <viewoutput.h>
+#include <viewpaint.h>
 #include <viewtools.h>
 #include <zp2dplugin.h>
 
@@ -38,6 +41,16 @@ void install()
     installPlotEditDialogs();
     // Edit > Transform.
     installTransformDialogs();
+    // The plug-in object the shell makes with the main window.
+    Zp5d::registry().provide<Zp5d::Plugin2DKind>(plugin2DMaker());
+}
+
+std::vector<Zp5d::RegistrySlot> askedSlots()
+{
+    std::vector<Zp5d::RegistrySlot> slots{Zp5d::slotOf<Zp5d::Plugin2DKind>()};
+    for (const auto& table : {ktf_conversionslots(), viewPaintSlots(), viewOutputSlots()})
+        slots.insert(slots.end(), table.begin(), table.end());
+    return slots;
 }
 
 } // namespace Zp2d

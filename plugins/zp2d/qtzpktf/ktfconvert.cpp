@@ -43,12 +43,6 @@ constexpr int kParamRegionName = 43;
 // real refinement levels draw.
 constexpr size_t kMaxLevelSegments = size_t(1) << 22;
 
-KTFConversionServices& services()
-{
-    static KTFConversionServices s;
-    return s;
-}
-
 QString toQString(const DW_String& s)
 {
     return s.text() ? QString::fromUtf8(s.text(), int(s.length())) : QString();
@@ -454,14 +448,28 @@ void registerImpurities(KDBStructure& s, const std::vector<int>& ids)
 
 } // namespace
 
-void ktf_setconversionservices(const KTFConversionServices& s)
+KTFConversionServices ktf_conversionservices()
 {
-    services() = s;
+    const Zp5d::Registry& registry = Zp5d::registry();
+    KTFConversionServices table;
+    table.collectMaterials = registry.current<ConversionCollectMaterialsKind>();
+    table.impurityFunctionCount = registry.current<ConversionImpurityFunctionCountKind>();
+    return table;
 }
 
-const KTFConversionServices& ktf_conversionservices()
+void ktf_setconversionservices(const KTFConversionServices& table)
 {
-    return services();
+    Zp5d::Registry& registry = Zp5d::registry();
+    registry.provide<ConversionCollectMaterialsKind>(table.collectMaterials);
+    registry.provide<ConversionImpurityFunctionCountKind>(table.impurityFunctionCount);
+}
+
+std::vector<Zp5d::RegistrySlot> ktf_conversionslots()
+{
+    return {
+        Zp5d::slotOf<ConversionCollectMaterialsKind>(),
+        Zp5d::slotOf<ConversionImpurityFunctionCountKind>(),
+    };
 }
 
 int ktf_load_structure(KTFStructure* target, QFile* file, KDBStructure* structure)
@@ -545,8 +553,8 @@ int ktf_load_structure(KTFStructure* target, QFile* file, KDBStructure* structur
     convertRegions(s, *target, edgeMap, dropped);
     target->loadState = 1;
 
-    if (services().collectMaterials)
-        services().collectMaterials(target);
+    if (const auto collectMaterials = ktf_conversionservices().collectMaterials)
+        collectMaterials(target);
     ktf_adddopingquantities(target);
     ktf_addcurrenttotals(target);
     registerImpurities(s, target->quantityIds);

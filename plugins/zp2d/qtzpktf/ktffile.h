@@ -9,11 +9,13 @@
 
 #include <dw_string.h>
 #include <kdb_multilevel.h>
+#include <registry.h>
 
 #include <QString>
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class KDBStructure;
 class KDBTableIdDB;
@@ -160,8 +162,21 @@ struct KTFConversionServices {
     std::function<void(KTFStructure*)> collectMaterials;
     std::function<int()> impurityFunctionCount;
 };
+// Provides every service (an empty one takes it away).
 void ktf_setconversionservices(const KTFConversionServices& services);
-const KTFConversionServices& ktf_conversionservices();
+// The services as the registry holds them now.
+KTFConversionServices ktf_conversionservices();
+// Each entry is a registry kind; the functions above read and provide them all.
+struct ConversionCollectMaterialsKind {
+    using Provider = decltype(KTFConversionServices::collectMaterials);
+    static constexpr const char* name = "zp2d.conversion.collect-materials";
+};
+struct ConversionImpurityFunctionCountKind {
+    using Provider = decltype(KTFConversionServices::impurityFunctionCount);
+    static constexpr const char* name = "zp2d.conversion.impurity-function-count";
+};
+// The slots of the table.
+std::vector<Zp5d::RegistrySlot> ktf_conversionslots();
 
 // ---- structure conversion
 

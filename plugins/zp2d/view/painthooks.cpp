@@ -57,9 +57,9 @@ void drawLegends(QPainter* painter, Plot& plot, int meshMode, int fillMode)
 
 void installPaintHooks()
 {
-    ViewPaintHooks& hooks = viewPaintHooks();
-    hooks.tableData = drawTablePlot;
-    hooks.legends = drawLegends;
+    Zp5d::Registry& registry = Zp5d::registry();
+    registry.provide<ViewPaintTableDataKind>(drawTablePlot);
+    registry.provide<ViewPaintLegendsKind>(drawLegends);
     setSurface3DListMaker([] { return std::unique_ptr<Surface3DList>(new Grf3dSurfaceList); });
 }
 

@@ -3,6 +3,7 @@
 #include "painthooks.h"
 #include "toolmgr.h"
 #include "view2d.h"
+#include "viewoutput.h"
 
 #include <qtzpapp.h>
 #include <zp2dplugin.h>
@@ -19,6 +20,7 @@ void installViewServices()
         return new View(manager, width, height);
     };
     services.makeToolManager = [](QWidget* parent) { return new ToolMgr(parent); };
+    installViewOutput();
 }
 
 Plugin2D::Plugin2D(Zp5d::MainWin* window, Zp5d::CViewManager* manager)

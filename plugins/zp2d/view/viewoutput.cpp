@@ -73,12 +73,6 @@ ViewOutputSeams makeDefaultSeams()
     return s;
 }
 
-ViewOutputSeams& seams()
-{
-    static ViewOutputSeams table = makeDefaultSeams();
-    return table;
-}
-
 QWidget* mainWidget()
 {
     const ViewShell& shell = viewShell();
@@ -103,14 +97,54 @@ private:
 
 } // namespace
 
-const ViewOutputSeams& viewOutputSeams() { return seams(); }
-
-ViewOutputSeams setViewOutputSeams(const ViewOutputSeams& replacement)
+ViewOutputSeams viewOutputSeams()
 {
-    ViewOutputSeams previous = seams();
-    seams() = replacement;
+    const Zp5d::Registry& registry = Zp5d::registry();
+    ViewOutputSeams table;
+    bool provided = false;
+    if (const auto* printDialog = registry.find<ViewOutputPrintDialogKind>()) {
+        table.printDialog = *printDialog;
+        provided = true;
+    }
+    if (const auto* makePrintImage = registry.find<ViewOutputMakePrintImageKind>()) {
+        table.makePrintImage = *makePrintImage;
+        provided = true;
+    }
+    if (const auto* saveAsDialog = registry.find<ViewOutputSaveAsDialogKind>()) {
+        table.saveAsDialog = *saveAsDialog;
+        provided = true;
+    }
+    if (const auto* exportPlotFile = registry.find<ViewOutputExportPlotFileKind>()) {
+        table.exportPlotFile = *exportPlotFile;
+        provided = true;
+    }
+    if (!provided)
+        return makeDefaultSeams();
+    return table;
+}
+
+ViewOutputSeams setViewOutputSeams(const ViewOutputSeams& table)
+{
+    const ViewOutputSeams previous = viewOutputSeams();
+    Zp5d::Registry& registry = Zp5d::registry();
+    registry.provide<ViewOutputPrintDialogKind>(table.printDialog);
+    registry.provide<ViewOutputMakePrintImageKind>(table.makePrintImage);
+    registry.provide<ViewOutputSaveAsDialogKind>(table.saveAsDialog);
+    registry.provide<ViewOutputExportPlotFileKind>(table.exportPlotFile);
     return previous;
 }
+
+std::vector<Zp5d::RegistrySlot> viewOutputSlots()
+{
+    return {
+        Zp5d::slotOf<ViewOutputPrintDialogKind>(),
+        Zp5d::slotOf<ViewOutputMakePrintImageKind>(),
+        Zp5d::slotOf<ViewOutputSaveAsDialogKind>(),
+        Zp5d::slotOf<ViewOutputExportPlotFileKind>(),
+    };
+}
+
+void installViewOutput() { setViewOutputSeams(makeDefaultSeams()); }
 
 int printResolution(int dpi, double largerPageSide)
 {
@@ -149,7 +183,8 @@ bool printPlot(View& view, QPrinter& printer)
 
     BusyCursor cursor;
     try {
-        QImage image = seams().makePrintImage ? seams().makePrintImage(width, height) : QImage();
+        const auto makePrintImage = viewOutputSeams().makePrintImage;
+        QImage image = makePrintImage ? makePrintImage(width, height) : QImage();
         if (image.isNull()) {
             std::fputs("Printer image is null!\n", stderr);
             return false;
@@ -174,10 +209,11 @@ bool printPlot(View& view, QPrinter& printer)
 
 void View::print()
 {
-    if (!plot() || !seams().printDialog)
+    const ViewOutputSeams seams = viewOutputSeams();
+    if (!plot() || !seams.printDialog)
         return;
     QPrinter printer(QPrinter::HighResolution);
-    if (!seams().printDialog(printer, mainWidget()))
+    if (!seams.printDialog(printer, mainWidget()))
         return;
     printPlot(*this, printer);
 }
@@ -185,13 +221,14 @@ void View::print()
 void View::saveAs()
 {
     Plot* p = plot();
-    if (!p || !seams().saveAsDialog)
+    const ViewOutputSeams seams = viewOutputSeams();
+    if (!p || !seams.saveAsDialog)
         return;
-    const SaveAsAnswer answer = seams().saveAsDialog(mainWidget(), *p);
-    if (!answer.accepted || answer.files.isEmpty() || !seams().exportPlotFile)
+    const SaveAsAnswer answer = seams.saveAsDialog(mainWidget(), *p);
+    if (!answer.accepted || answer.files.isEmpty() || !seams.exportPlotFile)
         return;
     QFile file;
-    seams().exportPlotFile(file, *p, answer.format, answer.dataChoice != 0, answer.files.first());
+    seams.exportPlotFile(file, *p, answer.format, answer.dataChoice != 0, answer.files.first());
 }
 
 } // namespace Zp2d

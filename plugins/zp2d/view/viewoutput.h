@@ -4,11 +4,14 @@
 // the export are replaceable so that tests never block and can inject an
 // allocation failure.
 
+#include <registry.h>
+
 #include <QImage>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 class QFile;
 class QPrinter;
@@ -38,9 +41,33 @@ struct ViewOutputSeams {
     std::function<void(QFile& file, Plot& plot, int format, bool displayedOnly, const QString& fileName)>
         exportPlotFile;
 };
-const ViewOutputSeams& viewOutputSeams();
-// Returns the table in force before.
+// The seams in force: the provided ones (an empty one absent), else, while
+// none is provided (a view made without the plug-in's install), Qt's dialogs
+// and the plot's own export.
+ViewOutputSeams viewOutputSeams();
+// Provides every seam (an empty one takes it away); returns the seams before.
 ViewOutputSeams setViewOutputSeams(const ViewOutputSeams& seams);
+// Provides Qt's dialogs and the plot's own export; the plug-in's install calls it.
+void installViewOutput();
+// Each entry is a registry kind; the functions above read and provide them all.
+struct ViewOutputPrintDialogKind {
+    using Provider = decltype(ViewOutputSeams::printDialog);
+    static constexpr const char* name = "zp2d.view-output.print-dialog";
+};
+struct ViewOutputMakePrintImageKind {
+    using Provider = decltype(ViewOutputSeams::makePrintImage);
+    static constexpr const char* name = "zp2d.view-output.make-print-image";
+};
+struct ViewOutputSaveAsDialogKind {
+    using Provider = decltype(ViewOutputSeams::saveAsDialog);
+    static constexpr const char* name = "zp2d.view-output.save-as-dialog";
+};
+struct ViewOutputExportPlotFileKind {
+    using Provider = decltype(ViewOutputSeams::exportPlotFile);
+    static constexpr const char* name = "zp2d.view-output.export-plot-file";
+};
+// The slots of the table.
+std::vector<Zp5d::RegistrySlot> viewOutputSlots();
 
 // Page sides from this many device pixels on are more than a paint device takes.
 constexpr int kMaxPrintPageSide = 32768;

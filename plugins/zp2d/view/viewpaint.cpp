@@ -139,10 +139,30 @@ void drawAxes(QPainter* painter, Plot& plot, QtZpApp* app)
 
 } // namespace
 
-ViewPaintHooks& viewPaintHooks()
+ViewPaintHooks viewPaintHooks()
 {
-    static ViewPaintHooks hooks;
-    return hooks;
+    const Zp5d::Registry& registry = Zp5d::registry();
+    ViewPaintHooks table;
+    table.legends = registry.current<ViewPaintLegendsKind>();
+    table.tableData = registry.current<ViewPaintTableDataKind>();
+    return table;
+}
+
+ViewPaintHooks setViewPaintHooks(const ViewPaintHooks& table)
+{
+    const ViewPaintHooks previous = viewPaintHooks();
+    Zp5d::Registry& registry = Zp5d::registry();
+    registry.provide<ViewPaintLegendsKind>(table.legends);
+    registry.provide<ViewPaintTableDataKind>(table.tableData);
+    return previous;
+}
+
+std::vector<Zp5d::RegistrySlot> viewPaintSlots()
+{
+    return {
+        Zp5d::slotOf<ViewPaintLegendsKind>(),
+        Zp5d::slotOf<ViewPaintTableDataKind>(),
+    };
 }
 
 int gridAxisSelector(const Plot& plot)

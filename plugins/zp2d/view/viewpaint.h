@@ -2,9 +2,12 @@
 // The layers of a 2D picture that do not depend on the plot type's
 // renderer, and the hooks through which later layers join the dispatcher.
 
+#include <registry.h>
+
 #include <QRgb>
 
 #include <functional>
+#include <vector>
 
 class QPainter;
 
@@ -20,7 +23,21 @@ struct ViewPaintHooks {
     // The data of response-surface and HRX table plots, by display mode.
     std::function<void(QPainter* painter, Plot& plot)> tableData;
 };
-ViewPaintHooks& viewPaintHooks();
+// The hooks as the registry holds them now.
+ViewPaintHooks viewPaintHooks();
+// Provides every hook (an empty one takes it away); returns the hooks before.
+ViewPaintHooks setViewPaintHooks(const ViewPaintHooks& hooks);
+// Each entry is a registry kind; the functions above read and provide them all.
+struct ViewPaintLegendsKind {
+    using Provider = decltype(ViewPaintHooks::legends);
+    static constexpr const char* name = "zp2d.view-paint.legends";
+};
+struct ViewPaintTableDataKind {
+    using Provider = decltype(ViewPaintHooks::tableData);
+    static constexpr const char* name = "zp2d.view-paint.table-data";
+};
+// The slots of the table.
+std::vector<Zp5d::RegistrySlot> viewPaintSlots();
 
 // The grid (general flag 0x2); the axis selector and tick steps by type.
 void drawGrid(QPainter* painter, const Plot& plot);

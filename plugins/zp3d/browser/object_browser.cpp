@@ -535,9 +535,7 @@ CObjectBrowser* makeBrowser(View* view)
 
 void installObjectBrowser()
 {
-    ViewNeighbours n = viewNeighbours();
-    n.objectBrowser = &makeBrowser;
-    setViewNeighbours(n);
+    Zp5d::registry().provide<ObjectBrowserKind>(&makeBrowser);
 }
 
 } // namespace Zp3d

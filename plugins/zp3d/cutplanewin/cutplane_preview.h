@@ -5,6 +5,8 @@
 // its preview frame. Without a maker the frame stays empty and the window
 // works without a flat view.
 
+#include <registry.h>
+
 #include <functional>
 
 class QWidget;
@@ -34,8 +36,12 @@ public:
 
 // Makes the flat view for a window's preview frame (the parent).
 using CutplanePreviewMaker = std::function<CutplanePreview*(QWidget* parent)>;
-// Returns the maker in force before; an empty one leaves the frame empty.
+struct CutplanePreviewKind {
+    using Provider = CutplanePreviewMaker;
+    static constexpr const char* name = "zp3d.cutplane-preview";
+};
+// Provides the maker; returns the one before. An empty one leaves the frame empty.
 CutplanePreviewMaker setCutplanePreviewMaker(CutplanePreviewMaker maker);
-const CutplanePreviewMaker& cutplanePreviewMaker();
+CutplanePreviewMaker cutplanePreviewMaker();
 
 } // namespace Zp3d

@@ -39,18 +39,6 @@ using namespace CutplaneControls;
 // The three angle controls, in the order of their rows.
 enum Angle : int { PanAngle = 0, PitchAngle = 1, ElevationValue = 2 };
 
-CutplaneUtilWin::Services& services()
-{
-    static CutplaneUtilWin::Services s;
-    return s;
-}
-
-CutplanePreviewMaker& previewMaker()
-{
-    static CutplanePreviewMaker maker;
-    return maker;
-}
-
 Zp5d::CViewManager* pluginViewManager()
 {
     CZP3DPlugin* plugin = CZP3DPlugin::instance();
@@ -90,39 +78,65 @@ void planeAngles(int plane, double& pan, double& pitch)
 
 Point3d toPoint(const MPPoint3d& p) { return {p.x, p.y, p.z}; }
 
-CToolWindow* (*g_otherToolWindows)(int kind, QWidget* parent) = nullptr;
-
-CToolWindow* makeToolWindow(int kind, QWidget* parent)
-{
-    if (kind == CutplaneWindow)
-        return new CutplaneUtilWin(parent);
-    return g_otherToolWindows ? g_otherToolWindows(kind, parent) : nullptr;
-}
+CToolWindow* makeToolWindow(QWidget* parent) { return new CutplaneUtilWin(parent); }
 
 } // namespace
 
 CutplanePreviewMaker setCutplanePreviewMaker(CutplanePreviewMaker maker)
 {
-    CutplanePreviewMaker previous = std::move(previewMaker());
-    previewMaker() = std::move(maker);
+    CutplanePreviewMaker previous = cutplanePreviewMaker();
+    Zp5d::registry().provide<CutplanePreviewKind>(std::move(maker));
     return previous;
 }
 
-const CutplanePreviewMaker& cutplanePreviewMaker() { return previewMaker(); }
+CutplanePreviewMaker cutplanePreviewMaker() { return Zp5d::registry().current<CutplanePreviewKind>(); }
 
-View* CutplaneUtilWin::currentView()
+CutplaneUtilWin::Services CutplaneUtilWin::services()
 {
-    if (services().currentView)
-        return services().currentView();
-    Zp5d::CViewManager* manager = pluginViewManager();
-    return manager ? dynamic_cast<View*>(manager->currentView(Zp5d::ViewType3D)) : nullptr;
+    const Zp5d::Registry& registry = Zp5d::registry();
+    Services s;
+    s.currentView = registry.current<CutplaneCurrentViewKind>();
+    s.selectView = registry.current<CutplaneSelectViewKind>();
+    s.openPlot = registry.current<CutplaneOpenPlotKind>();
+    if (s.currentView || s.selectView || s.openPlot)
+        return s;
+    return viewManagerServices();
+}
+
+CutplaneUtilWin::Services CutplaneUtilWin::viewManagerServices()
+{
+    Services s;
+    s.currentView = []() -> View* {
+        Zp5d::CViewManager* manager = pluginViewManager();
+        return manager ? dynamic_cast<View*>(manager->currentView(Zp5d::ViewType3D)) : nullptr;
+    };
+    s.selectView = [](View* view) {
+        if (Zp5d::CViewManager* manager = pluginViewManager())
+            manager->selectView(view);
+    };
+    s.openPlot = [](View* view, KDBStructure* structure, const Zp5d::StructureOpenOptions& options) {
+        Zp5d::CAbstractViewManager* manager = view->viewManager();
+        Zp5d::CommandLineRequest request;
+        request.openOptions = &options;
+        return manager && manager->openStructure(structure, &request);
+    };
+    return s;
 }
 
 CutplaneUtilWin::Services CutplaneUtilWin::setServices(Services s)
 {
-    Services previous = std::move(services());
-    services() = std::move(s);
+    Services previous = services();
+    Zp5d::Registry& registry = Zp5d::registry();
+    registry.provide<CutplaneCurrentViewKind>(std::move(s.currentView));
+    registry.provide<CutplaneSelectViewKind>(std::move(s.selectView));
+    registry.provide<CutplaneOpenPlotKind>(std::move(s.openPlot));
     return previous;
+}
+
+View* CutplaneUtilWin::currentView()
+{
+    const auto current = services().currentView;
+    return current ? current() : nullptr;
 }
 
 CutplaneUtilWin::CutplaneUtilWin(QWidget* parent) : CToolWindow(parent)
@@ -141,8 +155,8 @@ CutplaneUtilWin::CutplaneUtilWin(QWidget* parent) : CToolWindow(parent)
     m_pPreviewFrame->setMinimumSize(300, 250);
     auto* grid = new QGridLayout(m_pPreviewFrame);
     grid->setContentsMargins(0, 0, 0, 0);
-    if (previewMaker())
-        setPreview(previewMaker()(m_pPreviewFrame));
+    if (const CutplanePreviewMaker makePreview = cutplanePreviewMaker())
+        setPreview(makePreview(m_pPreviewFrame));
 
     m_pValidator = new QDoubleValidator(this);
     for (QLineEdit* edit : {m_pPlanePositionLineEdit, m_pPanLineEdit, m_pPitchLineEdit, m_pElevationLineEdit})
@@ -585,35 +599,27 @@ void CutplaneUtilWin::exportSlices()
     auto* tool = view ? dynamic_cast<CCutplaneToolObject*>(view->scene()->cutplaneTool()) : nullptr;
     if (!tool)
         return;
-    auto open = [view](KDBStructure* structure, const Zp5d::StructureOpenOptions& options) {
-        if (services().openPlot)
-            return services().openPlot(view, structure, options);
-        Zp5d::CAbstractViewManager* manager = view->viewManager();
-        Zp5d::CommandLineRequest request;
-        request.openOptions = &options;
-        return manager && manager->openStructure(structure, &request);
-    };
+    const Services windowServices = services();
+    ExportSliceDlg::PlotOpener open;
+    if (const auto openPlot = windowServices.openPlot)
+        open = [view, openPlot](KDBStructure* structure, const Zp5d::StructureOpenOptions& options) {
+            return openPlot(view, structure, options);
+        };
     {
         ExportSliceDlg dialog(this, *tool, open);
         dialog.exec();
         // The bound view may have gone while the dialog ran.
         if (m_pView == view) {
-            if (services().selectView)
-                services().selectView(view);
-            else if (Zp5d::CViewManager* manager = pluginViewManager())
-                manager->selectView(view);
+            if (windowServices.selectView)
+                windowServices.selectView(view);
         }
     }
 }
 
 void installCutplaneWindow()
 {
-    ViewNeighbours neighbours = viewNeighbours();
-    if (neighbours.toolWindow == makeToolWindow)
-        return;
-    g_otherToolWindows = neighbours.toolWindow;
-    neighbours.toolWindow = makeToolWindow;
-    setViewNeighbours(neighbours);
+    Zp5d::registry().provide<ToolWindowMakerKind>(&makeToolWindow, CutplaneWindow);
+    CutplaneUtilWin::setServices(CutplaneUtilWin::viewManagerServices());
 }
 
 } // namespace Zp3d

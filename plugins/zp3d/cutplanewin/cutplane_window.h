@@ -33,13 +33,20 @@ class View;
 class CutplaneUtilWin : public CToolWindow, public Ui::CutplaneDlg, public Zp5d::TPersistentGeometry<CutplaneUtilWin> {
 public:
     // Where the window finds the current 3D view, makes a view current and
-    // opens the export's new plots; by default the view manager's.
+    // opens the export's new plots: registry kinds (CutplaneCurrentViewKind
+    // and the two after it) that the window's install provides as the view
+    // manager's.
     struct Services {
         std::function<View*()> currentView;
         std::function<void(View*)> selectView;
         std::function<bool(View*, KDBStructure*, const Zp5d::StructureOpenOptions&)> openPlot;
     };
-    // Returns the services in force before; empty members fall back to the defaults.
+    // The provided services, else, while none is provided (a window made
+    // without the plug-in's install), the view manager's.
+    static Services services();
+    // The plug-in's view manager's.
+    static Services viewManagerServices();
+    // Provides the three (an empty one takes it away); returns the services before.
     static Services setServices(Services services);
 
     explicit CutplaneUtilWin(QWidget* parent);
@@ -120,8 +127,22 @@ private:
     QDoubleValidator* m_pValidator = nullptr;
 };
 
-// Makes the holder build this window for the cut-plane kind (other kinds go
-// to the maker installed before).
+// Provides this window's maker under the cut-plane kind and the window's
+// services (the view manager's).
 void installCutplaneWindow();
+
+// The cut-plane window's services, one registry kind each.
+struct CutplaneCurrentViewKind {
+    using Provider = decltype(CutplaneUtilWin::Services::currentView);
+    static constexpr const char* name = "zp3d.cutplane-window.current-view";
+};
+struct CutplaneSelectViewKind {
+    using Provider = decltype(CutplaneUtilWin::Services::selectView);
+    static constexpr const char* name = "zp3d.cutplane-window.select-view";
+};
+struct CutplaneOpenPlotKind {
+    using Provider = decltype(CutplaneUtilWin::Services::openPlot);
+    static constexpr const char* name = "zp3d.cutplane-window.open-plot";
+};
 
 } // namespace Zp3d

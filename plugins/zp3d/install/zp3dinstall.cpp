@@ -3,13 +3,18 @@
 #include <cutplane_window.h>
 #include <display_properties_dialog.h>
 #include <flat_preview.h>
+#include <marker_properties_dialog.h>
 #include <markers_window.h>
 #include <object_browser.h>
 #include <plugin3d.h>
 #include <probe_window.h>
+#include <render_interfaces.h>
 #include <legacy_setfile3d.h>
 #include <ruler_window.h>
+#include <scene_neighbours.h>
 #include <setfile3d.h>
+#include <view_save.h>
+#include <view_services.h>
 
 namespace Zp3d {
 
@@ -17,6 +22,9 @@ void install()
 {
     // The slice operations, the probe's pick and the scene's objects.
     installPluginServices();
+    // The renderers and the file dialogs of the views.
+    installRenderers();
+    installViewFileDialogs();
     // The tool windows and View > Display... of the 3D views.
     installProbeWindow();
     installDisplayPropertiesDialog();
@@ -30,11 +38,35 @@ void install()
     installLegacySetFile3D();
     // The object browser: the tree and property sets of the dock.
     installObjectBrowser();
+    // The plug-in object the shell makes with the main window.
+    Zp5d::registry().provide<Zp5d::Plugin3DKind>(
+        [](Zp5d::MainWin* window, Zp5d::CViewManager* manager) { return makePlugin3D(window, manager); });
 }
 
-Zp5d::Plugin3DMaker plugin3DMaker()
+std::vector<Zp5d::RegistrySlot> askedSlots()
 {
-    return [](Zp5d::MainWin* window, Zp5d::CViewManager* manager) { return makePlugin3D(window, manager); };
+    using Zp5d::slotOf;
+    std::vector<Zp5d::RegistrySlot> slots{
+        slotOf<Zp5d::Plugin3DKind>(),  slotOf<DisplayDialogKind>(),    slotOf<ObjectBrowserKind>(),
+        slotOf<ProbeAtPickKind>(),     slotOf<RulerFromDragKind>(),    slotOf<TakePendingRulerKind>(),
+        slotOf<PassProgramsKind>(),     slotOf<LegacySetFileReaderKind>(), slotOf<MarkerColourChooserKind>(),
+    };
+    for (const auto& table :
+         {sceneObjectSlots(), sliceOperationSlots(), setFileSlots(), overlaySlots(), rendererSlots(), fileDialogSlots()})
+        slots.insert(slots.end(), table.begin(), table.end());
+    for (const Zp5d::RegistrySlot& slot : {slotOf<CutplaneCurrentViewKind>(), slotOf<CutplaneSelectViewKind>(),
+                                           slotOf<CutplaneOpenPlotKind>(), slotOf<CutplanePreviewKind>()})
+        slots.push_back(slot);
+    for (int kind = 0; kind < kToolWindowCount; ++kind)
+        slots.push_back(slotOf<ToolWindowMakerKind>(kind));
+    return slots;
+}
+
+std::vector<Zp5d::RegistrySlot> askedSlotsWithWindow()
+{
+    using Zp5d::slotOf;
+    return {slotOf<MainWindowActionKind>(), slotOf<UpdateMainWindowActionsKind>(), slotOf<MainWindowKind>(),
+            slotOf<BrowserDockKind>()};
 }
 
 } // namespace Zp3d

@@ -1,15 +1,21 @@
 #pragma once
 // The 3D plug-in's start-up: one call installs every service, object,
-// tool window and dialog the plug-in owns; the maker is what the program
-// registers as its 3D plug-in.
+// tool window and dialog the plug-in owns, the maker of the plug-in object
+// among them.
 
 #include <appcontroller.h>
+#include <registry.h>
+
+#include <vector>
 
 namespace Zp3d {
 
-// Once, before the application starts.
+// Before the application starts: every slot the plug-in's layers ask for is
+// provided in the registry (the plug-in object's maker among them).
 void install();
-// The maker of the plug-in object the program registers.
-Zp5d::Plugin3DMaker plugin3DMaker();
+// The slots the plug-in's layers ask for, all provided by install().
+std::vector<Zp5d::RegistrySlot> askedSlots();
+// Those provided when the shell makes the plug-in object with its window.
+std::vector<Zp5d::RegistrySlot> askedSlotsWithWindow();
 
 } // namespace Zp3d

@@ -36,11 +36,6 @@ RendererFactories defaultFactories()
     return f;
 }
 
-RendererFactories& factoryTable()
-{
-    static RendererFactories table = defaultFactories();
-    return table;
-}
 
 } // namespace
 
@@ -81,13 +76,101 @@ bool MeshCylinder::contains(const Point3d& p) const
     return !(Point3d::dot(q, q) - d * d / axisLengthSquared > radiusSquared);
 }
 
-const RendererFactories& rendererFactories() { return factoryTable(); }
-
-RendererFactories setRendererFactories(const RendererFactories& factories)
+RendererFactories rendererFactories()
 {
-    const RendererFactories previous = factoryTable();
-    factoryTable() = factories;
+    const Zp5d::Registry& registry = Zp5d::registry();
+    RendererFactories table;
+    bool provided = false;
+    if (const auto* region = registry.find<RendererRegionKind>()) {
+        table.region = *region;
+        provided = true;
+    }
+    if (const auto* labels = registry.find<RendererLabelsKind>()) {
+        table.labels = *labels;
+        provided = true;
+    }
+    if (const auto* axes = registry.find<RendererAxesKind>()) {
+        table.axes = *axes;
+        provided = true;
+    }
+    if (const auto* legends = registry.find<RendererLegendsKind>()) {
+        table.legends = *legends;
+        provided = true;
+    }
+    if (const auto* title = registry.find<RendererTitleKind>()) {
+        table.title = *title;
+        provided = true;
+    }
+    if (const auto* rulers = registry.find<RendererRulersKind>()) {
+        table.rulers = *rulers;
+        provided = true;
+    }
+    if (const auto* markers = registry.find<RendererMarkersKind>()) {
+        table.markers = *markers;
+        provided = true;
+    }
+    if (const auto* slice = registry.find<RendererSliceKind>()) {
+        table.slice = *slice;
+        provided = true;
+    }
+    if (const auto* lineSet = registry.find<RendererLineSetKind>()) {
+        table.lineSet = *lineSet;
+        provided = true;
+    }
+    if (const auto* isosurfaces = registry.find<RendererIsosurfacesKind>()) {
+        table.isosurfaces = *isosurfaces;
+        provided = true;
+    }
+    if (const auto* vectorSet = registry.find<RendererVectorSetKind>()) {
+        table.vectorSet = *vectorSet;
+        provided = true;
+    }
+    if (const auto* rubberBand = registry.find<RendererRubberBandKind>()) {
+        table.rubberBand = *rubberBand;
+        provided = true;
+    }
+    if (!provided)
+        return defaultFactories();
+    return table;
+}
+
+RendererFactories setRendererFactories(const RendererFactories& table)
+{
+    const RendererFactories previous = rendererFactories();
+    Zp5d::Registry& registry = Zp5d::registry();
+    registry.provide<RendererRegionKind>(table.region);
+    registry.provide<RendererLabelsKind>(table.labels);
+    registry.provide<RendererAxesKind>(table.axes);
+    registry.provide<RendererLegendsKind>(table.legends);
+    registry.provide<RendererTitleKind>(table.title);
+    registry.provide<RendererRulersKind>(table.rulers);
+    registry.provide<RendererMarkersKind>(table.markers);
+    registry.provide<RendererSliceKind>(table.slice);
+    registry.provide<RendererLineSetKind>(table.lineSet);
+    registry.provide<RendererIsosurfacesKind>(table.isosurfaces);
+    registry.provide<RendererVectorSetKind>(table.vectorSet);
+    registry.provide<RendererRubberBandKind>(table.rubberBand);
     return previous;
 }
+
+std::vector<Zp5d::RegistrySlot> rendererSlots()
+{
+    return {
+        Zp5d::slotOf<RendererRegionKind>(),
+        Zp5d::slotOf<RendererLabelsKind>(),
+        Zp5d::slotOf<RendererAxesKind>(),
+        Zp5d::slotOf<RendererLegendsKind>(),
+        Zp5d::slotOf<RendererTitleKind>(),
+        Zp5d::slotOf<RendererRulersKind>(),
+        Zp5d::slotOf<RendererMarkersKind>(),
+        Zp5d::slotOf<RendererSliceKind>(),
+        Zp5d::slotOf<RendererLineSetKind>(),
+        Zp5d::slotOf<RendererIsosurfacesKind>(),
+        Zp5d::slotOf<RendererVectorSetKind>(),
+        Zp5d::slotOf<RendererRubberBandKind>(),
+    };
+}
+
+void installRenderers() { setRendererFactories(defaultFactories()); }
 
 } // namespace Zp3d

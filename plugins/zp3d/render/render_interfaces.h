@@ -9,6 +9,7 @@
 #include "text_label.h"
 
 #include <gdb_primitives.h>
+#include <registry.h>
 
 #include <QColor>
 #include <QFont>
@@ -278,9 +279,64 @@ struct RendererFactories {
     VectorSetRenderer* (*vectorSet)(QOpenGLFunctions_2_0* gl) = nullptr;
     RubberBandRenderer* (*rubberBand)(QOpenGLFunctions_2_0* gl) = nullptr;
 };
-// The table in force: the renderers of this library where they exist.
-const RendererFactories& rendererFactories();
-// Returns the table in force before.
+// The table in force: the provided renderers (an empty entry absent), else,
+// while none is provided (a view made without the plug-in's install), the
+// renderers of this library.
+RendererFactories rendererFactories();
+// Provides every entry (an empty one takes it away); returns the table before.
 RendererFactories setRendererFactories(const RendererFactories& factories);
+// Provides the renderers of this library; the plug-in's install calls it.
+void installRenderers();
+// Each entry is a registry kind; the functions above read and provide them all.
+struct RendererRegionKind {
+    using Provider = decltype(RendererFactories::region);
+    static constexpr const char* name = "zp3d.renderer.region";
+};
+struct RendererLabelsKind {
+    using Provider = decltype(RendererFactories::labels);
+    static constexpr const char* name = "zp3d.renderer.labels";
+};
+struct RendererAxesKind {
+    using Provider = decltype(RendererFactories::axes);
+    static constexpr const char* name = "zp3d.renderer.axes";
+};
+struct RendererLegendsKind {
+    using Provider = decltype(RendererFactories::legends);
+    static constexpr const char* name = "zp3d.renderer.legends";
+};
+struct RendererTitleKind {
+    using Provider = decltype(RendererFactories::title);
+    static constexpr const char* name = "zp3d.renderer.title";
+};
+struct RendererRulersKind {
+    using Provider = decltype(RendererFactories::rulers);
+    static constexpr const char* name = "zp3d.renderer.rulers";
+};
+struct RendererMarkersKind {
+    using Provider = decltype(RendererFactories::markers);
+    static constexpr const char* name = "zp3d.renderer.markers";
+};
+struct RendererSliceKind {
+    using Provider = decltype(RendererFactories::slice);
+    static constexpr const char* name = "zp3d.renderer.slice";
+};
+struct RendererLineSetKind {
+    using Provider = decltype(RendererFactories::lineSet);
+    static constexpr const char* name = "zp3d.renderer.line-set";
+};
+struct RendererIsosurfacesKind {
+    using Provider = decltype(RendererFactories::isosurfaces);
+    static constexpr const char* name = "zp3d.renderer.isosurfaces";
+};
+struct RendererVectorSetKind {
+    using Provider = decltype(RendererFactories::vectorSet);
+    static constexpr const char* name = "zp3d.renderer.vector-set";
+};
+struct RendererRubberBandKind {
+    using Provider = decltype(RendererFactories::rubberBand);
+    static constexpr const char* name = "zp3d.renderer.rubber-band";
+};
+// The slots of the table.
+std::vector<Zp5d::RegistrySlot> rendererSlots();
 
 } // namespace Zp3d

@@ -25,8 +25,6 @@ namespace Zp3d {
 
 namespace {
 
-OverlayFactories g_overlays;
-
 int legendPosition(Zp5d::Settings::TItem<Zp5d::Settings::CLegend::Position>& item, int factory)
 {
     return item.key().isEmpty() ? factory : int(item.value());
@@ -58,13 +56,39 @@ T* cloneOf(const T* source, Scene* scene, Zp5d::Journal::CJournal* journal)
 
 } // namespace
 
-const OverlayFactories& overlayFactories() { return g_overlays; }
-
-OverlayFactories setOverlayFactories(const OverlayFactories& factories)
+OverlayFactories overlayFactories()
 {
-    const OverlayFactories previous = g_overlays;
-    g_overlays = factories;
+    const Zp5d::Registry& registry = Zp5d::registry();
+    OverlayFactories table;
+    table.axes = registry.current<OverlayAxesKind>();
+    table.legend = registry.current<OverlayLegendKind>();
+    table.title = registry.current<OverlayTitleKind>();
+    table.markers = registry.current<OverlayMarkersKind>();
+    table.rulers = registry.current<OverlayRulersKind>();
+    return table;
+}
+
+OverlayFactories setOverlayFactories(const OverlayFactories& table)
+{
+    const OverlayFactories previous = overlayFactories();
+    Zp5d::Registry& registry = Zp5d::registry();
+    registry.provide<OverlayAxesKind>(table.axes);
+    registry.provide<OverlayLegendKind>(table.legend);
+    registry.provide<OverlayTitleKind>(table.title);
+    registry.provide<OverlayMarkersKind>(table.markers);
+    registry.provide<OverlayRulersKind>(table.rulers);
     return previous;
+}
+
+std::vector<Zp5d::RegistrySlot> overlaySlots()
+{
+    return {
+        Zp5d::slotOf<OverlayAxesKind>(),
+        Zp5d::slotOf<OverlayLegendKind>(),
+        Zp5d::slotOf<OverlayTitleKind>(),
+        Zp5d::slotOf<OverlayMarkersKind>(),
+        Zp5d::slotOf<OverlayRulersKind>(),
+    };
 }
 
 SceneHost::~SceneHost() = default;

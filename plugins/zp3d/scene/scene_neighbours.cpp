@@ -2,24 +2,6 @@
 
 namespace Zp3d {
 
-namespace {
-
-// Filled by the plug-in when it starts (and by tests); empty entries mean
-// the service is absent.
-NeighbourFactories g_factories;
-SliceOperations g_sliceOperations;
-SetFileOperations g_setFileOperations;
-
-template <class T>
-T replace(T& current, const T& next)
-{
-    const T previous = current;
-    current = next;
-    return previous;
-}
-
-} // namespace
-
 CObjectBrowser::~CObjectBrowser() = default;
 
 const std::vector<VectorSample>& CObjectVectorSet::GetSamples()
@@ -48,19 +30,102 @@ const std::vector<IsosurfaceEdge>& CObjectIsosurface::outlineEdges() const
     return none;
 }
 
-const NeighbourFactories& neighbourFactories() { return g_factories; }
-NeighbourFactories setNeighbourFactories(const NeighbourFactories& factories) { return replace(g_factories, factories); }
-
-const SliceOperations& sliceOperations() { return g_sliceOperations; }
-SliceOperations setSliceOperations(const SliceOperations& operations)
+NeighbourFactories neighbourFactories()
 {
-    return replace(g_sliceOperations, operations);
+    const Zp5d::Registry& registry = Zp5d::registry();
+    NeighbourFactories table;
+    table.isosurface = registry.current<SceneObjectIsosurfaceKind>();
+    table.isosurfaceContainer = registry.current<SceneObjectIsosurfaceContainerKind>();
+    table.rayContainer = registry.current<SceneObjectRayContainerKind>();
+    table.vectorSet = registry.current<SceneObjectVectorSetKind>();
+    table.cutplaneTool = registry.current<SceneObjectCutplaneToolKind>();
+    return table;
 }
 
-const SetFileOperations& setFileOperations() { return g_setFileOperations; }
-SetFileOperations setSetFileOperations(const SetFileOperations& operations)
+NeighbourFactories setNeighbourFactories(const NeighbourFactories& table)
 {
-    return replace(g_setFileOperations, operations);
+    const NeighbourFactories previous = neighbourFactories();
+    Zp5d::Registry& registry = Zp5d::registry();
+    registry.provide<SceneObjectIsosurfaceKind>(table.isosurface);
+    registry.provide<SceneObjectIsosurfaceContainerKind>(table.isosurfaceContainer);
+    registry.provide<SceneObjectRayContainerKind>(table.rayContainer);
+    registry.provide<SceneObjectVectorSetKind>(table.vectorSet);
+    registry.provide<SceneObjectCutplaneToolKind>(table.cutplaneTool);
+    return previous;
 }
 
+std::vector<Zp5d::RegistrySlot> sceneObjectSlots()
+{
+    return {
+        Zp5d::slotOf<SceneObjectIsosurfaceKind>(),
+        Zp5d::slotOf<SceneObjectIsosurfaceContainerKind>(),
+        Zp5d::slotOf<SceneObjectRayContainerKind>(),
+        Zp5d::slotOf<SceneObjectVectorSetKind>(),
+        Zp5d::slotOf<SceneObjectCutplaneToolKind>(),
+    };
+}
+
+SliceOperations sliceOperations()
+{
+    const Zp5d::Registry& registry = Zp5d::registry();
+    SliceOperations table;
+    table.create = registry.current<SliceCreateKind>();
+    table.destroy = registry.current<SliceDestroyKind>();
+    table.setHidden = registry.current<SliceSetHiddenKind>();
+    table.restoreDefaults = registry.current<SliceRestoreDefaultsKind>();
+    table.refreshVisibility = registry.current<SliceRefreshVisibilityKind>();
+    table.exportStructure = registry.current<SliceExportStructureKind>();
+    return table;
+}
+
+SliceOperations setSliceOperations(const SliceOperations& table)
+{
+    const SliceOperations previous = sliceOperations();
+    Zp5d::Registry& registry = Zp5d::registry();
+    registry.provide<SliceCreateKind>(table.create);
+    registry.provide<SliceDestroyKind>(table.destroy);
+    registry.provide<SliceSetHiddenKind>(table.setHidden);
+    registry.provide<SliceRestoreDefaultsKind>(table.restoreDefaults);
+    registry.provide<SliceRefreshVisibilityKind>(table.refreshVisibility);
+    registry.provide<SliceExportStructureKind>(table.exportStructure);
+    return previous;
+}
+
+std::vector<Zp5d::RegistrySlot> sliceOperationSlots()
+{
+    return {
+        Zp5d::slotOf<SliceCreateKind>(),
+        Zp5d::slotOf<SliceDestroyKind>(),
+        Zp5d::slotOf<SliceSetHiddenKind>(),
+        Zp5d::slotOf<SliceRestoreDefaultsKind>(),
+        Zp5d::slotOf<SliceRefreshVisibilityKind>(),
+        Zp5d::slotOf<SliceExportStructureKind>(),
+    };
+}
+
+SetFileOperations setFileOperations()
+{
+    const Zp5d::Registry& registry = Zp5d::registry();
+    SetFileOperations table;
+    table.read = registry.current<SetFileReadKind>();
+    table.write = registry.current<SetFileWriteKind>();
+    return table;
+}
+
+SetFileOperations setSetFileOperations(const SetFileOperations& table)
+{
+    const SetFileOperations previous = setFileOperations();
+    Zp5d::Registry& registry = Zp5d::registry();
+    registry.provide<SetFileReadKind>(table.read);
+    registry.provide<SetFileWriteKind>(table.write);
+    return previous;
+}
+
+std::vector<Zp5d::RegistrySlot> setFileSlots()
+{
+    return {
+        Zp5d::slotOf<SetFileReadKind>(),
+        Zp5d::slotOf<SetFileWriteKind>(),
+    };
+}
 } // namespace Zp3d

@@ -16,6 +16,8 @@
 
 #include <status.h>
 
+#include <registry.h>
+
 #include <QColor>
 #include <QString>
 
@@ -203,9 +205,33 @@ struct NeighbourFactories {
     CObjectCutplaneTool* (*cutplaneTool)(Scene* scene, const BoundingBox& box, const CutplaneSettings& settings,
                                          CJournal* journal) = nullptr;
 };
-const NeighbourFactories& neighbourFactories();
-// Returns the table in force before.
+// The table as the registry holds it now.
+NeighbourFactories neighbourFactories();
+// Provides every entry (an empty one takes it away); returns the table before.
 NeighbourFactories setNeighbourFactories(const NeighbourFactories& factories);
+// Each entry is a registry kind; the functions above read and provide them all.
+struct SceneObjectIsosurfaceKind {
+    using Provider = decltype(NeighbourFactories::isosurface);
+    static constexpr const char* name = "zp3d.scene-object.isosurface";
+};
+struct SceneObjectIsosurfaceContainerKind {
+    using Provider = decltype(NeighbourFactories::isosurfaceContainer);
+    static constexpr const char* name = "zp3d.scene-object.isosurface-container";
+};
+struct SceneObjectRayContainerKind {
+    using Provider = decltype(NeighbourFactories::rayContainer);
+    static constexpr const char* name = "zp3d.scene-object.ray-container";
+};
+struct SceneObjectVectorSetKind {
+    using Provider = decltype(NeighbourFactories::vectorSet);
+    static constexpr const char* name = "zp3d.scene-object.vector-set";
+};
+struct SceneObjectCutplaneToolKind {
+    using Provider = decltype(NeighbourFactories::cutplaneTool);
+    static constexpr const char* name = "zp3d.scene-object.cutplane-tool";
+};
+// The slots of the table.
+std::vector<Zp5d::RegistrySlot> sceneObjectSlots();
 
 // The slice of the scene's structure along the cut plane.
 struct SliceOperations {
@@ -220,15 +246,57 @@ struct SliceOperations {
     // Writes the slice as a 2D structure file; the write's status.
     QKor::Error::Status (*exportStructure)(const Slice* slice, const QString& path) = nullptr;
 };
-const SliceOperations& sliceOperations();
+// The table as the registry holds it now.
+SliceOperations sliceOperations();
+// Provides every entry (an empty one takes it away); returns the table before.
 SliceOperations setSliceOperations(const SliceOperations& operations);
+// Each entry is a registry kind; the functions above read and provide them all.
+struct SliceCreateKind {
+    using Provider = decltype(SliceOperations::create);
+    static constexpr const char* name = "zp3d.slice.create";
+};
+struct SliceDestroyKind {
+    using Provider = decltype(SliceOperations::destroy);
+    static constexpr const char* name = "zp3d.slice.destroy";
+};
+struct SliceSetHiddenKind {
+    using Provider = decltype(SliceOperations::setHidden);
+    static constexpr const char* name = "zp3d.slice.set-hidden";
+};
+struct SliceRestoreDefaultsKind {
+    using Provider = decltype(SliceOperations::restoreDefaults);
+    static constexpr const char* name = "zp3d.slice.restore-defaults";
+};
+struct SliceRefreshVisibilityKind {
+    using Provider = decltype(SliceOperations::refreshVisibility);
+    static constexpr const char* name = "zp3d.slice.refresh-visibility";
+};
+struct SliceExportStructureKind {
+    using Provider = decltype(SliceOperations::exportStructure);
+    static constexpr const char* name = "zp3d.slice.export-structure";
+};
+// The slots of the table.
+std::vector<Zp5d::RegistrySlot> sliceOperationSlots();
 
 // The 3D set files, read into and written from a scene.
 struct SetFileOperations {
     void (*read)(QKor::Error::Status& status, const QString& file, Scene* scene) = nullptr;
     void (*write)(QKor::Error::Status& status, const QString& file, Scene* scene) = nullptr;
 };
-const SetFileOperations& setFileOperations();
+// The table as the registry holds it now.
+SetFileOperations setFileOperations();
+// Provides every entry (an empty one takes it away); returns the table before.
 SetFileOperations setSetFileOperations(const SetFileOperations& operations);
+// Each entry is a registry kind; the functions above read and provide them all.
+struct SetFileReadKind {
+    using Provider = decltype(SetFileOperations::read);
+    static constexpr const char* name = "zp3d.set-file.read";
+};
+struct SetFileWriteKind {
+    using Provider = decltype(SetFileOperations::write);
+    static constexpr const char* name = "zp3d.set-file.write";
+};
+// The slots of the table.
+std::vector<Zp5d::RegistrySlot> setFileSlots();
 
 } // namespace Zp3d

@@ -7,6 +7,8 @@
 #include "gdb_primitives.h"
 #include "scene_object.h"
 
+#include <registry.h>
+
 #include <QColor>
 #include <QString>
 
@@ -184,8 +186,32 @@ struct OverlayFactories {
     CObjectMarkerContainer* (*markers)(Scene* scene, CJournal* journal) = nullptr;
     CObjectRulerContainer* (*rulers)(Scene* scene, CJournal* journal) = nullptr;
 };
-const OverlayFactories& overlayFactories();
-// Returns the table in force before.
+// The table as the registry holds it now.
+OverlayFactories overlayFactories();
+// Provides every entry (an empty one takes it away); returns the table before.
 OverlayFactories setOverlayFactories(const OverlayFactories& factories);
+// Each entry is a registry kind; the functions above read and provide them all.
+struct OverlayAxesKind {
+    using Provider = decltype(OverlayFactories::axes);
+    static constexpr const char* name = "zp3d.overlay.axes";
+};
+struct OverlayLegendKind {
+    using Provider = decltype(OverlayFactories::legend);
+    static constexpr const char* name = "zp3d.overlay.legend";
+};
+struct OverlayTitleKind {
+    using Provider = decltype(OverlayFactories::title);
+    static constexpr const char* name = "zp3d.overlay.title";
+};
+struct OverlayMarkersKind {
+    using Provider = decltype(OverlayFactories::markers);
+    static constexpr const char* name = "zp3d.overlay.markers";
+};
+struct OverlayRulersKind {
+    using Provider = decltype(OverlayFactories::rulers);
+    static constexpr const char* name = "zp3d.overlay.rulers";
+};
+// The slots of the table.
+std::vector<Zp5d::RegistrySlot> overlaySlots();
 
 } // namespace Zp3d

@@ -5,6 +5,7 @@
 // scene and applied to one. Names ending in ".set" are the older keyword
 // set files, read by the legacy reader that the program installs.
 
+#include <registry.h>
 #include <status.h>
 
 #include <xmlreader.h>
@@ -48,6 +49,10 @@ QString ApplySetFile3DText(const QString& text, Scene& scene);
 // The reader of ".set" files, installed by the program's start-up; without
 // one such files are refused with cannotReadSetFile.
 using LegacySetFileReader3D = QKor::Error::Status (*)(const QString& fileName, Scene& scene);
+struct LegacySetFileReaderKind {
+    using Provider = LegacySetFileReader3D;
+    static constexpr const char* name = "zp3d.legacy-set-file-reader";
+};
 void setLegacySetFileReader3D(LegacySetFileReader3D reader);
 LegacySetFileReader3D legacySetFileReader3D();
 

@@ -45,8 +45,6 @@ using Kw = SetFile3DKeyword;
 using Zp5d::CXmlInNode;
 namespace W = SetFile3DWords;
 
-LegacySetFileReader3D g_legacyReader = nullptr;
-
 // Three points closer to one line than this span no plane.
 constexpr double kMinPlaneArea = 1e-6;
 // The samples, length and radius of a vector set lie in 1..kMaxVectorCount.
@@ -1009,9 +1007,10 @@ QKor::Error::Status ReadSetFile3D(SetFileState& setFileState, const QString& fil
         return Zp5d::Errors::cannotReadFile(nativeName);
     if (fileName.endsWith(QLatin1String(".set"), Qt::CaseInsensitive)) {
         file.close();
+        const LegacySetFileReader3D readLegacy = legacySetFileReader3D();
         QKor::Error::Status status =
-            g_legacyReader ? g_legacyReader(fileName, scene)
-                           : Zp5d::Errors::cannotReadSetFile(nativeName, tr("Older set files cannot be read here"));
+            readLegacy ? readLegacy(fileName, scene)
+                       : Zp5d::Errors::cannotReadSetFile(nativeName, tr("Older set files cannot be read here"));
         setFileState.loaded = !status.isError();
         return status;
     }
@@ -1027,8 +1026,8 @@ QKor::Error::Status ReadSetFile3D(SetFileState& setFileState, const QString& fil
     return Zp5d::Errors::success();
 }
 
-void setLegacySetFileReader3D(LegacySetFileReader3D reader) { g_legacyReader = reader; }
-LegacySetFileReader3D legacySetFileReader3D() { return g_legacyReader; }
+void setLegacySetFileReader3D(LegacySetFileReader3D reader) { Zp5d::registry().provide<LegacySetFileReaderKind>(reader); }
+LegacySetFileReader3D legacySetFileReader3D() { return Zp5d::registry().current<LegacySetFileReaderKind>(); }
 
 void installSetFiles3D()
 {

@@ -105,27 +105,26 @@ void installSceneObjects()
 void installPluginServices()
 {
     installSliceOperations();
-    ViewNeighbours neighbours = viewNeighbours();
-    neighbours.probeAtPick = &ProbeAtPick;
-    setViewNeighbours(neighbours);
+    Zp5d::Registry& registry = Zp5d::registry();
+    registry.provide<ProbeAtPickKind>(&ProbeAtPick);
+    registry.provide<PassProgramsKind>(&shaderLibraryPrograms);
     installSceneObjects();
 }
 
 CZP3DPlugin* makePlugin3D(Zp5d::MainWin* window, Zp5d::CViewManager* manager)
 {
     installPluginServices();
-    ViewNeighbours neighbours = viewNeighbours();
-    neighbours.action = [window](int id) { return window ? window->action(id) : nullptr; };
-    neighbours.updateActions = [window] {
+    Zp5d::Registry& registry = Zp5d::registry();
+    registry.provide<MainWindowActionKind>([window](int id) { return window ? window->action(id) : nullptr; });
+    registry.provide<UpdateMainWindowActionsKind>([window] {
         if (window)
             window->updateActions();
-    };
-    neighbours.mainWindow = [window]() -> QWidget* { return window; };
-    neighbours.browserDock = []() -> QWidget* {
+    });
+    registry.provide<MainWindowKind>([window]() -> QWidget* { return window; });
+    registry.provide<BrowserDockKind>([]() -> QWidget* {
         Zp5d::CObjectBrowserDock* dock = Zp5d::CObjectBrowserDock::instance();
         return dock ? dock->dockWidget() : nullptr;
-    };
-    setViewNeighbours(neighbours);
+    });
     return new CZP3DPlugin(window, manager);
 }
 

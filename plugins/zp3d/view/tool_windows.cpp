@@ -45,10 +45,10 @@ CToolWindow* ToolWindows::show(int kind)
             mWindows[size_t(other)]->hide();
     CToolWindow*& window = mWindows[size_t(kind)];
     if (!window) {
-        auto make = viewNeighbours().toolWindow;
+        auto make = neighbour<ToolWindowMakerKind>(kind);
         if (!make)
             return nullptr;
-        window = make(kind, mMainWindow);
+        window = make(mMainWindow);
         if (!window)
             return nullptr;
     }

@@ -67,7 +67,7 @@ void View::makeParts()
 {
     mProbePick.view = this;
     mRulerDrag.view = this;
-    if (auto makeBrowser = viewNeighbours().objectBrowser)
+    if (auto makeBrowser = neighbour<ObjectBrowserKind>())
         mBrowser = makeBrowser(this);
     mController = std::make_unique<MouseController>(this);
     mIconLabel = new QLabel(QCoreApplication::translate("MainWin", "None"));
@@ -80,7 +80,7 @@ void View::makeParts()
 
 void View::connectBrowserDock()
 {
-    auto dockOf = viewNeighbours().browserDock;
+    auto dockOf = neighbour<BrowserDockKind>();
     auto* dock = qobject_cast<QDockWidget*>(dockOf ? dockOf() : nullptr);
     if (!dock)
         return;
@@ -322,7 +322,7 @@ bool View::isActionChecked(int id)
     case Action::ToolsProbe: return isToolWindowShown(ProbeWindow);
     case Action::ToolsRuler: return isToolWindowShown(RulerWindow);
     case Action::ToolsObjectBrowser: {
-        auto dockOf = viewNeighbours().browserDock;
+        auto dockOf = neighbour<BrowserDockKind>();
         QWidget* dock = dockOf ? dockOf() : nullptr;
         return dock && dock->isVisible();
     }
@@ -445,7 +445,7 @@ void View::showToolWindow(int kind, bool checked)
 void View::showDisplayDialog()
 {
     if (!mDisplayDialog) {
-        auto makeDialog = viewNeighbours().displayDialog;
+        auto makeDialog = neighbour<DisplayDialogKind>();
         if (!makeDialog)
             return;
         mDisplayDialog = makeDialog(mainWindowWidget());

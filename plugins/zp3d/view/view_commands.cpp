@@ -313,7 +313,7 @@ void View::showCutPlane(bool checked)
 
 void View::toggleObjectBrowser(bool checked)
 {
-    auto dockOf = viewNeighbours().browserDock;
+    auto dockOf = neighbour<BrowserDockKind>();
     QWidget* dock = dockOf ? dockOf() : nullptr;
     if (checked) {
         if (ToolWindows* windows = ToolWindows::instance())

@@ -151,7 +151,7 @@ void View::mouseReleaseEvent(QMouseEvent* event)
         CObject* object = mScene->isHidden() ? nullptr : pickObject(pixel);
         const bool probing = isToolWindowShown(ProbeWindow);
         CToolWindow* probeWindow = probing ? ToolWindows::instance()->window(ProbeWindow) : nullptr;
-        auto probe = viewNeighbours().probeAtPick;
+        auto probe = neighbour<ProbeAtPickKind>();
         const bool probed = object && probing && probeWindow && object->type() == ObjectRegion && probe;
         if (probed)
             probe(mProbePick, pixel, static_cast<CObjectRegion*>(object), probeWindow->snap());
@@ -195,7 +195,7 @@ void View::finishRulerDrag(const QMouseEvent& event)
         return;
     mRulerDrag.endFace = face;
     mRulerDrag.end = point;
-    auto create = viewNeighbours().createRulerFromDrag;
+    auto create = neighbour<RulerFromDragKind>();
     if (!create)
         return;
     const bool anchor = rulerWindow && rulerWindow->anchorRuler();
@@ -211,7 +211,7 @@ void View::finishRulerDrag(const QMouseEvent& event)
         if (mRulerDrag.pendingRuler != ruler)
             delete mRulerDrag.pendingRuler;
         mRulerDrag.pendingRuler = ruler;
-        if (auto take = viewNeighbours().takePendingRuler)
+        if (auto take = neighbour<TakePendingRulerKind>())
             take(this, ruler);
     }
     repaint();
@@ -228,7 +228,7 @@ void View::mouseDoubleClickEvent(QMouseEvent* event)
         mBrowser->Rebuild();
         mBrowser->SelectObject(object);
     }
-    if (auto dockOf = viewNeighbours().browserDock)
+    if (auto dockOf = neighbour<BrowserDockKind>())
         if (QWidget* dock = dockOf())
             dock->show();
 }

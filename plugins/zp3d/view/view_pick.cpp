@@ -465,7 +465,7 @@ std::vector<int> View::contextMenuEntries(const CObject* object, bool browserDoc
 void View::showContextMenu(CObject* object, const QPoint& globalPosition)
 {
     bool dockHidden = false;
-    if (auto dockOf = viewNeighbours().browserDock)
+    if (auto dockOf = neighbour<BrowserDockKind>())
         if (QWidget* dock = dockOf())
             dockHidden = !dock->isVisible();
     const std::vector<int> entries = contextMenuEntries(object, dockHidden);

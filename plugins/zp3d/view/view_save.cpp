@@ -60,11 +60,6 @@ ViewFileDialogs makeQtDialogs()
     return d;
 }
 
-ViewFileDialogs& dialogs()
-{
-    static ViewFileDialogs table = makeQtDialogs();
-    return table;
-}
 
 bool succeeded(const QKor::Error::Status& status) { return !status.hasRecord() || status.kind() == kSuccessKind; }
 
@@ -72,14 +67,54 @@ QString fileDialogText(const char* text) { return QCoreApplication::translate("F
 
 } // namespace
 
-const ViewFileDialogs& viewFileDialogs() { return dialogs(); }
-
-ViewFileDialogs setViewFileDialogs(const ViewFileDialogs& replacement)
+ViewFileDialogs viewFileDialogs()
 {
-    ViewFileDialogs previous = dialogs();
-    dialogs() = replacement;
+    const Zp5d::Registry& registry = Zp5d::registry();
+    ViewFileDialogs table;
+    bool provided = false;
+    if (const auto* saveFileName = registry.find<FileDialogSaveFileNameKind>()) {
+        table.saveFileName = *saveFileName;
+        provided = true;
+    }
+    if (const auto* confirm = registry.find<FileDialogConfirmKind>()) {
+        table.confirm = *confirm;
+        provided = true;
+    }
+    if (const auto* print = registry.find<FileDialogPrintKind>()) {
+        table.print = *print;
+        provided = true;
+    }
+    if (const auto* writable = registry.find<FileDialogWritableKind>()) {
+        table.writable = *writable;
+        provided = true;
+    }
+    if (!provided)
+        return makeQtDialogs();
+    return table;
+}
+
+ViewFileDialogs setViewFileDialogs(const ViewFileDialogs& table)
+{
+    const ViewFileDialogs previous = viewFileDialogs();
+    Zp5d::Registry& registry = Zp5d::registry();
+    registry.provide<FileDialogSaveFileNameKind>(table.saveFileName);
+    registry.provide<FileDialogConfirmKind>(table.confirm);
+    registry.provide<FileDialogPrintKind>(table.print);
+    registry.provide<FileDialogWritableKind>(table.writable);
     return previous;
 }
+
+std::vector<Zp5d::RegistrySlot> fileDialogSlots()
+{
+    return {
+        Zp5d::slotOf<FileDialogSaveFileNameKind>(),
+        Zp5d::slotOf<FileDialogConfirmKind>(),
+        Zp5d::slotOf<FileDialogPrintKind>(),
+        Zp5d::slotOf<FileDialogWritableKind>(),
+    };
+}
+
+void installViewFileDialogs() { setViewFileDialogs(makeQtDialogs()); }
 
 QString structureFileName(const QString& chosen)
 {
@@ -191,20 +226,22 @@ bool printView(View& view, QPrinter& printer)
 void View::print()
 {
     QPrinter printer(QPrinter::HighResolution);
-    if (!dialogs().print || !dialogs().print(printer, mainWindowWidget()))
+    const ViewFileDialogs dialogs = viewFileDialogs();
+    if (!dialogs.print || !dialogs.print(printer, mainWindowWidget()))
         return;
     printView(*this, printer);
 }
 
 void View::saveStructureAs()
 {
-    if (!dialogs().saveFileName)
+    const ViewFileDialogs dialogs = viewFileDialogs();
+    if (!dialogs.saveFileName)
         return;
     Zp5d::Settings::CGeneral& general = Zp5d::Settings::CGeneral::instance();
     const QString filter = fileDialogText("Structure Files") + QStringLiteral(" (*.str);;") +
                            fileDialogText("All Files") + QStringLiteral(" (*)");
     const QString chosen =
-        dialogs().saveFileName(mainWindowWidget(), fileDialogText("Save"), general.workingDirectory(), filter);
+        dialogs.saveFileName(mainWindowWidget(), fileDialogText("Save"), general.workingDirectory(), filter);
     if (chosen.isEmpty())
         return;
     const QString fileName = structureFileName(chosen);
@@ -212,13 +249,13 @@ void View::saveStructureAs()
     general.setWorkingDirectory(info.absolutePath());
     const QString title = fileDialogText("Structure Files");
     if (info.exists()) {
-        if (dialogs().writable && !dialogs().writable(fileName)) {
+        if (dialogs.writable && !dialogs.writable(fileName)) {
             Zp5d::reportError(Zp5d::Errors::customError(
                 title, fileDialogText("Unable to overwrite selected structure file.\n\nPlease check the file's permissions.")));
             return;
         }
-        if (!dialogs().confirm ||
-            !dialogs().confirm(mainWindowWidget(), title,
+        if (!dialogs.confirm ||
+            !dialogs.confirm(mainWindowWidget(), title,
                                fileDialogText("Are you sure you wish to overwrite the selected structure file?")))
             return;
     }

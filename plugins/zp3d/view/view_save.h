@@ -4,11 +4,14 @@
 // As and of the cut series, the divisor rule of printing, and the off-screen
 // render into an image of any size.
 
+#include <registry.h>
+
 #include <QColor>
 #include <QImage>
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 class QPrinter;
 class QWidget;
@@ -29,10 +32,32 @@ struct ViewFileDialogs {
     // test running as the superuser can only make a file read-only here).
     std::function<bool(const QString& path)> writable;
 };
-// The dialogs in force (Qt's own unless replaced).
-const ViewFileDialogs& viewFileDialogs();
-// Returns the table in force before.
+// The dialogs in force: the provided ones (an empty one absent), else, while
+// none is provided (a view made without the plug-in's install), Qt's own.
+ViewFileDialogs viewFileDialogs();
+// Provides every dialog (an empty one takes it away); returns the dialogs before.
 ViewFileDialogs setViewFileDialogs(const ViewFileDialogs& dialogs);
+// Provides Qt's own; the plug-in's install calls it.
+void installViewFileDialogs();
+// Each entry is a registry kind; the functions above read and provide them all.
+struct FileDialogSaveFileNameKind {
+    using Provider = decltype(ViewFileDialogs::saveFileName);
+    static constexpr const char* name = "zp3d.file-dialog.save-file-name";
+};
+struct FileDialogConfirmKind {
+    using Provider = decltype(ViewFileDialogs::confirm);
+    static constexpr const char* name = "zp3d.file-dialog.confirm";
+};
+struct FileDialogPrintKind {
+    using Provider = decltype(ViewFileDialogs::print);
+    static constexpr const char* name = "zp3d.file-dialog.print";
+};
+struct FileDialogWritableKind {
+    using Provider = decltype(ViewFileDialogs::writable);
+    static constexpr const char* name = "zp3d.file-dialog.writable";
+};
+// The slots of the table.
+std::vector<Zp5d::RegistrySlot> fileDialogSlots();
 
 // A name without a suffix gets ".str" ("str" after a trailing dot).
 QString structureFileName(const QString& chosen);

@@ -5,42 +5,37 @@
 
 namespace Zp3d {
 
-namespace {
-
-ViewNeighbours& table()
-{
-    static ViewNeighbours neighbours;
-    return neighbours;
-}
-
-} // namespace
-
 ProbeState::ProbeState() = default;
 ProbeState::~ProbeState() = default;
 
-const ViewNeighbours& viewNeighbours() { return table(); }
-
-ViewNeighbours setViewNeighbours(const ViewNeighbours& neighbours)
+QWidget* mainWindowWidget()
 {
-    const ViewNeighbours previous = table();
-    table() = neighbours;
-    return previous;
+    const auto window = neighbour<MainWindowKind>();
+    return window ? window() : nullptr;
 }
 
-QWidget* mainWindowWidget() { return table().mainWindow ? table().mainWindow() : nullptr; }
-
-QAction* mainWindowAction(int actionId) { return table().action ? table().action(actionId) : nullptr; }
+QAction* mainWindowAction(int actionId)
+{
+    const auto action = neighbour<MainWindowActionKind>();
+    return action ? action(actionId) : nullptr;
+}
 
 void updateMainWindowActions()
 {
-    if (table().updateActions)
-        table().updateActions();
+    if (const auto update = neighbour<UpdateMainWindowActionsKind>())
+        update();
 }
 
 PassPrograms passPrograms()
 {
-    if (table().programs)
-        return table().programs();
+    // A view made without the plug-in (a tool, a test of one layer) draws
+    // with the shader library's too.
+    const auto programs = neighbour<PassProgramsKind>();
+    return programs ? programs() : shaderLibraryPrograms();
+}
+
+PassPrograms shaderLibraryPrograms()
+{
     PassPrograms p;
     Zp5d::ShaderLibrary* library = Zp5d::ShaderLibrary::instance();
     if (!library)

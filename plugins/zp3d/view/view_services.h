@@ -3,10 +3,11 @@
 // their refresh, the parent of windows), the four tool windows and the
 // display-properties dialog of the cut-plane and probe libraries, the object
 // browser, and the probe and ruler operations started from the mouse. The
-// libraries that own them install their makers here; an entry left empty
-// means the part is not there and the view goes without it.
+// libraries that own them provide their makers in the registry; a kind left
+// unprovided means the part is not there and the view goes without it.
 
 #include <gdb_primitives.h>
+#include <registry.h>
 #include <scene_types.h>
 
 #include <QDialog>
@@ -110,36 +111,75 @@ struct PassPrograms {
     std::function<void(Zp5d::CShaderProgram*)> bind;
 };
 
-struct ViewNeighbours {
-    // The main window's actions, their refresh and the window itself.
-    std::function<QAction*(int actionId)> action;
-    std::function<void()> updateActions;
-    std::function<QWidget*()> mainWindow;
-    // The Object Browser dock's widget and the command that shows or closes it.
-    std::function<QWidget*()> browserDock;
-    CToolWindow* (*toolWindow)(int kind, QWidget* parent) = nullptr;
-    CDisplayDialog* (*displayDialog)(QWidget* parent) = nullptr;
-    CObjectBrowser* (*objectBrowser)(View* view) = nullptr;
-    // Probes the face under the pixel (y from the top) in the region; false
-    // only when a face was found but no cell could be made of it.
-    bool (*probeAtPick)(ProbeState& state, const QPoint& pixel, CObjectRegion* region, bool snap) = nullptr;
-    // A ruler between the drag's two points, or null; anchored ones join the scene.
-    CObject* (*createRulerFromDrag)(RulerDrag& drag, bool anchor) = nullptr;
-    // Hands a pending ruler to the ruler window.
-    void (*takePendingRuler)(View* view, CObject* ruler) = nullptr;
-    // Other programs than the shader library's (to follow what the passes set).
-    std::function<PassPrograms()> programs;
+// What the view asks of its neighbours, one registry kind each; each
+// library's install provides its own. The main window's four come with the
+// plug-in object (makePlugin3D), which needs the window.
+struct MainWindowActionKind {
+    using Provider = std::function<QAction*(int actionId)>;
+    static constexpr const char* name = "zp3d.main-window-action";
 };
-// The table in force.
-const ViewNeighbours& viewNeighbours();
-// Returns the table in force before.
-ViewNeighbours setViewNeighbours(const ViewNeighbours& neighbours);
+struct UpdateMainWindowActionsKind {
+    using Provider = std::function<void()>;
+    static constexpr const char* name = "zp3d.update-main-window-actions";
+};
+struct MainWindowKind {
+    using Provider = std::function<QWidget*()>;
+    static constexpr const char* name = "zp3d.main-window";
+};
+// The Object Browser dock's widget and the command that shows or closes it.
+struct BrowserDockKind {
+    using Provider = std::function<QWidget*()>;
+    static constexpr const char* name = "zp3d.browser-dock";
+};
+// Keyed by the window's kind (CutplaneWindow ... RulerWindow).
+struct ToolWindowMakerKind {
+    using Provider = std::function<CToolWindow*(QWidget* parent)>;
+    static constexpr const char* name = "zp3d.tool-window";
+};
+struct DisplayDialogKind {
+    using Provider = CDisplayDialog* (*)(QWidget* parent);
+    static constexpr const char* name = "zp3d.display-dialog";
+};
+struct ObjectBrowserKind {
+    using Provider = CObjectBrowser* (*)(View* view);
+    static constexpr const char* name = "zp3d.object-browser";
+};
+// Probes the face under the pixel (y from the top) in the region; false
+// only when a face was found but no cell could be made of it.
+struct ProbeAtPickKind {
+    using Provider = bool (*)(ProbeState& state, const QPoint& pixel, CObjectRegion* region, bool snap);
+    static constexpr const char* name = "zp3d.probe-at-pick";
+};
+// A ruler between the drag's two points, or null; anchored ones join the scene.
+struct RulerFromDragKind {
+    using Provider = CObject* (*)(RulerDrag& drag, bool anchor);
+    static constexpr const char* name = "zp3d.ruler-from-drag";
+};
+// Hands a pending ruler to the ruler window.
+struct TakePendingRulerKind {
+    using Provider = void (*)(View* view, CObject* ruler);
+    static constexpr const char* name = "zp3d.take-pending-ruler";
+};
+// The programs the passes draw with: the shader library's in the program.
+struct PassProgramsKind {
+    using Provider = std::function<PassPrograms()>;
+    static constexpr const char* name = "zp3d.pass-programs";
+};
+// The shader library's programs (null programs without one).
+PassPrograms shaderLibraryPrograms();
 
-// The main window's parts, through the table (null or nothing while absent).
+// The provider of a kind in the program's registry (a copy), or an empty one.
+template <typename Kind>
+typename Kind::Provider neighbour(int key = 0)
+{
+    return Zp5d::registry().current<Kind>(key);
+}
+
+// The main window's parts, through the registry (null or nothing while absent).
 QWidget* mainWindowWidget();
 QAction* mainWindowAction(int actionId);
 void updateMainWindowActions();
-// The programs in force: the table's, else the shader library's (null programs without one).
+// The programs in force: the provided ones, else the shader library's.
 PassPrograms passPrograms();
 
 } // namespace Zp3d

@@ -63,9 +63,7 @@ View* currentView3D()
 
 void installDisplayPropertiesDialog()
 {
-    ViewNeighbours neighbours = viewNeighbours();
-    neighbours.displayDialog = &makeDisplayPropDlg;
-    setViewNeighbours(neighbours);
+    Zp5d::registry().provide<DisplayDialogKind>(&makeDisplayPropDlg);
 }
 
 DisplayPropDlg::DisplayPropDlg(QWidget* parent) : CDisplayDialog(parent)

@@ -26,10 +26,6 @@ constexpr int kSwatchSize = 20;
 
 QString formText(const char* text) { return QCoreApplication::translate("MarkerPropertiesDlg", text); }
 
-QColor platformColor(const QColor& initial, QWidget* parent) { return QColorDialog::getColor(initial, parent); }
-
-MarkerPropertiesDlg::ColorChooser g_chooser = &platformColor;
-
 QLabel* swatch(const char* name)
 {
     auto* label = new QLabel;
@@ -58,10 +54,15 @@ void setSwatchColor(QLabel* label, const QColor& colour)
 
 } // namespace
 
+QColor MarkerPropertiesDlg::platformColour(const QColor& initial, QWidget* parent)
+{
+    return QColorDialog::getColor(initial, parent);
+}
+
 MarkerPropertiesDlg::ColorChooser MarkerPropertiesDlg::setColorChooser(ColorChooser chooser)
 {
-    const ColorChooser previous = g_chooser;
-    g_chooser = chooser ? chooser : &platformColor;
+    const ColorChooser previous = Zp5d::registry().current<MarkerColourChooserKind>();
+    Zp5d::registry().provide<MarkerColourChooserKind>(chooser ? chooser : &platformColour);
     return previous;
 }
 
@@ -163,7 +164,10 @@ QColor MarkerPropertiesDlg::chosenTextColor() const
 
 void MarkerPropertiesDlg::choose(QLabel* swatchLabel)
 {
-    const QColor colour = g_chooser(swatchLabel->palette().color(QPalette::Window), this);
+    // A dialog made without the plug-in's install asks the platform's.
+    const ColorChooser chooser = Zp5d::registry().current<MarkerColourChooserKind>();
+    const QColor initial = swatchLabel->palette().color(QPalette::Window);
+    const QColor colour = chooser ? chooser(initial, this) : platformColour(initial, this);
     if (colour.isValid())
         setSwatchColor(swatchLabel, colour);
 }

@@ -78,14 +78,7 @@ void rebuildBrowser(View* view)
         view->objectBrowser()->Rebuild();
 }
 
-CToolWindow* (*g_nextMaker)(int kind, QWidget* parent) = nullptr;
-
-CToolWindow* makeWindow(int kind, QWidget* parent)
-{
-    if (kind == MarkersWindow)
-        return new CMarkersUtilWin(parent);
-    return g_nextMaker ? g_nextMaker(kind, parent) : nullptr;
-}
+CToolWindow* makeWindow(QWidget* parent) { return new CMarkersUtilWin(parent); }
 
 } // namespace
 
@@ -368,12 +361,8 @@ void CMarkersUtilWin::keyPressEvent(QKeyEvent* event)
 
 void installMarkersWindow()
 {
-    ViewNeighbours n = viewNeighbours();
-    if (n.toolWindow != &makeWindow) {
-        g_nextMaker = n.toolWindow;
-        n.toolWindow = &makeWindow;
-    }
-    setViewNeighbours(n);
+    Zp5d::registry().provide<ToolWindowMakerKind>(&makeWindow, MarkersWindow);
+    MarkerPropertiesDlg::setColorChooser(&MarkerPropertiesDlg::platformColour);
 }
 
 } // namespace Zp3d

@@ -90,8 +90,8 @@ private:
     bool mFilling = false;
 };
 
-// Makes the markers window the tool-window maker's answer for its kind
-// (other kinds go to the maker installed before).
+// Provides the markers window's maker under its kind and the marker
+// dialog's colour chooser (the platform's).
 void installMarkersWindow();
 
 } // namespace Zp3d

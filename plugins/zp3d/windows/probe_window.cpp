@@ -97,15 +97,7 @@ void refreshAfterHiding(View* view)
     }
 }
 
-// The probe window for its kind, the previous maker for the others.
-CToolWindow* (*g_previousMaker)(int, QWidget*) = nullptr;
-
-CToolWindow* makeToolWindow(int kind, QWidget* parent)
-{
-    if (kind == ProbeWindow)
-        return new ProbeViewUtilWin(parent);
-    return g_previousMaker ? g_previousMaker(kind, parent) : nullptr;
-}
+CToolWindow* makeToolWindow(QWidget* parent) { return new ProbeViewUtilWin(parent); }
 
 } // namespace
 
@@ -366,12 +358,7 @@ void ProbeViewUtilWin::hideEvent(QHideEvent* event)
 
 void installProbeWindow()
 {
-    ViewNeighbours n = viewNeighbours();
-    if (n.toolWindow == &makeToolWindow)
-        return;
-    g_previousMaker = n.toolWindow;
-    n.toolWindow = &makeToolWindow;
-    setViewNeighbours(n);
+    Zp5d::registry().provide<ToolWindowMakerKind>(&makeToolWindow, ProbeWindow);
 }
 
 } // namespace Zp3d

@@ -86,8 +86,7 @@ private:
     ProbeView* mProbeView = nullptr;
 };
 
-// The probe window's maker joins the tool-window table; the other kinds
-// stay with the maker that was there before.
+// Provides the probe window's maker under its kind.
 void installProbeWindow();
 
 } // namespace Zp3d

@@ -91,14 +91,7 @@ void replaceCurrent(View* view, CObject* ruler)
         drag.pendingRuler = ruler;
 }
 
-CToolWindow* (*g_nextMaker)(int kind, QWidget* parent) = nullptr;
-
-CToolWindow* makeWindow(int kind, QWidget* parent)
-{
-    if (kind == RulerWindow)
-        return new RulerUtilWin(parent);
-    return g_nextMaker ? g_nextMaker(kind, parent) : nullptr;
-}
+CToolWindow* makeWindow(QWidget* parent) { return new RulerUtilWin(parent); }
 
 CObject* createFromDrag(RulerDrag& drag, bool anchored) { return CreateRulerFromDrag(drag, anchored); }
 
@@ -378,14 +371,10 @@ void RulerUtilWin::keyPressEvent(QKeyEvent* event)
 
 void installRulerWindow()
 {
-    ViewNeighbours n = viewNeighbours();
-    if (n.toolWindow != &makeWindow) {
-        g_nextMaker = n.toolWindow;
-        n.toolWindow = &makeWindow;
-    }
-    n.createRulerFromDrag = &createFromDrag;
-    n.takePendingRuler = &takePendingRuler;
-    setViewNeighbours(n);
+    Zp5d::Registry& registry = Zp5d::registry();
+    registry.provide<ToolWindowMakerKind>(&makeWindow, RulerWindow);
+    registry.provide<RulerFromDragKind>(&createFromDrag);
+    registry.provide<TakePendingRulerKind>(&takePendingRuler);
 }
 
 } // namespace Zp3d

@@ -68,9 +68,8 @@ private:
     void refreshOthers(View* view);
 };
 
-// Makes the ruler window the tool-window maker's answer for its kind (other
-// kinds go to the maker installed before) and routes the view's ruler drags
-// to CreateRulerFromDrag and the window.
+// Provides the ruler window's maker under its kind and routes the view's
+// ruler drags to CreateRulerFromDrag and the window.
 void installRulerWindow();
 
 } // namespace Zp3d

@@ -22,7 +22,7 @@ TEST(PaintHooks, LegendsAndTheSurfaceListAreInstalled)
 {
     ViewFixture f;
     const ViewPaintHooks saved = viewPaintHooks();
-    viewPaintHooks() = ViewPaintHooks();
+    setViewPaintHooks(ViewPaintHooks());
     const Surface3DListMaker savedMaker = setSurface3DListMaker(nullptr);
     View* view = f.open(QStringLiteral(ZP_SAMPLES_DIR "/device2d.str"));
     ASSERT_NE(view, nullptr);
@@ -55,7 +55,7 @@ TEST(PaintHooks, LegendsAndTheSurfaceListAreInstalled)
             red += QColor(image.pixel(x, y)) == QColor(Qt::red);
     EXPECT_GT(red, 0);
 
-    viewPaintHooks() = saved;
+    setViewPaintHooks(saved);
     setSurface3DListMaker(savedMaker);
 }
 

@@ -163,9 +163,7 @@ TEST_F(ProbeTest, TheProbeViewKeepsItsOwnCopies)
 
 TEST_F(ProbeTest, AClickRefreshesTheWindowAndTheMarkerAfterEveryProbe)
 {
-    ViewNeighbours n = viewNeighbours();
-    n.probeAtPick = &ProbeAtPick;
-    setViewNeighbours(n);
+    Zp5d::registry().provide<ProbeAtPickKind>(&ProbeAtPick);
     auto view = load(Fixtures::tetcube(1, true));
     view->triggerAction(Action::ToolsProbe, true);
     CObjectRegion* region = regionObject(*view, 0);

@@ -440,18 +440,14 @@ ScopedRecordingRenderers::ScopedRecordingRenderers(bool slicePresent)
         n = 0;
     g_slicePresent = slicePresent;
     mPreviousRenderers = setRendererFactories(recordingFactories());
-    ViewNeighbours n = viewNeighbours();
-    mPreviousPrograms = n.programs;
-    n.programs = [this] { return programs.programs(); };
-    setViewNeighbours(n);
+    mPreviousPrograms = Zp5d::registry().current<PassProgramsKind>();
+    Zp5d::registry().provide<PassProgramsKind>([this] { return programs.programs(); });
 }
 
 ScopedRecordingRenderers::~ScopedRecordingRenderers()
 {
     setRendererFactories(mPreviousRenderers);
-    ViewNeighbours n = viewNeighbours();
-    n.programs = mPreviousPrograms;
-    setViewNeighbours(n);
+    Zp5d::registry().provide<PassProgramsKind>(mPreviousPrograms);
 }
 
 FakeAxisContainer::FakeAxisContainer()

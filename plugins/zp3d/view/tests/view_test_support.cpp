@@ -51,8 +51,14 @@ ScopedViewNeighbours::ScopedViewNeighbours()
 {
     windowLog().clear();
     g_active = this;
-    ViewNeighbours n;
-    n.action = [](int id) -> QAction* {
+    // The stand-ins alone: what the program provides besides is taken away.
+    Zp5d::Registry& registry = Zp5d::registry();
+    mPrevious = registry;
+    registry.provide<ProbeAtPickKind>(nullptr);
+    registry.provide<RulerFromDragKind>(nullptr);
+    registry.provide<TakePendingRulerKind>(nullptr);
+    registry.provide<PassProgramsKind>(nullptr);
+    registry.provide<MainWindowActionKind>([](int id) -> QAction* {
         if (!g_active)
             return nullptr;
         QAction*& a = g_active->actions[id];
@@ -61,24 +67,24 @@ ScopedViewNeighbours::ScopedViewNeighbours()
             a->setCheckable(true);
         }
         return a;
-    };
-    n.updateActions = [] {
+    });
+    registry.provide<UpdateMainWindowActionsKind>([] {
         if (g_active)
             ++g_active->actionUpdates;
-    };
-    n.mainWindow = [] { return static_cast<QWidget*>(nullptr); };
-    n.browserDock = [] { return g_active ? &g_active->dock : nullptr; };
-    n.toolWindow = makeToolWindow;
-    n.displayDialog = makeDisplayDialog;
-    n.objectBrowser = makeBrowser;
-    mPrevious = setViewNeighbours(n);
+    });
+    registry.provide<MainWindowKind>([] { return static_cast<QWidget*>(nullptr); });
+    registry.provide<BrowserDockKind>([]() -> QWidget* { return g_active ? &g_active->dock : nullptr; });
+    for (int kind = 0; kind < kToolWindowCount; ++kind)
+        registry.provide<ToolWindowMakerKind>([kind](QWidget* parent) { return makeToolWindow(kind, parent); }, kind);
+    registry.provide<DisplayDialogKind>(&makeDisplayDialog);
+    registry.provide<ObjectBrowserKind>(&makeBrowser);
     ToolWindows::create(nullptr);
 }
 
 ScopedViewNeighbours::~ScopedViewNeighbours()
 {
     ToolWindows::destroy();
-    setViewNeighbours(mPrevious);
+    Zp5d::registry() = mPrevious;
     g_active = nullptr;
 }
 

@@ -150,7 +150,7 @@ public:
     QWidget dock;
 
 private:
-    ViewNeighbours mPrevious;
+    Zp5d::Registry mPrevious;
 };
 
 } // namespace Testing

@@ -62,9 +62,7 @@ using ProbeWindowTest = ProbeFixture;
 
 TEST_F(ProbeWindowTest, AClickOnAPrismFaceListsThePrismsSixNodesAndItsId)
 {
-    ViewNeighbours n = viewNeighbours();
-    n.probeAtPick = &ProbeAtPick;
-    setViewNeighbours(n);
+    Zp5d::registry().provide<ProbeAtPickKind>(&ProbeAtPick);
     ScriptedPickView* view = load(Fixtures::prism2());
     current = view;
     GDBStructure& g = geometryOf(*view);
@@ -457,9 +455,7 @@ struct ProbeClickTest : ProbeFixture {
         if (!Zp5d::ShaderLibrary::instance()) {
             ASSERT_TRUE(Zp5d::ShaderLibrary::build(&manager));
         }
-        ViewNeighbours n = viewNeighbours();
-        n.probeAtPick = &ProbeAtPick;
-        setViewNeighbours(n);
+        Zp5d::registry().provide<ProbeAtPickKind>(&ProbeAtPick);
         view = std::make_unique<View>(&manager, kWidth, kHeight);
         view->resize(kWidth, kHeight);
         std::unique_ptr<KDBStructure> s = Fixtures::cube2();
