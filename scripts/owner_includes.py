@@ -5,8 +5,8 @@ libs/ or plugins/, or below the root for framework/, tools/ and bench/).
 Headers that are not in the tree (Qt, the standard library, generated files)
 are left as they are.
 
-Usage: owner_includes.py [--root DIR] FOLDER...   (rewrites the files below
-each FOLDER and prints how many lines changed)
+Usage: owner_includes.py [--root DIR] PATH...   (rewrites the files below
+each folder, or the files, named and prints how many lines changed)
 """
 import argparse
 import os
@@ -20,7 +20,7 @@ import layers  # noqa: E402
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--root", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-    parser.add_argument("folders", nargs="+")
+    parser.add_argument("paths", nargs="+")
     args = parser.parse_args()
     root = os.path.abspath(args.root)
     build = layers.Build(root)
@@ -30,10 +30,12 @@ def main():
     for f in build.files:
         if f.endswith(layers.SOURCE_ENDINGS):
             by_suffix[os.path.basename(f)].append(f)
-    folders = [os.path.relpath(os.path.abspath(f), root).rstrip("/") + "/" for f in args.folders]
+    named = [os.path.relpath(os.path.abspath(p), root) for p in args.paths]
+    files = {p for p in named if os.path.isfile(os.path.join(root, p))}
+    folders = [p.rstrip("/") + "/" for p in named if p not in files]
     changed = unresolved = 0
     for path in build.files:
-        if not path.endswith(layers.SOURCE_ENDINGS) or not any(path.startswith(f) for f in folders):
+        if not path.endswith(layers.SOURCE_ENDINGS) or not (path in files or any(path.startswith(f) for f in folders)):
             continue
         full = os.path.join(root, path)
         lines = open(full, encoding="utf-8", newline="").read().split("\n")
