@@ -5,6 +5,11 @@ option(ZP_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" 
 option(ZP_TSAN "Build with ThreadSanitizer (only the tests marked THREADS are meant to run)" OFF)
 option(ZP_FUZZ "Build the libFuzzer targets (Clang only); all code gets coverage instrumentation" OFF)
 
+# Where include lines start: a header is named by its owner's path, below
+# libs/ or plugins/ (<structuredb/kdb_structure.h>, <zp2d/graphics/plot.h>),
+# or below the root (<framework/shell/startup.h>, <tools/...>).
+set(ZP_INCLUDE_ROOTS ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/libs ${CMAKE_SOURCE_DIR}/plugins)
+
 find_program(ZP_CCACHE ccache)
 if(ZP_CCACHE)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${ZP_CCACHE})
@@ -234,13 +239,13 @@ function(zp_add_subdirectories dir)
 endfunction()
 
 # zp_add_library(NAME SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
-# A static library whose headers are found from the folder that holds it.
+# A static library whose headers are named by their owner's path.
 # Built only for the programs that link it: a build of the program alone
 # leaves out what only the tests, tools and benchmarks use.
 function(zp_add_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   add_library(${name} STATIC EXCLUDE_FROM_ALL ${ARG_SOURCES})
-  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_include_directories(${name} PUBLIC ${ZP_INCLUDE_ROOTS} ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${ZP_WARNINGS})
   zp_unity(${name})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
@@ -397,7 +402,7 @@ function(zp_startup_objects target)
   add_library(${target}_startup OBJECT EXCLUDE_FROM_ALL ${ARG_SOURCES})
   set_target_properties(${target}_startup PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
   target_compile_options(${target}_startup PRIVATE ${ZP_WARNINGS})
-  target_include_directories(${target}_startup PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_include_directories(${target}_startup PRIVATE ${ZP_INCLUDE_ROOTS})
   target_link_libraries(${target}_startup PRIVATE ${ARG_DEPS})
   target_sources(${target} INTERFACE $<TARGET_OBJECTS:${target}_startup>)
 endfunction()
