@@ -2,10 +2,10 @@
 // /proc/self/status and the geometry database of a generated cube.
 #pragma once
 
-#include <gdb_fixtures.h>
-#include <gdb_structure.h>
+#include <zp3d/fixtures/gdb_fixtures.h>
+#include <zp3d/geometry/gdb_structure.h>
 
-#include <kdb_structure.h>
+#include <structuredb/kdb_structure.h>
 
 #include <cstdint>
 #include <cstdio>

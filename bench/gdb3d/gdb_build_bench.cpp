@@ -7,14 +7,14 @@
 // Memory is the resident-set size of /proc/self/status; the peak is reset
 // just before the build.
 
-#include "bench_support.h"
+#include <bench/gdb3d/bench_support.h>
 
-#include <gdb_fixtures.h>
-#include <gdb_structure.h>
+#include <zp3d/fixtures/gdb_fixtures.h>
+#include <zp3d/geometry/gdb_structure.h>
 
-#include <kdb_structure.h>
+#include <structuredb/kdb_structure.h>
 
-#include <settings.h>
+#include <framework/settings/settings.h>
 
 #include <QGuiApplication>
 #include <QProcess>

@@ -8,15 +8,15 @@
 // /proc/self/status; before each step the allocator returns its free pages
 // (so the step cannot hide in memory the build freed) and the peak is reset.
 
-#include "bench_support.h"
+#include <bench/gdb3d/bench_support.h>
 
-#include <gdb_fixtures.h>
-#include <gdb_planar.h>
-#include <gdb_structure.h>
+#include <zp3d/fixtures/gdb_fixtures.h>
+#include <zp3d/geometry/gdb_planar.h>
+#include <zp3d/geometry/gdb_structure.h>
 
-#include <kdb_structure.h>
+#include <structuredb/kdb_structure.h>
 
-#include <settings.h>
+#include <framework/settings/settings.h>
 
 #include <QDir>
 #include <QGuiApplication>

@@ -10,15 +10,15 @@
 // (Potential, Sphere) are written as a legacy VTK file for the side-by-side
 // script instead.
 
-#include "bench_support.h"
+#include <bench/gdb3d/bench_support.h>
 
-#include <gdb_fixtures.h>
-#include <gdb_structure.h>
-#include <isosurface_mesh.h>
+#include <zp3d/fixtures/gdb_fixtures.h>
+#include <zp3d/geometry/gdb_structure.h>
+#include <zp3d/geometry/isosurface_mesh.h>
 
-#include <kdb_structure.h>
+#include <structuredb/kdb_structure.h>
 
-#include <settings.h>
+#include <framework/settings/settings.h>
 
 #include <QGuiApplication>
 

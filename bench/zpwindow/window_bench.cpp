@@ -40,7 +40,7 @@
 #include <actionid.h>
 #include <appcontroller.h>
 #include <commandline.h>
-#include <dialoghooks.h>
+#include <framework/dialogs/dialoghooks.h>
 #include <mainwin.h>
 #include <programinstall.h>
 #include <startup.h>

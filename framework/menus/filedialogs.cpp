@@ -4,7 +4,7 @@
 #include "filemenu.h"
 #include "menuhooks.h"
 
-#include <dialoghooks.h>
+#include <framework/dialogs/dialoghooks.h>
 #include <errors.h>
 #include <mainwin.h>
 #include <readablefile.h>

@@ -2,7 +2,7 @@
 
 #include "menuhooks.h"
 
-#include <dialoghooks.h>
+#include <framework/dialogs/dialoghooks.h>
 #include <exportimagedlg.h>
 #include <fileinfodlg.h>
 #include <mainwin.h>

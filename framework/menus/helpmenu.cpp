@@ -3,7 +3,7 @@
 #include "menuhooks.h"
 
 #include <aboutdlg.h>
-#include <dialoghooks.h>
+#include <framework/dialogs/dialoghooks.h>
 #include <mainwin.h>
 
 #include <QAction>

@@ -10,7 +10,7 @@
 
 #include "standinwindow.h"
 
-#include <dialoghooks.h>
+#include <framework/preferences/dialoghooks.h>
 #include <exchangedialogs.h>
 #include <exchangeformat.h>
 #include <preferencesdlg.h>

@@ -5,7 +5,7 @@
 
 #include "scriptedviews.h"
 
-#include <dialoghooks.h>
+#include <framework/dialogs/dialoghooks.h>
 #include <mainwin.h>
 
 #include <memory>

@@ -7,7 +7,7 @@
 
 #include "scriptedviews.h"
 
-#include <dialoghooks.h>
+#include <framework/dialogs/dialoghooks.h>
 #include <mainwin.h>
 #include <menuhooks.h>
 
