@@ -5,13 +5,13 @@
 //
 //   kdb_read_bench [--dir DIR] [--repeat N] [--cells N[,N...]] [--numbers MB] [--keep]
 
-#include "encoders.h"
+#include <recordfile/tests/encoders.h>
 
-#include <kdb_pool.h>
-#include <kdb_samplemesh.h>
-#include <kdb_structure.h>
-#include <korfile.h>
-#include <korfile_stream.h>
+#include <structuredb/kdb_pool.h>
+#include <structuredb/kdb_samplemesh.h>
+#include <structuredb/kdb_structure.h>
+#include <recordfile/korfile.h>
+#include <recordfile/korfile_stream.h>
 
 #include <malloc.h>
 #include <sys/resource.h>
