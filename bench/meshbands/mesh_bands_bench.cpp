@@ -6,10 +6,10 @@
 // cut alone, with callbacks that only count the pieces.
 // Default sizes: 300 (180,000 triangles) and 710 (about a million).
 
-#include <bands.h>
-#include <contours.h>
+#include <zp2d/graphics/render/bands.h>
+#include <zp2d/graphics/render/contours.h>
 
-#include <palettes.h>
+#include <framework/plotutils/palettes.h>
 
 #include <QGuiApplication>
 #include <QImage>
