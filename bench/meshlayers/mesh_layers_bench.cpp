@@ -5,11 +5,11 @@
 // per size and the cost per triangle (linear growth shows as a flat column).
 // Default sizes: 300 (180,000 triangles) and 710 (about a million).
 
-#include <meshdraw.h>
-#include <meshlayers.h>
+#include <zp2d/graphics/render/meshdraw.h>
+#include <zp2d/graphics/render/meshlayers.h>
 
-#include <ktffile.h>
-#include <plot.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/graphics/plot.h>
 
 #include <QGuiApplication>
 #include <QImage>
