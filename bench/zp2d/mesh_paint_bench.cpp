@@ -12,11 +12,11 @@
 // triangle) and DIR/meshN.val (float64 per point), N the grid size, and the
 // last picture painted, DIR/meshN.png.
 
-#include <fakes.h>
-#include <meshdraw.h>
-#include <paintharness.h>
-#include <plot.h>
-#include <slots.h>
+#include <zp2d/testsupport/fakes.h>
+#include <zp2d/graphics/render/meshdraw.h>
+#include <zp2d/testsupport/paintharness.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/testsupport/slots.h>
 
 #include <QApplication>
 #include <QFile>

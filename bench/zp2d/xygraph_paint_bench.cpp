@@ -5,11 +5,11 @@
 //
 //   bench_xygraph_paint [--rows N] [--repeat N]
 
-#include <fakes.h>
-#include <paintharness.h>
-#include <plot.h>
-#include <quantityinfo.h>
-#include <slots.h>
+#include <zp2d/testsupport/fakes.h>
+#include <zp2d/testsupport/paintharness.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
+#include <zp2d/testsupport/slots.h>
 
 #include <QApplication>
 #include <QImage>
