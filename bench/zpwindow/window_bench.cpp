@@ -27,24 +27,24 @@
 // Lines for scripts start with a word in capitals: SAMPLES, PAN, ZOOM,
 // ROTATE, OPEN and TRIANGLES (the 3D sizes for the surface-render anchor).
 
-#include <render_region.h>
-#include <scene.h>
-#include <view3d.h>
+#include <zp3d/render/render_region.h>
+#include <zp3d/scene/scene.h>
+#include <zp3d/view/view3d.h>
 
-#include <gdb_fixtures.h>
+#include <zp3d/fixtures/gdb_fixtures.h>
 
-#include <kdb_structure.h>
+#include <structuredb/kdb_structure.h>
 
-#include <view2d.h>
+#include <zp2d/view/view2d.h>
 
-#include <actionid.h>
-#include <appcontroller.h>
-#include <commandline.h>
+#include <framework/views/actionid.h>
+#include <framework/shell/appcontroller.h>
+#include <framework/shell/commandline.h>
 #include <framework/dialogs/dialoghooks.h>
-#include <mainwin.h>
-#include <programinstall.h>
-#include <startup.h>
-#include <viewmanager.h>
+#include <framework/shell/mainwin.h>
+#include <framework/main/programinstall.h>
+#include <framework/shell/startup.h>
+#include <framework/views/viewmanager.h>
 
 #include <QAction>
 #include <QApplication>
