@@ -1,6 +1,6 @@
-#include "messagequeue.h"
+#include <framework/comms/messagequeue.h>
 
-#include <reporter.h>
+#include <framework/errors/reporter.h>
 
 #include <QCoreApplication>
 #include <QEvent>

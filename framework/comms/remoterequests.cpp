@@ -1,13 +1,13 @@
-#include "remoterequests.h"
+#include <framework/comms/remoterequests.h>
 
-#include "requesthost.h"
+#include <framework/comms/requesthost.h>
 
-#include <abstractviewmanager.h>
-#include <errors.h>
-#include <journal.h>
-#include <readablefile.h>
-#include <reporter.h>
-#include <view.h>
+#include <framework/views/abstractviewmanager.h>
+#include <framework/errors/errors.h>
+#include <framework/journal/journal.h>
+#include <framework/errors/readablefile.h>
+#include <framework/errors/reporter.h>
+#include <framework/views/view.h>
 
 #include <QCoreApplication>
 #include <QDir>

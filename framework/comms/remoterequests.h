@@ -6,7 +6,7 @@
 // only after loading, and overlays and set files are applied with recording
 // paused. A remote path is only ever opened as a regular file.
 
-#include "messagequeue.h"
+#include <framework/comms/messagequeue.h>
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "requesthost.h"
+#include <framework/comms/requesthost.h>
 
 #include <atomic>
 

@@ -1,8 +1,8 @@
-#include "server.h"
+#include <framework/comms/server.h>
 
-#include "messagequeue.h"
-#include "remoterequests.h"
-#include "requesthost.h"
+#include <framework/comms/messagequeue.h>
+#include <framework/comms/remoterequests.h>
+#include <framework/comms/requesthost.h>
 
 #include <QString>
 

@@ -6,7 +6,7 @@
 // the principal-interface servant and never involve the GUI thread.
 
 #include <IZp5d.hh>
-#include <principalinterface2impl.h>
+#include <Kipc2/principalinterface2impl.h>
 
 namespace Zp5d {
 namespace Comms {

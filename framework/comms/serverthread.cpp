@@ -1,11 +1,11 @@
-#include "serverthread.h"
+#include <framework/comms/serverthread.h>
 
-#include "messagequeue.h"
-#include "requesthost.h"
-#include "server.h"
+#include <framework/comms/messagequeue.h>
+#include <framework/comms/requesthost.h>
+#include <framework/comms/server.h>
 
-#include <kipc.h>
-#include <kipcholders.h>
+#include <Kipc2/kipc.h>
+#include <Kipc2/kipcholders.h>
 
 #include <QCoreApplication>
 #include <QEvent>

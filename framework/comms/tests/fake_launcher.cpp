@@ -13,9 +13,9 @@
 //   quit                       ends the launcher
 // "--raise" makes the start-up callback raise its exception.
 #include <IZp5d.hh>
-#include <kipc.h>
-#include <kipcholders.h>
-#include <principalinterface2impl.h>
+#include <Kipc2/kipc.h>
+#include <Kipc2/kipcholders.h>
+#include <Kipc2/principalinterface2impl.h>
 
 #include <algorithm>
 #include <chrono>

@@ -5,11 +5,11 @@
 // that runs queued requests on remote-request events the way the
 // application controller does.
 
-#include <errors.h>
-#include <journal.h>
-#include <messagequeue.h>
-#include <requesthost.h>
-#include <view.h>
+#include <framework/errors/errors.h>
+#include <framework/journal/journal.h>
+#include <framework/comms/messagequeue.h>
+#include <framework/comms/requesthost.h>
+#include <framework/views/view.h>
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -2,8 +2,8 @@
 // queued request is announced to the application, runs once when processed,
 // and a request still queued at the end is completed without being run, so
 // that the server thread waiting for it is released either way.
-#include <messagequeue.h>
-#include <reporter.h>
+#include <framework/comms/messagequeue.h>
+#include <framework/errors/reporter.h>
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -3,9 +3,9 @@
 // command does is journalled, a set file that fails leaves the new plot or
 // the overlay in place, the welcome view cannot be destroyed, and every
 // command traces itself when IZP5D_VERBOSE is set.
-#include "fakehost.h"
+#include <framework/comms/tests/fakehost.h>
 
-#include <remoterequests.h>
+#include <framework/comms/remoterequests.h>
 
 #include <QDir>
 #include <QFile>

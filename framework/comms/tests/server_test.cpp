@@ -5,10 +5,10 @@
 // shutdown closes the main window, a failing start-up callback is reported
 // while the server keeps serving, and at exit a request still waiting is
 // answered "Failed" so that the ORB can stop.
-#include "fakehost.h"
-#include "fakelauncher.h"
+#include <framework/comms/tests/fakehost.h>
+#include <framework/comms/tests/fakelauncher.h>
 
-#include <serverthread.h>
+#include <framework/comms/serverthread.h>
 
 #include <QDeadlineTimer>
 #include <QDir>
