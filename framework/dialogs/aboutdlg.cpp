@@ -1,7 +1,7 @@
-#include "aboutdlg.h"
+#include <framework/dialogs/aboutdlg.h>
 
-#include <appcontroller.h>
-#include <dw_version.h>
+#include <framework/shell/appcontroller.h>
+#include <version/dw_version.h>
 
 #include <QApplication>
 #include <QClipboard>

@@ -4,7 +4,7 @@
 // every component version the program registered, which copies to the
 // clipboard as plain text.
 
-#include "persistentgeometry.h"
+#include <framework/dialogs/persistentgeometry.h>
 #include "ui_aboutdlg.h"
 
 #include <QDialog>

@@ -1,4 +1,4 @@
-#include "dialoghooks.h"
+#include <framework/dialogs/dialoghooks.h>
 
 #include <QDialog>
 #include <QMessageBox>

@@ -1,14 +1,14 @@
-#include "exportimagedlg.h"
+#include <framework/dialogs/exportimagedlg.h>
 
-#include "dialoghooks.h"
-#include "viewmanagerlookup.h"
+#include <framework/dialogs/dialoghooks.h>
+#include <framework/dialogs/viewmanagerlookup.h>
 
-#include <errors.h>
-#include <general.h>
-#include <imagesave.h>
-#include <reporter.h>
-#include <view.h>
-#include <viewmanager.h>
+#include <framework/errors/errors.h>
+#include <framework/settings/general.h>
+#include <framework/errors/imagesave.h>
+#include <framework/errors/reporter.h>
+#include <framework/views/view.h>
+#include <framework/views/viewmanager.h>
 
 #include <QApplication>
 #include <QClipboard>

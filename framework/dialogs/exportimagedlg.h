@@ -5,7 +5,7 @@
 // the export mode last for the run; the format and the export folder are
 // preferences.
 
-#include "persistentgeometry.h"
+#include <framework/dialogs/persistentgeometry.h>
 #include "ui_exportimagedlg.h"
 
 #include <QDialog>

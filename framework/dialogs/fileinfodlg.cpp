@@ -1,10 +1,10 @@
-#include "fileinfodlg.h"
+#include <framework/dialogs/fileinfodlg.h>
 
-#include "viewmanagerlookup.h"
+#include <framework/dialogs/viewmanagerlookup.h>
 
-#include <infotables.h>
-#include <view.h>
-#include <viewmanager.h>
+#include <framework/plotutils/infotables.h>
+#include <framework/views/view.h>
+#include <framework/views/viewmanager.h>
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>

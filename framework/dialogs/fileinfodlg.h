@@ -4,7 +4,7 @@
 // data pages are built by the current view (or handed in by a view); the
 // dialog adds "OpenGL Context", a table of the context's properties.
 
-#include "persistentgeometry.h"
+#include <framework/dialogs/persistentgeometry.h>
 #include "ui_fileinfodlg.h"
 
 #include <QDialog>

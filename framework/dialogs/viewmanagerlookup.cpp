@@ -1,7 +1,7 @@
-#include "viewmanagerlookup.h"
+#include <framework/dialogs/viewmanagerlookup.h>
 
-#include <appcontroller.h>
-#include <viewmanager.h>
+#include <framework/shell/appcontroller.h>
+#include <framework/views/viewmanager.h>
 
 #include <QWidget>
 

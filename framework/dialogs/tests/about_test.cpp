@@ -5,9 +5,9 @@
 //
 // With ZP_TEST_OUT set, the copied component table is written to
 // versions.txt there.
-#include <aboutdlg.h>
+#include <framework/dialogs/aboutdlg.h>
 
-#include <dw_version.h>
+#include <version/dw_version.h>
 
 #include <QApplication>
 #include <QClipboard>

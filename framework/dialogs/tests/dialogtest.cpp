@@ -1,7 +1,7 @@
-#include "dialogtest.h"
+#include <framework/dialogs/tests/dialogtest.h>
 
-#include <reporter.h>
-#include <viewmanager.h>
+#include <framework/errors/reporter.h>
+#include <framework/views/viewmanager.h>
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 // own settings store, with reports, questions, choosers and modal runs
 // answered by the test.
 
-#include "scriptedviews.h"
+#include <framework/dialogs/tests/scriptedviews.h>
 
 #include <framework/dialogs/dialoghooks.h>
-#include <mainwin.h>
+#include <framework/shell/mainwin.h>
 
 #include <memory>
 

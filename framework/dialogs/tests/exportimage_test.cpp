@@ -6,13 +6,13 @@
 //
 // With ZP_TEST_OUT set, the three-view export is written there as well
 // (device-1.png ... at 800 x 600).
-#include "dialogtest.h"
+#include <framework/dialogs/tests/dialogtest.h>
 
-#include <exportimagedlg.h>
-#include <settings.h>
-#include <viewmanager.h>
+#include <framework/dialogs/exportimagedlg.h>
+#include <framework/settings/settings.h>
+#include <framework/views/viewmanager.h>
 
-#include <file_size_limit.h>
+#include <testsupport/file_size_limit.h>
 
 #include <QApplication>
 #include <QClipboard>

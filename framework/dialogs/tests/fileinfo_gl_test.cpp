@@ -1,9 +1,9 @@
 // The OpenGL Context page over a real (software) context: the driver's
 // strings fill the table. With ZP_TEST_OUT set, the table's rows are written
 // to glinfo.txt there, one "NAME<TAB>VALUE" line each.
-#include "dialogtest.h"
+#include <framework/dialogs/tests/dialogtest.h>
 
-#include <fileinfodlg.h>
+#include <framework/dialogs/fileinfodlg.h>
 
 #include <QFile>
 #include <QOffscreenSurface>

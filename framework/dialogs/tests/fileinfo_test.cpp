@@ -1,10 +1,10 @@
 // The file information dialog: the current view's pages first, then the
 // OpenGL table; pages a view built are destroyed with the dialog; an index
 // outside the list selects nothing.
-#include "dialogtest.h"
+#include <framework/dialogs/tests/dialogtest.h>
 
-#include <fileinfodlg.h>
-#include <viewmanager.h>
+#include <framework/dialogs/fileinfodlg.h>
+#include <framework/views/viewmanager.h>
 
 #include <QLabel>
 #include <QPointer>

@@ -1,7 +1,7 @@
 // The in-memory geometry of a dialog class: a new dialog opens where the last
 // one of its class was destroyed, once the event loop runs; each class keeps
 // its own; a dialog destroyed before the loop never receives the restore.
-#include <persistentgeometry.h>
+#include <framework/dialogs/persistentgeometry.h>
 
 #include <QApplication>
 #include <QDialog>

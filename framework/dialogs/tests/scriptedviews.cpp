@@ -1,6 +1,6 @@
-#include "scriptedviews.h"
+#include <framework/dialogs/tests/scriptedviews.h>
 
-#include <abstractviewmanager.h>
+#include <framework/views/abstractviewmanager.h>
 
 #include <QLabel>
 #include <QStandardPaths>

@@ -4,9 +4,9 @@
 // script and record what they are asked, and a settings store of the test's
 // own.
 
-#include <view.h>
+#include <framework/views/view.h>
 
-#include <status.h>
+#include <errorstatus/status.h>
 
 #include <QColor>
 #include <QImage>
