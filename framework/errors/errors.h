@@ -3,7 +3,7 @@
 // function per event, each with its fixed kind and code, module "Zephrane"
 // and a title and text translated in the context "Error Messages".
 
-#include <status.h>
+#include <errorstatus/status.h>
 
 #include <QString>
 

@@ -1,8 +1,8 @@
-#include "imagesave.h"
+#include <framework/errors/imagesave.h>
 
-#include "errors.h"
-#include "savefailure.h"
-#include "savefile.h"
+#include <framework/errors/errors.h>
+#include <framework/errors/savefailure.h>
+#include <framework/errors/savefile.h>
 
 #include <QFileInfo>
 #include <QImage>

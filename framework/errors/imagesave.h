@@ -3,7 +3,7 @@
 // temporary file beside the target, renamed over it only once the whole
 // image was encoded and written.
 
-#include <status.h>
+#include <errorstatus/status.h>
 
 class QImage;
 class QString;

@@ -1,9 +1,9 @@
-#include "printfile.h"
+#include <framework/errors/printfile.h>
 
-#include "errors.h"
-#include "reporter.h"
-#include "savefailure.h"
-#include "savefile.h"
+#include <framework/errors/errors.h>
+#include <framework/errors/reporter.h>
+#include <framework/errors/savefailure.h>
+#include <framework/errors/savefile.h>
 
 #include <QDir>
 #include <QPainter>

@@ -1,9 +1,9 @@
-#include "readablefile.h"
+#include <framework/errors/readablefile.h>
 
-#include "errors.h"
-#include "savefailure.h"
+#include <framework/errors/errors.h>
+#include <framework/errors/savefailure.h>
 
-#include <dw_files.h>
+#include <platform/dw_files.h>
 
 #include <string>
 

@@ -5,7 +5,7 @@
 // data of ours. Every open of a file the user or a caller names goes
 // through here, and a refusal carries its reason.
 
-#include <status.h>
+#include <errorstatus/status.h>
 
 #include <QFile>
 #include <QString>

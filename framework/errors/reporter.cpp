@@ -1,6 +1,6 @@
-#include "reporter.h"
+#include <framework/errors/reporter.h>
 
-#include "shellservices.h"
+#include <framework/errors/shellservices.h>
 
 #include <QMessageBox>
 #include <QString>

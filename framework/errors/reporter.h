@@ -1,6 +1,6 @@
 #pragma once
 
-#include <status.h>
+#include <errorstatus/status.h>
 
 #include <QString>
 #include <QStringList>

@@ -5,8 +5,8 @@
 // Called before the save file is committed or dropped (the temporary file it
 // writes into is discarded in any case).
 
-#include <errors.h>
-#include <status.h>
+#include <framework/errors/errors.h>
+#include <errorstatus/status.h>
 
 #include <QByteArray>
 #include <QFileDevice>

@@ -1,4 +1,4 @@
-#include "savefile.h"
+#include <framework/errors/savefile.h>
 
 #include <QFile>
 

@@ -5,7 +5,7 @@
 // old file stays byte for byte, no temporary remains and cause() gives the
 // system's reason (e.g. "No space left on device").
 
-#include <dw_savefile.h>
+#include <platform/dw_savefile.h>
 
 #include <QByteArray>
 #include <QIODevice>

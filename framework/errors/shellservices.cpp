@@ -1,4 +1,4 @@
-#include "shellservices.h"
+#include <framework/errors/shellservices.h>
 
 #include <QCoreApplication>
 #include <QWidget>

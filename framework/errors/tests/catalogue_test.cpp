@@ -1,4 +1,4 @@
-#include "errors.h"
+#include <framework/errors/errors.h>
 
 #include <gtest/gtest.h>
 

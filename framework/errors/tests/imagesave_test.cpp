@@ -3,9 +3,9 @@
 // and a final rename that fails after a good encoding each leave an existing
 // file byte for byte and no temporary, with the cause in the error; a good
 // write replaces the file.
-#include "imagesave.h"
+#include <framework/errors/imagesave.h>
 
-#include <file_size_limit.h>
+#include <testsupport/file_size_limit.h>
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "errors.h"
-#include "reporter.h"
-#include "shellservices.h"
+#include <framework/errors/errors.h>
+#include <framework/errors/reporter.h>
+#include <framework/errors/shellservices.h>
 
 #include <QApplication>
 #include <QMessageBox>

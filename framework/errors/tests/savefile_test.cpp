@@ -3,9 +3,9 @@
 // commit, and a save that fails at any step (the temporary, a write, the
 // commit) or is dropped must leave it byte for byte, nothing beside it, and
 // the system's reason in cause().
-#include "savefile.h"
+#include <framework/errors/savefile.h>
 
-#include <file_size_limit.h>
+#include <testsupport/file_size_limit.h>
 
 #include <QDir>
 #include <QFile>
