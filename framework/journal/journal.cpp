@@ -1,4 +1,4 @@
-#include "journal.h"
+#include <framework/journal/journal.h>
 
 namespace Zp5d {
 namespace Journal {

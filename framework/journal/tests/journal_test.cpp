@@ -1,6 +1,6 @@
-#include "toy.h"
+#include <framework/journal/tests/toy.h>
 
-#include <journal.h>
+#include <framework/journal/journal.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include <mapper.h>
+#include <framework/journal/mapper.h>
 
 #include <gtest/gtest.h>
 

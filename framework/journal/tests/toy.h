@@ -2,8 +2,8 @@
 // A journalled model object with one int property, as the plug-ins build
 // theirs: the setter records old and new value while the journal records.
 
-#include <journal.h>
-#include <mapper.h>
+#include <framework/journal/journal.h>
+#include <framework/journal/mapper.h>
 
 namespace ZpTest {
 
