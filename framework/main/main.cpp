@@ -1,11 +1,11 @@
 // The program's entry: the framework's registrations and the two plug-ins
 // are installed, then the shell starts up, runs and shuts down.
-#include <appcontroller.h>
-#include <programinstall.h>
-#include <startup.h>
+#include <framework/shell/appcontroller.h>
+#include <framework/main/programinstall.h>
+#include <framework/shell/startup.h>
 
 #ifdef ZP5D_TEST_PLUGIN
-#include <solidplugin.h>
+#include <framework/main/testplugin/solidplugin.h>
 #endif
 
 int main(int argc, char** argv)

@@ -1,10 +1,10 @@
-#include "programinstall.h"
+#include <framework/main/programinstall.h>
 
-#include <appcontroller.h>
-#include <mainmenus.h>
-#include <mainwinpreferences.h>
-#include <zp2dinstall.h>
-#include <zp3dinstall.h>
+#include <framework/shell/appcontroller.h>
+#include <framework/menus/mainmenus.h>
+#include <framework/shell/mainwinpreferences.h>
+#include <zp2d/install/zp2dinstall.h>
+#include <zp3d/install/zp3dinstall.h>
 
 namespace Zp5d {
 

@@ -1,12 +1,12 @@
-#include "solidplugin.h"
+#include <framework/main/testplugin/solidplugin.h>
 
-#include <appcontroller.h>
-#include <commandline.h>
-#include <errors.h>
-#include <kdb_structure.h>
-#include <reporter.h>
-#include <view.h>
-#include <viewmanager.h>
+#include <framework/shell/appcontroller.h>
+#include <framework/shell/commandline.h>
+#include <framework/errors/errors.h>
+#include <structuredb/kdb_structure.h>
+#include <framework/errors/reporter.h>
+#include <framework/views/view.h>
+#include <framework/views/viewmanager.h>
 
 #include <QFile>
 #include <QFileInfo>

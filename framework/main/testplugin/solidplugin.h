@@ -9,7 +9,7 @@
 // It copies what it keeps of a structure while loading: the opener deletes
 // the structure when load returns.
 
-#include <appcontroller.h>
+#include <framework/shell/appcontroller.h>
 
 #include <QColor>
 

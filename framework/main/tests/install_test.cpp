@@ -4,33 +4,33 @@
 // origin), and nothing reports it; here every slot the plug-ins and the
 // framework keep for start-up must be filled after the sequence.
 
-#include <programinstall.h>
+#include <framework/main/programinstall.h>
 
-#include <appcontroller.h>
-#include <mainwinparts.h>
-#include <menuhooks.h>
+#include <framework/shell/appcontroller.h>
+#include <framework/shell/mainwinparts.h>
+#include <framework/menus/menuhooks.h>
 
-#include <cutlinedlg.h>
-#include <display2ddlg.h>
-#include <fileload.h>
-#include <ktffile.h>
-#include <ktfrsm.h>
-#include <plot.h>
-#include <plotservices.h>
-#include <qtzpapp.h>
-#include <setfile2d.h>
-#include <toolbase.h>
-#include <toolmgr.h>
-#include <transform.h>
-#include <utils.h>
-#include <viewoutput.h>
-#include <viewpaint.h>
-#include <viewwindows.h>
-#include <zp2dplugin.h>
+#include <zp2d/view/tools/cutlinedlg.h>
+#include <zp2d/dialogs/display/display2ddlg.h>
+#include <zp2d/main/fileload.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/qtzpktf/ktfrsm.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/graphics/plotservices.h>
+#include <zp2d/main/qtzpapp.h>
+#include <zp2d/view/setfile2d.h>
+#include <zp2d/view/toolbase.h>
+#include <zp2d/view/toolmgr.h>
+#include <zp2d/graphics/transform.h>
+#include <zp2d/graphics/utils.h>
+#include <zp2d/view/viewoutput.h>
+#include <zp2d/view/viewpaint.h>
+#include <zp2d/view/viewwindows.h>
+#include <zp2d/main/zp2dplugin.h>
 
-#include <registry.h>
-#include <zp2dinstall.h>
-#include <zp3dinstall.h>
+#include <framework/registry/registry.h>
+#include <zp2d/install/zp2dinstall.h>
+#include <zp3d/install/zp3dinstall.h>
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // fresh prefix, then the installed program, started without KORVANE, writes
 // a batch image and finds its documents beside it; the desktop entry and the
 // icon are where a desktop looks for them.
-#include <application.h>
+#include <framework/shell/application.h>
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // The program run as a process under the test's X server: GL information,
 // the OpenGL check, the installation-root warning, batch images with the
 // solid-colour test plug-in, and start-up and shut-down through the driver.
-#include <startup.h>
+#include <framework/shell/startup.h>
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 // opens, overlays and destroys plots on request (the solid-colour test
 // plug-in shows them), answers failures with their texts, traces each
 // command with IZP5D_VERBOSE, and ends normally on a remote shutdown.
-#include <fakelauncher.h>
+#include <framework/comms/tests/fakelauncher.h>
 
 #include <QFile>
 #include <QProcess>

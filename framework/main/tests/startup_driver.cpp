@@ -8,19 +8,19 @@
 //   startup_driver run-solid WORDS...    the same with the solid-colour test plug-in
 //   startup_driver shutdown [nosave]     the shut-down services with a stand-in server
 
-#include "gl_driver_pin.h"
+#include <testsupport/gl_driver_pin.h>
 
-#include <appcontroller.h>
+#include <framework/shell/appcontroller.h>
 #ifdef ZP5D_TEST_PLUGIN
-#include <solidplugin.h>
+#include <framework/main/testplugin/solidplugin.h>
 #endif
-#include <commandline.h>
-#include <mainwin.h>
-#include <messagequeue.h>
-#include <startup.h>
-#include <store.h>
-#include <view.h>
-#include <viewmanager.h>
+#include <framework/shell/commandline.h>
+#include <framework/shell/mainwin.h>
+#include <framework/comms/messagequeue.h>
+#include <framework/shell/startup.h>
+#include <framework/settings/store.h>
+#include <framework/views/view.h>
+#include <framework/views/viewmanager.h>
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -9,37 +9,37 @@
 // names no view matrices keeps the structure in view. The 2D samples, painted
 // as a batch image paints them, keep every text inside the picture and
 // apart from the others.
-#include "gl_driver_pin.h"
-#include <programinstall.h>
+#include <testsupport/gl_driver_pin.h>
+#include <framework/main/programinstall.h>
 
-#include <appcontroller.h>
-#include <commandline.h>
-#include <commandlinerequests.h>
-#include <mainwin.h>
-#include <startup.h>
-#include <view.h>
-#include <viewmanager.h>
+#include <framework/shell/appcontroller.h>
+#include <framework/shell/commandline.h>
+#include <framework/shell/commandlinerequests.h>
+#include <framework/shell/mainwin.h>
+#include <framework/shell/startup.h>
+#include <framework/views/view.h>
+#include <framework/views/viewmanager.h>
 
-#include <actionid.h>
-#include <journal.h>
-#include <objectbrowserdock.h>
-#include <model.h>
-#include <treeview.h>
+#include <framework/views/actionid.h>
+#include <framework/journal/journal.h>
+#include <framework/propertyeditor/objectbrowserdock.h>
+#include <framework/propertyeditor/model.h>
+#include <framework/propertyeditor/treeview.h>
 
-#include <object_browser.h>
-#include <object_markers.h>
-#include <object_region.h>
-#include <object_material.h>
-#include <display_mode.h>
-#include <object_struct.h>
-#include <object_ruler.h>
-#include <scene.h>
-#include <scene_overlays.h>
-#include <view3d.h>
+#include <zp3d/browser/object_browser.h>
+#include <zp3d/scene/object_markers.h>
+#include <zp3d/scene/object_region.h>
+#include <zp3d/scene/object_material.h>
+#include <zp3d/scene/display_mode.h>
+#include <zp3d/scene/object_struct.h>
+#include <zp3d/scene/object_ruler.h>
+#include <zp3d/scene/scene.h>
+#include <zp3d/scene/scene_overlays.h>
+#include <zp3d/view/view3d.h>
 
-#include <plot.h>
-#include <labelsdlg.h>
-#include <view2d.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/view/tools/labelsdlg.h>
+#include <zp2d/view/view2d.h>
 
 #include <QAction>
 #include <QPaintDevice>

@@ -6,11 +6,11 @@
 // the save helper is a source of some row, and no file writes another way
 // unless it is among the few exceptions with their reasons.
 
-#include <full_disk.h>
+#include <testsupport/full_disk.h>
 
-#include <functionstore.h>
+#include <zp2d/cmdlang/functionstore.h>
 
-#include <reporter.h>
+#include <framework/errors/reporter.h>
 
 #include <QCoreApplication>
 #include <QDir>
