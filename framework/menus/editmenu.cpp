@@ -1,9 +1,9 @@
-#include "editmenu.h"
+#include <framework/menus/editmenu.h>
 
-#include <journal.h>
-#include <mainwin.h>
-#include <view.h>
-#include <viewmanager.h>
+#include <framework/journal/journal.h>
+#include <framework/shell/mainwin.h>
+#include <framework/views/view.h>
+#include <framework/views/viewmanager.h>
 
 #include <QAction>
 #include <QDialog>

@@ -3,7 +3,7 @@
 // one step or all, labelled with the step's name; the editing commands that
 // the current view carries out; and the preferences dialog.
 
-#include "menupattern.h"
+#include <framework/menus/menupattern.h>
 
 namespace Zp5d {
 

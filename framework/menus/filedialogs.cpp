@@ -1,17 +1,17 @@
 // The File menu's four commands that choose files: Open and Overlay take data
 // files, Load and Save Set File the set files of the current view. Every
 // dialog starts in the run's working directory.
-#include "filemenu.h"
-#include "menuhooks.h"
+#include <framework/menus/filemenu.h>
+#include <framework/menus/menuhooks.h>
 
 #include <framework/dialogs/dialoghooks.h>
-#include <errors.h>
-#include <mainwin.h>
-#include <readablefile.h>
-#include <reporter.h>
-#include <settings.h>
-#include <view.h>
-#include <viewmanager.h>
+#include <framework/errors/errors.h>
+#include <framework/shell/mainwin.h>
+#include <framework/errors/readablefile.h>
+#include <framework/errors/reporter.h>
+#include <framework/settings/settings.h>
+#include <framework/views/view.h>
+#include <framework/views/viewmanager.h>
 
 #include <QCoreApplication>
 #include <QDir>

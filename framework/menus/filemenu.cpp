@@ -1,13 +1,13 @@
-#include "filemenu.h"
+#include <framework/menus/filemenu.h>
 
-#include "menuhooks.h"
+#include <framework/menus/menuhooks.h>
 
 #include <framework/dialogs/dialoghooks.h>
-#include <exportimagedlg.h>
-#include <fileinfodlg.h>
-#include <mainwin.h>
-#include <settings.h>
-#include <view.h>
+#include <framework/dialogs/exportimagedlg.h>
+#include <framework/dialogs/fileinfodlg.h>
+#include <framework/shell/mainwin.h>
+#include <framework/settings/settings.h>
+#include <framework/views/view.h>
 
 #include <QAction>
 #include <QDir>

@@ -4,7 +4,7 @@
 // the image export and file information dialogs, production mode, the four
 // most recent files and Exit.
 
-#include "menupattern.h"
+#include <framework/menus/menupattern.h>
 
 #include <array>
 

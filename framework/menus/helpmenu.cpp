@@ -1,10 +1,10 @@
-#include "helpmenu.h"
+#include <framework/menus/helpmenu.h>
 
-#include "menuhooks.h"
+#include <framework/menus/menuhooks.h>
 
-#include <aboutdlg.h>
+#include <framework/dialogs/aboutdlg.h>
 #include <framework/dialogs/dialoghooks.h>
-#include <mainwin.h>
+#include <framework/shell/mainwin.h>
 
 #include <QAction>
 

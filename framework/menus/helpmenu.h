@@ -3,7 +3,7 @@
 // documents installed beside the program and opened with the desktop's
 // opener, and the About box. Never depends on a view.
 
-#include "menupattern.h"
+#include <framework/menus/menupattern.h>
 
 namespace Zp5d {
 

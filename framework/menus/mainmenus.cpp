@@ -1,14 +1,14 @@
-#include "mainmenus.h"
+#include <framework/menus/mainmenus.h>
 
-#include "editmenu.h"
-#include "filemenu.h"
-#include "helpmenu.h"
-#include "productionmenu.h"
-#include "toolsmenu.h"
-#include "viewmenu.h"
-#include "windowmenu.h"
+#include <framework/menus/editmenu.h>
+#include <framework/menus/filemenu.h>
+#include <framework/menus/helpmenu.h>
+#include <framework/menus/productionmenu.h>
+#include <framework/menus/toolsmenu.h>
+#include <framework/menus/viewmenu.h>
+#include <framework/menus/windowmenu.h>
 
-#include <fileinfodlg.h>
+#include <framework/dialogs/fileinfodlg.h>
 
 namespace Zp5d {
 

@@ -1,7 +1,7 @@
-#include "menudump.h"
+#include <framework/menus/menudump.h>
 
-#include <actionid.h>
-#include <mainwin.h>
+#include <framework/views/actionid.h>
+#include <framework/shell/mainwin.h>
 
 #include <QAction>
 #include <QKeySequence>

@@ -1,7 +1,7 @@
-#include "menuhooks.h"
+#include <framework/menus/menuhooks.h>
 
-#include <appcontroller.h>
-#include <commandline.h>
+#include <framework/shell/appcontroller.h>
+#include <framework/shell/commandline.h>
 
 namespace Zp5d {
 

@@ -1,10 +1,10 @@
-#include "menupattern.h"
+#include <framework/menus/menupattern.h>
 
-#include <appcontroller.h>
-#include <mainwin.h>
-#include <resources.h>
-#include <view.h>
-#include <viewmanager.h>
+#include <framework/shell/appcontroller.h>
+#include <framework/shell/mainwin.h>
+#include <framework/resources/resources.h>
+#include <framework/views/view.h>
+#include <framework/views/viewmanager.h>
 
 #include <QAction>
 #include <QCoreApplication>

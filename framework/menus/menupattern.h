@@ -6,8 +6,8 @@
 // framework. The menus reach the view manager through the main window that
 // holds their menu bar.
 
-#include <actionid.h>
-#include <mainwinparts.h>
+#include <framework/views/actionid.h>
+#include <framework/shell/mainwinparts.h>
 
 #include <QMenu>
 

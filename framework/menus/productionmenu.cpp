@@ -1,4 +1,4 @@
-#include "productionmenu.h"
+#include <framework/menus/productionmenu.h>
 
 #include <QAction>
 

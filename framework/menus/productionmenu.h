@@ -3,7 +3,7 @@
 // and their seven setup windows, all carried out by the current view. The
 // main window keeps it out of the menu bar until production mode is asked for.
 
-#include "menupattern.h"
+#include <framework/menus/menupattern.h>
 
 namespace Zp5d {
 

@@ -1,4 +1,4 @@
-#include "toolsmenu.h"
+#include <framework/menus/toolsmenu.h>
 
 #include <QAction>
 

@@ -3,7 +3,7 @@
 // the current view on or off; a toggle is checked while the tool's window is
 // shown in the current view.
 
-#include "menupattern.h"
+#include <framework/menus/menupattern.h>
 
 namespace Zp5d {
 

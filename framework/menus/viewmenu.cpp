@@ -1,9 +1,9 @@
-#include "viewmenu.h"
+#include <framework/menus/viewmenu.h>
 
-#include <naturalsortcollator.h>
-#include <settings.h>
-#include <view.h>
-#include <viewmanager.h>
+#include <framework/shell/naturalsortcollator.h>
+#include <framework/settings/settings.h>
+#include <framework/views/view.h>
+#include <framework/views/viewmanager.h>
 
 #include <QAction>
 #include <QActionGroup>

@@ -6,7 +6,7 @@
 // Restyling actions go to every selected view at once, dialogs to the current
 // view, the page steps to the view manager.
 
-#include "menupattern.h"
+#include <framework/menus/menupattern.h>
 
 #include <QStringList>
 

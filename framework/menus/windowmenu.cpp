@@ -1,8 +1,8 @@
-#include "windowmenu.h"
+#include <framework/menus/windowmenu.h>
 
-#include <settings.h>
-#include <view.h>
-#include <viewmanager.h>
+#include <framework/settings/settings.h>
+#include <framework/views/view.h>
+#include <framework/views/viewmanager.h>
 
 #include <QAction>
 #include <QActionGroup>

@@ -3,7 +3,7 @@
 // selects all views and chooses how the view manager arranges them; the
 // arrangement is the "/MainWindow/LayoutStrategy" preference.
 
-#include "menupattern.h"
+#include <framework/menus/menupattern.h>
 
 class QActionGroup;
 

@@ -4,12 +4,12 @@
 // that a stored preference overrides, and the whole table as the Parts give
 // it. A number drifting from the name order would send commands to the wrong
 // handler in every view.
-#include "menutest.h"
+#include <framework/menus/tests/menutest.h>
 
-#include <menudump.h>
-#include <menupattern.h>
-#include <settings.h>
-#include <viewmanager.h>
+#include <framework/menus/menudump.h>
+#include <framework/menus/menupattern.h>
+#include <framework/settings/settings.h>
+#include <framework/views/viewmanager.h>
 
 #include <QAction>
 #include <QApplication>

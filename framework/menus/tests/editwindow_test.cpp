@@ -3,15 +3,15 @@
 // All undoes everything with one after-hook, editing commands reach the
 // current view only, and the Window menu closes or duplicates every selected
 // view without touching a view after it is gone.
-#include "menutest.h"
+#include <framework/menus/tests/menutest.h>
 
-#include <editmenu.h>
+#include <framework/menus/editmenu.h>
 
-#include <journal.h>
-#include <mainwinpreferences.h>
-#include <preferencesdlg.h>
-#include <settings.h>
-#include <viewmanager.h>
+#include <framework/journal/journal.h>
+#include <framework/shell/mainwinpreferences.h>
+#include <framework/preferences/preferencesdlg.h>
+#include <framework/settings/settings.h>
+#include <framework/views/viewmanager.h>
 
 #include <QAction>
 #include <QApplication>

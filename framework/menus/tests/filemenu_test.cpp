@@ -3,13 +3,13 @@
 // vanished files silently; Open and Overlay skip files that are gone; set-file
 // names are completed without replacing a file nobody was asked about; a view
 // closed while a dialog was open is not written to.
-#include "menutest.h"
+#include <framework/menus/tests/menutest.h>
 
-#include <exportimagedlg.h>
-#include <filemenu.h>
-#include <fileinfodlg.h>
-#include <settings.h>
-#include <viewmanager.h>
+#include <framework/dialogs/exportimagedlg.h>
+#include <framework/menus/filemenu.h>
+#include <framework/dialogs/fileinfodlg.h>
+#include <framework/settings/settings.h>
+#include <framework/views/viewmanager.h>
 
 #include <QAction>
 #include <QDir>

@@ -3,13 +3,13 @@
 // missing document or a failed opener; Production stays out of the menu bar
 // until asked for and sends its commands to the current view only; Tools
 // toggles follow the current view's tool windows.
-#include "menutest.h"
+#include <framework/menus/tests/menutest.h>
 
-#include <aboutdlg.h>
-#include <application.h>
-#include <helpmenu.h>
-#include <reporter.h>
-#include <viewmanager.h>
+#include <framework/dialogs/aboutdlg.h>
+#include <framework/shell/application.h>
+#include <framework/menus/helpmenu.h>
+#include <framework/errors/reporter.h>
+#include <framework/views/viewmanager.h>
 
 #include <QAction>
 #include <QDir>

@@ -1,8 +1,8 @@
-#include "menutest.h"
+#include <framework/menus/tests/menutest.h>
 
-#include <mainmenus.h>
-#include <reporter.h>
-#include <viewmanager.h>
+#include <framework/menus/mainmenus.h>
+#include <framework/errors/reporter.h>
+#include <framework/views/viewmanager.h>
 
 #include <QAction>
 #include <QDialog>

@@ -5,11 +5,11 @@
 // file choosers, questions, modal dialogs, documents and error boxes from
 // ever waiting for a user.
 
-#include "scriptedviews.h"
+#include <framework/dialogs/tests/scriptedviews.h>
 
 #include <framework/dialogs/dialoghooks.h>
-#include <mainwin.h>
-#include <menuhooks.h>
+#include <framework/shell/mainwin.h>
+#include <framework/menus/menuhooks.h>
 
 #include <memory>
 

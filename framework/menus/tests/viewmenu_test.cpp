@@ -3,11 +3,11 @@
 // groups, the states a refresh takes from the current view, and the quantity
 // box that merges the selected views' quantities without ever sending a
 // quantity back while it refills itself.
-#include "menutest.h"
+#include <framework/menus/tests/menutest.h>
 
-#include <settings.h>
-#include <viewmanager.h>
-#include <viewmenu.h>
+#include <framework/settings/settings.h>
+#include <framework/views/viewmanager.h>
+#include <framework/menus/viewmenu.h>
 
 #include <QAction>
 #include <QComboBox>
