@@ -1,4 +1,4 @@
-#include "infotables.h"
+#include <framework/plotutils/infotables.h>
 
 #include <QTextCursor>
 #include <QTextTable>

@@ -1,4 +1,4 @@
-#include "junknames.h"
+#include <framework/plotutils/junknames.h>
 
 #include <QRegularExpression>
 
@@ -16,7 +16,7 @@ struct Entry {
 
 // Transcribed from the parameter reference by tests/gen_junknames.py.
 constexpr Entry kNames[] = {
-#include "junknames_table.inc"
+#include <framework/plotutils/junknames_table.inc>
 };
 
 constexpr bool sortedById()

@@ -1,6 +1,6 @@
-#include "scaledfonts.h"
+#include <framework/plotutils/scaledfonts.h>
 
-#include <viewprefs.h>
+#include <framework/settings/viewprefs.h>
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "ticks.h"
+#include <framework/plotutils/ticks.h>
 
 #include <QRegularExpression>
 

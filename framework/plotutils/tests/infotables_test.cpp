@@ -1,5 +1,5 @@
 // The file-information tables: layout, header row and cell formats.
-#include <infotables.h>
+#include <framework/plotutils/infotables.h>
 
 #include <QTextCursor>
 #include <QTextDocument>

@@ -1,4 +1,4 @@
-#include <junknames.h>
+#include <framework/plotutils/junknames.h>
 
 #include <QFile>
 #include <QTextStream>

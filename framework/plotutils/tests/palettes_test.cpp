@@ -1,4 +1,4 @@
-#include <palettes.h>
+#include <framework/plotutils/palettes.h>
 
 #include <gtest/gtest.h>
 

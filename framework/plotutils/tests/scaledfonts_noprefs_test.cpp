@@ -1,5 +1,5 @@
-#include <scaledfonts.h>
-#include <viewprefs.h>
+#include <framework/plotutils/scaledfonts.h>
+#include <framework/settings/viewprefs.h>
 
 #include <gtest/gtest.h>
 
