@@ -1,10 +1,10 @@
-#include "colorpanels.h"
+#include <framework/preferences/colorpanels.h>
 
-#include "dialoghooks.h"
-#include "panelsupport.h"
+#include <framework/preferences/dialoghooks.h>
+#include <framework/preferences/panelsupport.h>
 
-#include <sequences.h>
-#include <viewprefs.h>
+#include <framework/settings/sequences.h>
+#include <framework/settings/viewprefs.h>
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

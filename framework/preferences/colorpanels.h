@@ -2,7 +2,7 @@
 // The Colors page of drawing colours and the three Sequence pages (colours,
 // line styles, marks) that plots hand out in turn to the entries of a sequence.
 
-#include "proppnlbase.h"
+#include <framework/preferences/proppnlbase.h>
 
 #include "ui_colorsproppnlbase.h"
 #include "ui_seqcolpanelbase.h"

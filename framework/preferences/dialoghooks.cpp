@@ -1,6 +1,6 @@
-#include "dialoghooks.h"
+#include <framework/preferences/dialoghooks.h>
 
-#include <reporter.h>
+#include <framework/errors/reporter.h>
 
 #include <QColorDialog>
 #include <QDialog>

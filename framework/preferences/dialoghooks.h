@@ -4,7 +4,7 @@
 // tests and scripted drivers can answer them without blocking. Every hook is
 // empty by default, which means the toolkit's own dialog.
 
-#include <status.h>
+#include <errorstatus/status.h>
 
 #include <QColor>
 #include <QFont>

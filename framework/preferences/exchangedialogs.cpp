@@ -1,13 +1,13 @@
-#include "exchangedialogs.h"
+#include <framework/preferences/exchangedialogs.h>
 
-#include "dialoghooks.h"
-#include "exchangeformat.h"
+#include <framework/preferences/dialoghooks.h>
+#include <framework/preferences/exchangeformat.h>
 
-#include <errors.h>
-#include <savefailure.h>
-#include <savefile.h>
-#include <materials.h>
-#include <store.h>
+#include <framework/errors/errors.h>
+#include <framework/errors/savefailure.h>
+#include <framework/errors/savefile.h>
+#include <framework/settings/materials.h>
+#include <framework/settings/store.h>
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>

@@ -1,4 +1,4 @@
-#include "exchangeformat.h"
+#include <framework/preferences/exchangeformat.h>
 
 #include <QColor>
 #include <QDataStream>

@@ -1,13 +1,13 @@
-#include "managepreferencespnl.h"
+#include <framework/preferences/managepreferencespnl.h>
 
-#include "dialoghooks.h"
-#include "exchangedialogs.h"
-#include "preferencesdlg.h"
+#include <framework/preferences/dialoghooks.h>
+#include <framework/preferences/exchangedialogs.h>
+#include <framework/preferences/preferencesdlg.h>
 
-#include <mainwindow.h>
-#include <materials.h>
-#include <publisher.h>
-#include <store.h>
+#include <framework/settings/mainwindow.h>
+#include <framework/settings/materials.h>
+#include <framework/settings/publisher.h>
+#include <framework/settings/store.h>
 
 #include <QCoreApplication>
 

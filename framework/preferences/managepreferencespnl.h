@@ -4,7 +4,7 @@
 // clearing of the recent-files list. It edits no value itself; after an
 // import or a reset every page of the dialog re-reads its values.
 
-#include "proppnlbase.h"
+#include <framework/preferences/proppnlbase.h>
 
 #include "ui_managepreferencespnlbase.h"
 

@@ -1,9 +1,9 @@
-#include "materialpanels.h"
+#include <framework/preferences/materialpanels.h>
 
-#include "dialoghooks.h"
+#include <framework/preferences/dialoghooks.h>
 
-#include <materials.h>
-#include <viewprefs.h>
+#include <framework/settings/materials.h>
+#include <framework/settings/viewprefs.h>
 
 #include <QCheckBox>
 #include <QCoreApplication>

@@ -3,7 +3,7 @@
 // Structure page (contour outlines, air and gas, mesh width) and the Fonts
 // page (the base font of plots and 3D views).
 
-#include "proppnlbase.h"
+#include <framework/preferences/proppnlbase.h>
 
 #include "ui_fontsproppnlbase.h"
 #include "ui_materialsproppnlbase.h"

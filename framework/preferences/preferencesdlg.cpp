@@ -1,15 +1,15 @@
-#include "preferencesdlg.h"
+#include <framework/preferences/preferencesdlg.h>
 
-#include "colorpanels.h"
-#include "managepreferencespnl.h"
-#include "materialpanels.h"
-#include "preferenceshost.h"
-#include "saveonexit.h"
-#include "settingspanels.h"
-#include "shortcutspnl.h"
-#include "toolbareditorpnl.h"
-#include "twodpanels.h"
-#include "viewingpanels.h"
+#include <framework/preferences/colorpanels.h>
+#include <framework/preferences/managepreferencespnl.h>
+#include <framework/preferences/materialpanels.h>
+#include <framework/preferences/preferenceshost.h>
+#include <framework/preferences/saveonexit.h>
+#include <framework/preferences/settingspanels.h>
+#include <framework/preferences/shortcutspnl.h>
+#include <framework/preferences/toolbareditorpnl.h>
+#include <framework/preferences/twodpanels.h>
+#include <framework/preferences/viewingpanels.h>
 
 #include <QCoreApplication>
 #include <QPushButton>

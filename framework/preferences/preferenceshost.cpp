@@ -1,4 +1,4 @@
-#include "preferenceshost.h"
+#include <framework/preferences/preferenceshost.h>
 
 #include <QToolBar>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "proppnlbase.h"
+#include <framework/preferences/proppnlbase.h>
 
 namespace Zp5d {
 

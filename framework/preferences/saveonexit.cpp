@@ -1,4 +1,4 @@
-#include "saveonexit.h"
+#include <framework/preferences/saveonexit.h>
 
 namespace Zp5d {
 

@@ -1,9 +1,9 @@
-#include "settingspanels.h"
+#include <framework/preferences/settingspanels.h>
 
-#include "panelsupport.h"
+#include <framework/preferences/panelsupport.h>
 
-#include <general.h>
-#include <tools.h>
+#include <framework/settings/general.h>
+#include <framework/settings/tools.h>
 
 #include <QCoreApplication>
 #include <QDoubleValidator>

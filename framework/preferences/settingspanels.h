@@ -2,7 +2,7 @@
 // The General, Legends and Tools pages: working directory and doping plot
 // options, legend placing and look, and the 2D tools.
 
-#include "proppnlbase.h"
+#include <framework/preferences/proppnlbase.h>
 
 #include "ui_generalproppnlbase.h"
 #include "ui_legendpnlbase.h"

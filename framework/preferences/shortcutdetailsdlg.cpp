@@ -1,4 +1,4 @@
-#include "shortcutdetailsdlg.h"
+#include <framework/preferences/shortcutdetailsdlg.h>
 
 namespace Zp5d {
 

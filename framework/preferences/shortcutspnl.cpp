@@ -1,9 +1,9 @@
-#include "shortcutspnl.h"
+#include <framework/preferences/shortcutspnl.h>
 
-#include "dialoghooks.h"
-#include "preferenceshost.h"
+#include <framework/preferences/dialoghooks.h>
+#include <framework/preferences/preferenceshost.h>
 
-#include <mainwindow.h>
+#include <framework/settings/mainwindow.h>
 
 #include <QCoreApplication>
 #include <QKeyEvent>

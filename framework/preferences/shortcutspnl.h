@@ -5,8 +5,8 @@
 // announces the section, whose subscriber (the main window) puts the stored
 // keys on its commands.
 
-#include "proppnlbase.h"
-#include "shortcutdetailsdlg.h"
+#include <framework/preferences/proppnlbase.h>
+#include <framework/preferences/shortcutdetailsdlg.h>
 
 #include "ui_shortcutspnlbase.h"
 

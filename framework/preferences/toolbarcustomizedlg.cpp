@@ -1,4 +1,4 @@
-#include "toolbarcustomizedlg.h"
+#include <framework/preferences/toolbarcustomizedlg.h>
 
 #include <QAction>
 #include <QCoreApplication>

@@ -7,7 +7,7 @@
 
 #include "ui_toolbarcustomizedlgbase.h"
 
-#include <item.h>
+#include <framework/settings/item.h>
 
 #include <QDialog>
 #include <QList>

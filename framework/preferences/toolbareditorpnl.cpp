@@ -1,10 +1,10 @@
-#include "toolbareditorpnl.h"
+#include <framework/preferences/toolbareditorpnl.h>
 
-#include "dialoghooks.h"
-#include "preferenceshost.h"
-#include "toolbarcustomizedlg.h"
+#include <framework/preferences/dialoghooks.h>
+#include <framework/preferences/preferenceshost.h>
+#include <framework/preferences/toolbarcustomizedlg.h>
 
-#include <mainwindow.h>
+#include <framework/settings/mainwindow.h>
 
 #include <QAction>
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 // display options (large icons, text labels, tool tips) with a sample toolbar
 // that previews them.
 
-#include "proppnlbase.h"
+#include <framework/preferences/proppnlbase.h>
 
 #include "ui_toolbareditorpnlbase.h"
 

@@ -1,8 +1,8 @@
-#include "twodpanels.h"
+#include <framework/preferences/twodpanels.h>
 
-#include "panelsupport.h"
+#include <framework/preferences/panelsupport.h>
 
-#include <drawing.h>
+#include <framework/settings/drawing.h>
 
 #include <QCoreApplication>
 

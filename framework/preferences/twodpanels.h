@@ -2,7 +2,7 @@
 // The 1D/2D Draw and 1D/2D Plot pages: how 2D plots are drawn (C1D2DDraw) and
 // how they behave (C1D2DPlot).
 
-#include "proppnlbase.h"
+#include <framework/preferences/proppnlbase.h>
 
 #include "ui_twoddrawingpnlbase.h"
 #include "ui_twodplotpnlbase.h"

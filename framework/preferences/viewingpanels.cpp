@@ -1,11 +1,11 @@
-#include "viewingpanels.h"
+#include <framework/preferences/viewingpanels.h>
 
-#include "dialoghooks.h"
-#include "panelsupport.h"
+#include <framework/preferences/dialoghooks.h>
+#include <framework/preferences/panelsupport.h>
 
-#include <lights.h>
-#include <scene3d.h>
-#include <viewprefs.h>
+#include <framework/settings/lights.h>
+#include <framework/settings/scene3d.h>
+#include <framework/settings/viewprefs.h>
 
 #include <QCoreApplication>
 

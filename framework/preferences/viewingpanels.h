@@ -2,7 +2,7 @@
 // The Axis, Camera and Lights pages: the preferences of 3D views (axes,
 // projection, coordinate-system convention, model scaling, the two lights).
 
-#include "proppnlbase.h"
+#include <framework/preferences/proppnlbase.h>
 
 #include "ui_axisproppnlbase.h"
 #include "ui_cameraproppnlbase.h"

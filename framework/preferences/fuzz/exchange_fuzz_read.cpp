@@ -1,6 +1,6 @@
-#include "exchange_fuzz_read.h"
+#include <framework/preferences/fuzz/exchange_fuzz_read.h>
 
-#include <exchangeformat.h>
+#include <framework/preferences/exchangeformat.h>
 
 #include <QBuffer>
 #include <QByteArray>

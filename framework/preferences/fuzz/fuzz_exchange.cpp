@@ -1,5 +1,5 @@
 // libFuzzer entry for the preference exchange file reader.
-#include "exchange_fuzz_read.h"
+#include <framework/preferences/fuzz/exchange_fuzz_read.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

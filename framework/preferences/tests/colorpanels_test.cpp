@@ -3,11 +3,11 @@
 // Each page announces its one section once per apply with changes, and never
 // stores a code its list cannot show.
 
-#include "prefstestsupport.h"
+#include <framework/preferences/tests/prefstestsupport.h>
 
-#include <colorpanels.h>
-#include <sequences.h>
-#include <viewprefs.h>
+#include <framework/preferences/colorpanels.h>
+#include <framework/settings/sequences.h>
+#include <framework/settings/viewprefs.h>
 
 #include <QLabel>
 #include <QPushButton>

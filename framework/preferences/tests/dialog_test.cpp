@@ -3,15 +3,15 @@
 // shortcut and toolbar sections), every rejection must revert every page, and
 // the category tree must find panels by payload, never by the repeated text.
 
-#include "prefstestsupport.h"
+#include <framework/preferences/tests/prefstestsupport.h>
 
-#include <colorpanels.h>
-#include <preferencesdlg.h>
-#include <saveonexit.h>
-#include <scene3d.h>
-#include <shortcutspnl.h>
-#include <toolbareditorpnl.h>
-#include <viewingpanels.h>
+#include <framework/preferences/colorpanels.h>
+#include <framework/preferences/preferencesdlg.h>
+#include <framework/preferences/saveonexit.h>
+#include <framework/settings/scene3d.h>
+#include <framework/preferences/shortcutspnl.h>
+#include <framework/preferences/toolbareditorpnl.h>
+#include <framework/preferences/viewingpanels.h>
 
 #include <QPushButton>
 #include <QTest>

@@ -1,9 +1,9 @@
 // Replays the exchange-file fuzz target's saved inputs through its entry
 // point: the seed corpus and every input that a fuzzer once failed on.
 
-#include "exchange_fuzz_read.h"
+#include <framework/preferences/fuzz/exchange_fuzz_read.h>
 
-#include <fuzz_support.h>
+#include <testsupport/fuzz_support.h>
 
 #include <gtest/gtest.h>
 

@@ -3,14 +3,14 @@
 // refuse folders, links, executables, unreadable and malformed files without
 // ever leaving a tree that would import stale values.
 
-#include "prefstestsupport.h"
+#include <framework/preferences/tests/prefstestsupport.h>
 
-#include <errors.h>
-#include <exchangedialogs.h>
-#include <lights.h>
-#include <materials.h>
-#include <scene3d.h>
-#include <viewprefs.h>
+#include <framework/errors/errors.h>
+#include <framework/preferences/exchangedialogs.h>
+#include <framework/settings/lights.h>
+#include <framework/settings/materials.h>
+#include <framework/settings/scene3d.h>
+#include <framework/settings/viewprefs.h>
 
 #include <QDir>
 #include <QFile>
@@ -19,7 +19,7 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
-#include <file_size_limit.h>
+#include <testsupport/file_size_limit.h>
 
 #include <unistd.h>
 

@@ -4,9 +4,9 @@
 // types would make the settings class's own decoder allocate or recurse
 // without bound.
 
-#include "prefstestsupport.h"
+#include <framework/preferences/tests/prefstestsupport.h>
 
-#include <exchangeformat.h>
+#include <framework/preferences/exchangeformat.h>
 
 #include <QBuffer>
 #include <QColor>

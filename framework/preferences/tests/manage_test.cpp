@@ -3,19 +3,19 @@
 // OK; a reset must also reach every window and the main window's shortcuts
 // and toolbars, and declining a question must change nothing.
 
-#include "prefstestsupport.h"
+#include <framework/preferences/tests/prefstestsupport.h>
 
-#include <drawing.h>
-#include <exchangedialogs.h>
-#include <mainwindow.h>
-#include <managepreferencespnl.h>
-#include <preferencesdlg.h>
-#include <scene3d.h>
-#include <shortcutspnl.h>
-#include <toolbareditorpnl.h>
-#include <twodpanels.h>
-#include <viewingpanels.h>
-#include <viewprefs.h>
+#include <framework/settings/drawing.h>
+#include <framework/preferences/exchangedialogs.h>
+#include <framework/settings/mainwindow.h>
+#include <framework/preferences/managepreferencespnl.h>
+#include <framework/preferences/preferencesdlg.h>
+#include <framework/settings/scene3d.h>
+#include <framework/preferences/shortcutspnl.h>
+#include <framework/preferences/toolbareditorpnl.h>
+#include <framework/preferences/twodpanels.h>
+#include <framework/preferences/viewingpanels.h>
+#include <framework/settings/viewprefs.h>
 
 #include <QFile>
 #include <QPushButton>

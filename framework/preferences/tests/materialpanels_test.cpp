@@ -2,11 +2,11 @@
 // table from the section on every read; the Structure and Fonts pages share
 // the properties section and each notifies it for its own changes.
 
-#include "prefstestsupport.h"
+#include <framework/preferences/tests/prefstestsupport.h>
 
-#include <materialpanels.h>
-#include <materials.h>
-#include <viewprefs.h>
+#include <framework/preferences/materialpanels.h>
+#include <framework/settings/materials.h>
+#include <framework/settings/viewprefs.h>
 
 #include <QCheckBox>
 #include <QHeaderView>

@@ -1,8 +1,8 @@
-#include "prefstestsupport.h"
+#include <framework/preferences/tests/prefstestsupport.h>
 
-#include <mainwindow.h>
-#include <saveonexit.h>
-#include <settings.h>
+#include <framework/settings/mainwindow.h>
+#include <framework/preferences/saveonexit.h>
+#include <framework/settings/settings.h>
 
 #include <QCoreApplication>
 #include <QEvent>

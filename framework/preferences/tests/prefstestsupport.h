@@ -5,10 +5,10 @@
 // the shortcut and toolbar notices), a recorder subscribed to every section,
 // and scripted answers for every modal dialog the panels open.
 
-#include <dialoghooks.h>
-#include <preferenceshost.h>
-#include <publisher.h>
-#include <store.h>
+#include <framework/preferences/dialoghooks.h>
+#include <framework/preferences/preferenceshost.h>
+#include <framework/settings/publisher.h>
+#include <framework/settings/store.h>
 
 #include <QAction>
 #include <QColor>

@@ -3,11 +3,11 @@
 // cannot show must come back as values of their lists, and each page must
 // announce only its own section.
 
-#include "prefstestsupport.h"
+#include <framework/preferences/tests/prefstestsupport.h>
 
-#include <general.h>
-#include <settingspanels.h>
-#include <tools.h>
+#include <framework/settings/general.h>
+#include <framework/preferences/settingspanels.h>
+#include <framework/settings/tools.h>
 
 #include <cmath>
 #include <limits>

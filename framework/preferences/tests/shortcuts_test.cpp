@@ -4,10 +4,10 @@
 // that the main window puts it on its commands. Commands the main window
 // deletes meanwhile must be passed over, not touched.
 
-#include "prefstestsupport.h"
+#include <framework/preferences/tests/prefstestsupport.h>
 
-#include <mainwindow.h>
-#include <shortcutspnl.h>
+#include <framework/settings/mainwindow.h>
+#include <framework/preferences/shortcutspnl.h>
 
 #include <QLineEdit>
 #include <QPushButton>

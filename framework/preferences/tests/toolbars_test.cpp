@@ -3,11 +3,11 @@
 // at once; the section is written at apply and announced on every apply so
 // that the main window rebuilds all five toolbars from it.
 
-#include "prefstestsupport.h"
+#include <framework/preferences/tests/prefstestsupport.h>
 
-#include <mainwindow.h>
-#include <toolbarcustomizedlg.h>
-#include <toolbareditorpnl.h>
+#include <framework/settings/mainwindow.h>
+#include <framework/preferences/toolbarcustomizedlg.h>
+#include <framework/preferences/toolbareditorpnl.h>
 
 #include <QHelpEvent>
 #include <QPushButton>

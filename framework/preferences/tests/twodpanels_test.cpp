@@ -3,10 +3,10 @@
 // only when something changed, and stored values a widget cannot show must
 // come back as values the plots can use.
 
-#include "prefstestsupport.h"
+#include <framework/preferences/tests/prefstestsupport.h>
 
-#include <drawing.h>
-#include <twodpanels.h>
+#include <framework/settings/drawing.h>
+#include <framework/preferences/twodpanels.h>
 
 using namespace Zp5d;
 using namespace Zp5d::Test;

@@ -4,12 +4,12 @@
 // widgets must map as the pages define, truncating angles without undefined
 // conversions.
 
-#include "prefstestsupport.h"
+#include <framework/preferences/tests/prefstestsupport.h>
 
-#include <lights.h>
-#include <scene3d.h>
-#include <viewingpanels.h>
-#include <viewprefs.h>
+#include <framework/settings/lights.h>
+#include <framework/settings/scene3d.h>
+#include <framework/preferences/viewingpanels.h>
+#include <framework/settings/viewprefs.h>
 
 #include <cmath>
 #include <limits>
