@@ -1,4 +1,4 @@
-#include "colorwidget.h"
+#include <framework/propertyeditor/colorwidget.h>
 
 #include <QColorDialog>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
-#include "delegate.h"
+#include <framework/propertyeditor/delegate.h>
 
-#include "colorwidget.h"
-#include "model.h"
+#include <framework/propertyeditor/colorwidget.h>
+#include <framework/propertyeditor/model.h>
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "items.h"
+#include <framework/propertyeditor/items.h>
 
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-#include "model.h"
+#include <framework/propertyeditor/model.h>
 
 #include <QColor>
 #include <QFont>

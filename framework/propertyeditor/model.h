@@ -3,7 +3,7 @@
 // over a tree of items owned by the model's root. Rows are never inserted or
 // removed through the model; a new object gets a new model.
 
-#include "items.h"
+#include <framework/propertyeditor/items.h>
 
 #include <QAbstractItemModel>
 

@@ -1,6 +1,6 @@
-#include "objectbrowserdock.h"
+#include <framework/propertyeditor/objectbrowserdock.h>
 
-#include "treeview.h"
+#include <framework/propertyeditor/treeview.h>
 
 #include <QCoreApplication>
 #include <QDockWidget>

@@ -1,7 +1,7 @@
-#include "treeview.h"
+#include <framework/propertyeditor/treeview.h>
 
-#include "delegate.h"
-#include "model.h"
+#include <framework/propertyeditor/delegate.h>
+#include <framework/propertyeditor/model.h>
 
 namespace Zp5d {
 namespace PropertyEditor {

@@ -1,5 +1,5 @@
-#include "items.h"
-#include "model.h"
+#include <framework/propertyeditor/items.h>
+#include <framework/propertyeditor/model.h>
 
 #include <QFont>
 #include <QHeaderView>

@@ -1,9 +1,9 @@
-#include "colorwidget.h"
-#include "delegate.h"
-#include "items.h"
-#include "model.h"
-#include "objectbrowserdock.h"
-#include "treeview.h"
+#include <framework/propertyeditor/colorwidget.h>
+#include <framework/propertyeditor/delegate.h>
+#include <framework/propertyeditor/items.h>
+#include <framework/propertyeditor/model.h>
+#include <framework/propertyeditor/objectbrowserdock.h>
+#include <framework/propertyeditor/treeview.h>
 
 #include <QApplication>
 #include <QColorDialog>
