@@ -3,7 +3,7 @@
 // through another kind of the same name finds nothing instead of a provider
 // of the wrong type.
 
-#include "registry.h"
+#include <framework/registry/registry.h>
 
 #include <map>
 #include <string>

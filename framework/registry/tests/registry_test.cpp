@@ -3,7 +3,7 @@
 // first, a lookup through a kind of the same name returning a provider of
 // another type, and a walk that misses a slot the start-up test must see.
 
-#include <registry.h>
+#include <framework/registry/registry.h>
 
 #include <gtest/gtest.h>
 
