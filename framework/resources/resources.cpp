@@ -1,4 +1,4 @@
-#include "resources.h"
+#include <framework/resources/resources.h>
 
 // Made by the resource compiler from zp5d_resources.qrc (format version 1).
 int qInitResources_zp5d_resources();

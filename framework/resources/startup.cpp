@@ -1,5 +1,5 @@
 // Keeps the pictures registered from before main until the process ends.
-#include "resources.h"
+#include <framework/resources/resources.h>
 
 namespace {
 
