@@ -1,4 +1,4 @@
-#include "drawing.h"
+#include <framework/settings/drawing.h>
 
 namespace Zp5d {
 namespace Settings {

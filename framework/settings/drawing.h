@@ -2,7 +2,7 @@
 // Preferences of the 1D/2D plug-in: how plots are drawn (C1D2DDraw) and how
 // they are made and kept (C1D2DPlot).
 
-#include "section.h"
+#include <framework/settings/section.h>
 
 namespace Zp5d {
 namespace Settings {

@@ -1,4 +1,4 @@
-#include "general.h"
+#include <framework/settings/general.h>
 
 namespace Zp5d {
 namespace Settings {

@@ -2,7 +2,7 @@
 // Preferences that belong to no plot type (CGeneral), with the run's working
 // directories, and the placing and look of legends (CLegend).
 
-#include "section.h"
+#include <framework/settings/section.h>
 
 namespace Zp5d {
 namespace Settings {

@@ -1,4 +1,4 @@
-#include "lights.h"
+#include <framework/settings/lights.h>
 
 #include <QtMath>
 

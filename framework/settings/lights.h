@@ -2,7 +2,7 @@
 // The two directional lights of 3D views. CLight0 and CLight1 are twins that
 // differ in their keys, page names and factory direction.
 
-#include "section.h"
+#include <framework/settings/section.h>
 
 #include <QVector3D>
 

@@ -1,4 +1,4 @@
-#include "mainwindow.h"
+#include <framework/settings/mainwindow.h>
 
 namespace Zp5d {
 namespace Settings {

@@ -2,9 +2,9 @@
 // The main window's preferences: its three member sections (recent files,
 // shortcuts, toolbars), then its own geometry, state and view layout.
 
-#include "recentfiles.h"
-#include "shortcuts.h"
-#include "toolbars.h"
+#include <framework/settings/recentfiles.h>
+#include <framework/settings/shortcuts.h>
+#include <framework/settings/toolbars.h>
 
 #include <QByteArray>
 

@@ -1,4 +1,4 @@
-#include "materials.h"
+#include <framework/settings/materials.h>
 
 #include <set>
 
@@ -17,7 +17,7 @@ struct SMaterialRow {
     const char* color;
 };
 const SMaterialRow kFactoryTable[] = {
-#include "materialtable.inc"
+#include <framework/settings/materialtable.inc>
 };
 static_assert(sizeof(kFactoryTable) / sizeof(kFactoryTable[0]) == CMaterials::kFactoryCount, "factory rows");
 

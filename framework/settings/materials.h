@@ -3,8 +3,8 @@
 // factory table of 134 entries, grown at run time with colours from a cycle
 // of twelve. Each entry is stored in a numbered group of its own.
 
-#include "item.h"
-#include "publisher.h"
+#include <framework/settings/item.h>
+#include <framework/settings/publisher.h>
 
 #include <memory>
 #include <vector>

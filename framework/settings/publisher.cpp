@@ -1,4 +1,4 @@
-#include "publisher.h"
+#include <framework/settings/publisher.h>
 
 #include <algorithm>
 

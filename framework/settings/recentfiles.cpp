@@ -1,4 +1,4 @@
-#include "recentfiles.h"
+#include <framework/settings/recentfiles.h>
 
 #include <QDir>
 

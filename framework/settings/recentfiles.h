@@ -2,7 +2,7 @@
 // The recent-files list of the File menu, newest first. A member section of
 // CMainWindow with its own subscribers.
 
-#include "section.h"
+#include <framework/settings/section.h>
 
 namespace Zp5d {
 namespace Settings {

@@ -1,4 +1,4 @@
-#include "scene3d.h"
+#include <framework/settings/scene3d.h>
 
 namespace Zp5d {
 namespace Settings {

@@ -1,7 +1,7 @@
 #pragma once
 // Preferences of the 3D plug-in: axes, camera, coordinate system and cut plane.
 
-#include "section.h"
+#include <framework/settings/section.h>
 
 namespace Zp5d {
 namespace Settings {

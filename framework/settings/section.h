@@ -3,8 +3,8 @@
 // declaration order. A section derives from TSection<Itself> and provides
 // pageName() and forEachItem(f), which calls f on each item in order.
 
-#include "item.h"
-#include "publisher.h"
+#include <framework/settings/item.h>
+#include <framework/settings/publisher.h>
 
 namespace Zp5d {
 namespace Settings {

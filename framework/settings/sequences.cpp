@@ -1,4 +1,4 @@
-#include "sequences.h"
+#include <framework/settings/sequences.h>
 
 namespace Zp5d {
 namespace Settings {
@@ -13,7 +13,7 @@ struct SColorRow {
     int red, green, blue;
 };
 const SColorRow kColorTable[] = {
-#include "sequencecolortable.inc"
+#include <framework/settings/sequencecolortable.inc>
 };
 static_assert(sizeof(kColorTable) / sizeof(kColorTable[0]) == CSequenceColors::kCount, "thirty colours");
 

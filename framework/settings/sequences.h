@@ -2,7 +2,7 @@
 // The default look of numbered things in 2D plots: entry n takes sequence
 // colour n mod 30, line style n mod 5 and mark n mod 6.
 
-#include "section.h"
+#include <framework/settings/section.h>
 
 #include <array>
 

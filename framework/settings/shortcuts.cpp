@@ -1,4 +1,4 @@
-#include "shortcuts.h"
+#include <framework/settings/shortcuts.h>
 
 #include <QAction>
 #include <QMenu>

@@ -3,8 +3,8 @@
 // registered action, keyed by the action's object name. Registered at start-up
 // before the store is loaded; a member section of CMainWindow.
 
-#include "item.h"
-#include "publisher.h"
+#include <framework/settings/item.h>
+#include <framework/settings/publisher.h>
 
 #include <QKeySequence>
 

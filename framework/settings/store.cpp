@@ -1,14 +1,14 @@
-#include "store.h"
+#include <framework/settings/store.h>
 
-#include "drawing.h"
-#include "general.h"
-#include "lights.h"
-#include "mainwindow.h"
-#include "materials.h"
-#include "scene3d.h"
-#include "sequences.h"
-#include "tools.h"
-#include "viewprefs.h"
+#include <framework/settings/drawing.h>
+#include <framework/settings/general.h>
+#include <framework/settings/lights.h>
+#include <framework/settings/mainwindow.h>
+#include <framework/settings/materials.h>
+#include <framework/settings/scene3d.h>
+#include <framework/settings/sequences.h>
+#include <framework/settings/tools.h>
+#include <framework/settings/viewprefs.h>
 
 #include <QTreeWidget>
 

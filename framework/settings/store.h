@@ -2,7 +2,7 @@
 // Operations over all preference sections together, always in the one
 // fixed section order, against the platform's native settings store.
 
-#include "item.h"
+#include <framework/settings/item.h>
 
 #include <QSettings>
 

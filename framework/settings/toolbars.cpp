@@ -1,4 +1,4 @@
-#include "toolbars.h"
+#include <framework/settings/toolbars.h>
 
 namespace Zp5d {
 namespace Settings {

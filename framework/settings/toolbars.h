@@ -3,7 +3,7 @@
 // action object names in display order; an empty text is a separator. A
 // member section of CMainWindow.
 
-#include "section.h"
+#include <framework/settings/section.h>
 
 namespace Zp5d {
 namespace Settings {

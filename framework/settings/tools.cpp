@@ -1,4 +1,4 @@
-#include "tools.h"
+#include <framework/settings/tools.h>
 
 #include <algorithm>
 

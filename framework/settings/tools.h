@@ -1,7 +1,7 @@
 #pragma once
 // Settings of the interactive 2D tools.
 
-#include "section.h"
+#include <framework/settings/section.h>
 
 namespace Zp5d {
 namespace Settings {

@@ -1,4 +1,4 @@
-#include "viewprefs.h"
+#include <framework/settings/viewprefs.h>
 
 namespace Zp5d {
 namespace Settings {

@@ -3,7 +3,7 @@
 // colours (CProbe, CRuler) and the colours, switches, widths and base font
 // of plots and 3D views (CProperties, the one section made on the heap).
 
-#include "section.h"
+#include <framework/settings/section.h>
 
 namespace Zp5d {
 namespace Settings {

@@ -1,10 +1,10 @@
 // The long factory tables checked row by row against an independent copy
 // kept in the test tree: a typo in any row, not only in the spot-checked
 // ones, fails here.
-#include "testsupport.h"
+#include <framework/settings/tests/testsupport.h>
 
-#include <materials.h>
-#include <sequences.h>
+#include <framework/settings/materials.h>
+#include <framework/settings/sequences.h>
 
 #include <QFile>
 #include <QTextStream>

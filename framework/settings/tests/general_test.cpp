@@ -1,10 +1,10 @@
-#include "testsupport.h"
+#include <framework/settings/tests/testsupport.h>
 
-#include <general.h>
-#include <lights.h>
-#include <materials.h>
-#include <sequences.h>
-#include <tools.h>
+#include <framework/settings/general.h>
+#include <framework/settings/lights.h>
+#include <framework/settings/materials.h>
+#include <framework/settings/sequences.h>
+#include <framework/settings/tools.h>
 
 #include <functional>
 

@@ -1,7 +1,7 @@
-#include "testsupport.h"
+#include <framework/settings/tests/testsupport.h>
 
-#include <item.h>
-#include <scene3d.h>
+#include <framework/settings/item.h>
+#include <framework/settings/scene3d.h>
 
 #include <QFile>
 #include <QTemporaryDir>

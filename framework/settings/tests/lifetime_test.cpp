@@ -1,6 +1,6 @@
 // Runs in a process of its own: CProperties must not exist before createAll().
-#include <store.h>
-#include <viewprefs.h>
+#include <framework/settings/store.h>
+#include <framework/settings/viewprefs.h>
 
 #include <QSettings>
 #include <QTemporaryDir>

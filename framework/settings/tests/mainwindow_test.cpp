@@ -1,6 +1,6 @@
-#include "testsupport.h"
+#include <framework/settings/tests/testsupport.h>
 
-#include <mainwindow.h>
+#include <framework/settings/mainwindow.h>
 
 #include <QAction>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "testsupport.h"
+#include <framework/settings/tests/testsupport.h>
 
-#include <materials.h>
+#include <framework/settings/materials.h>
 
 #include <QFile>
 #include <QTreeWidget>

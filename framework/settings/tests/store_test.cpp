@@ -1,7 +1,7 @@
-#include "testsupport.h"
+#include <framework/settings/tests/testsupport.h>
 
-#include <drawing.h>
-#include <scene3d.h>
+#include <framework/settings/drawing.h>
+#include <framework/settings/scene3d.h>
 
 #include <QFile>
 #include <QTextStream>

@@ -1,4 +1,4 @@
-#include "testsupport.h"
+#include <framework/settings/tests/testsupport.h>
 
 #include <QFile>
 #include <QStandardPaths>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <publisher.h>
-#include <store.h>
+#include <framework/settings/publisher.h>
+#include <framework/settings/store.h>
 
 #include <QTemporaryDir>
 

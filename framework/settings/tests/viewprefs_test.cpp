@@ -1,6 +1,6 @@
-#include "testsupport.h"
+#include <framework/settings/tests/testsupport.h>
 
-#include <viewprefs.h>
+#include <framework/settings/viewprefs.h>
 
 #include <QTreeWidget>
 
