@@ -1,12 +1,12 @@
-#include "appcontroller.h"
+#include <framework/shell/appcontroller.h>
 
-#include "commandline.h"
+#include <framework/shell/commandline.h>
 
-#include <saveonexit.h>
+#include <framework/preferences/saveonexit.h>
 
-#include <errors.h>
-#include <messagequeue.h>
-#include <viewmanager.h>
+#include <framework/errors/errors.h>
+#include <framework/comms/messagequeue.h>
+#include <framework/views/viewmanager.h>
 
 #include <QCoreApplication>
 #include <QEvent>

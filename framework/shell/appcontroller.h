@@ -4,13 +4,13 @@
 // installation configuration and the two plug-ins, and the place where files
 // are opened into views. Created once at start-up, destroyed at shut-down.
 
-#include "appshellservices.h"
-#include "application.h"
-#include "mainwin.h"
+#include <framework/shell/appshellservices.h>
+#include <framework/shell/application.h>
+#include <framework/shell/mainwin.h>
 
-#include <plugin.h>
-#include <registry.h>
-#include <requesthost.h>
+#include <framework/views/plugin.h>
+#include <framework/registry/registry.h>
+#include <framework/comms/requesthost.h>
 
 #include <QString>
 #include <QStringList>

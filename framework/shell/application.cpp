@@ -1,9 +1,9 @@
-#include "application.h"
+#include <framework/shell/application.h>
 
-#include "busycursor.h"
-#include "errors.h"
-#include "reporter.h"
-#include "store.h"
+#include <framework/shell/busycursor.h>
+#include <framework/errors/errors.h>
+#include <framework/errors/reporter.h>
+#include <framework/settings/store.h>
 
 #include <QDesktopServices>
 #include <QDir>

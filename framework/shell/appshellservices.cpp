@@ -1,6 +1,6 @@
-#include "appshellservices.h"
+#include <framework/shell/appshellservices.h>
 
-#include "commandline.h"
+#include <framework/shell/commandline.h>
 
 namespace Zp5d {
 

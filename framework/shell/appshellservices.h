@@ -3,7 +3,7 @@
 // decides it: the interactive flag. The application controller derives from
 // this to add its main window and splash screen.
 
-#include <shellservices.h>
+#include <framework/errors/shellservices.h>
 
 namespace Zp5d {
 

@@ -1,9 +1,9 @@
-#include "commandline.h"
+#include <framework/shell/commandline.h>
 
-#include "errors.h"
-#include "fileopening.h"
-#include "reporter.h"
-#include "textbrowserdlg.h"
+#include <framework/errors/errors.h>
+#include <framework/shell/fileopening.h>
+#include <framework/errors/reporter.h>
+#include <framework/shell/textbrowserdlg.h>
 
 #include <QCoreApplication>
 #include <QFile>

@@ -2,7 +2,7 @@
 // The parsed command line: one options record for the run and one request per
 // file to open. Parsed once at start-up; everything later only reads it.
 
-#include <status.h>
+#include <errorstatus/status.h>
 
 #include <QString>
 #include <QStringList>

@@ -1,17 +1,17 @@
-#include "commandlinerequests.h"
+#include <framework/shell/commandlinerequests.h>
 
-#include "appcontroller.h"
-#include "busycursor.h"
-#include "commandline.h"
-#include "fileopening.h"
+#include <framework/shell/appcontroller.h>
+#include <framework/shell/busycursor.h>
+#include <framework/shell/commandline.h>
+#include <framework/shell/fileopening.h>
 
-#include <errors.h>
-#include <imagesave.h>
-#include <journal.h>
-#include <readablefile.h>
-#include <reporter.h>
-#include <view.h>
-#include <viewmanager.h>
+#include <framework/errors/errors.h>
+#include <framework/errors/imagesave.h>
+#include <framework/journal/journal.h>
+#include <framework/errors/readablefile.h>
+#include <framework/errors/reporter.h>
+#include <framework/views/view.h>
+#include <framework/views/viewmanager.h>
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,21 +2,21 @@
 // the wait that keeps the window alive, and the controller's open,
 // show and overlay operations.
 
-#include "fileopening.h"
+#include <framework/shell/fileopening.h>
 
-#include "appcontroller.h"
-#include "busycursor.h"
-#include "commandline.h"
-#include "guithread.h"
+#include <framework/shell/appcontroller.h>
+#include <framework/shell/busycursor.h>
+#include <framework/shell/commandline.h>
+#include <framework/worker/guithread.h>
 
-#include <errors.h>
-#include <journal.h>
-#include <kdb_structure.h>
-#include <readablefile.h>
-#include <reporter.h>
-#include <settings.h>
-#include <view.h>
-#include <viewmanager.h>
+#include <framework/errors/errors.h>
+#include <framework/journal/journal.h>
+#include <structuredb/kdb_structure.h>
+#include <framework/errors/readablefile.h>
+#include <framework/errors/reporter.h>
+#include <framework/settings/settings.h>
+#include <framework/views/view.h>
+#include <framework/views/viewmanager.h>
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "localfilenames.h"
+#include <framework/shell/localfilenames.h>
 
 #include <QTextCodec>
 

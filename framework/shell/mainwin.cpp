@@ -1,11 +1,11 @@
-#include "mainwin.h"
+#include <framework/shell/mainwin.h>
 
-#include "appcontroller.h"
-#include "commandline.h"
+#include <framework/shell/appcontroller.h>
+#include <framework/shell/commandline.h>
 
-#include <objectbrowserdock.h>
-#include <settings.h>
-#include <viewmanager.h>
+#include <framework/propertyeditor/objectbrowserdock.h>
+#include <framework/settings/settings.h>
+#include <framework/views/viewmanager.h>
 
 #include <QAction>
 #include <QCloseEvent>

@@ -5,11 +5,11 @@
 // 21 preference sections: toolbars and shortcuts are rebuilt, any other
 // change repaints the views.
 
-#include "mainwinparts.h"
+#include <framework/shell/mainwinparts.h>
 #include "ui_mainwinbase.h"
 
-#include <publisher.h>
-#include <viewmanagerhost.h>
+#include <framework/settings/publisher.h>
+#include <framework/views/viewmanagerhost.h>
 
 #include <QList>
 #include <QMainWindow>

@@ -4,7 +4,7 @@
 // one does, the window goes without that part (no menus, no preferences or
 // file-information dialog).
 
-#include <actionid.h>
+#include <framework/views/actionid.h>
 
 #include <functional>
 #include <vector>

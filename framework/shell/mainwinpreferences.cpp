@@ -1,12 +1,12 @@
 // The main window seen from the preferences dialog.
-#include "mainwinpreferences.h"
+#include <framework/shell/mainwinpreferences.h>
 
-#include "mainwin.h"
-#include "mainwinparts.h"
+#include <framework/shell/mainwin.h>
+#include <framework/shell/mainwinparts.h>
 
-#include <preferencesdlg.h>
-#include <preferenceshost.h>
-#include <viewmanager.h>
+#include <framework/preferences/preferencesdlg.h>
+#include <framework/preferences/preferenceshost.h>
+#include <framework/views/viewmanager.h>
 
 #include <QToolBar>
 

@@ -1,4 +1,4 @@
-#include "naturalsortcollator.h"
+#include <framework/shell/naturalsortcollator.h>
 
 namespace Zp5d {
 

@@ -1,20 +1,20 @@
-#include "startup.h"
+#include <framework/shell/startup.h>
 
-#include "appcontroller.h"
-#include "commandline.h"
-#include "commandlinerequests.h"
-#include "fileopening.h"
-#include "localfilenames.h"
-#include "mainwin.h"
+#include <framework/shell/appcontroller.h>
+#include <framework/shell/commandline.h>
+#include <framework/shell/commandlinerequests.h>
+#include <framework/shell/fileopening.h>
+#include <framework/shell/localfilenames.h>
+#include <framework/shell/mainwin.h>
 
-#include <dw_version.h>
-#include <messagequeue.h>
-#include <reporter.h>
-#include <resources.h>
-#include <serverthread.h>
-#include <settings.h>
-#include <shellservices.h>
-#include <viewmanager.h>
+#include <version/dw_version.h>
+#include <framework/comms/messagequeue.h>
+#include <framework/errors/reporter.h>
+#include <framework/resources/resources.h>
+#include <framework/comms/serverthread.h>
+#include <framework/settings/settings.h>
+#include <framework/errors/shellservices.h>
+#include <framework/views/viewmanager.h>
 
 #include <QApplication>
 #include <QCoreApplication>

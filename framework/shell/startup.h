@@ -6,7 +6,7 @@
 // server; after the event loop, the orderly shut-down. The program's main
 // is runApplication().
 
-#include <status.h>
+#include <errorstatus/status.h>
 
 #include <QSize>
 

@@ -1,4 +1,4 @@
-#include "textbrowserdlg.h"
+#include <framework/shell/textbrowserdlg.h>
 
 #include <QPushButton>
 

@@ -2,23 +2,23 @@
 // context: start-up state, opening files on the reader thread (also while
 // remote requests arrive), overlays, and the command-line request runner
 // with its batch image.
-#include "apptest.h"
-#include "printqstring.h"
+#include <framework/shell/tests/apptest.h>
+#include <framework/shell/tests/printqstring.h>
 
-#include <commandlinerequests.h>
-#include <errors.h>
-#include <file_size_limit.h>
-#include <fileopening.h>
-#include <journal.h>
-#include <mainwin.h>
-#include <messagequeue.h>
-#include <reporter.h>
-#include <serverthread.h>
-#include <settings.h>
-#include <shaderlibrary.h>
-#include <startup.h>
+#include <framework/shell/commandlinerequests.h>
+#include <framework/errors/errors.h>
+#include <testsupport/file_size_limit.h>
+#include <framework/shell/fileopening.h>
+#include <framework/journal/journal.h>
+#include <framework/shell/mainwin.h>
+#include <framework/comms/messagequeue.h>
+#include <framework/errors/reporter.h>
+#include <framework/comms/serverthread.h>
+#include <framework/settings/settings.h>
+#include <framework/views/shaderlibrary.h>
+#include <framework/shell/startup.h>
 
-#include <kdb_structure.h>
+#include <structuredb/kdb_structure.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -44,7 +44,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "xinput.h"
+#include <framework/shell/tests/xinput.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>

@@ -1,11 +1,11 @@
 // The main of the application tests: the application controller makes the
 // application object, so it must exist before any test and be taken down
 // after the last; the view manager is set up as in a batch run.
-#include "gl_driver_pin.h"
-#include "apptest.h"
+#include <testsupport/gl_driver_pin.h>
+#include <framework/shell/tests/apptest.h>
 
-#include <mainwin.h>
-#include <startup.h>
+#include <framework/shell/mainwin.h>
+#include <framework/shell/startup.h>
 
 #include <QSettings>
 #include <QFile>

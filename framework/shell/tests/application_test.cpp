@@ -1,8 +1,8 @@
 // The application object is made and deleted inside each test: no other
 // application object exists in this program.
-#include "application.h"
-#include "naturalsortcollator.h"
-#include "printqstring.h"
+#include <framework/shell/application.h>
+#include <framework/shell/naturalsortcollator.h>
+#include <framework/shell/tests/printqstring.h>
 
 #include <QDir>
 #include <QFile>

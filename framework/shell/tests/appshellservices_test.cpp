@@ -1,7 +1,7 @@
-#include "appshellservices.h"
-#include "commandline.h"
-#include "errors.h"
-#include "reporter.h"
+#include <framework/shell/appshellservices.h>
+#include <framework/shell/commandline.h>
+#include <framework/errors/errors.h>
+#include <framework/errors/reporter.h>
 
 #include <gtest/gtest.h>
 

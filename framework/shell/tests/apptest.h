@@ -3,11 +3,11 @@
 // (it owns the application object), its main window with the view manager
 // set up in a batch GL context, and the fake plug-ins it registered.
 
-#include "fakeviews.h"
+#include <framework/shell/tests/fakeviews.h>
 
-#include <appcontroller.h>
-#include <commandline.h>
-#include <viewmanager.h>
+#include <framework/shell/appcontroller.h>
+#include <framework/shell/commandline.h>
+#include <framework/views/viewmanager.h>
 
 #include <QString>
 #include <QStringList>

@@ -2,11 +2,11 @@
 // itself: a message box is printed and accepted, the help dialog is printed
 // and closed. After a valid parse it prints the record and reports one error,
 // which shows where the reporter sends it.
-#include "appshellservices.h"
-#include "commandline.h"
-#include "errors.h"
-#include "reporter.h"
-#include "textbrowserdlg.h"
+#include <framework/shell/appshellservices.h>
+#include <framework/shell/commandline.h>
+#include <framework/errors/errors.h>
+#include <framework/errors/reporter.h>
+#include <framework/shell/textbrowserdlg.h>
 
 #include <QApplication>
 #include <QMessageBox>

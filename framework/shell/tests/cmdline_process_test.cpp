@@ -2,8 +2,8 @@
 // standard output and standard error of a driver that parses as the program.
 // The danger: a run that nobody watches (a batch image, a cut, no display)
 // must never open a box, or it waits for ever; each driver run has a limit.
-#include "commandline.h"
-#include "printqstring.h"
+#include <framework/shell/commandline.h>
+#include <framework/shell/tests/printqstring.h>
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "commandline.h"
-#include "localfilenames.h"
-#include "printqstring.h"
+#include <framework/shell/commandline.h>
+#include <framework/shell/localfilenames.h>
+#include <framework/shell/tests/printqstring.h>
 
 #include <QDir>
 #include <QFile>

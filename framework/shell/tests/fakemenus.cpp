@@ -1,4 +1,4 @@
-#include "fakemenus.h"
+#include <framework/shell/tests/fakemenus.h>
 
 #include <QAction>
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 // name, the thirteen default shortcuts and a tool tip, the "Show From" and
 // "Recent Files" sub-menus, and a log of what the window asked of them.
 
-#include <mainwinparts.h>
+#include <framework/shell/mainwinparts.h>
 
 #include <QDialog>
 #include <QMenu>

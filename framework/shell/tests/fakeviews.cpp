@@ -1,10 +1,10 @@
-#include <kdb_structure.h>
+#include <structuredb/kdb_structure.h>
 
-#include "fakeviews.h"
+#include <framework/shell/tests/fakeviews.h>
 
-#include <abstractviewmanager.h>
-#include <errors.h>
-#include <journal.h>
+#include <framework/views/abstractviewmanager.h>
+#include <framework/errors/errors.h>
+#include <framework/journal/journal.h>
 
 #include <algorithm>
 

@@ -3,9 +3,9 @@
 // shell's tests: views of one colour that count what the shell asks of them,
 // and plug-ins that log what they were asked to do.
 
-#include <appcontroller.h>
+#include <framework/shell/appcontroller.h>
 
-#include <view.h>
+#include <framework/views/view.h>
 
 #include <QColor>
 #include <QImage>

@@ -1,8 +1,8 @@
 // Recognising structure files from their first bytes, and the busy text of
 // the status bar while one is read.
-#include <fileopening.h>
+#include <framework/shell/fileopening.h>
 
-#include "printqstring.h"
+#include <framework/shell/tests/printqstring.h>
 
 #include <QFile>
 #include <QStatusBar>

@@ -1,10 +1,10 @@
-#include "commandline.h"
+#include <framework/shell/commandline.h>
 
-#include <abstractviewmanager.h>
-#include <plugin.h>
-#include <view.h>
+#include <framework/views/abstractviewmanager.h>
+#include <framework/views/plugin.h>
+#include <framework/views/view.h>
 
-#include "includeorder.h"
+#include <framework/shell/tests/includeorder.h>
 
 namespace ZpTest {
 

@@ -1,15 +1,15 @@
 // The main window over the fake menus and an empty temporary settings store:
 // what init builds, how toolbars, shortcuts and tool tips follow the
 // preferences, which notifications repaint the views, and what closing keeps.
-#include "fakemenus.h"
-#include "fakeviews.h"
-#include "printqstring.h"
+#include <framework/shell/tests/fakemenus.h>
+#include <framework/shell/tests/fakeviews.h>
+#include <framework/shell/tests/printqstring.h>
 
-#include <mainwin.h>
+#include <framework/shell/mainwin.h>
 
-#include <objectbrowserdock.h>
-#include <settings.h>
-#include <viewmanager.h>
+#include <framework/propertyeditor/objectbrowserdock.h>
+#include <framework/settings/settings.h>
+#include <framework/views/viewmanager.h>
 
 #include <QAction>
 #include <QApplication>
@@ -24,10 +24,10 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include <appcontroller.h>
-#include <mainwinpreferences.h>
-#include <preferencesdlg.h>
-#include <saveonexit.h>
+#include <framework/shell/appcontroller.h>
+#include <framework/shell/mainwinpreferences.h>
+#include <framework/preferences/preferencesdlg.h>
+#include <framework/preferences/saveonexit.h>
 
 #include <gtest/gtest.h>
 

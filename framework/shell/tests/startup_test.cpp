@@ -1,12 +1,12 @@
 // The decisions of start-up that need no running program: the mode, the
 // default window size, the installation root, and the handlers of main.
-#include <appcontroller.h>
-#include <commandline.h>
-#include <commandlinerequests.h>
-#include <errors.h>
-#include <startup.h>
+#include <framework/shell/appcontroller.h>
+#include <framework/shell/commandline.h>
+#include <framework/shell/commandlinerequests.h>
+#include <framework/errors/errors.h>
+#include <framework/shell/startup.h>
 
-#include "printqstring.h"
+#include <framework/shell/tests/printqstring.h>
 
 #include <QApplication>
 #include <QCoreApplication>

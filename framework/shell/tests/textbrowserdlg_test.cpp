@@ -1,7 +1,7 @@
 // The text browser that shows the command-line help: a long line scrolls
 // instead of wrapping, the text cannot be changed, Tab leaves the text for
 // the Exit button, and the window resizes around a fixed Exit corner.
-#include <textbrowserdlg.h>
+#include <framework/shell/textbrowserdlg.h>
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 // Kept apart from every Qt header: Xlib defines macros (Status, Bool, None)
 // that clash with names used elsewhere.
-#include "xinput.h"
+#include <framework/shell/tests/xinput.h>
 
 #include <X11/Xlib.h>
 
