@@ -2,8 +2,8 @@
 // How views, plug-ins and dialogs reach the view manager, and the GL function
 // table they draw with.
 
-#include "glwrapper.h"
-#include "viewinterfaces.h"
+#include <framework/views/glwrapper.h>
+#include <framework/views/viewinterfaces.h>
 
 #include <functional>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "framebuffers.h"
+#include <framework/views/framebuffers.h>
 
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLFramebufferObjectFormat>

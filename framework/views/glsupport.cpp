@@ -1,4 +1,4 @@
-#include "glsupport.h"
+#include <framework/views/glsupport.h>
 
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>

@@ -1,4 +1,4 @@
-#include "glwrapper.h"
+#include <framework/views/glwrapper.h>
 
 #include <QColor>
 

@@ -1,5 +1,5 @@
-#include "abstractviewmanager.h"
-#include "plugin.h"
+#include <framework/views/abstractviewmanager.h>
+#include <framework/views/plugin.h>
 
 namespace Zp5d {
 

@@ -2,7 +2,7 @@
 // What the framework knows of a plug-in: it makes views of its kind and fills
 // them from files, structures and overlays.
 
-#include "viewinterfaces.h"
+#include <framework/views/viewinterfaces.h>
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
-#include "shaderlibrary.h"
+#include <framework/views/shaderlibrary.h>
 
-#include "shadersources.h"
+#include <framework/views/shadersources.h>
 
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_2_0>

@@ -3,7 +3,7 @@
 // manager: nine typed programs for the 3D render models and tools, and the
 // two plain programs of the view manager and the welcome view.
 
-#include "shaderprogram.h"
+#include <framework/views/shaderprogram.h>
 
 #include <QOpenGLShader>
 

@@ -1,4 +1,4 @@
-#include "shaderprogram.h"
+#include <framework/views/shaderprogram.h>
 
 #include <QColor>
 #include <QMatrix4x4>

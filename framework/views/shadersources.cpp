@@ -1,4 +1,4 @@
-#include "shadersources.h"
+#include <framework/views/shadersources.h>
 
 namespace Zp5d {
 namespace ShaderSources {

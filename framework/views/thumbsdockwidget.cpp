@@ -1,7 +1,7 @@
-#include "thumbsdockwidget.h"
+#include <framework/views/thumbsdockwidget.h>
 
-#include "viewmanager.h"
-#include "viewsettings.h"
+#include <framework/views/viewmanager.h>
+#include <framework/views/viewsettings.h>
 
 namespace Zp5d {
 

@@ -1,8 +1,8 @@
-#include "view.h"
+#include <framework/views/view.h>
 
-#include "abstractviewmanager.h"
+#include <framework/views/abstractviewmanager.h>
 
-#include <journal.h>
+#include <framework/journal/journal.h>
 
 #include <QListWidget>
 #include <QListWidgetItem>

@@ -3,9 +3,9 @@
 // its own pixel coordinates (origin top left, y down) and keeps its own undo
 // journal. Views own no window; the view manager places and composites them.
 
-#include "viewinterfaces.h"
+#include <framework/views/viewinterfaces.h>
 
-#include <status.h>
+#include <errorstatus/status.h>
 
 #include <QImage>
 #include <QList>

@@ -1,10 +1,10 @@
-#include "viewmanager.h"
+#include <framework/views/viewmanager.h>
 
-#include "thumbsdockwidget.h"
-#include "view.h"
-#include "viewmanagerhost.h"
-#include "viewsettings.h"
-#include "welcomeview.h"
+#include <framework/views/thumbsdockwidget.h>
+#include <framework/views/view.h>
+#include <framework/views/viewmanagerhost.h>
+#include <framework/views/viewsettings.h>
+#include <framework/views/welcomeview.h>
 
 #include <QCoreApplication>
 #include <QCursor>

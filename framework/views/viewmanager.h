@@ -5,7 +5,7 @@
 // composites their textures. While nothing is open the welcome view is its
 // only view, and no view is current.
 
-#include "abstractviewmanager.h"
+#include <framework/views/abstractviewmanager.h>
 
 #include <QOpenGLWidget>
 #include <QPair>

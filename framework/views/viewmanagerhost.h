@@ -4,7 +4,7 @@
 // structures, the file-information dialog and the -glinfo request. The shell
 // installs its implementation; without one these do nothing.
 
-#include "viewinterfaces.h"
+#include <framework/views/viewinterfaces.h>
 
 #include <QList>
 

@@ -2,16 +2,16 @@
 // their frames, the thumbnails of the Thumb Stack arrangement and the
 // composite image of several views.
 
-#include "viewmanager.h"
+#include <framework/views/viewmanager.h>
 
-#include "framebuffers.h"
-#include "glsupport.h"
-#include "shaderlibrary.h"
-#include "thumbsdockwidget.h"
-#include "view.h"
-#include "viewmanagerhost.h"
-#include "viewsettings.h"
-#include "welcomeview.h"
+#include <framework/views/framebuffers.h>
+#include <framework/views/glsupport.h>
+#include <framework/views/shaderlibrary.h>
+#include <framework/views/thumbsdockwidget.h>
+#include <framework/views/view.h>
+#include <framework/views/viewmanagerhost.h>
+#include <framework/views/viewsettings.h>
+#include <framework/views/welcomeview.h>
 
 #include <QListWidgetItem>
 #include <QMatrix4x4>

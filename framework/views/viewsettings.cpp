@@ -1,7 +1,7 @@
-#include "viewsettings.h"
+#include <framework/views/viewsettings.h>
 
-#include <mainwindow.h>
-#include <viewprefs.h>
+#include <framework/settings/mainwindow.h>
+#include <framework/settings/viewprefs.h>
 
 namespace Zp5d {
 

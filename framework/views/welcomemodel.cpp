@@ -1,4 +1,4 @@
-#include "welcomemodel.h"
+#include <framework/views/welcomemodel.h>
 
 #include <cmath>
 #include <map>

@@ -1,13 +1,13 @@
-#include "welcomeview.h"
+#include <framework/views/welcomeview.h>
 
-#include "abstractviewmanager.h"
-#include "actionid.h"
-#include "framebuffers.h"
-#include "shaderlibrary.h"
-#include "viewsettings.h"
-#include "welcomemodel.h"
+#include <framework/views/abstractviewmanager.h>
+#include <framework/views/actionid.h>
+#include <framework/views/framebuffers.h>
+#include <framework/views/shaderlibrary.h>
+#include <framework/views/viewsettings.h>
+#include <framework/views/welcomemodel.h>
 
-#include <errors.h>
+#include <framework/errors/errors.h>
 
 #include <QMatrix4x4>
 #include <QOpenGLFramebufferObject>

@@ -2,7 +2,7 @@
 // The view shown while nothing is open: the product name as a lit, extruded
 // word that a click sets spinning and the next click stops.
 
-#include "view.h"
+#include <framework/views/view.h>
 
 #include <QOpenGLBuffer>
 #include <QOpenGLVertexArrayObject>

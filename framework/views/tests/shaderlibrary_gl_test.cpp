@@ -1,9 +1,9 @@
-#include "glcontext.h"
+#include <framework/views/tests/glcontext.h>
 
-#include "framebuffers.h"
-#include "glsupport.h"
-#include "glwrapper.h"
-#include "shaderlibrary.h"
+#include <framework/views/framebuffers.h>
+#include <framework/views/glsupport.h>
+#include <framework/views/glwrapper.h>
+#include <framework/views/shaderlibrary.h>
 
 #include <QColor>
 #include <QMatrix4x4>

@@ -1,8 +1,8 @@
 #pragma once
 // Small views and a manager stand-in shared by the view tests.
 
-#include "abstractviewmanager.h"
-#include "view.h"
+#include <framework/views/abstractviewmanager.h>
+#include <framework/views/view.h>
 
 #include <QColor>
 #include <QImage>

@@ -1,5 +1,5 @@
-#include "glcontext.h"
-#include "testviews.h"
+#include <framework/views/tests/glcontext.h>
+#include <framework/views/tests/testviews.h>
 
 #include <QOpenGLBuffer>
 #include <QOpenGLShaderProgram>

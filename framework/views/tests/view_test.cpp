@@ -1,6 +1,6 @@
-#include "testviews.h"
+#include <framework/views/tests/testviews.h>
 
-#include <journal.h>
+#include <framework/journal/journal.h>
 
 #include <QListWidgetItem>
 

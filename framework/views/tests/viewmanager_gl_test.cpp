@@ -1,15 +1,15 @@
-#include "framebuffers.h"
-#include "glcontext.h"
-#include "testviews.h"
+#include <framework/views/framebuffers.h>
+#include <framework/views/tests/glcontext.h>
+#include <framework/views/tests/testviews.h>
 
-#include "shaderlibrary.h"
-#include "thumbsdockwidget.h"
-#include "viewmanager.h"
-#include "viewmanagerhost.h"
-#include "viewsettings.h"
-#include "welcomeview.h"
+#include <framework/views/shaderlibrary.h>
+#include <framework/views/thumbsdockwidget.h>
+#include <framework/views/viewmanager.h>
+#include <framework/views/viewmanagerhost.h>
+#include <framework/views/viewsettings.h>
+#include <framework/views/welcomeview.h>
 
-#include <settings.h>
+#include <framework/settings/settings.h>
 
 #include <QApplication>
 #include <QListWidgetItem>

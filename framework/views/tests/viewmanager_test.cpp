@@ -1,11 +1,11 @@
-#include "testviews.h"
+#include <framework/views/tests/testviews.h>
 
-#include "thumbsdockwidget.h"
-#include "viewmanager.h"
-#include "viewmanagerhost.h"
-#include "viewsettings.h"
+#include <framework/views/thumbsdockwidget.h>
+#include <framework/views/viewmanager.h>
+#include <framework/views/viewmanagerhost.h>
+#include <framework/views/viewsettings.h>
 
-#include <settings.h>
+#include <framework/settings/settings.h>
 
 #include <QApplication>
 #include <QMainWindow>

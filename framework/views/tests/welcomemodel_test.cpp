@@ -1,5 +1,5 @@
-#include "welcomemodel.h"
-#include "welcomeview.h"
+#include <framework/views/welcomemodel.h>
+#include <framework/views/welcomeview.h>
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "glcontext.h"
-#include "testviews.h"
+#include <framework/views/tests/glcontext.h>
+#include <framework/views/tests/testviews.h>
 
-#include "shaderlibrary.h"
-#include "welcomeview.h"
+#include <framework/views/shaderlibrary.h>
+#include <framework/views/welcomeview.h>
 
-#include <settings.h>
+#include <framework/settings/settings.h>
 
 #include <QImage>
 #include <QOpenGLFramebufferObject>
