@@ -1,4 +1,4 @@
-#include "guithread.h"
+#include <framework/worker/guithread.h>
 
 #include <QEvent>
 #include <QEventLoop>

@@ -1,4 +1,4 @@
-#include "worker_pool.h"
+#include <framework/worker/worker_pool.h>
 
 #include <algorithm>
 #include <system_error>

@@ -1,7 +1,7 @@
 // Work off the GUI thread while the window stays alive: where the work runs,
 // what the event loop does meanwhile, calls sent back to the GUI thread, and
 // an application that quits while the work is still going.
-#include <guithread.h>
+#include <framework/worker/guithread.h>
 
 #include <QCoreApplication>
 #include <QTimer>

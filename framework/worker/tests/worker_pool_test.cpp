@@ -1,7 +1,7 @@
 // The program's pool of threads: every item of a run done once and all of
 // them done when the run returns, on more than one thread when there are
 // processors for it, and a run started from within another one's item.
-#include <worker_pool.h>
+#include <framework/worker/worker_pool.h>
 
 #include <gtest/gtest.h>
 
