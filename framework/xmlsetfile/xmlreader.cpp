@@ -1,4 +1,4 @@
-#include "xmlreader.h"
+#include <framework/xmlsetfile/xmlreader.h>
 
 #include <QCoreApplication>
 

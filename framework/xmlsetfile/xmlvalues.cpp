@@ -1,4 +1,4 @@
-#include "xmlvalues.h"
+#include <framework/xmlsetfile/xmlvalues.h>
 
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-#include "xmlwriter.h"
+#include <framework/xmlsetfile/xmlwriter.h>
 
 #include <QIODevice>
 #include <QTextStream>

@@ -1,5 +1,5 @@
 // libFuzzer entry for the set-file XML parser.
-#include "xml_fuzz_read.h"
+#include <framework/xmlsetfile/fuzz/xml_fuzz_read.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,6 +1,6 @@
-#include "xml_fuzz_read.h"
+#include <framework/xmlsetfile/fuzz/xml_fuzz_read.h>
 
-#include <xmlreader.h>
+#include <framework/xmlsetfile/xmlreader.h>
 
 #include <climits>
 #include <memory>
