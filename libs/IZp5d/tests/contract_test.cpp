@@ -3,9 +3,9 @@
 // knowing only an older interface can narrow it), the error that carries a
 // reason, UTF-8 text arriving intact, and operation names matched exactly.
 #include <IZp5d.hh>
-#include <kipc.h>
-#include <kipcholders.h>
-#include <principalinterface2impl.h>
+#include <Kipc2/kipc.h>
+#include <Kipc2/kipcholders.h>
+#include <Kipc2/principalinterface2impl.h>
 
 #include <gtest/gtest.h>
 
