@@ -1,4 +1,4 @@
-#include "kipc.h"
+#include <Kipc2/kipc.h>
 
 #include <condition_variable>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "kipcholders.h"
+#include <Kipc2/kipcholders.h>
 
 #include <cstdio>
 

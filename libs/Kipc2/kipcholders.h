@@ -3,7 +3,7 @@
 // keeps its stringified reference for peers; Client2 turns a peer's
 // stringified reference into a proxy of the expected interface.
 
-#include "kipc.h"
+#include <Kipc2/kipc.h>
 
 #include <string>
 

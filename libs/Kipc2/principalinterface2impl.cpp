@@ -1,6 +1,6 @@
-#include "principalinterface2impl.h"
+#include <Kipc2/principalinterface2impl.h>
 
-#include "kipc.h"
+#include <Kipc2/kipc.h>
 
 namespace Korvane {
 namespace LibKipc2 {

@@ -2,9 +2,9 @@
 // destroyed, ORB failures turned into the library's texts, servants put into
 // service in the right adapter and deleted by the ORB, peers' references
 // narrowed or refused, and a remote shutdown that ends the run loop once.
-#include <kipc.h>
-#include <kipcholders.h>
-#include <principalinterface2impl.h>
+#include <Kipc2/kipc.h>
+#include <Kipc2/kipcholders.h>
+#include <Kipc2/principalinterface2impl.h>
 
 #include <gtest/gtest.h>
 
