@@ -1,4 +1,4 @@
-#include "status.h"
+#include <errorstatus/status.h>
 
 #include <cstdio>
 #include <cstdlib>
