@@ -1,6 +1,6 @@
-#include "misc.h"
+#include <misc/misc.h>
 
-#include <dw_files.h>
+#include <platform/dw_files.h>
 
 #include <cerrno>
 #include <cmath>

@@ -3,7 +3,7 @@
 // loop is already known: the usual boundary, a set of plain rings, costs one
 // walk per ring instead of one per point.
 
-#include "misc_loops.h"
+#include <misc/misc_loops.h>
 
 #include <algorithm>
 #include <set>

@@ -1,6 +1,6 @@
-#include "misc_oldstructure.h"
+#include <misc/misc_oldstructure.h>
 
-#include "misc.h"
+#include <misc/misc.h>
 
 #include <algorithm>
 #include <cerrno>

@@ -1,5 +1,5 @@
 // libFuzzer entry for the old one-dimensional structure text reader.
-#include "oldstructure_fuzz_read.h"
+#include <misc/fuzz/oldstructure_fuzz_read.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

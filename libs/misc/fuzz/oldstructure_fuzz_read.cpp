@@ -1,6 +1,6 @@
-#include "oldstructure_fuzz_read.h"
+#include <misc/fuzz/oldstructure_fuzz_read.h>
 
-#include <misc_oldstructure.h>
+#include <misc/misc_oldstructure.h>
 
 #include <string>
 

@@ -1,9 +1,9 @@
 // Replays the old-structure fuzz target's saved inputs through its entry
 // point: the seed corpus and every input that a fuzzer once failed on.
 
-#include "oldstructure_fuzz_read.h"
+#include <misc/fuzz/oldstructure_fuzz_read.h>
 
-#include <fuzz_support.h>
+#include <testsupport/fuzz_support.h>
 
 #include <gtest/gtest.h>
 

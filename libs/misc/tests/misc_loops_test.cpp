@@ -2,7 +2,7 @@
 // visiting order (the loop found is the plain backtracking search's), one
 // loop per point set, no recursion on long rings, and a bounded amount of work
 // on boundaries that branch at every point.
-#include "misc_loops.h"
+#include <misc/misc_loops.h>
 
 #include <gtest/gtest.h>
 

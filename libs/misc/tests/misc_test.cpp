@@ -1,5 +1,5 @@
-#include "misc.h"
-#include "misc_oldstructure.h"
+#include <misc/misc.h>
+#include <misc/misc_oldstructure.h>
 
 #include <gtest/gtest.h>
 
