@@ -4,9 +4,9 @@
 // Scharfetter-Gummel discretisation; the forward and reverse sweeps, the
 // Gummel-Poon parameters taken from them, and the model and IV files.
 
-#include "p1d_internal.h"
+#include <misclib/poisson/p1d_internal.h>
 
-#include <dw_savefile.h>
+#include <platform/dw_savefile.h>
 
 #include <cmath>
 #include <cstdio>

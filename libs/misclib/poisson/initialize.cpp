@@ -3,7 +3,7 @@
 // kinds, doping, neutral carriers, sheets, conductor potentials and the
 // result's layer and sheet lists.
 
-#include "p1d_internal.h"
+#include <misclib/poisson/p1d_internal.h>
 
 #include <cmath>
 #include <cstdio>

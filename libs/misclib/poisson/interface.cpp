@@ -4,11 +4,11 @@
 // layer biases stepped at fixed quasi-Fermi potentials, and the gate-voltage
 // sweep with threshold-voltage extraction.
 
-#include "p1d_internal.h"
+#include <misclib/poisson/p1d_internal.h>
 
-#include <dw_files.h>
-#include <dw_savefile.h>
-#include <misc_oldstructure.h>
+#include <platform/dw_files.h>
+#include <platform/dw_savefile.h>
+#include <misc/misc_oldstructure.h>
 
 #include <cmath>
 #include <cstdarg>

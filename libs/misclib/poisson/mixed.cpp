@@ -2,7 +2,7 @@
 // drift-diffusion steps: one forward elimination and one back substitution,
 // linear in the number of rows.
 
-#include "p1d_internal.h"
+#include <misclib/poisson/p1d_internal.h>
 
 #include <cmath>
 #include <cstdlib>

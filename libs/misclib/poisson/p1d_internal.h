@@ -3,7 +3,7 @@
 // process-wide settings and error state, and the operations one unit offers
 // the others. Not for callers of the library: they use poisson.h.
 
-#include "poisson.h"
+#include <misclib/poisson/poisson.h>
 
 #include <cstddef>
 #include <string>

@@ -3,7 +3,7 @@
 // ionisation; and the library's settings, error reporting and allocation that
 // every unit stands on.
 
-#include "p1d_internal.h"
+#include <misclib/poisson/p1d_internal.h>
 
 #include <cmath>
 #include <cstdio>

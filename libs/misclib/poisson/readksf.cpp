@@ -2,9 +2,9 @@
 // parsed record becomes a p1d_stack; and the record of a solved stack that a
 // caller receives.
 
-#include "p1d_internal.h"
+#include <misclib/poisson/p1d_internal.h>
 
-#include <misc_oldstructure.h>
+#include <misc/misc_oldstructure.h>
 
 #include <cerrno>
 #include <cstdio>

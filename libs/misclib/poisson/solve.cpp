@@ -2,7 +2,7 @@
 // equilibrium solve (here) and the gate-bias solve (solvene), and the
 // equilibrium solve's fields, sheet conductances and ionisation integrals.
 
-#include "p1d_internal.h"
+#include <misclib/poisson/p1d_internal.h>
 
 #include <cmath>
 #include <cstdio>

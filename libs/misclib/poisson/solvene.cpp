@@ -1,7 +1,7 @@
 // The gate-bias solve: one Newton solve with the gate at its voltage, then
 // the bias point's gate charge and channel conductance.
 
-#include "p1d_internal.h"
+#include <misclib/poisson/p1d_internal.h>
 
 #include <cstdio>
 

@@ -1,9 +1,9 @@
 // Writing a solved stack as a structure text file: its points, its nodes with
 // their impurity values and the ten solved quantities.
 
-#include "p1d_internal.h"
+#include <misclib/poisson/p1d_internal.h>
 
-#include <dw_savefile.h>
+#include <platform/dw_savefile.h>
 
 #include <cerrno>
 #include <cstdarg>

@@ -2,7 +2,7 @@
 // against the Gummel-number collector current of an ideal transistor, the
 // Gummel-Poon extraction and its files.
 
-#include "p1d_test_support.h"
+#include <misclib/poisson/tests/p1d_test_support.h>
 
 #include <gtest/gtest.h>
 

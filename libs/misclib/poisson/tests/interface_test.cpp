@@ -3,10 +3,10 @@
 // process, the layer-bias sweep with its capacitances and IV file, and the
 // gate sweep with threshold extraction.
 
-#include "p1d_test_support.h"
+#include <misclib/poisson/tests/p1d_test_support.h>
 
-#include <misc.h>
-#include <misc_oldstructure.h>
+#include <misc/misc.h>
+#include <misc/misc_oldstructure.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "p1d_test_support.h"
+#include <misclib/poisson/tests/p1d_test_support.h>
 
-#include <file_size_limit.h>
+#include <testsupport/file_size_limit.h>
 
 #include <algorithm>
 #include <cstdarg>

@@ -3,7 +3,7 @@
 // a doping profile, a message sink in place of standard output, and a
 // fixture that reads and initialises a stack the way the library entry does.
 
-#include "p1d_internal.h"
+#include <misclib/poisson/p1d_internal.h>
 
 #include <gtest/gtest.h>
 

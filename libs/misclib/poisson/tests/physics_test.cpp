@@ -2,7 +2,7 @@
 // values computed independently here (numerical Fermi-Dirac integrals, the
 // ionisation balance solved by bisection, the silicon fits at 300 K).
 
-#include "p1d_test_support.h"
+#include <misclib/poisson/tests/p1d_test_support.h>
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // field at a junction, the MOS charge balance and threshold voltage, fixed
 // charge, ohmic contacts, and the convergence of the iteration.
 
-#include "p1d_test_support.h"
+#include <misclib/poisson/tests/p1d_test_support.h>
 
 #include <gtest/gtest.h>
 

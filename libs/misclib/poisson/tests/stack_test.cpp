@@ -3,9 +3,9 @@
 // initialisation that gives regions their contacts and nodes their doping,
 // carriers and sheets.
 
-#include "p1d_test_support.h"
+#include <misclib/poisson/tests/p1d_test_support.h>
 
-#include <misc_oldstructure.h>
+#include <misc/misc_oldstructure.h>
 
 #include <gtest/gtest.h>
 
