@@ -2,7 +2,7 @@
 // A typed dynamic array over MLMemBloc. Elements are raw bytes until written,
 // so T must be a plain value type.
 
-#include "mlmembloc.h"
+#include <ml/mlmembloc.h>
 
 #include <type_traits>
 

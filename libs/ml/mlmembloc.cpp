@@ -1,4 +1,4 @@
-#include "mlmembloc.h"
+#include <ml/mlmembloc.h>
 
 #include <cstring>
 #include <new>

@@ -1,4 +1,4 @@
-#include "mlpattern.h"
+#include <ml/mlpattern.h>
 
 #include <cstring>
 

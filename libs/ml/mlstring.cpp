@@ -1,6 +1,6 @@
-#include "mlstring.h"
+#include <ml/mlstring.h>
 
-#include "mlpattern.h"
+#include <ml/mlpattern.h>
 
 #include <cstdio>
 #include <cstring>

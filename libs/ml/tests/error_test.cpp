@@ -1,4 +1,4 @@
-#include "mlerror.h"
+#include <ml/mlerror.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "mldynarray.h"
+#include <ml/mldynarray.h>
 
 #include <gtest/gtest.h>
 

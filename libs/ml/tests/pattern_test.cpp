@@ -1,5 +1,5 @@
-#include "mlpattern.h"
-#include "mlstring.h"
+#include <ml/mlpattern.h>
+#include <ml/mlstring.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "mlstring.h"
+#include <ml/mlstring.h>
 
 #include <gtest/gtest.h>
 
