@@ -1,6 +1,6 @@
-#include "dw_files.h"
+#include <platform/dw_files.h>
 
-#include "dw_platform_layer.h"
+#include <platform/dw_platform_layer.h>
 
 #include <cctype>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // POSIX implementation of the safe replacement of a file (see dw_savefile.h).
 
-#include "dw_savefile.h"
+#include <platform/dw_savefile.h>
 
 #include <cerrno>
 #include <climits>

@@ -1,7 +1,7 @@
 // Linux side of the event log: the system log through syslog(3), under the
 // user facility, with the process id in each line.
 
-#include "dw_eventlog.h"
+#include <platform/dw_eventlog.h>
 
 #include <cstring>
 #include <syslog.h>

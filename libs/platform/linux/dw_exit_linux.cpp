@@ -1,7 +1,7 @@
 // Linux side of the exit layer: a bounded counting semaphore, ending one
 // thread with pthread_exit() and the process with _exit().
 
-#include "dw_time_layer.h"
+#include <platform/dw_time_layer.h>
 
 #include <condition_variable>
 #include <mutex>

@@ -2,8 +2,8 @@
 // bytes of a name as they are, so the wide route opens the original bytes
 // with the narrow calls; only the runtime's open flags need translating.
 
-#include "dw_files.h"
-#include "dw_platform_layer.h"
+#include <platform/dw_files.h>
+#include <platform/dw_platform_layer.h>
 
 #include <cerrno>
 #include <cstring>

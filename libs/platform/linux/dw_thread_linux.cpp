@@ -3,7 +3,7 @@
 // thread refers to a shared block, and the thread is detached once its last
 // handle is closed and it no longer needs the block itself.
 
-#include "dw_thread_layer.h"
+#include <platform/dw_thread_layer.h>
 
 #include <pthread.h>
 #include <sys/syscall.h>

@@ -1,7 +1,7 @@
 // Linux side of the time layer: names from tzset(), clocks from
 // clock_gettime(), sleeping with nanosleep(), local time with localtime_r().
 
-#include "dw_time_layer.h"
+#include <platform/dw_time_layer.h>
 
 #include <atomic>
 #include <cerrno>

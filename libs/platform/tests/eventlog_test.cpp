@@ -1,4 +1,4 @@
-#include "dw_eventlog.h"
+#include <platform/dw_eventlog.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "dw_files.h"
+#include <platform/dw_files.h>
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The safe replacement of a file. The danger is the user's old file: a save
 // that fails at any step (creating the temporary, a write, the flush, the
 // rename) must leave it byte for byte and leave nothing beside it.
-#include "dw_savefile.h"
+#include <platform/dw_savefile.h>
 
-#include <file_size_limit.h>
+#include <testsupport/file_size_limit.h>
 
 #include <gtest/gtest.h>
 
