@@ -2,11 +2,11 @@
 // values (double or single precision, host order or XDR), tab rows, and the
 // structure, data and tabular text forms. Other programs read these files,
 // so every byte follows the layout exactly.
-#include "raw_layouts.h"
+#include <rawlib/raw_layouts.h>
 
-#include "raw_message.h"
-#include "raw_textout.h"
-#include "raw_write.h"
+#include <rawlib/raw_message.h>
+#include <rawlib/raw_textout.h>
+#include <rawlib/raw_write.h>
 
 #include <cctype>
 #include <cmath>

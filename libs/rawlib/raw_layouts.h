@@ -3,7 +3,7 @@
 // and raw_writeValues pick by format, with the pieces they share. Tests use
 // the buffer size parameter to drive the small fallback buffer.
 
-#include "raw_plot.h"
+#include <rawlib/raw_plot.h>
 
 #include <cstdio>
 

@@ -1,5 +1,5 @@
 // The raw library's message routine and the host hooks behind it.
-#include "raw_message.h"
+#include <rawlib/raw_message.h>
 
 #include <cstdarg>
 #include <cstdio>

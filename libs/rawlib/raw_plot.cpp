@@ -1,12 +1,12 @@
 // The raw library's tables and the operations on plots in memory: building,
 // name resolution, ordering and freeing.
-#include "raw_plot.h"
+#include <rawlib/raw_plot.h>
 
-#include "raw_message.h"
-#include "raw_sweep.h"
+#include <rawlib/raw_message.h>
+#include <rawlib/raw_sweep.h>
 
-#include <dw_files.h>
-#include <mldynarray.h>
+#include <platform/dw_files.h>
+#include <ml/mldynarray.h>
 
 #include <algorithm>
 #include <cctype>

@@ -1,9 +1,9 @@
 // Incremental reading of vectors from binary raw files.
-#include "raw_read.h"
+#include <rawlib/raw_read.h>
 
-#include "raw_message.h"
+#include <rawlib/raw_message.h>
 
-#include <dw_files.h>
+#include <platform/dw_files.h>
 
 #include <algorithm>
 #include <cerrno>

@@ -6,7 +6,7 @@
 // its current length. Counts and indices from the file are checked against
 // the file's size before anything is allocated or sought.
 
-#include "raw_plot.h"
+#include <rawlib/raw_plot.h>
 
 #include <cstdio>
 

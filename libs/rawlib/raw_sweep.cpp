@@ -1,5 +1,5 @@
 // Releasing the sweep records that a plot owns.
-#include "raw_sweep.h"
+#include <rawlib/raw_sweep.h>
 
 void raw_clearSweeps(MLDynArray<RRSweepData>* sweeps)
 {
@@ -23,10 +23,10 @@ void raw_freeSweeps(MLDynArray<RRSweepData>* sweeps)
     delete sweeps;
 }
 
-#include "raw_plot.h"
-#include "raw_read.h"
+#include <rawlib/raw_plot.h>
+#include <rawlib/raw_read.h>
 
-#include <dw_files.h>
+#include <platform/dw_files.h>
 
 #include <cmath>
 #include <cstring>

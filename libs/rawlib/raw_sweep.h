@@ -3,8 +3,8 @@
 // library's MLDynArray holds plain values only, so each record refers to what
 // it owns through pointers; raw_freeSweeps releases all of it.
 
-#include <mldynarray.h>
-#include <mlstring.h>
+#include <ml/mldynarray.h>
+#include <ml/mlstring.h>
 
 struct RRParamData {
     MLString* name = nullptr;

@@ -1,15 +1,15 @@
 // Writing raw waveform files: the output file the library holds, the keyword
 // header, the ASCII values and the in-place rewrite of the "No. Points:" line
 // once the values are out.
-#include "raw_write.h"
+#include <rawlib/raw_write.h>
 
-#include "raw_layouts.h"
-#include "raw_message.h"
-#include "raw_textout.h"
+#include <rawlib/raw_layouts.h>
+#include <rawlib/raw_message.h>
+#include <rawlib/raw_textout.h>
 
-#include <dw_files.h>
-#include <dw_savefile.h>
-#include <dw_version.h>
+#include <platform/dw_files.h>
+#include <platform/dw_savefile.h>
+#include <version/dw_version.h>
 
 #include <cctype>
 #include <cerrno>

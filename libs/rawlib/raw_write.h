@@ -7,7 +7,7 @@
 // file, its effective format, where its "No. Points:" line lies and the
 // points written so far) between raw_openOutput and the end of raw_writeFile.
 
-#include "raw_plot.h"
+#include <rawlib/raw_plot.h>
 
 #include <cstdio>
 

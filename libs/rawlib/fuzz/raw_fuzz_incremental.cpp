@@ -2,11 +2,11 @@
 // for; the rest is the file. Declared counts are attacker-controlled in a
 // real file, so they are taken as they come, negative and huge included.
 
-#include "raw_fuzz_incremental.h"
+#include <rawlib/fuzz/raw_fuzz_incremental.h>
 
-#include <fuzz_support.h>
-#include <raw_plot.h>
-#include <raw_read.h>
+#include <testsupport/fuzz_support.h>
+#include <rawlib/raw_plot.h>
+#include <rawlib/raw_read.h>
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,9 +1,9 @@
 // The ASCII raw file, byte for byte: other programs parse its header words,
 // its " \t\r\n" line ends and the "No. Points:" line rewritten in place, so a
 // single stray byte breaks them. Also the failures a caller must learn of.
-#include "raw_test_support.h"
+#include <rawlib/tests/raw_test_support.h>
 
-#include <raw_layouts.h>
+#include <rawlib/raw_layouts.h>
 
 #include <cerrno>
 #include <cstring>

@@ -1,9 +1,9 @@
 // Replays the incremental readers' fuzz inputs through the fuzz target's
 // entry: the seed corpus, including the post-format files in both byte orders.
 
-#include "raw_fuzz_incremental.h"
+#include <rawlib/fuzz/raw_fuzz_incremental.h>
 
-#include <fuzz_support.h>
+#include <testsupport/fuzz_support.h>
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // order or XDR, single precision with its clamps, the transposed order, tab
 // rows, and the structure, data and tabular forms. Other programs read these
 // files, so the expected bytes are written out by hand here.
-#include "raw_test_support.h"
+#include <rawlib/tests/raw_test_support.h>
 
-#include <raw_layouts.h>
+#include <rawlib/raw_layouts.h>
 
 #include <cstdint>
 #include <cstring>

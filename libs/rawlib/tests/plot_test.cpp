@@ -1,9 +1,9 @@
 // Plots in memory: the order of their vectors (what a written file lists),
 // scale references resolved by name, messages to the host and freeing
 // everything a plot owns exactly once.
-#include "raw_test_support.h"
+#include <rawlib/tests/raw_test_support.h>
 
-#include <raw_sweep.h>
+#include <rawlib/raw_sweep.h>
 
 #include <cstdlib>
 #include <cstring>

@@ -2,11 +2,11 @@
 // Shared pieces of the raw library's tests: plots built from value lists, the
 // host hooks captured, files read back whole, and a scratch folder.
 
-#include <raw_message.h>
-#include <raw_plot.h>
-#include <raw_write.h>
+#include <rawlib/raw_message.h>
+#include <rawlib/raw_plot.h>
+#include <rawlib/raw_write.h>
 
-#include <dw_version.h>
+#include <version/dw_version.h>
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // other tools wrote: one value off in the skip pattern shifts every curve, and
 // a count the file does not back must not be trusted.
 
-#include "raw_test_support.h"
+#include <rawlib/tests/raw_test_support.h>
 
-#include <raw_read.h>
+#include <rawlib/raw_read.h>
 
 #include <algorithm>
 #include <cstring>

@@ -2,9 +2,9 @@
 // wrong split draws false curves or joins separate ones, and a wrong
 // parameter text mislabels them.
 
-#include "raw_test_support.h"
+#include <rawlib/tests/raw_test_support.h>
 
-#include <raw_sweep.h>
+#include <rawlib/raw_sweep.h>
 
 namespace {
 
