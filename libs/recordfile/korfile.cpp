@@ -1,12 +1,12 @@
-#include "korfile.h"
+#include <recordfile/korfile.h>
 
-#include "korfile_ascii_input.h"
-#include "korfile_banner.h"
-#include "korfile_services.h"
+#include <recordfile/korfile_ascii_input.h>
+#include <recordfile/korfile_banner.h>
+#include <recordfile/korfile_services.h>
 
-#include <dw_files.h>
-#include <dw_version.h>
-#include <dw_thread.h>
+#include <platform/dw_files.h>
+#include <version/dw_version.h>
+#include <utility/dw_thread.h>
 
 #include <atomic>
 #include <cctype>

@@ -3,10 +3,10 @@
 // records, producer record, closing "EOF" record and checksum, and the
 // abstract reader and writer.
 
-#include "korfile_buffer.h"
-#include "korfile_item.h"
+#include <recordfile/korfile_buffer.h>
+#include <recordfile/korfile_item.h>
 
-#include <dw_string.h>
+#include <utility/dw_string.h>
 
 #include <cstdint>
 #include <string>

@@ -1,8 +1,8 @@
-#include "korfile_ascii_input.h"
+#include <recordfile/korfile_ascii_input.h>
 
-#include "korfile_text.h"
+#include <recordfile/korfile_text.h>
 
-#include <dw_number.h>
+#include <utility/dw_number.h>
 
 #include <algorithm>
 #include <cfloat>

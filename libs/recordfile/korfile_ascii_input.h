@@ -9,7 +9,7 @@
 // straight from the token, the items of a record are reused for the next
 // one, and an item's written text becomes a string handle only when asked for.
 
-#include "korfile.h"
+#include <recordfile/korfile.h>
 
 #include <cstddef>
 #include <memory>

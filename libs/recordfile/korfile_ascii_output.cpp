@@ -1,6 +1,6 @@
-#include "korfile_ascii_output.h"
+#include <recordfile/korfile_ascii_output.h>
 
-#include "korfile_text.h"
+#include <recordfile/korfile_text.h>
 
 #include <charconv>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #pragma once
 // Writer of the ASCII encoding, the only encoding the program writes.
 
-#include "korfile.h"
+#include <recordfile/korfile.h>
 
 class KorFileAsciiOutput : public KorFileOutput {
 public:

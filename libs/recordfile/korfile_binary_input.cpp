@@ -1,6 +1,6 @@
-#include "korfile_binary_input.h"
+#include <recordfile/korfile_binary_input.h>
 
-#include "korfile_services.h"
+#include <recordfile/korfile_services.h>
 
 #include <cstring>
 #include <string>

@@ -3,7 +3,7 @@
 // tagged items (one tag byte, a payload), each ended by a line feed.
 // Integers are little-endian, floats big-endian. The program never writes it.
 
-#include "korfile.h"
+#include <recordfile/korfile.h>
 
 #include <cstddef>
 #include <string>

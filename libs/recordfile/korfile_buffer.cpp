@@ -1,9 +1,9 @@
-#include "korfile_buffer.h"
+#include <recordfile/korfile_buffer.h>
 
-#include "korfile_services.h"
+#include <recordfile/korfile_services.h>
 
-#include <dw_files.h>
-#include <dw_savefile.h>
+#include <platform/dw_files.h>
+#include <platform/dw_savefile.h>
 
 #include <cerrno>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "korfile_compressed_input.h"
+#include <recordfile/korfile_compressed_input.h>
 
-#include "korfile_services.h"
+#include <recordfile/korfile_services.h>
 
 #include <algorithm>
 #include <cstring>

@@ -4,7 +4,7 @@
 // same keyword (its template) and against move-to-front caches of recent
 // values. The program never writes it.
 
-#include "korfile.h"
+#include <recordfile/korfile.h>
 
 #include <string>
 #include <vector>

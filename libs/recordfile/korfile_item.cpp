@@ -1,7 +1,7 @@
-#include "korfile_item.h"
+#include <recordfile/korfile_item.h>
 
-#include "korfile_services.h"
-#include "korfile_text.h"
+#include <recordfile/korfile_services.h>
+#include <recordfile/korfile_text.h>
 
 #include <charconv>
 #include <cmath>

@@ -1,8 +1,8 @@
 #pragma once
 // Typed values of record files and the record being read.
 
-#include <dw_number.h>
-#include <dw_string.h>
+#include <utility/dw_number.h>
+#include <utility/dw_string.h>
 
 #include <cstddef>
 #include <cstdint>

@@ -2,6 +2,6 @@
 // What the record-file library uses of the utility library: messages, the
 // format-error counter, process exit and the global lock.
 
-#include <dw_exit.h>
-#include <dw_message.h>
-#include <dw_string.h>
+#include <utility/dw_exit.h>
+#include <utility/dw_message.h>
+#include <utility/dw_string.h>

@@ -1,9 +1,9 @@
-#include "korfile_stream.h"
+#include <recordfile/korfile_stream.h>
 
-#include "korfile_ascii_input.h"
-#include "korfile_ascii_output.h"
-#include "korfile_binary_input.h"
-#include "korfile_compressed_input.h"
+#include <recordfile/korfile_ascii_input.h>
+#include <recordfile/korfile_ascii_output.h>
+#include <recordfile/korfile_binary_input.h>
+#include <recordfile/korfile_compressed_input.h>
 
 KorFileIstream::KorFileIstream()
     : m_reader(new KorFileAsciiInput(new KorFileInputBuffer(""), 1))

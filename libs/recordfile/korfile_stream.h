@@ -2,7 +2,7 @@
 // Stream objects through which the program opens record files: the input
 // streams pick the reader from the header, the ASCII output stream writes.
 
-#include "korfile.h"
+#include <recordfile/korfile.h>
 
 #include <iosfwd>
 

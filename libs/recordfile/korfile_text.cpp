@@ -1,4 +1,4 @@
-#include "korfile_text.h"
+#include <recordfile/korfile_text.h>
 
 #include <charconv>
 #include <cstdio>

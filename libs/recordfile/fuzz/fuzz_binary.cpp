@@ -1,5 +1,5 @@
 // libFuzzer entry for the binary decoder (built with Clang only).
-#include "fuzz_read.h"
+#include <recordfile/fuzz/fuzz_read.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,7 +1,7 @@
-#include "fuzz_read.h"
+#include <recordfile/fuzz/fuzz_read.h>
 
-#include <fuzz_support.h>
-#include <korfile_stream.h>
+#include <testsupport/fuzz_support.h>
+#include <recordfile/korfile_stream.h>
 
 #include <string>
 

@@ -1,9 +1,9 @@
 // ASCII reader and writer: tokeniser, number recognition, quoting, double
 // formatting, banner, checksum and round trips.
 
-#include "test_support.h"
+#include <recordfile/tests/test_support.h>
 
-#include <korfile_banner.h>
+#include <recordfile/korfile_banner.h>
 
 #include <cfloat>
 #include <cmath>

@@ -1,9 +1,9 @@
 // Binary record reader: tags, byte orders, texts, comments and corrupt input.
 
-#include "encoders.h"
-#include "test_support.h"
+#include <recordfile/tests/encoders.h>
+#include <recordfile/tests/test_support.h>
 
-#include <korfile_binary_input.h>
+#include <recordfile/korfile_binary_input.h>
 
 #include <cmath>
 

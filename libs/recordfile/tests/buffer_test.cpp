@@ -1,9 +1,9 @@
 // Buffers: refills from trickling sources, bit positions, growth, descriptor
 // retries and lost output.
 
-#include "test_support.h"
+#include <recordfile/tests/test_support.h>
 
-#include <korfile_buffer.h>
+#include <recordfile/korfile_buffer.h>
 
 #include <atomic>
 #include <csignal>

@@ -1,10 +1,10 @@
 // Compressed record reader: fields, templates, caches and corrupt input,
 // against bit sequences made by the test encoder.
 
-#include "encoders.h"
-#include "test_support.h"
+#include <recordfile/tests/encoders.h>
+#include <recordfile/tests/test_support.h>
 
-#include <korfile_compressed_input.h>
+#include <recordfile/korfile_compressed_input.h>
 
 #include <cmath>
 #include <sstream>

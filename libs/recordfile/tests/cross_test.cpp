@@ -1,7 +1,7 @@
 // One logical file in the three encodings reads the same.
 
-#include "encoders.h"
-#include "test_support.h"
+#include <recordfile/tests/encoders.h>
+#include <recordfile/tests/test_support.h>
 
 #include <algorithm>
 #include <memory>

@@ -2,7 +2,7 @@
 // Test-only encoders for the binary and compressed encodings, which the
 // program reads but never writes.
 
-#include <korfile_item.h>
+#include <recordfile/korfile_item.h>
 
 #include <cmath>
 #include <cstdint>

@@ -3,11 +3,11 @@
 // mutations of the fixtures, so that every test run exercises the decoders
 // on damaged input.
 
-#include "fuzz_read.h"
-#include "encoders.h"
-#include "test_support.h"
+#include <recordfile/fuzz/fuzz_read.h>
+#include <recordfile/tests/encoders.h>
+#include <recordfile/tests/test_support.h>
 
-#include <fuzz_support.h>
+#include <testsupport/fuzz_support.h>
 
 #include <random>
 

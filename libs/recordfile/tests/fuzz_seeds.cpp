@@ -8,11 +8,11 @@
 // ASCII record file in another encoding, with its header line (seeds for
 // readers of whole files, such as the structure reader's).
 
-#include "encoders.h"
+#include <recordfile/tests/encoders.h>
 
-#include <korfile_ascii_input.h>
-#include <korfile_ascii_output.h>
-#include <korfile_buffer.h>
+#include <recordfile/korfile_ascii_input.h>
+#include <recordfile/korfile_ascii_output.h>
+#include <recordfile/korfile_buffer.h>
 
 #include <cmath>
 #include <cstdio>

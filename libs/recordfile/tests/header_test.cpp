@@ -1,6 +1,6 @@
 // Header scan, reader construction from header words, and stream kinds.
 
-#include "test_support.h"
+#include <recordfile/tests/test_support.h>
 
 #include <fstream>
 

@@ -1,8 +1,8 @@
 // Typed items: conversions, text forms, zero and equality; record class codes.
 
-#include "test_support.h"
+#include <recordfile/tests/test_support.h>
 
-#include <korfile_item.h>
+#include <recordfile/korfile_item.h>
 
 #include <cmath>
 #include <limits>

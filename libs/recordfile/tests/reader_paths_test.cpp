@@ -5,10 +5,10 @@
 // checksum, on well-formed, mutated and window-crossing input. The compressed
 // reader reuses a replaced template for its next record.
 
-#include "encoders.h"
-#include "test_support.h"
+#include <recordfile/tests/encoders.h>
+#include <recordfile/tests/test_support.h>
 
-#include <korfile_ascii_input.h>
+#include <recordfile/korfile_ascii_input.h>
 
 #include <algorithm>
 #include <clocale>

@@ -2,11 +2,11 @@
 // Shared helpers of the record-file tests: message capture and readers over
 // texts in memory.
 
-#include <korfile_ascii_input.h>
-#include <korfile_ascii_output.h>
-#include <korfile_stream.h>
+#include <recordfile/korfile_ascii_input.h>
+#include <recordfile/korfile_ascii_output.h>
+#include <recordfile/korfile_stream.h>
 
-#include <dw_message.h>
+#include <utility/dw_message.h>
 
 #include <gtest/gtest.h>
 
