@@ -1,6 +1,6 @@
 // Quantities and titles of a structure's coordinate axes.
 
-#include "kdb_tableiddb.h"
+#include <structuredb/kdb_tableiddb.h>
 
 namespace {
 

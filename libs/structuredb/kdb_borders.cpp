@@ -1,7 +1,7 @@
 // Region borders from the mesh elements: tetrahedron faces (3D) or triangle
 // sides (2D) between different regions or on the outside.
-#include "kdb_regions.h"
-#include "kdb_warnings.h"
+#include <structuredb/kdb_regions.h>
+#include <structuredb/kdb_warnings.h>
 
 #include <iostream>
 

@@ -1,7 +1,7 @@
-#include "kdb_coordinates.h"
+#include <structuredb/kdb_coordinates.h>
 
-#include "kdb_regions.h"
-#include "kdb_warnings.h"
+#include <structuredb/kdb_regions.h>
+#include <structuredb/kdb_warnings.h>
 
 #include <algorithm>
 #include <stdexcept>

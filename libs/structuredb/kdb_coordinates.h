@@ -2,11 +2,11 @@
 // KDBCoordinate: one mesh point with its nodes; KDBCoordinates: the shared
 // point list of a structure, with its search index, z-planes and grid lines.
 
-#include "kdb_flags.h"
-#include "kdb_growarray.h"
-#include "kdb_junk.h"
-#include "kdb_nodes.h"
-#include "kdb_simarea.h"
+#include <structuredb/kdb_flags.h>
+#include <structuredb/kdb_growarray.h>
+#include <structuredb/kdb_junk.h>
+#include <structuredb/kdb_nodes.h>
+#include <structuredb/kdb_simarea.h>
 
 #include <cstdint>
 #include <iosfwd>

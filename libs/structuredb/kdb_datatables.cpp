@@ -1,4 +1,4 @@
-#include "kdb_datatables.h"
+#include <structuredb/kdb_datatables.h>
 
 KDBDataTable::KDBDataTable(int32_t n, KDBDataTables* o)
     : columnCount(n > 0 ? n : 0), columnIds(new int32_t[columnCount > 0 ? columnCount : 1]), rows(100), owner(o)

@@ -2,8 +2,8 @@
 // KDBDataTables: the structure's numeric tables whose columns are quantities
 // (one table per bias set of a structure file, one row per bias point).
 
-#include "kdb_growarray.h"
-#include "kdb_tableiddb.h"
+#include <structuredb/kdb_growarray.h>
+#include <structuredb/kdb_tableiddb.h>
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
-#include "kdb_deriveddoping.h"
+#include <structuredb/kdb_deriveddoping.h>
 
-#include "kdb_nodes.h"
+#include <structuredb/kdb_nodes.h>
 
-#include <dw_maps.h>
-#include <dw_thread.h>
+#include <utility/dw_maps.h>
+#include <utility/dw_thread.h>
 
 #include <atomic>
 #include <cmath>

@@ -6,7 +6,7 @@
 // identity entry per column id. Kept as a companion of the node set: the
 // plug-ins rebuild it when the node set's columnsChanged flag is set.
 
-#include <dw_orderedmap.h>
+#include <utility/dw_orderedmap.h>
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
-#include "kdb_dump.h"
+#include <structuredb/kdb_dump.h>
 
-#include "kdb_nodequantity.h"
-#include "kdb_structure.h"
+#include <structuredb/kdb_nodequantity.h>
+#include <structuredb/kdb_structure.h>
 
 #include <algorithm>
 #include <cstdio>

@@ -1,6 +1,6 @@
-#include "kdb_edges.h"
+#include <structuredb/kdb_edges.h>
 
-#include "kdb_regions.h"
+#include <structuredb/kdb_regions.h>
 
 #include <algorithm>
 #include <ostream>

@@ -3,11 +3,11 @@
 // structure's edge set with border marking, compaction, sorting and the
 // collapsing of zero-length edges.
 
-#include "kdb_coordinates.h"
-#include "kdb_flags.h"
-#include "kdb_regionspointer.h"
+#include <structuredb/kdb_coordinates.h>
+#include <structuredb/kdb_flags.h>
+#include <structuredb/kdb_regionspointer.h>
 
-#include <dw_ptrarray.h>
+#include <utility/dw_ptrarray.h>
 
 #include <cstdint>
 #include <iosfwd>

@@ -1,8 +1,8 @@
 // Construction and destruction of the element lists: triangles, prisms and
 // tetrahedra with their built-in placeholder elements.
-#include "kdb_prisms.h"
-#include "kdb_tetrahedra.h"
-#include "kdb_triangles.h"
+#include <structuredb/kdb_prisms.h>
+#include <structuredb/kdb_tetrahedra.h>
+#include <structuredb/kdb_triangles.h>
 
 namespace {
 

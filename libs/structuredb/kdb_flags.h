@@ -2,7 +2,7 @@
 // KDBElementFlags: the flags byte that points and nodes carry;
 // KDBObjectFlags: the flags word of elements with a virtual table.
 
-#include "kdb_pool.h"
+#include <structuredb/kdb_pool.h>
 
 #include <cstddef>
 #include <cstdint>

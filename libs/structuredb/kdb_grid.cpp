@@ -1,8 +1,8 @@
 // Regular (tensor-product) grids given by parameters, and the extrusion of a
 // two-dimensional mesh along the z-planes.
-#include "kdb_coordinates.h"
+#include <structuredb/kdb_coordinates.h>
 
-#include "kdb_triangles.h"
+#include <structuredb/kdb_triangles.h>
 
 #include <iostream>
 

@@ -1,10 +1,10 @@
-#include "kdb_growarray.h"
+#include <structuredb/kdb_growarray.h>
 
-#include "kdb_pool.h"
+#include <structuredb/kdb_pool.h>
 
 #include <sys/mman.h>
 
-#include <dw_growth.h>
+#include <utility/dw_growth.h>
 
 #include <algorithm>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "kdb_junk.h"
+#include <structuredb/kdb_junk.h>
 
 namespace {
 constexpr int32_t kImpurityIdVersion = 18;

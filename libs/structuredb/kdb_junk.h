@@ -2,7 +2,7 @@
 // KDBJunk: the structure parameters, a small keyed list of (id, value) pairs
 // in insertion order in which the first entry of an id counts.
 
-#include "kdb_growarray.h"
+#include <structuredb/kdb_growarray.h>
 
 #include <cstdint>
 

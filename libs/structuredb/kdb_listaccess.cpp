@@ -1,6 +1,6 @@
-#include "kdb_listaccess.h"
+#include <structuredb/kdb_listaccess.h>
 
-#include "kdb_material.h"
+#include <structuredb/kdb_material.h>
 
 #include <cstring>
 

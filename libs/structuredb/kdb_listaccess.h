@@ -2,10 +2,10 @@
 // Look-ups and additions on the structure's small lists (probes, circuit
 // elements, material records), kept beside the list classes.
 
-#include "kdb_lists.h"
+#include <structuredb/kdb_lists.h>
 
-#include <dw_string.h>
-#include <korfile_item.h>
+#include <utility/dw_string.h>
+#include <recordfile/korfile_item.h>
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "kdb_lists.h"
+#include <structuredb/kdb_lists.h>
 
 #include <cstdio>
 

@@ -3,10 +3,10 @@
 // circuit element texts, extracts, and user-defined impurity and material
 // lists. Each list owns what it holds.
 
-#include "kdb_growarray.h"
+#include <structuredb/kdb_growarray.h>
 
-#include <dw_string.h>
-#include <korfile_item.h>
+#include <utility/dw_string.h>
+#include <recordfile/korfile_item.h>
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
-#include "kdb_material.h"
+#include <structuredb/kdb_material.h>
 
-#include "kdb_structure.h"
+#include <structuredb/kdb_structure.h>
 
-#include <dw_maps.h>
+#include <utility/dw_maps.h>
 
 #include <cstdio>
 #include <cstring>

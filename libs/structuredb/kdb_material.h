@@ -5,7 +5,7 @@
 // through its material records, its regions' attributes and its table
 // variables. Kept as a companion of KDBStructure.
 
-#include <dw_string.h>
+#include <utility/dw_string.h>
 
 #include <cstdint>
 

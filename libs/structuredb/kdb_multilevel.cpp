@@ -1,4 +1,4 @@
-#include "kdb_multilevel.h"
+#include <structuredb/kdb_multilevel.h>
 
 #include <climits>
 #include <cmath>

@@ -5,8 +5,8 @@
 // parameter 618). The plug-ins fetch segments by index per level; counts are
 // computed once so that they can size their buffers.
 
-#include "kdb_datatables.h"
-#include "kdb_junk.h"
+#include <structuredb/kdb_datatables.h>
+#include <structuredb/kdb_junk.h>
 
 #include <array>
 #include <cstdint>

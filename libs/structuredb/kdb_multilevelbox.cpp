@@ -1,4 +1,4 @@
-#include "kdb_multilevelbox.h"
+#include <structuredb/kdb_multilevelbox.h>
 
 int32_t multilevelLevelCount(const KDBMultilevelLines& data)
 {

@@ -5,7 +5,7 @@
 // L (position L of the line data). The line data carries segments only, so a
 // level's boxes are the box data's own.
 
-#include "kdb_multilevel.h"
+#include <structuredb/kdb_multilevel.h>
 
 #include <cstdint>
 

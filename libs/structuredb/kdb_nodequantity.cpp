@@ -1,7 +1,7 @@
-#include "kdb_nodequantity.h"
+#include <structuredb/kdb_nodequantity.h>
 
-#include "kdb_nodes.h"
-#include "kdb_tableiddb.h"
+#include <structuredb/kdb_nodes.h>
+#include <structuredb/kdb_tableiddb.h>
 
 #include <cstdio>
 

@@ -5,9 +5,9 @@
 // override everything). The lookups belong with the node list; they are kept
 // here as a companion so the node list stays free of the vocabulary.
 
-#include "kdb_tablevariable.h"
+#include <structuredb/kdb_tablevariable.h>
 
-#include <dw_string.h>
+#include <utility/dw_string.h>
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
-#include "kdb_nodes.h"
+#include <structuredb/kdb_nodes.h>
 
-#include "kdb_coordinates.h"
-#include "kdb_regions.h"
-#include "kdb_valuearrays.h"
+#include <structuredb/kdb_coordinates.h>
+#include <structuredb/kdb_regions.h>
+#include <structuredb/kdb_valuearrays.h>
 
 #include <algorithm>
 #include <cstring>

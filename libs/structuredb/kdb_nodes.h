@@ -2,9 +2,9 @@
 // KDBNode: one value-carrying node of a mesh point; KDBNodes: the structure's
 // node set with its value columns.
 
-#include "kdb_flags.h"
-#include "kdb_growarray.h"
-#include "kdb_regionspointer.h"
+#include <structuredb/kdb_flags.h>
+#include <structuredb/kdb_growarray.h>
+#include <structuredb/kdb_regionspointer.h>
 
 #include <cstdint>
 #include <iosfwd>

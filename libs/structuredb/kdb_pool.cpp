@@ -1,6 +1,6 @@
-#include "kdb_pool.h"
+#include <structuredb/kdb_pool.h>
 
-#include "kdb_valuearrays.h"
+#include <structuredb/kdb_valuearrays.h>
 
 #include <sys/mman.h>
 

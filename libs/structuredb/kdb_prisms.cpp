@@ -1,6 +1,6 @@
-#include "kdb_prisms.h"
+#include <structuredb/kdb_prisms.h>
 
-#include "kdb_regions.h"
+#include <structuredb/kdb_regions.h>
 
 #include <algorithm>
 #include <climits>

@@ -2,10 +2,10 @@
 // KDBPrism: one layer of an extruded triangle between two z-planes; KDBPrisms:
 // the structure's prism list.
 
-#include "kdb_flags.h"
-#include "kdb_growarray.h"
-#include "kdb_regionspointer.h"
-#include "kdb_triangles.h"
+#include <structuredb/kdb_flags.h>
+#include <structuredb/kdb_growarray.h>
+#include <structuredb/kdb_regionspointer.h>
+#include <structuredb/kdb_triangles.h>
 
 #include <cstdint>
 #include <iosfwd>

@@ -1,4 +1,4 @@
-#include "kdb_quantity.h"
+#include <structuredb/kdb_quantity.h>
 
 const QuantityRow* findQuantityRow(int32_t id)
 {

@@ -1,4 +1,4 @@
-#include "kdb_quantityids.h"
+#include <structuredb/kdb_quantityids.h>
 
 namespace {
 

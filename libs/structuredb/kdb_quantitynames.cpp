@@ -1,12 +1,12 @@
 // Display names, units and log-scale preferences of table-quantity ids: the
 // fixed table, the parametrised families and the user-defined variables.
 
-#include "kdb_material.h"
-#include "kdb_nodequantity.h"
-#include "kdb_quantity.h"
-#include "kdb_quantityids.h"
-#include "kdb_structure.h"
-#include "kdb_tableiddb.h"
+#include <structuredb/kdb_material.h>
+#include <structuredb/kdb_nodequantity.h>
+#include <structuredb/kdb_quantity.h>
+#include <structuredb/kdb_quantityids.h>
+#include <structuredb/kdb_structure.h>
+#include <structuredb/kdb_tableiddb.h>
 
 #include <cctype>
 #include <cstdarg>

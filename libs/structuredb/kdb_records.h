@@ -2,7 +2,7 @@
 // Record kinds a structure keeps for the writer and the viewers: "B" records,
 // "L" polylines, "O" records and "R" optical rays.
 
-#include <dw_string.h>
+#include <utility/dw_string.h>
 
 #include <cstdint>
 #include <vector>

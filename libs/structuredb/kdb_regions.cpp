@@ -1,5 +1,5 @@
-#include "kdb_regions.h"
-#include "kdb_warnings.h"
+#include <structuredb/kdb_regions.h>
+#include <structuredb/kdb_warnings.h>
 
 #include <algorithm>
 #include <cfloat>

@@ -3,16 +3,16 @@
 // KDBRegions: the structure's region set with the electrodes and the built-in
 // placeholder regions.
 
-#include "kdb_coordinates.h"
-#include "kdb_edges.h"
-#include "kdb_flags.h"
-#include "kdb_growarray.h"
-#include "kdb_prisms.h"
-#include "kdb_tetrahedra.h"
-#include "kdb_triangles.h"
+#include <structuredb/kdb_coordinates.h>
+#include <structuredb/kdb_edges.h>
+#include <structuredb/kdb_flags.h>
+#include <structuredb/kdb_growarray.h>
+#include <structuredb/kdb_prisms.h>
+#include <structuredb/kdb_tetrahedra.h>
+#include <structuredb/kdb_triangles.h>
 
-#include <dw_string.h>
-#include <korfile_item.h>
+#include <utility/dw_string.h>
+#include <recordfile/korfile_item.h>
 
 #include <cstdint>
 #include <iosfwd>

@@ -1,6 +1,6 @@
-#include "kdb_samplemesh.h"
+#include <structuredb/kdb_samplemesh.h>
 
-#include "kdb_structure.h"
+#include <structuredb/kdb_structure.h>
 
 #include <algorithm>
 #include <cmath>

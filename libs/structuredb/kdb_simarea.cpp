@@ -1,6 +1,6 @@
-#include "kdb_simarea.h"
+#include <structuredb/kdb_simarea.h>
 
-#include "kdb_coordinates.h"
+#include <structuredb/kdb_coordinates.h>
 
 #include <cfloat>
 

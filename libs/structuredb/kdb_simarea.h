@@ -2,7 +2,7 @@
 // KDBSimulationArea: the axis-aligned box around a structure's points, the
 // tolerance of its face tests and the surface and back faces.
 
-#include "kdb_junk.h"
+#include <structuredb/kdb_junk.h>
 
 #include <cstdint>
 

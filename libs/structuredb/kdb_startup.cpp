@@ -1,9 +1,9 @@
 // Objects of the structure library made before main in every program that
 // links it: the default structure (quantity names when no structure is at
 // hand) and the owner lists of triangles and tetrahedra made without a list.
-#include "kdb_material.h"
-#include "kdb_nodequantity.h"
-#include "kdb_structure.h"
+#include <structuredb/kdb_material.h>
+#include <structuredb/kdb_nodequantity.h>
+#include <structuredb/kdb_structure.h>
 
 #include <cstdlib>
 

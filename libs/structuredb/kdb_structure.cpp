@@ -1,11 +1,11 @@
-#include "kdb_structure.h"
+#include <structuredb/kdb_structure.h>
 
-#include "kdb_pool.h"
+#include <structuredb/kdb_pool.h>
 
-#include <korfile_stream.h>
+#include <recordfile/korfile_stream.h>
 
-#include <dw_files.h>
-#include <dw_version.h>
+#include <platform/dw_files.h>
+#include <version/dw_version.h>
 
 #include <algorithm>
 #include <cstring>

@@ -4,11 +4,11 @@
 // the region set through virtual bases, so a complete structure holds exactly
 // one of each.
 
-#include "kdb_multilevel.h"
-#include "kdb_records.h"
+#include <structuredb/kdb_multilevel.h>
+#include <structuredb/kdb_records.h>
 
-#include <dw_maps.h>
-#include <dw_string.h>
+#include <utility/dw_maps.h>
+#include <utility/dw_string.h>
 
 #include <cstdint>
 #include <iosfwd>

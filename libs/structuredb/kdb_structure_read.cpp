@@ -1,13 +1,13 @@
 // The structure file reader: consumes the records of one structure file from
 // a record input of any encoding, builds the structure's objects and, after
 // the last record, repairs and completes the structure.
-#include "kdb_nodequantity.h"
-#include "kdb_quantityids.h"
-#include "kdb_structure.h"
-#include "kdb_warnings.h"
+#include <structuredb/kdb_nodequantity.h>
+#include <structuredb/kdb_quantityids.h>
+#include <structuredb/kdb_structure.h>
+#include <structuredb/kdb_warnings.h>
 
-#include <korfile_ascii_input.h>
-#include <korfile_stream.h>
+#include <recordfile/korfile_ascii_input.h>
+#include <recordfile/korfile_stream.h>
 
 #include <algorithm>
 #include <cmath>

@@ -3,13 +3,13 @@
 // it states the structure's own facts as parameters, recognises uniform grid
 // axes, writes other axes as extra data tables, puts the points in canonical
 // order and describes every quantity it uses.
-#include "kdb_material.h"
-#include "kdb_nodequantity.h"
-#include "kdb_quantityids.h"
-#include "kdb_structure.h"
+#include <structuredb/kdb_material.h>
+#include <structuredb/kdb_nodequantity.h>
+#include <structuredb/kdb_quantityids.h>
+#include <structuredb/kdb_structure.h>
 
-#include <dw_version.h>
-#include <korfile_stream.h>
+#include <version/dw_version.h>
+#include <recordfile/korfile_stream.h>
 
 #include <algorithm>
 #include <cstring>

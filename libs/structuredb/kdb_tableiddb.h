@@ -3,12 +3,12 @@
 // ids) and the naming of table quantities: display names, units, log-scale
 // preference and the titles of the coordinate axes.
 
-#include "kdb_lists.h"
-#include "kdb_regions.h"
-#include "kdb_tablevariable.h"
+#include <structuredb/kdb_lists.h>
+#include <structuredb/kdb_regions.h>
+#include <structuredb/kdb_tablevariable.h>
 
-#include <dw_string.h>
-#include <korfile_item.h>
+#include <utility/dw_string.h>
+#include <recordfile/korfile_item.h>
 
 #include <cstdint>
 

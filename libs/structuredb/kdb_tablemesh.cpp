@@ -2,10 +2,10 @@
 // then node values) and, in two dimensions, a table of structured
 // quadrilateral cells that are split into four triangles around their centre.
 // Also the multilevel line segments, which come from a data table too.
-#include "kdb_nodequantity.h"
-#include "kdb_structure.h"
-#include "kdb_valuearrays.h"
-#include "kdb_warnings.h"
+#include <structuredb/kdb_nodequantity.h>
+#include <structuredb/kdb_structure.h>
+#include <structuredb/kdb_valuearrays.h>
+#include <structuredb/kdb_warnings.h>
 
 #include <iostream>
 #include <vector>

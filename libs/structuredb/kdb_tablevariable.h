@@ -5,9 +5,9 @@
 // structure-file format. KDBTableVariableStore is the dictionary the table-id
 // database keeps of them.
 
-#include <dw_orderedmap.h>
-#include <dw_string.h>
-#include <korfile_item.h>
+#include <utility/dw_orderedmap.h>
+#include <utility/dw_string.h>
+#include <recordfile/korfile_item.h>
 
 #include <cstdint>
 #include <iosfwd>

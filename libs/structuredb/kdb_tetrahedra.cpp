@@ -1,7 +1,7 @@
-#include "kdb_tetrahedra.h"
+#include <structuredb/kdb_tetrahedra.h>
 
-#include "kdb_pool.h"
-#include "kdb_regions.h"
+#include <structuredb/kdb_pool.h>
+#include <structuredb/kdb_regions.h>
 
 #include <algorithm>
 #include <cstdint>

@@ -2,10 +2,10 @@
 // KDBTetrahedron: one element of a 3D unstructured mesh; KDBTetrahedra: the
 // structure's tetrahedron list.
 
-#include "kdb_coordinates.h"
-#include "kdb_growarray.h"
-#include "kdb_pool.h"
-#include "kdb_regionspointer.h"
+#include <structuredb/kdb_coordinates.h>
+#include <structuredb/kdb_growarray.h>
+#include <structuredb/kdb_pool.h>
+#include <structuredb/kdb_regionspointer.h>
 
 #include <cstdint>
 #include <iosfwd>

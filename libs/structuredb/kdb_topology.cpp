@@ -1,5 +1,5 @@
 // Topology rebuild, garbage collection and compaction of a whole structure.
-#include "kdb_structure.h"
+#include <structuredb/kdb_structure.h>
 
 #include <iostream>
 

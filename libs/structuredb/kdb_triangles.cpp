@@ -1,6 +1,6 @@
-#include "kdb_triangles.h"
+#include <structuredb/kdb_triangles.h>
 
-#include "kdb_regions.h"
+#include <structuredb/kdb_regions.h>
 
 #include <algorithm>
 #include <cmath>

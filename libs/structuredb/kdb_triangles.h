@@ -2,10 +2,10 @@
 // KDBTriangle: one triangle of a 2D mesh (or of the cross-section that prisms
 // extrude); KDBTriangles: the structure's triangle list.
 
-#include "kdb_coordinates.h"
-#include "kdb_flags.h"
-#include "kdb_growarray.h"
-#include "kdb_regionspointer.h"
+#include <structuredb/kdb_coordinates.h>
+#include <structuredb/kdb_flags.h>
+#include <structuredb/kdb_growarray.h>
+#include <structuredb/kdb_regionspointer.h>
 
 #include <cstdint>
 #include <iosfwd>

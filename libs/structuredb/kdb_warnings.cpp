@@ -1,4 +1,4 @@
-#include "kdb_warnings.h"
+#include <structuredb/kdb_warnings.h>
 
 KDBWarning::~KDBWarning()
 {

@@ -4,7 +4,7 @@
 // (KDBWarningScope) at most 20 lines are shown, then one line counts the
 // rest; bytes that are not printable ASCII are shown escaped.
 
-#include <dw_warnings.h>
+#include <utility/dw_warnings.h>
 
 #include <ostream>
 #include <sstream>

@@ -1,5 +1,5 @@
 // libFuzzer entry for the structure-file reader.
-#include "structure_fuzz_read.h"
+#include <structuredb/fuzz/structure_fuzz_read.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,7 +1,7 @@
-#include "structure_fuzz_read.h"
+#include <structuredb/fuzz/structure_fuzz_read.h>
 
-#include <fuzz_support.h>
-#include <kdb_structure.h>
+#include <testsupport/fuzz_support.h>
+#include <structuredb/kdb_structure.h>
 
 #include <sstream>
 #include <string>

@@ -1,4 +1,4 @@
-#include <kdb_structure.h>
+#include <structuredb/kdb_structure.h>
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // failed on (crash, leak, timeout or memory limit), so that such a fault
 // never comes back unnoticed.
 
-#include "structure_fuzz_read.h"
+#include <structuredb/fuzz/structure_fuzz_read.h>
 
-#include <fuzz_support.h>
+#include <testsupport/fuzz_support.h>
 
 #include <gtest/gtest.h>
 

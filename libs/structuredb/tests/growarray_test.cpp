@@ -1,4 +1,4 @@
-#include <kdb_growarray.h>
+#include <structuredb/kdb_growarray.h>
 
 #include <gtest/gtest.h>
 

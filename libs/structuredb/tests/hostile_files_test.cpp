@@ -2,8 +2,8 @@
 // grid far beyond what the file holds. What the reader builds or reserves
 // must stay in proportion to the file's size (memory and time), and integers
 // that do not fit their field must be refused, not cut to a valid-looking one.
-#include <kdb_structure.h>
-#include <kdb_warnings.h>
+#include <structuredb/kdb_structure.h>
+#include <structuredb/kdb_warnings.h>
 
 #include <gtest/gtest.h>
 

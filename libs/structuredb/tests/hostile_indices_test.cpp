@@ -1,7 +1,7 @@
 // Element, region, neighbour and border indices come from files: every
 // structure-wide operation must cope with indices that name nothing.
-#include <kdb_listaccess.h>
-#include <kdb_structure.h>
+#include <structuredb/kdb_listaccess.h>
+#include <structuredb/kdb_structure.h>
 
 #include <gtest/gtest.h>
 

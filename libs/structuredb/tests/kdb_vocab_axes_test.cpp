@@ -1,4 +1,4 @@
-#include "kdb_vocab_fixture.h"
+#include <structuredb/tests/kdb_vocab_fixture.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "kdb_vocab_fixture.h"
+#include <structuredb/tests/kdb_vocab_fixture.h>
 
-#include <kdb_deriveddoping.h>
-#include <kdb_nodes.h>
+#include <structuredb/kdb_deriveddoping.h>
+#include <structuredb/kdb_nodes.h>
 
 #include <gtest/gtest.h>
 

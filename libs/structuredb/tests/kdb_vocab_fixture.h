@@ -2,7 +2,7 @@
 // A heap structure with a few electrodes, probes and circuit elements for the
 // vocabulary tests.
 
-#include <kdb_structure.h>
+#include <structuredb/kdb_structure.h>
 
 #include <cstring>
 #include <memory>

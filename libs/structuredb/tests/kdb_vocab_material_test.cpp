@@ -1,6 +1,6 @@
-#include "kdb_vocab_fixture.h"
+#include <structuredb/tests/kdb_vocab_fixture.h>
 
-#include <kdb_material.h>
+#include <structuredb/kdb_material.h>
 
 #include <gtest/gtest.h>
 

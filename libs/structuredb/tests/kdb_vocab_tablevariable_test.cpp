@@ -1,4 +1,4 @@
-#include <kdb_tablevariable.h>
+#include <structuredb/kdb_tablevariable.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The element pool: blocks carved from chunks, chunks given back when their
 // last block goes, from any thread.
-#include <kdb_pool.h>
-#include <kdb_valuearrays.h>
+#include <structuredb/kdb_pool.h>
+#include <structuredb/kdb_valuearrays.h>
 
 #include <gtest/gtest.h>
 

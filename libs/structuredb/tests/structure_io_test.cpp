@@ -1,10 +1,10 @@
 // Structure files: reading records into a structure, the post-read repairs,
 // table-described meshes, format errors and corrupt input, and writing back.
-#include <kdb_dump.h>
-#include <kdb_quantityids.h>
-#include <kdb_samplemesh.h>
-#include <kdb_structure.h>
-#include <korfile_ascii_input.h>
+#include <structuredb/kdb_dump.h>
+#include <structuredb/kdb_quantityids.h>
+#include <structuredb/kdb_samplemesh.h>
+#include <structuredb/kdb_structure.h>
+#include <recordfile/korfile_ascii_input.h>
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // and every bundled sample, compared fact by fact through the dump, and the
 // facts a rewrite must carry over (electrodes, material-form nodes, every
 // record kind, points given out of order).
-#include "structure_fixtures.h"
+#include <structuredb/tests/structure_fixtures.h>
 
-#include <kdb_dump.h>
-#include <kdb_structure.h>
+#include <structuredb/kdb_dump.h>
+#include <structuredb/kdb_structure.h>
 
 #include <gtest/gtest.h>
 
