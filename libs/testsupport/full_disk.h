@@ -6,7 +6,7 @@
 // there (the system then says "File too large" instead of "No space left on
 // device"). Files written before fill() are the "old files" a test checks.
 
-#include "file_size_limit.h"
+#include <testsupport/file_size_limit.h>
 
 #include <cerrno>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 // inputs: silences the readers' warnings while one input is read, and lists
 // the inputs kept in a folder of the source tree.
 
-#include <dw_message.h>
+#include <utility/dw_message.h>
 
 #include <algorithm>
 #include <filesystem>
