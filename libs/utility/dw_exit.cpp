@@ -1,10 +1,10 @@
-#include "dw_exit.h"
+#include <utility/dw_exit.h>
 
-#include "dw_message.h"
-#include "dw_thread.h"
-#include "dw_time.h"
-#include "dw_time_layer.h"
-#include "dw_timeparse.h"
+#include <utility/dw_message.h>
+#include <utility/dw_thread.h>
+#include <utility/dw_time.h>
+#include <platform/dw_time_layer.h>
+#include <utility/dw_timeparse.h>
 
 #include <atomic>
 #include <cstdlib>

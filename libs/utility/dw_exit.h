@@ -5,7 +5,7 @@
 // the code. The requester waits for DW_EXIT_TIMEOUT (a time text, default one
 // day) and, should the process still exist then, ends only itself.
 
-#include "dw_string.h"
+#include <utility/dw_string.h>
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "dw_growth.h"
+#include <utility/dw_growth.h>
 
 #include <cstdio>
 #include <cstdlib>

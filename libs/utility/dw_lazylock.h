@@ -4,7 +4,7 @@
 // the existence test is an acquire load, so a thread that sees the lock also
 // sees it fully constructed, and concurrent first uses create it once.
 
-#include "dw_thread.h"
+#include <utility/dw_thread.h>
 
 #include <atomic>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "dw_maps.h"
+#include <utility/dw_maps.h>
 
 #include <cstdlib>
 #include <cstring>

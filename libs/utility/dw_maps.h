@@ -3,9 +3,9 @@
 // sorted value sets kept in value arrays. Every instance type has its own
 // per-thread search hint; see dw_orderedmap.h.
 
-#include "dw_orderedmap.h"
-#include "dw_string.h"
-#include "dw_valuearray.h"
+#include <utility/dw_orderedmap.h>
+#include <utility/dw_string.h>
+#include <utility/dw_valuearray.h>
 
 // Keyword to value (value may be empty), keys in the text order of
 // DW_compareText. Deleting a cell releases the value, then the key.

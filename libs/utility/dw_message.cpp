@@ -1,11 +1,11 @@
-#include "dw_message.h"
+#include <utility/dw_message.h>
 
-#include "dw_thread.h"
-#include "dw_time.h"
-#include "dw_warnings.h"
+#include <utility/dw_thread.h>
+#include <utility/dw_time.h>
+#include <utility/dw_warnings.h>
 
-#include <dw_eventlog.h>
-#include <dw_files.h>
+#include <platform/dw_eventlog.h>
+#include <platform/dw_files.h>
 
 #include <atomic>
 #include <cstdarg>

@@ -6,7 +6,7 @@
 // DW_formatString formats into a string handle whose text stays valid until
 // 100 further results have been made.
 
-#include "dw_string.h"
+#include <utility/dw_string.h>
 
 #include <cstdint>
 #include <cstdio>

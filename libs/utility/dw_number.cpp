@@ -1,7 +1,7 @@
-#include "dw_number.h"
+#include <utility/dw_number.h>
 
-#include "dw_message.h"
-#include "dw_string.h"
+#include <utility/dw_message.h>
+#include <utility/dw_string.h>
 
 #include <cmath>
 #include <cstring>

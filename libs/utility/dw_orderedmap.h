@@ -8,7 +8,7 @@
 // reader and GUI threads at once, and a hint shared between threads would be a
 // data race. It only decides which cells are probed first, never the answer.
 
-#include "dw_growth.h"
+#include <utility/dw_growth.h>
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,6 +1,6 @@
-#include "dw_ptrarray.h"
+#include <utility/dw_ptrarray.h>
 
-#include "dw_growth.h"
+#include <utility/dw_growth.h>
 
 #include <cstdlib>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "dw_startup.h"
+#include <utility/dw_startup.h>
 
-#include "dw_version.h"
+#include <version/dw_version.h>
 
 DW_VersionRecord* DW_utilityVersionRecord = nullptr;
 

@@ -3,7 +3,7 @@
 // entry point runs: its entry in the component version registry and the
 // permanent "Microns" handle (the default axis title of table variables).
 
-#include "dw_string.h"
+#include <utility/dw_string.h>
 
 struct DW_VersionRecord;
 

@@ -1,9 +1,9 @@
-#include "dw_string.h"
+#include <utility/dw_string.h>
 
-#include "dw_lazylock.h"
+#include <utility/dw_lazylock.h>
 
 // File names are UTF-8; the platform layer's DW_fopen opens them.
-#include <dw_files.h>
+#include <platform/dw_files.h>
 
 #include <algorithm>
 #include <cstdarg>

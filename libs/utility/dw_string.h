@@ -8,7 +8,7 @@
 // unsigned 32-bit, and 4294967295 (DW_npos) means "all the rest" in counts and
 // "no position" in searches.
 
-#include "dw_valuearray.h"
+#include <utility/dw_valuearray.h>
 
 #include <atomic>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Case conversion of string handles, with letters judged by DW_charClassTable.
-#include "dw_number.h"
-#include "dw_string.h"
+#include <utility/dw_number.h>
+#include <utility/dw_string.h>
 
 #include <cstring>
 #include <string>

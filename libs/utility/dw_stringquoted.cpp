@@ -1,7 +1,7 @@
-#include "dw_stringquoted.h"
+#include <utility/dw_stringquoted.h>
 
-#include "dw_growth.h"
-#include "dw_lazylock.h"
+#include <utility/dw_growth.h>
+#include <utility/dw_lazylock.h>
 
 #include <algorithm>
 #include <cstring>

@@ -5,7 +5,7 @@
 // byte carries the same mark, in one uniform mark. Marks 0 and blank mean
 // "unmarked". Invariant: the mark array is empty or exactly as long as the text.
 
-#include "dw_string.h"
+#include <utility/dw_string.h>
 
 #include <atomic>
 #include <string>

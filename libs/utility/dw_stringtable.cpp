@@ -1,9 +1,9 @@
 // Permanent tokens, the process-wide token table and the comparison policy.
 
-#include "dw_string.h"
+#include <utility/dw_string.h>
 
-#include "dw_lazylock.h"
-#include "dw_number.h"
+#include <utility/dw_lazylock.h>
+#include <utility/dw_number.h>
 
 #include <cstdlib>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "dw_textconv.h"
+#include <utility/dw_textconv.h>
 
-#include "dw_string.h"
+#include <utility/dw_string.h>
 
 #include <cassert>
 #include <cstring>

@@ -1,9 +1,9 @@
-#include "dw_thread.h"
+#include <utility/dw_thread.h>
 
-#include "dw_number.h"
-#include "dw_orderedmap.h"
+#include <utility/dw_number.h>
+#include <utility/dw_orderedmap.h>
 
-#include <dw_thread_layer.h>
+#include <platform/dw_thread_layer.h>
 
 #include <atomic>
 #include <cstdlib>

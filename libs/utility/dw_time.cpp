@@ -1,8 +1,8 @@
-#include "dw_time.h"
+#include <utility/dw_time.h>
 
-#include "dw_message.h"
-#include "dw_thread.h"
-#include "dw_time_layer.h"
+#include <utility/dw_message.h>
+#include <utility/dw_thread.h>
+#include <platform/dw_time_layer.h>
 
 #include <atomic>
 #include <cmath>

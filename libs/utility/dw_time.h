@@ -8,7 +8,7 @@
 #include <iosfwd>
 #include <mutex>
 
-#include "dw_string.h"
+#include <utility/dw_string.h>
 
 typedef double DW_Time;
 

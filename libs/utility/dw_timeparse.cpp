@@ -1,6 +1,6 @@
-#include "dw_timeparse.h"
+#include <utility/dw_timeparse.h>
 
-#include "dw_number.h"
+#include <utility/dw_number.h>
 
 #include <climits>
 #include <cmath>

@@ -3,7 +3,7 @@
 // or a number with an optional duration unit (seconds). Unreadable text gives
 // 0; nothing is reported except the composition's day and month warnings.
 
-#include "dw_time.h"
+#include <utility/dw_time.h>
 
 #include <iosfwd>
 

@@ -5,7 +5,7 @@
 // is implied by the count and the step. Optional fill elements keep every
 // storage element beyond the count at a known value.
 
-#include "dw_growth.h"
+#include <utility/dw_growth.h>
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "dw_warnings.h"
+#include <utility/dw_warnings.h>
 
 #include <cstdio>
 #include <iostream>

@@ -1,5 +1,5 @@
 // Runs with DW_MISC_USE_OLD_STRCMP set to the empty text: plain byte order.
-#include "dw_string.h"
+#include <utility/dw_string.h>
 
 #include <gtest/gtest.h>
 

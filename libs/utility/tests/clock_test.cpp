@@ -1,5 +1,5 @@
-#include "dw_time.h"
-#include "dw_time_layer.h"
+#include <utility/dw_time.h>
+#include <platform/dw_time_layer.h>
 
 #include <gtest/gtest.h>
 

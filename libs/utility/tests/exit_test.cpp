@@ -1,7 +1,7 @@
-#include "dw_exit.h"
-#include "dw_thread.h"
-#include "dw_thread_layer.h"
-#include "dw_time.h"
+#include <utility/dw_exit.h>
+#include <utility/dw_thread.h>
+#include <platform/dw_thread_layer.h>
+#include <utility/dw_time.h>
 
 #include <gtest/gtest.h>
 

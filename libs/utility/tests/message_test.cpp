@@ -1,6 +1,6 @@
-#include "dw_message.h"
-#include "dw_warnings.h"
-#include "dw_time_layer.h"
+#include <utility/dw_message.h>
+#include <utility/dw_warnings.h>
+#include <platform/dw_time_layer.h>
 
 #include <gtest/gtest.h>
 

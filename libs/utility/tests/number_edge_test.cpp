@@ -2,8 +2,8 @@
 // failures then reach the message facility, whose sinks are process-wide.
 // The parsers' tables of cases are in number_test.cpp.
 
-#include "dw_message.h"
-#include "dw_number.h"
+#include <utility/dw_message.h>
+#include <utility/dw_number.h>
 
 #include <gtest/gtest.h>
 

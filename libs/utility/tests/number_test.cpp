@@ -1,5 +1,5 @@
-#include "dw_number.h"
-#include "dw_string.h"
+#include <utility/dw_number.h>
+#include <utility/dw_string.h>
 
 #include <gtest/gtest.h>
 

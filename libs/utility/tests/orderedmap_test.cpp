@@ -1,5 +1,5 @@
-#include "dw_maps.h"
-#include "dw_orderedmap.h"
+#include <utility/dw_maps.h>
+#include <utility/dw_orderedmap.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "dw_ptrarray.h"
+#include <utility/dw_ptrarray.h>
 
 #include <gtest/gtest.h>
 

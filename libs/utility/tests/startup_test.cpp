@@ -1,5 +1,5 @@
-#include "dw_startup.h"
-#include "dw_version.h"
+#include <utility/dw_startup.h>
+#include <version/dw_version.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "dw_string.h"
+#include <utility/dw_string.h>
 
 #include <gtest/gtest.h>
 

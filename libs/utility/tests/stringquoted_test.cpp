@@ -1,5 +1,5 @@
-#include "dw_string.h"
-#include "dw_stringquoted.h"
+#include <utility/dw_string.h>
+#include <utility/dw_stringquoted.h>
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "dw_string.h"
-#include "dw_textconv.h"
+#include <utility/dw_string.h>
+#include <utility/dw_textconv.h>
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Thread numbers depend on the threads the process has seen, so this binary
 // runs alone and its first test makes the first call into the library.
-#include "dw_thread.h"
+#include <utility/dw_thread.h>
 
-#include <dw_thread_layer.h>
+#include <platform/dw_thread_layer.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Sixteen threads call into the library at once: every thread gets its own
 // number, one after the other. The layer itself is initialised by the
 // library's start-up constants, on the main thread, before main() runs.
-#include "dw_thread.h"
+#include <utility/dw_thread.h>
 
 #include <gtest/gtest.h>
 

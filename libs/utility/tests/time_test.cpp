@@ -1,6 +1,6 @@
-#include "child_process.h"
-#include "dw_time.h"
-#include "dw_timeparse.h"
+#include <utility/tests/child_process.h>
+#include <utility/dw_time.h>
+#include <utility/dw_timeparse.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "dw_valuearray.h"
+#include <utility/dw_valuearray.h>
 
 #include <gtest/gtest.h>
 
