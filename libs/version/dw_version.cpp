@@ -1,4 +1,4 @@
-#include "dw_version.h"
+#include <version/dw_version.h>
 
 #include <cstdio>
 #include <cstdlib>
