@@ -1,11 +1,11 @@
-#include "datalayer.h"
+#include <zp2d/testsupport/datalayer.h>
 
-#include <biasset.h>
-#include <ktffile.h>
-#include <plotservices.h>
-#include <plot.h>
-#include <quantityinfo.h>
-#include <settings.h>
+#include <zp2d/qtzpktf/biasset.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/graphics/plotservices.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
+#include <framework/settings/settings.h>
 
 #include <QColor>
 #include <QString>

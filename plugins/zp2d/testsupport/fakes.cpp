@@ -1,13 +1,13 @@
-#include "fakes.h"
+#include <zp2d/testsupport/fakes.h>
 
-#include "datalayer.h"
-#include "slots.h"
+#include <zp2d/testsupport/datalayer.h>
+#include <zp2d/testsupport/slots.h>
 
-#include <plot.h>
-#include <qtzpapp.h>
-#include <settings.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/main/qtzpapp.h>
+#include <framework/settings/settings.h>
 
-#include <journal.h>
+#include <framework/journal/journal.h>
 
 #include <algorithm>
 #include <cstdio>

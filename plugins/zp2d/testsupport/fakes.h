@@ -5,12 +5,12 @@
 // production-mode dialog and a recorder for the plug-in's message boxes.
 // Shared by the tests and the developer tool.
 
-#include <abstractviewmanager.h>
-#include <messagesink.h>
-#include <toolmgr.h>
-#include <prodmodedlg.h>
-#include <zp2dplugin.h>
-#include <zp2dview.h>
+#include <framework/views/abstractviewmanager.h>
+#include <zp2d/utils/messagesink.h>
+#include <zp2d/view/toolmgr.h>
+#include <zp2d/graphics/prodmodedlg.h>
+#include <zp2d/main/zp2dplugin.h>
+#include <zp2d/graphics/zp2dview.h>
 
 #include <QImage>
 #include <QListWidget>

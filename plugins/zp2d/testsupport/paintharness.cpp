@@ -1,14 +1,14 @@
-#include "paintharness.h"
+#include <zp2d/testsupport/paintharness.h>
 
-#include <draw.h>
-#include <legend.h>
-#include <meshdraw.h>
-#include <drawstats.h>
-#include <plot.h>
-#include <qtzpapp.h>
-#include <tableplots.h>
-#include <xsection.h>
-#include <xygraph.h>
+#include <zp2d/graphics/render/draw.h>
+#include <zp2d/graphics/render/legend.h>
+#include <zp2d/graphics/render/meshdraw.h>
+#include <zp2d/graphics/render/drawstats.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/main/qtzpapp.h>
+#include <zp2d/graphics/render/tableplots.h>
+#include <zp2d/graphics/render/xsection.h>
+#include <zp2d/graphics/render/xygraph.h>
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
-#include "slots.h"
+#include <zp2d/testsupport/slots.h>
 
-#include <biasset.h>
+#include <zp2d/qtzpktf/biasset.h>
 
 #include <memory>
 

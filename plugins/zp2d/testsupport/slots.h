@@ -3,7 +3,7 @@
 // points, triangles, regions, node quantities, bias sets and identity fields
 // written straight into a KTFStructure, without any file or loader.
 
-#include <ktffile.h>
+#include <zp2d/qtzpktf/ktffile.h>
 
 #include <QString>
 
