@@ -5,7 +5,7 @@
 // recording fakes. Operations carry the names of the plot and view operations
 // they stand for.
 
-#include "scratchdisplay.h"
+#include <zp2d/cmdlang/scratchdisplay.h>
 
 #include <QPointF>
 #include <QString>

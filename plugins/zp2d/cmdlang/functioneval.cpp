@@ -4,13 +4,13 @@
 // are replaced by numbers before the command language evaluates the plain
 // expression. The values become a quantity of the data set.
 
-#include "functionstore.h"
+#include <zp2d/cmdlang/functionstore.h>
 
-#include "commandseams.h"
-#include "qtzpcs.h"
+#include <zp2d/cmdlang/commandseams.h>
+#include <zp2d/cmdlang/qtzpcs.h>
 
-#include <ktffile.h>
-#include <quantityinfo.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
 
 #include <QApplication>
 #include <QCoreApplication>

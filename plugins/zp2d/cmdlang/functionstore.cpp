@@ -2,15 +2,15 @@
 // in the file; functions live until the process ends unless a set file saves
 // them. The file is written and read as UTF-8.
 
-#include "functionstore.h"
+#include <zp2d/cmdlang/functionstore.h>
 
-#include "commandseams.h"
+#include <zp2d/cmdlang/commandseams.h>
 
-#include <errors.h>
-#include <quantityinfo.h>
-#include <readablefile.h>
-#include <reporter.h>
-#include <savefile.h>
+#include <framework/errors/errors.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
+#include <framework/errors/readablefile.h>
+#include <framework/errors/reporter.h>
+#include <framework/errors/savefile.h>
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -7,7 +7,7 @@
 // this class; other code builds one on the stack, never shown, to reach the
 // store and the evaluation.
 
-#include <displayrecords.h>
+#include <zp2d/qtzpktf/displayrecords.h>
 
 #include <QString>
 

@@ -3,11 +3,11 @@
 // model only when the evaluation succeeded; a failing text leaves the model's
 // fallback of 0.
 
-#include "modelrunner.h"
+#include <zp2d/cmdlang/modelrunner.h>
 
-#include "qtzpcs.h"
+#include <zp2d/cmdlang/qtzpcs.h>
 
-#include <ktfrsm.h>
+#include <zp2d/qtzpktf/ktfrsm.h>
 
 namespace Zp2d {
 

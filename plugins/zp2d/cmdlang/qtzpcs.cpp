@@ -3,12 +3,12 @@
 // coordinate shifts) saves the outer state and hands it back when it ends, so
 // the outer line goes on as if nothing had happened.
 
-#include "qtzpcs.h"
+#include <zp2d/cmdlang/qtzpcs.h>
 
-#include "zpcs_parser.h"
-#include "zpcs_scanner.h"
+#include <zp2d/cmdlang/zpcs_parser.h>
+#include <zp2d/cmdlang/zpcs_scanner.h>
 
-#include <misc.h>
+#include <misc/misc.h>
 
 #include <cstdlib>
 #include <cstring>

@@ -6,8 +6,8 @@
 // GUI thread only, one evaluation at a time (an evaluation started by a
 // statement of another one runs inside it and hands the outer state back).
 
-#include "commandseams.h"
-#include "scratchdisplay.h"
+#include <zp2d/cmdlang/commandseams.h>
+#include <zp2d/cmdlang/scratchdisplay.h>
 
 #include <QString>
 

@@ -2,8 +2,8 @@
 // Shared helpers of the statement actions: their values by position, the
 // target view, name lookups and the colour-scheme table.
 
-#include "qtzpcs.h"
-#include "zpcs_parser.h"
+#include <zp2d/cmdlang/qtzpcs.h>
+#include <zp2d/cmdlang/zpcs_parser.h>
 
 #include <QString>
 

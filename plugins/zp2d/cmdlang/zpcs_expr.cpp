@@ -2,9 +2,9 @@
 // gives 0, and the expression goes on from there: the status keeps the code
 // of the last failure.
 
-#include "zpcs_parser.h"
+#include <zp2d/cmdlang/zpcs_parser.h>
 
-#include "qtzpcs.h"
+#include <zp2d/cmdlang/qtzpcs.h>
 
 #include <climits>
 #include <cmath>

@@ -2,9 +2,9 @@
 // a keyword terminal by its capitalised name, E for an expression, and the
 // character terminals quoted.
 
-#include "zpcs_grammar.h"
+#include <zp2d/cmdlang/zpcs_grammar.h>
 
-#include "zpcs_tokens.h"
+#include <zp2d/cmdlang/zpcs_tokens.h>
 
 #include <initializer_list>
 

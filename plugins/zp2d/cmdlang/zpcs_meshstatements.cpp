@@ -4,9 +4,9 @@
 // undoable step and starts the scratch records afresh. The region statement
 // applies at once.
 
-#include "zpcs_actions.h"
+#include <zp2d/cmdlang/zpcs_actions.h>
 
-#include <quantityinfo.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
 
 namespace Zp2d {
 

@@ -5,11 +5,11 @@
 // token is reported, and a syntax error discards the rest of the line. Its
 // stacks are explicit and bounded, so no input can recurse without limit.
 
-#include "zpcs_parser.h"
+#include <zp2d/cmdlang/zpcs_parser.h>
 
-#include "qtzpcs.h"
-#include "zpcs_grammar.h"
-#include "zpcs_tokens.h"
+#include <zp2d/cmdlang/qtzpcs.h>
+#include <zp2d/cmdlang/zpcs_grammar.h>
+#include <zp2d/cmdlang/zpcs_tokens.h>
 
 namespace Zp2d {
 

@@ -4,7 +4,7 @@
 // Expressions are evaluated while they are parsed. Syntax errors recover to
 // the end of the line.
 
-#include "zpcs_scanner.h"
+#include <zp2d/cmdlang/zpcs_scanner.h>
 
 #include <functional>
 #include <vector>

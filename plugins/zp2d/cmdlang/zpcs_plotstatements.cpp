@@ -4,9 +4,9 @@
 // step. Statements that add a curve or an input start from what the plot
 // shows, not from what earlier statements left in the scratch set.
 
-#include "zpcs_actions.h"
+#include <zp2d/cmdlang/zpcs_actions.h>
 
-#include <quantityinfo.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
 
 #include <algorithm>
 

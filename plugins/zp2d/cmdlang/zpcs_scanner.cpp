@@ -5,7 +5,7 @@
 // and any other single byte. A token of any length is handled without a fixed
 // work area, so a hostile text cannot end the process.
 
-#include "zpcs_scanner.h"
+#include <zp2d/cmdlang/zpcs_scanner.h>
 
 #include <algorithm>
 #include <climits>

@@ -5,7 +5,7 @@
 // one is switched in, so a parse started inside another one can hand the outer
 // input back when it ends.
 
-#include "zpcs_tokens.h"
+#include <zp2d/cmdlang/zpcs_tokens.h>
 
 #include <string>
 

@@ -2,10 +2,10 @@
 // the helpers the other statements share, and the dispatch to the mesh
 // display, plot display and view statements.
 
-#include "zpcs_actions.h"
+#include <zp2d/cmdlang/zpcs_actions.h>
 
-#include <junknames.h>
-#include <quantityinfo.h>
+#include <framework/plotutils/junknames.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
 
 #include <climits>
 #include <cmath>

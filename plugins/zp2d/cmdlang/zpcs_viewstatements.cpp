@@ -4,12 +4,12 @@
 // drawing values. The statements that older files hold but that do nothing
 // are accepted here without effect.
 
-#include "zpcs_actions.h"
+#include <zp2d/cmdlang/zpcs_actions.h>
 
-#include "functionstore.h"
+#include <zp2d/cmdlang/functionstore.h>
 
-#include <drawing.h>
-#include <general.h>
+#include <framework/settings/drawing.h>
+#include <framework/settings/general.h>
 
 namespace Zp2d {
 

@@ -3,7 +3,7 @@
 // moves every shifted point or computed curve, and a value handed back with a
 // failing status would be drawn as if it were right.
 
-#include "tracecapture.h"
+#include <zp2d/cmdlang/tests/tracecapture.h>
 
 #include <gtest/gtest.h>
 

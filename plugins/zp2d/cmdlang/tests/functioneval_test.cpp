@@ -3,11 +3,11 @@
 // neighbours, a name replaced inside a longer one or a failure that leaves
 // half-written values would all be drawn as if they were right.
 
-#include <functionstore.h>
-#include <qtzpcs.h>
+#include <zp2d/cmdlang/functionstore.h>
+#include <zp2d/cmdlang/qtzpcs.h>
 
-#include <ktffile.h>
-#include <quantityinfo.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
 
 #include <gtest/gtest.h>
 

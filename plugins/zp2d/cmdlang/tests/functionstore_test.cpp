@@ -3,10 +3,10 @@
 // good macros after a bad line, or a function whose quantity is registered
 // under the wrong id would silently change what users see.
 
-#include "recordingview.h"
+#include <zp2d/cmdlang/tests/recordingview.h>
 
-#include <functionstore.h>
-#include <quantityinfo.h>
+#include <zp2d/cmdlang/functionstore.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
 
 #include <QDir>
 #include <QFile>

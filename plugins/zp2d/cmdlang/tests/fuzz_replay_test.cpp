@@ -3,9 +3,9 @@
 // must never crash, hang or overrun. A fixed seed keeps every run the same;
 // the sanitizers of the test build catch what a crash would not show.
 
-#include "zpcs_fuzz_target.h"
+#include <zp2d/cmdlang/tests/zpcs_fuzz_target.h>
 
-#include <fuzz_support.h>
+#include <testsupport/fuzz_support.h>
 
 #include <gtest/gtest.h>
 

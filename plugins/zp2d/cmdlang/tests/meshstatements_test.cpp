@@ -3,9 +3,9 @@
 // exactly the group's settings on top of the scratch defaults, applied in one
 // step, and nothing may reach a plot of another type.
 
-#include "recordingview.h"
+#include <zp2d/cmdlang/tests/recordingview.h>
 
-#include <quantityinfo.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
 
 #include <gtest/gtest.h>
 

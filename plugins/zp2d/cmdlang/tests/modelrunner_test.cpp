@@ -3,9 +3,9 @@
 // data layer's model must evaluate to the formula's value, and a formula that
 // fails must give the model's fallback, never a half-computed number.
 
-#include <modelrunner.h>
+#include <zp2d/cmdlang/modelrunner.h>
 
-#include <ktfrsm.h>
+#include <zp2d/qtzpktf/ktfrsm.h>
 
 #include <gtest/gtest.h>
 

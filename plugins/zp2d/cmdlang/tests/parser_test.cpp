@@ -5,9 +5,9 @@
 // must throw away the rest of its line only. Hostile nesting must end the
 // parse, never the program.
 
-#include "tracecapture.h"
+#include <zp2d/cmdlang/tests/tracecapture.h>
 
-#include <zpcs_grammar.h>
+#include <zp2d/cmdlang/zpcs_grammar.h>
 
 #include <gtest/gtest.h>
 

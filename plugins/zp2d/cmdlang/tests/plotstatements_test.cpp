@@ -3,9 +3,9 @@
 // add to what the plot shows (never to stale scratch values), never twice, and
 // a name written with "bias" must find the voltage the data holds.
 
-#include "recordingview.h"
+#include <zp2d/cmdlang/tests/recordingview.h>
 
-#include <quantityinfo.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // logged as one line, and the plot answers from what was applied to it, as a
 // real plot would (its curves, quantities and one-input inputs).
 
-#include <commandseams.h>
-#include <qtzpcs.h>
+#include <zp2d/cmdlang/commandseams.h>
+#include <zp2d/cmdlang/qtzpcs.h>
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 // before a dangling exponent, a string holding an escaped quote), and no
 // length or byte sequence may end the process or run past its buffer.
 
-#include "tracecapture.h"
+#include <zp2d/cmdlang/tests/tracecapture.h>
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // Test helpers: run a text through the evaluator and collect what the parser
 // reduced, and scan a text into a readable token list.
 
-#include <qtzpcs.h>
-#include <zpcs_parser.h>
-#include <zpcs_scanner.h>
-#include <zpcs_tokens.h>
+#include <zp2d/cmdlang/qtzpcs.h>
+#include <zp2d/cmdlang/zpcs_parser.h>
+#include <zp2d/cmdlang/zpcs_scanner.h>
+#include <zp2d/cmdlang/zpcs_tokens.h>
 
 #include <cstdio>
 #include <string>

@@ -4,11 +4,11 @@
 // only, and an evaluation started by one of them (a zoom recomputing the
 // plot's coordinate shifts) must hand the line back unharmed.
 
-#include "recordingview.h"
+#include <zp2d/cmdlang/tests/recordingview.h>
 
-#include <drawing.h>
-#include <general.h>
-#include <misc.h>
+#include <framework/settings/drawing.h>
+#include <framework/settings/general.h>
+#include <misc/misc.h>
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
 // The fuzz entry of the command language: the libFuzzer target of make fuzz
 // (../fuzz) and the replay test call the same functions.
 
-#include "zpcs_fuzz_target.h"
+#include <zp2d/cmdlang/tests/zpcs_fuzz_target.h>
 
-#include "recordingview.h"
+#include <zp2d/cmdlang/tests/recordingview.h>
 
-#include <functionstore.h>
-#include <qtzpcs.h>
-#include <zpcs_scanner.h>
+#include <zp2d/cmdlang/functionstore.h>
+#include <zp2d/cmdlang/qtzpcs.h>
+#include <zp2d/cmdlang/zpcs_scanner.h>
 
-#include <ktffile.h>
-#include <quantityinfo.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
 
 #include <QDir>
 #include <QFile>
