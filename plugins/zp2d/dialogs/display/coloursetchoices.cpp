@@ -1,4 +1,4 @@
-#include "coloursetchoices.h"
+#include <zp2d/dialogs/display/coloursetchoices.h>
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -1,17 +1,17 @@
-#include "contoursdlg.h"
+#include <zp2d/dialogs/display/contoursdlg.h>
 
-#include "coloursetchoices.h"
-#include "dialogwidgets.h"
+#include <zp2d/dialogs/display/coloursetchoices.h>
+#include <zp2d/dialogs/display/dialogwidgets.h>
 
-#include <ktffile.h>
-#include <plot.h>
-#include <quantityinfo.h>
-#include <utils.h>
-#include <view2d.h>
-#include <viewwindows.h>
-#include <zp2dplugin.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
+#include <zp2d/graphics/utils.h>
+#include <zp2d/view/view2d.h>
+#include <zp2d/view/viewwindows.h>
+#include <zp2d/main/zp2dplugin.h>
 
-#include <drawing.h>
+#include <framework/settings/drawing.h>
 
 #include <QButtonGroup>
 #include <QColorDialog>

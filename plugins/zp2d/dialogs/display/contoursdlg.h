@@ -4,7 +4,7 @@
 // legend title) written into the mesh plots of the selected 2D views, and
 // the small dialog that picks the three colours of a custom colour set.
 
-#include "displayframe.h"
+#include <zp2d/dialogs/display/displayframe.h>
 #include "ui_contoursdlgbase.h"
 #include "ui_customcolorsetdlgbase.h"
 

@@ -1,8 +1,8 @@
-#include "dialogwidgets.h"
+#include <zp2d/dialogs/display/dialogwidgets.h>
 
-#include "displayframe.h"
+#include <zp2d/dialogs/display/displayframe.h>
 
-#include <messagesink.h>
+#include <zp2d/utils/messagesink.h>
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -3,8 +3,8 @@
 // widgets, icon toggles in a row, the quantity lookups by name or id and the
 // material ids of a list's selected rows.
 
-#include <displayrecords.h>
-#include <quantityinfo.h>
+#include <zp2d/qtzpktf/displayrecords.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
 
 #include <QString>
 #include <QStringList>

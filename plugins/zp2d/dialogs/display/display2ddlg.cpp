@@ -1,10 +1,10 @@
-#include "display2ddlg.h"
+#include <zp2d/dialogs/display/display2ddlg.h>
 
-#include "linesdlg.h"
+#include <zp2d/dialogs/display/linesdlg.h>
 
-#include <meshdraw.h>
-#include <plot.h>
-#include <view2d.h>
+#include <zp2d/graphics/render/meshdraw.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/view/view2d.h>
 
 #include <QCoreApplication>
 #include <QMenu>

@@ -5,7 +5,7 @@
 // switched between its 2D and 3D forms, and the "&Define" menu that opens
 // the layer dialogs.
 
-#include "displayframe.h"
+#include <zp2d/dialogs/display/displayframe.h>
 #include "ui_display2ddlgbase.h"
 
 #include <QPointer>

@@ -1,18 +1,18 @@
-#include "displaydialogs.h"
+#include <zp2d/dialogs/display/displaydialogs.h>
 
-#include "contoursdlg.h"
-#include "display2ddlg.h"
-#include "displayhrxdlg.h"
-#include "displayrsmdlg.h"
-#include "displaystatsdlg.h"
-#include "junctionsdlg.h"
-#include "lightdlg.h"
-#include "linesdlg.h"
-#include "regionsdlg.h"
-#include "threeddlg.h"
-#include "vectorsdlg.h"
+#include <zp2d/dialogs/display/contoursdlg.h>
+#include <zp2d/dialogs/display/display2ddlg.h>
+#include <zp2d/dialogs/display/displayhrxdlg.h>
+#include <zp2d/dialogs/display/displayrsmdlg.h>
+#include <zp2d/dialogs/display/displaystatsdlg.h>
+#include <zp2d/dialogs/display/junctionsdlg.h>
+#include <zp2d/dialogs/display/lightdlg.h>
+#include <zp2d/dialogs/display/linesdlg.h>
+#include <zp2d/dialogs/display/regionsdlg.h>
+#include <zp2d/dialogs/display/threeddlg.h>
+#include <zp2d/dialogs/display/vectorsdlg.h>
 
-#include <viewwindows.h>
+#include <zp2d/view/viewwindows.h>
 
 namespace Zp2d {
 

@@ -1,11 +1,11 @@
-#include "displayframe.h"
+#include <zp2d/dialogs/display/displayframe.h>
 
-#include <plot.h>
-#include <view2d.h>
-#include <zp2dview.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/view/view2d.h>
+#include <zp2d/graphics/zp2dview.h>
 
-#include <abstractviewmanager.h>
-#include <journal.h>
+#include <framework/views/abstractviewmanager.h>
+#include <framework/journal/journal.h>
 
 #include <QCoreApplication>
 #include <QDoubleValidator>

@@ -5,7 +5,7 @@
 // view, the special-flag and mesh-layer setters, the icon toggles and the
 // text by which a list row is identified.
 
-#include <viewwindows.h>
+#include <zp2d/view/viewwindows.h>
 
 #include <QDialog>
 #include <QIcon>

@@ -1,16 +1,16 @@
-#include "displayhrxdlg.h"
+#include <zp2d/dialogs/display/displayhrxdlg.h>
 
-#include "dialogwidgets.h"
-#include "filtervaluesdlg.h"
+#include <zp2d/dialogs/display/dialogwidgets.h>
+#include <zp2d/dialogs/display/filtervaluesdlg.h>
 
-#include <ktffile.h>
-#include <ktfstructure.h>
-#include <messagesink.h>
-#include <plot.h>
-#include <utils.h>
-#include <zp2dview.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/qtzpktf/ktfstructure.h>
+#include <zp2d/utils/messagesink.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/graphics/utils.h>
+#include <zp2d/graphics/zp2dview.h>
 
-#include <journal.h>
+#include <framework/journal/journal.h>
 
 #include <QButtonGroup>
 #include <QCheckBox>

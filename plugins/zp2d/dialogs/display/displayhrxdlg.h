@@ -8,7 +8,7 @@
 // view. It also owns the filter values dialog that takes single rows of the
 // data table out of the plots.
 
-#include "displayframe.h"
+#include <zp2d/dialogs/display/displayframe.h>
 
 #include <QStringList>
 

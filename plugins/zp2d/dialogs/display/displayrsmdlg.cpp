@@ -1,13 +1,13 @@
-#include "displayrsmdlg.h"
+#include <zp2d/dialogs/display/displayrsmdlg.h>
 
-#include "dialogwidgets.h"
+#include <zp2d/dialogs/display/dialogwidgets.h>
 
-#include <ktftechnology.h>
-#include <messagesink.h>
-#include <plot.h>
-#include <zp2dview.h>
+#include <zp2d/qtzpktf/ktftechnology.h>
+#include <zp2d/utils/messagesink.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/graphics/zp2dview.h>
 
-#include <journal.h>
+#include <framework/journal/journal.h>
 
 #include <QButtonGroup>
 #include <QComboBox>

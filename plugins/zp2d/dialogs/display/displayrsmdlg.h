@@ -5,7 +5,7 @@
 // Apply writes the inputs, responses, scales, density and styles of the
 // chosen mode, one undo step per selected view.
 
-#include "displayframe.h"
+#include <zp2d/dialogs/display/displayframe.h>
 
 class QButtonGroup;
 class QComboBox;

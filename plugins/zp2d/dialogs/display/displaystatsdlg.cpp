@@ -1,10 +1,10 @@
-#include "displaystatsdlg.h"
+#include <zp2d/dialogs/display/displaystatsdlg.h>
 
-#include "dialogwidgets.h"
+#include <zp2d/dialogs/display/dialogwidgets.h>
 
-#include <plot.h>
-#include <utils.h>
-#include <zp2dview.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/graphics/utils.h>
+#include <zp2d/graphics/zp2dview.h>
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -5,7 +5,7 @@
 // word; Apply writes the chosen chart's record and the whole flag word to
 // every statistics plot of the selected 2D views, one undo step per view.
 
-#include "displayframe.h"
+#include <zp2d/dialogs/display/displayframe.h>
 
 #include <QStringList>
 

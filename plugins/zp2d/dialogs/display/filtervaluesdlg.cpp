@@ -1,6 +1,6 @@
-#include "filtervaluesdlg.h"
+#include <zp2d/dialogs/display/filtervaluesdlg.h>
 
-#include "displayhrxdlg.h"
+#include <zp2d/dialogs/display/displayhrxdlg.h>
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

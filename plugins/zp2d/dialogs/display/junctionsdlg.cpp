@@ -1,6 +1,6 @@
-#include "junctionsdlg.h"
+#include <zp2d/dialogs/display/junctionsdlg.h>
 
-#include <plot.h>
+#include <zp2d/graphics/plot.h>
 
 #include <QDoubleValidator>
 

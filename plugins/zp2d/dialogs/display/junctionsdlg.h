@@ -2,7 +2,7 @@
 // The junctions layer dialog of 2D mesh plots: whether junction lines and
 // depletion-region edges are drawn, and the depletion factor of the edges.
 
-#include "displayframe.h"
+#include <zp2d/dialogs/display/displayframe.h>
 #include "ui_junctionsdlgbase.h"
 
 namespace Zp2d {

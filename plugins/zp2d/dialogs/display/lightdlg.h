@@ -3,7 +3,7 @@
 // materials the rays are restricted to, solid or line drawing, what colours
 // the rays and the highest reflection index drawn.
 
-#include "displayframe.h"
+#include <zp2d/dialogs/display/displayframe.h>
 #include "ui_lightdlgbase.h"
 
 #include <array>

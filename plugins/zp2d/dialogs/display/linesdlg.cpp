@@ -1,8 +1,8 @@
-#include "linesdlg.h"
+#include <zp2d/dialogs/display/linesdlg.h>
 
-#include "coloursetchoices.h"
+#include <zp2d/dialogs/display/coloursetchoices.h>
 
-#include <plot.h>
+#include <zp2d/graphics/plot.h>
 
 #include <QButtonGroup>
 

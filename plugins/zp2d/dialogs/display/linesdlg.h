@@ -3,7 +3,7 @@
 // lines, as filled bands or as bands with outlines, and their colour set.
 // Plots whose line records are mask lines are left alone.
 
-#include "displayframe.h"
+#include <zp2d/dialogs/display/displayframe.h>
 #include "ui_linesdlgbase.h"
 
 class QButtonGroup;

@@ -1,10 +1,10 @@
-#include "regionsdlg.h"
+#include <zp2d/dialogs/display/regionsdlg.h>
 
-#include <ktffile.h>
-#include <ktfstructure.h>
-#include <plot.h>
-#include <statictables.h>
-#include <zp2dview.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/qtzpktf/ktfstructure.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/qtzpktf/statictables.h>
+#include <zp2d/graphics/zp2dview.h>
 
 #include <QCoreApplication>
 

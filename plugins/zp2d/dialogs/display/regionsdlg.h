@@ -3,7 +3,7 @@
 // lines, lines and points) and what colours them (material, region, user
 // data, triangle or a region parameter of the loaded structures).
 
-#include "displayframe.h"
+#include <zp2d/dialogs/display/displayframe.h>
 #include "ui_regionsdlgbase.h"
 
 namespace Zp2d {

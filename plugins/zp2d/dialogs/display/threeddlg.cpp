@@ -1,9 +1,9 @@
-#include "threeddlg.h"
+#include <zp2d/dialogs/display/threeddlg.h>
 
-#include <plot.h>
-#include <quantityinfo.h>
-#include <utils.h>
-#include <zp2dview.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
+#include <zp2d/graphics/utils.h>
+#include <zp2d/graphics/zp2dview.h>
 
 #include <QCoreApplication>
 

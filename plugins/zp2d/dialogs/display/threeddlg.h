@@ -3,7 +3,7 @@
 // parts of the surface drawn, linear or logarithmic axes and the
 // projection. Unlike the other layer dialogs it changes only its own plot.
 
-#include "displayframe.h"
+#include <zp2d/dialogs/display/displayframe.h>
 #include "ui_threeddlgbase.h"
 
 #include <array>

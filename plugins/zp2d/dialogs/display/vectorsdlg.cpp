@@ -1,14 +1,14 @@
-#include "vectorsdlg.h"
+#include <zp2d/dialogs/display/vectorsdlg.h>
 
-#include "coloursetchoices.h"
-#include "dialogwidgets.h"
+#include <zp2d/dialogs/display/coloursetchoices.h>
+#include <zp2d/dialogs/display/dialogwidgets.h>
 
-#include <ktffile.h>
-#include <ktfstructure.h>
-#include <plot.h>
-#include <quantityinfo.h>
-#include <utils.h>
-#include <zp2dview.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/qtzpktf/ktfstructure.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
+#include <zp2d/graphics/utils.h>
+#include <zp2d/graphics/zp2dview.h>
 
 #include <QCoreApplication>
 #include <QDoubleValidator>

@@ -5,7 +5,7 @@
 // set, the materials and regions that carry arrows and the optional
 // regular interpolation grid.
 
-#include "displayframe.h"
+#include <zp2d/dialogs/display/displayframe.h>
 #include "ui_vectorsdlgbase.h"
 
 #include <utility>

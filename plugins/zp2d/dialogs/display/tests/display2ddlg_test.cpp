@@ -4,19 +4,19 @@
 // entries enabled for hidden layers or a second dialog per view is what
 // fails here.
 
-#include "viewfixture.h"
+#include <zp2d/view/tests/viewfixture.h>
 
-#include <display2ddlg.h>
-#include <displaydialogs.h>
-#include <ktffile.h>
-#include <ktfstructure.h>
-#include <meshdraw.h>
-#include <plot.h>
-#include <resources.h>
-#include <view2d.h>
-#include <viewwindows.h>
+#include <zp2d/dialogs/display/display2ddlg.h>
+#include <zp2d/dialogs/display/displaydialogs.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/qtzpktf/ktfstructure.h>
+#include <zp2d/graphics/render/meshdraw.h>
+#include <zp2d/graphics/plot.h>
+#include <framework/resources/resources.h>
+#include <zp2d/view/view2d.h>
+#include <zp2d/view/viewwindows.h>
 
-#include <journal.h>
+#include <framework/journal/journal.h>
 
 #include <QAction>
 #include <QMenu>

@@ -3,14 +3,14 @@
 // a plot its view no longer shows, or an equality that misses a field is
 // what fails here.
 
-#include "viewfixture.h"
+#include <zp2d/view/tests/viewfixture.h>
 
-#include <displayframe.h>
-#include <plot.h>
-#include <resources.h>
-#include <view2d.h>
+#include <zp2d/dialogs/display/displayframe.h>
+#include <zp2d/graphics/plot.h>
+#include <framework/resources/resources.h>
+#include <zp2d/view/view2d.h>
 
-#include <journal.h>
+#include <framework/journal/journal.h>
 
 #include <QDoubleValidator>
 #include <QLineEdit>

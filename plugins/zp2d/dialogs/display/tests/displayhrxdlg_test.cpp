@@ -5,19 +5,19 @@
 // twenty Y columns, or a filter write-back that touches output columns or
 // rows the table does not show is what fails here.
 
-#include "viewfixture.h"
+#include <zp2d/view/tests/viewfixture.h>
 
-#include <displayhrxdlg.h>
-#include <fakes.h>
-#include <filtervaluesdlg.h>
-#include <ktffile.h>
-#include <ktfstructure.h>
-#include <plot.h>
-#include <slots.h>
-#include <view2d.h>
-#include <viewwindows.h>
+#include <zp2d/dialogs/display/displayhrxdlg.h>
+#include <zp2d/testsupport/fakes.h>
+#include <zp2d/dialogs/display/filtervaluesdlg.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/qtzpktf/ktfstructure.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/testsupport/slots.h>
+#include <zp2d/view/view2d.h>
+#include <zp2d/view/viewwindows.h>
 
-#include <journal.h>
+#include <framework/journal/journal.h>
 
 #include <QCheckBox>
 #include <QComboBox>

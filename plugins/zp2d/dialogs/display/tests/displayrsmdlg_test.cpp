@@ -3,13 +3,13 @@
 // plot's, a Y list that takes more than twenty responses, or an Apply with
 // equal inputs that still changes a plot is what fails here.
 
-#include <displayrsmdlg.h>
-#include <fakes.h>
-#include <ktftechnology.h>
-#include <messagesink.h>
-#include <plot.h>
+#include <zp2d/dialogs/display/displayrsmdlg.h>
+#include <zp2d/testsupport/fakes.h>
+#include <zp2d/qtzpktf/ktftechnology.h>
+#include <zp2d/utils/messagesink.h>
+#include <zp2d/graphics/plot.h>
 
-#include <journal.h>
+#include <framework/journal/journal.h>
 
 #include <QComboBox>
 #include <QListWidget>

@@ -3,14 +3,14 @@
 // Apply that skips the undo step or changes a plot of another type, or a
 // column list that repeats names is what fails here.
 
-#include <displaystatsdlg.h>
-#include <fakes.h>
-#include <ktffile.h>
-#include <ktfstructure.h>
-#include <plot.h>
-#include <slots.h>
+#include <zp2d/dialogs/display/displaystatsdlg.h>
+#include <zp2d/testsupport/fakes.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/qtzpktf/ktfstructure.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/testsupport/slots.h>
 
-#include <journal.h>
+#include <framework/journal/journal.h>
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -4,31 +4,31 @@
 // apply that leaves the layer hidden, or a parameter listed twice or under
 // the wrong name is what fails here.
 
-#include "viewfixture.h"
+#include <zp2d/view/tests/viewfixture.h>
 
-#include <coloursetchoices.h>
-#include <dialogwidgets.h>
-#include <contoursdlg.h>
-#include <junctionsdlg.h>
-#include <lightdlg.h>
-#include <linesdlg.h>
-#include <regionsdlg.h>
-#include <threeddlg.h>
-#include <vectorsdlg.h>
+#include <zp2d/dialogs/display/coloursetchoices.h>
+#include <zp2d/dialogs/display/dialogwidgets.h>
+#include <zp2d/dialogs/display/contoursdlg.h>
+#include <zp2d/dialogs/display/junctionsdlg.h>
+#include <zp2d/dialogs/display/lightdlg.h>
+#include <zp2d/dialogs/display/linesdlg.h>
+#include <zp2d/dialogs/display/regionsdlg.h>
+#include <zp2d/dialogs/display/threeddlg.h>
+#include <zp2d/dialogs/display/vectorsdlg.h>
 
-#include <ktffile.h>
-#include <ktfstructure.h>
-#include <plot.h>
-#include <quantityinfo.h>
-#include <resources.h>
-#include <utils.h>
-#include <view2d.h>
-#include <zp2dplugin.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/qtzpktf/ktfstructure.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
+#include <framework/resources/resources.h>
+#include <zp2d/graphics/utils.h>
+#include <zp2d/view/view2d.h>
+#include <zp2d/main/zp2dplugin.h>
 
-#include <palettes.h>
-#include <sequences.h>
+#include <framework/plotutils/palettes.h>
+#include <framework/settings/sequences.h>
 
-#include <journal.h>
+#include <framework/journal/journal.h>
 
 #include <QComboBox>
 #include <QDoubleValidator>
