@@ -1,12 +1,12 @@
-#include "functionadddlgs.h"
+#include <zp2d/dialogs/functions/functionadddlgs.h>
 
 #include "ui_functionadddlgbase.h"
 #include "ui_macroadddlgbase.h"
 
-#include <functionstore.h>
-#include <plot.h>
-#include <utils.h>
-#include <zp2dview.h>
+#include <zp2d/cmdlang/functionstore.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/graphics/utils.h>
+#include <zp2d/graphics/zp2dview.h>
 
 #include <QStringList>
 

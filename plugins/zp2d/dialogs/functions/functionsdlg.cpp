@@ -2,20 +2,20 @@
 // macro or a function and loading the definitions change the store at once;
 // added or edited function rows reach it only through Apply or OK.
 
-#include "functionsdlg.h"
+#include <zp2d/dialogs/functions/functionsdlg.h>
 
-#include "functionadddlgs.h"
+#include <zp2d/dialogs/functions/functionadddlgs.h>
 #include "ui_functionsdlgbase.h"
 
-#include <errors.h>
-#include <ktffile.h>
-#include <messagesink.h>
-#include <plot.h>
-#include <quantityinfo.h>
-#include <utils.h>
-#include <view2d.h>
-#include <zp2dplugin.h>
-#include <zp2dview.h>
+#include <framework/errors/errors.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/utils/messagesink.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
+#include <zp2d/graphics/utils.h>
+#include <zp2d/view/view2d.h>
+#include <zp2d/main/zp2dplugin.h>
+#include <zp2d/graphics/zp2dview.h>
 
 #include <QCoreApplication>
 #include <QFont>

@@ -5,8 +5,8 @@
 // 2D view opens a fresh one for every Functions command; other code may
 // build one, never shown, only to reach the store.
 
-#include <functionstore.h>
-#include <viewwindows.h>
+#include <zp2d/cmdlang/functionstore.h>
+#include <zp2d/view/viewwindows.h>
 
 #include <QDialog>
 

@@ -4,20 +4,20 @@
 // must evaluate over the selected plots and report a failure only when
 // nothing succeeded. The Add forms run through a runner that never blocks.
 
-#include <functionadddlgs.h>
-#include <functionsdlg.h>
+#include <zp2d/dialogs/functions/functionadddlgs.h>
+#include <zp2d/dialogs/functions/functionsdlg.h>
 
-#include <fakes.h>
-#include <plot.h>
-#include <slots.h>
-#include <utils.h>
-#include <viewwindows.h>
-#include <view2d.h>
-#include <zp2dplugin.h>
+#include <zp2d/testsupport/fakes.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/testsupport/slots.h>
+#include <zp2d/graphics/utils.h>
+#include <zp2d/view/viewwindows.h>
+#include <zp2d/view/view2d.h>
+#include <zp2d/main/zp2dplugin.h>
 
-#include <biasset.h>
-#include <ktffile.h>
-#include <quantityinfo.h>
+#include <zp2d/qtzpktf/biasset.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
 
 #include <QComboBox>
 #include <QHeaderView>
