@@ -1,6 +1,6 @@
-#include "gifwriter.h"
+#include <zp2d/dialogs/movie/gifwriter.h>
 
-#include <savefile.h>
+#include <framework/errors/savefile.h>
 
 #include <QCoreApplication>
 #include <QBuffer>

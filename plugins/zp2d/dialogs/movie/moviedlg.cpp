@@ -1,15 +1,15 @@
 // The movie tool and its frame widget.
 
-#include "moviedlg.h"
+#include <zp2d/dialogs/movie/moviedlg.h>
 
-#include "movieexportdlg.h"
+#include <zp2d/dialogs/movie/movieexportdlg.h>
 
-#include <messagesink.h>
-#include <plot.h>
-#include <toolmgr.h>
-#include <view2d.h>
+#include <zp2d/utils/messagesink.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/view/toolmgr.h>
+#include <zp2d/view/view2d.h>
 
-#include <abstractviewmanager.h>
+#include <framework/views/abstractviewmanager.h>
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

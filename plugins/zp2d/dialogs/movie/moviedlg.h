@@ -5,7 +5,7 @@
 // shown (the plots of the selected 2D views) or handed in by the cutline
 // tool, so later edits of the plots do not change a running movie.
 
-#include <toolbase.h>
+#include <zp2d/view/toolbase.h>
 
 #include <QDialog>
 #include <QWidget>

@@ -1,14 +1,14 @@
-#include "movieexportdlg.h"
+#include <zp2d/dialogs/movie/movieexportdlg.h>
 
-#include "gifwriter.h"
+#include <zp2d/dialogs/movie/gifwriter.h>
 
-#include <messagesink.h>
-#include <view2d.h>
-#include <zp2dview.h>
+#include <zp2d/utils/messagesink.h>
+#include <zp2d/view/view2d.h>
+#include <zp2d/graphics/zp2dview.h>
 
-#include <abstractviewmanager.h>
-#include <imagesave.h>
-#include <savefailure.h>
+#include <framework/views/abstractviewmanager.h>
+#include <framework/errors/imagesave.h>
+#include <framework/errors/savefailure.h>
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -2,9 +2,9 @@
 // a header field that disagrees with the frames, or a table that overflows
 // on a large frame is what fails here.
 
-#include <gifwriter.h>
+#include <zp2d/dialogs/movie/gifwriter.h>
 
-#include <file_size_limit.h>
+#include <testsupport/file_size_limit.h>
 
 #include <QBuffer>
 #include <QDir>

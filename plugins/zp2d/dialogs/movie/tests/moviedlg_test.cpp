@@ -2,12 +2,12 @@
 // not snapshots, grows past its frame table or leaves the tool manager's
 // state behind when it closes is what fails here.
 
-#include <fakes.h>
-#include <moviedlg.h>
-#include <plot.h>
-#include <qtzpapp.h>
-#include <slots.h>
-#include <toolmgr.h>
+#include <zp2d/testsupport/fakes.h>
+#include <zp2d/dialogs/movie/moviedlg.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/main/qtzpapp.h>
+#include <zp2d/testsupport/slots.h>
+#include <zp2d/view/toolmgr.h>
 
 #include <QImage>
 #include <QLabel>

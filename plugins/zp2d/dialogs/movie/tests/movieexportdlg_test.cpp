@@ -2,12 +2,12 @@
 // does not follow the tool, an overwrite without asking or a series that
 // stops at a refused file is what fails here.
 
-#include <fakes.h>
-#include <messagesink.h>
-#include <moviedlg.h>
-#include <movieexportdlg.h>
-#include <plot.h>
-#include <slots.h>
+#include <zp2d/testsupport/fakes.h>
+#include <zp2d/utils/messagesink.h>
+#include <zp2d/dialogs/movie/moviedlg.h>
+#include <zp2d/dialogs/movie/movieexportdlg.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/testsupport/slots.h>
 
 #include <QComboBox>
 #include <QFile>
