@@ -3,10 +3,10 @@
 // run of its own; only the exponent bounds, the events hook and the log's
 // counters are process-wide.
 
-#include "asa.h"
+#include <zp2d/dialogs/optimise/asa.h>
 
-#include "asa_log.h"
-#include "ktfstat_distribution.h"
+#include <zp2d/dialogs/optimise/asa_log.h>
+#include <zp2d/dialogs/optimise/ktfstat_distribution.h>
 
 #include <algorithm>
 #include <climits>

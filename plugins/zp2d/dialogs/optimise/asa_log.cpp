@@ -2,7 +2,7 @@
 // normally lives in the shared temporary directory, so it is opened without
 // following links and only ever into a regular file of our own.
 
-#include "asa_log.h"
+#include <zp2d/dialogs/optimise/asa_log.h>
 
 #include <QFile>
 #include <QTemporaryFile>

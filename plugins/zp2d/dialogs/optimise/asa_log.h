@@ -4,7 +4,7 @@
 // The file is created safely: never through a symbolic link, never into a
 // file of another user, new files readable by the owner only.
 
-#include "asa.h"
+#include <zp2d/dialogs/optimise/asa.h>
 
 #include <cstdio>
 #include <string>

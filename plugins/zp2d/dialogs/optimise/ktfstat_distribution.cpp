@@ -2,7 +2,7 @@
 // normal deviate of the polar method, process-wide like the generator it
 // comes from; everything runs on the GUI thread.
 
-#include "ktfstat_distribution.h"
+#include <zp2d/dialogs/optimise/ktfstat_distribution.h>
 
 #include <cmath>
 #include <cstdio>

@@ -5,7 +5,7 @@
 // statistics curves share these; randomness comes from the runtime library's
 // one process-wide generator (`rand`), which only the yield analysis seeds.
 
-#include <ktftechnology.h>
+#include <zp2d/qtzpktf/ktftechnology.h>
 
 // One uniform value (r mod 10000) / 10000 from the next `rand` value r:
 // 0, 0.0001, ..., 0.9999, never 1. Every production-mode draw has this form.

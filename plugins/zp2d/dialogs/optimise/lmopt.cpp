@@ -4,7 +4,7 @@
 // deviations of output-to-measurement ratios, and the Jacobian is refreshed
 // between full difference evaluations by Broyden rank-one updates.
 
-#include "lmopt.h"
+#include <zp2d/dialogs/optimise/lmopt.h>
 
 #include <algorithm>
 #include <cmath>

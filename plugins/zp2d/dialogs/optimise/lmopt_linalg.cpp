@@ -2,7 +2,7 @@
 // normal equations. The factor's diagonal is kept as reciprocals, so the
 // substitutions multiply instead of dividing.
 
-#include "lmopt.h"
+#include <zp2d/dialogs/optimise/lmopt.h>
 
 #include <cmath>
 #include <cstddef>

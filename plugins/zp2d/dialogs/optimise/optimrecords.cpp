@@ -1,6 +1,6 @@
 // Optimiser problems built from input and output records.
 
-#include "optimrecords.h"
+#include <zp2d/dialogs/optimise/optimrecords.h>
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 // user settings, into an optimiser problem (the optimiser setup dialog hands
 // its values to it).
 
-#include "lmopt.h"
+#include <zp2d/dialogs/optimise/lmopt.h>
 
 #include <QString>
 

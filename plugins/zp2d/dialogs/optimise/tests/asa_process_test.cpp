@@ -3,9 +3,9 @@
 // begin with their number, and a run started from inside a cost function is
 // counted apart. This program runs the cases in order, from a fresh process.
 
-#include "asa_support.h"
+#include <zp2d/dialogs/optimise/tests/asa_support.h>
 
-#include <asa_log.h>
+#include <zp2d/dialogs/optimise/asa_log.h>
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 // runtime generator (srand) before each one: the optimiser draws from it
 // and never seeds it.
 
-#include <asa.h>
-#include <ktfstat_distribution.h>
+#include <zp2d/dialogs/optimise/asa.h>
+#include <zp2d/dialogs/optimise/ktfstat_distribution.h>
 
 #include <QTemporaryDir>
 

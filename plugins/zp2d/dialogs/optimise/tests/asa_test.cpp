@@ -2,9 +2,9 @@
 // production mode's options, reproducibility under a fixed seed, the exit
 // codes and the option edge cases, and the derivatives it leaves behind.
 
-#include "asa_support.h"
+#include <zp2d/dialogs/optimise/tests/asa_support.h>
 
-#include <asa_log.h>
+#include <zp2d/dialogs/optimise/asa_log.h>
 
 #include <gtest/gtest.h>
 

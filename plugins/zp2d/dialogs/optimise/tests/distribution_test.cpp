@@ -3,7 +3,7 @@
 // numbers; the tolerances are still true statistical bounds (six standard
 // errors or more), so another generator behind rand would pass as well.
 
-#include <ktfstat_distribution.h>
+#include <zp2d/dialogs/optimise/ktfstat_distribution.h>
 
 #include <gtest/gtest.h>
 

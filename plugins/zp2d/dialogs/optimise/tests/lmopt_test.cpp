@@ -3,8 +3,8 @@
 // (output / measured - 1), so every fit here is a least-squares problem
 // weighted by 1 / measured^2, and the references solve that problem.
 
-#include <lmopt.h>
-#include <optimrecords.h>
+#include <zp2d/dialogs/optimise/lmopt.h>
+#include <zp2d/dialogs/optimise/optimrecords.h>
 
 #include <gtest/gtest.h>
 
