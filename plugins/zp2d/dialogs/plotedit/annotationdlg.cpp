@@ -1,14 +1,14 @@
-#include "annotationdlg.h"
+#include <zp2d/dialogs/plotedit/annotationdlg.h>
 
-#include "editsupport.h"
+#include <zp2d/dialogs/plotedit/editsupport.h>
 
-#include <displayrecords.h>
-#include <messagesink.h>
-#include <plot.h>
-#include <qtzpapp.h>
-#include <zp2dview.h>
+#include <zp2d/qtzpktf/displayrecords.h>
+#include <zp2d/utils/messagesink.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/main/qtzpapp.h>
+#include <zp2d/graphics/zp2dview.h>
 
-#include <journal.h>
+#include <framework/journal/journal.h>
 
 #include <QCoreApplication>
 #include <QDoubleValidator>

@@ -6,10 +6,10 @@
 // labelled undo step per view. The Auto buttons of the axes and the invert
 // buttons act on the plots at once, outside the journal.
 
-#include "annotationdlgbase.h"
+#include <zp2d/dialogs/plotedit/annotationdlgbase.h>
 
-#include <displayframe.h>
-#include <viewwindows.h>
+#include <zp2d/dialogs/display/displayframe.h>
+#include <zp2d/view/viewwindows.h>
 
 #include <QDialog>
 

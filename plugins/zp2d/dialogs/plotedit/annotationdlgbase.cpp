@@ -1,6 +1,6 @@
-#include "annotationdlgbase.h"
+#include <zp2d/dialogs/plotedit/annotationdlgbase.h>
 
-#include "formbuilders.h"
+#include <zp2d/dialogs/plotedit/formbuilders.h>
 
 #include <QCoreApplication>
 #include <QDialog>

@@ -6,9 +6,9 @@
 // functions. User impurity functions among the chosen quantities are
 // evaluated on the data before the plot is set.
 
-#include "displayxsecdlgbase.h"
+#include <zp2d/dialogs/plotedit/displayxsecdlgbase.h>
 
-#include <displayframe.h>
+#include <zp2d/dialogs/display/displayframe.h>
 
 class QContextMenuEvent;
 class QMenu;

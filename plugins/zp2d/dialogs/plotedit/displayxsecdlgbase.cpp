@@ -1,8 +1,8 @@
-#include "displayxsecdlgbase.h"
+#include <zp2d/dialogs/plotedit/displayxsecdlgbase.h>
 
-#include "formbuilders.h"
+#include <zp2d/dialogs/plotedit/formbuilders.h>
 
-#include <qtzplistbox.h>
+#include <zp2d/utils/qtzplistbox.h>
 
 #include <QCoreApplication>
 #include <QDialog>

@@ -1,14 +1,14 @@
-#include "displayxygdlg.h"
+#include <zp2d/dialogs/plotedit/displayxygdlg.h>
 
-#include <messagesink.h>
-#include <plot.h>
-#include <qtzpapp.h>
-#include <qtzplistbox.h>
-#include <quantityinfo.h>
-#include <utils.h>
-#include <view2d.h>
-#include <viewwindows.h>
-#include <zp2dplugin.h>
+#include <zp2d/utils/messagesink.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/main/qtzpapp.h>
+#include <zp2d/utils/qtzplistbox.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
+#include <zp2d/graphics/utils.h>
+#include <zp2d/view/view2d.h>
+#include <zp2d/view/viewwindows.h>
+#include <zp2d/main/zp2dplugin.h>
 
 #include <QButtonGroup>
 #include <QCheckBox>

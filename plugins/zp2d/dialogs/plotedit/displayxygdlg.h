@@ -6,9 +6,9 @@
 // overlay, and the user functions. Graph functions chosen as quantities are
 // evaluated on the data before the plots are set.
 
-#include "displayxygdlgbase.h"
+#include <zp2d/dialogs/plotedit/displayxygdlgbase.h>
 
-#include <displayframe.h>
+#include <zp2d/dialogs/display/displayframe.h>
 
 #include <QStringList>
 

@@ -1,8 +1,8 @@
-#include "displayxygdlgbase.h"
+#include <zp2d/dialogs/plotedit/displayxygdlgbase.h>
 
-#include "formbuilders.h"
+#include <zp2d/dialogs/plotedit/formbuilders.h>
 
-#include <qtzplistbox.h>
+#include <zp2d/utils/qtzplistbox.h>
 
 #include <QCheckBox>
 #include <QComboBox>

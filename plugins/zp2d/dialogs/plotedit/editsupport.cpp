@@ -1,6 +1,6 @@
-#include "editsupport.h"
+#include <zp2d/dialogs/plotedit/editsupport.h>
 
-#include <plot.h>
+#include <zp2d/graphics/plot.h>
 
 #include <QIcon>
 #include <QPixmap>

@@ -1,4 +1,4 @@
-#include "formbuilders.h"
+#include <zp2d/dialogs/plotedit/formbuilders.h>
 
 #include <QCoreApplication>
 #include <QDialog>

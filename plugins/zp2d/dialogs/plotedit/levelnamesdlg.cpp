@@ -1,10 +1,10 @@
-#include "levelnamesdlg.h"
+#include <zp2d/dialogs/plotedit/levelnamesdlg.h>
 
-#include "editsupport.h"
+#include <zp2d/dialogs/plotedit/editsupport.h>
 
-#include <messagesink.h>
-#include <plot.h>
-#include <zp2dview.h>
+#include <zp2d/utils/messagesink.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/graphics/zp2dview.h>
 
 #include <QCoreApplication>
 #include <QLabel>

@@ -5,10 +5,10 @@
 // the selected 2D views by position on Apply; moves, deletions and the two
 // switches act at once. Nothing here is recorded for undo.
 
-#include "levelnamesdlgbase.h"
+#include <zp2d/dialogs/plotedit/levelnamesdlgbase.h>
 
-#include <displayframe.h>
-#include <viewwindows.h>
+#include <zp2d/dialogs/display/displayframe.h>
+#include <zp2d/view/viewwindows.h>
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
-#include "levelnamesdlgbase.h"
+#include <zp2d/dialogs/plotedit/levelnamesdlgbase.h>
 
-#include "formbuilders.h"
+#include <zp2d/dialogs/plotedit/formbuilders.h>
 
 #include <QCoreApplication>
 #include <QDialog>

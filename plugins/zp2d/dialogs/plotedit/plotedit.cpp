@@ -1,12 +1,12 @@
-#include "plotedit.h"
+#include <zp2d/dialogs/plotedit/plotedit.h>
 
-#include "annotationdlg.h"
-#include "displayxsecdlg.h"
-#include "displayxygdlg.h"
-#include "levelnamesdlg.h"
-#include "shiftcoorddlg.h"
+#include <zp2d/dialogs/plotedit/annotationdlg.h>
+#include <zp2d/dialogs/plotedit/displayxsecdlg.h>
+#include <zp2d/dialogs/plotedit/displayxygdlg.h>
+#include <zp2d/dialogs/plotedit/levelnamesdlg.h>
+#include <zp2d/dialogs/plotedit/shiftcoorddlg.h>
 
-#include <viewwindows.h>
+#include <zp2d/view/viewwindows.h>
 
 namespace Zp2d {
 

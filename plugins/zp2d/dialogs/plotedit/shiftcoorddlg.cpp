@@ -1,11 +1,11 @@
-#include "shiftcoorddlg.h"
+#include <zp2d/dialogs/plotedit/shiftcoorddlg.h>
 
-#include <coordshifttable.h>
-#include <plot.h>
-#include <qtzpapp.h>
-#include <quantityinfo.h>
-#include <zp2dplugin.h>
-#include <zp2dview.h>
+#include <zp2d/utils/coordshifttable.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/main/qtzpapp.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
+#include <zp2d/main/zp2dplugin.h>
+#include <zp2d/graphics/zp2dview.h>
 
 #include <QComboBox>
 #include <QLineEdit>

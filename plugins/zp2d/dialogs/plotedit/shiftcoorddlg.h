@@ -5,10 +5,10 @@
 // renderers evaluate the formulas. One dialog per view, run modally; what
 // Apply stored stays after Cancel and is not an undo step.
 
-#include "shiftcoorddlgbase.h"
+#include <zp2d/dialogs/plotedit/shiftcoorddlgbase.h>
 
-#include <displayframe.h>
-#include <viewwindows.h>
+#include <zp2d/dialogs/display/displayframe.h>
+#include <zp2d/view/viewwindows.h>
 
 #include <QDialog>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "shiftcoorddlgbase.h"
+#include <zp2d/dialogs/plotedit/shiftcoorddlgbase.h>
 
-#include "formbuilders.h"
+#include <zp2d/dialogs/plotedit/formbuilders.h>
 
 #include <QComboBox>
 #include <QCoreApplication>

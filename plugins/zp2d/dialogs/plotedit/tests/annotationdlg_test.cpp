@@ -3,11 +3,11 @@
 // that is not there, or that Cancel can take back for the immediate
 // actions, is what fails here.
 
-#include "editfixture.h"
+#include <zp2d/dialogs/plotedit/tests/editfixture.h>
 
-#include <annotationdlg.h>
-#include <qtzpapp.h>
-#include <zp2dplugin.h>
+#include <zp2d/dialogs/plotedit/annotationdlg.h>
+#include <zp2d/main/qtzpapp.h>
+#include <zp2d/main/zp2dplugin.h>
 
 #include <QGroupBox>
 #include <QLineEdit>

@@ -3,13 +3,13 @@
 // flag bits kept that the dialog owns, a user impurity function left
 // unevaluated, or a scale change that is not plug-in wide, is what fails here.
 
-#include "editfixture.h"
+#include <zp2d/dialogs/plotedit/tests/editfixture.h>
 
-#include <displayxsecdlg.h>
-#include <qtzplistbox.h>
-#include <zp2dplugin.h>
+#include <zp2d/dialogs/plotedit/displayxsecdlg.h>
+#include <zp2d/utils/qtzplistbox.h>
+#include <zp2d/main/zp2dplugin.h>
 
-#include <general.h>
+#include <framework/settings/general.h>
 
 #include <QContextMenuEvent>
 #include <QMenu>

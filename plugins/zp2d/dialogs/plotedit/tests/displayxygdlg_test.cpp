@@ -4,12 +4,12 @@
 // radials and button groups, and graph functions left unevaluated are what
 // fail here.
 
-#include "editfixture.h"
+#include <zp2d/dialogs/plotedit/tests/editfixture.h>
 
-#include <displayxygdlg.h>
-#include <qtzpapp.h>
-#include <qtzplistbox.h>
-#include <zp2dplugin.h>
+#include <zp2d/dialogs/plotedit/displayxygdlg.h>
+#include <zp2d/main/qtzpapp.h>
+#include <zp2d/utils/qtzplistbox.h>
+#include <zp2d/main/zp2dplugin.h>
 
 #include <QButtonGroup>
 #include <QCheckBox>

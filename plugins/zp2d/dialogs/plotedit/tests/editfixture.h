@@ -2,12 +2,12 @@
 // The plug-in over fake views, with xy plots of real data slots, for the
 // tests of the plot-editing dialogs; records every memento as it is made.
 
-#include <fakes.h>
-#include <plot.h>
-#include <quantityinfo.h>
-#include <slots.h>
+#include <zp2d/testsupport/fakes.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
+#include <zp2d/testsupport/slots.h>
 
-#include <journal.h>
+#include <framework/journal/journal.h>
 
 #include <QStringList>
 

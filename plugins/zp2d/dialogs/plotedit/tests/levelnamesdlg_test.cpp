@@ -3,9 +3,9 @@
 // that removes the wrong level or a plot's last one, and switches written
 // to the wrong level are what fail here.
 
-#include "editfixture.h"
+#include <zp2d/dialogs/plotedit/tests/editfixture.h>
 
-#include <levelnamesdlg.h>
+#include <zp2d/dialogs/plotedit/levelnamesdlg.h>
 
 #include <QLabel>
 #include <QLineEdit>

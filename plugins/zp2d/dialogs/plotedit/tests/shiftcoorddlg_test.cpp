@@ -3,16 +3,16 @@
 // gone, and a curve list that differs from the names the drawing looks up,
 // are what fail here.
 
-#include "editfixture.h"
+#include <zp2d/dialogs/plotedit/tests/editfixture.h>
 
-#include <coordshifttable.h>
-#include <plotedit.h>
-#include <shiftcoorddlg.h>
-#include <view2d.h>
-#include <viewwindows.h>
+#include <zp2d/utils/coordshifttable.h>
+#include <zp2d/dialogs/plotedit/plotedit.h>
+#include <zp2d/dialogs/plotedit/shiftcoorddlg.h>
+#include <zp2d/view/view2d.h>
+#include <zp2d/view/viewwindows.h>
 
-#include <annotationdlg.h>
-#include <levelnamesdlg.h>
+#include <zp2d/dialogs/plotedit/annotationdlg.h>
+#include <zp2d/dialogs/plotedit/levelnamesdlg.h>
 
 #include <QComboBox>
 #include <QLineEdit>
