@@ -1,16 +1,16 @@
-#include "analysisfiles.h"
+#include <zp2d/dialogs/prodmode/analysisfiles.h>
 
-#include <fileload.h>
-#include <journal.h>
-#include <messagesink.h>
-#include <plot.h>
-#include <qtzpapp.h>
-#include <viewmanager.h>
-#include <zp2dplugin.h>
-#include <zp2dview.h>
+#include <zp2d/main/fileload.h>
+#include <framework/journal/journal.h>
+#include <zp2d/utils/messagesink.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/main/qtzpapp.h>
+#include <framework/views/viewmanager.h>
+#include <zp2d/main/zp2dplugin.h>
+#include <zp2d/graphics/zp2dview.h>
 
-#include <savefailure.h>
-#include <savefile.h>
+#include <framework/errors/savefailure.h>
+#include <framework/errors/savefile.h>
 
 #include <QDir>
 #include <QFile>

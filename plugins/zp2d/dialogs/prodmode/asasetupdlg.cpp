@@ -1,4 +1,4 @@
-#include "asasetupdlg.h"
+#include <zp2d/dialogs/prodmode/asasetupdlg.h>
 
 #include <QCoreApplication>
 #include <QDoubleValidator>

@@ -1,14 +1,14 @@
-#include "calibration.h"
+#include <zp2d/dialogs/prodmode/calibration.h>
 
-#include "optimsetupdlg.h"
-#include "prodcontroller.h"
-#include "prodmodedialog.h"
+#include <zp2d/dialogs/prodmode/optimsetupdlg.h>
+#include <zp2d/dialogs/prodmode/prodcontroller.h>
+#include <zp2d/dialogs/prodmode/prodmodedialog.h>
 
-#include <ktffile.h>
-#include <ktfrsm.h>
-#include <ktftechnology.h>
-#include <rsmmodel.h>
-#include <zp2dview.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/qtzpktf/ktfrsm.h>
+#include <zp2d/qtzpktf/ktftechnology.h>
+#include <zp2d/graphics/rsmmodel.h>
+#include <zp2d/graphics/zp2dview.h>
 
 #include <QCoreApplication>
 #include <QLabel>

@@ -4,9 +4,9 @@
 // deviations of every curve from every point, or a search over a grid of
 // evenly spaced input values that keeps the best combination.
 
-#include <lmopt.h>
-#include <optimrecords.h>
-#include <plot.h>
+#include <zp2d/dialogs/optimise/lmopt.h>
+#include <zp2d/dialogs/optimise/optimrecords.h>
+#include <zp2d/graphics/plot.h>
 
 #include <QString>
 

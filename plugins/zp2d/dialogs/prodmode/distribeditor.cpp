@@ -1,12 +1,12 @@
-#include "distribeditor.h"
+#include <zp2d/dialogs/prodmode/distribeditor.h>
 
-#include "inputdistribdlg.h"
-#include "setuprows.h"
+#include <zp2d/dialogs/prodmode/inputdistribdlg.h>
+#include <zp2d/dialogs/prodmode/setuprows.h>
 
-#include <draw.h>
-#include <ktfstat_distribution.h>
-#include <ktftechnology.h>
-#include <plotpaint.h>
+#include <zp2d/graphics/render/draw.h>
+#include <zp2d/dialogs/optimise/ktfstat_distribution.h>
+#include <zp2d/qtzpktf/ktftechnology.h>
+#include <zp2d/graphics/plotpaint.h>
 
 #include <QCoreApplication>
 #include <QDoubleValidator>

@@ -1,11 +1,11 @@
-#include "experresultsdlg.h"
+#include <zp2d/dialogs/prodmode/experresultsdlg.h>
 
-#include "setupform.h"
-#include "setuprows.h"
+#include <zp2d/dialogs/prodmode/setupform.h>
+#include <zp2d/dialogs/prodmode/setuprows.h>
 
-#include <ktffile.h>
-#include <ktfrsm.h>
-#include <ktftechnology.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/qtzpktf/ktfrsm.h>
+#include <zp2d/qtzpktf/ktftechnology.h>
 
 #include <QCoreApplication>
 #include <QDoubleValidator>

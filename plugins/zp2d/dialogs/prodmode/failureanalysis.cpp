@@ -1,15 +1,15 @@
-#include "failureanalysis.h"
+#include <zp2d/dialogs/prodmode/failureanalysis.h>
 
-#include "analysisfiles.h"
-#include "prodmodedialog.h"
+#include <zp2d/dialogs/prodmode/analysisfiles.h>
+#include <zp2d/dialogs/prodmode/prodmodedialog.h>
 
-#include <ktffile.h>
-#include <ktfstructure.h>
-#include <ktfrsm.h>
-#include <ktftechnology.h>
-#include <plot.h>
-#include <viewprefs.h>
-#include <transform.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/qtzpktf/ktfstructure.h>
+#include <zp2d/qtzpktf/ktfrsm.h>
+#include <zp2d/qtzpktf/ktftechnology.h>
+#include <zp2d/graphics/plot.h>
+#include <framework/settings/viewprefs.h>
+#include <zp2d/graphics/transform.h>
 
 #include <QCoreApplication>
 

@@ -1,11 +1,11 @@
-#include "inputdistribdlg.h"
+#include <zp2d/dialogs/prodmode/inputdistribdlg.h>
 
-#include "distribeditor.h"
-#include "prodmodedialog.h"
-#include "setuprows.h"
+#include <zp2d/dialogs/prodmode/distribeditor.h>
+#include <zp2d/dialogs/prodmode/prodmodedialog.h>
+#include <zp2d/dialogs/prodmode/setuprows.h>
 
-#include <ktfstat_distribution.h>
-#include <messagesink.h>
+#include <zp2d/dialogs/optimise/ktfstat_distribution.h>
+#include <zp2d/utils/messagesink.h>
 
 #include <QCloseEvent>
 #include <QComboBox>

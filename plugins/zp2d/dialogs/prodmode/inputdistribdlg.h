@@ -3,7 +3,7 @@
 // with mean and standard deviation, edited as rows of a list and stored
 // together into the technology for the Monte Carlo yield analysis.
 
-#include <ktftechnology.h>
+#include <zp2d/qtzpktf/ktftechnology.h>
 
 #include <QDialog>
 

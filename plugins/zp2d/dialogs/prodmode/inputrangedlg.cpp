@@ -1,15 +1,15 @@
-#include "inputrangedlg.h"
+#include <zp2d/dialogs/prodmode/inputrangedlg.h>
 
-#include "prodmodedialog.h"
-#include "setupform.h"
-#include "setuprows.h"
+#include <zp2d/dialogs/prodmode/prodmodedialog.h>
+#include <zp2d/dialogs/prodmode/setupform.h>
+#include <zp2d/dialogs/prodmode/setuprows.h>
 
-#include <ktftechnology.h>
-#include <messagesink.h>
-#include <plot.h>
-#include <qtzpapp.h>
-#include <zp2dplugin.h>
-#include <zp2dview.h>
+#include <zp2d/qtzpktf/ktftechnology.h>
+#include <zp2d/utils/messagesink.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/main/qtzpapp.h>
+#include <zp2d/main/zp2dplugin.h>
+#include <zp2d/graphics/zp2dview.h>
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 // The input range window: the range and nominal value of every technology
 // input as rows of a list, edited one row at a time and stored together.
 
-#include "rowsetupdlg.h"
+#include <zp2d/dialogs/prodmode/rowsetupdlg.h>
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "optimsetupdlg.h"
+#include <zp2d/dialogs/prodmode/optimsetupdlg.h>
 
 #include <QCoreApplication>
 #include <QDoubleValidator>

@@ -3,7 +3,7 @@
 // Levenberg-Marquardt optimiser beside the figures of the last run, and the
 // problem record built from them for a calibration or a synthesis.
 
-#include <optimrecords.h>
+#include <zp2d/dialogs/optimise/optimrecords.h>
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
-#include "prodcontroller.h"
+#include <zp2d/dialogs/prodmode/prodcontroller.h>
 
-#include <ktftechnology.h>
+#include <zp2d/qtzpktf/ktftechnology.h>
 
 #include <QFrame>
 #include <QGroupBox>

@@ -3,7 +3,7 @@
 // held at its nominal value, moved on a slider over its range, or given as a
 // list of values. Slider work reaches the owner through one callback.
 
-#include <prodmodedlg.h>
+#include <zp2d/graphics/prodmodedlg.h>
 
 #include <QString>
 #include <QWidget>

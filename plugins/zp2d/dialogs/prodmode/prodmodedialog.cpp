@@ -1,21 +1,21 @@
-#include "prodmodedialog.h"
+#include <zp2d/dialogs/prodmode/prodmodedialog.h>
 
-#include "analysisfiles.h"
-#include "asasetupdlg.h"
-#include "calibration.h"
-#include "experresultsdlg.h"
-#include "failureanalysis.h"
-#include "inputdistribdlg.h"
-#include "inputrangedlg.h"
-#include "optimsetupdlg.h"
-#include "spclimitsdlg.h"
-#include "synthesis.h"
-#include "yieldanalysis.h"
+#include <zp2d/dialogs/prodmode/analysisfiles.h>
+#include <zp2d/dialogs/prodmode/asasetupdlg.h>
+#include <zp2d/dialogs/prodmode/calibration.h>
+#include <zp2d/dialogs/prodmode/experresultsdlg.h>
+#include <zp2d/dialogs/prodmode/failureanalysis.h>
+#include <zp2d/dialogs/prodmode/inputdistribdlg.h>
+#include <zp2d/dialogs/prodmode/inputrangedlg.h>
+#include <zp2d/dialogs/prodmode/optimsetupdlg.h>
+#include <zp2d/dialogs/prodmode/spclimitsdlg.h>
+#include <zp2d/dialogs/prodmode/synthesis.h>
+#include <zp2d/dialogs/prodmode/yieldanalysis.h>
 
-#include <ktftechnology.h>
-#include <messagesink.h>
-#include <viewwindows.h>
-#include <zp2dview.h>
+#include <zp2d/qtzpktf/ktftechnology.h>
+#include <zp2d/utils/messagesink.h>
+#include <zp2d/view/viewwindows.h>
+#include <zp2d/graphics/zp2dview.h>
 
 #include <QApplication>
 #include <QComboBox>

@@ -4,9 +4,9 @@
 // controllers bound to the technology's inputs. It owns the setup windows
 // that the view's production commands show on their own.
 
-#include "prodcontroller.h"
+#include <zp2d/dialogs/prodmode/prodcontroller.h>
 
-#include <prodmodedlg.h>
+#include <zp2d/graphics/prodmodedlg.h>
 
 #include <QDialog>
 #include <QString>

@@ -1,7 +1,7 @@
 // The widgets of the production-mode window, built with the object names
 // and texts the rest of the program and the tests look for.
 
-#include "prodmodedialog.h"
+#include <zp2d/dialogs/prodmode/prodmodedialog.h>
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -2,18 +2,18 @@
 // technology's inputs, what a slider move changes and which 2D views it
 // repaints, and the interactive page.
 
-#include "experresultsdlg.h"
-#include "inputrangedlg.h"
-#include "prodmodedialog.h"
+#include <zp2d/dialogs/prodmode/experresultsdlg.h>
+#include <zp2d/dialogs/prodmode/inputrangedlg.h>
+#include <zp2d/dialogs/prodmode/prodmodedialog.h>
 
-#include <abstractviewmanager.h>
-#include <ktfrsm.h>
-#include <ktftechnology.h>
-#include <messagesink.h>
-#include <plot.h>
-#include <rsmmodel.h>
-#include <zp2dplugin.h>
-#include <zp2dview.h>
+#include <framework/views/abstractviewmanager.h>
+#include <zp2d/qtzpktf/ktfrsm.h>
+#include <zp2d/qtzpktf/ktftechnology.h>
+#include <zp2d/utils/messagesink.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/graphics/rsmmodel.h>
+#include <zp2d/main/zp2dplugin.h>
+#include <zp2d/graphics/zp2dview.h>
 
 #include <QCoreApplication>
 #include <QLabel>

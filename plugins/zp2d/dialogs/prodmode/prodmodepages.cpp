@@ -2,9 +2,9 @@
 // fixed-width line, the value of the current line in the page's field, and
 // Update writing the field back into the technology or the controller.
 
-#include "prodmodedialog.h"
+#include <zp2d/dialogs/prodmode/prodmodedialog.h>
 
-#include <ktftechnology.h>
+#include <zp2d/qtzpktf/ktftechnology.h>
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
 // The start and stop buttons of the failure and yield analysis pages: the
 // refusals, what each analysis is handed, and the stop requests.
 
-#include "failureanalysis.h"
-#include "prodmodedialog.h"
-#include "yieldanalysis.h"
+#include <zp2d/dialogs/prodmode/failureanalysis.h>
+#include <zp2d/dialogs/prodmode/prodmodedialog.h>
+#include <zp2d/dialogs/prodmode/yieldanalysis.h>
 
 #include <QComboBox>
 #include <QCoreApplication>

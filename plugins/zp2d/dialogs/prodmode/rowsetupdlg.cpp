@@ -1,6 +1,6 @@
-#include "rowsetupdlg.h"
+#include <zp2d/dialogs/prodmode/rowsetupdlg.h>
 
-#include <messagesink.h>
+#include <zp2d/utils/messagesink.h>
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -3,7 +3,7 @@
 // together: showing one refills its rows, OK stores and hides, and closing
 // with edits not yet stored asks first.
 
-#include "setupform.h"
+#include <zp2d/dialogs/prodmode/setupform.h>
 
 #include <QDialog>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "setupform.h"
+#include <zp2d/dialogs/prodmode/setupform.h>
 
-#include "setuprows.h"
+#include <zp2d/dialogs/prodmode/setuprows.h>
 
 #include <QCoreApplication>
 #include <QDialog>

@@ -1,9 +1,9 @@
-#include "spclimitsdlg.h"
+#include <zp2d/dialogs/prodmode/spclimitsdlg.h>
 
-#include "setupform.h"
-#include "setuprows.h"
+#include <zp2d/dialogs/prodmode/setupform.h>
+#include <zp2d/dialogs/prodmode/setuprows.h>
 
-#include <messagesink.h>
+#include <zp2d/utils/messagesink.h>
 
 #include <QCloseEvent>
 #include <QCoreApplication>

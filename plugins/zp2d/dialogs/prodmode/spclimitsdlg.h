@@ -3,9 +3,9 @@
 // output as rows of a list, each a number or "None", edited one row at a
 // time and stored together.
 
-#include <ktftechnology.h>
+#include <zp2d/qtzpktf/ktftechnology.h>
 
-#include "rowsetupdlg.h"
+#include <zp2d/dialogs/prodmode/rowsetupdlg.h>
 
 class QLineEdit;
 

@@ -1,16 +1,16 @@
-#include "synthesis.h"
+#include <zp2d/dialogs/prodmode/synthesis.h>
 
-#include "asasetupdlg.h"
-#include "optimsetupdlg.h"
-#include "prodmodedialog.h"
+#include <zp2d/dialogs/prodmode/asasetupdlg.h>
+#include <zp2d/dialogs/prodmode/optimsetupdlg.h>
+#include <zp2d/dialogs/prodmode/prodmodedialog.h>
 
-#include <abstractviewmanager.h>
-#include <asa_log.h>
-#include <ktffile.h>
-#include <ktfrsm.h>
-#include <ktftechnology.h>
-#include <plot.h>
-#include <zp2dview.h>
+#include <framework/views/abstractviewmanager.h>
+#include <zp2d/dialogs/optimise/asa_log.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/qtzpktf/ktfrsm.h>
+#include <zp2d/qtzpktf/ktftechnology.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/graphics/zp2dview.h>
 
 #include <QComboBox>
 #include <QCoreApplication>

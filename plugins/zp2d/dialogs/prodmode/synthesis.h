@@ -5,9 +5,9 @@
 // or with adaptive simulated annealing (the summed absolute distance from
 // the targets minimised). Every evaluation moves the inputs' controllers.
 
-#include <asa.h>
-#include <lmopt.h>
-#include <optimrecords.h>
+#include <zp2d/dialogs/optimise/asa.h>
+#include <zp2d/dialogs/optimise/lmopt.h>
+#include <zp2d/dialogs/optimise/optimrecords.h>
 
 #include <QString>
 

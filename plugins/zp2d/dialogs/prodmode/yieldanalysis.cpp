@@ -1,19 +1,19 @@
-#include "yieldanalysis.h"
+#include <zp2d/dialogs/prodmode/yieldanalysis.h>
 
-#include "analysisfiles.h"
-#include "prodmodedialog.h"
+#include <zp2d/dialogs/prodmode/analysisfiles.h>
+#include <zp2d/dialogs/prodmode/prodmodedialog.h>
 
-#include <ktffile.h>
-#include <ktfrsm.h>
-#include <ktfstat_distribution.h>
-#include <ktfstructure.h>
-#include <ktftechnology.h>
-#include <messagesink.h>
-#include <plot.h>
-#include <utils.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/qtzpktf/ktfrsm.h>
+#include <zp2d/dialogs/optimise/ktfstat_distribution.h>
+#include <zp2d/qtzpktf/ktfstructure.h>
+#include <zp2d/qtzpktf/ktftechnology.h>
+#include <zp2d/utils/messagesink.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/graphics/utils.h>
 
-#include <savefailure.h>
-#include <savefile.h>
+#include <framework/errors/savefailure.h>
+#include <framework/errors/savefile.h>
 
 #include <QCoreApplication>
 #include <QFile>

@@ -2,17 +2,17 @@
 // result files they write, the histograms they show in new views, the
 // samples file, the refusals of their start buttons and their stop buttons.
 
-#include "prodfixture.h"
+#include <zp2d/dialogs/prodmode/tests/prodfixture.h>
 
-#include <analysisfiles.h>
-#include <failureanalysis.h>
-#include <prodmodedialog.h>
-#include <yieldanalysis.h>
+#include <zp2d/dialogs/prodmode/analysisfiles.h>
+#include <zp2d/dialogs/prodmode/failureanalysis.h>
+#include <zp2d/dialogs/prodmode/prodmodedialog.h>
+#include <zp2d/dialogs/prodmode/yieldanalysis.h>
 
-#include <ktffile.h>
-#include <ktfrsm.h>
-#include <ktfstructure.h>
-#include <qtzpapp.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/qtzpktf/ktfrsm.h>
+#include <zp2d/qtzpktf/ktfstructure.h>
+#include <zp2d/main/qtzpapp.h>
 
 #include <QComboBox>
 #include <QDir>

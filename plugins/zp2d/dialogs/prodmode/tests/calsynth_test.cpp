@@ -3,13 +3,13 @@
 // the production-mode window's pages: what they recover, how the controllers
 // and the technology follow, stops, and the refusals with their messages.
 
-#include "prodfixture.h"
+#include <zp2d/dialogs/prodmode/tests/prodfixture.h>
 
-#include <asasetupdlg.h>
-#include <calibration.h>
-#include <optimsetupdlg.h>
-#include <prodmodedialog.h>
-#include <synthesis.h>
+#include <zp2d/dialogs/prodmode/asasetupdlg.h>
+#include <zp2d/dialogs/prodmode/calibration.h>
+#include <zp2d/dialogs/prodmode/optimsetupdlg.h>
+#include <zp2d/dialogs/prodmode/prodmodedialog.h>
+#include <zp2d/dialogs/prodmode/synthesis.h>
 
 #include <QBuffer>
 #include <QComboBox>

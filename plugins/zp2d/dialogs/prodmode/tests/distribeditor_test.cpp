@@ -3,11 +3,11 @@
 // through the input distribution window's View button, and the curve's
 // pixels for flat, empty and missing inputs.
 
-#include "prodfixture.h"
+#include <zp2d/dialogs/prodmode/tests/prodfixture.h>
 
-#include <distribeditor.h>
-#include <inputdistribdlg.h>
-#include <prodmodedialog.h>
+#include <zp2d/dialogs/prodmode/distribeditor.h>
+#include <zp2d/dialogs/prodmode/inputdistribdlg.h>
+#include <zp2d/dialogs/prodmode/prodmodedialog.h>
 
 #include <QColor>
 #include <QImage>

@@ -1,9 +1,9 @@
 // The input controller: drags, typed values and their clamping, the list of
 // specified values, the three modes and what Fixed does to the technology.
 
-#include "prodfixture.h"
+#include <zp2d/dialogs/prodmode/tests/prodfixture.h>
 
-#include <prodcontroller.h>
+#include <zp2d/dialogs/prodmode/prodcontroller.h>
 
 #include <QLabel>
 #include <QLineEdit>

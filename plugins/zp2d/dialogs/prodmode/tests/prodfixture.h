@@ -4,11 +4,11 @@
 // input C (0..4, nominal 1). Three views show y1 along A, y2 along C and y1
 // along B, so that a move of A must repaint the first and the third only.
 
-#include <fakes.h>
-#include <ktffile.h>
-#include <ktfrsm.h>
-#include <ktftechnology.h>
-#include <plot.h>
+#include <zp2d/testsupport/fakes.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/qtzpktf/ktfrsm.h>
+#include <zp2d/qtzpktf/ktftechnology.h>
+#include <zp2d/graphics/plot.h>
 
 #include <QBuffer>
 

@@ -2,10 +2,10 @@
 // what a slider move changes and which views it repaints, Fix Y Axis, the
 // interactive page's buttons, the status reports and the page lists.
 
-#include "prodfixture.h"
+#include <zp2d/dialogs/prodmode/tests/prodfixture.h>
 
-#include <inputrangedlg.h>
-#include <prodmodedialog.h>
+#include <zp2d/dialogs/prodmode/inputrangedlg.h>
+#include <zp2d/dialogs/prodmode/prodmodedialog.h>
 
 #include <QComboBox>
 #include <QLabel>

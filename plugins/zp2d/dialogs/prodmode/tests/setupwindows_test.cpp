@@ -2,20 +2,20 @@
 // with its checks, the close question; and the 2D view's production
 // commands opening the real production window and its setup windows.
 
-#include "prodfixture.h"
-#include "viewfixture.h"
+#include <zp2d/dialogs/prodmode/tests/prodfixture.h>
+#include <zp2d/view/tests/viewfixture.h>
 
-#include <asasetupdlg.h>
-#include <experresultsdlg.h>
-#include <inputdistribdlg.h>
-#include <inputrangedlg.h>
-#include <optimsetupdlg.h>
-#include <prodmodedialog.h>
-#include <spclimitsdlg.h>
-#include <view2d.h>
-#include <viewwindows.h>
+#include <zp2d/dialogs/prodmode/asasetupdlg.h>
+#include <zp2d/dialogs/prodmode/experresultsdlg.h>
+#include <zp2d/dialogs/prodmode/inputdistribdlg.h>
+#include <zp2d/dialogs/prodmode/inputrangedlg.h>
+#include <zp2d/dialogs/prodmode/optimsetupdlg.h>
+#include <zp2d/dialogs/prodmode/prodmodedialog.h>
+#include <zp2d/dialogs/prodmode/spclimitsdlg.h>
+#include <zp2d/view/view2d.h>
+#include <zp2d/view/viewwindows.h>
 
-#include <actionid.h>
+#include <framework/views/actionid.h>
 
 #include <QComboBox>
 #include <QLineEdit>
