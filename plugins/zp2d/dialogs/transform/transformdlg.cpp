@@ -1,20 +1,20 @@
-#include "transformdlg.h"
+#include <zp2d/dialogs/transform/transformdlg.h>
 
-#include <cfunction.h>
-#include <errors.h>
-#include <fileload.h>
-#include <ktffile.h>
-#include <ktfstructure.h>
-#include <messagesink.h>
-#include <plot.h>
-#include <quantityinfo.h>
-#include <qtzpapp.h>
-#include <view2d.h>
-#include <zp2dplugin.h>
+#include <zp2d/utils/cfunction.h>
+#include <framework/errors/errors.h>
+#include <zp2d/main/fileload.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/qtzpktf/ktfstructure.h>
+#include <zp2d/utils/messagesink.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
+#include <zp2d/main/qtzpapp.h>
+#include <zp2d/view/view2d.h>
+#include <zp2d/main/zp2dplugin.h>
 
-#include <abstractviewmanager.h>
-#include <journal.h>
-#include <viewmanager.h>
+#include <framework/views/abstractviewmanager.h>
+#include <framework/journal/journal.h>
+#include <framework/views/viewmanager.h>
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -6,7 +6,7 @@
 // between consecutive rows; OK always ends the dialog (Accepted after
 // success, Rejected after a reported failure).
 
-#include <viewwindows.h>
+#include <zp2d/view/viewwindows.h>
 
 #include <QDialog>
 #include <QString>

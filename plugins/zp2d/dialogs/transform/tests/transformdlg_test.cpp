@@ -2,17 +2,17 @@
 // with the wrong quantity or scales, a refusal that still makes a data set,
 // or a selection that the new view takes over is what fails here.
 
-#include "viewfixture.h"
+#include <zp2d/view/tests/viewfixture.h>
 
-#include <cfunction.h>
-#include <ktffile.h>
-#include <ktfstructure.h>
-#include <plot.h>
-#include <quantityinfo.h>
-#include <transformdlg.h>
-#include <view2d.h>
+#include <zp2d/utils/cfunction.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/qtzpktf/ktfstructure.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
+#include <zp2d/dialogs/transform/transformdlg.h>
+#include <zp2d/view/view2d.h>
 
-#include <journal.h>
+#include <framework/journal/journal.h>
 
 #include <QComboBox>
 #include <QPushButton>
