@@ -2,16 +2,16 @@
 // columns, electricals, node quantities and materials of the plots that the
 // user has selected, over every level of each plot.
 
-#include "utils.h"
+#include <zp2d/graphics/utils.h>
 
-#include <ktffile.h>
-#include <plot.h>
-#include <quantityinfo.h>
-#include <zp2dview.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
+#include <zp2d/graphics/zp2dview.h>
 
-#include <abstractviewmanager.h>
-#include <general.h>
-#include <view.h>
+#include <framework/views/abstractviewmanager.h>
+#include <framework/settings/general.h>
+#include <framework/views/view.h>
 
 #include <algorithm>
 

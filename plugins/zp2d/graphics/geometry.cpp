@@ -1,9 +1,9 @@
-#include "geometry.h"
+#include <zp2d/graphics/geometry.h>
 
-#include "plot.h"
+#include <zp2d/graphics/plot.h>
 
-#include <ktffile.h>
-#include <settings.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <framework/settings/settings.h>
 
 #include <algorithm>
 #include <cmath>

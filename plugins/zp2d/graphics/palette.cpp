@@ -1,4 +1,4 @@
-#include "palette.h"
+#include <zp2d/graphics/palette.h>
 
 namespace Zp2d {
 

@@ -3,19 +3,19 @@
 // setters record. Queries are in plotqueries.cpp, level services in
 // plotlevels.cpp.
 
-#include "plot.h"
+#include <zp2d/graphics/plot.h>
 
-#include "plotservices.h"
+#include <zp2d/graphics/plotservices.h>
 
-#include <coordshifttable.h>
-#include <journal.h>
-#include <ktffile.h>
-#include <plotmonitor.h>
-#include <quantityinfo.h>
-#include <settings.h>
-#include <utils.h>
-#include <transform.h>
-#include <zp2dview.h>
+#include <zp2d/utils/coordshifttable.h>
+#include <framework/journal/journal.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/graphics/plotmonitor.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
+#include <framework/settings/settings.h>
+#include <zp2d/graphics/utils.h>
+#include <zp2d/graphics/transform.h>
+#include <zp2d/graphics/zp2dview.h>
 
 #include <QBitmap>
 #include <QCoreApplication>

@@ -7,11 +7,11 @@
 // journal of the view that shows the plot (when that journal records), then
 // applies the value. The setters never compare: an equal value still records.
 
-#include "displayrecords.h"
-#include "worldpoint.h"
-#include "zp2dobject.h"
+#include <zp2d/qtzpktf/displayrecords.h>
+#include <zp2d/graphics/worldpoint.h>
+#include <zp2d/graphics/zp2dobject.h>
 
-#include <mapper.h>
+#include <framework/journal/mapper.h>
 
 #include <QColor>
 #include <QPoint>

@@ -3,13 +3,13 @@
 // inputs of a response surface or table to show. Built in a fresh display
 // set, applied under a mask per type, then the type's special flags.
 
-#include "plot.h"
+#include <zp2d/graphics/plot.h>
 
-#include "plotservices.h"
+#include <zp2d/graphics/plotservices.h>
 
-#include <biasset.h>
-#include <ktffile.h>
-#include <settings.h>
+#include <zp2d/qtzpktf/biasset.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <framework/settings/settings.h>
 
 #include <algorithm>
 #include <cstdio>

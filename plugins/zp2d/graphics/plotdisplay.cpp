@@ -4,10 +4,10 @@
 // loop over them is clamped to what both the given and the plot's records
 // hold, so a malformed set cannot reach past either.
 
-#include "plot.h"
+#include <zp2d/graphics/plot.h>
 
-#include <ktffile.h>
-#include <utils.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/graphics/utils.h>
 
 #include <algorithm>
 #include <cstdio>

@@ -2,12 +2,12 @@
 // unsigned, a prefix first), each with an index number the tools address it
 // by. These operations record nothing; undo goes through the label list.
 
-#include "plotlabels.h"
+#include <zp2d/graphics/plotlabels.h>
 
-#include "plot.h"
+#include <zp2d/graphics/plot.h>
 
-#include <errors.h>
-#include <messagesink.h>
+#include <framework/errors/errors.h>
+#include <zp2d/utils/messagesink.h>
 
 #include <QCoreApplication>
 

@@ -2,16 +2,16 @@
 // Adding, naming and deleting levels, and filling a cross-section plot with
 // cuts through the levels of a mesh plot.
 
-#include "plot.h"
+#include <zp2d/graphics/plot.h>
 
-#include "plotservices.h"
+#include <zp2d/graphics/plotservices.h>
 
-#include <journal.h>
-#include <ktffile.h>
-#include <prodmodedlg.h>
-#include <plotmonitor.h>
-#include <settings.h>
-#include <zp2dview.h>
+#include <framework/journal/journal.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/graphics/prodmodedlg.h>
+#include <zp2d/graphics/plotmonitor.h>
+#include <framework/settings/settings.h>
+#include <zp2d/graphics/zp2dview.h>
 
 #include <QFileInfo>
 

@@ -3,17 +3,17 @@
 // rounding. Every range that reaches a scale is wider than zero and every
 // scale is finite, so the mapping never divides by zero.
 
-#include "plot.h"
+#include <zp2d/graphics/plot.h>
 
-#include "geometry.h"
-#include "plotservices.h"
+#include <zp2d/graphics/geometry.h>
+#include <zp2d/graphics/plotservices.h>
 
-#include <biasset.h>
-#include <coordshifttable.h>
-#include <ktffile.h>
-#include <ktftechnology.h>
-#include <plotmonitor.h>
-#include <quantityinfo.h>
+#include <zp2d/qtzpktf/biasset.h>
+#include <zp2d/utils/coordshifttable.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/qtzpktf/ktftechnology.h>
+#include <zp2d/graphics/plotmonitor.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 // The registries the 2D views share and the slot of the plot model's host.
 
-#include "plotmonitor.h"
+#include <zp2d/graphics/plotmonitor.h>
 
-#include "coordshifttable.h"
-#include "plot.h"
+#include <zp2d/utils/coordshifttable.h>
+#include <zp2d/graphics/plot.h>
 
 #include <algorithm>
 

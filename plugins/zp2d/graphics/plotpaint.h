@@ -3,9 +3,9 @@
 // plot area as a rectangle and the foreground and mesh colours (black while
 // the preferences are not made, as in tests and batch drivers).
 
-#include "plot.h"
+#include <zp2d/graphics/plot.h>
 
-#include <settings.h>
+#include <framework/settings/settings.h>
 
 #include <QColor>
 #include <QPoint>

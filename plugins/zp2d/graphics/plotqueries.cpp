@@ -2,16 +2,16 @@
 // quantities and their scales, the plot area and margins, axis titles and
 // reversal, and quantity ranges over the levels. Nothing here changes the plot.
 
-#include "plot.h"
+#include <zp2d/graphics/plot.h>
 
-#include "plotservices.h"
+#include <zp2d/graphics/plotservices.h>
 
-#include <ktffile.h>
-#include <plotmonitor.h>
-#include <quantityinfo.h>
-#include <utils.h>
-#include <settings.h>
-#include <statictables.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/graphics/plotmonitor.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
+#include <zp2d/graphics/utils.h>
+#include <framework/settings/settings.h>
+#include <zp2d/qtzpktf/statictables.h>
 
 #include <algorithm>
 #include <cmath>

@@ -2,14 +2,14 @@
 // and family curves, and the measured experiments that match the current
 // operating point.
 
-#include "plot.h"
-#include "rsmmodel.h"
+#include <zp2d/graphics/plot.h>
+#include <zp2d/graphics/rsmmodel.h>
 
-#include <ktffile.h>
-#include <ktfrsm.h>
-#include <ktftechnology.h>
-#include <prodmodedlg.h>
-#include <zp2dview.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/qtzpktf/ktfrsm.h>
+#include <zp2d/qtzpktf/ktftechnology.h>
+#include <zp2d/graphics/prodmodedlg.h>
+#include <zp2d/graphics/zp2dview.h>
 
 #include <algorithm>
 #include <cmath>

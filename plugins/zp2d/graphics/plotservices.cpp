@@ -1,4 +1,4 @@
-#include "plotservices.h"
+#include <zp2d/graphics/plotservices.h>
 
 namespace Zp2d {
 

@@ -12,7 +12,7 @@
 #include <QPointF>
 #include <QString>
 
-#include "worldpoint.h"
+#include <zp2d/graphics/worldpoint.h>
 
 #include <functional>
 #include <vector>

@@ -2,18 +2,18 @@
 // placement, snapping to the mesh and the point lists of highlighted curve
 // stretches.
 
-#include "utils.h"
+#include <zp2d/graphics/utils.h>
 
-#include "plotservices.h"
-#include "statictables.h"
+#include <zp2d/graphics/plotservices.h>
+#include <zp2d/qtzpktf/statictables.h>
 
-#include <ktffile.h>
-#include <ktftechnology.h>
-#include <plot.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/qtzpktf/ktftechnology.h>
+#include <zp2d/graphics/plot.h>
 
-#include <drawing.h>
-#include <palettes.h>
-#include <sequences.h>
+#include <framework/settings/drawing.h>
+#include <framework/plotutils/palettes.h>
+#include <framework/settings/sequences.h>
 
 #include <algorithm>
 #include <cstdio>

@@ -2,10 +2,10 @@
 // every region have empty value lists, and slots may be reloaded under a
 // caller that still holds node numbers, so every index is checked.
 
-#include "slotmaterials.h"
+#include <zp2d/graphics/slotmaterials.h>
 
-#include <ktffile.h>
-#include <quantityinfo.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
 
 #include <algorithm>
 #include <vector>

@@ -1,12 +1,12 @@
-#include "transform.h"
+#include <zp2d/graphics/transform.h>
 
-#include <coordshifttable.h>
-#include <geometry.h>
-#include <ktffile.h>
-#include <plot.h>
-#include <plotservices.h>
-#include <settings.h>
-#include <worker_pool.h>
+#include <zp2d/utils/coordshifttable.h>
+#include <zp2d/graphics/geometry.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/graphics/plotservices.h>
+#include <framework/settings/settings.h>
+#include <framework/worker/worker_pool.h>
 
 #include <algorithm>
 #include <cmath>

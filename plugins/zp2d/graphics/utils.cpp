@@ -1,22 +1,22 @@
 // Values, texts, region descriptions and default quantities of the 2D
 // plug-in's shared helpers.
 
-#include "utils.h"
+#include <zp2d/graphics/utils.h>
 
-#include "coordshifttable.h"
-#include "palette.h"
-#include "plotservices.h"
-#include "statictables.h"
+#include <zp2d/utils/coordshifttable.h>
+#include <zp2d/graphics/palette.h>
+#include <zp2d/graphics/plotservices.h>
+#include <zp2d/qtzpktf/statictables.h>
 
-#include <displayrecords.h>
-#include <ktffile.h>
-#include <plotmonitor.h>
-#include <quantityinfo.h>
+#include <zp2d/qtzpktf/displayrecords.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/graphics/plotmonitor.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
 
-#include <general.h>
-#include <materials.h>
-#include <misc.h>
-#include <sequences.h>
+#include <framework/settings/general.h>
+#include <framework/settings/materials.h>
+#include <misc/misc.h>
+#include <framework/settings/sequences.h>
 
 #include <QFileInfo>
 

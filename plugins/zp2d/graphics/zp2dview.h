@@ -5,8 +5,8 @@
 // operations. Painting, tools and menus belong to the view layer, whose
 // class derives from this one and implements the operations.
 
-#include <abstractviewmanager.h>
-#include <view.h>
+#include <framework/views/abstractviewmanager.h>
+#include <framework/views/view.h>
 
 #include <QString>
 #include <QStringList>

@@ -3,15 +3,15 @@
 // not selected), never "Region #", and exactly as many entries as the count
 // the collector returns, sorted or not.
 
-#include <fakes.h>
-#include <plot.h>
-#include <slots.h>
-#include <utils.h>
+#include <zp2d/testsupport/fakes.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/testsupport/slots.h>
+#include <zp2d/graphics/utils.h>
 
-#include <ktffile.h>
-#include <quantityinfo.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
 
-#include <general.h>
+#include <framework/settings/general.h>
 
 #include <gtest/gtest.h>
 

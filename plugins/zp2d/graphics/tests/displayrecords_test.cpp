@@ -2,8 +2,8 @@
 // dialogs: a wrong default, a field missing from the walk or a shallow copy
 // changes what every new plot shows or what undo restores.
 
-#include <displayrecords.h>
-#include <ktffile.h>
+#include <zp2d/qtzpktf/displayrecords.h>
+#include <zp2d/qtzpktf/ktffile.h>
 
 #include <QFile>
 #include <QTextStream>

@@ -4,16 +4,16 @@
 // the word; copies, cut levels and level deletion must not reach outside
 // their inputs; and a destroyed plot must leave no reference behind.
 
-#include <coordshifttable.h>
-#include <fakes.h>
-#include <plot.h>
-#include <plotservices.h>
-#include <qtzpapp.h>
-#include <settings.h>
-#include <slots.h>
-#include <transform.h>
+#include <zp2d/utils/coordshifttable.h>
+#include <zp2d/testsupport/fakes.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/graphics/plotservices.h>
+#include <zp2d/main/qtzpapp.h>
+#include <framework/settings/settings.h>
+#include <zp2d/testsupport/slots.h>
+#include <zp2d/graphics/transform.h>
 
-#include <journal.h>
+#include <framework/journal/journal.h>
 
 #include <gtest/gtest.h>
 

@@ -5,15 +5,15 @@
 // defaults decide what a freshly opened file shows, and the labels keep an
 // order and numbering the tools address them by.
 
-#include <datalayer.h>
-#include <fakes.h>
-#include <plot.h>
-#include <plotlabels.h>
-#include <quantityinfo.h>
-#include <settings.h>
-#include <slots.h>
+#include <zp2d/testsupport/datalayer.h>
+#include <zp2d/testsupport/fakes.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/graphics/plotlabels.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
+#include <framework/settings/settings.h>
+#include <zp2d/testsupport/slots.h>
 
-#include <journal.h>
+#include <framework/journal/journal.h>
 
 #include <gtest/gtest.h>
 

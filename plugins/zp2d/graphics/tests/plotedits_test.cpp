@@ -2,9 +2,9 @@
 // brings back the wrong limits or labels, or a memento that outlives its plot
 // and reaches it, loses an engineer's plot settings.
 
-#include <fakes.h>
-#include <journal.h>
-#include <plot.h>
+#include <zp2d/testsupport/fakes.h>
+#include <framework/journal/journal.h>
+#include <zp2d/graphics/plot.h>
 
 #include <gtest/gtest.h>
 

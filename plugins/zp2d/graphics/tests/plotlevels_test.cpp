@@ -4,14 +4,14 @@
 // and do all that without leaving undo steps behind. Level names and the
 // region legend must name every data set and material once.
 
-#include <fakes.h>
-#include <plot.h>
-#include <plotservices.h>
-#include <qtzpapp.h>
-#include <settings.h>
-#include <slots.h>
+#include <zp2d/testsupport/fakes.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/graphics/plotservices.h>
+#include <zp2d/main/qtzpapp.h>
+#include <framework/settings/settings.h>
+#include <zp2d/testsupport/slots.h>
 
-#include <journal.h>
+#include <framework/journal/journal.h>
 
 #include <gtest/gtest.h>
 

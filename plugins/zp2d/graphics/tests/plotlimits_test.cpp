@@ -3,16 +3,16 @@
 // by zero, a wrong truncation puts a curve one pixel off its tick, and a
 // far zoom must never overflow the painter's integers.
 
-#include <coordshifttable.h>
-#include <fakes.h>
-#include <geometry.h>
-#include <plot.h>
-#include <plotservices.h>
-#include <qtzpapp.h>
-#include <quantityinfo.h>
-#include <settings.h>
-#include <slots.h>
-#include <transform.h>
+#include <zp2d/utils/coordshifttable.h>
+#include <zp2d/testsupport/fakes.h>
+#include <zp2d/graphics/geometry.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/graphics/plotservices.h>
+#include <zp2d/main/qtzpapp.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
+#include <framework/settings/settings.h>
+#include <zp2d/testsupport/slots.h>
+#include <zp2d/graphics/transform.h>
 
 #include <gtest/gtest.h>
 

@@ -3,13 +3,13 @@
 // scale, a wrong reversal turns a depth profile upside down, and a wrong
 // clip hides or invents doping.
 
-#include <fakes.h>
-#include <plot.h>
-#include <plotservices.h>
-#include <qtzpapp.h>
-#include <quantityinfo.h>
-#include <settings.h>
-#include <slots.h>
+#include <zp2d/testsupport/fakes.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/graphics/plotservices.h>
+#include <zp2d/main/qtzpapp.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
+#include <framework/settings/settings.h>
+#include <zp2d/testsupport/slots.h>
 
 #include <gtest/gtest.h>
 

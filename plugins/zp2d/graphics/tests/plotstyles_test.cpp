@@ -4,20 +4,20 @@
 // stretch read from the wrong column is a plainly wrong picture. A quantity
 // the data set lacks, or a point without node records, must not be read.
 
-#include <fakes.h>
-#include <plot.h>
-#include <plotservices.h>
-#include <slots.h>
-#include <utils.h>
+#include <zp2d/testsupport/fakes.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/graphics/plotservices.h>
+#include <zp2d/testsupport/slots.h>
+#include <zp2d/graphics/utils.h>
 
-#include <ktffile.h>
-#include <ktftechnology.h>
-#include <quantityinfo.h>
-#include <statictables.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/qtzpktf/ktftechnology.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
+#include <zp2d/qtzpktf/statictables.h>
 
-#include <drawing.h>
-#include <palettes.h>
-#include <sequences.h>
+#include <framework/settings/drawing.h>
+#include <framework/plotutils/palettes.h>
+#include <framework/settings/sequences.h>
 
 #include <gtest/gtest.h>
 

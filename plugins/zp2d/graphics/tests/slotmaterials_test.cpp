@@ -3,11 +3,11 @@
 // a junction reported in an oxide, or a read past an empty node list (a cut
 // node in no region) gives the user a wrong key or a wrong device.
 
-#include <slotmaterials.h>
+#include <zp2d/graphics/slotmaterials.h>
 
-#include <ktffile.h>
-#include <quantityinfo.h>
-#include <slots.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
+#include <zp2d/testsupport/slots.h>
 
 #include <gtest/gtest.h>
 

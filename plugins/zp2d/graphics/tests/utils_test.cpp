@@ -4,19 +4,19 @@
 // axis on the wrong column. Collinear points must not give infinities, and a
 // region's colour number from the file must not reach past the palette.
 
-#include <fakes.h>
-#include <plotservices.h>
-#include <slots.h>
-#include <utils.h>
+#include <zp2d/testsupport/fakes.h>
+#include <zp2d/graphics/plotservices.h>
+#include <zp2d/testsupport/slots.h>
+#include <zp2d/graphics/utils.h>
 
-#include <functionstore.h>
-#include <ktffile.h>
-#include <quantityinfo.h>
+#include <zp2d/cmdlang/functionstore.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
 
-#include <general.h>
-#include <materials.h>
-#include <misc.h>
-#include <sequences.h>
+#include <framework/settings/general.h>
+#include <framework/settings/materials.h>
+#include <misc/misc.h>
+#include <framework/settings/sequences.h>
 
 #include <QDir>
 #include <QFile>
