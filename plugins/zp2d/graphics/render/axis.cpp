@@ -1,17 +1,17 @@
 // Axis ticks, numbers and titles of the 2D plots with Cartesian axes.
 
-#include "axis.h"
+#include <zp2d/graphics/render/axis.h>
 
-#include "draw.h"
-#include "statplot.h"
+#include <zp2d/graphics/render/draw.h>
+#include <zp2d/graphics/render/statplot.h>
 
-#include <ktffile.h>
-#include <plot.h>
-#include <plotservices.h>
-#include <plotmonitor.h>
-#include <settings.h>
-#include <ticks.h>
-#include <transform.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/graphics/plotservices.h>
+#include <zp2d/graphics/plotmonitor.h>
+#include <framework/settings/settings.h>
+#include <framework/plotutils/ticks.h>
+#include <zp2d/graphics/transform.h>
 
 #include <QPainter>
 

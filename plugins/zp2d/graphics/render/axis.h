@@ -3,7 +3,7 @@
 // axis, the text of a logarithmic tick, and the installation of the axis
 // number width into the plot model's margins.
 
-#include <displayrecords.h>
+#include <zp2d/qtzpktf/displayrecords.h>
 
 #include <QString>
 

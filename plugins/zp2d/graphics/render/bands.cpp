@@ -3,9 +3,9 @@
 // polygon clipping: the junction lines and the level lines rely on the first
 // two points of every crossing piece lying on the lower level, in that order.
 
-#include "bands.h"
+#include <zp2d/graphics/render/bands.h>
 
-#include <settings.h>
+#include <framework/settings/settings.h>
 
 #include <QPainter>
 

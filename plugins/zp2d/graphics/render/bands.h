@@ -4,7 +4,7 @@
 // polygon inside the band, and the band-by-band loop that hands each piece
 // (and the level line inside each triangle) to its caller's callbacks.
 
-#include <displayrecords.h>
+#include <zp2d/qtzpktf/displayrecords.h>
 
 #include <QColor>
 #include <QtGlobal>

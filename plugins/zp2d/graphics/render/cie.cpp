@@ -1,7 +1,7 @@
-#include "cie.h"
+#include <zp2d/graphics/render/cie.h>
 
-#include <plot.h>
-#include <transform.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/graphics/transform.h>
 
 #include <QPainter>
 
@@ -20,7 +20,7 @@ struct CieLabelData {
     bool opaque;
 };
 
-#include "cie_tables.inc"
+#include <zp2d/graphics/render/cie_tables.inc>
 
 // Room for the vertices of the largest zone.
 constexpr int kZoneCapacity = 30;

@@ -14,22 +14,22 @@
 // keeps the band of its piece, and only a later band writes over it; within
 // a band the order does not show, one colour over the same colour.
 
-#include "contours.h"
+#include <zp2d/graphics/render/contours.h>
 
-#include "draw.h"
-#include "meshdraw.h"
+#include <zp2d/graphics/render/draw.h>
+#include <zp2d/graphics/render/meshdraw.h>
 
-#include <displayrecords.h>
-#include <ktffile.h>
-#include <palettes.h>
-#include <plot.h>
-#include <plotservices.h>
-#include <quantityinfo.h>
-#include <regions.h>
-#include <settings.h>
-#include <transform.h>
-#include <utils.h>
-#include <worker_pool.h>
+#include <zp2d/qtzpktf/displayrecords.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <framework/plotutils/palettes.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/graphics/plotservices.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
+#include <zp2d/qtzpktf/regions.h>
+#include <framework/settings/settings.h>
+#include <zp2d/graphics/transform.h>
+#include <zp2d/graphics/utils.h>
+#include <framework/worker/worker_pool.h>
 
 #include <QImage>
 #include <QMutex>

@@ -4,7 +4,7 @@
 // restriction of a set, and the two callbacks that paint band pieces and
 // level lines straight onto the painter.
 
-#include "bands.h"
+#include <zp2d/graphics/render/bands.h>
 
 #include <vector>
 

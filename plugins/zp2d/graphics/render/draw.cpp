@@ -1,13 +1,13 @@
 // The drawing primitives of the 2D renderers.
 
-#include "draw.h"
+#include <zp2d/graphics/render/draw.h>
 
-#include <coordshifttable.h>
-#include <plot.h>
-#include <plotmonitor.h>
-#include <scaledfonts.h>
-#include <settings.h>
-#include <transform.h>
+#include <zp2d/utils/coordshifttable.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/graphics/plotmonitor.h>
+#include <framework/plotutils/scaledfonts.h>
+#include <framework/settings/settings.h>
+#include <zp2d/graphics/transform.h>
 
 #include <QFontMetrics>
 #include <QPaintDevice>

@@ -1,22 +1,22 @@
 // The statistics chart entry, its axes, the histogram and the jitter strip.
 
-#include "drawstats.h"
+#include <zp2d/graphics/render/drawstats.h>
 
-#include "axis.h"
-#include "draw.h"
-#include "statplot.h"
-#include "statstyle.h"
+#include <zp2d/graphics/render/axis.h>
+#include <zp2d/graphics/render/draw.h>
+#include <zp2d/graphics/render/statplot.h>
+#include <zp2d/graphics/render/statstyle.h>
 
-#include <coordshifttable.h>
-#include <ktffile.h>
-#include <ktftechnology.h>
-#include <plot.h>
-#include <plotservices.h>
-#include <prodmodedlg.h>
-#include <plotmonitor.h>
-#include <settings.h>
-#include <transform.h>
-#include <utils.h>
+#include <zp2d/utils/coordshifttable.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/qtzpktf/ktftechnology.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/graphics/plotservices.h>
+#include <zp2d/graphics/prodmodedlg.h>
+#include <zp2d/graphics/plotmonitor.h>
+#include <framework/settings/settings.h>
+#include <zp2d/graphics/transform.h>
+#include <zp2d/graphics/utils.h>
 
 #include <QPainter>
 #include <QPolygon>

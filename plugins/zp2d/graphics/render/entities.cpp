@@ -1,7 +1,7 @@
 // The symbol entities of plot texts and the legacy tilde codes. Both are
 // replaced before a text is measured or drawn, tilde codes first.
 
-#include "draw.h"
+#include <zp2d/graphics/render/draw.h>
 
 #include <utility>
 

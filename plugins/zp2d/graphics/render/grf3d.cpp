@@ -1,13 +1,13 @@
 // The 3D object list: collecting, normalising, depth sorting, the two turns
 // towards the view point, perspective and the paint, object by object.
 
-#include "grf3d.h"
+#include <zp2d/graphics/render/grf3d.h>
 
-#include "draw.h"
+#include <zp2d/graphics/render/draw.h>
 
-#include <coordshifttable.h>
-#include <plot.h>
-#include <transform.h>
+#include <zp2d/utils/coordshifttable.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/graphics/transform.h>
 
 #include <QPainter>
 

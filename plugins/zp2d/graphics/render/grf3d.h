@@ -9,7 +9,7 @@
 // List space: an input corner (x, y, z) is kept as (h, v, d) = (x, z, y), so
 // the value a view passes as z is always drawn upwards.
 
-#include <displayrecords.h>
+#include <zp2d/qtzpktf/displayrecords.h>
 
 #include <QColor>
 #include <QPoint>

@@ -1,12 +1,12 @@
 // The polar grid (circles, spokes and their labels) and the Smith chart
 // (resistance circles, reactance arcs and the real axis) of xy graphs.
 
-#include "draw.h"
+#include <zp2d/graphics/render/draw.h>
 
-#include <plot.h>
-#include <settings.h>
-#include <statictables.h>
-#include <transform.h>
+#include <zp2d/graphics/plot.h>
+#include <framework/settings/settings.h>
+#include <zp2d/qtzpktf/statictables.h>
+#include <zp2d/graphics/transform.h>
 
 #include <QPainter>
 

@@ -1,17 +1,17 @@
 // HRX table plots in mode 0 (curves) and the axes of the table and
 // response-surface plots.
 
-#include "hrxplot.h"
+#include <zp2d/graphics/render/hrxplot.h>
 
-#include "draw.h"
-#include "xygraph.h"
+#include <zp2d/graphics/render/draw.h>
+#include <zp2d/graphics/render/xygraph.h>
 
-#include <coordshifttable.h>
-#include <ktffile.h>
-#include <plot.h>
-#include <plotmonitor.h>
-#include <settings.h>
-#include <transform.h>
+#include <zp2d/utils/coordshifttable.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/graphics/plotmonitor.h>
+#include <framework/settings/settings.h>
+#include <zp2d/graphics/transform.h>
 
 #include <QPainter>
 

@@ -1,20 +1,20 @@
 // HRX table plots in modes 1 (banded map, mesh, colour raster) and 2 (3D
 // surface), and the scatter of tables that form no surface.
 
-#include "hrxplot.h"
+#include <zp2d/graphics/render/hrxplot.h>
 
-#include "bands.h"
-#include "draw.h"
-#include "surface3dlist.h"
+#include <zp2d/graphics/render/bands.h>
+#include <zp2d/graphics/render/draw.h>
+#include <zp2d/graphics/render/surface3dlist.h>
 
-#include <coordshifttable.h>
-#include <ktffile.h>
-#include <plot.h>
-#include <plotpaint.h>
-#include <plotmonitor.h>
-#include <settings.h>
-#include <transform.h>
-#include <utils.h>
+#include <zp2d/utils/coordshifttable.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/graphics/plotpaint.h>
+#include <zp2d/graphics/plotmonitor.h>
+#include <framework/settings/settings.h>
+#include <zp2d/graphics/transform.h>
+#include <zp2d/graphics/utils.h>
 
 #include <QPainter>
 

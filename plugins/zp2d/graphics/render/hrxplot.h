@@ -6,7 +6,7 @@
 // column as a flat map (with a triangle mesh and a colour raster from three
 // columns) or a 3D surface; tables without such lines show coloured points.
 
-#include <displayrecords.h>
+#include <zp2d/qtzpktf/displayrecords.h>
 
 #include <QColor>
 #include <QPointF>

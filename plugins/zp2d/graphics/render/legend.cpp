@@ -3,17 +3,17 @@
 // convention, the choice of legends per plot type and the hit test the view
 // uses to drag a legend.
 
-#include "legend.h"
+#include <zp2d/graphics/render/legend.h>
 
-#include "draw.h"
-#include "meshdraw.h"
+#include <zp2d/graphics/render/draw.h>
+#include <zp2d/graphics/render/meshdraw.h>
 
-#include <plotservices.h>
-#include <transform.h>
-#include <utils.h>
+#include <zp2d/graphics/plotservices.h>
+#include <zp2d/graphics/transform.h>
+#include <zp2d/graphics/utils.h>
 
-#include <general.h>
-#include <viewprefs.h>
+#include <framework/settings/general.h>
+#include <framework/settings/viewprefs.h>
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -7,7 +7,7 @@
 // framed; the view paints them after the data and axes and asks which one
 // lies under the mouse when the user drags it.
 
-#include <plot.h>
+#include <zp2d/graphics/plot.h>
 
 #include <QColor>
 #include <QPoint>

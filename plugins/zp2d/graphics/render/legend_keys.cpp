@@ -5,19 +5,19 @@
 // both scales occur. The rows repeat the curves' own style, so a key drawn
 // from other colours or marks than the curves would mislead.
 
-#include "legend.h"
+#include <zp2d/graphics/render/legend.h>
 
-#include "draw.h"
+#include <zp2d/graphics/render/draw.h>
 
-#include <biasset.h>
-#include <coordshifttable.h>
-#include <ktffile.h>
-#include <ktfstructure.h>
-#include <plotmonitor.h>
-#include <quantityinfo.h>
-#include <utils.h>
+#include <zp2d/qtzpktf/biasset.h>
+#include <zp2d/utils/coordshifttable.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/qtzpktf/ktfstructure.h>
+#include <zp2d/graphics/plotmonitor.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
+#include <zp2d/graphics/utils.h>
 
-#include <general.h>
+#include <framework/settings/general.h>
 
 #include <QPainter>
 

@@ -3,17 +3,17 @@
 // material along the cut of a cross-section plot. Materials the user took
 // off the key in the materials preferences are left out.
 
-#include "legend.h"
+#include <zp2d/graphics/render/legend.h>
 
-#include "draw.h"
+#include <zp2d/graphics/render/draw.h>
 
-#include <ktffile.h>
-#include <ktfstructure.h>
-#include <plotservices.h>
-#include <quantityinfo.h>
-#include <statictables.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/qtzpktf/ktfstructure.h>
+#include <zp2d/graphics/plotservices.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
+#include <zp2d/qtzpktf/statictables.h>
 
-#include <materials.h>
+#include <framework/settings/materials.h>
 
 #include <QPainter>
 

@@ -4,22 +4,22 @@
 // a column with evenly spaced labels beside it; labels that would overlap
 // the one drawn before are skipped.
 
-#include "legend.h"
+#include <zp2d/graphics/render/legend.h>
 
-#include "contours.h"
-#include "draw.h"
+#include <zp2d/graphics/render/contours.h>
+#include <zp2d/graphics/render/draw.h>
 
-#include <transform.h>
+#include <zp2d/graphics/transform.h>
 
-#include <ktffile.h>
-#include <ktfstructure.h>
-#include <quantityinfo.h>
-#include <utils.h>
-#include <zp2dview.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/qtzpktf/ktfstructure.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
+#include <zp2d/graphics/utils.h>
+#include <zp2d/graphics/zp2dview.h>
 
-#include <abstractviewmanager.h>
-#include <ticks.h>
-#include <view.h>
+#include <framework/views/abstractviewmanager.h>
+#include <framework/plotutils/ticks.h>
+#include <framework/views/view.h>
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -4,17 +4,17 @@
 // shared band polygon, so junctions sit exactly where the contour bands of
 // the net doping change sign.
 
-#include "meshlayers_p.h"
+#include <zp2d/graphics/render/meshlayers_p.h>
 
-#include "bands.h"
-#include "draw.h"
-#include "meshdraw.h"
+#include <zp2d/graphics/render/bands.h>
+#include <zp2d/graphics/render/draw.h>
+#include <zp2d/graphics/render/meshdraw.h>
 
-#include <plot.h>
-#include <plotmonitor.h>
-#include <quantityinfo.h>
-#include <regions.h>
-#include <settings.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/graphics/plotmonitor.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
+#include <zp2d/qtzpktf/regions.h>
+#include <framework/settings/settings.h>
 
 #include <QPainter>
 

@@ -3,14 +3,14 @@
 // of the lines' legend, or the strips between neighbouring lines filled with
 // colours that change smoothly across each strip.
 
-#include "meshlayers_p.h"
+#include <zp2d/graphics/render/meshlayers_p.h>
 
-#include "draw.h"
-#include "meshdraw.h"
+#include <zp2d/graphics/render/draw.h>
+#include <zp2d/graphics/render/meshdraw.h>
 
-#include <plot.h>
-#include <plotmonitor.h>
-#include <transform.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/graphics/plotmonitor.h>
+#include <zp2d/graphics/transform.h>
 
 #include <QPainter>
 

@@ -2,17 +2,17 @@
 // its mesh: the light rays of an optical simulation, blobs, electrodes with
 // their automatic name labels, and the overlay lines a file request chose.
 
-#include "meshlayers_p.h"
+#include <zp2d/graphics/render/meshlayers_p.h>
 
-#include "draw.h"
-#include "meshdraw.h"
+#include <zp2d/graphics/render/draw.h>
+#include <zp2d/graphics/render/meshdraw.h>
 
-#include <palettes.h>
-#include <plot.h>
-#include <regions.h>
-#include <settings.h>
-#include <transform.h>
-#include <utils.h>
+#include <framework/plotutils/palettes.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/qtzpktf/regions.h>
+#include <framework/settings/settings.h>
+#include <zp2d/graphics/transform.h>
+#include <zp2d/graphics/utils.h>
 
 #include <QHash>
 #include <QPainter>

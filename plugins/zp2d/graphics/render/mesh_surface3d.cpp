@@ -2,18 +2,18 @@
 // box, lifted to the 3D quantity, banded by the first contour set's quantity
 // and boxed, all through one 3D object list painted in insertion order.
 
-#include "surface3d.h"
+#include <zp2d/graphics/render/surface3d.h>
 
-#include "bands.h"
-#include "contours.h"
-#include "draw.h"
-#include "meshdraw.h"
-#include "meshlayers_p.h"
+#include <zp2d/graphics/render/bands.h>
+#include <zp2d/graphics/render/contours.h>
+#include <zp2d/graphics/render/draw.h>
+#include <zp2d/graphics/render/meshdraw.h>
+#include <zp2d/graphics/render/meshlayers_p.h>
 
-#include <plot.h>
-#include <settings.h>
-#include <transform.h>
-#include <utils.h>
+#include <zp2d/graphics/plot.h>
+#include <framework/settings/settings.h>
+#include <zp2d/graphics/transform.h>
+#include <zp2d/graphics/utils.h>
 
 #include <QPainter>
 

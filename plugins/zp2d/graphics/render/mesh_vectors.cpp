@@ -3,19 +3,19 @@
 // regular grid over the plot's world rectangle. The magnitude range can span
 // every open mesh view, so arrows of two views compare.
 
-#include "meshlayers_p.h"
+#include <zp2d/graphics/render/meshlayers_p.h>
 
-#include "draw.h"
-#include "meshdraw.h"
+#include <zp2d/graphics/render/draw.h>
+#include <zp2d/graphics/render/meshdraw.h>
 
-#include <plot.h>
-#include <plotmonitor.h>
-#include <regions.h>
-#include <transform.h>
-#include <zp2dview.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/graphics/plotmonitor.h>
+#include <zp2d/qtzpktf/regions.h>
+#include <zp2d/graphics/transform.h>
+#include <zp2d/graphics/zp2dview.h>
 
-#include <abstractviewmanager.h>
-#include <general.h>
+#include <framework/views/abstractviewmanager.h>
+#include <framework/settings/general.h>
 
 #include <QPainter>
 

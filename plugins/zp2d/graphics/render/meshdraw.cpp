@@ -4,20 +4,20 @@
 // every index is checked before it is read; region colours are looked up once
 // per region, not per triangle.
 
-#include "meshdraw.h"
+#include <zp2d/graphics/render/meshdraw.h>
 
-#include "axis.h"
-#include "draw.h"
-#include "meshlayers.h"
-#include "surface3d.h"
+#include <zp2d/graphics/render/axis.h>
+#include <zp2d/graphics/render/draw.h>
+#include <zp2d/graphics/render/meshlayers.h>
+#include <zp2d/graphics/render/surface3d.h>
 
-#include <coordshifttable.h>
-#include <ktffile.h>
-#include <plot.h>
-#include <plotservices.h>
-#include <plotmonitor.h>
-#include <settings.h>
-#include <transform.h>
+#include <zp2d/utils/coordshifttable.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/graphics/plotservices.h>
+#include <zp2d/graphics/plotmonitor.h>
+#include <framework/settings/settings.h>
+#include <zp2d/graphics/transform.h>
 
 #include <QPainter>
 

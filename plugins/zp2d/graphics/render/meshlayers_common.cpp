@@ -1,13 +1,13 @@
 // Shared helpers of the record layers of the mesh plot.
 
-#include "meshlayers_p.h"
+#include <zp2d/graphics/render/meshlayers_p.h>
 
-#include "meshdraw.h"
+#include <zp2d/graphics/render/meshdraw.h>
 
-#include <plotservices.h>
-#include <plotmonitor.h>
-#include <settings.h>
-#include <utils.h>
+#include <zp2d/graphics/plotservices.h>
+#include <zp2d/graphics/plotmonitor.h>
+#include <framework/settings/settings.h>
+#include <zp2d/graphics/utils.h>
 
 #include <QPainter>
 

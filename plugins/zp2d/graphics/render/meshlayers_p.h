@@ -3,10 +3,10 @@
 // slot and device points with their safe lengths, the colour lists and the
 // layer trace.
 
-#include "meshlayers.h"
+#include <zp2d/graphics/render/meshlayers.h>
 
-#include <ktffile.h>
-#include <plot.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/graphics/plot.h>
 
 #include <QColor>
 #include <QPoint>

@@ -1,18 +1,18 @@
 // Response-surface curves, family curves and their overlays.
 
-#include "rsmcurves.h"
+#include <zp2d/graphics/render/rsmcurves.h>
 
-#include "draw.h"
+#include <zp2d/graphics/render/draw.h>
 
-#include <coordshifttable.h>
-#include <ktfrsm.h>
-#include <ktftechnology.h>
-#include <plot.h>
-#include <plotmonitor.h>
-#include <rsmmodel.h>
-#include <settings.h>
-#include <transform.h>
-#include <utils.h>
+#include <zp2d/utils/coordshifttable.h>
+#include <zp2d/qtzpktf/ktfrsm.h>
+#include <zp2d/qtzpktf/ktftechnology.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/graphics/plotmonitor.h>
+#include <zp2d/graphics/rsmmodel.h>
+#include <framework/settings/settings.h>
+#include <zp2d/graphics/transform.h>
+#include <zp2d/graphics/utils.h>
 
 #include <QPainter>
 

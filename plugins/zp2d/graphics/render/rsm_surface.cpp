@@ -1,19 +1,19 @@
 // Response-surface maps (mode 1) and 3D surfaces (mode 2).
 
-#include "rsmsurface.h"
+#include <zp2d/graphics/render/rsmsurface.h>
 
-#include "bands.h"
-#include "rsmcurves.h"
-#include "surface3dlist.h"
+#include <zp2d/graphics/render/bands.h>
+#include <zp2d/graphics/render/rsmcurves.h>
+#include <zp2d/graphics/render/surface3dlist.h>
 
-#include <ktfrsm.h>
-#include <ktftechnology.h>
-#include <plot.h>
-#include <plotpaint.h>
-#include <rsmmodel.h>
-#include <settings.h>
-#include <transform.h>
-#include <utils.h>
+#include <zp2d/qtzpktf/ktfrsm.h>
+#include <zp2d/qtzpktf/ktftechnology.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/graphics/plotpaint.h>
+#include <zp2d/graphics/rsmmodel.h>
+#include <framework/settings/settings.h>
+#include <zp2d/graphics/transform.h>
+#include <zp2d/graphics/utils.h>
 
 #include <QPainter>
 

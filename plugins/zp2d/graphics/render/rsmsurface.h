@@ -4,7 +4,7 @@
 // surface whose height is the response, collected in the 3D object list and
 // drawn with the plot's view transform.
 
-#include <displayrecords.h>
+#include <zp2d/qtzpktf/displayrecords.h>
 
 #include <QColor>
 #include <QString>

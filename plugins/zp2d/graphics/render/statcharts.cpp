@@ -1,14 +1,14 @@
 // The pie, scatter, box and sun-ray statistics charts.
 
-#include "drawstats.h"
+#include <zp2d/graphics/render/drawstats.h>
 
-#include "draw.h"
-#include "statplot.h"
-#include "statstyle.h"
+#include <zp2d/graphics/render/draw.h>
+#include <zp2d/graphics/render/statplot.h>
+#include <zp2d/graphics/render/statstyle.h>
 
-#include <ktffile.h>
-#include <plot.h>
-#include <transform.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/graphics/transform.h>
 
 #include <QPainter>
 #include <QPolygon>

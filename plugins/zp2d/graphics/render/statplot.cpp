@@ -1,10 +1,10 @@
 // Statistics plot data: binning, extents, box statistics and column look-ups.
 
-#include "statplot.h"
+#include <zp2d/graphics/render/statplot.h>
 
-#include <ktffile.h>
-#include <plot.h>
-#include <plotservices.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/graphics/plotservices.h>
 
 #include <algorithm>
 #include <cassert>

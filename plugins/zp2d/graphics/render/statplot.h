@@ -4,8 +4,8 @@
 // made from, the box statistics of a value vector, and small look-ups on the
 // statistics columns of a data set.
 
-#include <displayrecords.h>
-#include <worldpoint.h>
+#include <zp2d/qtzpktf/displayrecords.h>
+#include <zp2d/graphics/worldpoint.h>
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 // What the statistics chart routines share: colours, the style of a level's
 // entry, the selected columns of a level's data set, and the plot area.
 
-#include <displayrecords.h>
+#include <zp2d/qtzpktf/displayrecords.h>
 
 #include <QColor>
 #include <QRect>

@@ -4,9 +4,9 @@
 // an open box whose walls stand on the far sides as seen from the view
 // point; everything collected in a 3D object list and painted in one go.
 
-#include "grf3d.h"
+#include <zp2d/graphics/render/grf3d.h>
 
-#include <displayrecords.h>
+#include <zp2d/qtzpktf/displayrecords.h>
 
 class QPainter;
 

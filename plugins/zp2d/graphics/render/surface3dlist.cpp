@@ -1,4 +1,4 @@
-#include "surface3dlist.h"
+#include <zp2d/graphics/render/surface3dlist.h>
 
 namespace Zp2d {
 

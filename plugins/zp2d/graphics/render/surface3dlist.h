@@ -5,7 +5,7 @@
 // installs its maker; without one a 3D surface collects nothing and draws
 // nothing. Tests install a recorder.
 
-#include <displayrecords.h>
+#include <zp2d/qtzpktf/displayrecords.h>
 
 #include <QColor>
 #include <QString>

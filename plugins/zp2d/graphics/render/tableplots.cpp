@@ -1,11 +1,11 @@
-#include "tableplots.h"
+#include <zp2d/graphics/render/tableplots.h>
 
-#include "hrxplot.h"
-#include "rsmcurves.h"
-#include "rsmsurface.h"
+#include <zp2d/graphics/render/hrxplot.h>
+#include <zp2d/graphics/render/rsmcurves.h>
+#include <zp2d/graphics/render/rsmsurface.h>
 
-#include <plot.h>
-#include <plotmonitor.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/graphics/plotmonitor.h>
 
 #include <QPainter>
 

@@ -4,20 +4,20 @@
 // of the plot. Node counts come from two places (the slot and the device
 // list a transform made), so the smaller one is used.
 
-#include "xsection.h"
+#include <zp2d/graphics/render/xsection.h>
 
-#include "axis.h"
-#include "draw.h"
+#include <zp2d/graphics/render/axis.h>
+#include <zp2d/graphics/render/draw.h>
 
-#include <coordshifttable.h>
-#include <geometry.h>
-#include <ktffile.h>
-#include <plot.h>
-#include <plotservices.h>
-#include <plotmonitor.h>
-#include <quantityinfo.h>
-#include <settings.h>
-#include <transform.h>
+#include <zp2d/utils/coordshifttable.h>
+#include <zp2d/graphics/geometry.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/graphics/plotservices.h>
+#include <zp2d/graphics/plotmonitor.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
+#include <framework/settings/settings.h>
+#include <zp2d/graphics/transform.h>
 
 #include <QPainter>
 

@@ -1,22 +1,22 @@
 // XY graph drawing: the curves of a level's bias set on Cartesian, polar or
 // Smith coordinates, and the axes and grids of the whole graph.
 
-#include "xygraph.h"
+#include <zp2d/graphics/render/xygraph.h>
 
-#include "axis.h"
-#include "cie.h"
-#include "draw.h"
+#include <zp2d/graphics/render/axis.h>
+#include <zp2d/graphics/render/cie.h>
+#include <zp2d/graphics/render/draw.h>
 
-#include <biasset.h>
-#include <coordshifttable.h>
-#include <ktffile.h>
-#include <palette.h>
-#include <plot.h>
-#include <plotservices.h>
-#include <plotmonitor.h>
-#include <quantityinfo.h>
-#include <settings.h>
-#include <transform.h>
+#include <zp2d/qtzpktf/biasset.h>
+#include <zp2d/utils/coordshifttable.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/graphics/palette.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/graphics/plotservices.h>
+#include <zp2d/graphics/plotmonitor.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
+#include <framework/settings/settings.h>
+#include <zp2d/graphics/transform.h>
 
 #include <QPainter>
 

@@ -4,10 +4,10 @@
 // the wrong place, and a level rule confused between the inner and the outer
 // bands paints whole regions in the wrong colour.
 
-#include <bands.h>
-#include <contours.h>
-#include <fakes.h>
-#include <settings.h>
+#include <zp2d/graphics/render/bands.h>
+#include <zp2d/graphics/render/contours.h>
+#include <zp2d/testsupport/fakes.h>
+#include <framework/settings/settings.h>
 
 #include <QImage>
 #include <QPainter>

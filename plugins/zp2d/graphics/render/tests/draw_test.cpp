@@ -3,16 +3,16 @@
 // data, a grid that never ends hangs the view, and an XOR pen on a printer
 // is not supported at all. Pictures are checked by reading pixels back.
 
-#include <axis.h>
-#include <draw.h>
-#include <fakes.h>
-#include <plot.h>
-#include <qtzpapp.h>
-#include <coordshifttable.h>
-#include <settings.h>
-#include <slots.h>
-#include <statictables.h>
-#include <transform.h>
+#include <zp2d/graphics/render/axis.h>
+#include <zp2d/graphics/render/draw.h>
+#include <zp2d/testsupport/fakes.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/main/qtzpapp.h>
+#include <zp2d/utils/coordshifttable.h>
+#include <framework/settings/settings.h>
+#include <zp2d/testsupport/slots.h>
+#include <zp2d/qtzpktf/statictables.h>
+#include <zp2d/graphics/transform.h>
 
 #include <QImage>
 #include <QPainter>

@@ -3,19 +3,19 @@
 // a diagonal between the wrong points, a whisker inside the fences, a fit
 // scaled to nothing or a jitter mark outside its strip all show here.
 
-#include <draw.h>
-#include <drawstats.h>
-#include <fakes.h>
-#include <ktffile.h>
-#include <ktftechnology.h>
-#include <plot.h>
-#include <plotservices.h>
-#include <qtzpapp.h>
-#include <settings.h>
-#include <slots.h>
-#include <statplot.h>
-#include <transform.h>
-#include <zp2dplugin.h>
+#include <zp2d/graphics/render/draw.h>
+#include <zp2d/graphics/render/drawstats.h>
+#include <zp2d/testsupport/fakes.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/qtzpktf/ktftechnology.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/graphics/plotservices.h>
+#include <zp2d/main/qtzpapp.h>
+#include <framework/settings/settings.h>
+#include <zp2d/testsupport/slots.h>
+#include <zp2d/graphics/render/statplot.h>
+#include <zp2d/graphics/transform.h>
+#include <zp2d/main/zp2dplugin.h>
 
 #include <QImage>
 #include <QPainter>

@@ -2,7 +2,7 @@
 // key tests. A file of its own: the store's header and the plot model's
 // both name the first graph-function id.
 
-#include <functionstore.h>
+#include <zp2d/cmdlang/functionstore.h>
 
 #include <vector>
 

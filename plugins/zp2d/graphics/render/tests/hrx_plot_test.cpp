@@ -2,15 +2,15 @@
 // the surface, the band a map pixel gets, the colour raster, the scatter
 // fallback, the 3D list order and tables that would hang or read past rows.
 
-#include <draw.h>
-#include <fakes.h>
-#include <hrxplot.h>
-#include <ktffile.h>
-#include <paintharness.h>
-#include <plot.h>
-#include <settings.h>
-#include <surface3dlist.h>
-#include <transform.h>
+#include <zp2d/graphics/render/draw.h>
+#include <zp2d/testsupport/fakes.h>
+#include <zp2d/graphics/render/hrxplot.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/testsupport/paintharness.h>
+#include <zp2d/graphics/plot.h>
+#include <framework/settings/settings.h>
+#include <zp2d/graphics/render/surface3dlist.h>
+#include <zp2d/graphics/transform.h>
 
 #include <QImage>
 #include <QPainter>

@@ -4,16 +4,16 @@
 // all mislead. Long lists (more quantities or levels than a fixed key held)
 // must draw without overrunning anything.
 
-#include <biasset.h>
-#include <datalayer.h>
-#include <fakes.h>
-#include <ktffile.h>
-#include <legend.h>
-#include <plot.h>
-#include <plotservices.h>
-#include <quantityinfo.h>
-#include <settings.h>
-#include <slots.h>
+#include <zp2d/qtzpktf/biasset.h>
+#include <zp2d/testsupport/datalayer.h>
+#include <zp2d/testsupport/fakes.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/graphics/render/legend.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/graphics/plotservices.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
+#include <framework/settings/settings.h>
+#include <zp2d/testsupport/slots.h>
 
 #include <QImage>
 #include <QPainter>

@@ -5,17 +5,17 @@
 // all make the user read wrong values. Degenerate sets (too few steps, a
 // scheme without colours, more levels than records) must draw safely.
 
-#include <contours.h>
-#include <datalayer.h>
-#include <draw.h>
-#include <fakes.h>
-#include <legend.h>
-#include <plot.h>
-#include <plotservices.h>
-#include <quantityinfo.h>
-#include <settings.h>
-#include <slots.h>
-#include <ticks.h>
+#include <zp2d/graphics/render/contours.h>
+#include <zp2d/testsupport/datalayer.h>
+#include <zp2d/graphics/render/draw.h>
+#include <zp2d/testsupport/fakes.h>
+#include <zp2d/graphics/render/legend.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/graphics/plotservices.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
+#include <framework/settings/settings.h>
+#include <zp2d/testsupport/slots.h>
+#include <framework/plotutils/ticks.h>
 
 #include <QFontMetrics>
 #include <QImage>

@@ -5,16 +5,16 @@
 // colour or row is off misnames a material. Pixels are read back from the
 // placed rectangles the legends write into the plot.
 
-#include <datalayer.h>
-#include <draw.h>
-#include <fakes.h>
-#include <legend.h>
-#include <meshdraw.h>
-#include <plot.h>
-#include <plotservices.h>
-#include <quantityinfo.h>
-#include <settings.h>
-#include <slots.h>
+#include <zp2d/testsupport/datalayer.h>
+#include <zp2d/graphics/render/draw.h>
+#include <zp2d/testsupport/fakes.h>
+#include <zp2d/graphics/render/legend.h>
+#include <zp2d/graphics/render/meshdraw.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/graphics/plotservices.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
+#include <framework/settings/settings.h>
+#include <zp2d/testsupport/slots.h>
 
 #include <QFontMetrics>
 #include <QImage>

@@ -4,19 +4,19 @@
 // wrong in a way the user cannot see through. Checked by reading pixels back
 // at points mapped with the plot's own mapping.
 
-#include <contours.h>
-#include <coordshifttable.h>
-#include <datalayer.h>
-#include <draw.h>
-#include <fakes.h>
-#include <meshdraw.h>
-#include <plot.h>
-#include <plotservices.h>
-#include <qtzpapp.h>
-#include <quantityinfo.h>
-#include <settings.h>
-#include <slots.h>
-#include <transform.h>
+#include <zp2d/graphics/render/contours.h>
+#include <zp2d/utils/coordshifttable.h>
+#include <zp2d/testsupport/datalayer.h>
+#include <zp2d/graphics/render/draw.h>
+#include <zp2d/testsupport/fakes.h>
+#include <zp2d/graphics/render/meshdraw.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/graphics/plotservices.h>
+#include <zp2d/main/qtzpapp.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
+#include <framework/settings/settings.h>
+#include <zp2d/testsupport/slots.h>
+#include <zp2d/graphics/transform.h>
 
 #include <QImage>
 #include <QPainter>

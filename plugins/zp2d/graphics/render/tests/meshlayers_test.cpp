@@ -4,18 +4,18 @@
 // electrodes with their automatic labels, and overlay lines. Checked by the
 // layer trace and by pixels read back at points of the plot's own mapping.
 
-#include <draw.h>
-#include <fakes.h>
-#include <meshdraw.h>
-#include <meshlayers.h>
-#include <plot.h>
-#include <plotservices.h>
-#include <qtzpapp.h>
-#include <quantityinfo.h>
-#include <settings.h>
-#include <slots.h>
-#include <transform.h>
-#include <utils.h>
+#include <zp2d/graphics/render/draw.h>
+#include <zp2d/testsupport/fakes.h>
+#include <zp2d/graphics/render/meshdraw.h>
+#include <zp2d/graphics/render/meshlayers.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/graphics/plotservices.h>
+#include <zp2d/main/qtzpapp.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
+#include <framework/settings/settings.h>
+#include <zp2d/testsupport/slots.h>
+#include <zp2d/graphics/transform.h>
+#include <zp2d/graphics/utils.h>
 
 #include <QImage>
 #include <QPainter>

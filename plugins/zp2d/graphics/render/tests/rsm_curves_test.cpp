@@ -4,17 +4,17 @@
 // evaluated without the other inputs at their current values, an experiment
 // shown whatever its operating point, or a target off its own curve shows.
 
-#include <draw.h>
-#include <fakes.h>
-#include <ktffile.h>
-#include <ktfrsm.h>
-#include <ktftechnology.h>
-#include <paintharness.h>
-#include <plot.h>
-#include <rsmcurves.h>
-#include <settings.h>
-#include <transform.h>
-#include <zp2dplugin.h>
+#include <zp2d/graphics/render/draw.h>
+#include <zp2d/testsupport/fakes.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/qtzpktf/ktfrsm.h>
+#include <zp2d/qtzpktf/ktftechnology.h>
+#include <zp2d/testsupport/paintharness.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/graphics/render/rsmcurves.h>
+#include <framework/settings/settings.h>
+#include <zp2d/graphics/transform.h>
+#include <zp2d/main/zp2dplugin.h>
 
 #include <QBuffer>
 #include <QImage>

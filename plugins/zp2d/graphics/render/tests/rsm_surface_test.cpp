@@ -2,18 +2,18 @@
 // map pixel gets, the band range, the order the 3D list receives its pieces
 // and axes in, and degenerate palettes and input ranges.
 
-#include <fakes.h>
-#include <ktffile.h>
-#include <ktfrsm.h>
-#include <ktftechnology.h>
-#include <paintharness.h>
-#include <plot.h>
-#include <rsmcurves.h>
-#include <rsmsurface.h>
-#include <settings.h>
-#include <surface3dlist.h>
-#include <transform.h>
-#include <utils.h>
+#include <zp2d/testsupport/fakes.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/qtzpktf/ktfrsm.h>
+#include <zp2d/qtzpktf/ktftechnology.h>
+#include <zp2d/testsupport/paintharness.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/graphics/render/rsmcurves.h>
+#include <zp2d/graphics/render/rsmsurface.h>
+#include <framework/settings/settings.h>
+#include <zp2d/graphics/render/surface3dlist.h>
+#include <zp2d/graphics/transform.h>
+#include <zp2d/graphics/utils.h>
 
 #include <QBuffer>
 #include <QImage>

@@ -2,11 +2,11 @@
 // formula or extents that miss the last bin show as a wrong chart that still
 // looks plausible; short columns must not read outside their values.
 
-#include <fakes.h>
-#include <ktffile.h>
-#include <plot.h>
-#include <slots.h>
-#include <statplot.h>
+#include <zp2d/testsupport/fakes.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/testsupport/slots.h>
+#include <zp2d/graphics/render/statplot.h>
 
 #include <QFile>
 #include <QTemporaryDir>

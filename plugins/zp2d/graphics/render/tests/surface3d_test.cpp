@@ -3,16 +3,16 @@
 // back to front, and undo its XOR preview bit for bit; the relief must band,
 // clip and box the mesh data without overrunning or dividing by zero.
 
-#include <draw.h>
-#include <fakes.h>
-#include <grf3d.h>
-#include <meshdraw.h>
-#include <plot.h>
-#include <plotservices.h>
-#include <quantityinfo.h>
-#include <settings.h>
-#include <slots.h>
-#include <surface3d.h>
+#include <zp2d/graphics/render/draw.h>
+#include <zp2d/testsupport/fakes.h>
+#include <zp2d/graphics/render/grf3d.h>
+#include <zp2d/graphics/render/meshdraw.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/graphics/plotservices.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
+#include <framework/settings/settings.h>
+#include <zp2d/testsupport/slots.h>
+#include <zp2d/graphics/render/surface3d.h>
 
 #include <QImage>
 #include <QPainter>

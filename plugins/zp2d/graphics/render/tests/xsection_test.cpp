@@ -4,15 +4,15 @@
 // in no region (an empty value list) must neither crash nor be bridged by a
 // curve. Pixels are found with the plot's own mapping.
 
-#include <draw.h>
-#include <fakes.h>
-#include <plot.h>
-#include <qtzpapp.h>
-#include <quantityinfo.h>
-#include <settings.h>
-#include <slots.h>
-#include <transform.h>
-#include <xsection.h>
+#include <zp2d/graphics/render/draw.h>
+#include <zp2d/testsupport/fakes.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/main/qtzpapp.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
+#include <framework/settings/settings.h>
+#include <zp2d/testsupport/slots.h>
+#include <zp2d/graphics/transform.h>
+#include <zp2d/graphics/render/xsection.h>
 
 #include <QImage>
 #include <QPainter>

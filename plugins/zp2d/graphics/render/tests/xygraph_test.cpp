@@ -5,22 +5,22 @@
 // data. Pictures are checked by reading pixels back at the points the
 // plot's own mapping gives.
 
-#include <axis.h>
-#include <cie.h>
-#include <datalayer.h>
-#include <draw.h>
-#include <fakes.h>
-#include <ktffile.h>
-#include <paintharness.h>
-#include <palette.h>
-#include <plot.h>
-#include <plotservices.h>
-#include <qtzpapp.h>
-#include <quantityinfo.h>
-#include <settings.h>
-#include <slots.h>
-#include <transform.h>
-#include <xygraph.h>
+#include <zp2d/graphics/render/axis.h>
+#include <zp2d/graphics/render/cie.h>
+#include <zp2d/testsupport/datalayer.h>
+#include <zp2d/graphics/render/draw.h>
+#include <zp2d/testsupport/fakes.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/testsupport/paintharness.h>
+#include <zp2d/graphics/palette.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/graphics/plotservices.h>
+#include <zp2d/main/qtzpapp.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
+#include <framework/settings/settings.h>
+#include <zp2d/testsupport/slots.h>
+#include <zp2d/graphics/transform.h>
+#include <zp2d/graphics/render/xygraph.h>
 
 #include <QImage>
 #include <QPainter>
