@@ -1,19 +1,19 @@
-#include "zp2dinstall.h"
+#include <zp2d/install/zp2dinstall.h>
 
-#include <displaydialogs.h>
-#include <functionsdlg.h>
-#include <ktffile.h>
-#include <modelrunner.h>
-#include <painthooks.h>
-#include <plotedit.h>
-#include <plugin2d.h>
-#include <prodmodedialog.h>
-#include <setfile2ddocument.h>
-#include <transformdlg.h>
-#include <viewoutput.h>
-#include <viewpaint.h>
-#include <viewtools.h>
-#include <zp2dplugin.h>
+#include <zp2d/dialogs/display/displaydialogs.h>
+#include <zp2d/dialogs/functions/functionsdlg.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/cmdlang/modelrunner.h>
+#include <zp2d/view/painthooks.h>
+#include <zp2d/dialogs/plotedit/plotedit.h>
+#include <zp2d/view/plugin2d.h>
+#include <zp2d/dialogs/prodmode/prodmodedialog.h>
+#include <zp2d/setfile/setfile2ddocument.h>
+#include <zp2d/dialogs/transform/transformdlg.h>
+#include <zp2d/view/viewoutput.h>
+#include <zp2d/view/viewpaint.h>
+#include <zp2d/view/tools/viewtools.h>
+#include <zp2d/main/zp2dplugin.h>
 
 namespace Zp2d {
 
