@@ -1,24 +1,24 @@
 // Opening 2D data files: decompression, kind recognition, loading into a
 // slot, and the plot or overlay made of it.
 
-#include "fileload.h"
+#include <zp2d/main/fileload.h>
 
-#include "qtzpapp.h"
+#include <zp2d/main/qtzpapp.h>
 
-#include <errors.h>
-#include <ktferror.h>
-#include <ktffile.h>
-#include <ktftechnology.h>
-#include <messagesink.h>
-#include <plot.h>
-#include <readablefile.h>
-#include <savefile.h>
-#include <spreadsheet.h>
-#include <zp2dview.h>
+#include <framework/errors/errors.h>
+#include <zp2d/qtzpktf/ktferror.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/qtzpktf/ktftechnology.h>
+#include <zp2d/utils/messagesink.h>
+#include <zp2d/graphics/plot.h>
+#include <framework/errors/readablefile.h>
+#include <framework/errors/savefile.h>
+#include <zp2d/qtzpktf/spreadsheet.h>
+#include <zp2d/graphics/zp2dview.h>
 
-#include <abstractviewmanager.h>
+#include <framework/views/abstractviewmanager.h>
 
-#include <dw_warnings.h>
+#include <utility/dw_warnings.h>
 
 #include <QCoreApplication>
 #include <QFile>

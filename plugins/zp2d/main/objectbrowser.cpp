@@ -1,11 +1,11 @@
-#include "objectbrowser.h"
+#include <zp2d/main/objectbrowser.h>
 
-#include <delegate.h>
-#include <objectbrowserdock.h>
-#include <plot.h>
-#include <treeview.h>
-#include <viewmanager.h>
-#include <zp2dview.h>
+#include <framework/propertyeditor/delegate.h>
+#include <framework/propertyeditor/objectbrowserdock.h>
+#include <zp2d/graphics/plot.h>
+#include <framework/propertyeditor/treeview.h>
+#include <framework/views/viewmanager.h>
+#include <zp2d/graphics/zp2dview.h>
 
 #include <QSignalBlocker>
 #include <QTreeWidget>

@@ -4,7 +4,7 @@
 // view, the item's object (the view's plot) becomes the selected object and
 // the property tree is emptied (2D objects have no property rows).
 
-#include <zp2dobject.h>
+#include <zp2d/graphics/zp2dobject.h>
 
 #include <QMetaType>
 #include <QObject>

@@ -1,19 +1,19 @@
 // The data-file monitor and the plug-in-wide registries of the 2D views.
 
-#include "qtzpapp.h"
+#include <zp2d/main/qtzpapp.h>
 
-#include "zp2dplugin.h"
+#include <zp2d/main/zp2dplugin.h>
 
-#include <coordshifttable.h>
-#include <displayrecords.h>
-#include <ktffile.h>
-#include <plot.h>
-#include <readablefile.h>
-#include <settings.h>
-#include <zp2dview.h>
+#include <zp2d/utils/coordshifttable.h>
+#include <zp2d/qtzpktf/displayrecords.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/graphics/plot.h>
+#include <framework/errors/readablefile.h>
+#include <framework/settings/settings.h>
+#include <zp2d/graphics/zp2dview.h>
 
-#include <abstractviewmanager.h>
-#include <kdb_structure.h>
+#include <framework/views/abstractviewmanager.h>
+#include <structuredb/kdb_structure.h>
 
 #include <QApplication>
 #include <QFile>

@@ -4,7 +4,7 @@
 // manager) and watches the data files behind the loaded slots, re-reading a
 // file whose modification time changed when monitoring is on. GUI thread only.
 
-#include <plotmonitor.h>
+#include <zp2d/graphics/plotmonitor.h>
 
 #include <QDateTime>
 

@@ -1,27 +1,27 @@
 // The 2D plug-in object: construction and tear-down of its companions, the
 // plug-in operations the framework calls, the overlay check and list files.
 
-#include "zp2dplugin.h"
+#include <zp2d/main/zp2dplugin.h>
 
-#include "fileload.h"
-#include "qtzpapp.h"
+#include <zp2d/main/fileload.h>
+#include <zp2d/main/qtzpapp.h>
 
-#include <axis.h>
-#include <errors.h>
-#include <ktffile.h>
-#include <ktftechnology.h>
-#include <messagesink.h>
-#include <plot.h>
-#include <plotservices.h>
-#include <readablefile.h>
-#include <transform.h>
-#include <utils.h>
-#include <slotmaterials.h>
-#include <zp2dview.h>
+#include <zp2d/graphics/render/axis.h>
+#include <framework/errors/errors.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/qtzpktf/ktftechnology.h>
+#include <zp2d/utils/messagesink.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/graphics/plotservices.h>
+#include <framework/errors/readablefile.h>
+#include <zp2d/graphics/transform.h>
+#include <zp2d/graphics/utils.h>
+#include <zp2d/graphics/slotmaterials.h>
+#include <zp2d/graphics/zp2dview.h>
 
-#include <abstractviewmanager.h>
-#include <journal.h>
-#include <kdb_structure.h>
+#include <framework/views/abstractviewmanager.h>
+#include <framework/journal/journal.h>
+#include <structuredb/kdb_structure.h>
 
 #include <QCoreApplication>
 #include <QFile>

@@ -7,8 +7,8 @@
 // belongs to the data layer, which the plug-in empties when it is made and
 // frees when it goes.
 
-#include <plotmonitor.h>
-#include <plugin.h>
+#include <zp2d/graphics/plotmonitor.h>
+#include <framework/views/plugin.h>
 
 #include <QString>
 #include <QStringList>

@@ -1,5 +1,5 @@
 // libFuzzer entry for the inflation of an opened ".Z" data file.
-#include "gunzip_fuzz_read.h"
+#include <zp2d/main/fuzz/gunzip_fuzz_read.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,7 +1,7 @@
-#include "gunzip_fuzz_read.h"
+#include <zp2d/main/fuzz/gunzip_fuzz_read.h>
 
-#include <fileload.h>
-#include <messagesink.h>
+#include <zp2d/main/fileload.h>
+#include <zp2d/utils/messagesink.h>
 
 #include <QDir>
 #include <QFile>

@@ -5,14 +5,14 @@
 // reported as success, a box that is not the one for the failure, and an
 // overlay that changes a plot it refused.
 
-#include <fakes.h>
-#include <fileload.h>
-#include <plot.h>
-#include <qtzpapp.h>
-#include <slots.h>
-#include <zp2dplugin.h>
+#include <zp2d/testsupport/fakes.h>
+#include <zp2d/main/fileload.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/main/qtzpapp.h>
+#include <zp2d/testsupport/slots.h>
+#include <zp2d/main/zp2dplugin.h>
 
-#include <ktffile.h>
+#include <zp2d/qtzpktf/ktffile.h>
 
 #include <QDir>
 #include <QFile>

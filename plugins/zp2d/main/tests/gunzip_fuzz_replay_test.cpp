@@ -2,9 +2,9 @@
 // their entry points: the seed corpora and every input that a fuzzer once
 // failed on.
 
-#include "../fuzz/gunzip_fuzz_read.h"
+#include <zp2d/main/fuzz/gunzip_fuzz_read.h>
 
-#include <fuzz_support.h>
+#include <testsupport/fuzz_support.h>
 
 #include <gtest/gtest.h>
 

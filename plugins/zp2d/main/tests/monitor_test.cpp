@@ -5,16 +5,16 @@
 // was; a message box of a failing function must not start a second reload
 // inside the first; and the registries must never name a plot twice.
 
-#include <coordshifttable.h>
-#include <fakes.h>
-#include <plot.h>
-#include <qtzpapp.h>
-#include <settings.h>
-#include <slots.h>
-#include <zp2dplugin.h>
+#include <zp2d/utils/coordshifttable.h>
+#include <zp2d/testsupport/fakes.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/main/qtzpapp.h>
+#include <framework/settings/settings.h>
+#include <zp2d/testsupport/slots.h>
+#include <zp2d/main/zp2dplugin.h>
 
-#include <biasset.h>
-#include <ktffile.h>
+#include <zp2d/qtzpktf/biasset.h>
+#include <zp2d/qtzpktf/ktffile.h>
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -3,12 +3,12 @@
 // item to a freed plot, or a list that moves its selection on a right click
 // loses what the engineer selected.
 
-#include <fakes.h>
-#include <objectbrowser.h>
-#include <objectbrowserdock.h>
-#include <plot.h>
-#include <qtzplistbox.h>
-#include <treeview.h>
+#include <zp2d/testsupport/fakes.h>
+#include <zp2d/main/objectbrowser.h>
+#include <framework/propertyeditor/objectbrowserdock.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/utils/qtzplistbox.h>
+#include <framework/propertyeditor/treeview.h>
 
 #include <QMainWindow>
 #include <QTest>

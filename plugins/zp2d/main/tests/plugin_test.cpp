@@ -4,17 +4,17 @@
 // view per "load" line with their quoting and comment rules, reporting a bad
 // line once and never calling the loader without a name.
 
-#include <fakes.h>
-#include <plot.h>
-#include <plotmonitor.h>
-#include <plotservices.h>
-#include <qtzpapp.h>
-#include <slots.h>
-#include <zp2dplugin.h>
+#include <zp2d/testsupport/fakes.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/graphics/plotmonitor.h>
+#include <zp2d/graphics/plotservices.h>
+#include <zp2d/main/qtzpapp.h>
+#include <zp2d/testsupport/slots.h>
+#include <zp2d/main/zp2dplugin.h>
 
-#include <journal.h>
-#include <ktffile.h>
-#include <ktftechnology.h>
+#include <framework/journal/journal.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/qtzpktf/ktftechnology.h>
 
 #include <QDir>
 #include <QFile>
