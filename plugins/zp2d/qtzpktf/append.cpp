@@ -2,9 +2,9 @@
 // solver input built from a cross-section, and its results put back as
 // quantities.
 
-#include "ktffile.h"
+#include <zp2d/qtzpktf/ktffile.h>
 
-#include <misc_oldstructure.h>
+#include <misc/misc_oldstructure.h>
 
 #include <algorithm>
 #include <cstdio>

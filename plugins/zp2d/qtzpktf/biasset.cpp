@@ -1,9 +1,9 @@
 // Bias sets: column lookups by electrical name, and whole-column changes by
 // the graph-function evaluator.
 
-#include "biasset.h"
+#include <zp2d/qtzpktf/biasset.h>
 
-#include "quantityinfo.h"
+#include <zp2d/qtzpktf/quantityinfo.h>
 
 #include <algorithm>
 #include <cstdio>

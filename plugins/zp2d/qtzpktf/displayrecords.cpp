@@ -3,9 +3,9 @@
 // order, so a field added to a record and forgotten here shows up in the
 // golden dump test instead of silently escaping copies and comparisons.
 
-#include "displayrecords.h"
+#include <zp2d/qtzpktf/displayrecords.h>
 
-#include <ktffile.h>
+#include <zp2d/qtzpktf/ktffile.h>
 
 #include <QStringList>
 

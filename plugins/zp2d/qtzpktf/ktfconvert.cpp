@@ -4,17 +4,17 @@
 // sort). Mesh indices come from a file and are checked once here, so every
 // query after the conversion can index with them.
 
-#include "ktffile.h"
+#include <zp2d/qtzpktf/ktffile.h>
 
-#include "quantityinfo.h"
-#include "regions.h"
-#include "statictables.h"
+#include <zp2d/qtzpktf/quantityinfo.h>
+#include <zp2d/qtzpktf/regions.h>
+#include <zp2d/qtzpktf/statictables.h>
 
-#include <kdb_deriveddoping.h>
-#include <kdb_material.h>
-#include <kdb_multilevel.h>
-#include <kdb_nodequantity.h>
-#include <kdb_structure.h>
+#include <structuredb/kdb_deriveddoping.h>
+#include <structuredb/kdb_material.h>
+#include <structuredb/kdb_multilevel.h>
+#include <structuredb/kdb_nodequantity.h>
+#include <structuredb/kdb_structure.h>
 
 #include <QFile>
 

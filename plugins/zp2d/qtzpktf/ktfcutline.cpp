@@ -2,11 +2,11 @@
 // polyline with the triangle edges of a mesh, merged into one cross-section
 // data set whose interface points carry one record per side.
 
-#include "ktffile.h"
+#include <zp2d/qtzpktf/ktffile.h>
 
-#include "quantityinfo.h"
+#include <zp2d/qtzpktf/quantityinfo.h>
 
-#include <misc.h>
+#include <misc/misc.h>
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 // file need not store them: the doping sums, placeholders for the user
 // impurity functions, and the total current densities.
 
-#include "ktffile.h"
+#include <zp2d/qtzpktf/ktffile.h>
 
 #include <algorithm>
 

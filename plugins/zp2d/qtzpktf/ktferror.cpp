@@ -1,8 +1,8 @@
 // Data error reports of the 2D data layer.
 
-#include "ktferror.h"
+#include <zp2d/qtzpktf/ktferror.h>
 
-#include <dw_warnings.h>
+#include <utility/dw_warnings.h>
 
 namespace {
 

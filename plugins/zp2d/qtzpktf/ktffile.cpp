@@ -1,12 +1,12 @@
 // The slot table, emptying and destroying data sets, the data type, and the
 // small accessors the plot, view and command-language code share.
 
-#include "ktffile.h"
+#include <zp2d/qtzpktf/ktffile.h>
 
-#include "ktftechnology.h"
-#include "quantityinfo.h"
+#include <zp2d/qtzpktf/ktftechnology.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
 
-#include <kdb_structure.h>
+#include <structuredb/kdb_structure.h>
 
 #include <algorithm>
 #include <cmath>

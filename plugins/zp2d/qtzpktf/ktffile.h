@@ -4,12 +4,12 @@
 // registry, electrode renaming, and the mesh and data queries. Slot numbers
 // are the only handles other code keeps. Errors go through ktf_error.
 
-#include "ktferror.h"
-#include "ktfstructure.h"
+#include <zp2d/qtzpktf/ktferror.h>
+#include <zp2d/qtzpktf/ktfstructure.h>
 
-#include <dw_string.h>
-#include <kdb_multilevel.h>
-#include <registry.h>
+#include <utility/dw_string.h>
+#include <structuredb/kdb_multilevel.h>
+#include <framework/registry/registry.h>
 
 #include <QString>
 

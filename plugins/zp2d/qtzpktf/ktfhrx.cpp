@@ -1,9 +1,9 @@
 // HRX tables: comma-separated simulation runs, a line of column names, a tag
 // line marking inputs and outputs, then one line of numbers per run.
 
-#include "ktffile.h"
+#include <zp2d/qtzpktf/ktffile.h>
 
-#include "ktflines.h"
+#include <zp2d/qtzpktf/ktflines.h>
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,9 +1,9 @@
 // The kind of a 2D data file from its first two lines and its name: what the
 // file opener loads it with, and what the monitor re-reads it with.
 
-#include "ktffile.h"
+#include <zp2d/qtzpktf/ktffile.h>
 
-#include "ktflines.h"
+#include <zp2d/qtzpktf/ktflines.h>
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 // Line and number reading of the text loaders.
 
-#include "ktflines.h"
+#include <zp2d/qtzpktf/ktflines.h>
 
 #include <cmath>
 

@@ -3,9 +3,9 @@
 // quantity ranges. Node-value lists may be shorter than the points (a regular
 // mesh puts its grid in front), so every per-point walk checks the index.
 
-#include "ktffile.h"
+#include <zp2d/qtzpktf/ktffile.h>
 
-#include "statictables.h"
+#include <zp2d/qtzpktf/statictables.h>
 
 #include <algorithm>
 #include <cmath>

@@ -2,12 +2,12 @@
 // structure table columns, electrode renaming, producer names, and the
 // segment intersection the cutline shares.
 
-#include "ktffile.h"
+#include <zp2d/qtzpktf/ktffile.h>
 
-#include "quantityinfo.h"
+#include <zp2d/qtzpktf/quantityinfo.h>
 
-#include <kdb_structure.h>
-#include <kdb_tableiddb.h>
+#include <structuredb/kdb_structure.h>
+#include <structuredb/kdb_tableiddb.h>
 
 #include <QHash>
 

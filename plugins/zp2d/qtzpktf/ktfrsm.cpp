@@ -2,10 +2,10 @@
 // drawing loops and optimisers, so it works on fixed arrays and allocates
 // nothing; the generic path builds and runs a command text on every call.
 
-#include "ktfrsm.h"
+#include <zp2d/qtzpktf/ktfrsm.h>
 
-#include "ktferror.h"
-#include "ktftechnology.h"
+#include <zp2d/qtzpktf/ktferror.h>
+#include <zp2d/qtzpktf/ktftechnology.h>
 
 #include <algorithm>
 #include <cmath>

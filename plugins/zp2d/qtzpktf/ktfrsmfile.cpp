@@ -3,12 +3,12 @@
 // section. The model has fixed tables of 64 inputs and coefficients; every
 // index a file gives is bounded by them.
 
-#include "ktffile.h"
+#include <zp2d/qtzpktf/ktffile.h>
 
-#include "ktflines.h"
-#include "ktftechnology.h"
+#include <zp2d/qtzpktf/ktflines.h>
+#include <zp2d/qtzpktf/ktftechnology.h>
 
-#include <dw_warnings.h>
+#include <utility/dw_warnings.h>
 
 #include <QRegularExpression>
 

@@ -2,9 +2,9 @@
 // data line per column (text, or cells of two integers and a value). Values
 // pass through single precision, as the producing tools store them.
 
-#include "ktffile.h"
+#include <zp2d/qtzpktf/ktffile.h>
 
-#include "ktflines.h"
+#include <zp2d/qtzpktf/ktflines.h>
 
 #include <QRegularExpression>
 

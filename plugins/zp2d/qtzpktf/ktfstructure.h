@@ -4,8 +4,8 @@
 // table). Loaders fill the parts their file kind has; everything else in the
 // plug-in addresses a data set by its slot number and reads the fields.
 
-#include "biasset.h"
-#include "ktfrsm.h"
+#include <zp2d/qtzpktf/biasset.h>
+#include <zp2d/qtzpktf/ktfrsm.h>
 
 #include <QString>
 

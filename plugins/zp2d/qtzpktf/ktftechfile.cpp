@@ -3,10 +3,10 @@
 // table of experiments). Lines are read whole: a long header or INFO line is
 // one line, never several.
 
-#include "ktftechnology.h"
+#include <zp2d/qtzpktf/ktftechnology.h>
 
-#include "ktferror.h"
-#include "ktflines.h"
+#include <zp2d/qtzpktf/ktferror.h>
+#include <zp2d/qtzpktf/ktflines.h>
 
 #include <QRegularExpression>
 

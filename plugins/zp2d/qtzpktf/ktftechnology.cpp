@@ -1,9 +1,9 @@
 // The process technology: inputs and outputs by name, with the messages that
 // tell a caller holding a stale or unregistered name.
 
-#include "ktftechnology.h"
+#include <zp2d/qtzpktf/ktftechnology.h>
 
-#include "ktferror.h"
+#include <zp2d/qtzpktf/ktferror.h>
 
 #include <cstdio>
 #include <utility>

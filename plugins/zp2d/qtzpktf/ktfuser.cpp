@@ -2,10 +2,10 @@
 // and plain CSV files: each block or file becomes one bias set whose columns
 // are bound to electrical quantities by name.
 
-#include "ktffile.h"
+#include <zp2d/qtzpktf/ktffile.h>
 
-#include "ktflines.h"
-#include "quantityinfo.h"
+#include <zp2d/qtzpktf/ktflines.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
 
 #include <algorithm>
 #include <cstdio>

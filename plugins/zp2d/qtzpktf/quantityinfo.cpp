@@ -2,7 +2,7 @@
 // code running before main (other translation units' initialisers) finds it
 // built; a linear scan in insertion order is the lookup rule, so no index.
 
-#include "quantityinfo.h"
+#include <zp2d/qtzpktf/quantityinfo.h>
 
 #include <vector>
 

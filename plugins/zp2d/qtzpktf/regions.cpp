@@ -4,12 +4,12 @@
 // chaining keeps per-point position sets instead of rescanning the edge list
 // and the loop search is the shared bounded one of the misc library.
 
-#include "regions.h"
+#include <zp2d/qtzpktf/regions.h>
 
-#include "ktferror.h"
+#include <zp2d/qtzpktf/ktferror.h>
 
-#include <dw_warnings.h>
-#include <misc_loops.h>
+#include <utility/dw_warnings.h>
+#include <misc/misc_loops.h>
 
 #include <algorithm>
 #include <set>

@@ -4,9 +4,9 @@
 // data sets without triangles, and the path along an outline between the two
 // points the interface cutline tool picked.
 
-#include "ktfstructure.h"
+#include <zp2d/qtzpktf/ktfstructure.h>
 
-#include <misc_loops.h>
+#include <misc/misc_loops.h>
 
 #include <vector>
 

@@ -3,11 +3,11 @@
 // the output's name that the conversion did not write is never truncated:
 // the output then takes a numbered name.
 
-#include "spreadsheet.h"
+#include <zp2d/qtzpktf/spreadsheet.h>
 
-#include "ktflines.h"
+#include <zp2d/qtzpktf/ktflines.h>
 
-#include <savefile.h>
+#include <framework/errors/savefile.h>
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,7 +1,7 @@
 // The 2D plug-in's constant tables and shared working objects. All are
 // function-local statics: built on first use and released at exit.
 
-#include "statictables.h"
+#include <zp2d/qtzpktf/statictables.h>
 
 #include <algorithm>
 #include <vector>

@@ -5,8 +5,8 @@
 // set of the legacy set-file reader. Each is built on first use, so code that
 // runs before main (other translation units' initialisers) finds it complete.
 
-#include <displayrecords.h>
-#include <quantityinfo.h>
+#include <zp2d/qtzpktf/displayrecords.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
 
 #include <QColor>
 #include <QPolygon>

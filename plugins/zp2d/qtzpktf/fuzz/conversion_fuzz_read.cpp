@@ -1,7 +1,7 @@
-#include "conversion_fuzz_read.h"
+#include <zp2d/qtzpktf/fuzz/conversion_fuzz_read.h>
 
-#include <fuzz_support.h>
-#include <ktffile.h>
+#include <testsupport/fuzz_support.h>
+#include <zp2d/qtzpktf/ktffile.h>
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
-#include "filekind_fuzz_read.h"
+#include <zp2d/qtzpktf/fuzz/filekind_fuzz_read.h>
 
-#include <ktffile.h>
+#include <zp2d/qtzpktf/ktffile.h>
 
 #include <QFile>
 #include <QString>

@@ -1,5 +1,5 @@
 // libFuzzer entry for the 2D structure conversion (structure file to data set).
-#include "conversion_fuzz_read.h"
+#include <zp2d/qtzpktf/fuzz/conversion_fuzz_read.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,5 +1,5 @@
 // libFuzzer entry for the 2D data loaders (the first byte picks the loader).
-#include "loaders_fuzz_read.h"
+#include <zp2d/qtzpktf/fuzz/loaders_fuzz_read.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

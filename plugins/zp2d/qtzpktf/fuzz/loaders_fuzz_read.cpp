@@ -1,8 +1,8 @@
-#include "loaders_fuzz_read.h"
+#include <zp2d/qtzpktf/fuzz/loaders_fuzz_read.h>
 
-#include <ktffile.h>
-#include <ktftechnology.h>
-#include <spreadsheet.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/qtzpktf/ktftechnology.h>
+#include <zp2d/qtzpktf/spreadsheet.h>
 
 #include <QBuffer>
 #include <QByteArray>

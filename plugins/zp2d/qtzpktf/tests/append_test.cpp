@@ -4,9 +4,9 @@
 // records in the order the solver walks them, drop material-0 records at the
 // ends, and never hand over a column whose id or values were left unset.
 
-#include <ktffile.h>
+#include <zp2d/qtzpktf/ktffile.h>
 
-#include <misc_oldstructure.h>
+#include <misc/misc_oldstructure.h>
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // tables carry one quantity under different ids, and a curve read by id alone
 // would silently show nothing or the wrong column.
 
-#include <biasset.h>
-#include <quantityinfo.h>
+#include <zp2d/qtzpktf/biasset.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
 
 #include <gtest/gtest.h>
 

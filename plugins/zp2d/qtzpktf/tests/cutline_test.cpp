@@ -4,10 +4,10 @@
 // difference must subtract matching quantities only, and say once when the
 // meshes do not match. No polyline must be read before its length is known.
 
-#include <ktffile.h>
-#include <quantityinfo.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
 
-#include <misc.h>
+#include <misc/misc.h>
 
 #include <gtest/gtest.h>
 

@@ -4,11 +4,11 @@
 // first load, or a corrupt index that survives into the mesh all reach users.
 // Structures are written as structure-file text and read by the library.
 
-#include <ktffile.h>
-#include <quantityinfo.h>
-#include <regions.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
+#include <zp2d/qtzpktf/regions.h>
 
-#include <kdb_structure.h>
+#include <structuredb/kdb_structure.h>
 
 #include <QFile>
 #include <QTemporaryDir>

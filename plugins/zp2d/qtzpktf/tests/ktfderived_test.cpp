@@ -3,7 +3,7 @@
 // the donor and acceptor concentrations, a second "Net Doping" column, or a
 // stored total left beside its components shows users wrong device physics.
 
-#include <ktffile.h>
+#include <zp2d/qtzpktf/ktffile.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Data errors are read by users and by scripts that grep the console: the
 // line must be byte for byte the fixed form, with nothing between its pieces.
 
-#include <ktferror.h>
+#include <zp2d/qtzpktf/ktferror.h>
 
 #include <gtest/gtest.h>
 

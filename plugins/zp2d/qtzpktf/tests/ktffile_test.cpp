@@ -3,12 +3,12 @@
 // data type that picks the wrong plot, or an accessor that reads past a list
 // all reach users directly. Every case frees the slots it took.
 
-#include <ktffile.h>
-#include <ktftechnology.h>
-#include <quantityinfo.h>
-#include <statictables.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/qtzpktf/ktftechnology.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
+#include <zp2d/qtzpktf/statictables.h>
 
-#include <kdb_structure.h>
+#include <structuredb/kdb_structure.h>
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // the tokens of the second line and, for ".csv" names, the first cell of the
 // second line. Lines are physical lines: a comment line counts.
 
-#include <ktffile.h>
+#include <zp2d/qtzpktf/ktffile.h>
 
 #include <QFile>
 #include <QTemporaryDir>

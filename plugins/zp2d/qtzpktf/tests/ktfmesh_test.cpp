@@ -4,8 +4,8 @@
 // gives a wrong readout. Regular meshes come from file parameters and must
 // refuse what cannot be a grid.
 
-#include <ktffile.h>
-#include <statictables.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/qtzpktf/statictables.h>
 
 #include <gtest/gtest.h>
 

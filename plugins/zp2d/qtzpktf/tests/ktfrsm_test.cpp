@@ -4,9 +4,9 @@
 // text from a model file to the command language, which must never run
 // anything but the one eval command.
 
-#include <ktferror.h>
-#include <ktfrsm.h>
-#include <ktftechnology.h>
+#include <zp2d/qtzpktf/ktferror.h>
+#include <zp2d/qtzpktf/ktfrsm.h>
+#include <zp2d/qtzpktf/ktftechnology.h>
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // limits on reload, or a silent miss on a stale name would all show users
 // numbers that no file holds.
 
-#include <ktferror.h>
-#include <ktftechnology.h>
+#include <zp2d/qtzpktf/ktferror.h>
+#include <zp2d/qtzpktf/ktftechnology.h>
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // targets through their entry points: the seed corpora and every input that
 // a fuzzer once failed on.
 
-#include "../fuzz/conversion_fuzz_read.h"
-#include "../fuzz/filekind_fuzz_read.h"
-#include "../fuzz/loaders_fuzz_read.h"
+#include <zp2d/qtzpktf/fuzz/conversion_fuzz_read.h>
+#include <zp2d/qtzpktf/fuzz/filekind_fuzz_read.h>
+#include <zp2d/qtzpktf/fuzz/loaders_fuzz_read.h>
 
-#include <fuzz_support.h>
+#include <testsupport/fuzz_support.h>
 
 #include <gtest/gtest.h>
 

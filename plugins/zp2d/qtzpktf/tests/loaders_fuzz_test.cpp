@@ -4,9 +4,9 @@
 // sanitizers: no crash, no hang, no memory out of proportion to the file.
 // The mutations are seeded, so a failure replays the same way.
 
-#include <ktffile.h>
-#include <ktftechnology.h>
-#include <spreadsheet.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/qtzpktf/ktftechnology.h>
+#include <zp2d/qtzpktf/spreadsheet.h>
 
 #include <QBuffer>
 #include <QDir>

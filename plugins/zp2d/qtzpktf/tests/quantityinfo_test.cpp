@@ -3,7 +3,7 @@
 // shows the user the wrong quantity. Each case uses ids and names of its own,
 // since the tables are shared by every test of this program.
 
-#include <quantityinfo.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
 
 #include <gtest/gtest.h>
 

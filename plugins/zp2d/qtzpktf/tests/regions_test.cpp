@@ -4,8 +4,8 @@
 // the outline's end crashes the cutline tool, and a boundary of tens of
 // thousands of points must not take minutes or the stack.
 
-#include <ktffile.h>
-#include <regions.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/qtzpktf/regions.h>
 
 #include <gtest/gtest.h>
 

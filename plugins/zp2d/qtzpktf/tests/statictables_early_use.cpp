@@ -2,11 +2,11 @@
 // main and in an order the linker chooses: a table that depended on another
 // file's initialiser having run would come out empty or broken here.
 
-#include "statictables_early_use.h"
+#include <zp2d/qtzpktf/tests/statictables_early_use.h>
 
-#include <ktferror.h>
-#include <quantityinfo.h>
-#include <statictables.h>
+#include <zp2d/qtzpktf/ktferror.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
+#include <zp2d/qtzpktf/statictables.h>
 
 namespace {
 

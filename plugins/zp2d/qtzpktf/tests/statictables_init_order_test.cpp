@@ -1,6 +1,6 @@
 // The tables must be complete for code that runs before main.
 
-#include "statictables_early_use.h"
+#include <zp2d/qtzpktf/tests/statictables_early_use.h>
 
 #include <gtest/gtest.h>
 

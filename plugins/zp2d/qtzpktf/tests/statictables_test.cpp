@@ -2,7 +2,7 @@
 // rows up by id and name, so a missing row, a case-insensitive match or a
 // wrong miss record shows up as a wrong title or a flipped axis.
 
-#include <statictables.h>
+#include <zp2d/qtzpktf/statictables.h>
 
 #include <gtest/gtest.h>
 

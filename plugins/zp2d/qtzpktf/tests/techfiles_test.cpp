@@ -4,9 +4,9 @@
 // stored untransformed, a model written past its 64-entry tables, or a model
 // that cannot be found after another was closed gives engineers wrong yields.
 
-#include <ktffile.h>
-#include <ktfrsm.h>
-#include <ktftechnology.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/qtzpktf/ktfrsm.h>
+#include <zp2d/qtzpktf/ktftechnology.h>
 
 #include <QBuffer>
 

@@ -4,9 +4,9 @@
 // the wrong line, or a count from the file that sizes memory before the file
 // is read shows users wrong data or takes the application down.
 
-#include <ktffile.h>
-#include <quantityinfo.h>
-#include <spreadsheet.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
+#include <zp2d/qtzpktf/spreadsheet.h>
 
 #include <QBuffer>
 #include <QDir>
