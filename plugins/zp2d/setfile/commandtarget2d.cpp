@@ -1,16 +1,16 @@
-#include "commandtarget2d.h"
+#include <zp2d/setfile/commandtarget2d.h>
 
-#include <coordshifttable.h>
-#include <palette.h>
-#include <plot.h>
-#include <plotpaint.h>
-#include <qtzpapp.h>
-#include <toolbase.h>
-#include <toolmgr.h>
-#include <cutlinedlg.h>
-#include <view2d.h>
+#include <zp2d/utils/coordshifttable.h>
+#include <zp2d/graphics/palette.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/graphics/plotpaint.h>
+#include <zp2d/main/qtzpapp.h>
+#include <zp2d/view/toolbase.h>
+#include <zp2d/view/toolmgr.h>
+#include <zp2d/view/tools/cutlinedlg.h>
+#include <zp2d/view/view2d.h>
 
-#include <misc.h>
+#include <misc/misc.h>
 
 #include <algorithm>
 

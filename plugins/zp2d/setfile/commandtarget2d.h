@@ -3,7 +3,7 @@
 // statements of a legacy set file reach the view's plot through these, so
 // every plot change goes through the plot's undoable setters.
 
-#include <commandseams.h>
+#include <zp2d/cmdlang/commandseams.h>
 
 #include <memory>
 #include <vector>

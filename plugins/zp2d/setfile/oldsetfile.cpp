@@ -1,16 +1,16 @@
-#include "oldsetfile.h"
+#include <zp2d/setfile/oldsetfile.h>
 
-#include "commandtarget2d.h"
-#include "setfile2delements.h"
-#include "userfunctions2d.h"
+#include <zp2d/setfile/commandtarget2d.h>
+#include <zp2d/setfile/setfile2delements.h>
+#include <zp2d/setfile/userfunctions2d.h>
 
-#include <plot.h>
-#include <qtzpcs.h>
-#include <view2d.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/cmdlang/qtzpcs.h>
+#include <zp2d/view/view2d.h>
 
-#include <dw_warnings.h>
-#include <errors.h>
-#include <misc.h>
+#include <utility/dw_warnings.h>
+#include <framework/errors/errors.h>
+#include <misc/misc.h>
 
 #include <QCoreApplication>
 #include <QDir>

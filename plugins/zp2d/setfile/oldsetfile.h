@@ -5,7 +5,7 @@
 // graph or impurity functions are evaluated again over the plot. Built on
 // the stack for one read; the view's Load Set File wraps it in one undo step.
 
-#include <status.h>
+#include <errorstatus/status.h>
 
 #include <QString>
 

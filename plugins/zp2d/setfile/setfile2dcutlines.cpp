@@ -4,18 +4,18 @@
 // reading it makes the cut again, which opens that cross-section in a new
 // view.
 
-#include "setfile2dmesh.h"
+#include <zp2d/setfile/setfile2dmesh.h>
 
-#include <coordshifttable.h>
-#include <cutlinecore.h>
-#include <cutlinedlg.h>
-#include <plot.h>
-#include <toolmgr.h>
-#include <view2d.h>
+#include <zp2d/utils/coordshifttable.h>
+#include <zp2d/view/tools/cutlinecore.h>
+#include <zp2d/view/tools/cutlinedlg.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/view/toolmgr.h>
+#include <zp2d/view/view2d.h>
 
-#include <journal.h>
-#include <xmlreader.h>
-#include <xmlwriter.h>
+#include <framework/journal/journal.h>
+#include <framework/xmlsetfile/xmlreader.h>
+#include <framework/xmlsetfile/xmlwriter.h>
 
 #include <QPointF>
 

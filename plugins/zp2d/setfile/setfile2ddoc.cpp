@@ -2,23 +2,23 @@
 // children to the element readers, the re-evaluation of the user functions
 // after a load, and the writer that saves a view.
 
-#include "setfile2ddocument.h"
-#include "setfile2delements.h"
-#include "setfile2dfunctions.h"
-#include "setfile2dvocab.h"
+#include <zp2d/setfile/setfile2ddocument.h>
+#include <zp2d/setfile/setfile2delements.h>
+#include <zp2d/setfile/setfile2dfunctions.h>
+#include <zp2d/setfile/setfile2dvocab.h>
 
-#include <coordshifttable.h>
-#include <plot.h>
-#include <qtzpapp.h>
-#include <setfile2d.h>
-#include <view2d.h>
+#include <zp2d/utils/coordshifttable.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/main/qtzpapp.h>
+#include <zp2d/view/setfile2d.h>
+#include <zp2d/view/view2d.h>
 
-#include <errors.h>
-#include <savefailure.h>
-#include <savefile.h>
+#include <framework/errors/errors.h>
+#include <framework/errors/savefailure.h>
+#include <framework/errors/savefile.h>
 
-#include <xmlreader.h>
-#include <xmlwriter.h>
+#include <framework/xmlsetfile/xmlreader.h>
+#include <framework/xmlsetfile/xmlwriter.h>
 
 #include <QCoreApplication>
 #include <QDir>

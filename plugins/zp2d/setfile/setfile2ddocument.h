@@ -7,7 +7,7 @@
 // Element readers apply what they read at once and raise a translated
 // QString on a value they reject; only the document reader catches it.
 
-#include <status.h>
+#include <errorstatus/status.h>
 
 #include <QByteArray>
 #include <QString>

@@ -5,7 +5,7 @@
 // raises a translated QString on a value it rejects; a writer fills the
 // element it is given.
 
-#include <status.h>
+#include <errorstatus/status.h>
 
 #include <QString>
 

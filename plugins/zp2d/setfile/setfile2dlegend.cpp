@@ -2,14 +2,14 @@
 // records are replaced only after the whole element was read, so a bad
 // value leaves every legend as it was.
 
-#include "setfile2ddocument.h"
-#include "setfile2dvocab.h"
+#include <zp2d/setfile/setfile2ddocument.h>
+#include <zp2d/setfile/setfile2dvocab.h>
 
-#include <plot.h>
-#include <view2d.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/view/view2d.h>
 
-#include <xmlreader.h>
-#include <xmlwriter.h>
+#include <framework/xmlsetfile/xmlreader.h>
+#include <framework/xmlsetfile/xmlwriter.h>
 
 #include <array>
 

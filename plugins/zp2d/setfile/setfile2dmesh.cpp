@@ -6,16 +6,16 @@
 // alike. Each child replaces the whole group it stands for: fields it does
 // not mention return to their defaults.
 
-#include "setfile2delements.h"
-#include "setfile2dmesh.h"
+#include <zp2d/setfile/setfile2delements.h>
+#include <zp2d/setfile/setfile2dmesh.h>
 
-#include <meshdraw.h>
-#include <plot.h>
-#include <quantityinfo.h>
-#include <view2d.h>
+#include <zp2d/graphics/render/meshdraw.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
+#include <zp2d/view/view2d.h>
 
-#include <xmlreader.h>
-#include <xmlwriter.h>
+#include <framework/xmlsetfile/xmlreader.h>
+#include <framework/xmlsetfile/xmlwriter.h>
 
 #include <algorithm>
 #include <array>

@@ -4,7 +4,7 @@
 // cross-section attributes that both the xsection element and a saved
 // cutline carry, and the coordinate-shift and cutline children of mesh2d.
 
-#include "setfile2dvocab.h"
+#include <zp2d/setfile/setfile2dvocab.h>
 
 #include <QString>
 

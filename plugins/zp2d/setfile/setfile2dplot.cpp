@@ -2,15 +2,15 @@
 // and the user's text labels. Only the zoom is an undo step; names, flags
 // and labels are written directly.
 
-#include "setfile2ddocument.h"
-#include "setfile2dvocab.h"
+#include <zp2d/setfile/setfile2ddocument.h>
+#include <zp2d/setfile/setfile2dvocab.h>
 
-#include <plot.h>
-#include <plotlabels.h>
-#include <view2d.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/graphics/plotlabels.h>
+#include <zp2d/view/view2d.h>
 
-#include <xmlreader.h>
-#include <xmlwriter.h>
+#include <framework/xmlsetfile/xmlreader.h>
+#include <framework/xmlsetfile/xmlwriter.h>
 
 #include <utility>
 #include <vector>

@@ -2,21 +2,21 @@
 // Neither is recorded in a view's journal, so a failed load keeps what they
 // applied.
 
-#include "setfile2ddocument.h"
-#include "setfile2dfunctions.h"
-#include "setfile2dvocab.h"
+#include <zp2d/setfile/setfile2ddocument.h>
+#include <zp2d/setfile/setfile2dfunctions.h>
+#include <zp2d/setfile/setfile2dvocab.h>
 
-#include <coordshifttable.h>
-#include <functionstore.h>
-#include <qtzpapp.h>
+#include <zp2d/utils/coordshifttable.h>
+#include <zp2d/cmdlang/functionstore.h>
+#include <zp2d/main/qtzpapp.h>
 
-#include <drawing.h>
-#include <sequences.h>
+#include <framework/settings/drawing.h>
+#include <framework/settings/sequences.h>
 
-#include <misc.h>
+#include <misc/misc.h>
 
-#include <xmlreader.h>
-#include <xmlwriter.h>
+#include <framework/xmlsetfile/xmlreader.h>
+#include <framework/xmlsetfile/xmlwriter.h>
 
 #include <array>
 

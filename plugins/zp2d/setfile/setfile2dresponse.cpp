@@ -3,13 +3,13 @@
 // inputs as text (never resolved), applied through a working display set
 // group by group; the hrx element adds table settings of which some are
 // applied only after all attributes are read.
-#include "setfile2delements.h"
-#include "setfile2dvocab.h"
+#include <zp2d/setfile/setfile2delements.h>
+#include <zp2d/setfile/setfile2dvocab.h>
 
-#include <plot.h>
-#include <view2d.h>
-#include <xmlreader.h>
-#include <xmlwriter.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/view/view2d.h>
+#include <framework/xmlsetfile/xmlreader.h>
+#include <framework/xmlsetfile/xmlwriter.h>
 
 #include <algorithm>
 

@@ -3,12 +3,12 @@
 // files it writes stay readable wherever the element is unknown; a set file
 // written by hand (or by a generator) can still open a statistics file on
 // the chart it is meant to be seen as.
-#include "setfile2delements.h"
-#include "setfile2dvocab.h"
+#include <zp2d/setfile/setfile2delements.h>
+#include <zp2d/setfile/setfile2dvocab.h>
 
-#include <plot.h>
-#include <view2d.h>
-#include <xmlreader.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/view/view2d.h>
+#include <framework/xmlsetfile/xmlreader.h>
 
 #include <array>
 

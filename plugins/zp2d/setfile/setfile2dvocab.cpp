@@ -1,4 +1,4 @@
-#include "setfile2dvocab.h"
+#include <zp2d/setfile/setfile2dvocab.h>
 
 #include <QCoreApplication>
 
@@ -18,7 +18,7 @@ const std::array<QString, kSetFile2DKeywordCount>& keywordNames()
 {
     static const std::array<QString, kSetFile2DKeywordCount> names = {
 #define ZP_SETFILE2D_KEYWORD(name) QStringLiteral(#name),
-#include "setfile2dvocab_names.inc"
+#include <zp2d/setfile/setfile2dvocab_names.inc>
 #undef ZP_SETFILE2D_KEYWORD
     };
     return names;

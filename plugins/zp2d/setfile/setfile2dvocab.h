@@ -5,8 +5,8 @@
 // value is raised as a translated QString, the form the shared XML reader
 // raises its own errors in; only the document reader catches it.
 
-#include <xmlreader.h>
-#include <xmlvalues.h>
+#include <framework/xmlsetfile/xmlreader.h>
+#include <framework/xmlsetfile/xmlvalues.h>
 
 #include <QColor>
 #include <QString>
@@ -16,7 +16,7 @@ namespace Zp2d {
 // One id per keyword, in the order of the vocabulary (0 to 264).
 enum class SetFile2DKeyword : int {
 #define ZP_SETFILE2D_KEYWORD(name) name,
-#include "setfile2dvocab_names.inc"
+#include <zp2d/setfile/setfile2dvocab_names.inc>
 #undef ZP_SETFILE2D_KEYWORD
     count
 };

@@ -3,15 +3,15 @@
 // the cross-section of a saved cutline, so they are read and written here for
 // both.
 
-#include "setfile2delements.h"
-#include "setfile2dmesh.h"
+#include <zp2d/setfile/setfile2delements.h>
+#include <zp2d/setfile/setfile2dmesh.h>
 
-#include <plot.h>
-#include <quantityinfo.h>
-#include <view2d.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
+#include <zp2d/view/view2d.h>
 
-#include <xmlreader.h>
-#include <xmlwriter.h>
+#include <framework/xmlsetfile/xmlreader.h>
+#include <framework/xmlsetfile/xmlwriter.h>
 
 #include <algorithm>
 

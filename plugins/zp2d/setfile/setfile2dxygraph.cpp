@@ -3,16 +3,16 @@
 // coordinate shifts of the Cartesian curves. The reader changes the plot
 // through a working display set applied group by group, so every change
 // joins the view's undo transaction.
-#include "setfile2delements.h"
-#include "setfile2dvocab.h"
+#include <zp2d/setfile/setfile2delements.h>
+#include <zp2d/setfile/setfile2dvocab.h>
 
-#include <coordshifttable.h>
-#include <plot.h>
-#include <quantityinfo.h>
-#include <qtzpapp.h>
-#include <view2d.h>
-#include <xmlreader.h>
-#include <xmlwriter.h>
+#include <zp2d/utils/coordshifttable.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
+#include <zp2d/main/qtzpapp.h>
+#include <zp2d/view/view2d.h>
+#include <framework/xmlsetfile/xmlreader.h>
+#include <framework/xmlsetfile/xmlwriter.h>
 
 #include <QCoreApplication>
 

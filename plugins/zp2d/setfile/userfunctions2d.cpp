@@ -1,6 +1,6 @@
-#include "userfunctions2d.h"
+#include <zp2d/setfile/userfunctions2d.h>
 
-#include <functionstore.h>
+#include <zp2d/cmdlang/functionstore.h>
 
 namespace Zp2d {
 

@@ -1,5 +1,5 @@
 // libFuzzer entry for the 2D set-file document reader.
-#include "setfile2d_fuzz_read.h"
+#include <zp2d/setfile/fuzz/setfile2d_fuzz_read.h>
 
 #include <QApplication>
 

@@ -1,11 +1,11 @@
-#include "setfile2d_fuzz_read.h"
+#include <zp2d/setfile/fuzz/setfile2d_fuzz_read.h>
 
-#include <setfile2ddocument.h>
-#include <setfilefixture.h>
-#include <setfileparse.h>
+#include <zp2d/setfile/setfile2ddocument.h>
+#include <zp2d/setfile/tests/setfilefixture.h>
+#include <zp2d/setfile/tests/setfileparse.h>
 
-#include <settings.h>
-#include <view2d.h>
+#include <framework/settings/settings.h>
+#include <zp2d/view/view2d.h>
 
 #include <QByteArray>
 

@@ -4,9 +4,9 @@
 // the parser with the 2D keyword map, so a test reads exactly what a file
 // would hold. Parsed documents of hand-written element text as well.
 
-#include <setfile2dvocab.h>
-#include <xmlreader.h>
-#include <xmlwriter.h>
+#include <zp2d/setfile/setfile2dvocab.h>
+#include <framework/xmlsetfile/xmlreader.h>
+#include <framework/xmlsetfile/xmlwriter.h>
 
 #include <QBuffer>
 #include <QString>

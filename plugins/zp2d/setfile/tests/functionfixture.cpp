@@ -1,6 +1,6 @@
-#include "functionfixture.h"
+#include <zp2d/setfile/tests/functionfixture.h>
 
-#include <functionstore.h>
+#include <zp2d/cmdlang/functionstore.h>
 
 namespace Zp2dTest {
 

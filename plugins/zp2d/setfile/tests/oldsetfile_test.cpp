@@ -1,21 +1,21 @@
 // The legacy set file replayed onto real views: statements take effect, bad
 // lines are passed over, the view's modes follow the flags, and the user
 // functions are evaluated again.
-#include "functionfixture.h"
+#include <zp2d/setfile/tests/functionfixture.h>
 
-#include <commandtarget2d.h>
-#include <oldsetfile.h>
-#include <setfile2delements.h>
+#include <zp2d/setfile/commandtarget2d.h>
+#include <zp2d/setfile/oldsetfile.h>
+#include <zp2d/setfile/setfile2delements.h>
 
-#include <palette.h>
-#include <plot.h>
-#include <quantityinfo.h>
-#include <qtzpcs.h>
-#include <view2d.h>
-#include <viewfixture.h>
+#include <zp2d/graphics/palette.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
+#include <zp2d/cmdlang/qtzpcs.h>
+#include <zp2d/view/view2d.h>
+#include <zp2d/view/tests/viewfixture.h>
 
-#include <errors.h>
-#include <journal.h>
+#include <framework/errors/errors.h>
+#include <framework/journal/journal.h>
 
 #include <gtest/gtest.h>
 

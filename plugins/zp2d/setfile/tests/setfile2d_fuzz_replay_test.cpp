@@ -1,9 +1,9 @@
 // Replays the 2D set-file fuzz target's saved inputs through its entry point:
 // the seed corpus and every input that a fuzzer once failed on.
 
-#include "../fuzz/setfile2d_fuzz_read.h"
+#include <zp2d/setfile/fuzz/setfile2d_fuzz_read.h>
 
-#include <fuzz_support.h>
+#include <testsupport/fuzz_support.h>
 
 #include <gtest/gtest.h>
 

@@ -3,16 +3,16 @@
 // cutlines saved with their cross-section's settings and cut again on
 // reading, which opens the cross-section in a new view.
 
-#include "setfiletesting.h"
+#include <zp2d/setfile/tests/setfiletesting.h>
 
-#include <setfile2dmesh.h>
+#include <zp2d/setfile/setfile2dmesh.h>
 
-#include <coordshifttable.h>
-#include <cutlinecore.h>
-#include <cutlinedlg.h>
-#include <quantityinfo.h>
+#include <zp2d/utils/coordshifttable.h>
+#include <zp2d/view/tools/cutlinecore.h>
+#include <zp2d/view/tools/cutlinedlg.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
 
-#include <journal.h>
+#include <framework/journal/journal.h>
 
 #include <QLineEdit>
 #include <QSpinBox>

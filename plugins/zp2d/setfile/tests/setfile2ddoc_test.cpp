@@ -3,15 +3,15 @@
 // functions, writing (layout, unwritable folders) and a save and reload of a
 // view through its Load and Save Set File commands.
 
-#include "setfilefixture.h"
+#include <zp2d/setfile/tests/setfilefixture.h>
 
-#include <plot.h>
-#include <qtzpapp.h>
-#include <setfile2ddocument.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/main/qtzpapp.h>
+#include <zp2d/setfile/setfile2ddocument.h>
 
-#include <errors.h>
-#include <journal.h>
-#include <reporter.h>
+#include <framework/errors/errors.h>
+#include <framework/journal/journal.h>
+#include <framework/errors/reporter.h>
 
 #include <QDir>
 #include <QFile>

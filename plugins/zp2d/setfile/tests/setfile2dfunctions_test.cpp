@@ -1,12 +1,12 @@
 // The functions element: the user's impurity and graph functions, in every
 // record form the reader accepts, and written back impurities first.
 
-#include "setfileparse.h"
+#include <zp2d/setfile/tests/setfileparse.h>
 
-#include <functionstore.h>
-#include <setfile2ddocument.h>
+#include <zp2d/cmdlang/functionstore.h>
+#include <zp2d/setfile/setfile2ddocument.h>
 
-#include <xmlwriter.h>
+#include <framework/xmlsetfile/xmlwriter.h>
 
 #include <QStringList>
 

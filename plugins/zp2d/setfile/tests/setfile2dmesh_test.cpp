@@ -3,14 +3,14 @@
 // back onto a fresh view of the same data; the value rules and errors of
 // each child; and what a load through the view records for Undo.
 
-#include "setfiletesting.h"
+#include <zp2d/setfile/tests/setfiletesting.h>
 
-#include <setfile2dmesh.h>
+#include <zp2d/setfile/setfile2dmesh.h>
 
-#include <meshdraw.h>
-#include <quantityinfo.h>
+#include <zp2d/graphics/render/meshdraw.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
 
-#include <journal.h>
+#include <framework/journal/journal.h>
 
 #include <gtest/gtest.h>
 

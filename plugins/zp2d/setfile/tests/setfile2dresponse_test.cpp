@@ -1,12 +1,12 @@
 // The rsm and hrx elements: written from real response-surface and HRX
 // plots, through the XML writer and parser, read onto a second view.
-#include "elementharness.h"
+#include <zp2d/setfile/tests/elementharness.h>
 
-#include <setfile2delements.h>
+#include <zp2d/setfile/setfile2delements.h>
 
-#include <plot.h>
-#include <view2d.h>
-#include <viewfixture.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/view/view2d.h>
+#include <zp2d/view/tests/viewfixture.h>
 
 #include <gtest/gtest.h>
 

@@ -1,21 +1,21 @@
 // The elements that do not belong to a plot type: properties, plot (zoom,
 // levels, labels), legend and annotation, read and written on their own.
 
-#include "setfilefixture.h"
+#include <zp2d/setfile/tests/setfilefixture.h>
 
-#include <coordshifttable.h>
-#include <plot.h>
-#include <qtzpapp.h>
-#include <setfile2ddocument.h>
-#include <setfile2dvocab.h>
+#include <zp2d/utils/coordshifttable.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/main/qtzpapp.h>
+#include <zp2d/setfile/setfile2ddocument.h>
+#include <zp2d/setfile/setfile2dvocab.h>
 
-#include <drawing.h>
-#include <sequences.h>
+#include <framework/settings/drawing.h>
+#include <framework/settings/sequences.h>
 
-#include <misc.h>
+#include <misc/misc.h>
 
-#include <journal.h>
-#include <xmlwriter.h>
+#include <framework/journal/journal.h>
+#include <framework/xmlsetfile/xmlwriter.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include <setfile2dvocab.h>
+#include <zp2d/setfile/setfile2dvocab.h>
 
 #include <gtest/gtest.h>
 

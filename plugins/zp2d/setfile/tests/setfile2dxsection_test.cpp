@@ -2,16 +2,16 @@
 // written and read back, the rules of its quantity list, its errors, and
 // Undo of a load.
 
-#include "setfiletesting.h"
+#include <zp2d/setfile/tests/setfiletesting.h>
 
-#include <setfile2dmesh.h>
+#include <zp2d/setfile/setfile2dmesh.h>
 
-#include <cutlinecore.h>
-#include <cutlinedlg.h>
-#include <meshdraw.h>
-#include <quantityinfo.h>
+#include <zp2d/view/tools/cutlinecore.h>
+#include <zp2d/view/tools/cutlinedlg.h>
+#include <zp2d/graphics/render/meshdraw.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
 
-#include <journal.h>
+#include <framework/journal/journal.h>
 
 #include <gtest/gtest.h>
 

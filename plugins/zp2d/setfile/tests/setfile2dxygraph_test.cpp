@@ -1,17 +1,17 @@
 // The xygraph element: written from a real xy graph, through the XML writer
 // and parser, read onto a second view of the same data.
-#include "elementharness.h"
+#include <zp2d/setfile/tests/elementharness.h>
 
-#include <setfile2delements.h>
+#include <zp2d/setfile/setfile2delements.h>
 
-#include <coordshifttable.h>
-#include <plot.h>
-#include <plugin2d.h>
-#include <quantityinfo.h>
-#include <qtzpapp.h>
-#include <viewfixture.h>
+#include <zp2d/utils/coordshifttable.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/view/plugin2d.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
+#include <zp2d/main/qtzpapp.h>
+#include <zp2d/view/tests/viewfixture.h>
 
-#include <journal.h>
+#include <framework/journal/journal.h>
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
-#include "setfilefixture.h"
+#include <zp2d/setfile/tests/setfilefixture.h>
 
-#include <datalayer.h>
-#include <plugin2d.h>
-#include <qtzpapp.h>
-#include <setfile2ddocument.h>
-#include <slots.h>
-#include <toolmgr.h>
+#include <zp2d/testsupport/datalayer.h>
+#include <zp2d/view/plugin2d.h>
+#include <zp2d/main/qtzpapp.h>
+#include <zp2d/setfile/setfile2ddocument.h>
+#include <zp2d/testsupport/slots.h>
+#include <zp2d/view/toolmgr.h>
 
-#include <journal.h>
+#include <framework/journal/journal.h>
 
 #include <QFile>
 

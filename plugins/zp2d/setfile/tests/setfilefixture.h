@@ -2,11 +2,11 @@
 // A 2D plug-in with the real 2D view over a fake view manager, the set-file
 // formats installed and a scratch folder.
 
-#include <fakes.h>
-#include <setfile2d.h>
-#include <view2d.h>
+#include <zp2d/testsupport/fakes.h>
+#include <zp2d/view/setfile2d.h>
+#include <zp2d/view/view2d.h>
 
-#include "setfileparse.h"
+#include <zp2d/setfile/tests/setfileparse.h>
 
 #include <QString>
 #include <QTemporaryDir>

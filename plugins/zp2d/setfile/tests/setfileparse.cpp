@@ -1,7 +1,7 @@
-#include "setfileparse.h"
+#include <zp2d/setfile/tests/setfileparse.h>
 
-#include <functionstore.h>
-#include <setfile2dvocab.h>
+#include <zp2d/cmdlang/functionstore.h>
+#include <zp2d/setfile/setfile2dvocab.h>
 
 namespace Zp2dTest {
 

@@ -3,7 +3,7 @@
 // user-function store reached without the plot model's headers (which name
 // the graph function ids on their own).
 
-#include <xmlreader.h>
+#include <framework/xmlsetfile/xmlreader.h>
 
 #include <QString>
 

@@ -1,11 +1,11 @@
-#include "setfiletesting.h"
+#include <zp2d/setfile/tests/setfiletesting.h>
 
-#include <cutlinedlg.h>
-#include <setfile2d.h>
-#include <toolbase.h>
+#include <zp2d/view/tools/cutlinedlg.h>
+#include <zp2d/view/setfile2d.h>
+#include <zp2d/view/toolbase.h>
 
-#include <errors.h>
-#include <journal.h>
+#include <framework/errors/errors.h>
+#include <framework/journal/journal.h>
 
 #include <QBuffer>
 #include <QFile>

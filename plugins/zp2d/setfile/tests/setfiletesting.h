@@ -5,17 +5,17 @@
 // a view whose Load Set File hands mesh2d and xsection elements to their
 // readers.
 
-#include <viewfixture.h>
+#include <zp2d/view/tests/viewfixture.h>
 
-#include <setfile2delements.h>
-#include <setfile2dvocab.h>
+#include <zp2d/setfile/setfile2delements.h>
+#include <zp2d/setfile/setfile2dvocab.h>
 
-#include <plot.h>
-#include <toolmgr.h>
-#include <view2d.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/view/toolmgr.h>
+#include <zp2d/view/view2d.h>
 
-#include <xmlreader.h>
-#include <xmlwriter.h>
+#include <framework/xmlsetfile/xmlreader.h>
+#include <framework/xmlsetfile/xmlwriter.h>
 
 #include <functional>
 #include <memory>
