@@ -3,10 +3,10 @@
 // curves stay cheap; x values and divisors are compared exactly, as the
 // dialogs promise their users.
 
-#include "cfunction.h"
+#include <zp2d/utils/cfunction.h>
 
-#include <ktffile.h>
-#include <quantityinfo.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
 
 #include <QCoreApplication>
 

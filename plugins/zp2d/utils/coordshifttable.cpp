@@ -1,6 +1,6 @@
-#include "coordshifttable.h"
+#include <zp2d/utils/coordshifttable.h>
 
-#include <qtzpcs.h>
+#include <zp2d/cmdlang/qtzpcs.h>
 
 namespace Zp2d {
 

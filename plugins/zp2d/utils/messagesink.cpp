@@ -1,6 +1,6 @@
-#include "messagesink.h"
+#include <zp2d/utils/messagesink.h>
 
-#include <reporter.h>
+#include <framework/errors/reporter.h>
 
 #include <QApplication>
 #include <QMessageBox>

@@ -4,7 +4,7 @@
 // a sink is installed. Tests and the developer tools install a recorder, so
 // that no report or question ever blocks them.
 
-#include <status.h>
+#include <errorstatus/status.h>
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "qtzplistbox.h"
+#include <zp2d/utils/qtzplistbox.h>
 
 #include <QMouseEvent>
 

@@ -3,10 +3,10 @@
 // stop at the first zero divisor, refuse meshes that do not fit together,
 // and never leave a slot of its own behind except the result.
 
-#include <cfunction.h>
+#include <zp2d/utils/cfunction.h>
 
-#include <ktffile.h>
-#include <quantityinfo.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
 
 #include <gtest/gtest.h>
 
