@@ -1,18 +1,18 @@
-#include "difference.h"
+#include <zp2d/view/difference.h>
 
-#include "view2d.h"
+#include <zp2d/view/view2d.h>
 
-#include <ktffile.h>
-#include <ktfstructure.h>
-#include <messagesink.h>
-#include <plot.h>
-#include <qtzpapp.h>
-#include <zp2dplugin.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/qtzpktf/ktfstructure.h>
+#include <zp2d/utils/messagesink.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/main/qtzpapp.h>
+#include <zp2d/main/zp2dplugin.h>
 
-#include <abstractviewmanager.h>
-#include <journal.h>
-#include <settings.h>
-#include <viewmanager.h>
+#include <framework/views/abstractviewmanager.h>
+#include <framework/journal/journal.h>
+#include <framework/settings/settings.h>
+#include <framework/views/viewmanager.h>
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,12 +1,12 @@
 // The rubber band shared by the zoom box and the dragging tools.
 
-#include "toolbase.h"
+#include <zp2d/view/toolbase.h>
 
-#include <plot.h>
-#include <utils.h>
-#include <zp2dview.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/graphics/utils.h>
+#include <zp2d/graphics/zp2dview.h>
 
-#include <settings.h>
+#include <framework/settings/settings.h>
 
 #include <QtMath>
 

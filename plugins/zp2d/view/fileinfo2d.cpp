@@ -1,17 +1,17 @@
 // File information of a 2D view. The table layout comes from the shared
 // helpers so the 2D and 3D pages look alike.
 
-#include "fileinfo2d.h"
+#include <zp2d/view/fileinfo2d.h>
 
-#include <biasset.h>
-#include <draw.h>
-#include <ktffile.h>
-#include <plot.h>
-#include <quantityinfo.h>
-#include <utils.h>
+#include <zp2d/qtzpktf/biasset.h>
+#include <zp2d/graphics/render/draw.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
+#include <zp2d/graphics/utils.h>
 
-#include <infotables.h>
-#include <junknames.h>
+#include <framework/plotutils/infotables.h>
+#include <framework/plotutils/junknames.h>
 
 #include <QCoreApplication>
 #include <QFont>

@@ -2,21 +2,21 @@
 // file that did not reach the disk whole is reported, never passed off as
 // saved.
 
-#include "filesave.h"
+#include <zp2d/view/filesave.h>
 
-#include <biasset.h>
-#include <ktffile.h>
-#include <messagesink.h>
-#include <plot.h>
-#include <quantityinfo.h>
-#include <utils.h>
+#include <zp2d/qtzpktf/biasset.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/utils/messagesink.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
+#include <zp2d/graphics/utils.h>
 
-#include <raw_message.h>
-#include <raw_plot.h>
-#include <raw_sweep.h>
-#include <raw_write.h>
+#include <rawlib/raw_message.h>
+#include <rawlib/raw_plot.h>
+#include <rawlib/raw_sweep.h>
+#include <rawlib/raw_write.h>
 
-#include <savefile.h>
+#include <framework/errors/savefile.h>
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "keyboardshortcutsdlg.h"
+#include <zp2d/view/keyboardshortcutsdlg.h>
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

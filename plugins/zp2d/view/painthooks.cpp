@@ -1,15 +1,15 @@
 // What the 2D view's paint routine takes from the renderers that draw table
 // plots and legends, and the 3D object list the table surfaces fill.
-#include "painthooks.h"
+#include <zp2d/view/painthooks.h>
 
-#include "viewpaint.h"
+#include <zp2d/view/viewpaint.h>
 
-#include <grf3d.h>
-#include <legend.h>
-#include <plot.h>
-#include <qtzpapp.h>
-#include <surface3dlist.h>
-#include <tableplots.h>
+#include <zp2d/graphics/render/grf3d.h>
+#include <zp2d/graphics/render/legend.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/main/qtzpapp.h>
+#include <zp2d/graphics/render/surface3dlist.h>
+#include <zp2d/graphics/render/tableplots.h>
 
 #include <QPainter>
 

@@ -1,15 +1,15 @@
-#include "plugin2d.h"
+#include <zp2d/view/plugin2d.h>
 
-#include "painthooks.h"
-#include "toolmgr.h"
-#include "view2d.h"
-#include "viewoutput.h"
+#include <zp2d/view/painthooks.h>
+#include <zp2d/view/toolmgr.h>
+#include <zp2d/view/view2d.h>
+#include <zp2d/view/viewoutput.h>
 
-#include <qtzpapp.h>
-#include <zp2dplugin.h>
+#include <zp2d/main/qtzpapp.h>
+#include <zp2d/main/zp2dplugin.h>
 
-#include <mainwin.h>
-#include <viewmanager.h>
+#include <framework/shell/mainwin.h>
+#include <framework/views/viewmanager.h>
 
 namespace Zp2d {
 

@@ -3,7 +3,7 @@
 // 2D view and the tool manager installed, and the main window's services
 // handed to the view and the tools.
 
-#include <appcontroller.h>
+#include <framework/shell/appcontroller.h>
 
 namespace Zp2d {
 

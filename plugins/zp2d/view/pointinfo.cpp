@@ -1,14 +1,14 @@
-#include "pointinfo.h"
+#include <zp2d/view/pointinfo.h>
 
-#include <biasset.h>
-#include <draw.h>
-#include <ktffile.h>
-#include <ktfstructure.h>
-#include <plot.h>
-#include <plotpaint.h>
-#include <transform.h>
+#include <zp2d/qtzpktf/biasset.h>
+#include <zp2d/graphics/render/draw.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/qtzpktf/ktfstructure.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/graphics/plotpaint.h>
+#include <zp2d/graphics/transform.h>
 
-#include <viewprefs.h>
+#include <framework/settings/viewprefs.h>
 
 #include <QPainter>
 #include <QPolygon>

@@ -1,10 +1,10 @@
-#include "poissonoverlay.h"
+#include <zp2d/view/poissonoverlay.h>
 
-#include <plot.h>
-#include <plotpaint.h>
-#include <transform.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/graphics/plotpaint.h>
+#include <zp2d/graphics/transform.h>
 
-#include <viewprefs.h>
+#include <framework/settings/viewprefs.h>
 
 #include <QPainter>
 #include <QPolygon>

@@ -1,9 +1,9 @@
 // The Save As dialog of 2D plots: Qt's own (non-native) file dialog, so that
 // its grid layout exists to take the "Data:" row below its last row.
 
-#include "saveasdlg.h"
+#include <zp2d/view/saveasdlg.h>
 
-#include <plot.h>
+#include <zp2d/graphics/plot.h>
 
 #include <QComboBox>
 #include <QCoreApplication>

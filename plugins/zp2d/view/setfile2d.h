@@ -5,7 +5,7 @@
 // their own). A load is one undoable step "Load Set File"; a failed one is
 // rolled back.
 
-#include <status.h>
+#include <errorstatus/status.h>
 
 #include <QPointer>
 #include <QString>

@@ -1,15 +1,15 @@
 // The tool manager: tool dialogs, the current tool, the routing of mouse
 // events to it and the zoom box.
 
-#include "toolmgr.h"
+#include <zp2d/view/toolmgr.h>
 
-#include <messagesink.h>
-#include <plot.h>
-#include <zp2dview.h>
+#include <zp2d/utils/messagesink.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/graphics/zp2dview.h>
 
-#include <abstractviewmanager.h>
-#include <journal.h>
-#include <settings.h>
+#include <framework/views/abstractviewmanager.h>
+#include <framework/journal/journal.h>
+#include <framework/settings/settings.h>
 
 #include <QCoreApplication>
 #include <QDialog>

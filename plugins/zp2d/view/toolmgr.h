@@ -6,7 +6,7 @@
 // on the view's plot; otherwise a zoom box is dragged that zooms every
 // selected 2D view.
 
-#include "toolbase.h"
+#include <zp2d/view/toolbase.h>
 
 #include <QPoint>
 

@@ -1,24 +1,24 @@
 // The 2D view: construction and destruction, status texts, preferences,
 // loads, the file overlay step, render and resize.
 
-#include "view2d.h"
+#include <zp2d/view/view2d.h>
 
-#include "toolmgr.h"
-#include "viewwindows.h"
+#include <zp2d/view/toolmgr.h>
+#include <zp2d/view/viewwindows.h>
 
-#include <fileload.h>
-#include <coordshifttable.h>
-#include <ktffile.h>
-#include <messagesink.h>
-#include <plot.h>
-#include <qtzpapp.h>
-#include <zp2dplugin.h>
+#include <zp2d/main/fileload.h>
+#include <zp2d/utils/coordshifttable.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/utils/messagesink.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/main/qtzpapp.h>
+#include <zp2d/main/zp2dplugin.h>
 
-#include <abstractviewmanager.h>
-#include <commandline.h>
-#include <structureopenoptions.h>
-#include <journal.h>
-#include <settings.h>
+#include <framework/views/abstractviewmanager.h>
+#include <framework/shell/commandline.h>
+#include <framework/shell/structureopenoptions.h>
+#include <framework/journal/journal.h>
+#include <framework/settings/settings.h>
 
 #include <QApplication>
 #include <QCoreApplication>

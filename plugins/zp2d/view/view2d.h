@@ -6,14 +6,14 @@
 // commands of the menus, Make and Split Overlay, and image rendering. It
 // follows twelve preference sections.
 
-#include "pointinfo.h"
-#include "toolbase.h"
+#include <zp2d/view/pointinfo.h>
+#include <zp2d/view/toolbase.h>
 
-#include <qtzpapp.h>
-#include <zp2dview.h>
+#include <zp2d/main/qtzpapp.h>
+#include <zp2d/graphics/zp2dview.h>
 
-#include <mapper.h>
-#include <publisher.h>
+#include <framework/journal/mapper.h>
+#include <framework/settings/publisher.h>
 
 #include <QImage>
 #include <QList>

@@ -2,23 +2,23 @@
 // checked states, the mesh display commands, the quantity, zoom, close,
 // duplicate and the overlay commands.
 
-#include "difference.h"
-#include "overlay.h"
-#include "toolmgr.h"
-#include "view2d.h"
-#include "viewwindows.h"
+#include <zp2d/view/difference.h>
+#include <zp2d/view/overlay.h>
+#include <zp2d/view/toolmgr.h>
+#include <zp2d/view/view2d.h>
+#include <zp2d/view/viewwindows.h>
 
-#include <meshdraw.h>
-#include <plot.h>
-#include <qtzpapp.h>
-#include <quantityinfo.h>
-#include <utils.h>
-#include <zp2dplugin.h>
+#include <zp2d/graphics/render/meshdraw.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/main/qtzpapp.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
+#include <zp2d/graphics/utils.h>
+#include <zp2d/main/zp2dplugin.h>
 
-#include <abstractviewmanager.h>
-#include <actionid.h>
-#include <journal.h>
-#include <settings.h>
+#include <framework/views/abstractviewmanager.h>
+#include <framework/views/actionid.h>
+#include <framework/journal/journal.h>
+#include <framework/settings/settings.h>
 
 #include <QCoreApplication>
 #include <QDialog>

@@ -1,16 +1,16 @@
 // The display request that comes with a structure opened from another part
 // of the program: contours, vectors, the mesh style and region colouring.
 
-#include "view2d.h"
+#include <zp2d/view/view2d.h>
 
-#include <meshdraw.h>
-#include <plot.h>
-#include <quantityinfo.h>
-#include <utils.h>
+#include <zp2d/graphics/render/meshdraw.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
+#include <zp2d/graphics/utils.h>
 
-#include <commandline.h>
-#include <ktffile.h>
-#include <structureopenoptions.h>
+#include <framework/shell/commandline.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <framework/shell/structureopenoptions.h>
 
 namespace Zp2d {
 

@@ -1,12 +1,12 @@
 // Set files and file information of the 2D view.
 
-#include "fileinfo2d.h"
-#include "setfile2d.h"
-#include "view2d.h"
+#include <zp2d/view/fileinfo2d.h>
+#include <zp2d/view/setfile2d.h>
+#include <zp2d/view/view2d.h>
 
-#include <errors.h>
-#include <journal.h>
-#include <reporter.h>
+#include <framework/errors/errors.h>
+#include <framework/journal/journal.h>
+#include <framework/errors/reporter.h>
 
 #include <QCoreApplication>
 #include <QFileInfo>

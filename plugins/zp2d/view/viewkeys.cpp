@@ -2,35 +2,35 @@
 // point information, file information, spot heights, tags on standard
 // output, the cutline tool's keys, the help dialog and panning.
 
-#include "viewkeys.h"
+#include <zp2d/view/viewkeys.h>
 
-#include "keyboardshortcutsdlg.h"
-#include "toolmgr.h"
-#include "view2d.h"
+#include <zp2d/view/keyboardshortcutsdlg.h>
+#include <zp2d/view/toolmgr.h>
+#include <zp2d/view/view2d.h>
 
-#include <biasset.h>
-#include <displayrecords.h>
-#include <ktffile.h>
-#include <ktfstructure.h>
-#include <messagesink.h>
-#include <plot.h>
-#include <ktfrsm.h>
-#include <qtzpapp.h>
-#include <quantityinfo.h>
-#include <rsmmodel.h>
-#include <statictables.h>
-#include <transform.h>
-#include <utils.h>
+#include <zp2d/qtzpktf/biasset.h>
+#include <zp2d/qtzpktf/displayrecords.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/qtzpktf/ktfstructure.h>
+#include <zp2d/utils/messagesink.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/qtzpktf/ktfrsm.h>
+#include <zp2d/main/qtzpapp.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
+#include <zp2d/graphics/rsmmodel.h>
+#include <zp2d/qtzpktf/statictables.h>
+#include <zp2d/graphics/transform.h>
+#include <zp2d/graphics/utils.h>
 
-#include <abstractviewmanager.h>
-#include <journal.h>
-#include <settings.h>
+#include <framework/views/abstractviewmanager.h>
+#include <framework/journal/journal.h>
+#include <framework/settings/settings.h>
 
 #include <QCoreApplication>
 #include <QDialog>
 #include <QKeyEvent>
-#include <general.h>
-#include <viewprefs.h>
+#include <framework/settings/general.h>
+#include <framework/settings/viewprefs.h>
 
 #include <algorithm>
 #include <cmath>

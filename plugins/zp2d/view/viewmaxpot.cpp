@@ -1,15 +1,15 @@
 // The context menu's "Maximum Potential...": an extracted X/Y path read from
 // a data file becomes a maximum-potential line of the mesh plot's data set.
 
-#include "view2d.h"
+#include <zp2d/view/view2d.h>
 
-#include <biasset.h>
-#include <ktffile.h>
-#include <ktfstructure.h>
-#include <meshdraw.h>
-#include <messagesink.h>
-#include <plot.h>
-#include <quantityinfo.h>
+#include <zp2d/qtzpktf/biasset.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/qtzpktf/ktfstructure.h>
+#include <zp2d/graphics/render/meshdraw.h>
+#include <zp2d/utils/messagesink.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,10 +1,10 @@
 // Measured data of the technology model: the Production menu's file chooser
 // and the command line's "-measured" file.
 
-#include "view2d.h"
+#include <zp2d/view/view2d.h>
 
-#include <ktftechnology.h>
-#include <messagesink.h>
+#include <zp2d/qtzpktf/ktftechnology.h>
+#include <zp2d/utils/messagesink.h>
 
 #include <QApplication>
 #include <QCoreApplication>

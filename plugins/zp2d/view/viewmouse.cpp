@@ -2,19 +2,19 @@
 // tools through the tool manager, legend moves with the middle button,
 // turns of a 3D projection, the context menu, double clicks and the wheel.
 
-#include "toolmgr.h"
-#include "view2d.h"
+#include <zp2d/view/toolmgr.h>
+#include <zp2d/view/view2d.h>
 
-#include <grf3d.h>
-#include <legend.h>
-#include <plot.h>
-#include <transform.h>
+#include <zp2d/graphics/render/grf3d.h>
+#include <zp2d/graphics/render/legend.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/graphics/transform.h>
 
-#include <abstractviewmanager.h>
-#include <actionid.h>
-#include <journal.h>
-#include <scaledfonts.h>
-#include <settings.h>
+#include <framework/views/abstractviewmanager.h>
+#include <framework/views/actionid.h>
+#include <framework/journal/journal.h>
+#include <framework/plotutils/scaledfonts.h>
+#include <framework/settings/settings.h>
 
 #include <QAction>
 #include <QCoreApplication>

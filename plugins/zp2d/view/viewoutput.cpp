@@ -2,18 +2,18 @@
 // white image as wide as the page and draws it once per copy; Save As hands
 // the dialog's choices to the data export, which reports its own failures.
 
-#include "viewoutput.h"
+#include <zp2d/view/viewoutput.h>
 
-#include "filesave.h"
-#include "view2d.h"
+#include <zp2d/view/filesave.h>
+#include <zp2d/view/view2d.h>
 
-#include <plot.h>
-#include <saveasdlg.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/view/saveasdlg.h>
 
-#include <errors.h>
-#include <printfile.h>
-#include <shellservices.h>
-#include <reporter.h>
+#include <framework/errors/errors.h>
+#include <framework/errors/printfile.h>
+#include <framework/errors/shellservices.h>
+#include <framework/errors/reporter.h>
 
 #include <QComboBox>
 #include <QCoreApplication>

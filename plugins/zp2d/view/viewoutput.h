@@ -4,7 +4,7 @@
 // the export are replaceable so that tests never block and can inject an
 // allocation failure.
 
-#include <registry.h>
+#include <framework/registry/registry.h>
 
 #include <QImage>
 #include <QString>

@@ -2,23 +2,23 @@
 // grid and zero lines, data, titles, axes, the tool overlay, stored
 // cutlines, legends, labels, frame and dimming, in this order.
 
-#include "viewpaint.h"
+#include <zp2d/view/viewpaint.h>
 
-#include "toolmgr.h"
-#include "view2d.h"
+#include <zp2d/view/toolmgr.h>
+#include <zp2d/view/view2d.h>
 
-#include <draw.h>
-#include <drawstats.h>
-#include <meshdraw.h>
-#include <plot.h>
-#include <plotpaint.h>
-#include <qtzpapp.h>
-#include <transform.h>
-#include <utils.h>
-#include <xsection.h>
-#include <xygraph.h>
+#include <zp2d/graphics/render/draw.h>
+#include <zp2d/graphics/render/drawstats.h>
+#include <zp2d/graphics/render/meshdraw.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/graphics/plotpaint.h>
+#include <zp2d/main/qtzpapp.h>
+#include <zp2d/graphics/transform.h>
+#include <zp2d/graphics/utils.h>
+#include <zp2d/graphics/render/xsection.h>
+#include <zp2d/graphics/render/xygraph.h>
 
-#include <settings.h>
+#include <framework/settings/settings.h>
 
 #include <QFontMetrics>
 #include <QPaintDevice>

@@ -2,7 +2,7 @@
 // The layers of a 2D picture that do not depend on the plot type's
 // renderer, and the hooks through which later layers join the dispatcher.
 
-#include <registry.h>
+#include <framework/registry/registry.h>
 
 #include <QRgb>
 

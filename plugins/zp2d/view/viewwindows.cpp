@@ -1,19 +1,19 @@
 // The window commands of the 2D view: tools, the Object Browser dock, the
 // modal and display dialogs and the production windows.
 
-#include "viewwindows.h"
+#include <zp2d/view/viewwindows.h>
 
-#include "toolmgr.h"
-#include "view2d.h"
+#include <zp2d/view/toolmgr.h>
+#include <zp2d/view/view2d.h>
 
-#include <ktftechnology.h>
-#include <objectbrowser.h>
-#include <plot.h>
-#include <prodmodedlg.h>
-#include <zp2dplugin.h>
+#include <zp2d/qtzpktf/ktftechnology.h>
+#include <zp2d/main/objectbrowser.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/graphics/prodmodedlg.h>
+#include <zp2d/main/zp2dplugin.h>
 
-#include <actionid.h>
-#include <objectbrowserdock.h>
+#include <framework/views/actionid.h>
+#include <framework/propertyeditor/objectbrowserdock.h>
 
 #include <QApplication>
 #include <QDialog>

@@ -2,15 +2,15 @@
 // order, a new view with the difference of the common quantities, its
 // titles, the operand order and the selection afterwards.
 
-#include "viewfixture.h"
+#include <zp2d/view/tests/viewfixture.h>
 
-#include <ktffile.h>
-#include <plot.h>
-#include <settings.h>
-#include <view2d.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/graphics/plot.h>
+#include <framework/settings/settings.h>
+#include <zp2d/view/view2d.h>
 
-#include <actionid.h>
-#include <journal.h>
+#include <framework/views/actionid.h>
+#include <framework/journal/journal.h>
 
 #include <gtest/gtest.h>
 

@@ -5,19 +5,19 @@
 // name, functions kept where the reader cannot take them, numbers that do not
 // read back to what was shown.
 
-#include <fakes.h>
-#include <filesave.h>
-#include <plot.h>
-#include <saveasdlg.h>
-#include <slots.h>
+#include <zp2d/testsupport/fakes.h>
+#include <zp2d/view/filesave.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/view/saveasdlg.h>
+#include <zp2d/testsupport/slots.h>
 
-#include <ktffile.h>
-#include <kdb_structure.h>
-#include <raw_plot.h>
-#include <raw_write.h>
-#include <file_size_limit.h>
-#include <quantityinfo.h>
-#include <settings.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <structuredb/kdb_structure.h>
+#include <rawlib/raw_plot.h>
+#include <rawlib/raw_write.h>
+#include <testsupport/file_size_limit.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
+#include <framework/settings/settings.h>
 
 #include <QDir>
 #include <QFile>

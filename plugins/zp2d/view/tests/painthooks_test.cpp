@@ -1,13 +1,13 @@
 // The plug-in's paint hooks: without them the view draws no legends and no
 // table plots, and the table surfaces have no 3D object list to fill.
 
-#include "viewfixture.h"
+#include <zp2d/view/tests/viewfixture.h>
 
-#include <painthooks.h>
-#include <plot.h>
-#include <surface3dlist.h>
-#include <view2d.h>
-#include <viewpaint.h>
+#include <zp2d/view/painthooks.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/graphics/render/surface3dlist.h>
+#include <zp2d/view/view2d.h>
+#include <zp2d/view/viewpaint.h>
 
 #include <QPainter>
 

@@ -2,16 +2,16 @@
 // equals, exclusive-or, far cursors), every point (clipped), the text side
 // and points without a text, and the view drawing them when switched on.
 
-#include "viewfixture.h"
+#include <zp2d/view/tests/viewfixture.h>
 
-#include <biasset.h>
-#include <ktffile.h>
-#include <plot.h>
-#include <pointinfo.h>
-#include <settings.h>
-#include <transform.h>
-#include <view2d.h>
-#include <viewprefs.h>
+#include <zp2d/qtzpktf/biasset.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/view/pointinfo.h>
+#include <framework/settings/settings.h>
+#include <zp2d/graphics/transform.h>
+#include <zp2d/view/view2d.h>
+#include <framework/settings/viewprefs.h>
 
 #include <QPainter>
 

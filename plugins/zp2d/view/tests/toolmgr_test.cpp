@@ -2,10 +2,10 @@
 // closing tools through the one manager, the zoom-box arithmetic and the
 // rubber band's constraints and image bounds.
 
-#include <toolmgr.h>
+#include <zp2d/view/toolmgr.h>
 
-#include <fakes.h>
-#include <plot.h>
+#include <zp2d/testsupport/fakes.h>
+#include <zp2d/graphics/plot.h>
 
 #include <QDialog>
 #include <QMouseEvent>

@@ -3,18 +3,18 @@
 // positions it takes from them, loads, the undoable file overlay, and the
 // journal ids of plots and views.
 
-#include "viewfixture.h"
+#include <zp2d/view/tests/viewfixture.h>
 
-#include <ktffile.h>
-#include <plot.h>
-#include <qtzpapp.h>
-#include <settings.h>
-#include <toolmgr.h>
-#include <view2d.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/main/qtzpapp.h>
+#include <framework/settings/settings.h>
+#include <zp2d/view/toolmgr.h>
+#include <zp2d/view/view2d.h>
 
-#include <commandline.h>
+#include <framework/shell/commandline.h>
 
-#include <journal.h>
+#include <framework/journal/journal.h>
 
 #include <QLabel>
 

@@ -2,17 +2,17 @@
 // with their undo labels, the quantity, zoom, close with the deferred
 // delete, duplicate, and Make and Split Overlay with their refusals.
 
-#include "viewfixture.h"
+#include <zp2d/view/tests/viewfixture.h>
 
-#include <meshdraw.h>
-#include <plot.h>
-#include <qtzpapp.h>
-#include <settings.h>
-#include <toolmgr.h>
-#include <view2d.h>
+#include <zp2d/graphics/render/meshdraw.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/main/qtzpapp.h>
+#include <framework/settings/settings.h>
+#include <zp2d/view/toolmgr.h>
+#include <zp2d/view/view2d.h>
 
-#include <actionid.h>
-#include <journal.h>
+#include <framework/views/actionid.h>
+#include <framework/journal/journal.h>
 
 #include <QCoreApplication>
 #include <QDialog>

@@ -3,21 +3,21 @@
 // rendering at any size, Save As through its dialog, and set-file loads as
 // one undoable step with the reader chosen by the name.
 
-#include "viewfixture.h"
+#include <zp2d/view/tests/viewfixture.h>
 
-#include <fileinfo2d.h>
-#include <plot.h>
-#include <quantityinfo.h>
-#include <saveasdlg.h>
-#include <setfile2d.h>
-#include <slots.h>
-#include <view2d.h>
-#include <viewoutput.h>
+#include <zp2d/view/fileinfo2d.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
+#include <zp2d/view/saveasdlg.h>
+#include <zp2d/view/setfile2d.h>
+#include <zp2d/testsupport/slots.h>
+#include <zp2d/view/view2d.h>
+#include <zp2d/view/viewoutput.h>
 
-#include <actionid.h>
-#include <errors.h>
-#include <journal.h>
-#include <reporter.h>
+#include <framework/views/actionid.h>
+#include <framework/errors/errors.h>
+#include <framework/journal/journal.h>
+#include <framework/errors/reporter.h>
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,12 +1,12 @@
-#include "viewfixture.h"
+#include <zp2d/view/tests/viewfixture.h>
 
-#include <datalayer.h>
-#include <plugin2d.h>
-#include <qtzpapp.h>
-#include <slots.h>
-#include <toolmgr.h>
+#include <zp2d/testsupport/datalayer.h>
+#include <zp2d/view/plugin2d.h>
+#include <zp2d/main/qtzpapp.h>
+#include <zp2d/testsupport/slots.h>
+#include <zp2d/view/toolmgr.h>
 
-#include <journal.h>
+#include <framework/journal/journal.h>
 
 #include <QFile>
 

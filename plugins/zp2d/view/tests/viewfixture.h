@@ -3,8 +3,8 @@
 // manager, with a scratch folder for data files and a recorder of the
 // plug-in's message boxes.
 
-#include <fakes.h>
-#include <view2d.h>
+#include <zp2d/testsupport/fakes.h>
+#include <zp2d/view/view2d.h>
 
 #include <QString>
 #include <QTemporaryDir>

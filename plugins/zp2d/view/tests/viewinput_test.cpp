@@ -2,17 +2,17 @@
 // refusals and small-drag rules, the wheel zoom without an undo step,
 // legend moves, projection turns, double clicks and the context menu.
 
-#include "viewfixture.h"
+#include <zp2d/view/tests/viewfixture.h>
 
-#include <grf3d.h>
-#include <messagesink.h>
-#include <plot.h>
-#include <settings.h>
-#include <toolmgr.h>
-#include <view2d.h>
+#include <zp2d/graphics/render/grf3d.h>
+#include <zp2d/utils/messagesink.h>
+#include <zp2d/graphics/plot.h>
+#include <framework/settings/settings.h>
+#include <zp2d/view/toolmgr.h>
+#include <zp2d/view/view2d.h>
 
-#include <actionid.h>
-#include <journal.h>
+#include <framework/views/actionid.h>
+#include <framework/journal/journal.h>
 
 #include <QAction>
 #include <QLabel>

@@ -2,25 +2,25 @@
 // and point-information toggles, tags on standard output, the bias text,
 // the help dialog and the keys that are not taken.
 
-#include "viewfixture.h"
+#include <zp2d/view/tests/viewfixture.h>
 
-#include <keyboardshortcutsdlg.h>
-#include <ktffile.h>
-#include <ktfrsm.h>
-#include <plot.h>
-#include <quantityinfo.h>
-#include <toolmgr.h>
-#include <transform.h>
-#include <viewkeys.h>
-#include <settings.h>
-#include <slots.h>
-#include <view2d.h>
+#include <zp2d/view/keyboardshortcutsdlg.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/qtzpktf/ktfrsm.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
+#include <zp2d/view/toolmgr.h>
+#include <zp2d/graphics/transform.h>
+#include <zp2d/view/viewkeys.h>
+#include <framework/settings/settings.h>
+#include <zp2d/testsupport/slots.h>
+#include <zp2d/view/view2d.h>
 
-#include <journal.h>
+#include <framework/journal/journal.h>
 
 #include <QKeyEvent>
 #include <QLabel>
-#include <actionid.h>
+#include <framework/views/actionid.h>
 #include <QDialog>
 #include <QTextBrowser>
 

@@ -1,13 +1,13 @@
 // "Maximum Potential...": an extracted X/Y path becomes a line record of the
 // mesh plot's data set; refusals, cancel, repeats and a full slot table.
 
-#include "viewfixture.h"
+#include <zp2d/view/tests/viewfixture.h>
 
-#include <ktffile.h>
-#include <meshdraw.h>
-#include <plot.h>
-#include <slots.h>
-#include <view2d.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/graphics/render/meshdraw.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/testsupport/slots.h>
+#include <zp2d/view/view2d.h>
 
 #include <QAction>
 

@@ -2,13 +2,13 @@
 // remembered start, cancel, a file that does not open) and a request's
 // "-measured" file on standard output or error.
 
-#include "viewfixture.h"
+#include <zp2d/view/tests/viewfixture.h>
 
-#include <ktftechnology.h>
-#include <view2d.h>
+#include <zp2d/qtzpktf/ktftechnology.h>
+#include <zp2d/view/view2d.h>
 
-#include <actionid.h>
-#include <commandline.h>
+#include <framework/views/actionid.h>
+#include <framework/shell/commandline.h>
 
 #include <gtest/gtest.h>
 

@@ -3,14 +3,14 @@
 // repaint while a button is held, the tool overlay only on the tool's view,
 // the frame, the dimming stipple, the grid selector and cutline numbers.
 
-#include "viewfixture.h"
+#include <zp2d/view/tests/viewfixture.h>
 
-#include <plot.h>
-#include <settings.h>
-#include <toolmgr.h>
-#include <view2d.h>
-#include <viewpaint.h>
-#include <transform.h>
+#include <zp2d/graphics/plot.h>
+#include <framework/settings/settings.h>
+#include <zp2d/view/toolmgr.h>
+#include <zp2d/view/view2d.h>
+#include <zp2d/view/viewpaint.h>
+#include <zp2d/graphics/transform.h>
 
 #include <QDialog>
 #include <QMouseEvent>

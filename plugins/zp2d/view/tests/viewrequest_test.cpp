@@ -2,17 +2,17 @@
 // the contour part, the vector part with its doubled-suffix lookup, the mesh
 // style as a view command and the region colouring.
 
-#include "viewfixture.h"
+#include <zp2d/view/tests/viewfixture.h>
 
-#include <meshdraw.h>
-#include <plot.h>
-#include <quantityinfo.h>
-#include <view2d.h>
+#include <zp2d/graphics/render/meshdraw.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
+#include <zp2d/view/view2d.h>
 
-#include <commandline.h>
-#include <structureopenoptions.h>
-#include <kdb_structure.h>
-#include <journal.h>
+#include <framework/shell/commandline.h>
+#include <framework/shell/structureopenoptions.h>
+#include <structuredb/kdb_structure.h>
+#include <framework/journal/journal.h>
 
 #include <gtest/gtest.h>
 

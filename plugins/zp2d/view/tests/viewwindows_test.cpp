@@ -5,17 +5,17 @@
 // one, a dialog built twice where it is kept (or kept where it must be new)
 // or a setup window that drags the production dialog up are what fail here.
 
-#include "viewfixture.h"
+#include <zp2d/view/tests/viewfixture.h>
 
-#include <ktftechnology.h>
-#include <objectbrowser.h>
-#include <objectbrowserdock.h>
-#include <plot.h>
-#include <toolmgr.h>
-#include <view2d.h>
-#include <viewwindows.h>
+#include <zp2d/qtzpktf/ktftechnology.h>
+#include <zp2d/main/objectbrowser.h>
+#include <framework/propertyeditor/objectbrowserdock.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/view/toolmgr.h>
+#include <zp2d/view/view2d.h>
+#include <zp2d/view/viewwindows.h>
 
-#include <actionid.h>
+#include <framework/views/actionid.h>
 
 #include <QDialog>
 #include <QDockWidget>
