@@ -1,8 +1,8 @@
-#include "cutlinecore.h"
+#include <zp2d/view/tools/cutlinecore.h>
 
-#include <errors.h>
-#include <ktffile.h>
-#include <messagesink.h>
+#include <framework/errors/errors.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/utils/messagesink.h>
 
 #include <QCoreApplication>
 

@@ -5,8 +5,8 @@
 // mesh plot stores, and the quantity count that decides whether a plot can
 // be cut at all.
 
-#include <ktffile.h>
-#include <plot.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/graphics/plot.h>
 
 #include <QPointF>
 #include <QString>

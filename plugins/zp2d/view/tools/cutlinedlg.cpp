@@ -1,25 +1,25 @@
-#include "cutlinedlg.h"
+#include <zp2d/view/tools/cutlinedlg.h>
 
-#include <moviedlg.h>
+#include <zp2d/dialogs/movie/moviedlg.h>
 
-#include "cutlinemotion.h"
+#include <zp2d/view/tools/cutlinemotion.h>
 
-#include <draw.h>
-#include <messagesink.h>
-#include <moviedlg.h>
-#include <plot.h>
-#include <qtzpapp.h>
-#include <regions.h>
-#include <toolmgr.h>
-#include <transform.h>
-#include <utils.h>
-#include <zp2dplugin.h>
-#include <zp2dview.h>
+#include <zp2d/graphics/render/draw.h>
+#include <zp2d/utils/messagesink.h>
+#include <zp2d/dialogs/movie/moviedlg.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/main/qtzpapp.h>
+#include <zp2d/qtzpktf/regions.h>
+#include <zp2d/view/toolmgr.h>
+#include <zp2d/graphics/transform.h>
+#include <zp2d/graphics/utils.h>
+#include <zp2d/main/zp2dplugin.h>
+#include <zp2d/graphics/zp2dview.h>
 
-#include <abstractviewmanager.h>
-#include <journal.h>
-#include <settings.h>
-#include <viewprefs.h>
+#include <framework/views/abstractviewmanager.h>
+#include <framework/journal/journal.h>
+#include <framework/settings/settings.h>
+#include <framework/settings/viewprefs.h>
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -5,10 +5,10 @@
 // steps a stored cutline as a movie or shifts it. The form is built in code
 // with the object names of the designer form.
 
-#include "cutlinecore.h"
-#include "interfacecut.h"
+#include <zp2d/view/tools/cutlinecore.h>
+#include <zp2d/view/tools/interfacecut.h>
 
-#include <toolbase.h>
+#include <zp2d/view/toolbase.h>
 
 #include <QDialog>
 #include <QPointF>

@@ -1,10 +1,10 @@
-#include "cutlinemotion.h"
+#include <zp2d/view/tools/cutlinemotion.h>
 
-#include "cutlinecore.h"
+#include <zp2d/view/tools/cutlinecore.h>
 
-#include <ktffile.h>
-#include <zp2dplugin.h>
-#include <zp2dview.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/main/zp2dplugin.h>
+#include <zp2d/graphics/zp2dview.h>
 
 #include <QCoreApplication>
 

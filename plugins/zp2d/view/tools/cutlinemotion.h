@@ -2,7 +2,7 @@
 // Stepping a stored cutline across its mesh as a series of movie frames, and
 // moving it by a small distance, re-cutting its child cross-section in place.
 
-#include <plot.h>
+#include <zp2d/graphics/plot.h>
 
 #include <QPointF>
 #include <QString>

@@ -1,12 +1,12 @@
-#include "hp4145core.h"
+#include <zp2d/view/tools/hp4145core.h>
 
-#include <biasset.h>
-#include <geometry.h>
-#include <ktffile.h>
-#include <plot.h>
+#include <zp2d/qtzpktf/biasset.h>
+#include <zp2d/graphics/geometry.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/graphics/plot.h>
 
-#include <general.h>
-#include <settings.h>
+#include <framework/settings/general.h>
+#include <framework/settings/settings.h>
 
 #include <algorithm>
 #include <cmath>

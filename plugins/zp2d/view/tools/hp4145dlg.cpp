@@ -3,20 +3,20 @@
 // paint recomputes the marker before the overlay and the line read-outs
 // after it, so that the read-outs always match the picture.
 
-#include "hp4145dlg.h"
+#include <zp2d/view/tools/hp4145dlg.h>
 
-#include "hpdial.h"
+#include <zp2d/view/tools/hpdial.h>
 
-#include <draw.h>
-#include <plot.h>
-#include <plotpaint.h>
-#include <toolmgr.h>
-#include <transform.h>
-#include <zp2dview.h>
+#include <zp2d/graphics/render/draw.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/graphics/plotpaint.h>
+#include <zp2d/view/toolmgr.h>
+#include <zp2d/graphics/transform.h>
+#include <zp2d/graphics/zp2dview.h>
 
-#include <journal.h>
-#include <settings.h>
-#include <viewprefs.h>
+#include <framework/journal/journal.h>
+#include <framework/settings/settings.h>
+#include <framework/settings/viewprefs.h>
 
 #include <QCoreApplication>
 #include <QFrame>

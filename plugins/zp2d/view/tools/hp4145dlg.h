@@ -4,9 +4,9 @@
 // paints as the tool's overlay. The tool takes no mouse input on the view;
 // everything is done from the form.
 
-#include "hp4145core.h"
+#include <zp2d/view/tools/hp4145core.h>
 
-#include <toolbase.h>
+#include <zp2d/view/toolbase.h>
 
 #include <QDialog>
 #include <QPointF>

@@ -1,4 +1,4 @@
-#include "hpdial.h"
+#include <zp2d/view/tools/hpdial.h>
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,13 +1,13 @@
-#include "integratecore.h"
+#include <zp2d/view/tools/integratecore.h>
 
-#include <biasset.h>
-#include <ktffile.h>
-#include <messagesink.h>
-#include <plot.h>
-#include <utils.h>
+#include <zp2d/qtzpktf/biasset.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/utils/messagesink.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/graphics/utils.h>
 
-#include <general.h>
-#include <settings.h>
+#include <framework/settings/general.h>
+#include <framework/settings/settings.h>
 
 #include <QCoreApplication>
 

@@ -1,15 +1,15 @@
-#include "integratedlg.h"
+#include <zp2d/view/tools/integratedlg.h>
 
-#include <draw.h>
-#include <plot.h>
-#include <plotpaint.h>
-#include <toolmgr.h>
-#include <transform.h>
-#include <zp2dview.h>
+#include <zp2d/graphics/render/draw.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/graphics/plotpaint.h>
+#include <zp2d/view/toolmgr.h>
+#include <zp2d/graphics/transform.h>
+#include <zp2d/graphics/zp2dview.h>
 
-#include <journal.h>
-#include <settings.h>
-#include <viewprefs.h>
+#include <framework/journal/journal.h>
+#include <framework/settings/settings.h>
+#include <framework/settings/viewprefs.h>
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>

@@ -5,9 +5,9 @@
 // read-outs and the plot label; its overlay draws both lines with their
 // arrows and the hatched area.
 
-#include "integratecore.h"
+#include <zp2d/view/tools/integratecore.h>
 
-#include <toolbase.h>
+#include <zp2d/view/toolbase.h>
 
 #include <QDialog>
 

@@ -1,11 +1,11 @@
-#include "interfacecut.h"
+#include <zp2d/view/tools/interfacecut.h>
 
-#include "cutlinecore.h"
+#include <zp2d/view/tools/cutlinecore.h>
 
-#include <ktffile.h>
-#include <messagesink.h>
-#include <quantityinfo.h>
-#include <regions.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/utils/messagesink.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
+#include <zp2d/qtzpktf/regions.h>
 
 #include <QCoreApplication>
 

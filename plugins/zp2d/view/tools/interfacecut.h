@@ -4,7 +4,7 @@
 // outline (four variants, chosen by a program-wide counter), and the
 // cross-section plot of the values on either side of the boundary.
 
-#include <plot.h>
+#include <zp2d/graphics/plot.h>
 
 #include <QPointF>
 

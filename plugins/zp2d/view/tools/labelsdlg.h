@@ -5,8 +5,8 @@
 // Delete, Apply and OK commit the changed list as one undo step; hiding any
 // other way puts back the list of the last commit.
 
-#include <displayrecords.h>
-#include <toolbase.h>
+#include <zp2d/qtzpktf/displayrecords.h>
+#include <zp2d/view/toolbase.h>
 
 #include <QDialog>
 

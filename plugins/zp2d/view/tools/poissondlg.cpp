@@ -1,19 +1,19 @@
-#include "poissondlg.h"
+#include <zp2d/view/tools/poissondlg.h>
 
-#include "poissonext.h"
+#include <zp2d/view/tools/poissonext.h>
 
-#include <ktffile.h>
-#include <plot.h>
-#include <poissonoverlay.h>
-#include <quantityinfo.h>
-#include <slotmaterials.h>
-#include <toolmgr.h>
-#include <transform.h>
-#include <zp2dview.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/view/poissonoverlay.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
+#include <zp2d/graphics/slotmaterials.h>
+#include <zp2d/view/toolmgr.h>
+#include <zp2d/graphics/transform.h>
+#include <zp2d/graphics/zp2dview.h>
 
-#include <journal.h>
-#include <misc_oldstructure.h>
-#include <poisson.h>
+#include <framework/journal/journal.h>
+#include <misc/misc_oldstructure.h>
+#include <misclib/poisson/poisson.h>
 
 #include <QCoreApplication>
 #include <QDoubleValidator>

@@ -6,7 +6,7 @@
 // the mouse or the list, solves the stack and writes the solved quantities
 // back into the cut as new quantities of the plot.
 
-#include <toolbase.h>
+#include <zp2d/view/toolbase.h>
 
 #include <QDialog>
 

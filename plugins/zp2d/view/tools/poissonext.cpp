@@ -1,4 +1,4 @@
-#include "poissonext.h"
+#include <zp2d/view/tools/poissonext.h>
 
 #include <QAbstractItemView>
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
-#include "probecore.h"
+#include <zp2d/view/tools/probecore.h>
 
-#include <geometry.h>
-#include <ktffile.h>
-#include <quantityinfo.h>
+#include <zp2d/graphics/geometry.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
 
 #include <cmath>
 

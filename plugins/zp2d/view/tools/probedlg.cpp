@@ -1,22 +1,22 @@
-#include "probedlg.h"
+#include <zp2d/view/tools/probedlg.h>
 
-#include "probecore.h"
+#include <zp2d/view/tools/probecore.h>
 
-#include <draw.h>
-#include <ktffile.h>
-#include <ktfrsm.h>
-#include <messagesink.h>
-#include <plot.h>
-#include <quantityinfo.h>
-#include <rsmmodel.h>
-#include <toolmgr.h>
-#include <transform.h>
-#include <zp2dview.h>
+#include <zp2d/graphics/render/draw.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/qtzpktf/ktfrsm.h>
+#include <zp2d/utils/messagesink.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
+#include <zp2d/graphics/rsmmodel.h>
+#include <zp2d/view/toolmgr.h>
+#include <zp2d/graphics/transform.h>
+#include <zp2d/graphics/zp2dview.h>
 
-#include <general.h>
-#include <settings.h>
-#include <tools.h>
-#include <viewprefs.h>
+#include <framework/settings/general.h>
+#include <framework/settings/settings.h>
+#include <framework/settings/tools.h>
+#include <framework/settings/viewprefs.h>
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -5,7 +5,7 @@
 // minimum or maximum node, or shows every obtuse triangle. The mark, the
 // highlighted triangle and the obtuse display are the tool's overlay.
 
-#include <toolbase.h>
+#include <zp2d/view/toolbase.h>
 
 #include <QDialog>
 #include <QPointF>

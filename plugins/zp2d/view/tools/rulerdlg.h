@@ -3,8 +3,8 @@
 // world units; in the permanent mode the measured box and diagonal stay on
 // the view's plot, with their values, until a click, a new drag or closing.
 
-#include <geometry.h>
-#include <toolbase.h>
+#include <zp2d/graphics/geometry.h>
+#include <zp2d/view/toolbase.h>
 
 #include <QDialog>
 #include <QString>

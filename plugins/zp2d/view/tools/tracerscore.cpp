@@ -1,10 +1,10 @@
-#include "tracerscore.h"
+#include <zp2d/view/tools/tracerscore.h>
 
-#include <geometry.h>
-#include <ktffile.h>
-#include <plot.h>
-#include <quantityinfo.h>
-#include <transform.h>
+#include <zp2d/graphics/geometry.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
+#include <zp2d/graphics/transform.h>
 
 #include <algorithm>
 #include <cmath>

@@ -2,18 +2,18 @@
 // animation belong to TracersCore; the form reads the panel's options at the
 // moment it needs them and keeps the placed count and the view in step.
 
-#include "tracersdlg.h"
+#include <zp2d/view/tools/tracersdlg.h>
 
-#include <messagesink.h>
-#include <plot.h>
-#include <plotpaint.h>
-#include <quantityinfo.h>
-#include <toolmgr.h>
-#include <transform.h>
-#include <utils.h>
-#include <zp2dview.h>
+#include <zp2d/utils/messagesink.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/graphics/plotpaint.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
+#include <zp2d/view/toolmgr.h>
+#include <zp2d/graphics/transform.h>
+#include <zp2d/graphics/utils.h>
+#include <zp2d/graphics/zp2dview.h>
 
-#include <abstractviewmanager.h>
+#include <framework/views/abstractviewmanager.h>
 
 #include <QColorDialog>
 #include <QComboBox>

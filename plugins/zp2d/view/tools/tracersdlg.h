@@ -4,9 +4,9 @@
 // chosen vector quantity, and a timer walks their heads along the paths.
 // The options live in the extension panel that Setup folds out below.
 
-#include "tracerscore.h"
+#include <zp2d/view/tools/tracerscore.h>
 
-#include <toolbase.h>
+#include <zp2d/view/toolbase.h>
 
 #include <QColor>
 #include <QDialog>

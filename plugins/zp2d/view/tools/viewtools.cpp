@@ -1,21 +1,21 @@
-#include "viewtools.h"
+#include <zp2d/view/tools/viewtools.h>
 
-#include "cutlinedlg.h"
-#include "hp4145dlg.h"
-#include "integratedlg.h"
-#include "labelsdlg.h"
-#include "poissondlg.h"
-#include "probedlg.h"
-#include "rulerdlg.h"
-#include "tracersdlg.h"
+#include <zp2d/view/tools/cutlinedlg.h>
+#include <zp2d/view/tools/hp4145dlg.h>
+#include <zp2d/view/tools/integratedlg.h>
+#include <zp2d/view/tools/labelsdlg.h>
+#include <zp2d/view/tools/poissondlg.h>
+#include <zp2d/view/tools/probedlg.h>
+#include <zp2d/view/tools/rulerdlg.h>
+#include <zp2d/view/tools/tracersdlg.h>
 
-#include <meshlayers.h>
-#include <moviedlg.h>
-#include <plot.h>
-#include <toolmgr.h>
-#include <zp2dview.h>
+#include <zp2d/graphics/render/meshlayers.h>
+#include <zp2d/dialogs/movie/moviedlg.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/view/toolmgr.h>
+#include <zp2d/graphics/zp2dview.h>
 
-#include <viewmanager.h>
+#include <framework/views/viewmanager.h>
 
 namespace Zp2d {
 

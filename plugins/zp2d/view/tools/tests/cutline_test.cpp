@@ -1,9 +1,9 @@
-#include "square2.h"
+#include <zp2d/view/tools/tests/square2.h>
 
-#include <cutlinecore.h>
-#include <fakes.h>
-#include <ktffile.h>
-#include <slots.h>
+#include <zp2d/view/tools/cutlinecore.h>
+#include <zp2d/testsupport/fakes.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/testsupport/slots.h>
 
 #include <gtest/gtest.h>
 

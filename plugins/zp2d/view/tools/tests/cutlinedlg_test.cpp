@@ -1,24 +1,24 @@
-#include "square2.h"
+#include <zp2d/view/tools/tests/square2.h>
 
-#include <cutlinedlg.h>
-#include <cutlinemotion.h>
-#include <labelsdlg.h>
-#include <meshlayers.h>
-#include <moviedlg.h>
-#include <toolmgr.h>
-#include <viewtools.h>
-#include <fakes.h>
-#include <ktffile.h>
-#include <plot.h>
-#include <slots.h>
-#include <zp2dplugin.h>
+#include <zp2d/view/tools/cutlinedlg.h>
+#include <zp2d/view/tools/cutlinemotion.h>
+#include <zp2d/view/tools/labelsdlg.h>
+#include <zp2d/graphics/render/meshlayers.h>
+#include <zp2d/dialogs/movie/moviedlg.h>
+#include <zp2d/view/toolmgr.h>
+#include <zp2d/view/tools/viewtools.h>
+#include <zp2d/testsupport/fakes.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/testsupport/slots.h>
+#include <zp2d/main/zp2dplugin.h>
 
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QSpinBox>
 #include <QStackedWidget>
-#include <journal.h>
-#include <qtzpapp.h>
+#include <framework/journal/journal.h>
+#include <zp2d/main/qtzpapp.h>
 #include <QPushButton>
 
 #include <gtest/gtest.h>

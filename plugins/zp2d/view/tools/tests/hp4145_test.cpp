@@ -1,9 +1,9 @@
-#include <fakes.h>
-#include <hp4145core.h>
-#include <hpdial.h>
-#include <plot.h>
-#include <quantityinfo.h>
-#include <slots.h>
+#include <zp2d/testsupport/fakes.h>
+#include <zp2d/view/tools/hp4145core.h>
+#include <zp2d/view/tools/hpdial.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
+#include <zp2d/testsupport/slots.h>
 
 #include <QImage>
 #include <QMouseEvent>

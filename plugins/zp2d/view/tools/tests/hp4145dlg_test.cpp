@@ -2,15 +2,15 @@
 // paint order (marker, overlay, line read-outs), the legend labels, the
 // reticule steps, reattaching, and plots it must not read.
 
-#include <fakes.h>
-#include <hp4145dlg.h>
-#include <hpdial.h>
-#include <plot.h>
-#include <quantityinfo.h>
-#include <slots.h>
-#include <transform.h>
+#include <zp2d/testsupport/fakes.h>
+#include <zp2d/view/tools/hp4145dlg.h>
+#include <zp2d/view/tools/hpdial.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
+#include <zp2d/testsupport/slots.h>
+#include <zp2d/graphics/transform.h>
 
-#include <journal.h>
+#include <framework/journal/journal.h>
 
 #include <QCoreApplication>
 #include <QImage>

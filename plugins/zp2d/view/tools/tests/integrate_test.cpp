@@ -1,15 +1,15 @@
-#include "square2.h"
+#include <zp2d/view/tools/tests/square2.h>
 
-#include <cutlinecore.h>
-#include <fakes.h>
-#include <integratecore.h>
-#include <ktffile.h>
-#include <plot.h>
-#include <quantityinfo.h>
-#include <slots.h>
+#include <zp2d/view/tools/cutlinecore.h>
+#include <zp2d/testsupport/fakes.h>
+#include <zp2d/view/tools/integratecore.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
+#include <zp2d/testsupport/slots.h>
 
-#include <general.h>
-#include <settings.h>
+#include <framework/settings/general.h>
+#include <framework/settings/settings.h>
 
 #include <gtest/gtest.h>
 

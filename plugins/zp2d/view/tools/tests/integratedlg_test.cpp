@@ -1,9 +1,9 @@
-#include <fakes.h>
-#include <integratedlg.h>
-#include <journal.h>
-#include <plot.h>
-#include <quantityinfo.h>
-#include <slots.h>
+#include <zp2d/testsupport/fakes.h>
+#include <zp2d/view/tools/integratedlg.h>
+#include <framework/journal/journal.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
+#include <zp2d/testsupport/slots.h>
 
 #include <QImage>
 #include <QLabel>

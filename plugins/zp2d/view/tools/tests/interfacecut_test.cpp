@@ -1,11 +1,11 @@
-#include "square2.h"
+#include <zp2d/view/tools/tests/square2.h>
 
-#include <cutlinecore.h>
-#include <fakes.h>
-#include <interfacecut.h>
-#include <ktffile.h>
-#include <regions.h>
-#include <slots.h>
+#include <zp2d/view/tools/cutlinecore.h>
+#include <zp2d/testsupport/fakes.h>
+#include <zp2d/view/tools/interfacecut.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/qtzpktf/regions.h>
+#include <zp2d/testsupport/slots.h>
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "square2.h"
+#include <zp2d/view/tools/tests/square2.h>
 
-#include <fakes.h>
-#include <labelsdlg.h>
-#include <plot.h>
-#include <slots.h>
+#include <zp2d/testsupport/fakes.h>
+#include <zp2d/view/tools/labelsdlg.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/testsupport/slots.h>
 
-#include <journal.h>
+#include <framework/journal/journal.h>
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -2,16 +2,16 @@
 // area height, the exclusive-or arrow under the selected layer, and nothing
 // for mismatched layers, other plot types or a selection outside the list.
 
-#include "square2.h"
+#include <zp2d/view/tools/tests/square2.h>
 
-#include <cutlinecore.h>
-#include <fakes.h>
-#include <plot.h>
-#include <poissonoverlay.h>
-#include <slots.h>
-#include <transform.h>
+#include <zp2d/view/tools/cutlinecore.h>
+#include <zp2d/testsupport/fakes.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/view/poissonoverlay.h>
+#include <zp2d/testsupport/slots.h>
+#include <zp2d/graphics/transform.h>
 
-#include <viewprefs.h>
+#include <framework/settings/viewprefs.h>
 
 #include <QImage>
 #include <QPainter>

@@ -4,19 +4,19 @@
 // written to the wrong nodes, or an overlay that is missing or drawn for
 // layers that do not match, all give the user a wrong device.
 
-#include "../../tests/viewfixture.h"
+#include <zp2d/view/tests/viewfixture.h>
 
-#include <ktffile.h>
-#include <plot.h>
-#include <poissondlg.h>
-#include <poissonext.h>
-#include <quantityinfo.h>
-#include <slots.h>
-#include <toolmgr.h>
-#include <transform.h>
-#include <view2d.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/view/tools/poissondlg.h>
+#include <zp2d/view/tools/poissonext.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
+#include <zp2d/testsupport/slots.h>
+#include <zp2d/view/toolmgr.h>
+#include <zp2d/graphics/transform.h>
+#include <zp2d/view/view2d.h>
 
-#include <journal.h>
+#include <framework/journal/journal.h>
 
 #include <QImage>
 #include <QLabel>

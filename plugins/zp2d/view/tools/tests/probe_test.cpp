@@ -1,16 +1,16 @@
-#include "square2.h"
+#include <zp2d/view/tools/tests/square2.h>
 
-#include <fakes.h>
-#include <ktffile.h>
-#include <ktfrsm.h>
-#include <plot.h>
-#include <probecore.h>
-#include <probedlg.h>
-#include <slots.h>
+#include <zp2d/testsupport/fakes.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/qtzpktf/ktfrsm.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/view/tools/probecore.h>
+#include <zp2d/view/tools/probedlg.h>
+#include <zp2d/testsupport/slots.h>
 
-#include <general.h>
-#include <settings.h>
-#include <tools.h>
+#include <framework/settings/general.h>
+#include <framework/settings/settings.h>
+#include <framework/settings/tools.h>
 
 #include <QBuffer>
 #include <QComboBox>

@@ -1,9 +1,9 @@
-#include "square2.h"
+#include <zp2d/view/tools/tests/square2.h>
 
-#include <fakes.h>
-#include <plot.h>
-#include <rulerdlg.h>
-#include <slots.h>
+#include <zp2d/testsupport/fakes.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/view/tools/rulerdlg.h>
+#include <zp2d/testsupport/slots.h>
 
 #include <QImage>
 #include <QLabel>

@@ -1,8 +1,8 @@
-#include "square2.h"
+#include <zp2d/view/tools/tests/square2.h>
 
-#include <ktffile.h>
-#include <quantityinfo.h>
-#include <regions.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
+#include <zp2d/qtzpktf/regions.h>
 
 namespace ToolsTest {
 

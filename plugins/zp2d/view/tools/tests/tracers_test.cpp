@@ -1,11 +1,11 @@
-#include "square2.h"
+#include <zp2d/view/tools/tests/square2.h>
 
-#include <fakes.h>
-#include <ktffile.h>
-#include <plot.h>
-#include <quantityinfo.h>
-#include <slots.h>
-#include <tracerscore.h>
+#include <zp2d/testsupport/fakes.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
+#include <zp2d/testsupport/slots.h>
+#include <zp2d/view/tools/tracerscore.h>
 
 #include <gtest/gtest.h>
 

@@ -3,13 +3,13 @@
 // count, Calculate with and without a vector, the timer's intervals and
 // cycle stops, the overlay's discs and paths, and hiding.
 
-#include "square2.h"
+#include <zp2d/view/tools/tests/square2.h>
 
-#include <fakes.h>
-#include <plot.h>
-#include <slots.h>
-#include <tracersdlg.h>
-#include <transform.h>
+#include <zp2d/testsupport/fakes.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/testsupport/slots.h>
+#include <zp2d/view/tools/tracersdlg.h>
+#include <zp2d/graphics/transform.h>
 
 #include <QComboBox>
 #include <QImage>
