@@ -1,10 +1,10 @@
 // The property sets of one coordinate axis and of the coordinate system.
-#include "object_browser.h"
-#include "property_sets.h"
+#include <zp3d/browser/object_browser.h>
+#include <zp3d/browser/property_sets.h>
 
-#include <object_axes.h>
+#include <zp3d/scene/object_axes.h>
 
-#include <items.h>
+#include <framework/propertyeditor/items.h>
 
 namespace Zp3d {
 

@@ -1,23 +1,23 @@
 // The tree half of the 3D object browser and the choice, replacement and
 // refresh of the property set shown below it.
-#include "object_browser.h"
+#include <zp3d/browser/object_browser.h>
 
-#include <object_material.h>
-#include <object_region.h>
-#include <object_struct.h>
-#include <scene.h>
-#include <scene_neighbours.h>
-#include <scene_overlays.h>
-#include <tool_windows.h>
-#include <view3d.h>
-#include <view_actions.h>
-#include <view_services.h>
+#include <zp3d/scene/object_material.h>
+#include <zp3d/scene/object_region.h>
+#include <zp3d/scene/object_struct.h>
+#include <zp3d/scene/scene.h>
+#include <zp3d/scene/scene_neighbours.h>
+#include <zp3d/scene/scene_overlays.h>
+#include <zp3d/view/tool_windows.h>
+#include <zp3d/view/view3d.h>
+#include <zp3d/view/view_actions.h>
+#include <zp3d/view/view_services.h>
 
-#include <delegate.h>
-#include <model.h>
-#include <objectbrowserdock.h>
-#include <treeview.h>
-#include <viewmanager.h>
+#include <framework/propertyeditor/delegate.h>
+#include <framework/propertyeditor/model.h>
+#include <framework/propertyeditor/objectbrowserdock.h>
+#include <framework/propertyeditor/treeview.h>
+#include <framework/views/viewmanager.h>
 
 #include <QMenu>
 #include <QMetaType>

@@ -5,9 +5,9 @@
 // shows the property set of the selected object below the tree. Only the
 // browser of the current 3D view touches the dock; every other call returns.
 
-#include "property_set.h"
+#include <zp3d/browser/property_set.h>
 
-#include <scene_neighbours.h>
+#include <zp3d/scene/scene_neighbours.h>
 
 #include <QObject>
 #include <QPoint>

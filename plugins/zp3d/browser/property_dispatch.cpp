@@ -1,8 +1,8 @@
 // The table from a property-set kind to the maker of its set.
-#include "object_browser.h"
-#include "property_sets.h"
+#include <zp3d/browser/object_browser.h>
+#include <zp3d/browser/property_sets.h>
 
-#include <view3d.h>
+#include <zp3d/view/view3d.h>
 
 namespace Zp3d {
 

@@ -1,17 +1,17 @@
 // The rows of a property set and their two handlers, the "(Various)" choice
 // records and the choice of a set by object type.
-#include "property_set.h"
+#include <zp3d/browser/property_set.h>
 
-#include "object_browser.h"
+#include <zp3d/browser/object_browser.h>
 
-#include <object_axes.h>
-#include <object_material.h>
-#include <object_region.h>
+#include <zp3d/scene/object_axes.h>
+#include <zp3d/scene/object_material.h>
+#include <zp3d/scene/object_region.h>
 
-#include <items.h>
-#include <journal.h>
-#include <model.h>
-#include <treeview.h>
+#include <framework/propertyeditor/items.h>
+#include <framework/journal/journal.h>
+#include <framework/propertyeditor/model.h>
+#include <framework/propertyeditor/treeview.h>
 
 #include <QCoreApplication>
 

@@ -30,8 +30,8 @@
 // rows or itself: the browser replaces it, deferring the deletion while a
 // handler of the set is running.
 
-#include <scene_neighbours.h>
-#include <scene_object.h>
+#include <zp3d/scene/scene_neighbours.h>
+#include <zp3d/scene/scene_object.h>
 
 #include <QColor>
 #include <QString>

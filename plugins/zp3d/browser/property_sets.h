@@ -3,7 +3,7 @@
 // anonymous namespace in its own source file. The dispatch table in
 // property_dispatch.cpp calls them.
 
-#include "property_set.h"
+#include <zp3d/browser/property_set.h>
 
 namespace Zp3d {
 

@@ -3,9 +3,9 @@
 // translated in the browser's context, in the order of their indices, and
 // the one form of a read-only number.
 
-#include "property_set.h"
+#include <zp3d/browser/property_set.h>
 
-#include <items.h>
+#include <framework/propertyeditor/items.h>
 
 #include <QStringList>
 

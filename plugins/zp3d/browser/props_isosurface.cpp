@@ -5,14 +5,14 @@
 // each child directly. A container may be momentarily empty (an undo can
 // bring it back before its children), so no choice assumes a first child.
 
-#include "property_set.h"
-#include "property_sets.h"
-#include "props_common.h"
+#include <zp3d/browser/property_set.h>
+#include <zp3d/browser/property_sets.h>
+#include <zp3d/browser/props_common.h>
 
-#include <object_isosurface.h>
-#include <object_struct.h>
-#include <object_vector_set.h>
-#include <ray_traces.h>
+#include <zp3d/objects/object_isosurface.h>
+#include <zp3d/scene/object_struct.h>
+#include <zp3d/objects/object_vector_set.h>
+#include <zp3d/render/ray_traces.h>
 
 #include <QtGlobal>
 

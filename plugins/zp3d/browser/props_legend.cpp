@@ -4,14 +4,14 @@
 // narrows its range below the value it shows: opening and closing its
 // editor must not change the offset.
 
-#include "property_set.h"
-#include "property_sets.h"
-#include "props_common.h"
+#include <zp3d/browser/property_set.h>
+#include <zp3d/browser/property_sets.h>
+#include <zp3d/browser/props_common.h>
 
-#include <object_legend.h>
-#include <object_markers.h>
-#include <object_ruler.h>
-#include <object_title.h>
+#include <zp3d/objects/object_legend.h>
+#include <zp3d/scene/object_markers.h>
+#include <zp3d/scene/object_ruler.h>
+#include <zp3d/scene/object_title.h>
 
 #include <QtGlobal>
 

@@ -4,12 +4,12 @@
 // with the material's own draw mode, since that is what a region of mode
 // "(Default)" is drawn with.
 
-#include "property_set.h"
-#include "property_sets.h"
-#include "props_common.h"
+#include <zp3d/browser/property_set.h>
+#include <zp3d/browser/property_sets.h>
+#include <zp3d/browser/props_common.h>
 
-#include <object_material.h>
-#include <object_region.h>
+#include <zp3d/scene/object_material.h>
+#include <zp3d/scene/object_region.h>
 
 #include <QtGlobal>
 

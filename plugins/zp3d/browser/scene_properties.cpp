@@ -1,16 +1,16 @@
 // The property sets of the scene as a whole and of the loaded structure,
 // whose rows act on every region of every material at once.
-#include "object_browser.h"
-#include "property_sets.h"
+#include <zp3d/browser/object_browser.h>
+#include <zp3d/browser/property_sets.h>
 
-#include <object_material.h>
-#include <object_region.h>
-#include <object_struct.h>
-#include <scene.h>
-#include <view3d.h>
-#include <view_actions.h>
+#include <zp3d/scene/object_material.h>
+#include <zp3d/scene/object_region.h>
+#include <zp3d/scene/object_struct.h>
+#include <zp3d/scene/scene.h>
+#include <zp3d/view/view3d.h>
+#include <zp3d/view/view_actions.h>
 
-#include <items.h>
+#include <framework/propertyeditor/items.h>
 
 #include <QTimer>
 

@@ -4,11 +4,11 @@
 // record one step per preview, or record when nothing changed or recording
 // is off; "(Various)" indexes off by one; and rows or sets deleted under an
 // open editor or a running handler.
-#include "browser_test_support.h"
+#include <zp3d/browser/tests/browser_test_support.h>
 
-#include <view_actions.h>
+#include <zp3d/view/view_actions.h>
 
-#include <delegate.h>
+#include <framework/propertyeditor/delegate.h>
 
 #include <QComboBox>
 #include <QSpinBox>

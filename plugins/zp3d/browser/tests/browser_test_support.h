@@ -5,28 +5,28 @@
 // that find rows of the property editor and drive them the way its delegate
 // does (user role + 1 previews, the edit role commits).
 
-#include <object_browser.h>
+#include <zp3d/browser/object_browser.h>
 
-#include <view_test_support.h>
+#include <zp3d/view/tests/view_test_support.h>
 
-#include <gdb_fixtures.h>
-#include <object_axes.h>
-#include <object_isosurface.h>
-#include <object_legend.h>
-#include <object_material.h>
-#include <object_region.h>
-#include <object_struct.h>
-#include <overlay_objects.h>
-#include <scene.h>
+#include <zp3d/fixtures/gdb_fixtures.h>
+#include <zp3d/scene/object_axes.h>
+#include <zp3d/objects/object_isosurface.h>
+#include <zp3d/objects/object_legend.h>
+#include <zp3d/scene/object_material.h>
+#include <zp3d/scene/object_region.h>
+#include <zp3d/scene/object_struct.h>
+#include <zp3d/scene/overlay_objects.h>
+#include <zp3d/scene/scene.h>
 
-#include <items.h>
-#include <journal.h>
-#include <model.h>
-#include <objectbrowserdock.h>
-#include <settings.h>
-#include <treeview.h>
+#include <framework/propertyeditor/items.h>
+#include <framework/journal/journal.h>
+#include <framework/propertyeditor/model.h>
+#include <framework/propertyeditor/objectbrowserdock.h>
+#include <framework/settings/settings.h>
+#include <framework/propertyeditor/treeview.h>
 
-#include <kdb_structure.h>
+#include <structuredb/kdb_structure.h>
 
 #include <QCoreApplication>
 #include <QMainWindow>

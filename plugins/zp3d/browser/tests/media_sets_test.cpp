@@ -4,13 +4,13 @@
 // a commit that changes nothing still adding a step; the ray container's
 // draw choice reading modes differently from the single ray; and a colour
 // list out of step with the vector set's palette numbers.
-#include "browser_test_support.h"
+#include <zp3d/browser/tests/browser_test_support.h>
 
-#include <display_mode.h>
-#include <object_vector_set.h>
-#include <property_sets.h>
-#include <props_common.h>
-#include <ray_traces.h>
+#include <zp3d/scene/display_mode.h>
+#include <zp3d/objects/object_vector_set.h>
+#include <zp3d/browser/property_sets.h>
+#include <zp3d/browser/props_common.h>
+#include <zp3d/render/ray_traces.h>
 
 using namespace Zp3d;
 using namespace Zp3d::Testing;

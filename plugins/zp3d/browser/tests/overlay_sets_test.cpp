@@ -4,13 +4,13 @@
 // back nothing; previews left as steps; the ruler's three "Visible" rows
 // wired to one flag; a ruler outside the scene's rulers recording steps; and
 // the misspelt row label "corrected".
-#include "browser_test_support.h"
+#include <zp3d/browser/tests/browser_test_support.h>
 
-#include <delegate.h>
-#include <object_markers.h>
-#include <object_ruler.h>
-#include <object_title.h>
-#include <property_sets.h>
+#include <framework/propertyeditor/delegate.h>
+#include <zp3d/scene/object_markers.h>
+#include <zp3d/scene/object_ruler.h>
+#include <zp3d/scene/object_title.h>
+#include <zp3d/browser/property_sets.h>
 
 #include <QStyleOptionViewItem>
 

@@ -4,9 +4,9 @@
 // draw mode; materials the browser hides losing or keeping the wrong flags;
 // a tiny division hanging the tick loop; and Reset running through a set that
 // its own action deletes.
-#include "browser_test_support.h"
+#include <zp3d/browser/tests/browser_test_support.h>
 
-#include <display_mode.h>
+#include <zp3d/scene/display_mode.h>
 
 #include <QLineEdit>
 #include <QTimer>

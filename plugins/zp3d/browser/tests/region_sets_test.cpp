@@ -4,11 +4,11 @@
 // comparing regions with each other instead of with the material; a preview
 // left recorded or a commit split into one step per region; and a material
 // the browser hides reacting to plain "Visible" choices.
-#include "browser_test_support.h"
+#include <zp3d/browser/tests/browser_test_support.h>
 
-#include <gdb_records.h>
-#include <gdb_structure.h>
-#include <property_sets.h>
+#include <zp3d/geometry/gdb_records.h>
+#include <zp3d/geometry/gdb_structure.h>
+#include <zp3d/browser/property_sets.h>
 
 #include <QIcon>
 #include <QImage>
