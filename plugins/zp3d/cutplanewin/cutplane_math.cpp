@@ -1,4 +1,4 @@
-#include "cutplane_math.h"
+#include <zp3d/cutplanewin/cutplane_math.h>
 
 #include <algorithm>
 #include <cmath>

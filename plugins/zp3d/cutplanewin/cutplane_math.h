@@ -4,8 +4,8 @@
 // tolerance under which an edited value counts as unchanged is the plug-in's
 // DoubleNearlyEqual (plane_helpers.h).
 
-#include <gdb_primitives.h>
-#include <plane_helpers.h>
+#include <zp3d/geometry/gdb_primitives.h>
+#include <zp3d/geometry/plane_helpers.h>
 
 namespace Zp3d {
 

@@ -5,7 +5,7 @@
 // its preview frame. Without a maker the frame stays empty and the window
 // works without a flat view.
 
-#include <registry.h>
+#include <framework/registry/registry.h>
 
 #include <functional>
 

@@ -1,22 +1,22 @@
 // The cut-plane window's binding to a 3D view: the refresh that fills it
 // from the view's display mode and rebuilds the plane, and the show and hide
 // that bind and unbind it.
-#include "cutplane_window.h"
+#include <zp3d/cutplanewin/cutplane_window.h>
 
-#include "cutplane_controls.h"
-#include "cutplane_math.h"
+#include <zp3d/cutplanewin/cutplane_controls.h>
+#include <zp3d/cutplanewin/cutplane_math.h>
 
-#include <object_cutplane_tool.h>
-#include <tool_windows.h>
-#include <view3d.h>
+#include <zp3d/objects/object_cutplane_tool.h>
+#include <zp3d/view/tool_windows.h>
+#include <zp3d/view/view3d.h>
 
-#include <display_mode.h>
-#include <scene.h>
-#include <scene_neighbours.h>
+#include <zp3d/scene/display_mode.h>
+#include <zp3d/scene/scene.h>
+#include <zp3d/scene/scene_neighbours.h>
 
-#include <errors.h>
-#include <journal.h>
-#include <reporter.h>
+#include <framework/errors/errors.h>
+#include <framework/journal/journal.h>
+#include <framework/errors/reporter.h>
 
 #include <QSignalBlocker>
 

@@ -1,27 +1,27 @@
 // The cut-plane window: its form, the reactions of its controls and the
 // update that hands the plane to the scene.
-#include "cutplane_window.h"
+#include <zp3d/cutplanewin/cutplane_window.h>
 
-#include "cutplane_controls.h"
-#include "cutplane_math.h"
+#include <zp3d/cutplanewin/cutplane_controls.h>
+#include <zp3d/cutplanewin/cutplane_math.h>
 
-#include <export_slice_dialog.h>
-#include <object_cutplane_tool.h>
-#include <plugin3d.h>
-#include <tool_windows.h>
-#include <view3d.h>
+#include <zp3d/windows/export_slice_dialog.h>
+#include <zp3d/objects/object_cutplane_tool.h>
+#include <zp3d/view/plugin3d.h>
+#include <zp3d/view/tool_windows.h>
+#include <zp3d/view/view3d.h>
 
-#include <display_mode.h>
-#include <scene.h>
-#include <scene_neighbours.h>
+#include <zp3d/scene/display_mode.h>
+#include <zp3d/scene/scene.h>
+#include <zp3d/scene/scene_neighbours.h>
 
-#include <busycursor.h>
-#include <commandline.h>
-#include <errors.h>
-#include <journal.h>
-#include <reporter.h>
-#include <scene3d.h>
-#include <viewmanager.h>
+#include <framework/shell/busycursor.h>
+#include <framework/shell/commandline.h>
+#include <framework/errors/errors.h>
+#include <framework/journal/journal.h>
+#include <framework/errors/reporter.h>
+#include <framework/settings/scene3d.h>
+#include <framework/views/viewmanager.h>
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>

@@ -7,16 +7,16 @@
 // directly and hands its settings to the scene, always with the view's
 // journal paused: nothing done here is undoable.
 
-#include "cutplane_preview.h"
-#include "double_slider.h"
+#include <zp3d/cutplanewin/cutplane_preview.h>
+#include <zp3d/cutplanewin/double_slider.h>
 #include "ui_cutplanedlg.h"
 
-#include <view_services.h>
+#include <zp3d/view/view_services.h>
 
-#include <scene_types.h>
+#include <zp3d/scene/scene_types.h>
 
-#include <persistentgeometry.h>
-#include <structureopenoptions.h>
+#include <framework/dialogs/persistentgeometry.h>
+#include <framework/shell/structureopenoptions.h>
 
 #include <functional>
 

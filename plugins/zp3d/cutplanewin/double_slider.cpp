@@ -1,4 +1,4 @@
-#include "double_slider.h"
+#include <zp3d/cutplanewin/double_slider.h>
 
 #include <QSignalBlocker>
 

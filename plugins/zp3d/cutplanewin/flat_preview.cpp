@@ -1,4 +1,4 @@
-#include "flat_preview.h"
+#include <zp3d/cutplanewin/flat_preview.h>
 
 namespace Zp3d {
 

@@ -2,9 +2,9 @@
 // The cut-plane window's flat view: the slice drawn flat by CutplaneView,
 // placed in the window's preview frame through the window's preview maker.
 
-#include "cutplane_preview.h"
+#include <zp3d/cutplanewin/cutplane_preview.h>
 
-#include <cutplane_view.h>
+#include <zp3d/cutview/cutplane_view.h>
 
 namespace Zp3d {
 

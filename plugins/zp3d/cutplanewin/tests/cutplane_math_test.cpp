@@ -3,8 +3,8 @@
 // double slider's snapping and clamping. Faults here move the plane to the
 // wrong place without any other sign.
 
-#include <cutplane_math.h>
-#include <double_slider.h>
+#include <zp3d/cutplanewin/cutplane_math.h>
+#include <zp3d/cutplanewin/double_slider.h>
 
 #include <QSignalSpy>
 

@@ -2,27 +2,27 @@
 // server: the slice the window cuts is what the flat view shows, and hiding
 // the window leaves the flat view with nothing to draw.
 
-#include <cutplane_window.h>
-#include <flat_preview.h>
+#include <zp3d/cutplanewin/cutplane_window.h>
+#include <zp3d/cutplanewin/flat_preview.h>
 
-#include <view_test_support.h>
+#include <zp3d/view/tests/view_test_support.h>
 
-#include <cutplane_scene.h>
+#include <zp3d/render/cutplane_scene.h>
 
-#include <object_cutplane_tool.h>
-#include <tool_windows.h>
-#include <view_actions.h>
+#include <zp3d/objects/object_cutplane_tool.h>
+#include <zp3d/view/tool_windows.h>
+#include <zp3d/view/view_actions.h>
 
-#include <display_mode.h>
-#include <gdb_cube.h>
-#include <object_struct.h>
-#include <scene.h>
-#include <slice.h>
+#include <zp3d/scene/display_mode.h>
+#include <zp3d/fixtures/gdb_cube.h>
+#include <zp3d/scene/object_struct.h>
+#include <zp3d/scene/scene.h>
+#include <zp3d/slice/slice.h>
 
-#include <journal.h>
-#include <kdb_structure.h>
-#include <settings.h>
-#include <shaderlibrary.h>
+#include <framework/journal/journal.h>
+#include <structuredb/kdb_structure.h>
+#include <framework/settings/settings.h>
+#include <framework/views/shaderlibrary.h>
 
 #include <QLineEdit>
 #include <QRadioButton>

@@ -6,29 +6,29 @@
 // window shows, nothing reaches the undo journal, and a closed or another
 // view is never moved or touched.
 
-#include <cutplane_window.h>
+#include <zp3d/cutplanewin/cutplane_window.h>
 
-#include <export_slice_dialog.h>
+#include <zp3d/windows/export_slice_dialog.h>
 
-#include <view_test_support.h>
+#include <zp3d/view/tests/view_test_support.h>
 
-#include <object_cutplane_tool.h>
-#include <tool_windows.h>
-#include <view_actions.h>
+#include <zp3d/objects/object_cutplane_tool.h>
+#include <zp3d/view/tool_windows.h>
+#include <zp3d/view/view_actions.h>
 
-#include <display_mode.h>
-#include <gdb_cube.h>
-#include <gdb_planar.h>
-#include <gdb_structure.h>
-#include <object_struct.h>
-#include <scene.h>
-#include <slice.h>
+#include <zp3d/scene/display_mode.h>
+#include <zp3d/fixtures/gdb_cube.h>
+#include <zp3d/geometry/gdb_planar.h>
+#include <zp3d/geometry/gdb_structure.h>
+#include <zp3d/scene/object_struct.h>
+#include <zp3d/scene/scene.h>
+#include <zp3d/slice/slice.h>
 
-#include <journal.h>
-#include <kdb_structure.h>
-#include <reporter.h>
-#include <scene3d.h>
-#include <settings.h>
+#include <framework/journal/journal.h>
+#include <structuredb/kdb_structure.h>
+#include <framework/errors/reporter.h>
+#include <framework/settings/scene3d.h>
+#include <framework/settings/settings.h>
 
 #include <QApplication>
 #include <QComboBox>
