@@ -1,23 +1,23 @@
-#include "cutplane_view.h"
+#include <zp3d/cutview/cutplane_view.h>
 
-#include <cutplane_scene.h>
-#include <render_labels.h>
-#include <render_legend.h>
-#include <render_preferences.h>
-#include <render_slice_preview.h>
-#include <render_title.h>
+#include <zp3d/render/cutplane_scene.h>
+#include <zp3d/render/render_labels.h>
+#include <zp3d/render/render_legend.h>
+#include <zp3d/render/render_preferences.h>
+#include <zp3d/render/render_slice_preview.h>
+#include <zp3d/render/render_title.h>
 
-#include <object_legend.h>
+#include <zp3d/objects/object_legend.h>
 
-#include <display_mode.h>
-#include <object_title.h>
-#include <scene.h>
-#include <slice.h>
+#include <zp3d/scene/display_mode.h>
+#include <zp3d/scene/object_title.h>
+#include <zp3d/scene/scene.h>
+#include <zp3d/slice/slice.h>
 
-#include <gdb_planar.h>
+#include <zp3d/geometry/gdb_planar.h>
 
-#include <scaledfonts.h>
-#include <shaderlibrary.h>
+#include <framework/plotutils/scaledfonts.h>
+#include <framework/views/shaderlibrary.h>
 
 #include <QVector2D>
 

@@ -5,7 +5,7 @@
 // (bindScene, or copyDisplaySettings and setSlice) after every change of the
 // plane; the widget rebuilds everything on the next paint.
 
-#include <glwrapper.h>
+#include <framework/views/glwrapper.h>
 
 #include <QOpenGLWidget>
 

@@ -2,31 +2,31 @@
 // slice, the slice fitted into the view box's margins with its region legend
 // and axes, a full rebuild whenever the slice is handed again or the window
 // resized, and no failure for a window folded to no height.
-#include <cutplane_view.h>
+#include <zp3d/cutview/cutplane_view.h>
 
-#include <cutplane_scene.h>
-#include <render_labels.h>
-#include <render_legend.h>
-#include <render_slice_preview.h>
-#include <render_title.h>
+#include <zp3d/render/cutplane_scene.h>
+#include <zp3d/render/render_labels.h>
+#include <zp3d/render/render_legend.h>
+#include <zp3d/render/render_slice_preview.h>
+#include <zp3d/render/render_title.h>
 
-#include <object_legend.h>
-#include <object_title.h>
+#include <zp3d/objects/object_legend.h>
+#include <zp3d/scene/object_title.h>
 
-#include <gdb_cube.h>
-#include <gdb_fixtures.h>
-#include <gdb_planar.h>
-#include <display_mode.h>
-#include <gdb_structure.h>
-#include <object_struct.h>
-#include <scene_types.h>
-#include <slice.h>
+#include <zp3d/fixtures/gdb_cube.h>
+#include <zp3d/fixtures/gdb_fixtures.h>
+#include <zp3d/geometry/gdb_planar.h>
+#include <zp3d/scene/display_mode.h>
+#include <zp3d/geometry/gdb_structure.h>
+#include <zp3d/scene/object_struct.h>
+#include <zp3d/scene/scene_types.h>
+#include <zp3d/slice/slice.h>
 
-#include <settings.h>
-#include <shaderlibrary.h>
-#include <viewprefs.h>
+#include <framework/settings/settings.h>
+#include <framework/views/shaderlibrary.h>
+#include <framework/settings/viewprefs.h>
 
-#include <kdb_structure.h>
+#include <structuredb/kdb_structure.h>
 
 #include <QImage>
 
