@@ -1,6 +1,6 @@
-#include "barycentric.h"
+#include <zp3d/geometry/barycentric.h>
 
-#include "gdb_planar.h"
+#include <zp3d/geometry/gdb_planar.h>
 
 #include <cmath>
 

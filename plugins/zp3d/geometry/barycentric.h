@@ -5,7 +5,7 @@
 // tolerance so that points on shared faces are found), and the blend of four
 // vectors with such weights.
 
-#include "gdb_primitives.h"
+#include <zp3d/geometry/gdb_primitives.h>
 
 namespace Zp3d {
 

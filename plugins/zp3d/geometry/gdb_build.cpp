@@ -3,18 +3,18 @@
 // node values, elements with their neighbours, rays and refinement boxes. The
 // structure comes from a file, so every index it holds is checked before it
 // is used; every step is linear in the size of the structure.
-#include "gdb_structure.h"
+#include <zp3d/geometry/gdb_structure.h>
 
-#include "gdb_services.h"
+#include <zp3d/geometry/gdb_services.h>
 
-#include <kdb_deriveddoping.h>
-#include <kdb_material.h>
-#include <kdb_multilevelbox.h>
-#include <kdb_nodequantity.h>
-#include <kdb_structure.h>
+#include <structuredb/kdb_deriveddoping.h>
+#include <structuredb/kdb_material.h>
+#include <structuredb/kdb_multilevelbox.h>
+#include <structuredb/kdb_nodequantity.h>
+#include <structuredb/kdb_structure.h>
 
-#include <commandline.h>
-#include <errors.h>
+#include <framework/shell/commandline.h>
+#include <framework/errors/errors.h>
 
 #include <QFileInfo>
 #include <QHash>

@@ -4,7 +4,7 @@
 // cut that says which node pairs and on-plane nodes a triangle or quad half
 // contributes.
 
-#include "gdb_primitives.h"
+#include <zp3d/geometry/gdb_primitives.h>
 
 #include <cstdint>
 #include <vector>

@@ -3,12 +3,12 @@
 // and each region's closed outlines are traced. An edge lying in the plane is
 // taken only from the face whose third node is above it, so two faces sharing
 // it give it once, and the diagonal of a quad never yields a cut point.
-#include "gdb_cut.h"
-#include "gdb_planar.h"
-#include "gdb_structure.h"
-#include "plane_helpers.h"
+#include <zp3d/geometry/gdb_cut.h>
+#include <zp3d/geometry/gdb_planar.h>
+#include <zp3d/geometry/gdb_structure.h>
+#include <zp3d/geometry/plane_helpers.h>
 
-#include <misc_loops.h>
+#include <misc/misc_loops.h>
 
 #include <algorithm>
 #include <cstdio>

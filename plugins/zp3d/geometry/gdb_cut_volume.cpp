@@ -4,10 +4,10 @@
 // for concentrations). A face lying in the plane is produced by the first of
 // its two elements only. Every element is visited once and every lookup is a
 // grid or hash lookup, so the cut stays linear in the mesh.
-#include "gdb_cut.h"
-#include "gdb_planar.h"
-#include "gdb_services.h"
-#include "gdb_structure.h"
+#include <zp3d/geometry/gdb_cut.h>
+#include <zp3d/geometry/gdb_planar.h>
+#include <zp3d/geometry/gdb_services.h>
+#include <zp3d/geometry/gdb_structure.h>
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // quads) of the geometry database, with their fixed local numbering. Ids are
 // positions in the owning vectors of GDBStructure; -1 means none.
 
-#include "gdb_primitives.h"
+#include <zp3d/geometry/gdb_primitives.h>
 
 #include <cassert>
 #include <cstdint>

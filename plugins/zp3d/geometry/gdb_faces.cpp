@@ -4,9 +4,9 @@
 // flags, and per region its faces, edges and distinct element edges. Every
 // step is a counting pass, a sort of small buckets or one sort of the few
 // surface edges: linear in the mesh.
-#include "gdb_structure.h"
+#include <zp3d/geometry/gdb_structure.h>
 
-#include <kdb_structure.h>
+#include <structuredb/kdb_structure.h>
 
 #include <algorithm>
 #include <array>

@@ -1,10 +1,10 @@
 // The five information documents of a geometry (extra parameters, biases,
 // mesh per region, quantities, vector quantities) shown in the 3D view's file
 // information; each is built on first request and kept with the geometry.
-#include "gdb_structure.h"
+#include <zp3d/geometry/gdb_structure.h>
 
-#include <infotables.h>
-#include <junknames.h>
+#include <framework/plotutils/infotables.h>
+#include <framework/plotutils/junknames.h>
 
 #include <QCoreApplication>
 #include <QTextCursor>

@@ -3,11 +3,11 @@
 // nearest-point match of findOrAddPoint goes through a grid of cells no
 // smaller than the match distance, and the triangle duplicate test through a
 // hash set; both give what a scan of every point or triangle would.
-#include "gdb_planar.h"
+#include <zp3d/geometry/gdb_planar.h>
 
-#include "gdb_services.h"
-#include "gdb_structure.h"
-#include "plane_helpers.h"
+#include <zp3d/geometry/gdb_services.h>
+#include <zp3d/geometry/gdb_structure.h>
+#include <zp3d/geometry/plane_helpers.h>
 
 #include <algorithm>
 #include <cfloat>

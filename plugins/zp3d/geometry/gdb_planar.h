@@ -6,10 +6,10 @@
 // volume-mesh cut (triangulated element cross-sections with interpolated
 // values). The slice shows it and the export writes it as a 2D structure file.
 
-#include "gdb_primitives.h"
-#include "gdb_records.h"
+#include <zp3d/geometry/gdb_primitives.h>
+#include <zp3d/geometry/gdb_records.h>
 
-#include <status.h>
+#include <errorstatus/status.h>
 
 #include <QColor>
 #include <QString>

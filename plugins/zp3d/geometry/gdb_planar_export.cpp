@@ -3,14 +3,14 @@
 // y with z = 0, triangles keep their neighbours across shared sides, only
 // boundary edges are written (numbered by their place in the edge list), and
 // regions carry their electrode flags, names and material names.
-#include "gdb_planar.h"
+#include <zp3d/geometry/gdb_planar.h>
 
-#include "gdb_services.h"
+#include <zp3d/geometry/gdb_services.h>
 
-#include <kdb_material.h>
-#include <kdb_structure.h>
+#include <structuredb/kdb_material.h>
+#include <structuredb/kdb_structure.h>
 
-#include <errors.h>
+#include <framework/errors/errors.h>
 
 #include <QFileInfo>
 

@@ -1,4 +1,4 @@
-#include "gdb_primitives.h"
+#include <zp3d/geometry/gdb_primitives.h>
 
 #include <QMatrix4x4>
 #include <QVector3D>

@@ -1,7 +1,7 @@
-#include "gdb_records.h"
+#include <zp3d/geometry/gdb_records.h>
 
-#include "gdb_services.h"
-#include "gdb_structure.h"
+#include <zp3d/geometry/gdb_services.h>
+#include <zp3d/geometry/gdb_structure.h>
 
 #include <algorithm>
 #include <cfloat>

@@ -4,8 +4,8 @@
 // scalar and vector quantities ("impurities"), rays, refinement boxes, extra
 // parameters and bias texts. All ids are positions in GDBStructure's vectors.
 
-#include "gdb_primitives.h"
-#include "gdb_storage.h"
+#include <zp3d/geometry/gdb_primitives.h>
+#include <zp3d/geometry/gdb_storage.h>
 
 #include <QColor>
 #include <QString>

@@ -3,14 +3,14 @@
 // regions), regions with names, materials and electrode flags, and the node
 // values. The file is written beside the target and renamed over it only when
 // complete, so a failed save never costs the user the file already there.
-#include "gdb_structure.h"
+#include <zp3d/geometry/gdb_structure.h>
 
-#include "gdb_services.h"
+#include <zp3d/geometry/gdb_services.h>
 
-#include <kdb_structure.h>
+#include <structuredb/kdb_structure.h>
 
-#include <errors.h>
-#include <savefailure.h>
+#include <framework/errors/errors.h>
+#include <framework/errors/savefailure.h>
 
 #include <QFileInfo>
 

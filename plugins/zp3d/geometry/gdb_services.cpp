@@ -1,14 +1,14 @@
-#include "gdb_services.h"
+#include <zp3d/geometry/gdb_services.h>
 
-#include <errors.h>
-#include <guithread.h>
-#include <savefailure.h>
-#include <general.h>
-#include <materials.h>
-#include <reporter.h>
-#include <viewprefs.h>
+#include <framework/errors/errors.h>
+#include <framework/worker/guithread.h>
+#include <framework/errors/savefailure.h>
+#include <framework/settings/general.h>
+#include <framework/settings/materials.h>
+#include <framework/errors/reporter.h>
+#include <framework/settings/viewprefs.h>
 
-#include <kdb_structure.h>
+#include <structuredb/kdb_structure.h>
 
 #include <QFile>
 #include <QFileInfo>

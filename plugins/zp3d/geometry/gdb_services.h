@@ -3,7 +3,7 @@
 // air and net-doping preferences, the material colours, and the two outlets
 // that tests replace (the error reporter and the structure-file writer).
 
-#include <status.h>
+#include <errorstatus/status.h>
 
 #include <QColor>
 #include <QString>

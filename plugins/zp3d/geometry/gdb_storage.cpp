@@ -1,6 +1,6 @@
-#include "gdb_storage.h"
+#include <zp3d/geometry/gdb_storage.h>
 
-#include <kdb_pool.h>
+#include <structuredb/kdb_pool.h>
 
 namespace Zp3d {
 

@@ -5,7 +5,7 @@
 // A million separate allocations cost more than the rest of a build and
 // take seconds to give back.
 
-#include <worker_pool.h>
+#include <framework/worker/worker_pool.h>
 
 #include <algorithm>
 #include <cstdint>

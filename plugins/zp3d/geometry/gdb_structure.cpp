@@ -1,11 +1,11 @@
-#include "gdb_structure.h"
+#include <zp3d/geometry/gdb_structure.h>
 
-#include "gdb_services.h"
+#include <zp3d/geometry/gdb_services.h>
 
 #include <QHash>
 #include <QTextDocument>
 
-#include <naturalsortcollator.h>
+#include <framework/shell/naturalsortcollator.h>
 
 #include <algorithm>
 #include <cmath>

@@ -6,10 +6,10 @@
 // below. After the build only the lazy caches change (region bounds and the
 // information documents).
 
-#include "gdb_elements.h"
-#include "gdb_records.h"
+#include <zp3d/geometry/gdb_elements.h>
+#include <zp3d/geometry/gdb_records.h>
 
-#include <status.h>
+#include <errorstatus/status.h>
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "glyph_meshes.h"
+#include <zp3d/geometry/glyph_meshes.h>
 
 #include <cmath>
 

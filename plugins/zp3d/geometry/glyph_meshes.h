@@ -4,7 +4,7 @@
 // single precision, so that the rim points are the same floats wherever they
 // are used and the disc and cone fans close without a gap.
 
-#include "unit_meshes.h"
+#include <zp3d/geometry/unit_meshes.h>
 
 #include <vector>
 

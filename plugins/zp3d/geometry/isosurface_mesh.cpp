@@ -1,8 +1,8 @@
-#include "isosurface_mesh.h"
+#include <zp3d/geometry/isosurface_mesh.h>
 
-#include "gdb_services.h"
-#include "gdb_structure.h"
-#include <worker_pool.h>
+#include <zp3d/geometry/gdb_services.h>
+#include <zp3d/geometry/gdb_structure.h>
+#include <framework/worker/worker_pool.h>
 
 #include <algorithm>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "plane_helpers.h"
+#include <zp3d/geometry/plane_helpers.h>
 
 #include <algorithm>
 #include <cfloat>

@@ -6,7 +6,7 @@
 // A plane is four doubles (a, b, c, d): the signed distance of p is
 // a p.x + b p.y + c p.z + d.
 
-#include "gdb_primitives.h"
+#include <zp3d/geometry/gdb_primitives.h>
 
 namespace Zp3d {
 

@@ -1,6 +1,6 @@
-#include "slice_parts.h"
+#include <zp3d/geometry/slice_parts.h>
 
-#include "gdb_services.h"
+#include <zp3d/geometry/gdb_services.h>
 
 #include <cfloat>
 

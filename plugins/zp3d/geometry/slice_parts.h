@@ -4,7 +4,7 @@
 // flag, the region parts with a display name and colour. Parts point into
 // the planar structure and never own its records.
 
-#include "gdb_planar.h"
+#include <zp3d/geometry/gdb_planar.h>
 
 #include <QColor>
 #include <QString>

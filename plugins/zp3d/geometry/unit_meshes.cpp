@@ -1,6 +1,6 @@
-#include "unit_meshes.h"
+#include <zp3d/geometry/unit_meshes.h>
 
-#include "glyph_meshes.h"
+#include <zp3d/geometry/glyph_meshes.h>
 
 namespace Zp3d {
 

@@ -4,14 +4,14 @@
 // sampling stays linear in the mesh. The positions are still tested in their
 // own order, so the first cell containing a position samples it, exactly as
 // if every position were tried against every cell.
-#include "vector_sampling.h"
+#include <zp3d/geometry/vector_sampling.h>
 
-#include "barycentric.h"
-#include "gdb_planar.h"
-#include "gdb_services.h"
-#include "gdb_structure.h"
+#include <zp3d/geometry/barycentric.h>
+#include <zp3d/geometry/gdb_planar.h>
+#include <zp3d/geometry/gdb_services.h>
+#include <zp3d/geometry/gdb_structure.h>
 
-#include <errors.h>
+#include <framework/errors/errors.h>
 
 #include <algorithm>
 #include <array>

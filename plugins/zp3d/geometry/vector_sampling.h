@@ -5,7 +5,7 @@
 // and the glyphs are scaled so that the longest has a given length. Shared by
 // the slice's vector field and the 3D vector set.
 
-#include "gdb_primitives.h"
+#include <zp3d/geometry/gdb_primitives.h>
 
 #include <cstdint>
 #include <set>

@@ -2,8 +2,8 @@
 // a side can pass it), the plane test is exact about sides, and the
 // tetrahedron test lets a point a rounding step outside a face in, so that a
 // point on a face shared by two elements is never lost between them.
-#include <barycentric.h>
-#include <gdb_planar.h>
+#include <zp3d/geometry/barycentric.h>
+#include <zp3d/geometry/gdb_planar.h>
 
 #include <gtest/gtest.h>
 

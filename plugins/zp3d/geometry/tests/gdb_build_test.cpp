@@ -3,15 +3,15 @@
 // their ranges, node values, elements and their neighbours, rays and
 // refinement boxes. The fixtures are built with the structure database's API
 // (some also written and read back, as a file would arrive).
-#include <gdb_fixtures.h>
-#include <gdb_services.h>
-#include <gdb_structure.h>
+#include <zp3d/fixtures/gdb_fixtures.h>
+#include <zp3d/geometry/gdb_services.h>
+#include <zp3d/geometry/gdb_structure.h>
 
-#include <kdb_structure.h>
+#include <structuredb/kdb_structure.h>
 
-#include <commandline.h>
-#include <errors.h>
-#include <settings.h>
+#include <framework/shell/commandline.h>
+#include <framework/errors/errors.h>
+#include <framework/settings/settings.h>
 
 #include <QTemporaryDir>
 

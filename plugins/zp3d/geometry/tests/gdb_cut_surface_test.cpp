@@ -3,16 +3,16 @@
 // diagonals; a recursive outline search overflows the stack on long loops; an
 // empty cut must still be a structure. The table is checked row by row
 // against a copy of its own, and every case geometrically.
-#include "hand_geometry.h"
+#include <zp3d/geometry/tests/hand_geometry.h>
 
-#include <gdb_cut.h>
-#include <gdb_fixtures.h>
-#include <gdb_planar.h>
+#include <zp3d/geometry/gdb_cut.h>
+#include <zp3d/fixtures/gdb_fixtures.h>
+#include <zp3d/geometry/gdb_planar.h>
 
-#include <kdb_structure.h>
+#include <structuredb/kdb_structure.h>
 
-#include <settings.h>
-#include <viewprefs.h>
+#include <framework/settings/settings.h>
+#include <framework/settings/viewprefs.h>
 
 #include <cmath>
 #include <set>

@@ -2,17 +2,17 @@
 // (once per element sharing it), concentrations interpolated linearly instead
 // of log-linearly, polygons ordered wrongly or with NaN angles (which makes
 // the sort undefined), and stale points where an intersection fails.
-#include "hand_geometry.h"
+#include <zp3d/geometry/tests/hand_geometry.h>
 
-#include <gdb_cut.h>
-#include <gdb_fixtures.h>
-#include <gdb_planar.h>
+#include <zp3d/geometry/gdb_cut.h>
+#include <zp3d/fixtures/gdb_fixtures.h>
+#include <zp3d/geometry/gdb_planar.h>
 
-#include <kdb_structure.h>
+#include <structuredb/kdb_structure.h>
 
-#include <general.h>
-#include <settings.h>
-#include <viewprefs.h>
+#include <framework/settings/general.h>
+#include <framework/settings/settings.h>
+#include <framework/settings/viewprefs.h>
 
 #include <algorithm>
 #include <cmath>

@@ -3,13 +3,13 @@
 // faces of a region that a malformed file places outside its own layers, and
 // the edge rules (the first two faces of an edge, the 25-degree feature test)
 // replaced by something that looks alike.
-#include <gdb_fixtures.h>
-#include <gdb_services.h>
-#include <gdb_structure.h>
+#include <zp3d/fixtures/gdb_fixtures.h>
+#include <zp3d/geometry/gdb_services.h>
+#include <zp3d/geometry/gdb_structure.h>
 
-#include <kdb_structure.h>
+#include <structuredb/kdb_structure.h>
 
-#include <settings.h>
+#include <framework/settings/settings.h>
 
 #include <cmath>
 #include <memory>

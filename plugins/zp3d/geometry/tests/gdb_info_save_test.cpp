@@ -2,15 +2,15 @@
 // user's file: a failed write must report failure and leave the file that was
 // there untouched, and a saved surface must open again with each interface
 // triangle once, listed in both regions.
-#include <gdb_fixtures.h>
-#include <gdb_services.h>
-#include <gdb_structure.h>
+#include <zp3d/fixtures/gdb_fixtures.h>
+#include <zp3d/geometry/gdb_services.h>
+#include <zp3d/geometry/gdb_structure.h>
 
-#include <kdb_structure.h>
+#include <structuredb/kdb_structure.h>
 
-#include <settings.h>
+#include <framework/settings/settings.h>
 
-#include <file_size_limit.h>
+#include <testsupport/file_size_limit.h>
 
 #include <QDir>
 #include <QFile>

@@ -2,19 +2,19 @@
 // that does not reopen in the 2D plug-in, neighbours that point at the wrong
 // triangle, interior edges written as outlines, names or materials lost, and
 // a failed write reported as success or costing the user the file that was there.
-#include "hand_geometry.h"
+#include <zp3d/geometry/tests/hand_geometry.h>
 
-#include <gdb_fixtures.h>
-#include <gdb_planar.h>
-#include <gdb_services.h>
+#include <zp3d/fixtures/gdb_fixtures.h>
+#include <zp3d/geometry/gdb_planar.h>
+#include <zp3d/geometry/gdb_services.h>
 
-#include <kdb_material.h>
-#include <kdb_structure.h>
+#include <structuredb/kdb_material.h>
+#include <structuredb/kdb_structure.h>
 
-#include <ktffile.h>
+#include <zp2d/qtzpktf/ktffile.h>
 
-#include <settings.h>
-#include <viewprefs.h>
+#include <framework/settings/settings.h>
+#include <framework/settings/viewprefs.h>
 
 #include <QDir>
 #include <QFile>

@@ -3,14 +3,14 @@
 // point answers (nearest point, first of equals, then nearly equal in both
 // coordinates), or cuts would split or merge points. Triangles must stay
 // counter-clockwise and unique per region; ranges follow the preferences.
-#include "hand_geometry.h"
+#include <zp3d/geometry/tests/hand_geometry.h>
 
-#include <gdb_planar.h>
-#include <plane_helpers.h>
+#include <zp3d/geometry/gdb_planar.h>
+#include <zp3d/geometry/plane_helpers.h>
 
-#include <general.h>
-#include <settings.h>
-#include <viewprefs.h>
+#include <framework/settings/general.h>
+#include <framework/settings/settings.h>
+#include <framework/settings/viewprefs.h>
 
 #include <cfloat>
 #include <cmath>

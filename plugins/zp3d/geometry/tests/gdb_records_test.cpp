@@ -3,9 +3,9 @@
 // GDBStructure and its deep copy. The danger in a copy is a shallow one: a
 // cloned view whose records, or sorted pointers, still belong to the source
 // breaks as soon as the source view closes.
-#include <gdb_structure.h>
+#include <zp3d/geometry/gdb_structure.h>
 
-#include <settings.h>
+#include <framework/settings/settings.h>
 
 #include <cfloat>
 #include <memory>

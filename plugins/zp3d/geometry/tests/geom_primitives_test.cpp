@@ -1,5 +1,5 @@
 // Points, boxes and vectors: the box rules every union of the 3D code follows.
-#include <gdb_primitives.h>
+#include <zp3d/geometry/gdb_primitives.h>
 
 #include <QMatrix4x4>
 

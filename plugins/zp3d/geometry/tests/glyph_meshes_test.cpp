@@ -1,7 +1,7 @@
 // The unit glyph meshes: sizes, the float rim points, the closed disc fan,
 // the first cylinder segment, the cone's apex and flat normals, and the
 // winding of every triangle seen from its normal side.
-#include <glyph_meshes.h>
+#include <zp3d/geometry/glyph_meshes.h>
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // regions with their material groups, faces, elements and node values, put
 // straight into the records (the build from a structure file has its own tests).
 
-#include <gdb_structure.h>
+#include <zp3d/geometry/gdb_structure.h>
 
 #include <memory>
 #include <vector>

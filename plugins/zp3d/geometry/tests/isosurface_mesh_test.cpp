@@ -5,11 +5,11 @@
 // steps of chunks that its threads share, whose faults would otherwise show
 // only as a hang or a crash in the extraction.
 
-#include <gdb_cube.h>
-#include <gdb_services.h>
-#include <gdb_structure.h>
-#include <isosurface_mesh.h>
-#include <worker_pool.h>
+#include <zp3d/fixtures/gdb_cube.h>
+#include <zp3d/geometry/gdb_services.h>
+#include <zp3d/geometry/gdb_structure.h>
+#include <zp3d/geometry/isosurface_mesh.h>
+#include <framework/worker/worker_pool.h>
 
 #include <gtest/gtest.h>
 

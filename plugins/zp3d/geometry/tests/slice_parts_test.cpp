@@ -3,13 +3,13 @@
 // of its shown regions'; clearing hidden flags never shows what the
 // preferences hide; a region's value range reads only values of the
 // triangle's own region.
-#include "hand_geometry.h"
+#include <zp3d/geometry/tests/hand_geometry.h>
 
-#include <gdb_planar.h>
-#include <slice_parts.h>
+#include <zp3d/geometry/gdb_planar.h>
+#include <zp3d/geometry/slice_parts.h>
 
-#include <settings.h>
-#include <viewprefs.h>
+#include <framework/settings/settings.h>
+#include <framework/settings/viewprefs.h>
 
 #include <cfloat>
 

@@ -2,17 +2,17 @@
 // it and by no other, whatever grid the positions are filed in; positions
 // outside every cell give no glyph; the longest glyph has the asked length;
 // and only the volume sampling warns when everything it found is zero.
-#include "hand_geometry.h"
+#include <zp3d/geometry/tests/hand_geometry.h>
 
-#include <gdb_fixtures.h>
-#include <gdb_planar.h>
-#include <gdb_services.h>
-#include <vector_sampling.h>
-#include <barycentric.h>
+#include <zp3d/fixtures/gdb_fixtures.h>
+#include <zp3d/geometry/gdb_planar.h>
+#include <zp3d/geometry/gdb_services.h>
+#include <zp3d/geometry/vector_sampling.h>
+#include <zp3d/geometry/barycentric.h>
 
-#include <kdb_structure.h>
+#include <structuredb/kdb_structure.h>
 
-#include <settings.h>
+#include <framework/settings/settings.h>
 
 #include <cmath>
 #include <random>
