@@ -1,20 +1,20 @@
-#include "zp3dinstall.h"
+#include <zp3d/install/zp3dinstall.h>
 
-#include <cutplane_window.h>
-#include <display_properties_dialog.h>
-#include <flat_preview.h>
-#include <marker_properties_dialog.h>
-#include <markers_window.h>
-#include <object_browser.h>
-#include <plugin3d.h>
-#include <probe_window.h>
-#include <render_interfaces.h>
-#include <legacy_setfile3d.h>
-#include <ruler_window.h>
-#include <scene_neighbours.h>
-#include <setfile3d.h>
-#include <view_save.h>
-#include <view_services.h>
+#include <zp3d/cutplanewin/cutplane_window.h>
+#include <zp3d/windows/display_properties_dialog.h>
+#include <zp3d/cutplanewin/flat_preview.h>
+#include <zp3d/windows/marker_properties_dialog.h>
+#include <zp3d/windows/markers_window.h>
+#include <zp3d/browser/object_browser.h>
+#include <zp3d/view/plugin3d.h>
+#include <zp3d/windows/probe_window.h>
+#include <zp3d/render/render_interfaces.h>
+#include <zp3d/legacyset/legacy_setfile3d.h>
+#include <zp3d/windows/ruler_window.h>
+#include <zp3d/scene/scene_neighbours.h>
+#include <zp3d/setfile/setfile3d.h>
+#include <zp3d/view/view_save.h>
+#include <zp3d/view/view_services.h>
 
 namespace Zp3d {
 

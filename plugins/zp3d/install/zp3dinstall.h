@@ -3,8 +3,8 @@
 // tool window and dialog the plug-in owns, the maker of the plug-in object
 // among them.
 
-#include <appcontroller.h>
-#include <registry.h>
+#include <framework/shell/appcontroller.h>
+#include <framework/registry/registry.h>
 
 #include <vector>
 
