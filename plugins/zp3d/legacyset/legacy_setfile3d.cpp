@@ -3,33 +3,33 @@
 // that a refused file changes nothing; then its records are applied to the
 // scene, the camera, the cut plane and a few preferences, and the end steps
 // set the matrices, the zoom, the three-point plane and the visibility.
-#include "legacy_setfile3d.h"
+#include <zp3d/legacyset/legacy_setfile3d.h>
 
-#include <display_mode.h>
-#include <object_material.h>
-#include <object_region.h>
-#include <object_legend.h>
-#include <object_struct.h>
-#include <scene.h>
-#include <scene_camera.h>
-#include <scene_neighbours.h>
-#include <scene_overlays.h>
-#include <scene_services.h>
-#include <setfile3d.h>
+#include <zp3d/scene/display_mode.h>
+#include <zp3d/scene/object_material.h>
+#include <zp3d/scene/object_region.h>
+#include <zp3d/objects/object_legend.h>
+#include <zp3d/scene/object_struct.h>
+#include <zp3d/scene/scene.h>
+#include <zp3d/scene/scene_camera.h>
+#include <zp3d/scene/scene_neighbours.h>
+#include <zp3d/scene/scene_overlays.h>
+#include <zp3d/scene/scene_services.h>
+#include <zp3d/setfile/setfile3d.h>
 
-#include <gdb_structure.h>
+#include <zp3d/geometry/gdb_structure.h>
 
-#include <korfile_ascii_input.h>
-#include <korfile_stream.h>
+#include <recordfile/korfile_ascii_input.h>
+#include <recordfile/korfile_stream.h>
 
-#include <dw_warnings.h>
-#include <misc.h>
+#include <utility/dw_warnings.h>
+#include <misc/misc.h>
 
-#include <errors.h>
-#include <junknames.h>
-#include <lights.h>
-#include <scene3d.h>
-#include <viewprefs.h>
+#include <framework/errors/errors.h>
+#include <framework/plotutils/junknames.h>
+#include <framework/settings/lights.h>
+#include <framework/settings/scene3d.h>
+#include <framework/settings/viewprefs.h>
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,9 +3,9 @@
 // is one keyword and its values. They are read into the scene of an existing
 // view (never written); older 2D command files are told apart and refused.
 
-#include <gdb_primitives.h>
+#include <zp3d/geometry/gdb_primitives.h>
 
-#include <status.h>
+#include <errorstatus/status.h>
 
 #include <QString>
 

@@ -1,21 +1,21 @@
-#include "legacyset_fuzz_read.h"
+#include <zp3d/legacyset/fuzz/legacyset_fuzz_read.h>
 
-#include <legacy_setfile3d.h>
+#include <zp3d/legacyset/legacy_setfile3d.h>
 
-#include <gdb_fixtures.h>
-#include <object_isosurface.h>
-#include <object_legend.h>
-#include <overlay_objects.h>
-#include <scene.h>
+#include <zp3d/fixtures/gdb_fixtures.h>
+#include <zp3d/objects/object_isosurface.h>
+#include <zp3d/objects/object_legend.h>
+#include <zp3d/scene/overlay_objects.h>
+#include <zp3d/scene/scene.h>
 
-#include <journal.h>
-#include <kdb_structure.h>
-#include <store.h>
+#include <framework/journal/journal.h>
+#include <structuredb/kdb_structure.h>
+#include <framework/settings/store.h>
 
 #include <QGuiApplication>
 #include <QTemporaryFile>
 
-#include <fuzz_support.h>
+#include <testsupport/fuzz_support.h>
 
 #include <memory>
 

@@ -4,33 +4,33 @@
 // record wins", degrees and radians mixed in the three-point plane, a 2D
 // command file that changes preferences before it is refused, and an
 // unreadable binary file reported as a successful load.
-#include <legacy_setfile3d.h>
+#include <zp3d/legacyset/legacy_setfile3d.h>
 
-#include <object_isosurface.h>
-#include <object_legend.h>
+#include <zp3d/objects/object_isosurface.h>
+#include <zp3d/objects/object_legend.h>
 
-#include <gdb_fixtures.h>
-#include <gdb_structure.h>
-#include <kdb_structure.h>
+#include <zp3d/fixtures/gdb_fixtures.h>
+#include <zp3d/geometry/gdb_structure.h>
+#include <structuredb/kdb_structure.h>
 
-#include <display_mode.h>
-#include <object_material.h>
-#include <object_region.h>
-#include <object_struct.h>
-#include <overlay_objects.h>
-#include <scene.h>
-#include <scene_neighbours.h>
-#include <scene_overlays.h>
-#include <setfile3d.h>
+#include <zp3d/scene/display_mode.h>
+#include <zp3d/scene/object_material.h>
+#include <zp3d/scene/object_region.h>
+#include <zp3d/scene/object_struct.h>
+#include <zp3d/scene/overlay_objects.h>
+#include <zp3d/scene/scene.h>
+#include <zp3d/scene/scene_neighbours.h>
+#include <zp3d/scene/scene_overlays.h>
+#include <zp3d/setfile/setfile3d.h>
 
-#include <view_test_support.h>
+#include <zp3d/view/tests/view_test_support.h>
 
-#include <errors.h>
-#include <journal.h>
-#include <lights.h>
-#include <scene3d.h>
-#include <store.h>
-#include <viewprefs.h>
+#include <framework/errors/errors.h>
+#include <framework/journal/journal.h>
+#include <framework/settings/lights.h>
+#include <framework/settings/scene3d.h>
+#include <framework/settings/store.h>
+#include <framework/settings/viewprefs.h>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -773,9 +773,9 @@ TEST(LegacySetFileView, LoadIsOneUndoStep)
 } // namespace
 
 // The fuzz target's saved inputs through its entry point.
-#include "legacyset_fuzz_read.h"
+#include <zp3d/legacyset/fuzz/legacyset_fuzz_read.h>
 
-#include <fuzz_support.h>
+#include <testsupport/fuzz_support.h>
 
 namespace {
 
