@@ -1,9 +1,9 @@
 // The cut-plane tool: lazy frame, centre and square, the axis arrows, and
 // its create, delete and hide steps.
-#include "object_cutplane_tool.h"
+#include <zp3d/objects/object_cutplane_tool.h>
 
-#include <scene.h>
-#include <scene_object.h>
+#include <zp3d/scene/scene.h>
+#include <zp3d/scene/scene_object.h>
 
 #include <QCoreApplication>
 #include <QMatrix4x4>

@@ -5,11 +5,11 @@
 // one corner are derived lazily, in three stages. Creating, deleting and
 // hiding the tool are undo steps of the view's journal.
 
-#include <scene_neighbours.h>
-#include <scene_types.h>
+#include <zp3d/scene/scene_neighbours.h>
+#include <zp3d/scene/scene_types.h>
 
-#include <journal.h>
-#include <mapper.h>
+#include <framework/journal/journal.h>
+#include <framework/journal/mapper.h>
 
 #include <QString>
 

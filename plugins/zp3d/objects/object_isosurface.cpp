@@ -1,12 +1,12 @@
-#include "object_isosurface.h"
+#include <zp3d/objects/object_isosurface.h>
 
-#include <display_mode.h>
-#include <gdb_structure.h>
-#include <object_struct.h>
-#include <scene.h>
-#include <undoable.h>
+#include <zp3d/scene/display_mode.h>
+#include <zp3d/geometry/gdb_structure.h>
+#include <zp3d/scene/object_struct.h>
+#include <zp3d/scene/scene.h>
+#include <zp3d/scene/undoable.h>
 
-#include <journal.h>
+#include <framework/journal/journal.h>
 
 #include <algorithm>
 #include <cmath>

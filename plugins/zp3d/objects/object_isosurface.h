@@ -6,10 +6,10 @@
 // view's journal; mementos find objects again by their undo ids, so undo and
 // redo re-create them under their old ids.
 
-#include <isosurface_mesh.h>
-#include <scene_neighbours.h>
+#include <zp3d/geometry/isosurface_mesh.h>
+#include <zp3d/scene/scene_neighbours.h>
 
-#include <mapper.h>
+#include <framework/journal/mapper.h>
 
 #include <QColor>
 #include <QString>

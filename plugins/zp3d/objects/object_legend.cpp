@@ -1,27 +1,27 @@
 // The legend objects: the shared fields, placement, hit test and undoable
 // settings, their create and delete steps, and the region and vector legends'
 // content and layout. The contour scale is in object_legend_contour.cpp.
-#include "object_legend.h"
-#include "object_vector_set.h"
+#include <zp3d/objects/object_legend.h>
+#include <zp3d/objects/object_vector_set.h>
 
-#include <object_material.h>
-#include <object_region.h>
-#include <object_struct.h>
-#include <scene.h>
-#include <scene_object.h>
-#include <scene_services.h>
+#include <zp3d/scene/object_material.h>
+#include <zp3d/scene/object_region.h>
+#include <zp3d/scene/object_struct.h>
+#include <zp3d/scene/scene.h>
+#include <zp3d/scene/scene_object.h>
+#include <zp3d/scene/scene_services.h>
 
-#include <gdb_planar.h>
-#include <gdb_records.h>
-#include <gdb_services.h>
-#include <gdb_structure.h>
-#include <slice_parts.h>
+#include <zp3d/geometry/gdb_planar.h>
+#include <zp3d/geometry/gdb_records.h>
+#include <zp3d/geometry/gdb_services.h>
+#include <zp3d/geometry/gdb_structure.h>
+#include <zp3d/geometry/slice_parts.h>
 
-#include <general.h>
-#include <palettes.h>
-#include <scaledfonts.h>
-#include <ticks.h>
-#include <viewprefs.h>
+#include <framework/settings/general.h>
+#include <framework/plotutils/palettes.h>
+#include <framework/plotutils/scaledfonts.h>
+#include <framework/plotutils/ticks.h>
+#include <framework/settings/viewprefs.h>
 
 #include <QCoreApplication>
 #include <QFontMetrics>

@@ -9,10 +9,10 @@
 // the fields below. Every user change is undoable; mementos find legends
 // through one id registry shared by the three kinds.
 
-#include <scene_overlays.h>
-#include <undoable.h>
+#include <zp3d/scene/scene_overlays.h>
+#include <zp3d/scene/undoable.h>
 
-#include <mapper.h>
+#include <framework/journal/mapper.h>
 
 #include <QColor>
 #include <QFont>

@@ -1,14 +1,14 @@
 // The contour legend: its continuous and banded scales with their ticks and
 // labels, its layout, and the value-to-colour mapping the renderers colour
 // nodes with. The mapping runs once per node: it reads fields only.
-#include "object_legend.h"
+#include <zp3d/objects/object_legend.h>
 
-#include <gdb_records.h>
-#include <gdb_services.h>
+#include <zp3d/geometry/gdb_records.h>
+#include <zp3d/geometry/gdb_services.h>
 
-#include <palettes.h>
-#include <scaledfonts.h>
-#include <ticks.h>
+#include <framework/plotutils/palettes.h>
+#include <framework/plotutils/scaledfonts.h>
+#include <framework/plotutils/ticks.h>
 
 #include <QFontMetrics>
 

@@ -1,17 +1,17 @@
-#include "object_vector_set.h"
+#include <zp3d/objects/object_vector_set.h>
 
-#include <gdb_services.h>
-#include <gdb_structure.h>
-#include <object_region.h>
-#include <object_struct.h>
-#include <scene.h>
-#include <scene_rules.h>
-#include <scene_services.h>
-#include <undoable.h>
+#include <zp3d/geometry/gdb_services.h>
+#include <zp3d/geometry/gdb_structure.h>
+#include <zp3d/scene/object_region.h>
+#include <zp3d/scene/object_struct.h>
+#include <zp3d/scene/scene.h>
+#include <zp3d/scene/scene_rules.h>
+#include <zp3d/scene/scene_services.h>
+#include <zp3d/scene/undoable.h>
 
-#include <errors.h>
-#include <journal.h>
-#include <palettes.h>
+#include <framework/errors/errors.h>
+#include <framework/journal/journal.h>
+#include <framework/plotutils/palettes.h>
 
 #include <QCoreApplication>
 #include <QCursor>

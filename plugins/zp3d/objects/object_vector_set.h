@@ -5,11 +5,11 @@
 // until a setter that changes what is sampled; every setter is undoable, and
 // mementos find the set, its structure and its regions by undo ids.
 
-#include <scene_neighbours.h>
-#include <vector_sampling.h>
+#include <zp3d/scene/scene_neighbours.h>
+#include <zp3d/geometry/vector_sampling.h>
 
-#include <mapper.h>
-#include <status.h>
+#include <framework/journal/mapper.h>
+#include <errorstatus/status.h>
 
 #include <QColor>
 #include <QString>

@@ -2,13 +2,13 @@
 // colours, linear, logarithmic and signed (net doping), the layout, and the
 // value-to-colour mapping the renderers use, degenerate scales included.
 
-#include <object_legend.h>
+#include <zp3d/objects/object_legend.h>
 
-#include <gdb_records.h>
+#include <zp3d/geometry/gdb_records.h>
 
-#include <general.h>
-#include <palettes.h>
-#include <settings.h>
+#include <framework/settings/general.h>
+#include <framework/plotutils/palettes.h>
+#include <framework/settings/settings.h>
 
 #include <QFontMetrics>
 

@@ -3,17 +3,17 @@
 // its axes, an elevation scale off by the box, and undo steps that leave the
 // scene holding a destroyed tool or bring a tool back without its slice.
 
-#include <object_cutplane_tool.h>
-#include <render_markers.h>
+#include <zp3d/objects/object_cutplane_tool.h>
+#include <zp3d/render/render_markers.h>
 
-#include <gdb_cube.h>
-#include <gdb_structure.h>
-#include <object_struct.h>
-#include <scene.h>
-#include <slice.h>
+#include <zp3d/fixtures/gdb_cube.h>
+#include <zp3d/geometry/gdb_structure.h>
+#include <zp3d/scene/object_struct.h>
+#include <zp3d/scene/scene.h>
+#include <zp3d/slice/slice.h>
 
-#include <journal.h>
-#include <settings.h>
+#include <framework/journal/journal.h>
+#include <framework/settings/settings.h>
 
 #include <gtest/gtest.h>
 

@@ -3,16 +3,16 @@
 // under the old ids and in the old order, the container's visibility, clones
 // and mementos whose object is gone.
 
-#include <object_isosurface.h>
+#include <zp3d/objects/object_isosurface.h>
 
-#include <display_mode.h>
-#include <gdb_cube.h>
-#include <gdb_structure.h>
-#include <object_struct.h>
-#include <scene.h>
+#include <zp3d/scene/display_mode.h>
+#include <zp3d/fixtures/gdb_cube.h>
+#include <zp3d/geometry/gdb_structure.h>
+#include <zp3d/scene/object_struct.h>
+#include <zp3d/scene/scene.h>
 
-#include <journal.h>
-#include <settings.h>
+#include <framework/journal/journal.h>
+#include <framework/settings/settings.h>
 
 #include <gtest/gtest.h>
 

@@ -3,21 +3,21 @@
 // parts, the vector legend, undoable settings, defaults, and creation and
 // deletion with undo.
 
-#include <object_legend.h>
+#include <zp3d/objects/object_legend.h>
 
-#include "../../geometry/tests/hand_geometry.h"
+#include <zp3d/geometry/tests/hand_geometry.h>
 
-#include <gdb_planar.h>
-#include <object_material.h>
-#include <object_region.h>
-#include <object_struct.h>
-#include <scene.h>
-#include <slice_parts.h>
+#include <zp3d/geometry/gdb_planar.h>
+#include <zp3d/scene/object_material.h>
+#include <zp3d/scene/object_region.h>
+#include <zp3d/scene/object_struct.h>
+#include <zp3d/scene/scene.h>
+#include <zp3d/geometry/slice_parts.h>
 
-#include <general.h>
-#include <journal.h>
-#include <settings.h>
-#include <viewprefs.h>
+#include <framework/settings/general.h>
+#include <framework/journal/journal.h>
+#include <framework/settings/settings.h>
+#include <framework/settings/viewprefs.h>
 
 #include <QFontMetrics>
 

@@ -2,20 +2,20 @@
 // the counted box, messages, the sample cache per setter, reset, undo and
 // redo of creation and of region lists, and the limits on the grid.
 
-#include <object_vector_set.h>
+#include <zp3d/objects/object_vector_set.h>
 
-#include <gdb_cube.h>
-#include <gdb_services.h>
-#include <gdb_structure.h>
-#include <object_material.h>
-#include <object_region.h>
-#include <object_struct.h>
-#include <scene.h>
+#include <zp3d/fixtures/gdb_cube.h>
+#include <zp3d/geometry/gdb_services.h>
+#include <zp3d/geometry/gdb_structure.h>
+#include <zp3d/scene/object_material.h>
+#include <zp3d/scene/object_region.h>
+#include <zp3d/scene/object_struct.h>
+#include <zp3d/scene/scene.h>
 
-#include <errors.h>
-#include <journal.h>
-#include <settings.h>
-#include <viewprefs.h>
+#include <framework/errors/errors.h>
+#include <framework/journal/journal.h>
+#include <framework/settings/settings.h>
+#include <framework/settings/viewprefs.h>
 
 #include <QCoreApplication>
 
