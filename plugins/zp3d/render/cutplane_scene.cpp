@@ -1,19 +1,19 @@
-#include "cutplane_scene.h"
+#include <zp3d/render/cutplane_scene.h>
 
-#include "slice_part_builder.h"
+#include <zp3d/render/slice_part_builder.h>
 
-#include <object_legend.h>
+#include <zp3d/objects/object_legend.h>
 
-#include <display_mode.h>
-#include <object_struct.h>
-#include <object_title.h>
-#include <scene.h>
-#include <scene_services.h>
-#include <slice.h>
+#include <zp3d/scene/display_mode.h>
+#include <zp3d/scene/object_struct.h>
+#include <zp3d/scene/object_title.h>
+#include <zp3d/scene/scene.h>
+#include <zp3d/scene/scene_services.h>
+#include <zp3d/slice/slice.h>
 
-#include <gdb_structure.h>
+#include <zp3d/geometry/gdb_structure.h>
 
-#include <general.h>
+#include <framework/settings/general.h>
 
 #include <QFileInfo>
 

@@ -4,8 +4,8 @@
 // of that scene's display settings, and the view's own region legend,
 // contour legend and title. The preview renderer builds from it.
 
-#include <gdb_planar.h>
-#include <scene_camera.h>
+#include <zp3d/geometry/gdb_planar.h>
+#include <zp3d/scene/scene_camera.h>
 
 #include <QString>
 

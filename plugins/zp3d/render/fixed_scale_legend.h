@@ -6,9 +6,9 @@
 // log-zero preference for 0, negated for signed negative values whose
 // logarithm is positive); it counts what it was asked.
 
-#include <scene_overlays.h>
+#include <zp3d/scene/scene_overlays.h>
 
-#include <scene_services.h>
+#include <zp3d/scene/scene_services.h>
 
 #include <QColor>
 

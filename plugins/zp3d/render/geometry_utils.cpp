@@ -1,6 +1,6 @@
-#include "geometry_utils.h"
+#include <zp3d/render/geometry_utils.h>
 
-#include "render_preferences.h"
+#include <zp3d/render/render_preferences.h>
 
 #include <cmath>
 

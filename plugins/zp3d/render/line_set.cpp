@@ -1,13 +1,13 @@
-#include "line_set.h"
+#include <zp3d/render/line_set.h>
 
-#include "ray_traces.h"
-#include "render_preferences.h"
+#include <zp3d/render/ray_traces.h>
+#include <zp3d/render/render_preferences.h>
 
-#include <scene_types.h>
+#include <zp3d/scene/scene_types.h>
 
-#include <gdb_structure.h>
+#include <zp3d/geometry/gdb_structure.h>
 
-#include <shaderprogram.h>
+#include <framework/views/shaderprogram.h>
 
 #include <QMatrix4x4>
 #include <QOpenGLFunctions_2_0>

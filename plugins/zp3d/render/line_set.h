@@ -6,8 +6,8 @@
 // the refinement boxes and Cartesian mesh lines of the levels chosen on the
 // command line, over the structure.
 
-#include "render_interfaces.h"
-#include "render_model.h"
+#include <zp3d/render/render_interfaces.h>
+#include <zp3d/render/render_model.h>
 
 #include <QColor>
 

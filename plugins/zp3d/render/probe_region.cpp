@@ -1,14 +1,14 @@
-#include "probe_region.h"
+#include <zp3d/render/probe_region.h>
 
-#include "render_preferences.h"
-#include "region_stepped.h"
+#include <zp3d/render/render_preferences.h>
+#include <zp3d/render/region_stepped.h>
 
-#include <probe_cell.h>
-#include <scene_overlays.h>
+#include <zp3d/scene/probe_cell.h>
+#include <zp3d/scene/scene_overlays.h>
 
-#include <gdb_services.h>
+#include <zp3d/geometry/gdb_services.h>
 
-#include <shaderprogram.h>
+#include <framework/views/shaderprogram.h>
 
 #include <QOpenGLFunctions_2_0>
 

@@ -5,8 +5,8 @@
 // scene's contour legend, continuously or in stepped bands with isolines. Chunks are not indexed: the vertices
 // are uploaded in the order they are made and drawn from vertex 0.
 
-#include "render_interfaces.h"
-#include "render_model.h"
+#include <zp3d/render/render_interfaces.h>
+#include <zp3d/render/render_model.h>
 
 #include <QColor>
 

@@ -1,12 +1,12 @@
-#include "ray_traces.h"
+#include <zp3d/render/ray_traces.h>
 
-#include <display_mode.h>
-#include <object_struct.h>
-#include <scene.h>
+#include <zp3d/scene/display_mode.h>
+#include <zp3d/scene/object_struct.h>
+#include <zp3d/scene/scene.h>
 
-#include <gdb_structure.h>
+#include <zp3d/geometry/gdb_structure.h>
 
-#include <palettes.h>
+#include <framework/plotutils/palettes.h>
 
 #include <QCoreApplication>
 #include <QGenericMatrix>

@@ -5,12 +5,12 @@
 // wavelength. Name, colour, draw mode, thickness and visibility are undoable;
 // mementos find the objects through their undo ids, never by pointer.
 
-#include "render_model.h"
+#include <zp3d/render/render_model.h>
 
-#include <scene_neighbours.h>
+#include <zp3d/scene/scene_neighbours.h>
 
-#include <journal.h>
-#include <mapper.h>
+#include <framework/journal/journal.h>
+#include <framework/journal/mapper.h>
 
 #include <QColor>
 #include <QString>

@@ -2,18 +2,18 @@
 // the scene's contour settings and region colour type, overridden per
 // material by its contoured flag and the legend; then the region's draw
 // mode picks the builders.
-#include "render_preferences.h"
-#include "render_region.h"
+#include <zp3d/render/render_preferences.h>
+#include <zp3d/render/render_region.h>
 
-#include <display_mode.h>
-#include <object_material.h>
-#include <object_region.h>
-#include <object_struct.h>
-#include <scene_overlays.h>
-#include <scene_rules.h>
+#include <zp3d/scene/display_mode.h>
+#include <zp3d/scene/object_material.h>
+#include <zp3d/scene/object_region.h>
+#include <zp3d/scene/object_struct.h>
+#include <zp3d/scene/scene_overlays.h>
+#include <zp3d/scene/scene_rules.h>
 
-#include <gdb_records.h>
-#include <gdb_services.h>
+#include <zp3d/geometry/gdb_records.h>
+#include <zp3d/geometry/gdb_services.h>
 
 namespace Zp3d {
 

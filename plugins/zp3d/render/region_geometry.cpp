@@ -1,12 +1,12 @@
 // The region builders in one colour and in continuous contour colours: one
 // pass over the region's faces, edges or nodes, one chunk per region.
-#include "region_sources.h"
-#include "render_preferences.h"
-#include "render_region.h"
+#include <zp3d/render/region_sources.h>
+#include <zp3d/render/render_preferences.h>
+#include <zp3d/render/render_region.h>
 
-#include <scene_overlays.h>
+#include <zp3d/scene/scene_overlays.h>
 
-#include <gdb_services.h>
+#include <zp3d/geometry/gdb_services.h>
 
 namespace Zp3d {
 

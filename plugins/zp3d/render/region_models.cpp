@@ -1,9 +1,9 @@
 // The eight render models of the region family: adding a chunk uploads it,
 // drawing sets every piece of GL state the kind depends on and draws each
 // chunk with one indexed call.
-#include "render_region.h"
+#include <zp3d/render/render_region.h>
 
-#include <shaderprogram.h>
+#include <framework/views/shaderprogram.h>
 
 #include <QOpenGLFunctions_2_0>
 

@@ -5,10 +5,10 @@
 // nodes) and how a node's value for a region is found. Internal to the
 // renderers.
 
-#include "render_interfaces.h"
-#include "render_model.h"
+#include <zp3d/render/render_interfaces.h>
+#include <zp3d/render/render_model.h>
 
-#include <gdb_structure.h>
+#include <zp3d/geometry/gdb_structure.h>
 
 #include <QColor>
 

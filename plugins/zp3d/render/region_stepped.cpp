@@ -1,14 +1,14 @@
 // The region builders in stepped contour bands: faces and segments whose
 // nodes lie in different bands are cut along the level crossings of their
 // edges on the CPU, so the GPU draws only flat per-vertex colours.
-#include "region_sources.h"
-#include "region_stepped.h"
-#include "render_preferences.h"
-#include "render_region.h"
+#include <zp3d/render/region_sources.h>
+#include <zp3d/render/region_stepped.h>
+#include <zp3d/render/render_preferences.h>
+#include <zp3d/render/render_region.h>
 
-#include <scene_overlays.h>
+#include <zp3d/scene/scene_overlays.h>
 
-#include <gdb_services.h>
+#include <zp3d/geometry/gdb_services.h>
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 // outlines and the isolines between them. Pure geometry, so the cutting can
 // be checked without GL; the render families that band their faces reuse it.
 
-#include <gdb_primitives.h>
+#include <zp3d/geometry/gdb_primitives.h>
 
 #include <vector>
 

@@ -1,11 +1,11 @@
-#include "render_axes.h"
+#include <zp3d/render/render_axes.h>
 
-#include "vector_glyphs.h"
+#include <zp3d/render/vector_glyphs.h>
 
-#include <glyph_meshes.h>
-#include <object_axes.h>
+#include <zp3d/geometry/glyph_meshes.h>
+#include <zp3d/scene/object_axes.h>
 
-#include <shaderprogram.h>
+#include <framework/views/shaderprogram.h>
 
 #include <QOpenGLFunctions_2_0>
 #include <QVector3D>

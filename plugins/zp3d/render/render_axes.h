@@ -6,8 +6,8 @@
 // are compensated for the model scale across the axis, so they keep their
 // thickness when the scene is stretched.
 
-#include "render_interfaces.h"
-#include "render_model.h"
+#include <zp3d/render/render_interfaces.h>
+#include <zp3d/render/render_model.h>
 
 #include <QMatrix4x4>
 

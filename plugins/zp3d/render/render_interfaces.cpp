@@ -1,18 +1,18 @@
-#include "render_interfaces.h"
-#include "line_set.h"
-#include "render_axes.h"
-#include "render_isosurfaces.h"
-#include "render_labels.h"
-#include "render_legend.h"
-#include "render_markers.h"
-#include "render_region.h"
-#include "render_rubber_band.h"
-#include "render_rulers.h"
-#include "render_slice.h"
-#include "render_title.h"
-#include "render_vector_set.h"
+#include <zp3d/render/render_interfaces.h>
+#include <zp3d/render/line_set.h>
+#include <zp3d/render/render_axes.h>
+#include <zp3d/render/render_isosurfaces.h>
+#include <zp3d/render/render_labels.h>
+#include <zp3d/render/render_legend.h>
+#include <zp3d/render/render_markers.h>
+#include <zp3d/render/render_region.h>
+#include <zp3d/render/render_rubber_band.h>
+#include <zp3d/render/render_rulers.h>
+#include <zp3d/render/render_slice.h>
+#include <zp3d/render/render_title.h>
+#include <zp3d/render/render_vector_set.h>
 
-#include <display_mode.h>
+#include <zp3d/scene/display_mode.h>
 
 namespace Zp3d {
 

@@ -6,10 +6,10 @@
 // table below, so that the view's passes can be run against recording
 // stand-ins, and a renderer whose maker is not there is simply absent.
 
-#include "text_label.h"
+#include <zp3d/render/text_label.h>
 
-#include <gdb_primitives.h>
-#include <registry.h>
+#include <zp3d/geometry/gdb_primitives.h>
+#include <framework/registry/registry.h>
 
 #include <QColor>
 #include <QFont>

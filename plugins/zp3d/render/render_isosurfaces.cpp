@@ -1,7 +1,7 @@
-#include "render_isosurfaces.h"
+#include <zp3d/render/render_isosurfaces.h>
 
-#include <scene_neighbours.h>
-#include <shaderprogram.h>
+#include <zp3d/scene/scene_neighbours.h>
+#include <framework/views/shaderprogram.h>
 
 #include <QOpenGLFunctions_2_0>
 

@@ -3,8 +3,8 @@
 // same triangles as lines (Meshed) or both, and a junction's outline as thick
 // segments. The view clears and refills it when the scene's geometry changed.
 
-#include "render_interfaces.h"
-#include "render_model.h"
+#include <zp3d/render/render_interfaces.h>
+#include <zp3d/render/render_model.h>
 
 namespace Zp3d {
 

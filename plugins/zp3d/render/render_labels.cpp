@@ -1,4 +1,4 @@
-#include "render_labels.h"
+#include <zp3d/render/render_labels.h>
 
 #include <QFontMetrics>
 #include <QImage>

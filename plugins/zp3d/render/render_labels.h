@@ -6,7 +6,7 @@
 // depth of its anchor. With a pick colour every label becomes a solid
 // rectangle of it, so clicking a label picks the labelled object.
 
-#include "render_interfaces.h"
+#include <zp3d/render/render_interfaces.h>
 
 #include <QColor>
 #include <QFont>

@@ -1,8 +1,8 @@
-#include "render_legend.h"
+#include <zp3d/render/render_legend.h>
 
-#include <object_legend.h>
+#include <zp3d/objects/object_legend.h>
 
-#include <ticks.h>
+#include <framework/plotutils/ticks.h>
 
 #include <QFontMetrics>
 #include <QLinearGradient>

@@ -6,7 +6,7 @@
 // colour bar or bands with thinned and tidied labels, or arrows), uploaded as
 // a texture and placed by the legend's position or free origin.
 
-#include "render_interfaces.h"
+#include <zp3d/render/render_interfaces.h>
 
 #include <QImage>
 #include <QOpenGLBuffer>

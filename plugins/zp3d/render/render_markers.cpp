@@ -1,16 +1,16 @@
-#include "render_markers.h"
+#include <zp3d/render/render_markers.h>
 
-#include "vector_glyphs.h"
+#include <zp3d/render/vector_glyphs.h>
 
-#include <object_cutplane_tool.h>
-#include <object_markers.h>
-#include <object_struct.h>
-#include <overlay_preferences.h>
-#include <scene_neighbours.h>
-#include <scene_rules.h>
-#include <scene_services.h>
+#include <zp3d/objects/object_cutplane_tool.h>
+#include <zp3d/scene/object_markers.h>
+#include <zp3d/scene/object_struct.h>
+#include <zp3d/scene/overlay_preferences.h>
+#include <zp3d/scene/scene_neighbours.h>
+#include <zp3d/scene/scene_rules.h>
+#include <zp3d/scene/scene_services.h>
 
-#include <shaderprogram.h>
+#include <framework/views/shaderprogram.h>
 
 #include <QOpenGLFunctions_2_0>
 #include <QVector3D>

@@ -5,8 +5,8 @@
 // rectangle drawn as a fan from the centre in line mode (four edges and four
 // half-diagonals), its in-plane X and Y arrows and their labels.
 
-#include "render_interfaces.h"
-#include "render_model.h"
+#include <zp3d/render/render_interfaces.h>
+#include <zp3d/render/render_model.h>
 
 #include <memory>
 #include <vector>

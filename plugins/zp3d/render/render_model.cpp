@@ -1,6 +1,6 @@
-#include "render_model.h"
+#include <zp3d/render/render_model.h>
 
-#include <shaderprogram.h>
+#include <framework/views/shaderprogram.h>
 
 #include <QOpenGLFunctions_2_0>
 

@@ -1,8 +1,8 @@
-#include "render_preferences.h"
+#include <zp3d/render/render_preferences.h>
 
-#include <lights.h>
-#include <scene3d.h>
-#include <viewprefs.h>
+#include <framework/settings/lights.h>
+#include <framework/settings/scene3d.h>
+#include <framework/settings/viewprefs.h>
 
 namespace Zp3d {
 

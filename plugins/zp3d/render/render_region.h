@@ -6,8 +6,8 @@
 // chunk of one model: in one colour, in continuous contour colours, or in
 // stepped contour bands.
 
-#include "render_interfaces.h"
-#include "render_model.h"
+#include <zp3d/render/render_interfaces.h>
+#include <zp3d/render/render_model.h>
 
 #include <QColor>
 

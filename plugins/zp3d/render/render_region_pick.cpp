@@ -1,6 +1,6 @@
-#include "render_region_pick.h"
+#include <zp3d/render/render_region_pick.h>
 
-#include <gdb_structure.h>
+#include <zp3d/geometry/gdb_structure.h>
 
 #include <QOpenGLFunctions_2_0>
 

@@ -5,7 +5,7 @@
 // view fills one per face pick and deletes it afterwards. Also the object-id
 // and face-id colour codes themselves.
 
-#include "render_model.h"
+#include <zp3d/render/render_model.h>
 
 #include <QColor>
 

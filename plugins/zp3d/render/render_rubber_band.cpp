@@ -1,6 +1,6 @@
-#include "render_rubber_band.h"
+#include <zp3d/render/render_rubber_band.h>
 
-#include <scene_services.h>
+#include <zp3d/scene/scene_services.h>
 
 #include <QOpenGLFunctions_2_0>
 #include <QOpenGLTexture>

@@ -3,7 +3,7 @@
 // painted 1 pixel wide into an image that just covers it and drawn as one
 // screen-aligned quad over the scene, without depth test.
 
-#include "render_interfaces.h"
+#include <zp3d/render/render_interfaces.h>
 
 #include <QImage>
 #include <QOpenGLBuffer>

@@ -1,10 +1,10 @@
-#include "render_rulers.h"
+#include <zp3d/render/render_rulers.h>
 
-#include "vector_glyphs.h"
+#include <zp3d/render/vector_glyphs.h>
 
-#include <object_ruler.h>
+#include <zp3d/scene/object_ruler.h>
 
-#include <shaderprogram.h>
+#include <framework/views/shaderprogram.h>
 
 #include <QOpenGLFunctions_2_0>
 #include <QVector3D>

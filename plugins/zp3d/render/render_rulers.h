@@ -4,8 +4,8 @@
 // (major rings in the tick colour, minor ones halfway between tick and ruler
 // colour) and the major tick values as text labels.
 
-#include "render_interfaces.h"
-#include "render_model.h"
+#include <zp3d/render/render_interfaces.h>
+#include <zp3d/render/render_model.h>
 
 #include <QMatrix4x4>
 

@@ -1,18 +1,18 @@
 // The slice renderer's models, its build step and the slice texture of a
 // surface cut.
-#include "render_slice.h"
+#include <zp3d/render/render_slice.h>
 
-#include "render_preferences.h"
-#include "slice_part_builder.h"
+#include <zp3d/render/render_preferences.h>
+#include <zp3d/render/slice_part_builder.h>
 
-#include <plane_helpers.h>
+#include <zp3d/geometry/plane_helpers.h>
 
-#include <display_mode.h>
-#include <scene_overlays.h>
-#include <scene_rules.h>
-#include <slice.h>
+#include <zp3d/scene/display_mode.h>
+#include <zp3d/scene/scene_overlays.h>
+#include <zp3d/scene/scene_rules.h>
+#include <zp3d/slice/slice.h>
 
-#include <shaderprogram.h>
+#include <framework/views/shaderprogram.h>
 
 #include <QOpenGLFunctions_2_0>
 #include <QOpenGLTexture>

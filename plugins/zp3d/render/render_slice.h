@@ -7,12 +7,12 @@
 // Unlike the region family, slice vertices are uploaded as they come (no
 // index buffers): a slice is rebuilt whenever the plane moves.
 
-#include "render_interfaces.h"
-#include "render_model.h"
-#include "slice_part_builder.h"
-#include "slice_vectors.h"
+#include <zp3d/render/render_interfaces.h>
+#include <zp3d/render/render_model.h>
+#include <zp3d/render/slice_part_builder.h>
+#include <zp3d/render/slice_vectors.h>
 
-#include <gdb_planar.h>
+#include <zp3d/geometry/gdb_planar.h>
 
 #include <QColor>
 #include <QImage>

@@ -2,16 +2,16 @@
 // builders' rules (node values, mapping, continuous colours, band cutting,
 // isolines) applied to the planar structure's triangles, edges and nodes,
 // lifted to (s, t, 0). The band cutting is the region family's own.
-#include "region_stepped.h"
-#include "render_preferences.h"
-#include "render_slice.h"
-#include "slice_part_builder.h"
+#include <zp3d/render/region_stepped.h>
+#include <zp3d/render/render_preferences.h>
+#include <zp3d/render/render_slice.h>
+#include <zp3d/render/slice_part_builder.h>
 
-#include <scene_overlays.h>
-#include <scene_rules.h>
-#include <slice.h>
+#include <zp3d/scene/scene_overlays.h>
+#include <zp3d/scene/scene_rules.h>
+#include <zp3d/slice/slice.h>
 
-#include <gdb_services.h>
+#include <zp3d/geometry/gdb_services.h>
 
 #include <algorithm>
 

@@ -1,14 +1,14 @@
 // The preview's models, its build step and the region geometry narrowed to
 // the plane's (u, v).
-#include "render_slice_preview.h"
+#include <zp3d/render/render_slice_preview.h>
 
-#include "cutplane_scene.h"
-#include "slice_part_builder.h"
+#include <zp3d/render/cutplane_scene.h>
+#include <zp3d/render/slice_part_builder.h>
 
-#include <object_legend.h>
-#include <slice.h>
+#include <zp3d/objects/object_legend.h>
+#include <zp3d/slice/slice.h>
 
-#include <shaderprogram.h>
+#include <framework/views/shaderprogram.h>
 
 #include <QOpenGLFunctions_2_0>
 #include <QOpenGLTexture>

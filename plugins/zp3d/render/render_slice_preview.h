@@ -6,12 +6,12 @@
 // two floats per vertex. The cut-plane view draws the models with an
 // orthographic projection of the view box onto its whole viewport.
 
-#include "render_model.h"
-#include "render_slice.h"
-#include "text_label.h"
-#include "vector_glyphs.h"
+#include <zp3d/render/render_model.h>
+#include <zp3d/render/render_slice.h>
+#include <zp3d/render/text_label.h>
+#include <zp3d/render/vector_glyphs.h>
 
-#include <axis_ticks.h>
+#include <zp3d/scene/axis_ticks.h>
 
 #include <QColor>
 #include <QFont>

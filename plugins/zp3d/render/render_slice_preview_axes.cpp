@@ -1,11 +1,11 @@
 // The preview's two axes (ticks and tick labels at fixed pixel sizes) and
 // its vectors as flat line arrows.
-#include "cutplane_scene.h"
-#include "render_slice_preview.h"
+#include <zp3d/render/cutplane_scene.h>
+#include <zp3d/render/render_slice_preview.h>
 
-#include <object_vector_set.h>
-#include <scene_services.h>
-#include <slice_vector_field.h>
+#include <zp3d/objects/object_vector_set.h>
+#include <zp3d/scene/scene_services.h>
+#include <zp3d/slice/slice_vector_field.h>
 
 #include <QFontMetrics>
 #include <QOpenGLFunctions_2_0>

@@ -1,6 +1,6 @@
-#include "render_title.h"
+#include <zp3d/render/render_title.h>
 
-#include <object_title.h>
+#include <zp3d/scene/object_title.h>
 
 #include <QFontMetrics>
 #include <QImage>

@@ -4,7 +4,7 @@
 // exactly its size and drawn at whole-pixel positions with nearest filtering,
 // so it is copied texel for pixel.
 
-#include "render_interfaces.h"
+#include <zp3d/render/render_interfaces.h>
 
 #include <QImage>
 #include <QOpenGLBuffer>

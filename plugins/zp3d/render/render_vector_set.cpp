@@ -1,10 +1,10 @@
-#include "render_vector_set.h"
+#include <zp3d/render/render_vector_set.h>
 
-#include <gdb_records.h>
-#include <object_region.h>
-#include <object_struct.h>
-#include <object_vector_set.h>
-#include <scene_rules.h>
+#include <zp3d/geometry/gdb_records.h>
+#include <zp3d/scene/object_region.h>
+#include <zp3d/scene/object_struct.h>
+#include <zp3d/objects/object_vector_set.h>
+#include <zp3d/scene/scene_rules.h>
 
 #include <QOpenGLFunctions_2_0>
 

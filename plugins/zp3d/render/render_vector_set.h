@@ -4,8 +4,8 @@
 // regions, scaled by its radius and length settings and coloured by its
 // palette. The view keeps one for lines and one for cylinders.
 
-#include "render_interfaces.h"
-#include "vector_glyphs.h"
+#include <zp3d/render/render_interfaces.h>
+#include <zp3d/render/vector_glyphs.h>
 
 #include <memory>
 #include <vector>

@@ -6,9 +6,9 @@
 // their vertex lists, in the plane's (s, t, 0), to a sink that turns them
 // into the caller's chunks.
 
-#include "render_model.h"
+#include <zp3d/render/render_model.h>
 
-#include <gdb_planar.h>
+#include <zp3d/geometry/gdb_planar.h>
 
 #include <QColor>
 

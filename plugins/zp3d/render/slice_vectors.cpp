@@ -1,9 +1,9 @@
-#include "slice_vectors.h"
+#include <zp3d/render/slice_vectors.h>
 
-#include <object_struct.h>
-#include <object_vector_set.h>
-#include <scene_rules.h>
-#include <slice_vector_field.h>
+#include <zp3d/scene/object_struct.h>
+#include <zp3d/objects/object_vector_set.h>
+#include <zp3d/scene/scene_rules.h>
+#include <zp3d/slice/slice_vector_field.h>
 
 #include <QOpenGLFunctions_2_0>
 

@@ -4,8 +4,8 @@
 // is a share of its length, or as a lit solid arrow whose head is a number of
 // shaft radii. The two models belong to the slice's render models.
 
-#include "render_interfaces.h"
-#include "vector_glyphs.h"
+#include <zp3d/render/render_interfaces.h>
+#include <zp3d/render/vector_glyphs.h>
 
 #include <memory>
 #include <vector>

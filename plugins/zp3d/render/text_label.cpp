@@ -1,4 +1,4 @@
-#include "text_label.h"
+#include <zp3d/render/text_label.h>
 
 #include <QFontMetrics>
 

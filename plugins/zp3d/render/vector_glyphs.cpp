@@ -1,6 +1,6 @@
-#include "vector_glyphs.h"
+#include <zp3d/render/vector_glyphs.h>
 
-#include <shaderprogram.h>
+#include <framework/views/shaderprogram.h>
 
 #include <QOpenGLFunctions_2_0>
 #include <QVector3D>

@@ -5,10 +5,10 @@
 // arrow builders of vector sets and the probe cursor's wire sphere. All glyph
 // geometry is computed on the CPU in world coordinates.
 
-#include "render_model.h"
+#include <zp3d/render/render_model.h>
 
-#include <unit_meshes.h>
-#include <vector_sampling.h>
+#include <zp3d/geometry/unit_meshes.h>
+#include <zp3d/geometry/vector_sampling.h>
 
 #include <QColor>
 #include <QMatrix4x4>

@@ -5,7 +5,7 @@
 // adversarial state every state test starts from, buffer read-back, and a
 // program that records the uniforms it is given.
 
-#include <shaderprogram.h>
+#include <framework/views/shaderprogram.h>
 
 #include <QColor>
 #include <QOffscreenSurface>

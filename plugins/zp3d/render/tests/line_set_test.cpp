@@ -1,31 +1,31 @@
 // The line sets in a real context: the probe cursor's chunks and vertices,
 // the GL state of the draws, the refinement boxes by level and in pixels,
 // the ray chunks by draw mode, and the probed cell's faces per colour mode.
-#include "gl_test_context.h"
+#include <zp3d/render/tests/gl_test_context.h>
 
-#include <fixed_scale_legend.h>
-#include <line_set.h>
-#include <probe_region.h>
-#include <ray_traces.h>
-#include <shaderlibrary.h>
+#include <zp3d/render/fixed_scale_legend.h>
+#include <zp3d/render/line_set.h>
+#include <zp3d/render/probe_region.h>
+#include <zp3d/render/ray_traces.h>
+#include <framework/views/shaderlibrary.h>
 
-#include <neighbour_fakes.h>
-#include <scene_fakes.h>
+#include <zp3d/scene/tests/fakes/neighbour_fakes.h>
+#include <zp3d/scene/tests/fakes/scene_fakes.h>
 
-#include <gdb_fixtures.h>
-#include <object_material.h>
-#include <object_region.h>
-#include <object_struct.h>
-#include <probe_cell.h>
-#include <scene.h>
-#include <scene_types.h>
+#include <zp3d/fixtures/gdb_fixtures.h>
+#include <zp3d/scene/object_material.h>
+#include <zp3d/scene/object_region.h>
+#include <zp3d/scene/object_struct.h>
+#include <zp3d/scene/probe_cell.h>
+#include <zp3d/scene/scene.h>
+#include <zp3d/scene/scene_types.h>
 
-#include <gdb_structure.h>
+#include <zp3d/geometry/gdb_structure.h>
 
-#include <general.h>
-#include <viewprefs.h>
-#include <kdb_structure.h>
-#include <settings.h>
+#include <framework/settings/general.h>
+#include <framework/settings/viewprefs.h>
+#include <structuredb/kdb_structure.h>
+#include <framework/settings/settings.h>
 
 #include <cmath>
 

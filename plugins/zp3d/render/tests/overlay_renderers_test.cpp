@@ -1,20 +1,20 @@
 // The axes, ruler, marker, cut-plane frame and title renderers in a real
 // context: their uploaded geometry, labels and draw state, and pixels read
 // back for the cut-plane fan and the title.
-#include "gl_test_context.h"
+#include <zp3d/render/tests/gl_test_context.h>
 
-#include <render_axes.h>
-#include <render_markers.h>
-#include <render_rulers.h>
-#include <render_title.h>
-#include <shaderlibrary.h>
+#include <zp3d/render/render_axes.h>
+#include <zp3d/render/render_markers.h>
+#include <zp3d/render/render_rulers.h>
+#include <zp3d/render/render_title.h>
+#include <framework/views/shaderlibrary.h>
 
-#include <object_axes.h>
-#include <object_markers.h>
-#include <object_ruler.h>
-#include <object_title.h>
+#include <zp3d/scene/object_axes.h>
+#include <zp3d/scene/object_markers.h>
+#include <zp3d/scene/object_ruler.h>
+#include <zp3d/scene/object_title.h>
 
-#include <settings.h>
+#include <framework/settings/settings.h>
 
 #include <QFontMetrics>
 #include <QImage>

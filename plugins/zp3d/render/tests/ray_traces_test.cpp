@@ -2,22 +2,22 @@
 // grouping by beam and wavelength with its tolerances, names and colours,
 // undoable setters, create and delete steps, hidden states, reset, copies,
 // and the line and tube vertices with the tube radius.
-#include <line_set.h>
-#include <ray_traces.h>
+#include <zp3d/render/line_set.h>
+#include <zp3d/render/ray_traces.h>
 
-#include <neighbour_fakes.h>
-#include <scene_fakes.h>
+#include <zp3d/scene/tests/fakes/neighbour_fakes.h>
+#include <zp3d/scene/tests/fakes/scene_fakes.h>
 
-#include <gdb_fixtures.h>
-#include <object_struct.h>
-#include <scene.h>
+#include <zp3d/fixtures/gdb_fixtures.h>
+#include <zp3d/scene/object_struct.h>
+#include <zp3d/scene/scene.h>
 
-#include <gdb_structure.h>
+#include <zp3d/geometry/gdb_structure.h>
 
-#include <journal.h>
-#include <kdb_structure.h>
-#include <palettes.h>
-#include <settings.h>
+#include <framework/journal/journal.h>
+#include <structuredb/kdb_structure.h>
+#include <framework/plotutils/palettes.h>
+#include <framework/settings/settings.h>
 
 #include <gtest/gtest.h>
 

@@ -3,22 +3,22 @@
 // legend state and contour type; draw modes and their inheritance; what
 // hidden, suppressed and edges-only regions add; region labels with their
 // leader lines.
-#include "gl_test_context.h"
-#include <fixed_scale_legend.h>
+#include <zp3d/render/tests/gl_test_context.h>
+#include <zp3d/render/fixed_scale_legend.h>
 
-#include <render_region.h>
+#include <zp3d/render/render_region.h>
 
-#include <display_mode.h>
-#include <object_material.h>
-#include <object_region.h>
-#include <object_struct.h>
+#include <zp3d/scene/display_mode.h>
+#include <zp3d/scene/object_material.h>
+#include <zp3d/scene/object_region.h>
+#include <zp3d/scene/object_struct.h>
 
-#include <gdb_fixtures.h>
-#include <gdb_structure.h>
+#include <zp3d/fixtures/gdb_fixtures.h>
+#include <zp3d/geometry/gdb_structure.h>
 
-#include <kdb_structure.h>
-#include <settings.h>
-#include <viewprefs.h>
+#include <structuredb/kdb_structure.h>
+#include <framework/settings/settings.h>
+#include <framework/settings/viewprefs.h>
 
 using namespace Zp3d;
 using namespace Zp3d::Testing;

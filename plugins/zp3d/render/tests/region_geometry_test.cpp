@@ -3,16 +3,16 @@
 // modes, feature edges, node points, the mesh cylinder, and how contour
 // colours find a node's value (a node without the face's region, the signed
 // mapping of net doping, transparent vertices).
-#include "gl_test_context.h"
-#include <fixed_scale_legend.h>
+#include <zp3d/render/tests/gl_test_context.h>
+#include <zp3d/render/fixed_scale_legend.h>
 
-#include <render_region.h>
+#include <zp3d/render/render_region.h>
 
-#include <gdb_fixtures.h>
-#include <gdb_structure.h>
+#include <zp3d/fixtures/gdb_fixtures.h>
+#include <zp3d/geometry/gdb_structure.h>
 
-#include <kdb_structure.h>
-#include <settings.h>
+#include <structuredb/kdb_structure.h>
+#include <framework/settings/settings.h>
 
 #include <algorithm>
 #include <set>

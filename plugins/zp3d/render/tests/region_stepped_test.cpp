@@ -1,17 +1,17 @@
 // Stepped contour bands: how a triangle and a segment are cut at the level
 // crossings (the band lists, the fans, the isoline rule), and the analytic
 // check on a cube coloured by f = x: band areas and isoline lengths.
-#include "gl_test_context.h"
-#include <fixed_scale_legend.h>
+#include <zp3d/render/tests/gl_test_context.h>
+#include <zp3d/render/fixed_scale_legend.h>
 
-#include <region_stepped.h>
-#include <render_region.h>
+#include <zp3d/render/region_stepped.h>
+#include <zp3d/render/render_region.h>
 
-#include <gdb_fixtures.h>
-#include <gdb_structure.h>
+#include <zp3d/fixtures/gdb_fixtures.h>
+#include <zp3d/geometry/gdb_structure.h>
 
-#include <kdb_structure.h>
-#include <settings.h>
+#include <structuredb/kdb_structure.h>
+#include <framework/settings/settings.h>
 
 #include <cmath>
 #include <map>

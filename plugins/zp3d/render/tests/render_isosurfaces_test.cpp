@@ -1,16 +1,16 @@
 // The isosurface renderer: chunks per draw mode, junction outlines, the GL
 // state of its two draws from an adversarial start, and the picture.
 
-#include "gl_test_context.h"
+#include <zp3d/render/tests/gl_test_context.h>
 
-#include <render_isosurfaces.h>
+#include <zp3d/render/render_isosurfaces.h>
 
-#include <gdb_cube.h>
-#include <gdb_structure.h>
-#include <object_isosurface.h>
+#include <zp3d/fixtures/gdb_cube.h>
+#include <zp3d/geometry/gdb_structure.h>
+#include <zp3d/objects/object_isosurface.h>
 
-#include <settings.h>
-#include <shaderlibrary.h>
+#include <framework/settings/settings.h>
+#include <framework/views/shaderlibrary.h>
 
 #include <cstring>
 

@@ -2,12 +2,12 @@
 // shared images and texture coordinates, labels without text, the GL state
 // of Draw, and pixels through the real billboard program: the pick rectangle
 // is the text's pixel size at any zoom and is hidden behind nearer geometry.
-#include "gl_test_context.h"
+#include <zp3d/render/tests/gl_test_context.h>
 
-#include <render_labels.h>
+#include <zp3d/render/render_labels.h>
 
-#include <shaderlibrary.h>
-#include <shaderprogram.h>
+#include <framework/views/shaderlibrary.h>
+#include <framework/views/shaderprogram.h>
 
 #include <QFontMetrics>
 #include <QImage>

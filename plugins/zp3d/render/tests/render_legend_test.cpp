@@ -3,19 +3,19 @@
 // tidying), the placement of the rectangles, and the quads read back from
 // the framebuffer through the texture program.
 
-#include "gl_test_context.h"
+#include <zp3d/render/tests/gl_test_context.h>
 
-#include <render_legend.h>
-#include <render_rubber_band.h>
+#include <zp3d/render/render_legend.h>
+#include <zp3d/render/render_rubber_band.h>
 
-#include <object_legend.h>
+#include <zp3d/objects/object_legend.h>
 
-#include <gdb_records.h>
+#include <zp3d/geometry/gdb_records.h>
 
-#include <general.h>
-#include <settings.h>
-#include <shaderlibrary.h>
-#include <viewprefs.h>
+#include <framework/settings/general.h>
+#include <framework/settings/settings.h>
+#include <framework/views/shaderlibrary.h>
+#include <framework/settings/viewprefs.h>
 
 #include <QFontMetrics>
 #include <QOpenGLTexture>

@@ -2,13 +2,13 @@
 // for a NaN read from a damaged file), what is uploaded in which order, the
 // GL state each kind draws with starting from an adversarial state, the
 // electrode and transparency rules by their pixels, and the lights.
-#include "gl_test_context.h"
+#include <zp3d/render/tests/gl_test_context.h>
 
-#include <geometry_utils.h>
-#include <render_region.h>
-#include <shaderlibrary.h>
+#include <zp3d/render/geometry_utils.h>
+#include <zp3d/render/render_region.h>
+#include <framework/views/shaderlibrary.h>
 
-#include <settings.h>
+#include <framework/settings/settings.h>
 
 #include <cmath>
 #include <limits>

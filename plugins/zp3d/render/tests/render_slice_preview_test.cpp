@@ -3,26 +3,26 @@
 // pixel-sized, groups coloured by the wrong rule, the two solid models' draw
 // states swapped, a surface cut's texture sized by the window instead of the
 // slice (or null for a tiny window), and arrows built from the 3D samples.
-#include "gl_test_context.h"
+#include <zp3d/render/tests/gl_test_context.h>
 
-#include <cutplane_scene.h>
-#include <render_slice_preview.h>
+#include <zp3d/render/cutplane_scene.h>
+#include <zp3d/render/render_slice_preview.h>
 
-#include <object_legend.h>
-#include <object_vector_set.h>
+#include <zp3d/objects/object_legend.h>
+#include <zp3d/objects/object_vector_set.h>
 
-#include <gdb_cube.h>
-#include <gdb_fixtures.h>
-#include <gdb_planar.h>
-#include <gdb_structure.h>
-#include <scene_types.h>
-#include <slice.h>
-#include <slice_vector_field.h>
+#include <zp3d/fixtures/gdb_cube.h>
+#include <zp3d/fixtures/gdb_fixtures.h>
+#include <zp3d/geometry/gdb_planar.h>
+#include <zp3d/geometry/gdb_structure.h>
+#include <zp3d/scene/scene_types.h>
+#include <zp3d/slice/slice.h>
+#include <zp3d/slice/slice_vector_field.h>
 
-#include <kdb_structure.h>
-#include <scaledfonts.h>
-#include <settings.h>
-#include <viewprefs.h>
+#include <structuredb/kdb_structure.h>
+#include <framework/plotutils/scaledfonts.h>
+#include <framework/settings/settings.h>
+#include <framework/settings/viewprefs.h>
 
 #include <QFontMetrics>
 #include <QOpenGLTexture>

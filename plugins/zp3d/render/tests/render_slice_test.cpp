@@ -3,22 +3,22 @@
 // region family's band rules (checked by analytic band areas), contoured and
 // plain groups mixed up, and a surface cut's texture mirrored once too often
 // or not at all.
-#include "gl_test_context.h"
-#include <fixed_scale_legend.h>
+#include <zp3d/render/tests/gl_test_context.h>
+#include <zp3d/render/fixed_scale_legend.h>
 
-#include <render_slice.h>
+#include <zp3d/render/render_slice.h>
 
-#include <display_mode.h>
-#include <gdb_cube.h>
-#include <gdb_fixtures.h>
-#include <gdb_planar.h>
-#include <gdb_structure.h>
-#include <scene_types.h>
-#include <slice.h>
+#include <zp3d/scene/display_mode.h>
+#include <zp3d/fixtures/gdb_cube.h>
+#include <zp3d/fixtures/gdb_fixtures.h>
+#include <zp3d/geometry/gdb_planar.h>
+#include <zp3d/geometry/gdb_structure.h>
+#include <zp3d/scene/scene_types.h>
+#include <zp3d/slice/slice.h>
 
-#include <kdb_structure.h>
-#include <settings.h>
-#include <shaderlibrary.h>
+#include <structuredb/kdb_structure.h>
+#include <framework/settings/settings.h>
+#include <framework/views/shaderlibrary.h>
 
 #include <QOpenGLTexture>
 

@@ -1,19 +1,19 @@
 // The vector-set renderer: batches and runs per draw mode, region filtering
 // without resampling, the draw state, and palettes outside the table.
 
-#include "gl_test_context.h"
+#include <zp3d/render/tests/gl_test_context.h>
 
-#include <render_vector_set.h>
+#include <zp3d/render/render_vector_set.h>
 
-#include <gdb_cube.h>
-#include <gdb_structure.h>
-#include <object_material.h>
-#include <object_region.h>
-#include <object_struct.h>
-#include <object_vector_set.h>
-#include <scene.h>
+#include <zp3d/fixtures/gdb_cube.h>
+#include <zp3d/geometry/gdb_structure.h>
+#include <zp3d/scene/object_material.h>
+#include <zp3d/scene/object_region.h>
+#include <zp3d/scene/object_struct.h>
+#include <zp3d/objects/object_vector_set.h>
+#include <zp3d/scene/scene.h>
 
-#include <settings.h>
+#include <framework/settings/settings.h>
 
 #include <cmath>
 

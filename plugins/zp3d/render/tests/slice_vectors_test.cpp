@@ -1,14 +1,14 @@
 // The slice's vector arrows: line arrows sized by their length alone, solid
 // arrows by the radius, and which of the two models a draw mode fills.
 
-#include "gl_test_context.h"
+#include <zp3d/render/tests/gl_test_context.h>
 
-#include <slice_vectors.h>
+#include <zp3d/render/slice_vectors.h>
 
-#include <object_vector_set.h>
-#include <slice_vector_field.h>
+#include <zp3d/objects/object_vector_set.h>
+#include <zp3d/slice/slice_vector_field.h>
 
-#include <settings.h>
+#include <framework/settings/settings.h>
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 // colours, line and solid arrows (counts, short and zero vectors, a radius of
 // 0) and the wire sphere.
 
-#include <vector_glyphs.h>
+#include <zp3d/render/vector_glyphs.h>
 
 #include <gtest/gtest.h>
 
