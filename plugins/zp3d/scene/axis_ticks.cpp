@@ -1,6 +1,6 @@
-#include "axis_ticks.h"
+#include <zp3d/scene/axis_ticks.h>
 
-#include <ticks.h>
+#include <framework/plotutils/ticks.h>
 
 #include <QtGlobal>
 

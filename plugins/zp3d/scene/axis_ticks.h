@@ -4,7 +4,7 @@
 // rules of both (the axes step from a rounded multiple of the division below
 // the minimum, the rulers from their start point).
 
-#include <gdb_primitives.h>
+#include <zp3d/geometry/gdb_primitives.h>
 
 #include <QString>
 

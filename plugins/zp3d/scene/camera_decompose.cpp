@@ -1,7 +1,7 @@
 // The split of a view matrix into translation, scale and rotation that the
 // trackball starts from; the rotation is taken from the largest of the trace
 // and the diagonal so that no branch divides by a value near zero.
-#include "scene_camera.h"
+#include <zp3d/scene/scene_camera.h>
 
 #include <cmath>
 

@@ -1,10 +1,10 @@
-#include "display_mode.h"
+#include <zp3d/scene/display_mode.h>
 
-#include "gdb_structure.h"
-#include "object_struct.h"
-#include "scene_rules.h"
-#include "scene_services.h"
-#include "undoable.h"
+#include <zp3d/geometry/gdb_structure.h>
+#include <zp3d/scene/object_struct.h>
+#include <zp3d/scene/scene_rules.h>
+#include <zp3d/scene/scene_services.h>
+#include <zp3d/scene/undoable.h>
 
 namespace Zp3d {
 

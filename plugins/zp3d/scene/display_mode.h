@@ -5,10 +5,10 @@
 // user-visible setting changes through an undoable setter that notifies the
 // subscribers (the scene first); the cut-plane block is written directly.
 
-#include "gdb_primitives.h"
+#include <zp3d/geometry/gdb_primitives.h>
 
-#include <mapper.h>
-#include <publisher.h>
+#include <framework/journal/mapper.h>
+#include <framework/settings/publisher.h>
 
 #include <QString>
 

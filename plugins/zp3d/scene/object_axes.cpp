@@ -1,9 +1,9 @@
-#include "object_axes.h"
+#include <zp3d/scene/object_axes.h>
 
-#include "overlay_preferences.h"
-#include "scene.h"
-#include "scene_services.h"
-#include "undoable.h"
+#include <zp3d/scene/overlay_preferences.h>
+#include <zp3d/scene/scene.h>
+#include <zp3d/scene/scene_services.h>
+#include <zp3d/scene/undoable.h>
 
 #include <QMatrix4x4>
 #include <QVector3D>

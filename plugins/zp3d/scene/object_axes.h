@@ -5,10 +5,10 @@
 // undoable. The container lays the axes out and marks itself for the view's
 // rebuild whenever an axis setting changes.
 
-#include "axis_ticks.h"
-#include "scene_overlays.h"
+#include <zp3d/scene/axis_ticks.h>
+#include <zp3d/scene/scene_overlays.h>
 
-#include <mapper.h>
+#include <framework/journal/mapper.h>
 
 #include <QColor>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "object_markers.h"
+#include <zp3d/scene/object_markers.h>
 
-#include "overlay_preferences.h"
-#include "scene_services.h"
-#include "undoable.h"
+#include <zp3d/scene/overlay_preferences.h>
+#include <zp3d/scene/scene_services.h>
+#include <zp3d/scene/undoable.h>
 
 #include <algorithm>
 #include <iterator>

@@ -4,9 +4,9 @@
 // name, position, colours and visibility; the steps find markers and their
 // container by undo id, and a marker brought back by undo keeps its old id.
 
-#include "scene_overlays.h"
+#include <zp3d/scene/scene_overlays.h>
 
-#include <mapper.h>
+#include <framework/journal/mapper.h>
 
 #include <QColor>
 #include <QString>

@@ -1,10 +1,10 @@
-#include "object_material.h"
+#include <zp3d/scene/object_material.h>
 
-#include "object_region.h"
-#include "scene_rules.h"
-#include "undoable.h"
+#include <zp3d/scene/object_region.h>
+#include <zp3d/scene/scene_rules.h>
+#include <zp3d/scene/undoable.h>
 
-#include <gdb_structure.h>
+#include <zp3d/geometry/gdb_structure.h>
 
 #include <algorithm>
 

@@ -4,11 +4,11 @@
 // draw mode its regions inherit and the flag that lets them take part in
 // contours. Electrode and other regions of a group get separate materials.
 
-#include "scene_object.h"
+#include <zp3d/scene/scene_object.h>
 
-#include <gdb_primitives.h>
+#include <zp3d/geometry/gdb_primitives.h>
 
-#include <mapper.h>
+#include <framework/journal/mapper.h>
 
 #include <vector>
 

@@ -1,11 +1,11 @@
-#include "object_region.h"
+#include <zp3d/scene/object_region.h>
 
-#include "object_material.h"
-#include "scene_rules.h"
-#include "scene_services.h"
-#include "undoable.h"
+#include <zp3d/scene/object_material.h>
+#include <zp3d/scene/scene_rules.h>
+#include <zp3d/scene/scene_services.h>
+#include <zp3d/scene/undoable.h>
 
-#include <gdb_structure.h>
+#include <zp3d/geometry/gdb_structure.h>
 
 #include <cfloat>
 

@@ -5,11 +5,11 @@
 // setters, its bounding box under a box mode and the range of a quantity
 // over its nodes.
 
-#include "scene_object.h"
+#include <zp3d/scene/scene_object.h>
 
-#include <gdb_primitives.h>
+#include <zp3d/geometry/gdb_primitives.h>
 
-#include <mapper.h>
+#include <framework/journal/mapper.h>
 
 #include <QColor>
 #include <QString>

@@ -1,11 +1,11 @@
-#include "object_ruler.h"
+#include <zp3d/scene/object_ruler.h>
 
-#include "overlay_preferences.h"
-#include "scene.h"
-#include "scene_services.h"
-#include "undoable.h"
+#include <zp3d/scene/overlay_preferences.h>
+#include <zp3d/scene/scene.h>
+#include <zp3d/scene/scene_services.h>
+#include <zp3d/scene/undoable.h>
 
-#include <naturalsortcollator.h>
+#include <framework/shell/naturalsortcollator.h>
 
 #include <QCoreApplication>
 

@@ -6,10 +6,10 @@
 // returning through their own add and remove steps in journal order. A ruler
 // that is not anchored belongs to the ruler window alone and records nothing.
 
-#include "axis_ticks.h"
-#include "scene_overlays.h"
+#include <zp3d/scene/axis_ticks.h>
+#include <zp3d/scene/scene_overlays.h>
 
-#include <mapper.h>
+#include <framework/journal/mapper.h>
 
 #include <QColor>
 #include <QString>

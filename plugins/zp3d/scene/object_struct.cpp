@@ -1,16 +1,16 @@
-#include "object_struct.h"
+#include <zp3d/scene/object_struct.h>
 
-#include "object_region.h"
-#include "probe_cell.h"
-#include "scene.h"
-#include "scene_neighbours.h"
-#include "scene_rules.h"
-#include "scene_services.h"
+#include <zp3d/scene/object_region.h>
+#include <zp3d/scene/probe_cell.h>
+#include <zp3d/scene/scene.h>
+#include <zp3d/scene/scene_neighbours.h>
+#include <zp3d/scene/scene_rules.h>
+#include <zp3d/scene/scene_services.h>
 
-#include <gdb_structure.h>
+#include <zp3d/geometry/gdb_structure.h>
 
-#include <errors.h>
-#include <palettes.h>
+#include <framework/errors/errors.h>
+#include <framework/plotutils/palettes.h>
 
 #include <algorithm>
 #include <cfloat>

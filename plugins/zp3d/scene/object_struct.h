@@ -5,13 +5,13 @@
 // traces, isosurfaces), answers the structure's box per box mode through a
 // one-entry cache, and copies single cells out for the probe window.
 
-#include "object_material.h"
-#include "scene_object.h"
+#include <zp3d/scene/object_material.h>
+#include <zp3d/scene/scene_object.h>
 
-#include <gdb_primitives.h>
+#include <zp3d/geometry/gdb_primitives.h>
 
-#include <mapper.h>
-#include <status.h>
+#include <framework/journal/mapper.h>
+#include <errorstatus/status.h>
 
 #include <QColor>
 #include <QString>

@@ -1,9 +1,9 @@
-#include "object_title.h"
+#include <zp3d/scene/object_title.h>
 
-#include "scene_services.h"
-#include "undoable.h"
+#include <zp3d/scene/scene_services.h>
+#include <zp3d/scene/undoable.h>
 
-#include <scaledfonts.h>
+#include <framework/plotutils/scaledfonts.h>
 
 #include <QFontMetrics>
 

@@ -5,10 +5,10 @@
 // gives way to the next, an empty one shows an empty line. User changes are
 // undoable; every change marks the title for the view's rebuild.
 
-#include "primitive2d.h"
-#include "scene_overlays.h"
+#include <zp3d/scene/primitive2d.h>
+#include <zp3d/scene/scene_overlays.h>
 
-#include <mapper.h>
+#include <framework/journal/mapper.h>
 
 #include <QColor>
 #include <QFont>

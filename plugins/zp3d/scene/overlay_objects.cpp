@@ -1,10 +1,10 @@
-#include "overlay_objects.h"
+#include <zp3d/scene/overlay_objects.h>
 
-#include "object_axes.h"
-#include "object_markers.h"
-#include "object_ruler.h"
-#include "object_title.h"
-#include "scene_services.h"
+#include <zp3d/scene/object_axes.h>
+#include <zp3d/scene/object_markers.h>
+#include <zp3d/scene/object_ruler.h>
+#include <zp3d/scene/object_title.h>
+#include <zp3d/scene/scene_services.h>
 
 namespace Zp3d {
 

@@ -1,7 +1,7 @@
-#include "overlay_preferences.h"
+#include <zp3d/scene/overlay_preferences.h>
 
-#include <scene3d.h>
-#include <viewprefs.h>
+#include <framework/settings/scene3d.h>
+#include <framework/settings/viewprefs.h>
 
 namespace Zp3d {
 

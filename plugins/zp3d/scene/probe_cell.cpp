@@ -1,10 +1,10 @@
-#include "probe_cell.h"
+#include <zp3d/scene/probe_cell.h>
 
-#include "object_material.h"
-#include "object_region.h"
-#include "scene_object.h"
+#include <zp3d/scene/object_material.h>
+#include <zp3d/scene/object_region.h>
+#include <zp3d/scene/scene_object.h>
 
-#include <gdb_structure.h>
+#include <zp3d/geometry/gdb_structure.h>
 
 #include <memory>
 

@@ -5,7 +5,7 @@
 // colours and a few display flags. Nothing in it points back into the
 // geometry, so it stays valid whatever happens to the database.
 
-#include <gdb_primitives.h>
+#include <zp3d/geometry/gdb_primitives.h>
 
 #include <QColor>
 #include <QString>

@@ -1,21 +1,21 @@
-#include "scene.h"
+#include <zp3d/scene/scene.h>
 
-#include "object_material.h"
-#include "object_region.h"
-#include "object_struct.h"
-#include "scene_neighbours.h"
-#include "scene_overlays.h"
-#include "scene_rules.h"
+#include <zp3d/scene/object_material.h>
+#include <zp3d/scene/object_region.h>
+#include <zp3d/scene/object_struct.h>
+#include <zp3d/scene/scene_neighbours.h>
+#include <zp3d/scene/scene_overlays.h>
+#include <zp3d/scene/scene_rules.h>
 
-#include <gdb_services.h>
-#include <gdb_structure.h>
+#include <zp3d/geometry/gdb_services.h>
+#include <zp3d/geometry/gdb_structure.h>
 
-#include <commandline.h>
-#include <errors.h>
-#include <general.h>
-#include <fileopening.h>
-#include <guithread.h>
-#include <journal.h>
+#include <framework/shell/commandline.h>
+#include <framework/errors/errors.h>
+#include <framework/settings/general.h>
+#include <framework/shell/fileopening.h>
+#include <framework/worker/guithread.h>
+#include <framework/journal/journal.h>
 
 #include <QFileInfo>
 

@@ -7,13 +7,13 @@
 // selection and box questions, applies the scene-wide commands and keeps the
 // three flags that tell the view what to rebuild.
 
-#include "display_mode.h"
-#include "scene_camera.h"
-#include "scene_object.h"
-#include "scene_types.h"
+#include <zp3d/scene/display_mode.h>
+#include <zp3d/scene/scene_camera.h>
+#include <zp3d/scene/scene_object.h>
+#include <zp3d/scene/scene_types.h>
 
-#include <publisher.h>
-#include <status.h>
+#include <framework/settings/publisher.h>
+#include <errorstatus/status.h>
 
 #include <QString>
 

@@ -1,15 +1,15 @@
 // Fitting the camera to the scene (Scene::resetCamera, Scene::showFrom), the
 // default rotation, the zoom limits and the matrices and planes the view draws with.
-#include "scene_camera.h"
+#include <zp3d/scene/scene_camera.h>
 
-#include "object_struct.h"
-#include "scene.h"
-#include "scene_rules.h"
-#include "scene_services.h"
+#include <zp3d/scene/object_struct.h>
+#include <zp3d/scene/scene.h>
+#include <zp3d/scene/scene_rules.h>
+#include <zp3d/scene/scene_services.h>
 
-#include <gdb_structure.h>
+#include <zp3d/geometry/gdb_structure.h>
 
-#include <scene3d.h>
+#include <framework/settings/scene3d.h>
 
 #include <QQuaternion>
 

@@ -1,17 +1,17 @@
 // The scene's commands: draw modes as one undo step, isosurfaces and the
 // preview, the impurity menu, the probe marker and the cut plane.
-#include "scene.h"
+#include <zp3d/scene/scene.h>
 
-#include "object_material.h"
-#include "object_region.h"
-#include "object_struct.h"
-#include "scene_neighbours.h"
-#include "scene_services.h"
+#include <zp3d/scene/object_material.h>
+#include <zp3d/scene/object_region.h>
+#include <zp3d/scene/object_struct.h>
+#include <zp3d/scene/scene_neighbours.h>
+#include <zp3d/scene/scene_services.h>
 
-#include <gdb_structure.h>
+#include <zp3d/geometry/gdb_structure.h>
 
-#include <errors.h>
-#include <journal.h>
+#include <framework/errors/errors.h>
+#include <framework/journal/journal.h>
 
 #include <QCoreApplication>
 

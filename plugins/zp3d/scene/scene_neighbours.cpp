@@ -1,4 +1,4 @@
-#include "scene_neighbours.h"
+#include <zp3d/scene/scene_neighbours.h>
 
 namespace Zp3d {
 

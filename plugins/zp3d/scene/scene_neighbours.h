@@ -7,16 +7,16 @@
 // left empty means the service is not there: the scene then makes nothing
 // and skips the absent object.
 
-#include "gdb_primitives.h"
-#include "isosurface_mesh.h"
-#include "vector_sampling.h"
-#include "scene_object.h"
-#include "scene_overlays.h"
-#include "scene_types.h"
+#include <zp3d/geometry/gdb_primitives.h>
+#include <zp3d/geometry/isosurface_mesh.h>
+#include <zp3d/geometry/vector_sampling.h>
+#include <zp3d/scene/scene_object.h>
+#include <zp3d/scene/scene_overlays.h>
+#include <zp3d/scene/scene_types.h>
 
-#include <status.h>
+#include <errorstatus/status.h>
 
-#include <registry.h>
+#include <framework/registry/registry.h>
 
 #include <QColor>
 #include <QString>

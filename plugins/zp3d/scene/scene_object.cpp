@@ -1,4 +1,4 @@
-#include "scene_object.h"
+#include <zp3d/scene/scene_object.h>
 
 #include <QBitmap>
 #include <QCoreApplication>

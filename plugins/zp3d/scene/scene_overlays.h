@@ -4,10 +4,10 @@
 // constructors to the scene through the table below; until a class is there
 // its slot stays null and every scene operation skips it.
 
-#include "gdb_primitives.h"
-#include "scene_object.h"
+#include <zp3d/geometry/gdb_primitives.h>
+#include <zp3d/scene/scene_object.h>
 
-#include <registry.h>
+#include <framework/registry/registry.h>
 
 #include <QColor>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "scene_rules.h"
+#include <zp3d/scene/scene_rules.h>
 
-#include "scene_object.h"
+#include <zp3d/scene/scene_object.h>
 
-#include <gdb_services.h>
+#include <zp3d/geometry/gdb_services.h>
 
 namespace Zp3d {
 

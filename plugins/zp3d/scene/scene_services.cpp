@@ -1,10 +1,10 @@
-#include "scene_services.h"
+#include <zp3d/scene/scene_services.h>
 
-#include <gdb_structure.h>
+#include <zp3d/geometry/gdb_structure.h>
 
-#include <general.h>
-#include <scene3d.h>
-#include <viewprefs.h>
+#include <framework/settings/general.h>
+#include <framework/settings/scene3d.h>
+#include <framework/settings/viewprefs.h>
 
 #include <cmath>
 

@@ -5,7 +5,7 @@
 // preferences the geometry reads too (gas, air, net doping, LogZero) are the
 // geometry's services.
 
-#include <gdb_services.h>
+#include <zp3d/geometry/gdb_services.h>
 
 #include <QColor>
 

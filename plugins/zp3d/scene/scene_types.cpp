@@ -1,4 +1,4 @@
-#include "scene_types.h"
+#include <zp3d/scene/scene_types.h>
 
 namespace Zp3d {
 

@@ -3,7 +3,7 @@
 // parameters of one cut plane, the probe position shown in the view and the
 // state the 3D set-file reader and writer keep per scene.
 
-#include "gdb_primitives.h"
+#include <zp3d/geometry/gdb_primitives.h>
 
 #include <QString>
 

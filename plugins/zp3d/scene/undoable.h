@@ -4,7 +4,7 @@
 // must be rebuilt stays with each setter. Steps hold ids, never pointers, so
 // an object that is gone is simply not found and its step does nothing.
 
-#include <journal.h>
+#include <framework/journal/journal.h>
 
 namespace Zp3d {
 

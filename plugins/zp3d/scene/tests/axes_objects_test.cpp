@@ -1,15 +1,15 @@
 // The coordinate axes: automatic division, tick values, layout around the
 // scene box with its margin, undoable settings, copies and the container's
 // hidden rule.
-#include "scene_fakes.h"
+#include <zp3d/scene/tests/fakes/scene_fakes.h>
 
-#include <axis_ticks.h>
-#include <object_axes.h>
-#include <overlay_objects.h>
+#include <zp3d/scene/axis_ticks.h>
+#include <zp3d/scene/object_axes.h>
+#include <zp3d/scene/overlay_objects.h>
 
-#include <gdb_fixtures.h>
-#include <kdb_structure.h>
-#include <settings.h>
+#include <zp3d/fixtures/gdb_fixtures.h>
+#include <structuredb/kdb_structure.h>
+#include <framework/settings/settings.h>
 
 #include <gtest/gtest.h>
 

@@ -2,15 +2,15 @@
 // normalisation of a flat structure, the model-view matrix with an axis scale
 // switched off and with the mirrored coordinate type, the six standard
 // directions, the projection matrices and the near and far planes.
-#include "scene_test_support.h"
+#include <zp3d/scene/tests/scene_test_support.h>
 
-#include <scene_fakes.h>
+#include <zp3d/scene/tests/fakes/scene_fakes.h>
 
-#include <object_struct.h>
-#include <scene.h>
-#include <scene_camera.h>
+#include <zp3d/scene/object_struct.h>
+#include <zp3d/scene/scene.h>
+#include <zp3d/scene/scene_camera.h>
 
-#include <settings.h>
+#include <framework/settings/settings.h>
 
 #include <QVector3D>
 

@@ -1,13 +1,13 @@
 // The display settings of a scene with the real journal: the contract of
 // every undoable setter (a table of all 28), the contour record, assign, the
 // create and delete steps, and the checks of the contoured quantity name.
-#include "fake_owner.h"
+#include <zp3d/scene/tests/fake_owner.h>
 
-#include <display_mode.h>
-#include <gdb_structure.h>
+#include <zp3d/scene/display_mode.h>
+#include <zp3d/geometry/gdb_structure.h>
 
-#include <journal.h>
-#include <settings.h>
+#include <framework/journal/journal.h>
+#include <framework/settings/settings.h>
 
 #include <cmath>
 #include <functional>

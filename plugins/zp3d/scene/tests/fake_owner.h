@@ -2,7 +2,7 @@
 // The scene as a display mode sees it, for tests that have no scene: it owns
 // the display mode it holds and takes one made again by undo.
 
-#include <display_mode.h>
+#include <zp3d/scene/display_mode.h>
 
 namespace Zp3d {
 

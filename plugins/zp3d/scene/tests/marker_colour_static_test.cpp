@@ -1,7 +1,7 @@
 // The markers' default colour read by a static initialiser of another file:
 // it must already hold #808000 then, whatever the link order.
 
-#include <overlay_preferences.h>
+#include <zp3d/scene/overlay_preferences.h>
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // Markers: their label text, undoable changes, and creation and deletion
 // steps that bring a marker back under its old id.
-#include "scene_fakes.h"
+#include <zp3d/scene/tests/fakes/scene_fakes.h>
 
-#include <object_markers.h>
-#include <overlay_objects.h>
-#include <overlay_preferences.h>
+#include <zp3d/scene/object_markers.h>
+#include <zp3d/scene/overlay_objects.h>
+#include <zp3d/scene/overlay_preferences.h>
 
-#include <settings.h>
+#include <framework/settings/settings.h>
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // Probe cells: one element or boundary face copied out of the geometry with
 // outward unit normals and the probed region's node values, and the refusals
 // (no region, no material group, an unknown kind).
-#include "scene_test_support.h"
+#include <zp3d/scene/tests/scene_test_support.h>
 
-#include <object_material.h>
-#include <object_region.h>
-#include <probe_cell.h>
+#include <zp3d/scene/object_material.h>
+#include <zp3d/scene/object_region.h>
+#include <zp3d/scene/probe_cell.h>
 
-#include <settings.h>
+#include <framework/settings/settings.h>
 
 #include <cmath>
 #include <memory>

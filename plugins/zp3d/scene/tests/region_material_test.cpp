@@ -2,14 +2,14 @@
 // with picking, every undoable setter's undo and redo, the resets (with the
 // material's rebuild flag that the reset would otherwise leave unset), the
 // quantity ranges, suppressed gas and air, copies and the id registry.
-#include "scene_test_support.h"
+#include <zp3d/scene/tests/scene_test_support.h>
 
-#include <object_material.h>
-#include <object_region.h>
-#include <scene_rules.h>
+#include <zp3d/scene/object_material.h>
+#include <zp3d/scene/object_region.h>
+#include <zp3d/scene/scene_rules.h>
 
-#include <journal.h>
-#include <settings.h>
+#include <framework/journal/journal.h>
+#include <framework/settings/settings.h>
 
 #include <QPixmap>
 

@@ -1,13 +1,13 @@
 // Rulers: major step and tick values, the label displacement, quantities in
 // natural order, undoable styling, creation and deletion in journal order,
 // copies, defaults and the container's deleteAll.
-#include "scene_fakes.h"
+#include <zp3d/scene/tests/fakes/scene_fakes.h>
 
-#include <object_ruler.h>
-#include <overlay_objects.h>
+#include <zp3d/scene/object_ruler.h>
+#include <zp3d/scene/overlay_objects.h>
 
-#include <general.h>
-#include <settings.h>
+#include <framework/settings/general.h>
+#include <framework/settings/settings.h>
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // the scene: empty by default, replaced and restored whole, and the contract
 // the stand-ins keep (an isosurface joins and leaves its container). Also the
 // probe marker's box.
-#include <neighbour_fakes.h>
+#include <zp3d/scene/tests/fakes/neighbour_fakes.h>
 
-#include <scene_neighbours.h>
-#include <scene_types.h>
+#include <zp3d/scene/scene_neighbours.h>
+#include <zp3d/scene/scene_types.h>
 
 #include <gtest/gtest.h>
 

@@ -2,14 +2,14 @@
 // the undo ids of a journalled class, the fixed names and icons of the kinds
 // with their hidden variants, and the undoable setter's steps inside
 // labelled transactions.
-#include "fake_owner.h"
+#include <zp3d/scene/tests/fake_owner.h>
 
-#include <display_mode.h>
-#include <scene_object.h>
-#include <undoable.h>
+#include <zp3d/scene/display_mode.h>
+#include <zp3d/scene/scene_object.h>
+#include <zp3d/scene/undoable.h>
 
-#include <journal.h>
-#include <settings.h>
+#include <framework/journal/journal.h>
+#include <framework/settings/settings.h>
 
 #include <QImage>
 #include <QPixmap>

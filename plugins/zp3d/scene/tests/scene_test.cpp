@@ -3,22 +3,22 @@
 // draw-mode command as one undo step, hiding and showing, resets, the
 // isosurface requests and the impurity menu, the probe marker, the cut plane
 // with a stand-in slice, the camera fit and the copy for a duplicated view.
-#include "scene_test_support.h"
+#include <zp3d/scene/tests/scene_test_support.h>
 
-#include <neighbour_fakes.h>
-#include <scene_fakes.h>
+#include <zp3d/scene/tests/fakes/neighbour_fakes.h>
+#include <zp3d/scene/tests/fakes/scene_fakes.h>
 
-#include <object_material.h>
-#include <object_region.h>
-#include <object_struct.h>
-#include <scene.h>
-#include <scene_neighbours.h>
-#include <scene_rules.h>
+#include <zp3d/scene/object_material.h>
+#include <zp3d/scene/object_region.h>
+#include <zp3d/scene/object_struct.h>
+#include <zp3d/scene/scene.h>
+#include <zp3d/scene/scene_neighbours.h>
+#include <zp3d/scene/scene_rules.h>
 
-#include <gdb_services.h>
+#include <zp3d/geometry/gdb_services.h>
 
-#include <commandline.h>
-#include <settings.h>
+#include <framework/shell/commandline.h>
+#include <framework/settings/settings.h>
 
 #include <QVector3D>
 

@@ -3,12 +3,12 @@
 // geometry build, and small hand-made databases where one record must be
 // exactly so.
 
-#include <gdb_fixtures.h>
-#include <gdb_structure.h>
+#include <zp3d/fixtures/gdb_fixtures.h>
+#include <zp3d/geometry/gdb_structure.h>
 
-#include <kdb_structure.h>
+#include <structuredb/kdb_structure.h>
 
-#include <object_material.h>
+#include <zp3d/scene/object_material.h>
 
 #include <memory>
 

@@ -2,20 +2,20 @@
 // electrode and region materials, the one-entry box cache, colours of
 // values, the vector-set request (counts of 0 or less refused), isosurface
 // numbering, impurity ranges for contour limits and its end.
-#include "scene_test_support.h"
+#include <zp3d/scene/tests/scene_test_support.h>
 
-#include <neighbour_fakes.h>
-#include <scene_fakes.h>
+#include <zp3d/scene/tests/fakes/neighbour_fakes.h>
+#include <zp3d/scene/tests/fakes/scene_fakes.h>
 
-#include <object_material.h>
-#include <object_region.h>
-#include <object_struct.h>
-#include <scene.h>
-#include <scene_neighbours.h>
-#include <scene_rules.h>
+#include <zp3d/scene/object_material.h>
+#include <zp3d/scene/object_region.h>
+#include <zp3d/scene/object_struct.h>
+#include <zp3d/scene/scene.h>
+#include <zp3d/scene/scene_neighbours.h>
+#include <zp3d/scene/scene_rules.h>
 
-#include <palettes.h>
-#include <settings.h>
+#include <framework/plotutils/palettes.h>
+#include <framework/settings/settings.h>
 
 #include <array>
 #include <cfloat>

@@ -1,12 +1,12 @@
 // The title: the precedence of its three sources with null and empty kept
 // apart, its undoable setters, a drag as the move mode does it, the reset,
 // and the hit test per alignment.
-#include "scene_fakes.h"
+#include <zp3d/scene/tests/fakes/scene_fakes.h>
 
-#include <object_title.h>
-#include <overlay_objects.h>
+#include <zp3d/scene/object_title.h>
+#include <zp3d/scene/overlay_objects.h>
 
-#include <settings.h>
+#include <framework/settings/settings.h>
 
 #include <QFont>
 #include <QFontMetrics>
