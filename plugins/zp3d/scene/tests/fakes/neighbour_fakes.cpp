@@ -1,4 +1,4 @@
-#include "neighbour_fakes.h"
+#include <zp3d/scene/tests/fakes/neighbour_fakes.h>
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 // the length of a test. They keep flags and a log of what they were asked;
 // they compute nothing (no extraction, no sampling, no cut).
 
-#include <scene_neighbours.h>
+#include <zp3d/scene/scene_neighbours.h>
 
 #include <algorithm>
 #include <string>

@@ -1,4 +1,4 @@
-#include "scene_fakes.h"
+#include <zp3d/scene/tests/fakes/scene_fakes.h>
 
 namespace Zp3d {
 namespace Fakes {

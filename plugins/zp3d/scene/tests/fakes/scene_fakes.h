@@ -2,12 +2,12 @@
 // Stand-ins for the view that owns a scene and for the scene's axes, legends,
 // title, markers and rulers, with flags and records only.
 
-#include "neighbour_fakes.h"
+#include <zp3d/scene/tests/fakes/neighbour_fakes.h>
 
-#include <scene.h>
-#include <scene_overlays.h>
+#include <zp3d/scene/scene.h>
+#include <zp3d/scene/scene_overlays.h>
 
-#include <journal.h>
+#include <framework/journal/journal.h>
 
 #include <algorithm>
 #include <memory>
