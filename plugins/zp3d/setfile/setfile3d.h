@@ -5,10 +5,10 @@
 // scene and applied to one. Names ending in ".set" are the older keyword
 // set files, read by the legacy reader that the program installs.
 
-#include <registry.h>
-#include <status.h>
+#include <framework/registry/registry.h>
+#include <errorstatus/status.h>
 
-#include <xmlreader.h>
+#include <framework/xmlsetfile/xmlreader.h>
 
 #include <QString>
 
@@ -20,7 +20,7 @@ struct SetFileState;
 // One id per keyword, in the vocabulary's order (0 "axes" to 132 "z_samples").
 enum class SetFile3DKeyword : int {
 #define ZP_SETFILE3D_KEYWORD(name) name,
-#include "setfile3d_keywords.inc"
+#include <zp3d/setfile/setfile3d_keywords.inc>
 #undef ZP_SETFILE3D_KEYWORD
     count
 };

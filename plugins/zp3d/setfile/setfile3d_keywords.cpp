@@ -1,4 +1,4 @@
-#include "setfile3d.h"
+#include <zp3d/setfile/setfile3d.h>
 
 #include <array>
 
@@ -10,7 +10,7 @@ const std::array<QString, kSetFile3DKeywordCount>& keywordNames()
 {
     static const std::array<QString, kSetFile3DKeywordCount> names = {
 #define ZP_SETFILE3D_KEYWORD(name) QStringLiteral(#name),
-#include "setfile3d_keywords.inc"
+#include <zp3d/setfile/setfile3d_keywords.inc>
 #undef ZP_SETFILE3D_KEYWORD
     };
     return names;

@@ -2,28 +2,28 @@
 // element through the scene objects' setters. The first refused value ends
 // the read with its message; the values that no undo record takes back are
 // restored from a snapshot taken before the read.
-#include "setfile3d.h"
-#include "setfile3d_words.h"
+#include <zp3d/setfile/setfile3d.h>
+#include <zp3d/setfile/setfile3d_words.h>
 
-#include <object_axes.h>
-#include <object_legend.h>
-#include <object_markers.h>
-#include <object_material.h>
-#include <object_region.h>
-#include <object_struct.h>
-#include <object_title.h>
-#include <object_vector_set.h>
-#include <ray_traces.h>
-#include <scene.h>
-#include <scene_neighbours.h>
-#include <scene_services.h>
+#include <zp3d/scene/object_axes.h>
+#include <zp3d/objects/object_legend.h>
+#include <zp3d/scene/object_markers.h>
+#include <zp3d/scene/object_material.h>
+#include <zp3d/scene/object_region.h>
+#include <zp3d/scene/object_struct.h>
+#include <zp3d/scene/object_title.h>
+#include <zp3d/objects/object_vector_set.h>
+#include <zp3d/render/ray_traces.h>
+#include <zp3d/scene/scene.h>
+#include <zp3d/scene/scene_neighbours.h>
+#include <zp3d/scene/scene_services.h>
 
-#include <gdb_records.h>
-#include <gdb_structure.h>
+#include <zp3d/geometry/gdb_records.h>
+#include <zp3d/geometry/gdb_structure.h>
 
-#include <errors.h>
-#include <scene3d.h>
-#include <xmlvalues.h>
+#include <framework/errors/errors.h>
+#include <framework/settings/scene3d.h>
+#include <framework/xmlsetfile/xmlvalues.h>
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "setfile3d_words.h"
+#include <zp3d/setfile/setfile3d_words.h>
 
 namespace Zp3d {
 namespace SetFile3DWords {

@@ -1,29 +1,29 @@
 // The 3D set-file writer: the scene's presentation as an element tree,
 // written once through a save file.
-#include "setfile3d.h"
-#include "setfile3d_words.h"
+#include <zp3d/setfile/setfile3d.h>
+#include <zp3d/setfile/setfile3d_words.h>
 
-#include <object_axes.h>
-#include <object_isosurface.h>
-#include <object_legend.h>
-#include <object_markers.h>
-#include <object_material.h>
-#include <object_region.h>
-#include <object_struct.h>
-#include <object_title.h>
-#include <ray_traces.h>
-#include <scene.h>
-#include <scene_neighbours.h>
-#include <scene_services.h>
+#include <zp3d/scene/object_axes.h>
+#include <zp3d/objects/object_isosurface.h>
+#include <zp3d/objects/object_legend.h>
+#include <zp3d/scene/object_markers.h>
+#include <zp3d/scene/object_material.h>
+#include <zp3d/scene/object_region.h>
+#include <zp3d/scene/object_struct.h>
+#include <zp3d/scene/object_title.h>
+#include <zp3d/render/ray_traces.h>
+#include <zp3d/scene/scene.h>
+#include <zp3d/scene/scene_neighbours.h>
+#include <zp3d/scene/scene_services.h>
 
-#include <errors.h>
-#include <lights.h>
-#include <savefailure.h>
-#include <savefile.h>
-#include <xmlvalues.h>
-#include <xmlwriter.h>
+#include <framework/errors/errors.h>
+#include <framework/settings/lights.h>
+#include <framework/errors/savefailure.h>
+#include <framework/errors/savefile.h>
+#include <framework/xmlsetfile/xmlvalues.h>
+#include <framework/xmlsetfile/xmlwriter.h>
 
-#include <gdb_records.h>
+#include <zp3d/geometry/gdb_records.h>
 
 #include <QDir>
 

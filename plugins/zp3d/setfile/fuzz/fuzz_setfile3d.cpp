@@ -1,5 +1,5 @@
 // libFuzzer entry for the 3D set-file reader.
-#include "setfile3d_fuzz_read.h"
+#include <zp3d/setfile/fuzz/setfile3d_fuzz_read.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,15 +1,15 @@
-#include "setfile3d_fuzz_read.h"
+#include <zp3d/setfile/fuzz/setfile3d_fuzz_read.h>
 
-#include <setfile3d.h>
+#include <zp3d/setfile/setfile3d.h>
 
-#include <cube_str.h>
-#include <offscreen_view.h>
-#include <plugin3d.h>
-#include <scene.h>
-#include <view3d.h>
+#include <zp3d/fixtures/cube_str.h>
+#include <zp3d/fixtures/offscreen_view.h>
+#include <zp3d/view/plugin3d.h>
+#include <zp3d/scene/scene.h>
+#include <zp3d/view/view3d.h>
 
-#include <kdb_structure.h>
-#include <settings.h>
+#include <structuredb/kdb_structure.h>
+#include <framework/settings/settings.h>
 
 #include <QApplication>
 

@@ -1,9 +1,9 @@
 // Replays the 3D set-file fuzz target's saved inputs through its entry point:
 // the seed corpus and every input that a fuzzer once failed on.
 
-#include "setfile3d_fuzz_read.h"
+#include <zp3d/setfile/fuzz/setfile3d_fuzz_read.h>
 
-#include <fuzz_support.h>
+#include <testsupport/fuzz_support.h>
 
 #include <gtest/gtest.h>
 

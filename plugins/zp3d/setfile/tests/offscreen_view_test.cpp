@@ -4,14 +4,14 @@
 // its context current, or scene objects the program installs and the tools
 // do not, would give an empty or a failed image.
 
-#include "setfile3d_fixture.h"
+#include <zp3d/setfile/tests/setfile3d_fixture.h>
 
-#include <plugin3d.h>
-#include <scene_neighbours.h>
-#include <scene_overlays.h>
-#include <view_test_support.h>
+#include <zp3d/view/plugin3d.h>
+#include <zp3d/scene/scene_neighbours.h>
+#include <zp3d/scene/scene_overlays.h>
+#include <zp3d/view/tests/view_test_support.h>
 
-#include <shaderlibrary.h>
+#include <framework/views/shaderlibrary.h>
 
 #include <QImage>
 

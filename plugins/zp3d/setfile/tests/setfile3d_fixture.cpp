@@ -1,12 +1,12 @@
-#include "setfile3d_fixture.h"
+#include <zp3d/setfile/tests/setfile3d_fixture.h>
 
-#include <cube_str.h>
-#include <plugin3d.h>
-#include <scene_neighbours.h>
-#include <scene_overlays.h>
+#include <zp3d/fixtures/cube_str.h>
+#include <zp3d/view/plugin3d.h>
+#include <zp3d/scene/scene_neighbours.h>
+#include <zp3d/scene/scene_overlays.h>
 
-#include <journal.h>
-#include <settings.h>
+#include <framework/journal/journal.h>
+#include <framework/settings/settings.h>
 
 #include <QFile>
 #include <QTextStream>

@@ -3,13 +3,13 @@
 // objects installed, recording its changes like a view the program loaded;
 // set files written to and read from a temporary folder.
 
-#include <setfile3d.h>
+#include <zp3d/setfile/setfile3d.h>
 
-#include <scene.h>
-#include <view3d.h>
+#include <zp3d/scene/scene.h>
+#include <zp3d/view/view3d.h>
 
-#include <kdb_structure.h>
-#include <offscreen_view.h>
+#include <structuredb/kdb_structure.h>
+#include <zp3d/fixtures/offscreen_view.h>
 
 #include <QString>
 #include <QTemporaryDir>

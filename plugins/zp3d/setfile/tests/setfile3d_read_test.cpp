@@ -2,24 +2,24 @@
 // exact messages, accepted and corrected values, name matching, the roll-back
 // of a late failure, the ".set" dispatch, the view's one undo step and a
 // round trip through the writer.
-#include "setfile3d_fixture.h"
+#include <zp3d/setfile/tests/setfile3d_fixture.h>
 
-#include <display_mode.h>
-#include <object_isosurface.h>
-#include <object_markers.h>
-#include <object_material.h>
-#include <object_region.h>
-#include <object_struct.h>
-#include <object_title.h>
-#include <object_vector_set.h>
-#include <scene_neighbours.h>
-#include <scene_services.h>
-#include <slice.h>
-#include <view_actions.h>
+#include <zp3d/scene/display_mode.h>
+#include <zp3d/objects/object_isosurface.h>
+#include <zp3d/scene/object_markers.h>
+#include <zp3d/scene/object_material.h>
+#include <zp3d/scene/object_region.h>
+#include <zp3d/scene/object_struct.h>
+#include <zp3d/scene/object_title.h>
+#include <zp3d/objects/object_vector_set.h>
+#include <zp3d/scene/scene_neighbours.h>
+#include <zp3d/scene/scene_services.h>
+#include <zp3d/slice/slice.h>
+#include <zp3d/view/view_actions.h>
 
-#include <errors.h>
-#include <journal.h>
-#include <scene3d.h>
+#include <framework/errors/errors.h>
+#include <framework/journal/journal.h>
+#include <framework/settings/scene3d.h>
 
 #include <QDir>
 

@@ -1,25 +1,25 @@
 // The 3D set file's vocabulary and value texts, and the writer on real 3D
 // views: the document of a minimal scene byte for byte, the optional and
 // conditional elements, the orders the format fixes and a failed write.
-#include "setfile3d_fixture.h"
+#include <zp3d/setfile/tests/setfile3d_fixture.h>
 
-#include <setfile3d_words.h>
+#include <zp3d/setfile/setfile3d_words.h>
 
-#include <cube_str.h>
-#include <display_mode.h>
-#include <object_isosurface.h>
-#include <object_markers.h>
-#include <object_struct.h>
-#include <object_title.h>
-#include <object_vector_set.h>
-#include <ray_traces.h>
-#include <scene_neighbours.h>
-#include <scene_services.h>
+#include <zp3d/fixtures/cube_str.h>
+#include <zp3d/scene/display_mode.h>
+#include <zp3d/objects/object_isosurface.h>
+#include <zp3d/scene/object_markers.h>
+#include <zp3d/scene/object_struct.h>
+#include <zp3d/scene/object_title.h>
+#include <zp3d/objects/object_vector_set.h>
+#include <zp3d/render/ray_traces.h>
+#include <zp3d/scene/scene_neighbours.h>
+#include <zp3d/scene/scene_services.h>
 
-#include <errors.h>
-#include <journal.h>
-#include <xmlreader.h>
-#include <xmlvalues.h>
+#include <framework/errors/errors.h>
+#include <framework/journal/journal.h>
+#include <framework/xmlsetfile/xmlreader.h>
+#include <framework/xmlsetfile/xmlvalues.h>
 
 #include <QDir>
 #include <QFile>
