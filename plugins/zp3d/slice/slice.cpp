@@ -1,21 +1,21 @@
 // The slice. Its colours come from palette type 2 spread over the number of
 // regions (at least 2, at most 64, so that more regions repeat colours);
 // regions are coloured and named in the order of their material groups.
-#include "slice.h"
+#include <zp3d/slice/slice.h>
 
-#include "slice_vector_field.h"
+#include <zp3d/slice/slice_vector_field.h>
 
-#include <gdb_services.h>
-#include <gdb_structure.h>
-#include <object_material.h>
-#include <object_region.h>
-#include <object_struct.h>
-#include <scene.h>
-#include <scene_neighbours.h>
+#include <zp3d/geometry/gdb_services.h>
+#include <zp3d/geometry/gdb_structure.h>
+#include <zp3d/scene/object_material.h>
+#include <zp3d/scene/object_region.h>
+#include <zp3d/scene/object_struct.h>
+#include <zp3d/scene/scene.h>
+#include <zp3d/scene/scene_neighbours.h>
 
-#include <errors.h>
-#include <savefailure.h>
-#include <palettes.h>
+#include <framework/errors/errors.h>
+#include <framework/errors/savefailure.h>
+#include <framework/plotutils/palettes.h>
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -6,10 +6,10 @@
 // and makes it again whenever the plane moves; it is written as a 2D
 // structure file on request.
 
-#include <gdb_planar.h>
-#include <slice_parts.h>
+#include <zp3d/geometry/gdb_planar.h>
+#include <zp3d/geometry/slice_parts.h>
 
-#include <status.h>
+#include <errorstatus/status.h>
 
 #include <QString>
 

@@ -1,11 +1,11 @@
-#include "slice_vector_field.h"
+#include <zp3d/slice/slice_vector_field.h>
 
-#include <gdb_planar.h>
-#include <gdb_services.h>
-#include <gdb_structure.h>
-#include <object_struct.h>
-#include <plane_helpers.h>
-#include <scene_neighbours.h>
+#include <zp3d/geometry/gdb_planar.h>
+#include <zp3d/geometry/gdb_services.h>
+#include <zp3d/geometry/gdb_structure.h>
+#include <zp3d/scene/object_struct.h>
+#include <zp3d/geometry/plane_helpers.h>
+#include <zp3d/scene/scene_neighbours.h>
 
 #include <QMatrix4x4>
 #include <QVector3D>

@@ -4,7 +4,7 @@
 // places from the 3D elements, with the display settings the slice renderers
 // draw them with.
 
-#include <vector_sampling.h>
+#include <zp3d/geometry/vector_sampling.h>
 
 #include <QColor>
 #include <QString>

@@ -5,24 +5,24 @@
 // vector grid that misses or doubles samples, and an export that reports
 // success when nothing was written. The scene's own slice table is served by
 // the real slice here; its other neighbours are stand-ins.
-#include <neighbour_fakes.h>
-#include <scene_fakes.h>
+#include <zp3d/scene/tests/fakes/neighbour_fakes.h>
+#include <zp3d/scene/tests/fakes/scene_fakes.h>
 
-#include <slice.h>
-#include <slice_vector_field.h>
+#include <zp3d/slice/slice.h>
+#include <zp3d/slice/slice_vector_field.h>
 
-#include <gdb_fixtures.h>
-#include <gdb_services.h>
-#include <gdb_structure.h>
-#include <object_material.h>
-#include <object_region.h>
-#include <object_struct.h>
-#include <scene.h>
+#include <zp3d/fixtures/gdb_fixtures.h>
+#include <zp3d/geometry/gdb_services.h>
+#include <zp3d/geometry/gdb_structure.h>
+#include <zp3d/scene/object_material.h>
+#include <zp3d/scene/object_region.h>
+#include <zp3d/scene/object_struct.h>
+#include <zp3d/scene/scene.h>
 
-#include <kdb_structure.h>
+#include <structuredb/kdb_structure.h>
 
-#include <settings.h>
-#include <viewprefs.h>
+#include <framework/settings/settings.h>
+#include <framework/settings/viewprefs.h>
 
 #include <QDir>
 #include <QFile>
