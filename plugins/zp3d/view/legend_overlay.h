@@ -3,8 +3,8 @@
 // overlay's origin, offset and constraint; this keeps the legend's own
 // (undoable) settings and the overlay's copy in step.
 
-#include <primitive2d.h>
-#include <scene_overlays.h>
+#include <zp3d/scene/primitive2d.h>
+#include <zp3d/scene/scene_overlays.h>
 
 namespace Zp3d {
 

@@ -1,8 +1,8 @@
 // The 3D view's mouse controller and what the mouse modes share: the choice
 // of mode, the trackball, the zoom limits and the monotonic clock.
-#include "mouse_controller.h"
+#include <zp3d/view/mouse_controller.h>
 
-#include "view3d.h"
+#include <zp3d/view/view3d.h>
 
 #include <QElapsedTimer>
 #include <QMouseEvent>

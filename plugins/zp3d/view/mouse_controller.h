@@ -4,7 +4,7 @@
 // counted from the bottom; the controller picks one mouse mode by button and
 // modifiers and forwards the rest of the drag to it.
 
-#include "mouse_modes.h"
+#include <zp3d/view/mouse_modes.h>
 
 #include <QEvent>
 #include <QPoint>

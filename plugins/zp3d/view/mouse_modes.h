@@ -12,11 +12,11 @@
 // monotonic clock (mouseClock), so a flick test never sees a negative or
 // jumping interval.
 
-#include <gdb_primitives.h>
-#include <primitive2d.h>
-#include <scene_camera.h>
+#include <zp3d/geometry/gdb_primitives.h>
+#include <zp3d/scene/primitive2d.h>
+#include <zp3d/scene/scene_camera.h>
 
-#include <journal.h>
+#include <framework/journal/journal.h>
 
 #include <QCoreApplication>
 #include <QMatrix4x4>

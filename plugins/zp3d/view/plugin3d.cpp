@@ -1,22 +1,22 @@
-#include "plugin3d.h"
+#include <zp3d/view/plugin3d.h>
 
-#include "probe_picking.h"
-#include "tool_windows.h"
-#include "view3d.h"
+#include <zp3d/view/probe_picking.h>
+#include <zp3d/view/tool_windows.h>
+#include <zp3d/view/view3d.h>
 
-#include <ray_traces.h>
+#include <zp3d/render/ray_traces.h>
 
-#include <object_isosurface.h>
-#include <object_cutplane_tool.h>
-#include <object_legend.h>
-#include <object_vector_set.h>
-#include <overlay_objects.h>
-#include <scene_neighbours.h>
-#include <slice.h>
+#include <zp3d/objects/object_isosurface.h>
+#include <zp3d/objects/object_cutplane_tool.h>
+#include <zp3d/objects/object_legend.h>
+#include <zp3d/objects/object_vector_set.h>
+#include <zp3d/scene/overlay_objects.h>
+#include <zp3d/scene/scene_neighbours.h>
+#include <zp3d/slice/slice.h>
 
-#include <mainwin.h>
-#include <objectbrowserdock.h>
-#include <viewmanager.h>
+#include <framework/shell/mainwin.h>
+#include <framework/propertyeditor/objectbrowserdock.h>
+#include <framework/views/viewmanager.h>
 
 #include <QDockWidget>
 

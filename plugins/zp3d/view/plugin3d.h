@@ -3,7 +3,7 @@
 // everything three-dimensional: it makes 3D views, loads structures of three
 // dimensions into them and owns the tool windows that all 3D views share.
 
-#include <plugin.h>
+#include <framework/views/plugin.h>
 
 #include <functional>
 

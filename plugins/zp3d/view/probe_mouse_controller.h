@@ -5,7 +5,7 @@
 // without undo steps for the title's move (its access answers no journal).
 // The probe view drives the active mode's move, release and leave itself.
 
-#include "mouse_modes.h"
+#include <zp3d/view/mouse_modes.h>
 
 #include <QMouseEvent>
 

@@ -1,18 +1,18 @@
-#include "probe_picking.h"
+#include <zp3d/view/probe_picking.h>
 
-#include "view3d.h"
+#include <zp3d/view/view3d.h>
 
-#include <object_material.h>
-#include <object_region.h>
-#include <object_struct.h>
-#include <probe_cell.h>
-#include <scene.h>
-#include <scene_rules.h>
+#include <zp3d/scene/object_material.h>
+#include <zp3d/scene/object_region.h>
+#include <zp3d/scene/object_struct.h>
+#include <zp3d/scene/probe_cell.h>
+#include <zp3d/scene/scene.h>
+#include <zp3d/scene/scene_rules.h>
 
-#include <barycentric.h>
-#include <gdb_structure.h>
+#include <zp3d/geometry/barycentric.h>
+#include <zp3d/geometry/gdb_structure.h>
 
-#include <journal.h>
+#include <framework/journal/journal.h>
 
 namespace Zp3d {
 

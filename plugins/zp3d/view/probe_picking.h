@@ -6,9 +6,9 @@
 // kept in the view's probe state, which the probe window reads through the
 // three node queries.
 
-#include "view_services.h"
+#include <zp3d/view/view_services.h>
 
-#include <gdb_primitives.h>
+#include <zp3d/geometry/gdb_primitives.h>
 
 #include <QPoint>
 

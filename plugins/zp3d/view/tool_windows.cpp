@@ -1,4 +1,4 @@
-#include "tool_windows.h"
+#include <zp3d/view/tool_windows.h>
 
 namespace Zp3d {
 

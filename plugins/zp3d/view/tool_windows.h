@@ -3,7 +3,7 @@
 // share: made one at a time the first time their kind is shown, at most one
 // visible, kept with their state until the 3D plug-in goes.
 
-#include "view_services.h"
+#include <zp3d/view/view_services.h>
 
 #include <array>
 

@@ -1,22 +1,22 @@
 // The 3D view's construction, duplication and destruction, its view-interface
 // operations and the main-window action tables with their routing.
-#include "view3d.h"
+#include <zp3d/view/view3d.h>
 
-#include "tool_windows.h"
-#include "view_actions.h"
+#include <zp3d/view/tool_windows.h>
+#include <zp3d/view/view_actions.h>
 
-#include <object_material.h>
-#include <object_region.h>
-#include <object_struct.h>
-#include <scene_neighbours.h>
-#include <scene_overlays.h>
-#include <scene_services.h>
+#include <zp3d/scene/object_material.h>
+#include <zp3d/scene/object_region.h>
+#include <zp3d/scene/object_struct.h>
+#include <zp3d/scene/scene_neighbours.h>
+#include <zp3d/scene/scene_overlays.h>
+#include <zp3d/scene/scene_services.h>
 
-#include <gdb_structure.h>
+#include <zp3d/geometry/gdb_structure.h>
 
-#include <commandline.h>
-#include <journal.h>
-#include <abstractviewmanager.h>
+#include <framework/shell/commandline.h>
+#include <framework/journal/journal.h>
+#include <framework/views/abstractviewmanager.h>
 
 #include <QAction>
 #include <QCoreApplication>

@@ -8,15 +8,15 @@
 // clicks into selection, probing and context menus and drags into camera
 // motion or a ruler.
 
-#include "legend_overlay.h"
-#include "mouse_controller.h"
-#include "view_services.h"
+#include <zp3d/view/legend_overlay.h>
+#include <zp3d/view/mouse_controller.h>
+#include <zp3d/view/view_services.h>
 
-#include <render_interfaces.h>
-#include <scene.h>
+#include <zp3d/render/render_interfaces.h>
+#include <zp3d/scene/scene.h>
 
-#include <publisher.h>
-#include <view.h>
+#include <framework/settings/publisher.h>
+#include <framework/views/view.h>
 
 #include <QList>
 #include <QMatrix4x4>

@@ -1,19 +1,19 @@
 // The commands a user gives one 3D view from the Edit, Tools and View menus:
 // each change of scene objects is one labelled undo transaction, followed by
 // the refresh of the selection indicator, the browser and the open windows.
-#include "view3d.h"
+#include <zp3d/view/view3d.h>
 
-#include "tool_windows.h"
+#include <zp3d/view/tool_windows.h>
 
-#include <object_material.h>
-#include <object_region.h>
-#include <object_struct.h>
-#include <scene_neighbours.h>
-#include <scene_overlays.h>
+#include <zp3d/scene/object_material.h>
+#include <zp3d/scene/object_region.h>
+#include <zp3d/scene/object_struct.h>
+#include <zp3d/scene/scene_neighbours.h>
+#include <zp3d/scene/scene_overlays.h>
 
-#include <errors.h>
-#include <journal.h>
-#include <reporter.h>
+#include <framework/errors/errors.h>
+#include <framework/journal/journal.h>
+#include <framework/errors/reporter.h>
 
 #include <QCoreApplication>
 

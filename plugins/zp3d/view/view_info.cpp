@@ -1,14 +1,14 @@
 // The 3D view's hooks around its drawing: the selection indicator of the
 // status bar, the refresh of the browser, the display dialog and the tool
 // windows after undo, redo and commands, and the file-information tabs.
-#include "view3d.h"
+#include <zp3d/view/view3d.h>
 
-#include "tool_windows.h"
+#include <zp3d/view/tool_windows.h>
 
-#include <object_struct.h>
-#include <scene_neighbours.h>
+#include <zp3d/scene/object_struct.h>
+#include <zp3d/scene/scene_neighbours.h>
 
-#include <gdb_structure.h>
+#include <zp3d/geometry/gdb_structure.h>
 
 #include <QCoreApplication>
 #include <QLabel>

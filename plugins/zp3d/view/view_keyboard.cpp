@@ -3,18 +3,18 @@
 // the pointer, and a report of the GL buffers, box, projection and matrices
 // for support. Also the hit test of the window overlays that the mouse and
 // the picks share.
-#include "view3d.h"
+#include <zp3d/view/view3d.h>
 
-#include <object_material.h>
-#include <object_region.h>
-#include <scene_overlays.h>
-#include <scene_services.h>
+#include <zp3d/scene/object_material.h>
+#include <zp3d/scene/object_region.h>
+#include <zp3d/scene/scene_overlays.h>
+#include <zp3d/scene/scene_services.h>
 
-#include <gdb_records.h>
+#include <zp3d/geometry/gdb_records.h>
 
-#include <abstractviewmanager.h>
-#include <errors.h>
-#include <reporter.h>
+#include <framework/views/abstractviewmanager.h>
+#include <framework/errors/errors.h>
+#include <framework/errors/reporter.h>
 
 #include <QCoreApplication>
 #include <QCursor>

@@ -1,7 +1,7 @@
 // The 3D view's hit test of its legends, for picking and for dragging them.
-#include "view3d.h"
+#include <zp3d/view/view3d.h>
 
-#include <scene_overlays.h>
+#include <zp3d/scene/scene_overlays.h>
 
 namespace Zp3d {
 

@@ -2,12 +2,12 @@
 // while the probe window is open), a right click also opens the context menu,
 // a drag goes to the mouse controller, and a Ctrl-drag over a region while
 // the ruler window is open draws out a ruler.
-#include "view3d.h"
+#include <zp3d/view/view3d.h>
 
-#include "tool_windows.h"
+#include <zp3d/view/tool_windows.h>
 
-#include <object_region.h>
-#include <scene_neighbours.h>
+#include <zp3d/scene/object_region.h>
+#include <zp3d/scene/scene_neighbours.h>
 
 #include <QMouseEvent>
 #include <QVector3D>

@@ -3,24 +3,24 @@
 // the one pixel under the pointer, and the colour read back names it; a
 // region's faces likewise by their place in its face list. The depth under a
 // pixel comes from a full render into that one pixel.
-#include "view3d.h"
+#include <zp3d/view/view3d.h>
 
-#include <display_mode.h>
-#include <object_material.h>
-#include <object_region.h>
-#include <object_struct.h>
-#include <object_title.h>
-#include <render_preferences.h>
-#include <render_region_pick.h>
-#include <scene_neighbours.h>
-#include <scene_overlays.h>
-#include <scene_rules.h>
+#include <zp3d/scene/display_mode.h>
+#include <zp3d/scene/object_material.h>
+#include <zp3d/scene/object_region.h>
+#include <zp3d/scene/object_struct.h>
+#include <zp3d/scene/object_title.h>
+#include <zp3d/render/render_preferences.h>
+#include <zp3d/render/render_region_pick.h>
+#include <zp3d/scene/scene_neighbours.h>
+#include <zp3d/scene/scene_overlays.h>
+#include <zp3d/scene/scene_rules.h>
 
-#include <gdb_structure.h>
+#include <zp3d/geometry/gdb_structure.h>
 
-#include <abstractviewmanager.h>
-#include <framebuffers.h>
-#include <shaderprogram.h>
+#include <framework/views/abstractviewmanager.h>
+#include <framework/views/framebuffers.h>
+#include <framework/views/shaderprogram.h>
 
 #include <QMenu>
 #include <QOpenGLFramebufferObject>

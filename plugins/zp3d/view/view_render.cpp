@@ -5,32 +5,32 @@
 // shared programs, their matrices, lights and fog, twice, the second run
 // masked by the stencil to where it can still change a sample; the overlay
 // pass draws the legends, the title and the rubber band in window pixels.
-#include "view3d.h"
-#include "view_save.h"
+#include <zp3d/view/view3d.h>
+#include <zp3d/view/view_save.h>
 
-#include <geometry_utils.h>
-#include <line_set.h>
-#include <render_preferences.h>
-#include <render_slice.h>
+#include <zp3d/render/geometry_utils.h>
+#include <zp3d/render/line_set.h>
+#include <zp3d/render/render_preferences.h>
+#include <zp3d/render/render_slice.h>
 
-#include <object_material.h>
-#include <object_region.h>
-#include <object_struct.h>
-#include <scene_neighbours.h>
-#include <scene_overlays.h>
-#include <scene_rules.h>
+#include <zp3d/scene/object_material.h>
+#include <zp3d/scene/object_region.h>
+#include <zp3d/scene/object_struct.h>
+#include <zp3d/scene/scene_neighbours.h>
+#include <zp3d/scene/scene_overlays.h>
+#include <zp3d/scene/scene_rules.h>
 
-#include <gdb_planar.h>
-#include <gdb_structure.h>
-#include <plane_helpers.h>
-#include <slice.h>
+#include <zp3d/geometry/gdb_planar.h>
+#include <zp3d/geometry/gdb_structure.h>
+#include <zp3d/geometry/plane_helpers.h>
+#include <zp3d/slice/slice.h>
 
-#include <abstractviewmanager.h>
-#include <errors.h>
-#include <framebuffers.h>
-#include <reporter.h>
-#include <scaledfonts.h>
-#include <shaderprogram.h>
+#include <framework/views/abstractviewmanager.h>
+#include <framework/errors/errors.h>
+#include <framework/views/framebuffers.h>
+#include <framework/errors/reporter.h>
+#include <framework/plotutils/scaledfonts.h>
+#include <framework/views/shaderprogram.h>
 
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>

@@ -3,22 +3,22 @@
 // page's width (coarser resolutions are tried until the framebuffer can be
 // made), the off-screen render behind image export and batch images, and
 // the command-line export of a series of cut-plane slices.
-#include "view_save.h"
+#include <zp3d/view/view_save.h>
 
-#include "view3d.h"
+#include <zp3d/view/view3d.h>
 
-#include <object_struct.h>
-#include <scene_neighbours.h>
-#include <scene_overlays.h>
+#include <zp3d/scene/object_struct.h>
+#include <zp3d/scene/scene_neighbours.h>
+#include <zp3d/scene/scene_overlays.h>
 
-#include <abstractviewmanager.h>
-#include <commandline.h>
-#include <errors.h>
-#include <printfile.h>
-#include <framebuffers.h>
-#include <general.h>
-#include <mainwindow.h>
-#include <reporter.h>
+#include <framework/views/abstractviewmanager.h>
+#include <framework/shell/commandline.h>
+#include <framework/errors/errors.h>
+#include <framework/errors/printfile.h>
+#include <framework/views/framebuffers.h>
+#include <framework/settings/general.h>
+#include <framework/settings/mainwindow.h>
+#include <framework/errors/reporter.h>
 
 #include <QCoreApplication>
 #include <QFile>

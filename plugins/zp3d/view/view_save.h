@@ -4,7 +4,7 @@
 // As and of the cut series, the divisor rule of printing, and the off-screen
 // render into an image of any size.
 
-#include <registry.h>
+#include <framework/registry/registry.h>
 
 #include <QColor>
 #include <QImage>

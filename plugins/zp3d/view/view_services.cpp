@@ -1,7 +1,7 @@
-#include "view_services.h"
+#include <zp3d/view/view_services.h>
 
-#include <probe_cell.h>
-#include <shaderlibrary.h>
+#include <zp3d/scene/probe_cell.h>
+#include <framework/views/shaderlibrary.h>
 
 namespace Zp3d {
 

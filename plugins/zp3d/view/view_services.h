@@ -6,9 +6,9 @@
 // libraries that own them provide their makers in the registry; a kind left
 // unprovided means the part is not there and the view goes without it.
 
-#include <gdb_primitives.h>
-#include <registry.h>
-#include <scene_types.h>
+#include <zp3d/geometry/gdb_primitives.h>
+#include <framework/registry/registry.h>
+#include <zp3d/scene/scene_types.h>
 
 #include <QDialog>
 #include <QPoint>

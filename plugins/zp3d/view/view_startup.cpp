@@ -7,13 +7,13 @@
 // widget), then the frame itself in two pieces. Meanwhile the view shows its
 // background; the complete picture is shown once it is whole and is the one
 // a frame made in one go draws.
-#include "view3d.h"
+#include <zp3d/view/view3d.h>
 
-#include <render_preferences.h>
+#include <zp3d/render/render_preferences.h>
 
-#include <abstractviewmanager.h>
-#include <framebuffers.h>
-#include <guithread.h>
+#include <framework/views/abstractviewmanager.h>
+#include <framework/views/framebuffers.h>
+#include <framework/worker/guithread.h>
 
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>

@@ -3,9 +3,9 @@
 // anchor that answers the hit test, with undo steps for its origin and
 // constraint that log what they replay.
 
-#include <primitive2d.h>
+#include <zp3d/scene/primitive2d.h>
 
-#include <journal.h>
+#include <framework/journal/journal.h>
 
 #include <cmath>
 #include <string>

@@ -3,12 +3,12 @@
 // spin, rotation about the pointer, swing, translation, zoom drag, wheel
 // zoom about the cursor, the decomposition of a view matrix, the overlay
 // move with its one undo step, and the probe view's controller.
-#include "fake_overlay.h"
+#include <zp3d/view/tests/fake_overlay.h>
 
-#include <mouse_modes.h>
-#include <probe_mouse_controller.h>
+#include <zp3d/view/mouse_modes.h>
+#include <zp3d/view/probe_mouse_controller.h>
 
-#include <settings.h>
+#include <framework/settings/settings.h>
 
 #include <QMouseEvent>
 

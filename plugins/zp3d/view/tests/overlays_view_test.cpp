@@ -1,22 +1,22 @@
 // The axes, title, markers and rulers in a real 3D view: cube2 drawn with its
 // coordinate system, a marker and a ruler, read back from the picture, and a
 // pick on the title answered by the title itself.
-#include "view_test_support.h"
+#include <zp3d/view/tests/view_test_support.h>
 
-#include <object_axes.h>
-#include <object_markers.h>
-#include <object_ruler.h>
-#include <object_struct.h>
-#include <object_title.h>
-#include <overlay_objects.h>
-#include <scene_overlays.h>
+#include <zp3d/scene/object_axes.h>
+#include <zp3d/scene/object_markers.h>
+#include <zp3d/scene/object_ruler.h>
+#include <zp3d/scene/object_struct.h>
+#include <zp3d/scene/object_title.h>
+#include <zp3d/scene/overlay_objects.h>
+#include <zp3d/scene/scene_overlays.h>
 
-#include <gdb_fixtures.h>
-#include <neighbour_fakes.h>
+#include <zp3d/fixtures/gdb_fixtures.h>
+#include <zp3d/scene/tests/fakes/neighbour_fakes.h>
 
-#include <kdb_structure.h>
-#include <settings.h>
-#include <shaderlibrary.h>
+#include <structuredb/kdb_structure.h>
+#include <framework/settings/settings.h>
+#include <framework/views/shaderlibrary.h>
 
 #include <gtest/gtest.h>
 

@@ -2,18 +2,18 @@
 // view behind), the answers it never gives, the four tool windows of which
 // one at a time is shown, their refresh and the current-view callback, and
 // the order in which they go.
-#include "view_test_support.h"
+#include <zp3d/view/tests/view_test_support.h>
 
-#include <plugin3d.h>
-#include <tool_windows.h>
+#include <zp3d/view/plugin3d.h>
+#include <zp3d/view/tool_windows.h>
 
-#include <gdb_fixtures.h>
+#include <zp3d/fixtures/gdb_fixtures.h>
 
-#include <neighbour_fakes.h>
-#include <scene_fakes.h>
+#include <zp3d/scene/tests/fakes/neighbour_fakes.h>
+#include <zp3d/scene/tests/fakes/scene_fakes.h>
 
-#include <kdb_structure.h>
-#include <settings.h>
+#include <structuredb/kdb_structure.h>
+#include <framework/settings/settings.h>
 
 #include <gtest/gtest.h>
 

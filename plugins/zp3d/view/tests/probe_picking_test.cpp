@@ -2,27 +2,27 @@
 // which element or face is found (interior points, shared faces, nodes,
 // tolerances, flat tetrahedra, prism diagonals, surfaces), the nodes and
 // values the probe window lists, and what every failure leaves behind.
-#include "view_test_support.h"
+#include <zp3d/view/tests/view_test_support.h>
 
-#include <probe_picking.h>
-#include <tool_windows.h>
-#include <view_actions.h>
+#include <zp3d/view/probe_picking.h>
+#include <zp3d/view/tool_windows.h>
+#include <zp3d/view/view_actions.h>
 
-#include <neighbour_fakes.h>
-#include <scene_fakes.h>
+#include <zp3d/scene/tests/fakes/neighbour_fakes.h>
+#include <zp3d/scene/tests/fakes/scene_fakes.h>
 
-#include <gdb_fixtures.h>
-#include <object_material.h>
-#include <object_region.h>
-#include <object_struct.h>
-#include <probe_cell.h>
+#include <zp3d/fixtures/gdb_fixtures.h>
+#include <zp3d/scene/object_material.h>
+#include <zp3d/scene/object_region.h>
+#include <zp3d/scene/object_struct.h>
+#include <zp3d/scene/probe_cell.h>
 
-#include <barycentric.h>
-#include <gdb_structure.h>
+#include <zp3d/geometry/barycentric.h>
+#include <zp3d/geometry/gdb_structure.h>
 
-#include <journal.h>
-#include <kdb_structure.h>
-#include <settings.h>
+#include <framework/journal/journal.h>
+#include <structuredb/kdb_structure.h>
+#include <framework/settings/settings.h>
 
 #include <QMouseEvent>
 

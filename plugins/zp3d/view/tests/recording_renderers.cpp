@@ -1,6 +1,6 @@
-#include "recording_renderers.h"
+#include <zp3d/view/tests/recording_renderers.h>
 
-#include <scene_neighbours.h>
+#include <zp3d/scene/scene_neighbours.h>
 
 #include <QString>
 

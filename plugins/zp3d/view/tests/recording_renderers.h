@@ -4,13 +4,13 @@
 // line per call into a shared log ("region.Build", "draw region.solid
 // lit fog=1"); renderers are empty until built and empty again when cleared.
 
-#include <render_interfaces.h>
-#include <scene_overlays.h>
-#include <view_services.h>
+#include <zp3d/render/render_interfaces.h>
+#include <zp3d/scene/scene_overlays.h>
+#include <zp3d/view/view_services.h>
 
-#include <scene_fakes.h>
+#include <zp3d/scene/tests/fakes/scene_fakes.h>
 
-#include <shaderprogram.h>
+#include <framework/views/shaderprogram.h>
 
 #include <QVector2D>
 #include <QVector3D>

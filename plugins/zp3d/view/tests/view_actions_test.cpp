@@ -2,25 +2,25 @@
 // every ActionId, the routing of each action, zoom limits, closing after the
 // timer, duplication, the quantity list and the quantity command, and the
 // button state machine with the selection rules of clicks.
-#include "view_test_support.h"
+#include <zp3d/view/tests/view_test_support.h>
 
-#include <tool_windows.h>
-#include <view_actions.h>
+#include <zp3d/view/tool_windows.h>
+#include <zp3d/view/view_actions.h>
 
-#include <neighbour_fakes.h>
-#include <scene_fakes.h>
+#include <zp3d/scene/tests/fakes/neighbour_fakes.h>
+#include <zp3d/scene/tests/fakes/scene_fakes.h>
 
-#include <gdb_fixtures.h>
-#include <object_material.h>
-#include <object_region.h>
-#include <object_struct.h>
-#include <scene_camera.h>
+#include <zp3d/fixtures/gdb_fixtures.h>
+#include <zp3d/scene/object_material.h>
+#include <zp3d/scene/object_region.h>
+#include <zp3d/scene/object_struct.h>
+#include <zp3d/scene/scene_camera.h>
 
-#include <gdb_structure.h>
+#include <zp3d/geometry/gdb_structure.h>
 
-#include <journal.h>
-#include <kdb_structure.h>
-#include <settings.h>
+#include <framework/journal/journal.h>
+#include <structuredb/kdb_structure.h>
+#include <framework/settings/settings.h>
 
 #include <QLabel>
 #include <QMouseEvent>

@@ -5,29 +5,29 @@
 // into a PDF file through the print dialog's seam, also for a view without a
 // height, the geometry build of an open off the GUI thread, and the first
 // frame after it in pieces.
-#include "recording_renderers.h"
-#include "view_test_support.h"
+#include <zp3d/view/tests/recording_renderers.h>
+#include <zp3d/view/tests/view_test_support.h>
 
-#include <view_actions.h>
-#include <view_save.h>
+#include <zp3d/view/view_actions.h>
+#include <zp3d/view/view_save.h>
 
-#include <render_region.h>
+#include <zp3d/render/render_region.h>
 
-#include <gdb_fixtures.h>
-#include <neighbour_fakes.h>
-#include <scene_fakes.h>
+#include <zp3d/fixtures/gdb_fixtures.h>
+#include <zp3d/scene/tests/fakes/neighbour_fakes.h>
+#include <zp3d/scene/tests/fakes/scene_fakes.h>
 
-#include <object_material.h>
-#include <object_region.h>
-#include <object_struct.h>
+#include <zp3d/scene/object_material.h>
+#include <zp3d/scene/object_region.h>
+#include <zp3d/scene/object_struct.h>
 
-#include <kdb_structure.h>
-#include <reporter.h>
-#include <scene3d.h>
-#include <settings.h>
-#include <shaderlibrary.h>
+#include <structuredb/kdb_structure.h>
+#include <framework/errors/reporter.h>
+#include <framework/settings/scene3d.h>
+#include <framework/settings/settings.h>
+#include <framework/views/shaderlibrary.h>
 
-#include <mouse_controller.h>
+#include <zp3d/view/mouse_controller.h>
 
 #include <QFileInfo>
 #include <QOpenGLFramebufferObject>

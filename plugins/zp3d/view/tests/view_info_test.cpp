@@ -1,22 +1,22 @@
 // The 3D view's hooks around drawing: the selection indicator of the status
 // bar, the refresh of the windows after undo and redo (visible ones only, in
 // their order), and the five file-information pages.
-#include "view_test_support.h"
+#include <zp3d/view/tests/view_test_support.h>
 
-#include <tool_windows.h>
+#include <zp3d/view/tool_windows.h>
 
-#include <gdb_fixtures.h>
-#include <object_material.h>
-#include <object_region.h>
-#include <object_struct.h>
+#include <zp3d/fixtures/gdb_fixtures.h>
+#include <zp3d/scene/object_material.h>
+#include <zp3d/scene/object_region.h>
+#include <zp3d/scene/object_struct.h>
 
-#include <neighbour_fakes.h>
-#include <scene_fakes.h>
+#include <zp3d/scene/tests/fakes/neighbour_fakes.h>
+#include <zp3d/scene/tests/fakes/scene_fakes.h>
 
-#include <gdb_structure.h>
+#include <zp3d/geometry/gdb_structure.h>
 
-#include <kdb_structure.h>
-#include <settings.h>
+#include <structuredb/kdb_structure.h>
+#include <framework/settings/settings.h>
 
 #include <QLabel>
 #include <QTextEdit>

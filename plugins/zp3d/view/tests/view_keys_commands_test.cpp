@@ -3,25 +3,25 @@
 // region, the debug report, the file-information tabs; the enablement and
 // effect of Delete, Hide, Transparent, Opaque, Reset and View Contours; and
 // the mouse controller driving the real view's camera, zoom and overlays.
-#include "fake_overlay.h"
-#include "view_test_support.h"
+#include <zp3d/view/tests/fake_overlay.h>
+#include <zp3d/view/tests/view_test_support.h>
 
-#include <tool_windows.h>
-#include <view_actions.h>
+#include <zp3d/view/tool_windows.h>
+#include <zp3d/view/view_actions.h>
 
-#include <gdb_fixtures.h>
-#include <object_material.h>
-#include <object_region.h>
-#include <object_struct.h>
+#include <zp3d/fixtures/gdb_fixtures.h>
+#include <zp3d/scene/object_material.h>
+#include <zp3d/scene/object_region.h>
+#include <zp3d/scene/object_struct.h>
 
-#include <neighbour_fakes.h>
-#include <scene_fakes.h>
+#include <zp3d/scene/tests/fakes/neighbour_fakes.h>
+#include <zp3d/scene/tests/fakes/scene_fakes.h>
 
-#include <gdb_structure.h>
+#include <zp3d/geometry/gdb_structure.h>
 
-#include <kdb_structure.h>
-#include <reporter.h>
-#include <settings.h>
+#include <structuredb/kdb_structure.h>
+#include <framework/errors/reporter.h>
+#include <framework/settings/settings.h>
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -2,19 +2,19 @@
 // shader programs draw the region legend of a loaded structure in its
 // corner, where the view's hit test and pick find it.
 
-#include "view_test_support.h"
+#include <zp3d/view/tests/view_test_support.h>
 
-#include <gdb_fixtures.h>
-#include <neighbour_fakes.h>
-#include <object_legend.h>
-#include <scene_fakes.h>
-#include <scene_overlays.h>
+#include <zp3d/fixtures/gdb_fixtures.h>
+#include <zp3d/scene/tests/fakes/neighbour_fakes.h>
+#include <zp3d/objects/object_legend.h>
+#include <zp3d/scene/tests/fakes/scene_fakes.h>
+#include <zp3d/scene/scene_overlays.h>
 
-#include <kdb_structure.h>
+#include <structuredb/kdb_structure.h>
 
-#include <settings.h>
-#include <shaderlibrary.h>
-#include <viewprefs.h>
+#include <framework/settings/settings.h>
+#include <framework/views/shaderlibrary.h>
+#include <framework/settings/viewprefs.h>
 
 #include <QOpenGLFramebufferObject>
 

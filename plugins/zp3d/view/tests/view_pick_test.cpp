@@ -3,25 +3,25 @@
 // face under a pixel of cube2, point-cloud picks, the regions that are never
 // picked, the point on a face and its snap, the depth of the background, the
 // context menus per kind, and the drawn frame of cube2 itself.
-#include "recording_renderers.h"
-#include "view_test_support.h"
+#include <zp3d/view/tests/recording_renderers.h>
+#include <zp3d/view/tests/view_test_support.h>
 
-#include <display_mode.h>
-#include <object_material.h>
-#include <object_region.h>
-#include <object_struct.h>
-#include <render_region_pick.h>
+#include <zp3d/scene/display_mode.h>
+#include <zp3d/scene/object_material.h>
+#include <zp3d/scene/object_region.h>
+#include <zp3d/scene/object_struct.h>
+#include <zp3d/render/render_region_pick.h>
 
-#include <gdb_fixtures.h>
-#include <neighbour_fakes.h>
-#include <scene_fakes.h>
+#include <zp3d/fixtures/gdb_fixtures.h>
+#include <zp3d/scene/tests/fakes/neighbour_fakes.h>
+#include <zp3d/scene/tests/fakes/scene_fakes.h>
 
-#include <gdb_structure.h>
+#include <zp3d/geometry/gdb_structure.h>
 
-#include <kdb_structure.h>
-#include <settings.h>
-#include <scene3d.h>
-#include <shaderlibrary.h>
+#include <structuredb/kdb_structure.h>
+#include <framework/settings/settings.h>
+#include <framework/settings/scene3d.h>
+#include <framework/views/shaderlibrary.h>
 
 #include <QOpenGLFramebufferObject>
 

@@ -5,25 +5,25 @@
 // contour scale a mapping type asks for, the colourings that build nothing,
 // a hidden cut-plane tool, the framebuffers, and frames of the background
 // alone.
-#include "recording_renderers.h"
-#include "view_test_support.h"
+#include <zp3d/view/tests/recording_renderers.h>
+#include <zp3d/view/tests/view_test_support.h>
 
-#include <tool_windows.h>
+#include <zp3d/view/tool_windows.h>
 
-#include <gdb_fixtures.h>
-#include <object_material.h>
-#include <object_region.h>
-#include <object_struct.h>
-#include <scene_neighbours.h>
-#include <slice.h>
+#include <zp3d/fixtures/gdb_fixtures.h>
+#include <zp3d/scene/object_material.h>
+#include <zp3d/scene/object_region.h>
+#include <zp3d/scene/object_struct.h>
+#include <zp3d/scene/scene_neighbours.h>
+#include <zp3d/slice/slice.h>
 
-#include <neighbour_fakes.h>
-#include <scene_fakes.h>
+#include <zp3d/scene/tests/fakes/neighbour_fakes.h>
+#include <zp3d/scene/tests/fakes/scene_fakes.h>
 
-#include <gdb_structure.h>
+#include <zp3d/geometry/gdb_structure.h>
 
-#include <kdb_structure.h>
-#include <settings.h>
+#include <structuredb/kdb_structure.h>
+#include <framework/settings/settings.h>
 
 #include <QOpenGLFramebufferObject>
 

@@ -2,24 +2,24 @@
 // overwrite question, permission error, recent files and working folder;
 // the names, positions and failures of a command-line cut series; the print
 // divisor and image height rules; set files loaded as one undo step.
-#include "view_test_support.h"
+#include <zp3d/view/tests/view_test_support.h>
 
-#include <view_actions.h>
-#include <view_save.h>
+#include <zp3d/view/view_actions.h>
+#include <zp3d/view/view_save.h>
 
-#include <gdb_fixtures.h>
-#include <object_material.h>
-#include <object_region.h>
-#include <object_struct.h>
+#include <zp3d/fixtures/gdb_fixtures.h>
+#include <zp3d/scene/object_material.h>
+#include <zp3d/scene/object_region.h>
+#include <zp3d/scene/object_struct.h>
 
-#include <neighbour_fakes.h>
-#include <scene_fakes.h>
+#include <zp3d/scene/tests/fakes/neighbour_fakes.h>
+#include <zp3d/scene/tests/fakes/scene_fakes.h>
 
-#include <commandline.h>
-#include <errors.h>
-#include <kdb_structure.h>
-#include <reporter.h>
-#include <settings.h>
+#include <framework/shell/commandline.h>
+#include <framework/errors/errors.h>
+#include <structuredb/kdb_structure.h>
+#include <framework/errors/reporter.h>
+#include <framework/settings/settings.h>
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "view_test_support.h"
+#include <zp3d/view/tests/view_test_support.h>
 
-#include <tool_windows.h>
+#include <zp3d/view/tool_windows.h>
 
-#include <neighbour_fakes.h>
+#include <zp3d/scene/tests/fakes/neighbour_fakes.h>
 
 namespace Zp3d {
 namespace Testing {

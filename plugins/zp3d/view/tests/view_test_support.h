@@ -4,12 +4,12 @@
 // windows and a display dialog with flags, and a main window whose action
 // refreshes are counted.
 
-#include <view3d.h>
-#include <view_services.h>
+#include <zp3d/view/view3d.h>
+#include <zp3d/view/view_services.h>
 
-#include <gdb_structure.h>
+#include <zp3d/geometry/gdb_structure.h>
 
-#include <abstractviewmanager.h>
+#include <framework/views/abstractviewmanager.h>
 
 #include <QAction>
 #include <QDialog>
