@@ -1,4 +1,4 @@
-#include "display_panel_support.h"
+#include <zp3d/windows/display_panel_support.h>
 
 #include <QAbstractButton>
 #include <QAbstractSlider>

@@ -3,9 +3,9 @@
 // the number format of their edits, the item-data role of scene objects in
 // their lists, and the blocked-signal helper for the pages' own changes.
 
-#include <object_material.h>
-#include <object_region.h>
-#include <scene_neighbours.h>
+#include <zp3d/scene/object_material.h>
+#include <zp3d/scene/object_region.h>
+#include <zp3d/scene/scene_neighbours.h>
 
 #include <QApplication>
 #include <QLineEdit>

@@ -1,22 +1,22 @@
-#include "display_properties_dialog.h"
+#include <zp3d/windows/display_properties_dialog.h>
 
-#include "contour_display_panel.h"
-#include "display_panel_support.h"
-#include "isosurface_display_panel.h"
-#include "options_mesh_panel.h"
-#include "rays_display_panel.h"
-#include "vectors_display_panel.h"
+#include <zp3d/windows/contour_display_panel.h>
+#include <zp3d/windows/display_panel_support.h>
+#include <zp3d/windows/isosurface_display_panel.h>
+#include <zp3d/windows/options_mesh_panel.h>
+#include <zp3d/windows/rays_display_panel.h>
+#include <zp3d/windows/vectors_display_panel.h>
 
-#include <plugin3d.h>
-#include <tool_windows.h>
-#include <view3d.h>
+#include <zp3d/view/plugin3d.h>
+#include <zp3d/view/tool_windows.h>
+#include <zp3d/view/view3d.h>
 
-#include <display_mode.h>
-#include <scene.h>
-#include <scene_neighbours.h>
+#include <zp3d/scene/display_mode.h>
+#include <zp3d/scene/scene.h>
+#include <zp3d/scene/scene_neighbours.h>
 
-#include <journal.h>
-#include <viewmanager.h>
+#include <framework/journal/journal.h>
+#include <framework/views/viewmanager.h>
 
 #include <QDialogButtonBox>
 #include <QFont>

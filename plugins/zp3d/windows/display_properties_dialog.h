@@ -5,7 +5,7 @@
 // undo step "Display Dialog Properties". Each view owns at most one; the
 // view deletes it, so the bound view never outlives the dialog's use of it.
 
-#include <view_services.h>
+#include <zp3d/view/view_services.h>
 
 #include <QVariantList>
 

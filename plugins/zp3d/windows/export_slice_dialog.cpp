@@ -1,21 +1,21 @@
 // The slice export dialog: its form, the enabling rules, the step rule and
 // the series walked on the tool copy.
-#include "export_slice_dialog.h"
+#include <zp3d/windows/export_slice_dialog.h>
 
-#include <object_cutplane_tool.h>
-#include <object_material.h>
-#include <object_region.h>
-#include <object_struct.h>
-#include <slice_vector_field.h>
-#include <display_mode.h>
-#include <gdb_structure.h>
-#include <scene.h>
-#include <slice.h>
+#include <zp3d/objects/object_cutplane_tool.h>
+#include <zp3d/scene/object_material.h>
+#include <zp3d/scene/object_region.h>
+#include <zp3d/scene/object_struct.h>
+#include <zp3d/slice/slice_vector_field.h>
+#include <zp3d/scene/display_mode.h>
+#include <zp3d/geometry/gdb_structure.h>
+#include <zp3d/scene/scene.h>
+#include <zp3d/slice/slice.h>
 
-#include <kdb_structure.h>
+#include <structuredb/kdb_structure.h>
 
-#include <journal.h>
-#include <reporter.h>
+#include <framework/journal/journal.h>
+#include <framework/errors/reporter.h>
 
 #include <QApplication>
 #include <QCheckBox>

@@ -5,8 +5,8 @@
 // the view's cut-plane tool, so the scene, its slice and the undo journal
 // never see the series.
 
-#include <persistentgeometry.h>
-#include <structureopenoptions.h>
+#include <framework/dialogs/persistentgeometry.h>
+#include <framework/shell/structureopenoptions.h>
 
 #include <QDialog>
 

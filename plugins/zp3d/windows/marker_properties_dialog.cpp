@@ -1,10 +1,10 @@
 // The marker properties dialog: its form, the colour swatches and the one
 // undo step of OK and Apply.
-#include "marker_properties_dialog.h"
+#include <zp3d/windows/marker_properties_dialog.h>
 
-#include <object_markers.h>
+#include <zp3d/scene/object_markers.h>
 
-#include <journal.h>
+#include <framework/journal/journal.h>
 
 #include <QCheckBox>
 #include <QColorDialog>

@@ -4,9 +4,9 @@
 // tell the subscribers (the view that shows the marker), also when nothing
 // changed; the chosen colours wait in the swatches' palettes until then.
 
-#include <persistentgeometry.h>
-#include <publisher.h>
-#include <registry.h>
+#include <framework/dialogs/persistentgeometry.h>
+#include <framework/settings/publisher.h>
+#include <framework/registry/registry.h>
 
 #include <QDialog>
 

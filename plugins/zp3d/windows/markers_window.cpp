@@ -1,20 +1,20 @@
 // The markers window: its form, the refill that mirrors the marker container,
 // and Add, Remove and cell edits as undo steps.
-#include "markers_window.h"
+#include <zp3d/windows/markers_window.h>
 
-#include "marker_properties_dialog.h"
+#include <zp3d/windows/marker_properties_dialog.h>
 
-#include <plugin3d.h>
-#include <tool_windows.h>
-#include <view3d.h>
+#include <zp3d/view/plugin3d.h>
+#include <zp3d/view/tool_windows.h>
+#include <zp3d/view/view3d.h>
 
-#include <object_markers.h>
-#include <overlay_preferences.h>
-#include <scene.h>
-#include <scene_neighbours.h>
-#include <scene_services.h>
+#include <zp3d/scene/object_markers.h>
+#include <zp3d/scene/overlay_preferences.h>
+#include <zp3d/scene/scene.h>
+#include <zp3d/scene/scene_neighbours.h>
+#include <zp3d/scene/scene_services.h>
 
-#include <journal.h>
+#include <framework/journal/journal.h>
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>

@@ -4,9 +4,9 @@
 // and every cell edit are one undo step each; the "..." button of a row opens
 // the marker properties dialog. The window keeps no view and no list.
 
-#include <view_services.h>
+#include <zp3d/view/view_services.h>
 
-#include <persistentgeometry.h>
+#include <framework/dialogs/persistentgeometry.h>
 
 #include <QItemDelegate>
 

@@ -1,11 +1,11 @@
-#include "options_mesh_panel.h"
+#include <zp3d/windows/options_mesh_panel.h>
 
-#include "display_panel_support.h"
+#include <zp3d/windows/display_panel_support.h>
 
-#include <view3d.h>
+#include <zp3d/view/view3d.h>
 
-#include <display_mode.h>
-#include <scene.h>
+#include <zp3d/scene/display_mode.h>
+#include <zp3d/scene/scene.h>
 
 #include <QComboBox>
 #include <QDoubleValidator>

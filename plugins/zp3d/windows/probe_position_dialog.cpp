@@ -1,12 +1,12 @@
-#include "probe_position_dialog.h"
+#include <zp3d/windows/probe_position_dialog.h>
 
-#include "probe_window.h"
+#include <zp3d/windows/probe_window.h>
 
-#include <probe_picking.h>
-#include <view3d.h>
+#include <zp3d/view/probe_picking.h>
+#include <zp3d/view/view3d.h>
 
-#include <scene.h>
-#include <scene_neighbours.h>
+#include <zp3d/scene/scene.h>
+#include <zp3d/scene/scene_neighbours.h>
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>

@@ -4,7 +4,7 @@
 // typed point and refresh the probe window and the 3D view (Apply keeps the
 // dialog open for another point).
 
-#include <persistentgeometry.h>
+#include <framework/dialogs/persistentgeometry.h>
 
 #include <QDialog>
 

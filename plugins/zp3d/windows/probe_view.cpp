@@ -1,27 +1,27 @@
-#include "probe_view.h"
+#include <zp3d/windows/probe_view.h>
 
-#include <view3d.h>
-#include <view_services.h>
+#include <zp3d/view/view3d.h>
+#include <zp3d/view/view_services.h>
 
-#include <geometry_utils.h>
-#include <line_set.h>
-#include <probe_region.h>
-#include <render_labels.h>
-#include <render_preferences.h>
-#include <render_title.h>
+#include <zp3d/render/geometry_utils.h>
+#include <zp3d/render/line_set.h>
+#include <zp3d/render/probe_region.h>
+#include <zp3d/render/render_labels.h>
+#include <zp3d/render/render_preferences.h>
+#include <zp3d/render/render_title.h>
 
-#include <display_mode.h>
-#include <object_title.h>
-#include <probe_cell.h>
-#include <scene.h>
-#include <scene_overlays.h>
-#include <scene_services.h>
+#include <zp3d/scene/display_mode.h>
+#include <zp3d/scene/object_title.h>
+#include <zp3d/scene/probe_cell.h>
+#include <zp3d/scene/scene.h>
+#include <zp3d/scene/scene_overlays.h>
+#include <zp3d/scene/scene_services.h>
 
-#include <journal.h>
-#include <scaledfonts.h>
-#include <scene3d.h>
-#include <shaderlibrary.h>
-#include <shaderprogram.h>
+#include <framework/journal/journal.h>
+#include <framework/plotutils/scaledfonts.h>
+#include <framework/settings/scene3d.h>
+#include <framework/views/shaderlibrary.h>
+#include <framework/views/shaderprogram.h>
 
 #include <QMouseEvent>
 #include <QOpenGLFramebufferObject>

@@ -8,14 +8,14 @@
 // view's own: the next probe empties the view's record and a closed view frees
 // it, and neither may leave this view drawing freed memory.
 
-#include <probe_mouse_controller.h>
-#include <probe_picking.h>
+#include <zp3d/view/probe_mouse_controller.h>
+#include <zp3d/view/probe_picking.h>
 
-#include <gdb_primitives.h>
-#include <scene_camera.h>
+#include <zp3d/geometry/gdb_primitives.h>
+#include <zp3d/scene/scene_camera.h>
 
-#include <glwrapper.h>
-#include <publisher.h>
+#include <framework/views/glwrapper.h>
+#include <framework/settings/publisher.h>
 
 #include <QMatrix4x4>
 #include <QOpenGLWidget>

@@ -1,20 +1,20 @@
-#include "probe_window.h"
+#include <zp3d/windows/probe_window.h>
 
-#include "probe_position_dialog.h"
-#include "probe_view.h"
+#include <zp3d/windows/probe_position_dialog.h>
+#include <zp3d/windows/probe_view.h>
 
-#include <plugin3d.h>
-#include <probe_picking.h>
-#include <tool_windows.h>
-#include <view3d.h>
+#include <zp3d/view/plugin3d.h>
+#include <zp3d/view/probe_picking.h>
+#include <zp3d/view/tool_windows.h>
+#include <zp3d/view/view3d.h>
 
-#include <scene.h>
-#include <scene_neighbours.h>
-#include <scene_services.h>
+#include <zp3d/scene/scene.h>
+#include <zp3d/scene/scene_neighbours.h>
+#include <zp3d/scene/scene_services.h>
 
-#include <gdb_structure.h>
+#include <zp3d/geometry/gdb_structure.h>
 
-#include <viewmanager.h>
+#include <framework/views/viewmanager.h>
 
 #include <QCheckBox>
 #include <QContextMenuEvent>

@@ -5,9 +5,9 @@
 // window is visible it is attached to one 3D view, whose probe cursor it
 // switches on; hidden, it is attached to none and that cursor is off.
 
-#include <view_services.h>
+#include <zp3d/view/view_services.h>
 
-#include <persistentgeometry.h>
+#include <framework/dialogs/persistentgeometry.h>
 
 #include <functional>
 

@@ -1,16 +1,16 @@
-#include "rays_display_panel.h"
+#include <zp3d/windows/rays_display_panel.h>
 
-#include "display_panel_support.h"
-#include "display_properties_dialog.h"
+#include <zp3d/windows/display_panel_support.h>
+#include <zp3d/windows/display_properties_dialog.h>
 
-#include <tool_windows.h>
-#include <view3d.h>
+#include <zp3d/view/tool_windows.h>
+#include <zp3d/view/view3d.h>
 
-#include <ray_traces.h>
+#include <zp3d/render/ray_traces.h>
 
-#include <object_struct.h>
-#include <scene.h>
-#include <scene_neighbours.h>
+#include <zp3d/scene/object_struct.h>
+#include <zp3d/scene/scene.h>
+#include <zp3d/scene/scene_neighbours.h>
 
 #include <QGridLayout>
 #include <QTreeWidget>

@@ -1,18 +1,18 @@
 // Turning a ruler drag into a ruler: point location on the picked faces, the
 // quantities at both ends and the one undo step of an anchored ruler.
-#include "ruler_from_drag.h"
+#include <zp3d/windows/ruler_from_drag.h>
 
-#include <view3d.h>
+#include <zp3d/view/view3d.h>
 
-#include <barycentric.h>
-#include <gdb_structure.h>
-#include <object_ruler.h>
-#include <object_struct.h>
-#include <scene.h>
+#include <zp3d/geometry/barycentric.h>
+#include <zp3d/geometry/gdb_structure.h>
+#include <zp3d/scene/object_ruler.h>
+#include <zp3d/scene/object_struct.h>
+#include <zp3d/scene/scene.h>
 
-#include <errors.h>
-#include <journal.h>
-#include <reporter.h>
+#include <framework/errors/errors.h>
+#include <framework/journal/journal.h>
+#include <framework/errors/reporter.h>
 
 #include <QCoreApplication>
 

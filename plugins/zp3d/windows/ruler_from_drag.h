@@ -3,7 +3,7 @@
 // segment between the two picked points, carrying every quantity's value at
 // both ends, interpolated on the picked faces.
 
-#include <view_services.h>
+#include <zp3d/view/view_services.h>
 
 #include <cstdint>
 

@@ -1,18 +1,18 @@
 // The ruler window: its form, the list that mirrors the ruler container, the
 // shown ruler, selection into the scene and the undoable Delete.
-#include "ruler_window.h"
+#include <zp3d/windows/ruler_window.h>
 
-#include "ruler_from_drag.h"
+#include <zp3d/windows/ruler_from_drag.h>
 
-#include <plugin3d.h>
-#include <tool_windows.h>
-#include <view3d.h>
+#include <zp3d/view/plugin3d.h>
+#include <zp3d/view/tool_windows.h>
+#include <zp3d/view/view3d.h>
 
-#include <object_ruler.h>
-#include <scene.h>
-#include <scene_neighbours.h>
+#include <zp3d/scene/object_ruler.h>
+#include <zp3d/scene/scene.h>
+#include <zp3d/scene/scene_neighbours.h>
 
-#include <journal.h>
+#include <framework/journal/journal.h>
 
 #include <QApplication>
 #include <QCheckBox>

@@ -5,10 +5,10 @@
 // selected rulers as one undo step. It keeps no state of its own: the list
 // mirrors the scene's ruler container and the shown ruler is the view's.
 
-#include <scene_overlays.h>
-#include <view_services.h>
+#include <zp3d/scene/scene_overlays.h>
+#include <zp3d/view/view_services.h>
 
-#include <persistentgeometry.h>
+#include <framework/dialogs/persistentgeometry.h>
 
 class QCheckBox;
 class QLabel;

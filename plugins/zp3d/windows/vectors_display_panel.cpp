@@ -1,24 +1,24 @@
-#include "vectors_display_panel.h"
+#include <zp3d/windows/vectors_display_panel.h>
 
-#include "display_panel_support.h"
-#include "display_properties_dialog.h"
+#include <zp3d/windows/display_panel_support.h>
+#include <zp3d/windows/display_properties_dialog.h>
 
-#include <view3d.h>
+#include <zp3d/view/view3d.h>
 
-#include <display_mode.h>
-#include <object_material.h>
-#include <object_region.h>
-#include <object_struct.h>
-#include <scene.h>
-#include <scene_neighbours.h>
-#include <scene_overlays.h>
-#include <scene_services.h>
+#include <zp3d/scene/display_mode.h>
+#include <zp3d/scene/object_material.h>
+#include <zp3d/scene/object_region.h>
+#include <zp3d/scene/object_struct.h>
+#include <zp3d/scene/scene.h>
+#include <zp3d/scene/scene_neighbours.h>
+#include <zp3d/scene/scene_overlays.h>
+#include <zp3d/scene/scene_services.h>
 
-#include <gdb_services.h>
-#include <gdb_structure.h>
+#include <zp3d/geometry/gdb_services.h>
+#include <zp3d/geometry/gdb_structure.h>
 
-#include <drawing.h>
-#include <reporter.h>
+#include <framework/settings/drawing.h>
+#include <framework/errors/reporter.h>
 
 #include <QComboBox>
 #include <QFrame>

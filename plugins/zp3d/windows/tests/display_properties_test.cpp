@@ -5,10 +5,10 @@
 // numbers written back as silent changes, and default contour limits that
 // ignore the concentration, "Abs Net Doping" and material-choice rules.
 
-#include "display_test_support.h"
+#include <zp3d/windows/tests/display_test_support.h>
 
-#include <contour_display_panel.h>
-#include <options_mesh_panel.h>
+#include <zp3d/windows/contour_display_panel.h>
+#include <zp3d/windows/options_mesh_panel.h>
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,31 +3,31 @@
 // applied (and stops drawing them after undo), and the isosurface that the
 // isosurface page created.
 
-#include "view_test_support.h"
+#include <zp3d/view/tests/view_test_support.h>
 
-#include <contour_display_panel.h>
-#include <display_properties_dialog.h>
-#include <isosurface_display_panel.h>
+#include <zp3d/windows/contour_display_panel.h>
+#include <zp3d/windows/display_properties_dialog.h>
+#include <zp3d/windows/isosurface_display_panel.h>
 
-#include <object_isosurface.h>
-#include <object_legend.h>
-#include <object_vector_set.h>
+#include <zp3d/objects/object_isosurface.h>
+#include <zp3d/objects/object_legend.h>
+#include <zp3d/objects/object_vector_set.h>
 
-#include <display_mode.h>
-#include <object_struct.h>
-#include <overlay_objects.h>
-#include <scene.h>
-#include <scene_overlays.h>
-#include <view_actions.h>
+#include <zp3d/scene/display_mode.h>
+#include <zp3d/scene/object_struct.h>
+#include <zp3d/scene/overlay_objects.h>
+#include <zp3d/scene/scene.h>
+#include <zp3d/scene/scene_overlays.h>
+#include <zp3d/view/view_actions.h>
 
-#include <gdb_cube.h>
-#include <gdb_structure.h>
+#include <zp3d/fixtures/gdb_cube.h>
+#include <zp3d/geometry/gdb_structure.h>
 
-#include <neighbour_fakes.h>
+#include <zp3d/scene/tests/fakes/neighbour_fakes.h>
 
-#include <journal.h>
-#include <settings.h>
-#include <shaderlibrary.h>
+#include <framework/journal/journal.h>
+#include <framework/settings/settings.h>
+#include <framework/views/shaderlibrary.h>
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -4,30 +4,30 @@
 // it, real isosurface and vector-set objects, recording stand-ins for the
 // tool windows and the object browser, and errors caught in a list.
 
-#include "view_test_support.h"
+#include <zp3d/view/tests/view_test_support.h>
 
-#include <display_panel_support.h>
-#include <display_properties_dialog.h>
+#include <zp3d/windows/display_panel_support.h>
+#include <zp3d/windows/display_properties_dialog.h>
 
-#include <object_isosurface.h>
-#include <object_vector_set.h>
+#include <zp3d/objects/object_isosurface.h>
+#include <zp3d/objects/object_vector_set.h>
 
-#include <display_mode.h>
-#include <object_material.h>
-#include <object_region.h>
-#include <object_struct.h>
-#include <scene.h>
-#include <view_actions.h>
+#include <zp3d/scene/display_mode.h>
+#include <zp3d/scene/object_material.h>
+#include <zp3d/scene/object_region.h>
+#include <zp3d/scene/object_struct.h>
+#include <zp3d/scene/scene.h>
+#include <zp3d/view/view_actions.h>
 
-#include <gdb_cube.h>
-#include <gdb_structure.h>
+#include <zp3d/fixtures/gdb_cube.h>
+#include <zp3d/geometry/gdb_structure.h>
 
-#include <neighbour_fakes.h>
-#include <scene_fakes.h>
+#include <zp3d/scene/tests/fakes/neighbour_fakes.h>
+#include <zp3d/scene/tests/fakes/scene_fakes.h>
 
-#include <journal.h>
-#include <reporter.h>
-#include <settings.h>
+#include <framework/journal/journal.h>
+#include <framework/errors/reporter.h>
+#include <framework/settings/settings.h>
 
 #include <QDialogButtonBox>
 #include <QGroupBox>

@@ -3,26 +3,26 @@
 // typed step, an export that moves the scene's own tool or records undo
 // steps, and a write failure that stops the remaining slices or goes unsaid.
 
-#include <export_slice_dialog.h>
+#include <zp3d/windows/export_slice_dialog.h>
 
-#include <object_cutplane_tool.h>
-#include <object_vector_set.h>
+#include <zp3d/objects/object_cutplane_tool.h>
+#include <zp3d/objects/object_vector_set.h>
 
-#include <gdb_cube.h>
-#include <gdb_structure.h>
-#include <object_material.h>
-#include <object_region.h>
-#include <object_struct.h>
-#include <scene.h>
-#include <slice.h>
-#include <slice_vector_field.h>
+#include <zp3d/fixtures/gdb_cube.h>
+#include <zp3d/geometry/gdb_structure.h>
+#include <zp3d/scene/object_material.h>
+#include <zp3d/scene/object_region.h>
+#include <zp3d/scene/object_struct.h>
+#include <zp3d/scene/scene.h>
+#include <zp3d/slice/slice.h>
+#include <zp3d/slice/slice_vector_field.h>
 
-#include <kdb_nodes.h>
-#include <kdb_structure.h>
+#include <structuredb/kdb_nodes.h>
+#include <structuredb/kdb_structure.h>
 
-#include <journal.h>
-#include <reporter.h>
-#include <settings.h>
+#include <framework/journal/journal.h>
+#include <framework/errors/reporter.h>
+#include <framework/settings/settings.h>
 
 #include <QCheckBox>
 #include <QComboBox>

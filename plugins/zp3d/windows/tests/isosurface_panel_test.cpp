@@ -5,9 +5,9 @@
 // an empty Delete that relabels an earlier step, and a table left holding
 // isosurfaces that undo took away.
 
-#include "display_test_support.h"
+#include <zp3d/windows/tests/display_test_support.h>
 
-#include <isosurface_display_panel.h>
+#include <zp3d/windows/isosurface_display_panel.h>
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,12 +2,12 @@
 // that is not an edit, the coordinate editor) and the marker properties
 // dialog (its fields, OK, Apply and Cancel, the notifications), with the
 // refill that an Apply inside a row's own dialog sets off.
-#include "tool_window_test_support.h"
+#include <zp3d/windows/tests/tool_window_test_support.h>
 
-#include <marker_properties_dialog.h>
+#include <zp3d/windows/marker_properties_dialog.h>
 
-#include <overlay_preferences.h>
-#include <scene.h>
+#include <zp3d/scene/overlay_preferences.h>
+#include <zp3d/scene/scene.h>
 
 #include <QApplication>
 #include <QCheckBox>

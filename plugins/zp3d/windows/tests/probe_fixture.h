@@ -3,24 +3,24 @@
 // their own) on small structures, the real probe window in the tool-window
 // table, a current 3D view the test chooses, and probes by position.
 
-#include <probe_picking.h>
-#include <probe_view.h>
-#include <probe_window.h>
-#include <tool_windows.h>
-#include <view_test_support.h>
+#include <zp3d/view/probe_picking.h>
+#include <zp3d/windows/probe_view.h>
+#include <zp3d/windows/probe_window.h>
+#include <zp3d/view/tool_windows.h>
+#include <zp3d/view/tests/view_test_support.h>
 
-#include <neighbour_fakes.h>
-#include <scene_fakes.h>
+#include <zp3d/scene/tests/fakes/neighbour_fakes.h>
+#include <zp3d/scene/tests/fakes/scene_fakes.h>
 
-#include <gdb_fixtures.h>
-#include <gdb_structure.h>
-#include <object_struct.h>
-#include <probe_cell.h>
-#include <scene.h>
+#include <zp3d/fixtures/gdb_fixtures.h>
+#include <zp3d/geometry/gdb_structure.h>
+#include <zp3d/scene/object_struct.h>
+#include <zp3d/scene/probe_cell.h>
+#include <zp3d/scene/scene.h>
 
-#include <kdb_structure.h>
-#include <settings.h>
-#include <shaderlibrary.h>
+#include <structuredb/kdb_structure.h>
+#include <framework/settings/settings.h>
+#include <framework/views/shaderlibrary.h>
 
 #include <QCoreApplication>
 #include <QDialog>

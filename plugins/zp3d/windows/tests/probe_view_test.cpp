@@ -2,11 +2,11 @@
 // every shape (wide, tall, flat, far from the origin, left-handed), what the
 // drawn picture shows, the drag threshold and the spin stop of its mouse,
 // and the depth it reads under the pointer.
-#include "probe_fixture.h"
+#include <zp3d/windows/tests/probe_fixture.h>
 
-#include <render_preferences.h>
+#include <zp3d/render/render_preferences.h>
 
-#include <object_title.h>
+#include <zp3d/scene/object_title.h>
 
 #include <QMouseEvent>
 #include <QTest>

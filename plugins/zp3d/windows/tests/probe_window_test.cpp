@@ -3,16 +3,16 @@
 // element ids, regions, materials, number forms, quantity order), how it
 // follows the 3D views (cursor on while attached, off while hidden or
 // detached, nothing kept of a closed view), and what the dialog's buttons do.
-#include "probe_fixture.h"
+#include <zp3d/windows/tests/probe_fixture.h>
 
-#include <probe_position_dialog.h>
-#include <view_actions.h>
+#include <zp3d/windows/probe_position_dialog.h>
+#include <zp3d/view/view_actions.h>
 
-#include <object_material.h>
-#include <object_region.h>
-#include <object_struct.h>
+#include <zp3d/scene/object_material.h>
+#include <zp3d/scene/object_region.h>
+#include <zp3d/scene/object_struct.h>
 
-#include <shaderlibrary.h>
+#include <framework/views/shaderlibrary.h>
 
 #include <QCheckBox>
 #include <QOffscreenSurface>

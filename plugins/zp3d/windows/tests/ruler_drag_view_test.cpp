@@ -2,13 +2,13 @@
 // camera, the ruler window open with "Anchor ruler" on, a press, a Control
 // move and a release over two points of the cube: one ruler joins the scene
 // between the picked points, with Potential (= z on cube2) at both ends.
-#include "tool_window_test_support.h"
+#include <zp3d/windows/tests/tool_window_test_support.h>
 
-#include <object_region.h>
-#include <object_struct.h>
-#include <scene.h>
+#include <zp3d/scene/object_region.h>
+#include <zp3d/scene/object_struct.h>
+#include <zp3d/scene/scene.h>
 
-#include <shaderlibrary.h>
+#include <framework/views/shaderlibrary.h>
 
 #include <QCheckBox>
 #include <QLabel>

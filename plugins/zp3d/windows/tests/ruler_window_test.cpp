@@ -2,14 +2,14 @@
 // of the face's region, numbering, size, failures, the undo step) and the
 // ruler window (table, natural order, selection into the scene, Delete as
 // one step, the list kept or rebuilt, the temporary ruler's life).
-#include "tool_window_test_support.h"
+#include <zp3d/windows/tests/tool_window_test_support.h>
 
-#include <ruler_from_drag.h>
+#include <zp3d/windows/ruler_from_drag.h>
 
-#include <gdb_elements.h>
-#include <gdb_structure.h>
-#include <object_struct.h>
-#include <scene.h>
+#include <zp3d/geometry/gdb_elements.h>
+#include <zp3d/geometry/gdb_structure.h>
+#include <zp3d/scene/object_struct.h>
+#include <zp3d/scene/scene.h>
 
 #include <QCheckBox>
 #include <QLabel>

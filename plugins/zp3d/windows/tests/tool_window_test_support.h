@@ -3,24 +3,24 @@
 // stand-in neighbours of a view, a plug-in whose current view the test sets,
 // and the real ruler and markers windows installed over the fake makers.
 
-#include <markers_window.h>
-#include <ruler_window.h>
+#include <zp3d/windows/markers_window.h>
+#include <zp3d/windows/ruler_window.h>
 
-#include <view_test_support.h>
+#include <zp3d/view/tests/view_test_support.h>
 
-#include <neighbour_fakes.h>
-#include <plugin3d.h>
-#include <tool_windows.h>
+#include <zp3d/scene/tests/fakes/neighbour_fakes.h>
+#include <zp3d/view/plugin3d.h>
+#include <zp3d/view/tool_windows.h>
 
-#include <gdb_fixtures.h>
-#include <object_markers.h>
-#include <object_ruler.h>
-#include <overlay_objects.h>
+#include <zp3d/fixtures/gdb_fixtures.h>
+#include <zp3d/scene/object_markers.h>
+#include <zp3d/scene/object_ruler.h>
+#include <zp3d/scene/overlay_objects.h>
 
-#include <journal.h>
-#include <kdb_structure.h>
-#include <reporter.h>
-#include <settings.h>
+#include <framework/journal/journal.h>
+#include <structuredb/kdb_structure.h>
+#include <framework/errors/reporter.h>
+#include <framework/settings/settings.h>
 
 #include <gtest/gtest.h>
 

@@ -4,12 +4,12 @@
 // that goes unsaid; a ray table whose refill feeds back into the scene's
 // selection, and wavelengths shown rounded.
 
-#include "display_test_support.h"
+#include <zp3d/windows/tests/display_test_support.h>
 
-#include <rays_display_panel.h>
-#include <vectors_display_panel.h>
+#include <zp3d/windows/rays_display_panel.h>
+#include <zp3d/windows/vectors_display_panel.h>
 
-#include <ray_traces.h>
+#include <zp3d/render/ray_traces.h>
 
 #include <QComboBox>
 #include <QDialogButtonBox>
