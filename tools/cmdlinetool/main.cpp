@@ -7,11 +7,11 @@
 //                                  language, translation file, font, names
 //   cmdlinetool demo
 
-#include <appshellservices.h>
-#include <application.h>
-#include <commandline.h>
+#include <framework/shell/appshellservices.h>
+#include <framework/shell/application.h>
+#include <framework/shell/commandline.h>
 
-#include <savefile.h>
+#include <framework/errors/savefile.h>
 
 #include <QApplication>
 #include <QDir>
