@@ -6,13 +6,13 @@
 //   dwtool parse float|int|rational TEXT [RADIX]   what DW_parseNumber reads
 //   dwtool demo
 
-#include "subtools.h"
+#include <tools/dwtool/subtools.h>
 
-#include <dw_maps.h>
-#include <dw_number.h>
-#include <dw_ptrarray.h>
-#include <dw_string.h>
-#include <dw_thread.h>
+#include <utility/dw_maps.h>
+#include <utility/dw_number.h>
+#include <utility/dw_ptrarray.h>
+#include <utility/dw_string.h>
+#include <utility/dw_thread.h>
 
 #include <algorithm>
 #include <chrono>

@@ -6,9 +6,9 @@
 //   dwtool marked PIECE...        appends TEXT (unmarked) or TEXT=M (marked M)
 //   dwtool demo
 
-#include "subtools.h"
-#include <dw_message.h>
-#include <dw_string.h>
+#include <tools/dwtool/subtools.h>
+#include <utility/dw_message.h>
+#include <utility/dw_string.h>
 
 #include <cstdio>
 #include <cstdlib>

@@ -14,14 +14,14 @@
 //   dwtool sleep SECONDS                  sleeps, prints the monotonic time it took
 //   dwtool demo
 
-#include "subtools.h"
-#include <dw_exit.h>
-#include <dw_string.h>
-#include <dw_textconv.h>
-#include <dw_time.h>
-#include <dw_timeparse.h>
-#include <dw_startup.h>
-#include <dw_version.h>
+#include <tools/dwtool/subtools.h>
+#include <utility/dw_exit.h>
+#include <utility/dw_string.h>
+#include <utility/dw_textconv.h>
+#include <utility/dw_time.h>
+#include <utility/dw_timeparse.h>
+#include <utility/dw_startup.h>
+#include <version/dw_version.h>
 
 #include <cmath>
 #include <cstdio>
