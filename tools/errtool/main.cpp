@@ -4,9 +4,9 @@
 //   errtool report [--console] NAME [ARGS...]
 //   errtool demo
 
-#include <errors.h>
-#include <reporter.h>
-#include <shellservices.h>
+#include <framework/errors/errors.h>
+#include <framework/errors/reporter.h>
+#include <framework/errors/shellservices.h>
 
 #include <QApplication>
 #include <QStringList>
