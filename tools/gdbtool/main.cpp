@@ -26,22 +26,22 @@
 //                                                  whether a quantity id is a concentration
 //   gdbtool demo                                   the above on the cube2 fixture
 
-#include <gdb_fixtures.h>
-#include <gdb_planar.h>
-#include <gdb_structure.h>
-#include <object_struct.h>
-#include <plane_helpers.h>
-#include <scene.h>
-#include <scene_neighbours.h>
-#include <slice.h>
-#include <slice_vector_field.h>
+#include <zp3d/fixtures/gdb_fixtures.h>
+#include <zp3d/geometry/gdb_planar.h>
+#include <zp3d/geometry/gdb_structure.h>
+#include <zp3d/scene/object_struct.h>
+#include <zp3d/geometry/plane_helpers.h>
+#include <zp3d/scene/scene.h>
+#include <zp3d/scene/scene_neighbours.h>
+#include <zp3d/slice/slice.h>
+#include <zp3d/slice/slice_vector_field.h>
 
-#include <kdb_structure.h>
+#include <structuredb/kdb_structure.h>
 
-#include <commandline.h>
-#include <journal.h>
-#include <reporter.h>
-#include <settings.h>
+#include <framework/shell/commandline.h>
+#include <framework/journal/journal.h>
+#include <framework/errors/reporter.h>
+#include <framework/settings/settings.h>
 
 #include <QFile>
 #include <QTextDocument>
