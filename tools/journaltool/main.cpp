@@ -6,8 +6,8 @@
 //        rollback N... | pause N... | undo | redo | undoall | redoall
 // Labels are one word; '_' stands for a blank ("View_Contours").
 
-#include <journal.h>
-#include <mapper.h>
+#include <framework/journal/journal.h>
+#include <framework/journal/mapper.h>
 
 #include <QCoreApplication>
 #include <QStringList>
