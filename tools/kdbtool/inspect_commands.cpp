@@ -1,13 +1,13 @@
 // kdbtool's commands that look inside a structure file: the full dump, the
 // read-write-read comparison and the summary with the reader's warnings.
 
-#include "inspect_commands.h"
+#include <tools/kdbtool/inspect_commands.h>
 
-#include <kdb_dump.h>
-#include <kdb_nodequantity.h>
-#include <kdb_structure.h>
+#include <structuredb/kdb_dump.h>
+#include <structuredb/kdb_nodequantity.h>
+#include <structuredb/kdb_structure.h>
 
-#include <dw_message.h>
+#include <utility/dw_message.h>
 
 #include <unistd.h>
 

@@ -9,12 +9,12 @@
 //   kdbtool roundtrip FILE  reads, writes, reads: "identical" or the first difference
 //   kdbtool info FILE     the summary with the reader's warnings and the checksum status
 
-#include "inspect_commands.h"
-#include "vocab_commands.h"
+#include <tools/kdbtool/inspect_commands.h>
+#include <tools/kdbtool/vocab_commands.h>
 
-#include <kdb_nodequantity.h>
-#include <kdb_samplemesh.h>
-#include <kdb_structure.h>
+#include <structuredb/kdb_nodequantity.h>
+#include <structuredb/kdb_samplemesh.h>
+#include <structuredb/kdb_structure.h>
 
 #include <cstdio>
 #include <cstdlib>

@@ -3,12 +3,12 @@
 //   kdbtool node-quantity ID...  the same for node quantities, with the next vector component
 //   kdbtool material NUMBER...   display name, class and colour of materials
 
-#include "vocab_commands.h"
+#include <tools/kdbtool/vocab_commands.h>
 
-#include <kdb_deriveddoping.h>
-#include <kdb_material.h>
-#include <kdb_nodequantity.h>
-#include <kdb_structure.h>
+#include <structuredb/kdb_deriveddoping.h>
+#include <structuredb/kdb_material.h>
+#include <structuredb/kdb_nodequantity.h>
+#include <structuredb/kdb_structure.h>
 
 #include <cerrno>
 #include <climits>
