@@ -19,8 +19,8 @@
 // A failure prints "error: TEXT" (the viewer's reason) and the exit code of
 // "call" is then 1.
 #include <IZp5d.hh>
-#include <kipc.h>
-#include <kipcholders.h>
+#include <Kipc2/kipc.h>
+#include <Kipc2/kipcholders.h>
 
 #include <QProcess>
 #include <QRegularExpression>
