@@ -5,10 +5,10 @@
 //   kortool cat FILE                        reads any encoding, prints records
 //   kortool demo
 
-#include <korfile_ascii_input.h>
-#include <korfile_ascii_output.h>
-#include <korfile_buffer.h>
-#include <korfile_stream.h>
+#include <recordfile/korfile_ascii_input.h>
+#include <recordfile/korfile_ascii_output.h>
+#include <recordfile/korfile_buffer.h>
+#include <recordfile/korfile_stream.h>
 
 #include <cstdio>
 #include <cstdlib>
