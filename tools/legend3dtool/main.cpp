@@ -12,23 +12,23 @@
 //   legend3dtool pixel FILE X Y
 //       the RGBA value of one pixel of an image file
 
-#include <object_legend.h>
-#include <render_legend.h>
-#include <render_rubber_band.h>
+#include <zp3d/objects/object_legend.h>
+#include <zp3d/render/render_legend.h>
+#include <zp3d/render/render_rubber_band.h>
 
-#include <gdb_records.h>
-#include <object_struct.h>
-#include <scene.h>
-#include <gdb_structure.h>
+#include <zp3d/geometry/gdb_records.h>
+#include <zp3d/scene/object_struct.h>
+#include <zp3d/scene/scene.h>
+#include <zp3d/geometry/gdb_structure.h>
 
-#include <kdb_structure.h>
+#include <structuredb/kdb_structure.h>
 
-#include <general.h>
-#include <reporter.h>
-#include <settings.h>
-#include <viewprefs.h>
+#include <framework/settings/general.h>
+#include <framework/errors/reporter.h>
+#include <framework/settings/settings.h>
+#include <framework/settings/viewprefs.h>
 
-#include <imagesave.h>
+#include <framework/errors/imagesave.h>
 
 #include <QFile>
 #include <QFontMetrics>
