@@ -1,9 +1,9 @@
 // make_cube_str OUT: writes the set-file tests' 3D structure (two regions and
 // one electrode of tetrahedra, "DopingConcentration" and "ElectricField")
 // with the structure writer.
-#include <cube_str.h>
+#include <zp3d/fixtures/cube_str.h>
 
-#include <kdb_structure.h>
+#include <structuredb/kdb_structure.h>
 
 #include <QFile>
 #include <QString>
