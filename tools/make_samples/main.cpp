@@ -2,11 +2,11 @@
 // n-MOSFET structure, its IV logs, statistics, response surfaces with their
 // technology file, measured data, an HRX table and the set files that show
 // them) into OUTDIR. Run by the build into <build>/samples.
-#include "mosfet_structure.h"
-#include "sample_setfiles.h"
-#include "sample_tables.h"
+#include <tools/make_samples/mosfet_structure.h>
+#include <tools/make_samples/sample_setfiles.h>
+#include <tools/make_samples/sample_tables.h>
 
-#include <kdb_structure.h>
+#include <structuredb/kdb_structure.h>
 
 #include <chrono>
 #include <cstdio>

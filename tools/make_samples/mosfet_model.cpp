@@ -1,5 +1,5 @@
 // The doping formulas of the generated n-MOSFET (see mosfet_model.h).
-#include "mosfet_model.h"
+#include <tools/make_samples/mosfet_model.h>
 
 #include <cmath>
 

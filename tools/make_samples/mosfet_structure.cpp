@@ -7,11 +7,11 @@
 // carriers are in equilibrium and the gate bias only draws the inversion
 // channel and the depletion regions. Electron and hole densities follow
 // from the potential; the field is its negative gradient per region.
-#include "mosfet_structure.h"
+#include <tools/make_samples/mosfet_structure.h>
 
-#include "mosfet_model.h"
+#include <tools/make_samples/mosfet_model.h>
 
-#include <kdb_structure.h>
+#include <structuredb/kdb_structure.h>
 
 #include <algorithm>
 #include <array>

@@ -1,9 +1,9 @@
 // The set files of the generated samples (see sample_setfiles.h), in the
 // document form the 2D view's Load Set File and -set read.
-#include "sample_setfiles.h"
+#include <tools/make_samples/sample_setfiles.h>
 
-#include "mosfet_model.h"
-#include "sample_tables.h"
+#include <tools/make_samples/mosfet_model.h>
+#include <tools/make_samples/sample_tables.h>
 
 #include <cstdio>
 

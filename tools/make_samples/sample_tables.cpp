@@ -2,12 +2,12 @@
 // 2D plug-in's loaders read: user data blocks (IV logs), "STATFILE" columns,
 // "RSMFILE" polynomial models, a "TECFILE", a measured-data table and an HRX
 // table (CSV with an input/output tag line).
-#include "sample_tables.h"
+#include <tools/make_samples/sample_tables.h>
 
-#include "mosfet_model.h"
-#include "mosfet_structure.h"
+#include <tools/make_samples/mosfet_model.h>
+#include <tools/make_samples/mosfet_structure.h>
 
-#include <dw_savefile.h>
+#include <platform/dw_savefile.h>
 
 #include <algorithm>
 #include <cmath>

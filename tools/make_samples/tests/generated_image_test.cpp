@@ -5,7 +5,7 @@
 // n-type drain follow each other, and the channel's share of the silicon's
 // width is the one the doping formulas give (the x mapping is linear, so
 // shares of a row need no world-to-pixel mapping).
-#include <mosfet_model.h>
+#include <tools/make_samples/mosfet_model.h>
 
 #include <QImage>
 #include <QProcess>

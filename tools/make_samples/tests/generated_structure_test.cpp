@@ -2,11 +2,11 @@
 // wrote a broken mesh, lost a region or an electrode, or put the junction
 // somewhere else than its doping formulas say would pass for a sample while
 // showing users a wrong device.
-#include <mosfet_model.h>
-#include <sample_tables.h>
+#include <tools/make_samples/mosfet_model.h>
+#include <tools/make_samples/sample_tables.h>
 
-#include <kdb_structure.h>
-#include <ktffile.h>
+#include <structuredb/kdb_structure.h>
+#include <zp2d/qtzpktf/ktffile.h>
 
 #include <QFile>
 
