@@ -3,8 +3,8 @@
 //   misctool oldstruct PATH      summary of an old structure text file
 //   misctool demo
 
-#include <misc.h>
-#include <misc_oldstructure.h>
+#include <misc/misc.h>
+#include <misc/misc_oldstructure.h>
 
 #include <cstdio>
 #include <cstdlib>
