@@ -3,9 +3,9 @@
 //   mltool mlerror CODE            reports a predefined error on stderr
 //   mltool demo
 
-#include <mldynarray.h>
-#include <mlerror.h>
-#include <mlstring.h>
+#include <ml/mldynarray.h>
+#include <ml/mlerror.h>
+#include <ml/mlstring.h>
 
 #include <cstdio>
 #include <cstdlib>
