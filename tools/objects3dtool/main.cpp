@@ -12,20 +12,20 @@
 //       samples the vector set and prints every sample, the cell, and with
 //       --draw the vertex count of every arrow; messages go to standard error
 
-#include <object_isosurface.h>
-#include <object_material.h>
-#include <object_region.h>
-#include <object_struct.h>
-#include <object_vector_set.h>
-#include <render_vector_set.h>
-#include <scene.h>
+#include <zp3d/objects/object_isosurface.h>
+#include <zp3d/scene/object_material.h>
+#include <zp3d/scene/object_region.h>
+#include <zp3d/scene/object_struct.h>
+#include <zp3d/objects/object_vector_set.h>
+#include <zp3d/render/render_vector_set.h>
+#include <zp3d/scene/scene.h>
 
-#include <gdb_cube.h>
-#include <gdb_services.h>
-#include <gdb_structure.h>
+#include <zp3d/fixtures/gdb_cube.h>
+#include <zp3d/geometry/gdb_services.h>
+#include <zp3d/geometry/gdb_structure.h>
 
-#include <settings.h>
-#include <status.h>
+#include <framework/settings/settings.h>
+#include <errorstatus/status.h>
 
 #include <QCoreApplication>
 #include <QGuiApplication>
