@@ -12,10 +12,10 @@
 //   optimtool density KIND MEAN SDEV X [X...]
 //   optimtool checkexp KIND MEAN SDEV
 
-#include <asa.h>
-#include <asa_log.h>
-#include <ktfstat_distribution.h>
-#include <lmopt.h>
+#include <zp2d/dialogs/optimise/asa.h>
+#include <zp2d/dialogs/optimise/asa_log.h>
+#include <zp2d/dialogs/optimise/ktfstat_distribution.h>
+#include <zp2d/dialogs/optimise/lmopt.h>
 
 #include <algorithm>
 #include <cmath>
