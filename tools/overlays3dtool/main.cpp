@@ -15,27 +15,27 @@
 //                                   the title drawn off-screen with the default placement (needs an X
 //                                   server): the box of its text pixels and its quad, rows from the top
 
-#include <axis_ticks.h>
-#include <glyph_meshes.h>
-#include <object_axes.h>
-#include <object_ruler.h>
-#include <overlay_objects.h>
-#include <render_axes.h>
-#include <render_markers.h>
-#include <render_rulers.h>
-#include <render_title.h>
-#include <object_title.h>
-#include <scene.h>
+#include <zp3d/scene/axis_ticks.h>
+#include <zp3d/geometry/glyph_meshes.h>
+#include <zp3d/scene/object_axes.h>
+#include <zp3d/scene/object_ruler.h>
+#include <zp3d/scene/overlay_objects.h>
+#include <zp3d/render/render_axes.h>
+#include <zp3d/render/render_markers.h>
+#include <zp3d/render/render_rulers.h>
+#include <zp3d/render/render_title.h>
+#include <zp3d/scene/object_title.h>
+#include <zp3d/scene/scene.h>
 
-#include <scaledfonts.h>
-#include <shaderlibrary.h>
+#include <framework/plotutils/scaledfonts.h>
+#include <framework/views/shaderlibrary.h>
 
-#include <kdb_structure.h>
+#include <structuredb/kdb_structure.h>
 
-#include <journal.h>
-#include <settings.h>
+#include <framework/journal/journal.h>
+#include <framework/settings/settings.h>
 
-#include <imagesave.h>
+#include <framework/errors/imagesave.h>
 
 #include <QFile>
 #include <QFontMetrics>
