@@ -5,8 +5,8 @@
 //   platformtool casecmp A B [N]    DW_strcasecmp / DW_strncasecmp
 //   platformtool demo
 
-#include <dw_files.h>
-#include <dw_savefile.h>
+#include <platform/dw_files.h>
+#include <platform/dw_savefile.h>
 
 #include <cstdio>
 #include <cstdlib>
