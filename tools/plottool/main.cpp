@@ -10,12 +10,12 @@
 //                                     plot font preference (or PT points)
 //   plottool demo
 
-#include <junknames.h>
-#include <palettes.h>
-#include <scaledfonts.h>
-#include <store.h>
-#include <ticks.h>
-#include <viewprefs.h>
+#include <framework/plotutils/junknames.h>
+#include <framework/plotutils/palettes.h>
+#include <framework/plotutils/scaledfonts.h>
+#include <framework/settings/store.h>
+#include <framework/plotutils/ticks.h>
+#include <framework/settings/viewprefs.h>
 
 #include <QGuiApplication>
 #include <QString>
