@@ -6,8 +6,8 @@
 // the thickness in micrometres and DOPING a comma list of nd=N, na=N
 // (cm^-3); layers are stacked from the top.
 
-#include <misc_oldstructure.h>
-#include <poisson.h>
+#include <misc/misc_oldstructure.h>
+#include <misclib/poisson/poisson.h>
 
 #include <algorithm>
 #include <cmath>
