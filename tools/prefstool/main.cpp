@@ -8,17 +8,17 @@
 //   prefstool script FILE|-          run a script of dialog steps (prefstool help script)
 //   prefstool demo                   an export, an import and a scripted session in a temporary folder
 
-#include "standinwindow.h"
+#include <tools/prefstool/standinwindow.h>
 
 #include <framework/preferences/dialoghooks.h>
-#include <exchangedialogs.h>
-#include <exchangeformat.h>
-#include <preferencesdlg.h>
-#include <proppnlbase.h>
-#include <settings.h>
-#include <shortcutspnl.h>
+#include <framework/preferences/exchangedialogs.h>
+#include <framework/preferences/exchangeformat.h>
+#include <framework/preferences/preferencesdlg.h>
+#include <framework/preferences/proppnlbase.h>
+#include <framework/settings/settings.h>
+#include <framework/preferences/shortcutspnl.h>
 
-#include <savefile.h>
+#include <framework/errors/savefile.h>
 
 #include <QAbstractButton>
 #include <QApplication>

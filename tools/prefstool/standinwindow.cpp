@@ -1,6 +1,6 @@
-#include "standinwindow.h"
+#include <tools/prefstool/standinwindow.h>
 
-#include <mainwindow.h>
+#include <framework/settings/mainwindow.h>
 
 #include <QAction>
 #include <QMenu>

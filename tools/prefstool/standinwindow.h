@@ -4,8 +4,8 @@
 // the shortcut and toolbar notices (keys put on the commands, toolbars
 // rebuilt from their stored button lists).
 
-#include <preferenceshost.h>
-#include <publisher.h>
+#include <framework/preferences/preferenceshost.h>
+#include <framework/settings/publisher.h>
 
 #include <QMainWindow>
 
