@@ -11,22 +11,22 @@
 //                       the ray traces in list order with their colours and segments; with
 //                       --tubes the tube vertices and their largest distance from the axis
 
-#include <line_set.h>
-#include <ray_traces.h>
+#include <zp3d/render/line_set.h>
+#include <zp3d/render/ray_traces.h>
 
-#include <gdb_fixtures.h>
-#include <object_material.h>
-#include <object_region.h>
-#include <object_struct.h>
-#include <probe_cell.h>
-#include <scene.h>
+#include <zp3d/fixtures/gdb_fixtures.h>
+#include <zp3d/scene/object_material.h>
+#include <zp3d/scene/object_region.h>
+#include <zp3d/scene/object_struct.h>
+#include <zp3d/scene/probe_cell.h>
+#include <zp3d/scene/scene.h>
 
-#include <barycentric.h>
-#include <gdb_structure.h>
+#include <zp3d/geometry/barycentric.h>
+#include <zp3d/geometry/gdb_structure.h>
 
-#include <journal.h>
-#include <kdb_structure.h>
-#include <settings.h>
+#include <framework/journal/journal.h>
+#include <structuredb/kdb_structure.h>
+#include <framework/settings/settings.h>
 
 #include <QFile>
 #include <QGuiApplication>
