@@ -3,11 +3,11 @@
 //   proptool demo          the tree of a sample object, then a few edits
 //   proptool dock          the Object Browser dock's widgets after create
 
-#include <delegate.h>
-#include <items.h>
-#include <model.h>
-#include <objectbrowserdock.h>
-#include <treeview.h>
+#include <framework/propertyeditor/delegate.h>
+#include <framework/propertyeditor/items.h>
+#include <framework/propertyeditor/model.h>
+#include <framework/propertyeditor/objectbrowserdock.h>
+#include <framework/propertyeditor/treeview.h>
 
 #include <QApplication>
 #include <QDockWidget>
