@@ -7,9 +7,9 @@
 // LIST gives vectors as name[@type]:value,value;... (the first is the scale
 // unless --scale names another; a value re/im makes the vector complex).
 
-#include <raw_message.h>
-#include <raw_plot.h>
-#include <raw_write.h>
+#include <rawlib/raw_message.h>
+#include <rawlib/raw_plot.h>
+#include <rawlib/raw_write.h>
 
 #include <cstdio>
 #include <cstdlib>
