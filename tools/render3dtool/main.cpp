@@ -29,30 +29,30 @@
 //   render3dtool pixel IMAGE X Y
 //                              the RGBA value of one pixel of an image (y from the top)
 
-#include <fixed_scale_legend.h>
-#include <gdb_structure.h>
-#include <object_material.h>
-#include <object_region.h>
-#include <object_axes.h>
-#include <object_struct.h>
-#include <overlay_objects.h>
-#include <render_region.h>
-#include <render_slice.h>
-#include <display_mode.h>
-#include <gdb_planar.h>
-#include <scene_types.h>
-#include <slice.h>
-#include <view3d.h>
-#include <view_save.h>
+#include <zp3d/render/fixed_scale_legend.h>
+#include <zp3d/geometry/gdb_structure.h>
+#include <zp3d/scene/object_material.h>
+#include <zp3d/scene/object_region.h>
+#include <zp3d/scene/object_axes.h>
+#include <zp3d/scene/object_struct.h>
+#include <zp3d/scene/overlay_objects.h>
+#include <zp3d/render/render_region.h>
+#include <zp3d/render/render_slice.h>
+#include <zp3d/scene/display_mode.h>
+#include <zp3d/geometry/gdb_planar.h>
+#include <zp3d/scene/scene_types.h>
+#include <zp3d/slice/slice.h>
+#include <zp3d/view/view3d.h>
+#include <zp3d/view/view_save.h>
 
-#include <offscreen_view.h>
-#include <shaderlibrary.h>
+#include <zp3d/fixtures/offscreen_view.h>
+#include <framework/views/shaderlibrary.h>
 
-#include <kdb_structure.h>
+#include <structuredb/kdb_structure.h>
 
-#include <settings.h>
+#include <framework/settings/settings.h>
 
-#include <imagesave.h>
+#include <framework/errors/imagesave.h>
 
 #include <QFile>
 #include <QApplication>

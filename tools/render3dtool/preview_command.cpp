@@ -1,19 +1,19 @@
 // render3dtool preview: the cut-plane window's flat view of one slice,
 // painted off-screen (needs an X server).
-#include <cutplane_view.h>
+#include <zp3d/cutview/cutplane_view.h>
 
-#include <cutplane_scene.h>
-#include <render_labels.h>
-#include <render_slice_preview.h>
+#include <zp3d/render/cutplane_scene.h>
+#include <zp3d/render/render_labels.h>
+#include <zp3d/render/render_slice_preview.h>
 
-#include <gdb_planar.h>
-#include <gdb_structure.h>
-#include <scene_types.h>
-#include <slice.h>
+#include <zp3d/geometry/gdb_planar.h>
+#include <zp3d/geometry/gdb_structure.h>
+#include <zp3d/scene/scene_types.h>
+#include <zp3d/slice/slice.h>
 
-#include <kdb_structure.h>
+#include <structuredb/kdb_structure.h>
 
-#include <imagesave.h>
+#include <framework/errors/imagesave.h>
 
 #include <QFile>
 #include <QImage>
