@@ -1,5 +1,5 @@
 // Lists the compiled-in pictures: restool demo | restool list [DIR]
-#include "resources.h"
+#include <framework/resources/resources.h>
 
 #include <QCoreApplication>
 #include <QDir>
