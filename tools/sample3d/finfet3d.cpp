@@ -3,11 +3,11 @@
 // split into six tetrahedra around its main diagonal (conforming between
 // cells, so region borders need no special care). Every pass is linear in
 // the number of cells.
-#include "finfet3d.h"
+#include <tools/sample3d/finfet3d.h>
 
-#include <kdb_structure.h>
+#include <structuredb/kdb_structure.h>
 
-#include <dw_savefile.h>
+#include <platform/dw_savefile.h>
 
 #include <QDir>
 #include <QFile>

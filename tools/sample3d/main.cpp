@@ -1,7 +1,7 @@
 // make_sample3d FOLDER [-density D]: writes the 3D sample device (a FinFET,
 // finfet3d.str) and the set file that opens it (finfet3d.setx) into FOLDER.
 // The build runs it into its samples folder.
-#include "finfet3d.h"
+#include <tools/sample3d/finfet3d.h>
 
 #include <QByteArray>
 #include <QElapsedTimer>

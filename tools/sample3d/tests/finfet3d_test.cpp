@@ -4,10 +4,10 @@
 // elements, quantities out of any physical range, a junction that is not
 // where the doping formula puts it, or a set file whose isosurface adds
 // nothing to the picture.
-#include <finfet3d.h>
+#include <tools/sample3d/finfet3d.h>
 
-#include <kdb_material.h>
-#include <kdb_structure.h>
+#include <structuredb/kdb_material.h>
+#include <structuredb/kdb_structure.h>
 
 #include <QFile>
 #include <QImage>
