@@ -12,21 +12,21 @@
 //                                         again after the standard direction
 //   scenetool demo                        the above on the cube2 fixture
 
-#include <gdb_fixtures.h>
-#include <gdb_structure.h>
-#include <object_material.h>
-#include <object_region.h>
-#include <object_struct.h>
-#include <probe_cell.h>
-#include <scene.h>
-#include <scene_camera.h>
-#include <scene_services.h>
+#include <zp3d/fixtures/gdb_fixtures.h>
+#include <zp3d/geometry/gdb_structure.h>
+#include <zp3d/scene/object_material.h>
+#include <zp3d/scene/object_region.h>
+#include <zp3d/scene/object_struct.h>
+#include <zp3d/scene/probe_cell.h>
+#include <zp3d/scene/scene.h>
+#include <zp3d/scene/scene_camera.h>
+#include <zp3d/scene/scene_services.h>
 
-#include <kdb_structure.h>
+#include <structuredb/kdb_structure.h>
 
-#include <journal.h>
-#include <reporter.h>
-#include <settings.h>
+#include <framework/journal/journal.h>
+#include <framework/errors/reporter.h>
+#include <framework/settings/settings.h>
 
 #include <QFile>
 #include <QGuiApplication>
