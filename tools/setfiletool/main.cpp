@@ -4,10 +4,10 @@
 //   setfiletool tokens FILE                    the tokenizer's output
 //   setfiletool demo
 
-#include <xmlreader.h>
-#include <xmlwriter.h>
+#include <framework/xmlsetfile/xmlreader.h>
+#include <framework/xmlsetfile/xmlwriter.h>
 
-#include <savefile.h>
+#include <framework/errors/savefile.h>
 
 #include <QBuffer>
 #include <QCoreApplication>
