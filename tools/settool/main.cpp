@@ -10,7 +10,7 @@
 //   settool workdir [DIR]        the run's working directory by the remember rule
 //   settool demo                 all of the above in a temporary store
 
-#include <settings.h>
+#include <framework/settings/settings.h>
 
 #include <QApplication>
 #include <QFile>
