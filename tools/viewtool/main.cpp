@@ -4,14 +4,14 @@
 //   viewtool glinfo          the lines that -glinfo prints
 // Without a display it runs on the off-screen platform.
 
-#include <shaderlibrary.h>
-#include <view.h>
-#include <viewmanager.h>
-#include <viewsettings.h>
+#include <framework/views/shaderlibrary.h>
+#include <framework/views/view.h>
+#include <framework/views/viewmanager.h>
+#include <framework/views/viewsettings.h>
 
-#include <settings.h>
+#include <framework/settings/settings.h>
 
-#include <imagesave.h>
+#include <framework/errors/imagesave.h>
 
 #include <QApplication>
 #include <QMainWindow>
