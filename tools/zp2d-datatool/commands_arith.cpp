@@ -2,12 +2,12 @@
 // line, or of node quantities of structure files, joined by + - * /, with
 // the result printed as key=value lines.
 
-#include "commands.h"
+#include <tools/zp2d-datatool/commands.h>
 
-#include <cfunction.h>
+#include <zp2d/utils/cfunction.h>
 
-#include <ktffile.h>
-#include <quantityinfo.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
 
 #include <QStringList>
 

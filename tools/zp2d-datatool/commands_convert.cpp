@@ -2,10 +2,10 @@
 // (optionally clearing and converting it again, as the watched-file reload
 // does) and prints the data set with its mesh, regions and node values.
 
-#include "commands.h"
+#include <tools/zp2d-datatool/commands.h>
 
-#include <ktffile.h>
-#include <regions.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/qtzpktf/regions.h>
 
 #include <QFile>
 #include <QStringList>

@@ -2,13 +2,13 @@
 // the loader of the given load type, and the slot is printed as key=value
 // lines; the spreadsheet conversion writes its ".spr.csv" file.
 
-#include "commands.h"
+#include <tools/zp2d-datatool/commands.h>
 
-#include <ktffile.h>
-#include <ktfrsm.h>
-#include <ktftechnology.h>
-#include <quantityinfo.h>
-#include <spreadsheet.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/qtzpktf/ktfrsm.h>
+#include <zp2d/qtzpktf/ktftechnology.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
+#include <zp2d/qtzpktf/spreadsheet.h>
 
 #include <QFile>
 #include <QStringList>

@@ -2,15 +2,15 @@
 // it, with message boxes printed as "BOX kind: title | text" lines. The plot
 // is summed up in one key=value line.
 
-#include "commands.h"
+#include <tools/zp2d-datatool/commands.h>
 
-#include <fakes.h>
-#include <fileload.h>
-#include <filesave.h>
-#include <ktffile.h>
-#include <plot.h>
-#include <qtzpapp.h>
-#include <utils.h>
+#include <zp2d/testsupport/fakes.h>
+#include <zp2d/main/fileload.h>
+#include <zp2d/view/filesave.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/main/qtzpapp.h>
+#include <zp2d/graphics/utils.h>
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 // Slot-table and mesh commands, and the key=value dump of a data set.
 
-#include "commands.h"
+#include <tools/zp2d-datatool/commands.h>
 
-#include <ktffile.h>
+#include <zp2d/qtzpktf/ktffile.h>
 
 #include <QStringList>
 

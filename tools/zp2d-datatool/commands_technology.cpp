@@ -1,9 +1,9 @@
 // Process technology and response-surface commands.
 
-#include "commands.h"
+#include <tools/zp2d-datatool/commands.h>
 
-#include <ktfrsm.h>
-#include <ktftechnology.h>
+#include <zp2d/qtzpktf/ktfrsm.h>
+#include <zp2d/qtzpktf/ktftechnology.h>
 
 #include <QStringList>
 

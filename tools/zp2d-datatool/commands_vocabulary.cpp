@@ -1,10 +1,10 @@
 // Vocabulary, data-error and static-table commands.
 
-#include "commands.h"
+#include <tools/zp2d-datatool/commands.h>
 
-#include <ktferror.h>
-#include <quantityinfo.h>
-#include <statictables.h>
+#include <zp2d/qtzpktf/ktferror.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
+#include <zp2d/qtzpktf/statictables.h>
 
 #include <cerrno>
 #include <cstdio>

@@ -20,7 +20,7 @@
 //   zp2d-datatool arith curves 'X,Y ...' OP 'X,Y ...' ... | meshes FILE:ID OP FILE:ID ...
 //   zp2d-datatool demo
 
-#include "commands.h"
+#include <tools/zp2d-datatool/commands.h>
 
 #include <QApplication>
 
