@@ -10,19 +10,19 @@
 // printed. After an apply each view's flags, display set and undo label
 // are printed, then the first view's change is undone and printed again.
 
-#include "session.h"
+#include <tools/zp2d-viewtool/session.h>
 
-#include <contoursdlg.h>
-#include <display2ddlg.h>
-#include <displaydialogs.h>
-#include <regionsdlg.h>
+#include <zp2d/dialogs/display/contoursdlg.h>
+#include <zp2d/dialogs/display/display2ddlg.h>
+#include <zp2d/dialogs/display/displaydialogs.h>
+#include <zp2d/dialogs/display/regionsdlg.h>
 
-#include <plot.h>
-#include <resources.h>
-#include <view2d.h>
-#include <viewwindows.h>
+#include <zp2d/graphics/plot.h>
+#include <framework/resources/resources.h>
+#include <zp2d/view/view2d.h>
+#include <zp2d/view/viewwindows.h>
 
-#include <journal.h>
+#include <framework/journal/journal.h>
 
 #include <QApplication>
 #include <QComboBox>
