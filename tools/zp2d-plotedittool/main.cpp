@@ -13,20 +13,20 @@
 // Message boxes print as "BOX ..." lines; then the plot state and the undo
 // label print.
 
-#include <coordshifttable.h>
-#include <datalayer.h>
-#include <fakes.h>
-#include <plot.h>
-#include <plotedit.h>
-#include <plugin2d.h>
-#include <qtzpapp.h>
-#include <slots.h>
-#include <view2d.h>
-#include <viewwindows.h>
-#include <zp2dplugin.h>
+#include <zp2d/utils/coordshifttable.h>
+#include <zp2d/testsupport/datalayer.h>
+#include <zp2d/testsupport/fakes.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/dialogs/plotedit/plotedit.h>
+#include <zp2d/view/plugin2d.h>
+#include <zp2d/main/qtzpapp.h>
+#include <zp2d/testsupport/slots.h>
+#include <zp2d/view/view2d.h>
+#include <zp2d/view/viewwindows.h>
+#include <zp2d/main/zp2dplugin.h>
 
-#include <actionid.h>
-#include <journal.h>
+#include <framework/views/actionid.h>
+#include <framework/journal/journal.h>
 
 #include <QAbstractButton>
 #include <QApplication>
