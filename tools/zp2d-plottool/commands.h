@@ -1,10 +1,10 @@
 #pragma once
 // The commands of zp2d-plottool; each returns the process exit code.
 
-#include "options.h"
+#include <tools/zp2d-plottool/options.h>
 
-#include <draw.h>
-#include <legend.h>
+#include <zp2d/graphics/render/draw.h>
+#include <zp2d/graphics/render/legend.h>
 
 #include <vector>
 

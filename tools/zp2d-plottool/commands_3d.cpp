@@ -3,12 +3,12 @@
 // image, and the white image itself, so that `cmp` shows that a second
 // paint removes the cube bit for bit.
 
-#include "commands.h"
+#include <tools/zp2d-plottool/commands.h>
 
-#include <grf3d.h>
-#include <plot.h>
+#include <zp2d/graphics/render/grf3d.h>
+#include <zp2d/graphics/plot.h>
 
-#include <imagesave.h>
+#include <framework/errors/imagesave.h>
 
 #include <QImage>
 #include <QPainter>

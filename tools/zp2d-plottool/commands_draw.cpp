@@ -2,17 +2,17 @@
 // the axis drawing and the Smith chart on a plot without data, and one
 // pixel of a written image.
 
-#include "commands.h"
+#include <tools/zp2d-plottool/commands.h>
 
-#include <axis.h>
-#include <draw.h>
-#include <biasset.h>
-#include <fakes.h>
-#include <paintharness.h>
-#include <plot.h>
-#include <transform.h>
+#include <zp2d/graphics/render/axis.h>
+#include <zp2d/graphics/render/draw.h>
+#include <zp2d/qtzpktf/biasset.h>
+#include <zp2d/testsupport/fakes.h>
+#include <zp2d/testsupport/paintharness.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/graphics/transform.h>
 
-#include <imagesave.h>
+#include <framework/errors/imagesave.h>
 
 #include <QImage>
 #include <QPainter>

@@ -2,9 +2,9 @@
 // placed, the swatches it drew with their colours and centres (to check
 // with `pixel`), and its texts with their positions.
 
-#include "commands.h"
+#include <tools/zp2d-plottool/commands.h>
 
-#include <plot.h>
+#include <zp2d/graphics/plot.h>
 
 LegendCapture::LegendCapture()
 {

@@ -3,26 +3,26 @@
 // prints what a user would check by eye: the region and pixel colour under a
 // world point, the contour levels and a few mesh edges with their pixels.
 
-#include "commands.h"
+#include <tools/zp2d-plottool/commands.h>
 
-#include <contours.h>
-#include <displayrecords.h>
-#include <fakes.h>
-#include <grf3d.h>
-#include <ktffile.h>
-#include <meshdraw.h>
-#include <meshlayers.h>
-#include <plot.h>
-#include <plotservices.h>
-#include <qtzpapp.h>
-#include <coordshifttable.h>
-#include <quantityinfo.h>
-#include <settings.h>
-#include <slotmaterials.h>
-#include <transform.h>
-#include <xsection.h>
+#include <zp2d/graphics/render/contours.h>
+#include <zp2d/qtzpktf/displayrecords.h>
+#include <zp2d/testsupport/fakes.h>
+#include <zp2d/graphics/render/grf3d.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/graphics/render/meshdraw.h>
+#include <zp2d/graphics/render/meshlayers.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/graphics/plotservices.h>
+#include <zp2d/main/qtzpapp.h>
+#include <zp2d/utils/coordshifttable.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
+#include <framework/settings/settings.h>
+#include <zp2d/graphics/slotmaterials.h>
+#include <zp2d/graphics/transform.h>
+#include <zp2d/graphics/render/xsection.h>
 
-#include <imagesave.h>
+#include <framework/errors/imagesave.h>
 
 #include <QImage>
 #include <QPainter>

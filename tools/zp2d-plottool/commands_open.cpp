@@ -1,14 +1,14 @@
 // open and overlay-close: plots of data files and what closing them frees.
 // Files are opened by the plug-in's file opener.
 
-#include "commands.h"
+#include <tools/zp2d-plottool/commands.h>
 
-#include <fakes.h>
-#include <ktffile.h>
-#include <plot.h>
-#include <qtzpapp.h>
-#include <slots.h>
-#include <transform.h>
+#include <zp2d/testsupport/fakes.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/main/qtzpapp.h>
+#include <zp2d/testsupport/slots.h>
+#include <zp2d/graphics/transform.h>
 
 #include <QRegularExpression>
 

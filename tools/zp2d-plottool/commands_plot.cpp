@@ -1,9 +1,9 @@
 // newplot and display-defaults: a plot and display records without data.
 
-#include "commands.h"
+#include <tools/zp2d-plottool/commands.h>
 
-#include <displayrecords.h>
-#include <plot.h>
+#include <zp2d/qtzpktf/displayrecords.h>
+#include <zp2d/graphics/plot.h>
 
 namespace {
 

@@ -1,10 +1,10 @@
 // loadlist and canopen: the plug-in's list files and overlay check.
 
-#include "commands.h"
+#include <tools/zp2d-plottool/commands.h>
 
-#include <fakes.h>
-#include <ktffile.h>
-#include <plot.h>
+#include <zp2d/testsupport/fakes.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/graphics/plot.h>
 
 int commandLoadList(const ToolOptions& options)
 {

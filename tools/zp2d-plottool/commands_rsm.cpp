@@ -2,15 +2,15 @@
 // beside a model file, and the curve, experiment, target and band values of
 // the paint.
 
-#include "commands.h"
+#include <tools/zp2d-plottool/commands.h>
 
-#include <ktftechnology.h>
-#include <plot.h>
-#include <hrxplot.h>
-#include <rsmcurves.h>
-#include <rsmmodel.h>
-#include <rsmsurface.h>
-#include <transform.h>
+#include <zp2d/qtzpktf/ktftechnology.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/graphics/render/hrxplot.h>
+#include <zp2d/graphics/render/rsmcurves.h>
+#include <zp2d/graphics/rsmmodel.h>
+#include <zp2d/graphics/render/rsmsurface.h>
+#include <zp2d/graphics/transform.h>
 
 #include <QFile>
 

@@ -2,16 +2,16 @@
 // named columns, the statistics keys of --set, and the bins, bars, box
 // statistics and texts of a painted statistics plot.
 
-#include "commands.h"
+#include <tools/zp2d-plottool/commands.h>
 
-#include <draw.h>
-#include <ktffile.h>
-#include <plot.h>
-#include <settings.h>
-#include <statplot.h>
-#include <transform.h>
+#include <zp2d/graphics/render/draw.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/graphics/plot.h>
+#include <framework/settings/settings.h>
+#include <zp2d/graphics/render/statplot.h>
+#include <zp2d/graphics/transform.h>
 
-#include <savefile.h>
+#include <framework/errors/savefile.h>
 
 #include <QFile>
 

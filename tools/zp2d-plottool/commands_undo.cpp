@@ -1,11 +1,11 @@
 // undo-script: plot edits, commits, undo and redo read from standard input,
 // with the framework's journal and a stand-in view.
 
-#include "commands.h"
+#include <tools/zp2d-plottool/commands.h>
 
-#include <fakes.h>
-#include <journal.h>
-#include <plot.h>
+#include <zp2d/testsupport/fakes.h>
+#include <framework/journal/journal.h>
+#include <zp2d/graphics/plot.h>
 
 #include <QTextStream>
 

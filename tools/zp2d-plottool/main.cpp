@@ -30,12 +30,12 @@
 // footer_left/footer_right/flip_x/flip_y, legend.N=code or legend.N=7,x,y), --flags0 N, --flags1 N,
 // --pref Section/Key=value, --print what[,what].
 
-#include "commands.h"
+#include <tools/zp2d-plottool/commands.h>
 
-#include <fakes.h>
-#include <settings.h>
+#include <zp2d/testsupport/fakes.h>
+#include <framework/settings/settings.h>
 
-#include <savefile.h>
+#include <framework/errors/savefile.h>
 
 #include <QApplication>
 #include <QDir>

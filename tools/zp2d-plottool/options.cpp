@@ -1,7 +1,7 @@
-#include "options.h"
+#include <tools/zp2d-plottool/options.h>
 
-#include <plot.h>
-#include <settings.h>
+#include <zp2d/graphics/plot.h>
+#include <framework/settings/settings.h>
 
 #include <cstdio>
 
