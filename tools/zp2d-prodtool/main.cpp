@@ -16,14 +16,14 @@
 // analysis (yield: N samples, method M); each result view's histogram is
 // printed.
 
-#include <fakes.h>
-#include <ktffile.h>
-#include <ktfrsm.h>
-#include <ktftechnology.h>
-#include <plot.h>
-#include <prodmodedialog.h>
+#include <zp2d/testsupport/fakes.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/qtzpktf/ktfrsm.h>
+#include <zp2d/qtzpktf/ktftechnology.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/dialogs/prodmode/prodmodedialog.h>
 
-#include <ktfstructure.h>
+#include <zp2d/qtzpktf/ktfstructure.h>
 
 #include <QApplication>
 #include <QComboBox>
