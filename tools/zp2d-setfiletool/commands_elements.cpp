@@ -1,14 +1,14 @@
 // The element, roundtrip and legacy commands: the plot-type elements of XY
 // graphs, response surfaces and HRX tables, and the legacy set-file reader.
-#include "setfiletool.h"
+#include <tools/zp2d-setfiletool/setfiletool.h>
 
-#include "session.h"
+#include <tools/zp2d-viewtool/session.h>
 
-#include <coordshifttable.h>
-#include <oldsetfile.h>
-#include <plot.h>
-#include <setfile2delements.h>
-#include <view2d.h>
+#include <zp2d/utils/coordshifttable.h>
+#include <zp2d/setfile/oldsetfile.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/setfile/setfile2delements.h>
+#include <zp2d/view/view2d.h>
 
 #include <cstdio>
 

@@ -1,22 +1,22 @@
 // The mesh, xsection and read commands: the mesh2d and xsection elements of
 // the 2D set file written from a view and read back onto a fresh one.
-#include "setfiletool.h"
+#include <tools/zp2d-setfiletool/setfiletool.h>
 
-#include "session.h"
+#include <tools/zp2d-viewtool/session.h>
 
-#include <setfile2delements.h>
-#include <setfile2dmesh.h>
-#include <setfile2dvocab.h>
+#include <zp2d/setfile/setfile2delements.h>
+#include <zp2d/setfile/setfile2dmesh.h>
+#include <zp2d/setfile/setfile2dvocab.h>
 
-#include <coordshifttable.h>
-#include <cutlinecore.h>
-#include <cutlinedlg.h>
-#include <plot.h>
-#include <quantityinfo.h>
-#include <toolmgr.h>
-#include <view2d.h>
+#include <zp2d/utils/coordshifttable.h>
+#include <zp2d/view/tools/cutlinecore.h>
+#include <zp2d/view/tools/cutlinedlg.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
+#include <zp2d/view/toolmgr.h>
+#include <zp2d/view/view2d.h>
 
-#include <journal.h>
+#include <framework/journal/journal.h>
 
 #include <QFile>
 

@@ -20,9 +20,9 @@
 //       the title, the flag words and the view's colour and display modes
 // The mesh, xsection and read commands are in commands_mesh.cpp, the others
 // in commands_elements.cpp.
-#include "setfiletool.h"
+#include <tools/zp2d-setfiletool/setfiletool.h>
 
-#include "session.h"
+#include <tools/zp2d-viewtool/session.h>
 
 #include <QApplication>
 

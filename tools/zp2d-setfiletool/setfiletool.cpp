@@ -1,16 +1,16 @@
 // Helpers shared by the zp2d-setfiletool commands.
-#include "setfiletool.h"
+#include <tools/zp2d-setfiletool/setfiletool.h>
 
-#include "session.h"
+#include <tools/zp2d-viewtool/session.h>
 
-#include <setfile2dvocab.h>
+#include <zp2d/setfile/setfile2dvocab.h>
 
-#include <fakes.h>
-#include <toolmgr.h>
-#include <view2d.h>
+#include <zp2d/testsupport/fakes.h>
+#include <zp2d/view/toolmgr.h>
+#include <zp2d/view/view2d.h>
 
-#include <xmlreader.h>
-#include <xmlwriter.h>
+#include <framework/xmlsetfile/xmlreader.h>
+#include <framework/xmlsetfile/xmlwriter.h>
 
 #include <QBuffer>
 
