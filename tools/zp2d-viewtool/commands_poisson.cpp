@@ -7,21 +7,21 @@
 // and prints the layers, the quantities the cut gained with their values in
 // the middle of each layer, and what the view's image shows of the overlay.
 
-#include "session.h"
+#include <tools/zp2d-viewtool/session.h>
 
-#include <cutlinedlg.h>
-#include <ktffile.h>
-#include <plot.h>
-#include <poissondlg.h>
-#include <poissonext.h>
-#include <quantityinfo.h>
-#include <toolmgr.h>
-#include <transform.h>
-#include <view2d.h>
+#include <zp2d/view/tools/cutlinedlg.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/view/tools/poissondlg.h>
+#include <zp2d/view/tools/poissonext.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
+#include <zp2d/view/toolmgr.h>
+#include <zp2d/graphics/transform.h>
+#include <zp2d/view/view2d.h>
 
-#include <actionid.h>
+#include <framework/views/actionid.h>
 
-#include <imagesave.h>
+#include <framework/errors/imagesave.h>
 
 #include <QImage>
 #include <QLineEdit>

@@ -6,14 +6,14 @@
 //   zp2d-viewtool setfile load DATA IN.setx [--undo] [--dump]
 // Errors print as "error: title | text" and give exit status 1.
 
-#include "session.h"
+#include <tools/zp2d-viewtool/session.h>
 
-#include <plot.h>
-#include <setfile2ddocument.h>
-#include <view2d.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/setfile/setfile2ddocument.h>
+#include <zp2d/view/view2d.h>
 
-#include <journal.h>
-#include <reporter.h>
+#include <framework/journal/journal.h>
+#include <framework/errors/reporter.h>
 
 #include <QStringList>
 

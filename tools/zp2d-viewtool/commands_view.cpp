@@ -10,24 +10,24 @@
 //   zp2d-viewtool measured FILE --measured MEASURED
 // Keys: Left Right Up Down Return Enter and single letters.
 
-#include "session.h"
+#include <tools/zp2d-viewtool/session.h>
 
-#include <datalayer.h>
-#include <fakes.h>
-#include <ktffile.h>
-#include <plot.h>
-#include <plugin2d.h>
-#include <pointinfo.h>
-#include <probedlg.h>
-#include <slots.h>
-#include <toolmgr.h>
-#include <transform.h>
-#include <view2d.h>
-#include <viewtools.h>
+#include <zp2d/testsupport/datalayer.h>
+#include <zp2d/testsupport/fakes.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/view/plugin2d.h>
+#include <zp2d/view/pointinfo.h>
+#include <zp2d/view/tools/probedlg.h>
+#include <zp2d/testsupport/slots.h>
+#include <zp2d/view/toolmgr.h>
+#include <zp2d/graphics/transform.h>
+#include <zp2d/view/view2d.h>
+#include <zp2d/view/tools/viewtools.h>
 
-#include <actionid.h>
-#include <commandline.h>
-#include <journal.h>
+#include <framework/views/actionid.h>
+#include <framework/shell/commandline.h>
+#include <framework/journal/journal.h>
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -13,30 +13,30 @@
 //       --export-gif writes the movie through its export dialog, --export-png
 //       its series of PNG files NAME_0.png, NAME_1.png...
 
-#include <cutlinedlg.h>
-#include "session.h"
+#include <zp2d/view/tools/cutlinedlg.h>
+#include <tools/zp2d-viewtool/session.h>
 
-#include <datalayer.h>
-#include <fakes.h>
-#include <moviedlg.h>
-#include <movieexportdlg.h>
-#include <plot.h>
+#include <zp2d/testsupport/datalayer.h>
+#include <zp2d/testsupport/fakes.h>
+#include <zp2d/dialogs/movie/moviedlg.h>
+#include <zp2d/dialogs/movie/movieexportdlg.h>
+#include <zp2d/graphics/plot.h>
 
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
-#include <plugin2d.h>
-#include <slots.h>
-#include <toolmgr.h>
-#include <view2d.h>
-#include <viewtools.h>
-#include <zp2dplugin.h>
+#include <zp2d/view/plugin2d.h>
+#include <zp2d/testsupport/slots.h>
+#include <zp2d/view/toolmgr.h>
+#include <zp2d/view/view2d.h>
+#include <zp2d/view/tools/viewtools.h>
+#include <zp2d/main/zp2dplugin.h>
 
-#include <actionid.h>
-#include <journal.h>
-#include <settings.h>
+#include <framework/views/actionid.h>
+#include <framework/journal/journal.h>
+#include <framework/settings/settings.h>
 
 #include <QApplication>
 #include <QComboBox>

@@ -11,26 +11,26 @@
 // commands_view.cpp, the tools and movie commands in commands_windows.cpp,
 // the poisson command in commands_poisson.cpp.
 
-#include "session.h"
+#include <tools/zp2d-viewtool/session.h>
 
-#include <datalayer.h>
-#include <fakes.h>
-#include <fileinfo2d.h>
-#include <hp4145dlg.h>
-#include <hpdial.h>
-#include <plot.h>
-#include <qtzpapp.h>
-#include <plugin2d.h>
-#include <toolmgr.h>
-#include <tracersdlg.h>
-#include <transform.h>
-#include <view2d.h>
-#include <viewtools.h>
-#include <viewoutput.h>
+#include <zp2d/testsupport/datalayer.h>
+#include <zp2d/testsupport/fakes.h>
+#include <zp2d/view/fileinfo2d.h>
+#include <zp2d/view/tools/hp4145dlg.h>
+#include <zp2d/view/tools/hpdial.h>
+#include <zp2d/graphics/plot.h>
+#include <zp2d/main/qtzpapp.h>
+#include <zp2d/view/plugin2d.h>
+#include <zp2d/view/toolmgr.h>
+#include <zp2d/view/tools/tracersdlg.h>
+#include <zp2d/graphics/transform.h>
+#include <zp2d/view/view2d.h>
+#include <zp2d/view/tools/viewtools.h>
+#include <zp2d/view/viewoutput.h>
 
-#include <journal.h>
+#include <framework/journal/journal.h>
 
-#include <imagesave.h>
+#include <framework/errors/imagesave.h>
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,14 +1,14 @@
-#include "session.h"
+#include <tools/zp2d-viewtool/session.h>
 
-#include <datalayer.h>
-#include <plugin2d.h>
-#include <setfile2ddocument.h>
-#include <slots.h>
-#include <toolmgr.h>
-#include <view2d.h>
-#include <viewtools.h>
+#include <zp2d/testsupport/datalayer.h>
+#include <zp2d/view/plugin2d.h>
+#include <zp2d/setfile/setfile2ddocument.h>
+#include <zp2d/testsupport/slots.h>
+#include <zp2d/view/toolmgr.h>
+#include <zp2d/view/view2d.h>
+#include <zp2d/view/tools/viewtools.h>
 
-#include <journal.h>
+#include <framework/journal/journal.h>
 
 #include <vector>
 

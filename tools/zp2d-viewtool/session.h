@@ -3,8 +3,8 @@
 // that only lists views: what every zp2d-viewtool command runs on. Message
 // boxes print instead of showing.
 
-#include <fakes.h>
-#include <zp2dplugin.h>
+#include <zp2d/testsupport/fakes.h>
+#include <zp2d/main/zp2dplugin.h>
 
 #include <QString>
 
