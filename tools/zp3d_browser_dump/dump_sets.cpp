@@ -1,25 +1,25 @@
-#include "dump_sets.h"
+#include <tools/zp3d_browser_dump/dump_sets.h>
 
-#include <display_mode.h>
-#include <gdb_services.h>
-#include <gdb_structure.h>
-#include <isosurface_mesh.h>
-#include <object_isosurface.h>
-#include <object_legend.h>
-#include <object_markers.h>
-#include <object_region.h>
-#include <object_material.h>
-#include <object_ruler.h>
-#include <object_struct.h>
-#include <object_title.h>
-#include <object_vector_set.h>
-#include <ray_traces.h>
-#include <scene.h>
-#include <scene_services.h>
-#include <view3d.h>
+#include <zp3d/scene/display_mode.h>
+#include <zp3d/geometry/gdb_services.h>
+#include <zp3d/geometry/gdb_structure.h>
+#include <zp3d/geometry/isosurface_mesh.h>
+#include <zp3d/objects/object_isosurface.h>
+#include <zp3d/objects/object_legend.h>
+#include <zp3d/scene/object_markers.h>
+#include <zp3d/scene/object_region.h>
+#include <zp3d/scene/object_material.h>
+#include <zp3d/scene/object_ruler.h>
+#include <zp3d/scene/object_struct.h>
+#include <zp3d/scene/object_title.h>
+#include <zp3d/objects/object_vector_set.h>
+#include <zp3d/render/ray_traces.h>
+#include <zp3d/scene/scene.h>
+#include <zp3d/scene/scene_services.h>
+#include <zp3d/view/view3d.h>
 
-#include <journal.h>
-#include <status.h>
+#include <framework/journal/journal.h>
+#include <errorstatus/status.h>
 
 #include <QImage>
 

@@ -3,32 +3,32 @@
 // loads a 3D structure into an off-screen 3D view with the Object Browser
 // dock, prints the object tree, the rows of the shown property set, the
 // state the sets edit (axes, regions) and the undo labels after each step.
-#include "dump_sets.h"
+#include <tools/zp3d_browser_dump/dump_sets.h>
 
-#include <object_browser.h>
+#include <zp3d/browser/object_browser.h>
 
-#include <display_mode.h>
-#include <object_axes.h>
-#include <object_material.h>
-#include <object_region.h>
-#include <object_struct.h>
-#include <plugin3d.h>
-#include <scene.h>
-#include <view3d.h>
+#include <zp3d/scene/display_mode.h>
+#include <zp3d/scene/object_axes.h>
+#include <zp3d/scene/object_material.h>
+#include <zp3d/scene/object_region.h>
+#include <zp3d/scene/object_struct.h>
+#include <zp3d/view/plugin3d.h>
+#include <zp3d/scene/scene.h>
+#include <zp3d/view/view3d.h>
 
-#include <abstractviewmanager.h>
-#include <items.h>
-#include <journal.h>
-#include <model.h>
-#include <objectbrowserdock.h>
-#include <settings.h>
-#include <shaderlibrary.h>
-#include <treeview.h>
+#include <framework/views/abstractviewmanager.h>
+#include <framework/propertyeditor/items.h>
+#include <framework/journal/journal.h>
+#include <framework/propertyeditor/model.h>
+#include <framework/propertyeditor/objectbrowserdock.h>
+#include <framework/settings/settings.h>
+#include <framework/views/shaderlibrary.h>
+#include <framework/propertyeditor/treeview.h>
 
-#include <kdb_structure.h>
-#include <offscreen_view.h>
+#include <structuredb/kdb_structure.h>
+#include <zp3d/fixtures/offscreen_view.h>
 
-#include <imagesave.h>
+#include <framework/errors/imagesave.h>
 
 #include <QApplication>
 #include <QFile>
