@@ -5,17 +5,17 @@
 //   zp3d_setfile_tool load STRUCTURE FILE
 //       applies FILE to a view of the structure and prints the undo label
 // Errors are printed on standard error; the exit status is non-zero then.
-#include <setfile3d.h>
+#include <zp3d/setfile/setfile3d.h>
 
-#include <scene.h>
-#include <view3d.h>
+#include <zp3d/scene/scene.h>
+#include <zp3d/view/view3d.h>
 
-#include <journal.h>
-#include <kdb_structure.h>
-#include <offscreen_view.h>
-#include <plugin3d.h>
-#include <reporter.h>
-#include <settings.h>
+#include <framework/journal/journal.h>
+#include <structuredb/kdb_structure.h>
+#include <zp3d/fixtures/offscreen_view.h>
+#include <zp3d/view/plugin3d.h>
+#include <framework/errors/reporter.h>
+#include <framework/settings/settings.h>
 
 #include <QApplication>
 #include <QFile>
