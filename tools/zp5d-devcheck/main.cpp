@@ -14,11 +14,11 @@
 //                                         triggers the actions of these object
 //                                         names in turn, then prints the menus
 //   zp5d-devcheck demo                    menus, bar and versions
-#include <aboutdlg.h>
-#include <mainmenus.h>
-#include <mainwin.h>
-#include <menudump.h>
-#include <settings.h>
+#include <framework/dialogs/aboutdlg.h>
+#include <framework/menus/mainmenus.h>
+#include <framework/shell/mainwin.h>
+#include <framework/menus/menudump.h>
+#include <framework/settings/settings.h>
 
 #include <QAction>
 #include <QApplication>
