@@ -28,18 +28,18 @@
 //   zpcs-devcheck --nodes           node value lists and column length of a
 //                                   small data set, lookups outside included
 
-#include "recordingview.h"
+#include <zp2d/cmdlang/tests/recordingview.h>
 
-#include <functionstore.h>
-#include <qtzpcs.h>
-#include <zpcs_parser.h>
-#include <zpcs_scanner.h>
-#include <zpcs_tokens.h>
+#include <zp2d/cmdlang/functionstore.h>
+#include <zp2d/cmdlang/qtzpcs.h>
+#include <zp2d/cmdlang/zpcs_parser.h>
+#include <zp2d/cmdlang/zpcs_scanner.h>
+#include <zp2d/cmdlang/zpcs_tokens.h>
 
-#include <ktffile.h>
-#include <quantityinfo.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
 
-#include <savefile.h>
+#include <framework/errors/savefile.h>
 
 #include <QDir>
 #include <QFile>
