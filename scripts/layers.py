@@ -28,6 +28,7 @@ SOURCE_ENDINGS = (".cpp", ".h", ".hpp", ".inc")
 # library their programs link: tests, fuzz targets and their support.
 TEST_FOLDERS = {"tests", "fuzz", "testplugin", "testsupport"}
 LIBRARY_CALL = re.compile(r"\b(zp_add_library|add_library)\s*\(", re.S)
+PARENT_STEP = re.compile(r'(^|[/\s"])\.\.($|[/\s)"])')
 INCLUDE = re.compile(r'^(\s*#\s*include\s*)([<"])([^>"]+)[>"](.*)$')
 
 
@@ -94,7 +95,7 @@ class Build:
             text = strip_cmake_comments(open(os.path.join(root, path), encoding="utf-8").read())
             folder = os.path.dirname(path)
             for number, line in enumerate(text.splitlines(), 1):
-                if "../" in line:
+                if PARENT_STEP.search(line):
                     self.cmake_faults.append(f"{path}:{number}: reaches into a sibling folder: {line.strip()}")
             for match in LIBRARY_CALL.finditer(text):
                 args = call_arguments(text, match.end() - 1)
