@@ -221,7 +221,8 @@ AREAS = [("framework/main", "#f4d9a8"), ("plugins/zp2d", "#cfe3f7"), ("plugins/z
 
 def picture(build, out):
     names = sorted(n for n, f in build.libraries.items()
-                   if not any(p in TEST_FOLDERS for p in f.split("/")) and not f.startswith(("tools", "bench")))
+                   if not any(p in TEST_FOLDERS for p in f.split("/")) and not f.startswith(("tools", "bench"))
+                   and "_fuzz_" not in n)
     deps = {n: {d for d in build.deps[n] if d in names} for n in names}
     floor = {}
 
@@ -273,7 +274,10 @@ def picture(build, out):
              f'<rect width="{width:.0f}" height="{height_px}" fill="white"/>']
     for n, d in arrows:
         (x1, y1), (x2, y2) = pos[n], pos[d]
-        parts.append(f'<line x1="{x1 + box_w / 2:.0f}" y1="{y1 + box_h}" x2="{x2 + box_w / 2:.0f}" y2="{y2}" '
+        # Leave the box on the side the arrow heads for, so that an arrow
+        # does not seem to start from a box below its own.
+        start = x1 + box_w / 2 + max(-box_w / 2 + 6, min(box_w / 2 - 6, (x2 - x1) / 3))
+        parts.append(f'<line x1="{start:.0f}" y1="{y1 + box_h}" x2="{x2 + box_w / 2:.0f}" y2="{y2}" '
                      'stroke="#999" stroke-width="0.6" marker-end="url(#a)"/>')
     for n in names:
         x, y = pos[n]
