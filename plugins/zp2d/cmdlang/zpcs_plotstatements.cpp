@@ -6,6 +6,7 @@
 
 #include <zp2d/cmdlang/zpcs_actions.h>
 
+#include <zp2d/qtzpktf/displayrecords.h>
 #include <zp2d/qtzpktf/quantityinfo.h>
 
 #include <algorithm>
@@ -24,27 +25,6 @@ constexpr int kPolarCurveGroup = 0x40;    // shifted left by the curve number
 constexpr int kPolarOptionsGroup = 0x400;
 constexpr int kSmithCurveGroup = 0x1000;  // shifted left by the curve number
 constexpr int kSmithOptionsGroup = 0x10000;
-// Field groups of response-surface and HRX displays.
-constexpr int kViewModeGroup = 0x1;
-constexpr int kResponseGroup = 0x2;
-constexpr int kInputsGroup = 0x4;
-constexpr int kNormalGroup = 0x8;
-constexpr int kContourDrawingGroup = 0x10;
-constexpr int kContourOutlineGroup = 0x20;
-constexpr int kColourGroup = 0x40;
-constexpr int kIncrementGroup = 0x80;
-constexpr int kThreeDStyleGroup = 0x100;
-constexpr int kRangeGroup = 0x400;
-constexpr int kValueScaleGroup = 0x800;
-constexpr int kGroupColumnGroup = 0x1000;
-constexpr int kSortPointsGroup = 0x2000;
-constexpr int kZAxisGroup = 0x4000;
-constexpr int kThreeDViewGroup = 0x8000;
-constexpr int kThreeDScaleGroup = 0x10000;
-constexpr int kHideYInputsGroup = 0x20000;
-constexpr int kHideXOutputsGroup = 0x40000;
-constexpr int kHideYOutputsGroup = 0x80000;
-constexpr int kHideZInputsGroup = 0x100000;
 // Cross-section quantity list.
 constexpr int kXSectionQuantityGroup = 0x1;
 // Special flag of an HRX table drawn with contours.
@@ -148,7 +128,7 @@ void setResponse(Display& d, int type, const QString& name, int log)
         break;
     default: return;
     }
-    zpcs_targetView->setDisplay(zpcs_display, kResponseGroup);
+    zpcs_targetView->setDisplay(zpcs_display, ResponseXAxis);
 }
 
 // The y input of the mode the plot shows; in one-input mode a new input is
@@ -190,7 +170,7 @@ void setInput(Display& d, int type, const QString& name, int log)
         break;
     default: return;
     }
-    view->setDisplay(zpcs_display, kInputsGroup);
+    view->setDisplay(zpcs_display, ResponseYAxis);
 }
 
 bool xyStatement(int rule, const ZpcsArgs& v)
@@ -270,49 +250,49 @@ bool rsmStatement(int rule, const ZpcsArgs& v)
     switch (rule) {
     case 70:
         rsm.showNormal = onArg(v, 0);
-        applyTo(type, kNormalGroup);
+        applyTo(type, ResponseShowNormal);
         return true;
     case 152:
         rsm.mode = intArg(v, 0);
-        applyTo(type, kViewModeGroup);
+        applyTo(type, ResponseMode);
         return true;
     case 153:
         rsm.increment = intArg(v, 0);
-        applyTo(type, kIncrementGroup);
+        applyTo(type, ResponseIncrement);
         return true;
     case 154:
     case 155: setResponse(rsm, type, displayForm(textArg(v, 0)), rule == 155 ? 1 : 0); return true;
     case 156:
         rsm.oneD.yCount = 0;
-        applyTo(type, kInputsGroup);
+        applyTo(type, ResponseYAxis);
         return true;
     case 157:
     case 158: setInput(rsm, type, textArg(v, 0), rule == 158 ? 1 : 0); return true;
     case 159:
     case 160:
         rsm.contours.fill = rule - 159;
-        applyTo(type, kContourDrawingGroup);
+        applyTo(type, ResponseContourFill);
         return true;
     case 161:
         rsm.contours.outline = onArg(v, 0);
-        applyTo(type, kContourOutlineGroup);
+        applyTo(type, ResponseContourOutline);
         return true;
     case 162:
         rsm.transform.perspective = intArg(v, 0);
-        applyTo(type, kThreeDStyleGroup);
+        applyTo(type, ResponsePerspective);
         return true;
     case 163:
         rsm.range = intArg(v, 0);
-        applyTo(type, kRangeGroup);
+        applyTo(type, ResponseRange);
         return true;
     case 164:
     case 165:
         rsm.zLog = rule == 164 ? 1 : 0;
-        applyTo(type, kValueScaleGroup);
+        applyTo(type, ResponseZScale);
         return true;
     case 166:
         rsm.contours.colours = colourScheme(intArg(v, 0));
-        applyTo(type, kColourGroup);
+        applyTo(type, ResponseContourColours);
         return true;
     default: return false;
     }
@@ -331,7 +311,7 @@ bool hrxStatement(int rule, const ZpcsArgs& v)
     switch (rule) {
     case 167:
         hrx.mode = intArg(v, 0);
-        applyTo(type, kViewModeGroup);
+        applyTo(type, ResponseMode);
         if (targetIs(type) && (hrx.mode == 1 || hrx.mode == 2))
             zpcs_targetView->setFlagBits(1, kContoursFlag, true);
         return true;
@@ -339,7 +319,7 @@ bool hrxStatement(int rule, const ZpcsArgs& v)
     case 169: setResponse(hrx, type, displayForm(textArg(v, 0)), rule == 169 ? 1 : 0); return true;
     case 170:
         hrx.oneD.yCount = 0;
-        applyTo(type, kInputsGroup);
+        applyTo(type, ResponseYAxis);
         return true;
     case 171:
     case 172: setInput(hrx, type, textArg(v, 0), rule == 172 ? 1 : 0); return true;
@@ -352,37 +332,37 @@ bool hrxStatement(int rule, const ZpcsArgs& v)
             return true;
         hrx.threeD.zName = displayForm(textArg(v, 0));
         hrx.threeD.zLog = rule == 174 ? 1 : 0;
-        zpcs_targetView->setDisplay(zpcs_display, kZAxisGroup);
+        zpcs_targetView->setDisplay(zpcs_display, HrxZAxis);
         return true;
     }
     case 175:
     case 176:
         hrx.contours.fill = rule - 175;
-        applyTo(type, kContourDrawingGroup);
+        applyTo(type, ResponseContourFill);
         return true;
-    case 177: hrxFlag(hrx.contours.outline, onArg(v, 0), kContourOutlineGroup); return true;
+    case 177: hrxFlag(hrx.contours.outline, onArg(v, 0), ResponseContourOutline); return true;
     case 178:
         hrx.transform.perspective = intArg(v, 0);
-        applyTo(type, kThreeDStyleGroup);
+        applyTo(type, ResponsePerspective);
         return true;
-    case 179: hrxFlag(hrx.sortPoints, onArg(v, 0), kSortPointsGroup); return true;
-    case 180: hrxFlag(hrx.hideYInputs, onArg(v, 0), kHideYInputsGroup); return true;
-    case 181: hrxFlag(hrx.hideXOutputs, onArg(v, 0), kHideXOutputsGroup); return true;
-    case 182: hrxFlag(hrx.hideYOutputs, onArg(v, 0), kHideYOutputsGroup); return true;
-    case 183: hrxFlag(hrx.hideZInputs, onArg(v, 0), kHideZInputsGroup); return true;
+    case 179: hrxFlag(hrx.sortPoints, onArg(v, 0), HrxSortPoints); return true;
+    case 180: hrxFlag(hrx.hideYInputs, onArg(v, 0), HrxHideYInputs); return true;
+    case 181: hrxFlag(hrx.hideXOutputs, onArg(v, 0), HrxHideXOutputs); return true;
+    case 182: hrxFlag(hrx.hideYOutputs, onArg(v, 0), HrxHideYOutputs); return true;
+    case 183: hrxFlag(hrx.hideZInputs, onArg(v, 0), HrxHideZInputs); return true;
     case 184:
         hrx.oneD.familyName = displayForm(textArg(v, 0));
-        applyTo(type, kGroupColumnGroup);
+        applyTo(type, ResponseFamily);
         return true;
     case 185:
         hrx.contours.colours = colourScheme(intArg(v, 0));
-        applyTo(type, kColourGroup);
+        applyTo(type, ResponseContourColours);
         return true;
     case 186:
     case 187: {
         Scratch::Coord3& c = rule == 186 ? hrx.transform.view : hrx.transform.factors;
         c = {exprArg(v, 0), exprArg(v, 1), exprArg(v, 2)};
-        applyTo(type, rule == 186 ? kThreeDViewGroup : kThreeDScaleGroup);
+        applyTo(type, rule == 186 ? HrxView : HrxFactors);
         return true;
     }
     default: return false;
