@@ -80,7 +80,7 @@ bool prepare(View& view, const QStringList& args, int from)
     for (int i = from; i + 1 < args.size(); i += 2) {
         const QString& value = args[i + 1];
         if (args[i] == QLatin1String("--contours")) {
-            plot.display.mesh.contours[0].quantity = impurityIdNamed(value);
+            plot.display.mesh.contours[0].quantity = impurityId(value);
             plot.flags[1] |= 0x8;
         } else if (args[i] == QLatin1String("--shift")) {
             const QStringList s = value.split(QLatin1Char(','));

@@ -54,9 +54,6 @@ int colourScheme(int k);
 
 // The display form of a quantity or material name (beam names shortened).
 QString displayForm(const QString& name);
-// Ids by full, case-sensitive name; -1 when not registered.
-int impurityId(const QString& name);
-int materialId(const QString& name);
 
 // Statement groups; each returns false for a rule it does not handle.
 bool zpcs_meshStatement(int rule, const ZpcsArgs& v);

@@ -48,22 +48,6 @@ QString displayForm(const QString& name)
     return Zp5d::beamDisplayName(name);
 }
 
-int impurityId(const QString& name)
-{
-    ImpurityInfo info;
-    info.name = name;
-    info.resolve(ByName);
-    return info.id;
-}
-
-int materialId(const QString& name)
-{
-    MaterialInfo info;
-    info.name = name;
-    info.resolve(ByName);
-    return info.id;
-}
-
 void zpcs_statementAction(int rule, const std::vector<ZpcsArg>& values)
 {
     switch (rule) {

@@ -323,6 +323,38 @@ int electricalId(const QString& name)
     return info.id;
 }
 
+QString impurityName(int id)
+{
+    ImpurityInfo info;
+    info.id = id;
+    info.resolve(ById);
+    return info.name;
+}
+
+int impurityId(const QString& name)
+{
+    ImpurityInfo info;
+    info.name = name;
+    info.resolve(ByName);
+    return info.id;
+}
+
+QString materialName(int id)
+{
+    MaterialInfo info;
+    info.id = id;
+    info.resolve(ById);
+    return info.name;
+}
+
+int materialId(const QString& name)
+{
+    MaterialInfo info;
+    info.name = name;
+    info.resolve(ByName);
+    return info.id;
+}
+
 int electricalIdOfAxis(const QString& name)
 {
     const int pos = name.indexOf(QLatin1String("bias"));

@@ -95,5 +95,12 @@ int electricalId(const QString& name);
 // registered.
 int electricalIdOfAxis(const QString& name);
 
+// The impurity and material tables' lookups: the name of an id and the id of
+// a full, case-sensitive name (-1 when not registered).
+QString impurityName(int id);
+int impurityId(const QString& name);
+QString materialName(int id);
+int materialId(const QString& name);
+
 // The id of conductivity, whose units the impurity table always fixes.
 constexpr int kConductivityQuantityId = 543;

@@ -79,7 +79,7 @@ void writeMaterials(Zp5d::CXmlOutNode& element, K key, const std::vector<int>& m
         return;
     }
     for (int i = 0; i < n; ++i)
-        element.setAttribute(kwName(key), materialNameOf(materials[size_t(i)]));
+        element.setAttribute(kwName(key), materialName(materials[size_t(i)]));
 }
 
 void writeContourSet(const ContourSet& c, Zp5d::CXmlOutNode& element)
@@ -107,13 +107,13 @@ void writeContourSet(const ContourSet& c, Zp5d::CXmlOutNode& element)
 void writeVectorSet(const VectorSet& v, Zp5d::CXmlOutNode& element)
 {
     if (v.mode == 0) {
-        QString name = impurityNameOf(v.quantityX);
+        QString name = impurityName(v.quantityX);
         if (name.size() >= kVectorXSuffix.size())
             name.chop(kVectorXSuffix.size());
         element.setAttribute(kwName(K::vec_impurity), name);
     } else if (v.mode == 1) {
-        element.setAttribute(kwName(K::vec_impurity_x_axis), impurityNameOf(v.quantityX));
-        element.setAttribute(kwName(K::vec_impurity_y_axis), impurityNameOf(v.quantityY));
+        element.setAttribute(kwName(K::vec_impurity_x_axis), impurityName(v.quantityX));
+        element.setAttribute(kwName(K::vec_impurity_y_axis), impurityName(v.quantityY));
     }
     writeMaterials(element, K::vec_materials, v.materials, v.materialCount);
     // The colour range of the magnitudes: "auto", or the fixed bound in use.
@@ -153,7 +153,7 @@ void writeJunctionSet(const JunctionSet& j, Zp5d::CXmlOutNode& element)
 void readMaterial(const QString& value, std::vector<int>& materials)
 {
     if (!isWord(value, "all"))
-        materials.push_back(materialIdNamed(value));
+        materials.push_back(materialId(value));
 }
 
 // "auto" turns the automatic bound on; a number turns it off and is the bound.
@@ -177,7 +177,7 @@ void readContourSet(const Zp5d::CXmlInNode& element, int index, PlotDisplaySet& 
         switch (key) {
         case K::cont_log_impurity:
         case K::cont_lin_impurity:
-            c.quantity = impurityIdNamed(value);
+            c.quantity = impurityId(value);
             // The scale belongs to the quantity, shared by every plot.
             ImpurityInfo::setLogarithmic(c.quantity, key == K::cont_log_impurity);
             break;
@@ -222,11 +222,11 @@ void readVectorSet(const Zp5d::CXmlInNode& element, PlotDisplaySet& scratch, Plo
             break;
         }
         case K::vec_impurity_x_axis:
-            v.quantityX = impurityIdNamed(value);
+            v.quantityX = impurityId(value);
             v.mode = 1;
             break;
         case K::vec_impurity_y_axis:
-            v.quantityY = impurityIdNamed(value);
+            v.quantityY = impurityId(value);
             v.mode = 1;
             break;
         case K::vec_materials: readMaterial(value, v.materials); break;
@@ -306,7 +306,7 @@ void readThreeDSet(const Zp5d::CXmlInNode& element, PlotDisplaySet& scratch, Plo
     for (const auto& [id, value] : element.attributes()) {
         if (keywordOf(id) != K::threed_impurity)
             continue;
-        t.quantity = impurityIdNamed(value);
+        t.quantity = impurityId(value);
         t.logFlags = 0;
         t.boxFlags = 0;
     }
@@ -351,7 +351,7 @@ void writeMesh2dElement(Plot& plot, Zp5d::CXmlOutNode& element)
         writeJunctionSet(mesh.junctions, *element.addChild(kwName(K::junctions)));
     if (special & MeshShowThreeD)
         element.addChild(kwName(K::threed))->setAttribute(kwName(K::threed_impurity),
-                                                           impurityNameOf(mesh.threeD.quantity));
+                                                           impurityName(mesh.threeD.quantity));
     writeCoordShiftElements(plot, element);
     writeCutlineElements(plot, element);
     element.setAttribute(kwName(K::region_param), intText(mesh.regions.selector));

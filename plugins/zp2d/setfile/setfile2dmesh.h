@@ -24,13 +24,9 @@ class View;
 int parseDisplayMode(const QString& value);
 int parseColorMode(const QString& value);
 
-// Names through the process-wide registries: a miss gives
-// "(unknown impurity)" / "(unknown material)" on writing and id -1 on
-// reading (names compared whole and case-sensitively).
-QString impurityNameOf(int id);
-int impurityIdNamed(const QString& name);
-QString materialNameOf(int id);
-int materialIdNamed(const QString& name);
+// Names go through the data layer's impurity and material lookups
+// (quantityinfo.h): a miss gives "(unknown impurity)" / "(unknown material)"
+// on writing and id -1 on reading (names compared whole and case-sensitively).
 
 // show_mesh … show_lines, then one xsec_impurity per plotted quantity.
 void writeXSectionAttributes(const Plot& plot, Zp5d::CXmlOutNode& element);

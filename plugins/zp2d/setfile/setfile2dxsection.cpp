@@ -40,38 +40,6 @@ const QString& xsectionTag()
 
 } // namespace
 
-QString impurityNameOf(int id)
-{
-    ImpurityInfo info;
-    info.id = id;
-    info.resolve(ById);
-    return info.name;
-}
-
-int impurityIdNamed(const QString& name)
-{
-    ImpurityInfo info;
-    info.name = name;
-    info.resolve(ByName);
-    return info.id;
-}
-
-QString materialNameOf(int id)
-{
-    MaterialInfo info;
-    info.id = id;
-    info.resolve(ById);
-    return info.name;
-}
-
-int materialIdNamed(const QString& name)
-{
-    MaterialInfo info;
-    info.name = name;
-    info.resolve(ByName);
-    return info.id;
-}
-
 void writeXSectionAttributes(const Plot& plot, Zp5d::CXmlOutNode& element)
 {
     const int special = plot.flags[1];
@@ -79,7 +47,7 @@ void writeXSectionAttributes(const Plot& plot, Zp5d::CXmlOutNode& element)
         element.setAttribute(kwName(f.key), boolText((special & f.bit) != 0));
     const int n = plot.quantityCount();
     for (int i = 0; i < n; ++i)
-        element.setAttribute(kwName(K::xsec_impurity), impurityNameOf(plot.quantityId(i)));
+        element.setAttribute(kwName(K::xsec_impurity), impurityName(plot.quantityId(i)));
 }
 
 void applyXSectionQuantities(Plot& plot, PlotDisplaySet& scratch)
@@ -101,7 +69,7 @@ bool readXSectionAttribute(SetFile2DKeyword key, const QString& value, Plot* tar
     }
     if (key != K::xsec_impurity)
         return false;
-    const int id = impurityIdNamed(value);
+    const int id = impurityId(value);
     if (!target)
         return true;
     PlotDisplaySet scratch;

@@ -69,13 +69,6 @@ const char kRawDeckName[] = "/tmp/deckfile.in";
 QString e10(double v) { return QStringLiteral("%1").arg(v, 0, 'e', 10); }
 QString g(double v) { return QStringLiteral("%1").arg(v, 0, 'g', -1); }
 
-QString impurityName(int id)
-{
-    ImpurityInfo info;
-    info.id = id;
-    info.resolve(ById);
-    return info.name;
-}
 
 // The level's data set, or none.
 const KTFStructure* levelData(const Plot& plot, int level)

@@ -45,14 +45,6 @@ constexpr Element kElements[] = {
     {&Ui_DisplayXSecDlgBase::mpLines, 0x20, "xyglines"},
 };
 
-int impurityId(const QString& name)
-{
-    ImpurityInfo info;
-    info.name = name;
-    info.resolve(ByName);
-    return info.id;
-}
-
 bool isImpurityFunction(int id)
 {
     return id <= kFirstImpurityFunction && id >= kLastImpurityFunction;

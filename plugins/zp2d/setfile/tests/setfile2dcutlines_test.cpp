@@ -37,8 +37,8 @@ protected:
         mesh = f.open(QStringLiteral("diode2d.str"));
         ASSERT_TRUE(mesh && mesh->plot());
         ASSERT_NE(cutlineTool(), nullptr);
-        doping = impurityIdNamed(QStringLiteral("Net Doping"));
-        potential = impurityIdNamed(QStringLiteral("Potential"));
+        doping = impurityId(QStringLiteral("Net Doping"));
+        potential = impurityId(QStringLiteral("Potential"));
     }
 
     QString write(Plot& plot)

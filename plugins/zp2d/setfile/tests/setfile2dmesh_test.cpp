@@ -55,12 +55,12 @@ protected:
         mesh = f.open(QStringLiteral("diode2d.str"));
         ASSERT_TRUE(mesh && mesh->plot());
         ASSERT_EQ(mesh->plot()->type, PlotTypeMesh);
-        doping = impurityIdNamed(QStringLiteral("Net Doping"));
-        potential = impurityIdNamed(QStringLiteral("Potential"));
-        pSilicon = materialIdNamed(QStringLiteral("p-Silicon"));
+        doping = impurityId(QStringLiteral("Net Doping"));
+        potential = impurityId(QStringLiteral("Potential"));
+        pSilicon = materialId(QStringLiteral("p-Silicon"));
         // A second material by name; the sample registers one.
         MaterialInfo::add(9051, QStringLiteral("Test Oxide"), 1);
-        oxide = materialIdNamed(QStringLiteral("Test Oxide"));
+        oxide = materialId(QStringLiteral("Test Oxide"));
         ASSERT_NE(doping, -1);
         ASSERT_NE(potential, -1);
         ASSERT_NE(pSilicon, -1);
@@ -210,7 +210,7 @@ TEST_F(Mesh2dElement, WritesAttributesAndChildrenInTheirOrder)
                                        "show_threed=true", "show_vectors=false", "region_param=-101"}));
     EXPECT_EQ(childNames(e), (QStringList{"contours_1", "contours_2", "contours_3", "light", "junctions", "threed"}));
     const QStringList c1 = attributeLines(*e.children()[0]);
-    EXPECT_EQ(c1.mid(0, 3), (QStringList{QStringLiteral("cont_lin_impurity=") + impurityNameOf(-1),
+    EXPECT_EQ(c1.mid(0, 3), (QStringList{QStringLiteral("cont_lin_impurity=") + impurityName(-1),
                                          "cont_materials=p-Silicon", "cont_materials=Test Oxide"}));
     EXPECT_EQ(c1.mid(3), (QStringList{"cont_min=auto", "cont_max=auto", "cont_nsteps=30", "cont_type=fill",
                                       "cont_outline=false", "cont_color=rainbow"}));
@@ -225,7 +225,7 @@ TEST_F(Mesh2dElement, WritesAttributesAndChildrenInTheirOrder)
     EXPECT_EQ(attributeLines(*e.children()[4]),
               (QStringList{"junc_show=none", "junc_show=depletion", "junc_contours=0.5"}));
     EXPECT_EQ(attributeLines(*e.children()[5]),
-              (QStringList{QStringLiteral("threed_impurity=") + impurityNameOf(-1)}));
+              (QStringList{QStringLiteral("threed_impurity=") + impurityName(-1)}));
 
     // Without the contours flag no contour child is written, and reading such
     // an element leaves the contour sets alone.

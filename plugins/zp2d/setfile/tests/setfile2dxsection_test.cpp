@@ -27,8 +27,8 @@ protected:
     {
         mesh = f.open(QStringLiteral("diode2d.str"));
         ASSERT_TRUE(mesh && mesh->plot());
-        doping = impurityIdNamed(QStringLiteral("Net Doping"));
-        potential = impurityIdNamed(QStringLiteral("Potential"));
+        doping = impurityId(QStringLiteral("Net Doping"));
+        potential = impurityId(QStringLiteral("Potential"));
         ASSERT_NE(doping, -1);
         ASSERT_NE(potential, -1);
         mesh->plot()->display.mesh.contours[0].quantity = doping;
