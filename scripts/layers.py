@@ -3,7 +3,9 @@
 
 Checks that the layers hold (exit 1 with one line per fault):
   - no CMake file reaches into a sibling folder (`../`);
-  - the libraries depend on each other without a cycle;
+  - the libraries depend on each other without a cycle, and only downwards:
+    libs <- framework <- each plug-in <- framework/main, never from one
+    plug-in into the other;
   - a file includes only headers of its own library or of one it depends on
     (directly or through others), and nothing in framework/ but
     framework/main includes a plug-in;
@@ -170,6 +172,30 @@ class Build:
         return {name: below(name) for name in self.libraries}
 
 
+def floor_of(folder):
+    """The layer of a folder: libs, framework, a plug-in, the program, the drivers."""
+    if folder.startswith("framework/main"):
+        return 3, "framework/main"
+    for prefix, rank in (("libs/", 0), ("framework/", 1), ("plugins/zp2d", 2), ("plugins/zp3d", 2)):
+        if folder.startswith(prefix):
+            return rank, prefix.rstrip("/")
+    return 4, folder.split("/")[0]
+
+
+def layer_faults(build):
+    """Dependencies that run up the layers or from one plug-in into the other."""
+    faults = []
+    for name, folder in sorted(build.libraries.items()):
+        if any(p in TEST_FOLDERS for p in folder.split("/")):
+            continue
+        rank, area = floor_of(folder)
+        for dep in sorted(build.deps[name]):
+            dep_rank, dep_area = floor_of(build.libraries[dep])
+            if dep_rank > rank or (dep_rank == rank == 2 and dep_area != area):
+                faults.append(f"{name} ({folder}) depends on {dep} ({build.libraries[dep]}), against the layers")
+    return faults
+
+
 def resolve(include, quoted, path, by_suffix, tracked):
     if quoted:
         near = os.path.normpath(os.path.join(os.path.dirname(path), include))
@@ -184,7 +210,7 @@ def resolve(include, quoted, path, by_suffix, tracked):
 
 
 def check(build, owner_check):
-    faults = list(build.cmake_faults) + build.cycles()
+    faults = list(build.cmake_faults) + build.cycles() + layer_faults(build)
     reach = build.reach()
     tracked = set(build.files)
     by_suffix = defaultdict(list)
