@@ -187,7 +187,7 @@ int commandMovie(const QStringList& args)
     cutline->extension->mpNumSteps->setValue(steps.toInt());
     (vertical ? cutline->extension->mpVertical : cutline->extension->mpHorizontal)->setChecked(true);
     cutline->extension->mpCreate->click();
-    Zp2d::MovieDlg* movie = cutline->lastMovie;
+    auto* movie = dynamic_cast<Zp2d::MovieDlg*>(cutline->lastMovie.data());
     out(QStringLiteral("movie window %1").arg(movie && movie->isVisible() ? "shown" : "none"));
     if (dump && movie) {
         out(QStringLiteral("frames %1").arg(movie->frameCount()));

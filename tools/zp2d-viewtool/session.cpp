@@ -6,6 +6,7 @@
 #include <zp2d/testsupport/slots.h>
 #include <zp2d/view/toolmgr.h>
 #include <zp2d/view/view2d.h>
+#include <zp2d/dialogs/movie/moviedlg.h>
 #include <zp2d/view/tools/viewtools.h>
 
 #include <framework/journal/journal.h>
@@ -17,6 +18,7 @@ ViewSession::ViewSession()
     Zp2dTest::resetPreferences();
     Zp2d::installViewServices();
     Zp2d::installViewTools();
+    Zp2d::installMovieTool();
     Zp2d::installSetFiles2D();
     plugin = std::make_unique<Zp2d::CZP2DPlugin>(nullptr, &manager);
     plugin->init();

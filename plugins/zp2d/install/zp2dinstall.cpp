@@ -2,6 +2,7 @@
 
 #include <zp2d/dialogs/display/displaydialogs.h>
 #include <zp2d/dialogs/functions/functionsdlg.h>
+#include <zp2d/dialogs/movie/moviedlg.h>
 #include <zp2d/qtzpktf/ktffile.h>
 #include <zp2d/cmdlang/modelrunner.h>
 #include <zp2d/view/painthooks.h>
@@ -28,6 +29,8 @@ void install()
     installPaintHooks();
     // The view's mouse tools (cutline, probe, ruler, labels, integrate, ...).
     installViewTools();
+    // The movie tool and the window of the cutline dialog's movies.
+    installMovieTool();
     // The production-mode window and its setup windows.
     installProdModeDialog();
     // The Functions dialog and the plug-in's function store.
@@ -47,7 +50,7 @@ void install()
 
 std::vector<Zp5d::RegistrySlot> askedSlots()
 {
-    std::vector<Zp5d::RegistrySlot> slots{Zp5d::slotOf<Zp5d::Plugin2DKind>()};
+    std::vector<Zp5d::RegistrySlot> slots{Zp5d::slotOf<Zp5d::Plugin2DKind>(), Zp5d::slotOf<MovieWindowKind>()};
     for (const auto& table : {ktf_conversionslots(), viewPaintSlots(), viewOutputSlots()})
         slots.insert(slots.end(), table.begin(), table.end());
     return slots;

@@ -391,6 +391,8 @@ void MovieDlg::resizeEvent(QResizeEvent* event)
 void installMovieTool()
 {
     setToolDialogMaker(ToolMovie, [](QWidget* parent) -> QDialog* { return new MovieDlg(parent, nullptr, false); });
+    Zp5d::registry().provide<MovieWindowKind>(
+        [](QWidget* parent) -> MovieWindow* { return new MovieDlg(parent, nullptr, true); });
 }
 
 } // namespace Zp2d

@@ -6,6 +6,7 @@
 // tool, so later edits of the plots do not change a running movie.
 
 #include <zp2d/view/toolbase.h>
+#include <zp2d/view/moviewindow.h>
 
 #include <QDialog>
 #include <QWidget>
@@ -54,7 +55,7 @@ private:
     int m_index = -1;
 };
 
-class MovieDlg : public ToolBase, public QDialog {
+class MovieDlg : public ToolBase, public QDialog, public MovieWindow {
 public:
     // view: the view the tool works for, none for a cutline movie;
     // framesGiven: the creator supplies the frames (they are then not
@@ -68,7 +69,8 @@ public:
     void setView(CView* view) override { m_view = view; }
 
     // Appends a copy of the plot; at the limit an information box instead.
-    void addFrame(Plot& plot);
+    void addFrame(Plot& plot) override;
+    QDialog* window() override { return this; }
     // Deletes every frame (each emptied of its levels first).
     void clearFrames();
     void showFrame(int index);
@@ -129,7 +131,8 @@ private:
     MovieExportDlg* m_exportDlg = nullptr;
 };
 
-// Installs the movie tool as the tool manager's maker of kind 5.
+// Installs the movie tool as the tool manager's maker of kind 5, and the
+// window of the cutline dialog's movies.
 void installMovieTool();
 
 } // namespace Zp2d

@@ -1,13 +1,11 @@
 #include <zp2d/view/tools/cutlinedlg.h>
 
-#include <zp2d/dialogs/movie/moviedlg.h>
-
 #include <zp2d/view/tools/cutlinemotion.h>
 
 #include <zp2d/graphics/render/draw.h>
 #include <zp2d/utils/messagesink.h>
-#include <zp2d/dialogs/movie/moviedlg.h>
 #include <zp2d/graphics/plot.h>
+#include <zp2d/view/moviewindow.h>
 #include <zp2d/main/qtzpapp.h>
 #include <zp2d/qtzpktf/regions.h>
 #include <zp2d/view/toolmgr.h>
@@ -676,7 +674,10 @@ void CutlineDlg::makeMovie()
     }
     const Cutline& cut = m_plot->display.mesh.cutlines[size_t(row)];
     // Every movie gets a window of its own, a child of this dialog.
-    auto* movie = new MovieDlg(this, nullptr, true);
+    const auto* makeWindow = Zp5d::registry().find<MovieWindowKind>();
+    if (!makeWindow)
+        return;
+    MovieWindow* movie = (*makeWindow)(this);
     const int frames = buildCutlineMovieFrames(*m_plot, cutlineStarts(cut), cutlineEnds(cut), steps, step,
                                                extension->mpHorizontal->isChecked(), [&](Plot& frame) {
                                                    movie->addFrame(frame);
@@ -685,11 +686,11 @@ void CutlineDlg::makeMovie()
                                                });
     if (frames == 0) {
         // Nothing to show: the empty window is not kept.
-        delete movie;
+        delete movie->window();
         return;
     }
-    movie->show();
-    lastMovie = movie;
+    movie->window()->show();
+    lastMovie = movie->window();
 }
 
 void CutlineDlg::shiftStep(int direction)

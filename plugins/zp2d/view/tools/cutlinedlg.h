@@ -32,7 +32,6 @@ class CView;
 namespace Zp2d {
 
 class CView;
-class MovieDlg;
 
 // The extension panel below the cutline dialog: a movie page and a shift page.
 class CutlineExt : public QWidget {
@@ -97,7 +96,7 @@ public:
     // frames are built and dropped.
     std::function<void(Plot& frame)> movieFrameSink;
     // The movie window the last "Create..." opened, while it lives.
-    QPointer<MovieDlg> lastMovie;
+    QPointer<QDialog> lastMovie;
     // Makes a view the view manager's current view; unset: only the
     // selection flags are restored.
     static std::function<void(Zp5d::CView*)>& selectViewHook();

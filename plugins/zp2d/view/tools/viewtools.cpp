@@ -10,7 +10,6 @@
 #include <zp2d/view/tools/tracersdlg.h>
 
 #include <zp2d/graphics/render/meshlayers.h>
-#include <zp2d/dialogs/movie/moviedlg.h>
 #include <zp2d/graphics/plot.h>
 #include <zp2d/view/toolmgr.h>
 #include <zp2d/graphics/zp2dview.h>
@@ -53,7 +52,6 @@ void installViewTools()
     installIntegrateTool();
     installHp4145Tool();
     installTracersTool();
-    installMovieTool();
     installPoissonTool();
     CutlineDlg::selectViewHook() = makeCurrent;
     setElectrodeLabelsHook(reselectLabel);

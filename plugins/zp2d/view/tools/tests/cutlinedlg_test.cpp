@@ -40,6 +40,7 @@ protected:
     void SetUp() override
     {
         Zp2dTest::freeAllSlots();
+        installMovieTool(); // the program's movie window, as its start-up provides it
         dialog = new CutlineDlg(&parent);
         CutlineDlg::selectViewHook() = [this](Zp5d::CView* v) { madeCurrent.push_back(v); };
     }
@@ -330,7 +331,7 @@ TEST_F(CutlineDlgTest, CreateOpensAMovieWindowWithOneFramePerStep)
         dialog->extension->mpStepSize->setText(QLatin1String(r.step));
         dialog->extension->mpNumSteps->setValue(3);
         dialog->extension->mpCreate->click();
-        MovieDlg* movie = dialog->lastMovie;
+        auto* movie = dynamic_cast<MovieDlg*>(dialog->lastMovie.data());
         ASSERT_TRUE(movie);
         EXPECT_NE(movie, previous); // a window per movie
         previous = movie;
@@ -460,6 +461,7 @@ namespace {
 TEST(ViewTools, InstalledMakersGiveTheToolDialogs)
 {
     Zp2d::installViewTools();
+    Zp2d::installMovieTool(); // the movie dialog installs its own tool
     QWidget parent;
     Zp2d::ToolMgr manager(&parent);
     EXPECT_TRUE(dynamic_cast<Zp2d::CutlineDlg*>(manager.dialog(Zp2d::ToolCutline)));
