@@ -679,11 +679,8 @@ void CutlineDlg::makeMovie()
         return;
     MovieWindow* movie = (*makeWindow)(this);
     const int frames = buildCutlineMovieFrames(*m_plot, cutlineStarts(cut), cutlineEnds(cut), steps, step,
-                                               extension->mpHorizontal->isChecked(), [&](Plot& frame) {
-                                                   movie->addFrame(frame);
-                                                   if (movieFrameSink)
-                                                       movieFrameSink(frame);
-                                               });
+                                               extension->mpHorizontal->isChecked(),
+                                               [&](Plot& frame) { movie->addFrame(frame); });
     if (frames == 0) {
         // Nothing to show: the empty window is not kept.
         delete movie->window();

@@ -92,9 +92,6 @@ public:
     void makeMovie();
     void shiftStep(int direction);
 
-    // Where movie frames go (the movie window keeps copies); unset: the
-    // frames are built and dropped.
-    std::function<void(Plot& frame)> movieFrameSink;
     // The movie window the last "Create..." opened, while it lives.
     QPointer<QDialog> lastMovie;
     // Makes a view the view manager's current view; unset: only the

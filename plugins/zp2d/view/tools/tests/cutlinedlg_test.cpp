@@ -289,13 +289,13 @@ TEST_F(CutlineDlgTest, MovieAndShiftButtonsActOnTheSelectedCutline)
     Zp2dTest::FakeView* v = meshView();
     dialog->setView(v);
     dialog->makeSingleCut({0.2, 0.0}, {0.2, 1.0}, true);
-    std::vector<double> frames;
-    dialog->movieFrameSink = [&](Plot& frame) { frames.push_back(frame.display.xsection.cutStart[0]); };
     dialog->extension->mpStepSize->setText(QStringLiteral("0.3"));
     dialog->extension->mpNumSteps->setValue(3);
     dialog->extension->mpCreate->click();
-    ASSERT_EQ(frames.size(), 3u);
-    EXPECT_NEAR(frames[2], 0.8, 1e-12);
+    auto* movie = dynamic_cast<MovieDlg*>(dialog->lastMovie.data());
+    ASSERT_TRUE(movie);
+    ASSERT_EQ(movie->frameCount(), 3);
+    EXPECT_NEAR(movie->frames()[2]->display.xsection.cutStart[0], 0.8, 1e-12);
     dialog->mpCutNum->setValue(3);
     dialog->extension->mpCreate->click();
     ASSERT_EQ(messages.lines.size(), 1);
