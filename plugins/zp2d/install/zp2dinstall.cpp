@@ -14,6 +14,7 @@
 #include <zp2d/view/viewpaint.h>
 #include <zp2d/view/tools/viewtools.h>
 #include <zp2d/main/zp2dplugin.h>
+#include <zp2d/graphics/plotservices.h>
 
 namespace Zp2d {
 
@@ -48,7 +49,7 @@ void install()
 std::vector<Zp5d::RegistrySlot> askedSlots()
 {
     std::vector<Zp5d::RegistrySlot> slots{Zp5d::slotOf<Zp5d::Plugin2DKind>()};
-    for (const auto& table : {ktf_conversionslots(), viewPaintSlots(), viewOutputSlots()})
+    for (const auto& table : {ktf_conversionslots(), viewPaintSlots(), viewOutputSlots(), plotServicesSlots()})
         slots.insert(slots.end(), table.begin(), table.end());
     return slots;
 }

@@ -119,8 +119,8 @@ TEST_F(PluginTest, TheFileOpenerIsInstalledUnlessOneWasSetBefore)
 TEST_F(PluginTest, TheCutlineServiceMakesACrossSectionThroughTheDataLayer)
 {
     fixture.plugin.reset();
-    plotServices().cutline = nullptr;
-    plotServices().sequenceStyle = nullptr;
+    Zp5d::registry().provide<PlotCutlineKind>(nullptr);
+    Zp5d::registry().provide<PlotSequenceStyleKind>(nullptr);
     fixture.plugin = std::make_unique<CZP2DPlugin>(nullptr, &fixture.manager);
     ASSERT_TRUE(plotServices().cutline);
     EXPECT_TRUE(plotServices().sequenceStyle);
