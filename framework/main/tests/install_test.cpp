@@ -127,16 +127,11 @@ TEST_F(ProgramInstall, TheShellsPlugInObjectProvidesTheWindowSlots)
 TEST_F(ProgramInstall, FillsEvery2DSlot)
 {
     using namespace Zp2d;
-    const PluginServices& plugin = pluginServices();
     const SetFileIo& setFiles = setFileIo();
-    // The data conversion's services, the plot services, the view's paint
-    // hooks and output seams are registry slots, checked above.
+    // The data conversion's services, the plug-in's and the plot's services,
+    // the view's paint hooks and output seams are registry slots, checked
+    // above.
     expectFilled({
-        {"plug-in makeView", bool(plugin.makeView)},
-        {"plug-in makeToolManager", bool(plugin.makeToolManager)},
-        {"plug-in openFile", bool(plugin.openFile)},
-        {"plug-in fileKind", bool(plugin.fileKind)},
-        {"plug-in makeFunctionsStore", bool(plugin.makeFunctionsStore)},
         {"generic response-surface runner", bool(ktfrsm_commandlanguage().run)},
         {"set file readXml", bool(setFiles.readXml)},
         {"set file writeXml", bool(setFiles.writeXml)},

@@ -49,7 +49,8 @@ void install()
 std::vector<Zp5d::RegistrySlot> askedSlots()
 {
     std::vector<Zp5d::RegistrySlot> slots{Zp5d::slotOf<Zp5d::Plugin2DKind>()};
-    for (const auto& table : {ktf_conversionslots(), viewPaintSlots(), viewOutputSlots(), plotServicesSlots()})
+    for (const auto& table : {ktf_conversionslots(), viewPaintSlots(), viewOutputSlots(), plotServicesSlots(),
+                              pluginServicesSlots()})
         slots.insert(slots.end(), table.begin(), table.end());
     return slots;
 }

@@ -87,25 +87,50 @@ void provideUnlessHeld(typename Kind::Provider provider)
 
 } // namespace
 
-PluginServices& pluginServices()
+const PluginServices pluginServices()
 {
-    static PluginServices services;
-    return services;
+    const Zp5d::Registry& registry = Zp5d::registry();
+    PluginServices table;
+    table.makeView = registry.current<PluginMakeViewKind>();
+    table.makeToolManager = registry.current<PluginMakeToolManagerKind>();
+    table.openFile = registry.current<PluginOpenFileKind>();
+    table.fileKind = registry.current<PluginFileTypeKind>();
+    table.makeFunctionsStore = registry.current<PluginMakeFunctionsStoreKind>();
+    return table;
+}
+
+PluginServices setPluginServices(const PluginServices& table)
+{
+    const PluginServices previous = pluginServices();
+    Zp5d::Registry& registry = Zp5d::registry();
+    registry.provide<PluginMakeViewKind>(table.makeView);
+    registry.provide<PluginMakeToolManagerKind>(table.makeToolManager);
+    registry.provide<PluginOpenFileKind>(table.openFile);
+    registry.provide<PluginFileTypeKind>(table.fileKind);
+    registry.provide<PluginMakeFunctionsStoreKind>(table.makeFunctionsStore);
+    return previous;
+}
+
+std::vector<Zp5d::RegistrySlot> pluginServicesSlots()
+{
+    return {
+        Zp5d::slotOf<PluginMakeViewKind>(),
+        Zp5d::slotOf<PluginMakeToolManagerKind>(),
+        Zp5d::slotOf<PluginOpenFileKind>(),
+        Zp5d::slotOf<PluginFileTypeKind>(),
+        Zp5d::slotOf<PluginMakeFunctionsStoreKind>(),
+    };
 }
 
 void installPluginServices()
 {
     // The data layer's opener and kind detection, unless a caller installed
     // its own first.
-    PluginServices& services = pluginServices();
-    if (!services.openFile) {
-        services.openFile = [](QtZpApp* monitor, std::vector<Plot*>* plots, const QString& fileName, int option,
-                               bool* failed, Plot* existing) {
-            return QtZpFileLoad(monitor, plots).open(fileName, option, failed, existing);
-        };
-    }
-    if (!services.fileKind)
-        services.fileKind = ktf_filekind;
+    provideUnlessHeld<PluginOpenFileKind>([](QtZpApp* monitor, std::vector<Plot*>* plots, const QString& fileName,
+                                             int option, bool* failed, Plot* existing) {
+        return QtZpFileLoad(monitor, plots).open(fileName, option, failed, existing);
+    });
+    provideUnlessHeld<PluginFileTypeKind>(ktf_filekind);
 
     // Region descriptions of the legends, and the user impurity functions
     // that a converted structure makes room for.
