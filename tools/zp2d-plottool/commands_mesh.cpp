@@ -270,8 +270,8 @@ int commandRenderMesh(const ToolOptions& options)
                 KTFRegion& reg = const_cast<KTFStructure*>(s)->regions[size_t(r)];
                 QColor colour;
                 QString text;
-                if (Zp2d::plotServices().describeRegion)
-                    Zp2d::plotServices().describeRegion(&reg, -101, &text, &colour);
+                if (const auto* describe = Zp5d::registry().find<Zp2d::PlotDescribeRegionKind>())
+                    (*describe)(&reg, -101, &text, &colour);
                 region = QString::number(reg.index + 1);
                 material = QStringLiteral("%1 colour=%2").arg(text, colour.name());
             }

@@ -33,7 +33,7 @@ ViewSession::~ViewSession()
     if (plugin->monitor())
         delete plugin->monitor()->toolManager;
     plugin.reset();
-    Zp2d::pluginServices() = Zp2d::PluginServices();
+    Zp2d::setPluginServices(Zp2d::PluginServices());
     Zp2dTest::removeDataLayerStandIns();
     Zp2dTest::freeAllSlots();
 }

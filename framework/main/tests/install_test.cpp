@@ -127,29 +127,11 @@ TEST_F(ProgramInstall, TheShellsPlugInObjectProvidesTheWindowSlots)
 TEST_F(ProgramInstall, FillsEvery2DSlot)
 {
     using namespace Zp2d;
-    const PluginServices& plugin = pluginServices();
-    const PlotServices& plot = plotServices();
     const SetFileIo& setFiles = setFileIo();
-    // The data conversion's services, the view's paint hooks and output
-    // seams are registry slots, checked above.
-    // paletteColour and paletteColorsFor are replacements for tests: unset,
-    // the plot uses its own.
+    // The data conversion's services, the plug-in's and the plot's services,
+    // the view's paint hooks and output seams are registry slots, checked
+    // above.
     expectFilled({
-        {"plug-in makeView", bool(plugin.makeView)},
-        {"plug-in makeToolManager", bool(plugin.makeToolManager)},
-        {"plug-in openFile", bool(plugin.openFile)},
-        {"plug-in fileKind", bool(plugin.fileKind)},
-        {"plug-in makeFunctionsStore", bool(plugin.makeFunctionsStore)},
-        {"plot cutline", bool(plot.cutline)},
-        {"plot describeRegion", bool(plot.describeRegion)},
-        {"plot numberWidth", bool(plot.numberWidth)},
-        {"plot deviceToWorld", bool(plot.deviceToWorld)},
-        {"plot worldToDevice", bool(plot.worldToDevice)},
-        {"plot statsExtents", bool(plot.statsExtents)},
-        {"plot binData", bool(plot.binData)},
-        {"plot defaultXElectrical", bool(plot.defaultXElectrical)},
-        {"plot defaultYElectrical", bool(plot.defaultYElectrical)},
-        {"plot sequenceStyle", bool(plot.sequenceStyle)},
         {"generic response-surface runner", bool(ktfrsm_commandlanguage().run)},
         {"set file readXml", bool(setFiles.readXml)},
         {"set file writeXml", bool(setFiles.writeXml)},

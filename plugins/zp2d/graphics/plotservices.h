@@ -2,10 +2,11 @@
 // Services the plot model calls in other layers that are not built yet: the
 // data layer's cutline, region descriptions, default columns and curve
 // styles, the axis
-// number width, the statistics extents and bins, and the response-surface
-// curve limits. Each is a replaceable function; while one is unset the plot
-// does without it as its comment says. The plug-in's start-up fills every
-// slot (installPluginServices); tests may replace one.
+// number width, the statistics extents and bins, and the palettes. Each is a
+// registry kind; while one is not provided the plot does without it as its
+// comment says. The plug-in's start-up provides every one
+// (installPluginServices); tests replace one in the registry and put the
+// registry back after.
 
 #include <QColor>
 #include <QPoint>
@@ -13,6 +14,7 @@
 #include <QString>
 
 #include <zp2d/graphics/worldpoint.h>
+#include <framework/registry/registry.h>
 
 #include <functional>
 #include <vector>
@@ -44,8 +46,8 @@ struct PlotServices {
     std::function<QPointF(const Plot& plot, QPointF device)> deviceToWorld;
     std::function<QPoint(const Plot& plot, QPointF world)> worldToDevice;
 
-    // A replacement of the shared colour palette (tests): false for a number
-    // it does not hold. Unset: the palette table.
+    // A colour of the shared palette: false for a number it does not hold.
+    // Unset: the palette table (paletteTableColour).
     std::function<bool(int number, QColor* colour)> paletteColour;
     // The extents of the statistics charts (chart 0 histogram, 2 scatter, 3
     // box) and the bins of one level of a statistics plot, from the
@@ -68,11 +70,77 @@ struct PlotServices {
         sequenceStyle;
 
     // The colours of a colour scheme code for a palette row, `count` of them
-    // (-1: the scheme's own number); returns how many. Unset: the framework
-    // palette of codes 0-6 (blue to red for any other code), count colours.
+    // (-1: the scheme's own number); returns how many, for the legends and
+    // the mesh layers. Unset: the palette table (paletteColorsFor).
     std::function<int(std::vector<QColor>* colours, int scheme, int row, int count)> paletteColorsFor;
+    // The same for the contour bands. Unset: the framework palette of codes
+    // 0-6 (blue to red for any other code), at least two colours
+    // (frameworkPaletteColours).
+    std::function<int(std::vector<QColor>* colours, int scheme, int row, int count)> contourPalette;
 };
 
-PlotServices& plotServices();
+// The services as the registry holds them now (a copy: replace an entry
+// through the registry, not through this).
+const PlotServices plotServices();
+// The slots of the table.
+std::vector<Zp5d::RegistrySlot> plotServicesSlots();
+
+// Each entry is a registry kind; the functions above read and provide them all.
+struct PlotCutlineKind {
+    using Provider = decltype(PlotServices::cutline);
+    static constexpr const char* name = "zp2d.plot.cutline";
+};
+struct PlotDescribeRegionKind {
+    using Provider = decltype(PlotServices::describeRegion);
+    static constexpr const char* name = "zp2d.plot.describe-region";
+};
+struct PlotNumberWidthKind {
+    using Provider = decltype(PlotServices::numberWidth);
+    static constexpr const char* name = "zp2d.plot.number-width";
+};
+struct PlotDeviceToWorldKind {
+    using Provider = decltype(PlotServices::deviceToWorld);
+    static constexpr const char* name = "zp2d.plot.device-to-world";
+};
+struct PlotWorldToDeviceKind {
+    using Provider = decltype(PlotServices::worldToDevice);
+    static constexpr const char* name = "zp2d.plot.world-to-device";
+};
+struct PlotPaletteColourKind {
+    using Provider = decltype(PlotServices::paletteColour);
+    static constexpr const char* name = "zp2d.plot.palette-colour";
+};
+struct PlotStatsExtentsKind {
+    using Provider = decltype(PlotServices::statsExtents);
+    static constexpr const char* name = "zp2d.plot.stats-extents";
+};
+struct PlotBinDataKind {
+    using Provider = decltype(PlotServices::binData);
+    static constexpr const char* name = "zp2d.plot.bin-data";
+};
+struct PlotDefaultXElectricalKind {
+    using Provider = decltype(PlotServices::defaultXElectrical);
+    static constexpr const char* name = "zp2d.plot.default-x-electrical";
+};
+struct PlotDefaultYElectricalKind {
+    using Provider = decltype(PlotServices::defaultYElectrical);
+    static constexpr const char* name = "zp2d.plot.default-y-electrical";
+};
+struct PlotSequenceStyleKind {
+    using Provider = decltype(PlotServices::sequenceStyle);
+    static constexpr const char* name = "zp2d.plot.sequence-style";
+};
+struct PlotPaletteColorsForKind {
+    using Provider = decltype(PlotServices::paletteColorsFor);
+    static constexpr const char* name = "zp2d.plot.palette-colors-for";
+};
+struct PlotContourPaletteKind {
+    using Provider = decltype(PlotServices::contourPalette);
+    static constexpr const char* name = "zp2d.plot.contour-palette";
+};
+
+// The program's palettes, provided by the start-up and used while unset.
+bool paletteTableColour(int number, QColor* colour);
+int frameworkPaletteColours(std::vector<QColor>* colours, int scheme, int row, int count);
 
 } // namespace Zp2d

@@ -272,14 +272,9 @@ QString impurityDisplayName(const ImpurityInfo& impurity)
 
 bool paletteColour(int number, QColor* colour)
 {
-    const PlotServices& services = plotServices();
-    if (services.paletteColour)
-        return services.paletteColour(number, colour);
-    const QColor entry = paletteColour(number);
-    if (!entry.isValid())
-        return false;
-    *colour = entry;
-    return true;
+    if (const auto* replaced = Zp5d::registry().find<PlotPaletteColourKind>())
+        return (*replaced)(number, colour);
+    return paletteTableColour(number, colour);
 }
 
 } // namespace Zp2d

@@ -15,6 +15,8 @@
 #include <zp2d/view/viewpaint.h>
 #include <zp2d/view/tools/viewtools.h>
 #include <zp2d/main/zp2dplugin.h>
+#include <zp2d/graphics/plotservices.h>
+#include <zp2d/graphics/render/surface3dlist.h>
 
 namespace Zp2d {
 
@@ -50,8 +52,10 @@ void install()
 
 std::vector<Zp5d::RegistrySlot> askedSlots()
 {
-    std::vector<Zp5d::RegistrySlot> slots{Zp5d::slotOf<Zp5d::Plugin2DKind>(), Zp5d::slotOf<MovieWindowKind>()};
-    for (const auto& table : {ktf_conversionslots(), viewPaintSlots(), viewOutputSlots()})
+    std::vector<Zp5d::RegistrySlot> slots{Zp5d::slotOf<Zp5d::Plugin2DKind>(), Zp5d::slotOf<Surface3DListKind>(),
+                                          Zp5d::slotOf<MovieWindowKind>()};
+    for (const auto& table : {ktf_conversionslots(), viewPaintSlots(), viewOutputSlots(), plotServicesSlots(),
+                              pluginServicesSlots()})
         slots.insert(slots.end(), table.begin(), table.end());
     return slots;
 }

@@ -76,93 +76,123 @@ QString listedFileName(const QString& line)
     return line.section(QLatin1Char(' '), 1, 1);
 }
 
+// Provides the kind's provider unless a caller provided one first.
+template <typename Kind>
+void provideUnlessHeld(typename Kind::Provider provider)
+{
+    Zp5d::Registry& registry = Zp5d::registry();
+    if (!registry.find<Kind>())
+        registry.provide<Kind>(std::move(provider));
+}
+
 } // namespace
 
-PluginServices& pluginServices()
+const PluginServices pluginServices()
 {
-    static PluginServices services;
-    return services;
+    const Zp5d::Registry& registry = Zp5d::registry();
+    PluginServices table;
+    table.makeView = registry.current<PluginMakeViewKind>();
+    table.makeToolManager = registry.current<PluginMakeToolManagerKind>();
+    table.openFile = registry.current<PluginOpenFileKind>();
+    table.fileKind = registry.current<PluginFileTypeKind>();
+    table.makeFunctionsStore = registry.current<PluginMakeFunctionsStoreKind>();
+    return table;
+}
+
+PluginServices setPluginServices(const PluginServices& table)
+{
+    const PluginServices previous = pluginServices();
+    Zp5d::Registry& registry = Zp5d::registry();
+    registry.provide<PluginMakeViewKind>(table.makeView);
+    registry.provide<PluginMakeToolManagerKind>(table.makeToolManager);
+    registry.provide<PluginOpenFileKind>(table.openFile);
+    registry.provide<PluginFileTypeKind>(table.fileKind);
+    registry.provide<PluginMakeFunctionsStoreKind>(table.makeFunctionsStore);
+    return previous;
+}
+
+std::vector<Zp5d::RegistrySlot> pluginServicesSlots()
+{
+    return {
+        Zp5d::slotOf<PluginMakeViewKind>(),
+        Zp5d::slotOf<PluginMakeToolManagerKind>(),
+        Zp5d::slotOf<PluginOpenFileKind>(),
+        Zp5d::slotOf<PluginFileTypeKind>(),
+        Zp5d::slotOf<PluginMakeFunctionsStoreKind>(),
+    };
 }
 
 void installPluginServices()
 {
     // The data layer's opener and kind detection, unless a caller installed
     // its own first.
-    PluginServices& services = pluginServices();
-    if (!services.openFile) {
-        services.openFile = [](QtZpApp* monitor, std::vector<Plot*>* plots, const QString& fileName, int option,
-                               bool* failed, Plot* existing) {
-            return QtZpFileLoad(monitor, plots).open(fileName, option, failed, existing);
-        };
-    }
-    if (!services.fileKind)
-        services.fileKind = ktf_filekind;
+    provideUnlessHeld<PluginOpenFileKind>([](QtZpApp* monitor, std::vector<Plot*>* plots, const QString& fileName,
+                                             int option, bool* failed, Plot* existing) {
+        return QtZpFileLoad(monitor, plots).open(fileName, option, failed, existing);
+    });
+    provideUnlessHeld<PluginFileTypeKind>(ktf_filekind);
 
     // Region descriptions of the legends, and the user impurity functions
     // that a converted structure makes room for.
-    PlotServices& plot = plotServices();
-    if (!plot.describeRegion) {
-        plot.describeRegion = [](KTFRegion* region, int selector, QString* text, QColor* colour) {
-            if (region)
-                region->describe(selector, text, colour);
-        };
-    }
+    provideUnlessHeld<PlotDescribeRegionKind>([](KTFRegion* region, int selector, QString* text, QColor* colour) {
+        if (region)
+            region->describe(selector, text, colour);
+    });
     KTFConversionServices conversion = ktf_conversionservices();
     if (!conversion.impurityFunctionCount) {
         conversion.impurityFunctionCount = userImpurityFunctionCount;
         ktf_setconversionservices(conversion);
     }
-    if (!plot.cutline) {
-        // A polyline through the mesh of a slot becomes a cross-section data
-        // set: the crossings of its segments, then the new slot (-1 if none).
-        plot.cutline = [](int slot, const std::vector<QPointF>& line) {
-            if (line.size() < 2)
-                return -1;
-            std::vector<KTFPoint> starts, ends;
-            for (size_t i = 0; i + 1 < line.size(); ++i) {
-                starts.push_back(KTFPoint{line[i].x(), line[i].y()});
-                ends.push_back(KTFPoint{line[i + 1].x(), line[i + 1].y()});
-            }
-            std::vector<CutlineCrossing> crossings;
-            ktf_cutlinepoints(slot, starts.data(), ends.data(), int(starts.size()), crossings);
-            return ktf_cutline(slot, crossings);
-        };
-    }
-    if (!plot.sequenceStyle) {
-        plot.sequenceStyle = [](const Plot& p, int level, int curve, QColor* colour, int* marker, Qt::PenStyle* pen) {
+    // A polyline through the mesh of a slot becomes a cross-section data
+    // set: the crossings of its segments, then the new slot (-1 if none).
+    provideUnlessHeld<PlotCutlineKind>([](int slot, const std::vector<QPointF>& line) {
+        if (line.size() < 2)
+            return -1;
+        std::vector<KTFPoint> starts, ends;
+        for (size_t i = 0; i + 1 < line.size(); ++i) {
+            starts.push_back(KTFPoint{line[i].x(), line[i].y()});
+            ends.push_back(KTFPoint{line[i + 1].x(), line[i + 1].y()});
+        }
+        std::vector<CutlineCrossing> crossings;
+        ktf_cutlinepoints(slot, starts.data(), ends.data(), int(starts.size()), crossings);
+        return ktf_cutline(slot, crossings);
+    });
+    provideUnlessHeld<PlotSequenceStyleKind>(
+        [](const Plot& p, int level, int curve, QColor* colour, int* marker, Qt::PenStyle* pen) {
             int lineStyle = 1;
             p.sequenceStyle(level, curve, colour, marker, &lineStyle);
             // Line styles 1..5 are Qt's solid .. dash-dot-dot pens in order.
             if (pen)
                 *pen = Qt::PenStyle(lineStyle);
-        };
-    }
+        });
 
     // A new xy graph of bias data plots the data layer's default columns.
-    if (!plot.defaultXElectrical)
-        plot.defaultXElectrical = defaultXElectrical;
-    if (!plot.defaultYElectrical)
-        plot.defaultYElectrical = defaultYElectrical;
+    provideUnlessHeld<PlotDefaultXElectricalKind>(defaultXElectrical);
+    provideUnlessHeld<PlotDefaultYElectricalKind>(defaultYElectrical);
+
+    // The palettes: the palette table for colour numbers, scheme rows and
+    // legends, the framework's palettes for contour bands.
+    provideUnlessHeld<PlotPaletteColourKind>(paletteTableColour);
+    provideUnlessHeld<PlotPaletteColorsForKind>([](std::vector<QColor>* colours, int scheme, int row, int count) {
+        return paletteColorsFor(*colours, scheme, row, count);
+    });
+    provideUnlessHeld<PlotContourPaletteKind>(frameworkPaletteColours);
 
     // The plot margins measure axis numbers as the axes draw them.
     installRenderServices();
 
     // Snapping to the mesh and automatic label positions map between device
     // and world points as the plot was last painted.
-    if (!plot.deviceToWorld) {
-        plot.deviceToWorld = [](const Plot& p, QPointF device) {
-            QPointF world;
-            grf_deviceToWorld(device.toPoint(), &world, p, 2, -1, false);
-            return world;
-        };
-    }
-    if (!plot.worldToDevice) {
-        plot.worldToDevice = [](const Plot& p, QPointF world) {
-            QPoint device;
-            grf_worldToDevicePoint(world, &device, p, 2);
-            return device;
-        };
-    }
+    provideUnlessHeld<PlotDeviceToWorldKind>([](const Plot& p, QPointF device) {
+        QPointF world;
+        grf_deviceToWorld(device.toPoint(), &world, p, 2, -1, false);
+        return world;
+    });
+    provideUnlessHeld<PlotWorldToDeviceKind>([](const Plot& p, QPointF world) {
+        QPoint device;
+        grf_worldToDevicePoint(world, &device, p, 2);
+        return device;
+    });
 
     // Every slot the structure conversion builds gets its material list.
     KTFConversionServices materials = ktf_conversionservices();

@@ -9,6 +9,7 @@
 
 #include <zp2d/graphics/plotmonitor.h>
 #include <framework/views/plugin.h>
+#include <framework/registry/registry.h>
 
 #include <QString>
 #include <QStringList>
@@ -52,8 +53,8 @@ public:
 
 // What the plug-in calls in layers that are installed at start-up: the 2D
 // view and its tool manager, the data layer's file opener, kind detection
-// and loaders, and the user-functions store. While one is unset the plug-in
-// does without it as its comment says.
+// and loaders, and the user-functions store. Each is a registry kind; while
+// one is not provided the plug-in does without it as its comment says.
 struct PluginServices {
     // A new 2D view. Unset: no view (createView gives none).
     std::function<CView*(Zp5d::CAbstractViewManager* manager, int width, int height)> makeView;
@@ -73,7 +74,35 @@ struct PluginServices {
     std::function<std::unique_ptr<FunctionsStore>(QWidget* parent)> makeFunctionsStore;
 };
 
-PluginServices& pluginServices();
+// The services as the registry holds them now (a copy: replace an entry
+// through the registry or setPluginServices, not through this).
+const PluginServices pluginServices();
+// Provides every entry (an empty one takes it away); returns the entries
+// before.
+PluginServices setPluginServices(const PluginServices& services);
+// The slots of the table.
+std::vector<Zp5d::RegistrySlot> pluginServicesSlots();
+// Each entry is a registry kind; the functions above read and provide them all.
+struct PluginMakeViewKind {
+    using Provider = decltype(PluginServices::makeView);
+    static constexpr const char* name = "zp2d.plugin.make-view";
+};
+struct PluginMakeToolManagerKind {
+    using Provider = decltype(PluginServices::makeToolManager);
+    static constexpr const char* name = "zp2d.plugin.make-tool-manager";
+};
+struct PluginOpenFileKind {
+    using Provider = decltype(PluginServices::openFile);
+    static constexpr const char* name = "zp2d.plugin.open-file";
+};
+struct PluginFileTypeKind {
+    using Provider = decltype(PluginServices::fileKind);
+    static constexpr const char* name = "zp2d.plugin.file-kind";
+};
+struct PluginMakeFunctionsStoreKind {
+    using Provider = decltype(PluginServices::makeFunctionsStore);
+    static constexpr const char* name = "zp2d.plugin.make-functions-store";
+};
 // Fills the plug-in's process-wide services (this struct's opener and kind
 // detection, the plot services, the structure conversion's services and the
 // renderers' measures); a slot a caller filled first is kept. The plug-in's

@@ -178,20 +178,20 @@ void standInSequenceStyle(const Zp2d::Plot& plot, int level, int curve, QColor* 
 
 void installDataLayerStandIns()
 {
-    Zp2d::PlotServices& services = Zp2d::plotServices();
-    services.defaultXElectrical = standInDefaultXElectrical;
-    services.defaultYElectrical = standInDefaultYElectrical;
-    services.describeRegion = standInDescribeRegion;
-    services.sequenceStyle = standInSequenceStyle;
+    Zp5d::Registry& registry = Zp5d::registry();
+    registry.provide<Zp2d::PlotDefaultXElectricalKind>(standInDefaultXElectrical);
+    registry.provide<Zp2d::PlotDefaultYElectricalKind>(standInDefaultYElectrical);
+    registry.provide<Zp2d::PlotDescribeRegionKind>(standInDescribeRegion);
+    registry.provide<Zp2d::PlotSequenceStyleKind>(standInSequenceStyle);
 }
 
 void removeDataLayerStandIns()
 {
-    Zp2d::PlotServices& services = Zp2d::plotServices();
-    services.defaultXElectrical = nullptr;
-    services.defaultYElectrical = nullptr;
-    services.describeRegion = nullptr;
-    services.sequenceStyle = nullptr;
+    Zp5d::Registry& registry = Zp5d::registry();
+    registry.provide<Zp2d::PlotDefaultXElectricalKind>(nullptr);
+    registry.provide<Zp2d::PlotDefaultYElectricalKind>(nullptr);
+    registry.provide<Zp2d::PlotDescribeRegionKind>(nullptr);
+    registry.provide<Zp2d::PlotSequenceStyleKind>(nullptr);
 }
 
 } // namespace Zp2dTest

@@ -183,14 +183,15 @@ void resetPreferences()
 PluginFixture::PluginFixture()
 {
     resetPreferences();
-    Zp2d::PluginServices& services = Zp2d::pluginServices();
-    services.makeView = [](Zp5d::CAbstractViewManager* manager, int width, int height) -> Zp2d::CView* {
-        return new FakeView(manager, width, height);
-    };
-    services.makeToolManager = [](QWidget* parent) {
+    Zp5d::Registry& registry = Zp5d::registry();
+    registry.provide<Zp2d::PluginMakeViewKind>(
+        [](Zp5d::CAbstractViewManager* manager, int width, int height) -> Zp2d::CView* {
+            return new FakeView(manager, width, height);
+        });
+    registry.provide<Zp2d::PluginMakeToolManagerKind>([](QWidget* parent) {
         ++g_toolManagers;
         return new Zp2d::ToolMgr(parent);
-    };
+    });
     plugin = std::make_unique<Zp2d::CZP2DPlugin>(nullptr, &manager);
     plugin->init();
     installDataLayerStandIns();
@@ -204,7 +205,7 @@ PluginFixture::~PluginFixture()
         delete view;
     delete plugin->monitor()->toolManager;
     plugin.reset();
-    Zp2d::pluginServices() = Zp2d::PluginServices();
+    Zp2d::setPluginServices(Zp2d::PluginServices());
     removeDataLayerStandIns();
     freeAllSlots();
 }

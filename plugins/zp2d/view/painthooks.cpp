@@ -60,7 +60,7 @@ void installPaintHooks()
     Zp5d::Registry& registry = Zp5d::registry();
     registry.provide<ViewPaintTableDataKind>(drawTablePlot);
     registry.provide<ViewPaintLegendsKind>(drawLegends);
-    setSurface3DListMaker([] { return std::unique_ptr<Surface3DList>(new Grf3dSurfaceList); });
+    registry.provide<Surface3DListKind>([] { return std::unique_ptr<Surface3DList>(new Grf3dSurfaceList); });
 }
 
 } // namespace Zp2d

@@ -15,11 +15,11 @@ namespace Zp2d {
 
 void installViewServices()
 {
-    PluginServices& services = pluginServices();
-    services.makeView = [](Zp5d::CAbstractViewManager* manager, int width, int height) -> CView* {
+    Zp5d::Registry& registry = Zp5d::registry();
+    registry.provide<PluginMakeViewKind>([](Zp5d::CAbstractViewManager* manager, int width, int height) -> CView* {
         return new View(manager, width, height);
-    };
-    services.makeToolManager = [](QWidget* parent) { return new ToolMgr(parent); };
+    });
+    registry.provide<PluginMakeToolManagerKind>([](QWidget* parent) { return new ToolMgr(parent); });
     installViewOutput();
 }
 

@@ -32,8 +32,6 @@ constexpr int32_t kVacuumCode = 0;
 constexpr int32_t kGasCode = 68;
 constexpr int32_t kAirCode = 79;
 
-GeometryErrorSink g_errorSink = nullptr;
-
 } // namespace
 
 bool preferenceShowGas()
@@ -77,10 +75,15 @@ QColor materialColour(const QString& name)
         [&name] { return Zp5d::Settings::CMaterials::instance().findOrAddMaterial(name).color().value(); });
 }
 
+void reportToProgram(const QKor::Error::Status& status)
+{
+    Zp5d::reportError(status);
+}
+
 GeometryErrorSink setGeometryErrorSink(GeometryErrorSink sink)
 {
-    GeometryErrorSink previous = g_errorSink;
-    g_errorSink = sink;
+    const GeometryErrorSink previous = Zp5d::registry().current<GeometryErrorSinkKind>();
+    Zp5d::registry().provide<GeometryErrorSinkKind>(sink);
     return previous;
 }
 
@@ -88,10 +91,8 @@ void reportGeometryError(const QKor::Error::Status& status)
 {
     // A build off the GUI thread reports there: message boxes and sinks are the GUI's.
     Zp5d::callOnGuiThread([&status] {
-        if (g_errorSink)
-            g_errorSink(status);
-        else
-            Zp5d::reportError(status);
+        const GeometryErrorSink* sink = Zp5d::registry().find<GeometryErrorSinkKind>();
+        (sink ? *sink : reportToProgram)(status);
     });
 }
 

@@ -4,6 +4,7 @@
 // that tests replace (the error reporter and the structure-file writer).
 
 #include <errorstatus/status.h>
+#include <framework/registry/registry.h>
 
 #include <QColor>
 #include <QString>
@@ -32,9 +33,17 @@ bool materialCounts(int32_t materialCode);
 // that the GUI thread is itself waiting for without turning its loop.
 QColor materialColour(const QString& name);
 
-// Where a status the build shows goes; the default is the program's reporter.
+// Where a status the build shows goes: a registry kind the plug-in's install
+// provides with the program's reporter, which is also used while none is.
 using GeometryErrorSink = void (*)(const QKor::Error::Status& status);
-// Returns the previous sink; null restores the default.
+struct GeometryErrorSinkKind {
+    using Provider = GeometryErrorSink;
+    static constexpr const char* name = "zp3d.geometry.error-sink";
+};
+// The program's reporter, as a sink.
+void reportToProgram(const QKor::Error::Status& status);
+// Provides the sink; returns the previous one (null while none was). Null
+// takes it away: the program's reporter.
 GeometryErrorSink setGeometryErrorSink(GeometryErrorSink sink);
 // Reported on the GUI thread whichever thread reports.
 void reportGeometryError(const QKor::Error::Status& status);

@@ -15,6 +15,8 @@
 #include <zp3d/setfile/setfile3d.h>
 #include <zp3d/view/view_save.h>
 #include <zp3d/view/view_services.h>
+#include <zp3d/geometry/gdb_services.h>
+#include <zp3d/objects/object_vector_set.h>
 
 namespace Zp3d {
 
@@ -38,6 +40,10 @@ void install()
     installLegacySetFile3D();
     // The object browser: the tree and property sets of the dock.
     installObjectBrowser();
+    // The geometry's reports go to the program's reporter; vector sets
+    // sample with the geometry's own sampler.
+    Zp5d::registry().provide<GeometryErrorSinkKind>(reportToProgram);
+    Zp5d::registry().provide<VectorSamplerKind>(sampleVolumeVectors);
     // The plug-in object the shell makes with the main window.
     Zp5d::registry().provide<Zp5d::Plugin3DKind>(
         [](Zp5d::MainWin* window, Zp5d::CViewManager* manager) { return makePlugin3D(window, manager); });
@@ -50,6 +56,7 @@ std::vector<Zp5d::RegistrySlot> askedSlots()
         slotOf<Zp5d::Plugin3DKind>(),  slotOf<DisplayDialogKind>(),    slotOf<ObjectBrowserKind>(),
         slotOf<ProbeAtPickKind>(),     slotOf<RulerFromDragKind>(),    slotOf<TakePendingRulerKind>(),
         slotOf<PassProgramsKind>(),     slotOf<LegacySetFileReaderKind>(), slotOf<MarkerColourChooserKind>(),
+        slotOf<GeometryErrorSinkKind>(), slotOf<VectorSamplerKind>(),
     };
     for (const auto& table :
          {sceneObjectSlots(), sliceOperationSlots(), setFileSlots(), overlaySlots(), rendererSlots(), fileDialogSlots()})

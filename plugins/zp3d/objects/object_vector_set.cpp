@@ -39,10 +39,10 @@ constexpr double kRadiusUnit = 1e-4;
 // The box of the drawn arrows is taken with this share of the length setting.
 constexpr float kExtentLengthShare = 0.04f;
 
-VectorSampler& samplerSlot()
+VectorSampler currentSampler()
 {
-    static VectorSampler sampler = sampleVolumeVectors;
-    return sampler;
+    const VectorSampler* provided = Zp5d::registry().find<VectorSamplerKind>();
+    return provided ? *provided : sampleVolumeVectors;
 }
 
 void markModels(CObjectStruct* structure)
@@ -219,8 +219,8 @@ std::vector<QColor> vectorPaletteColours(int type, const QColor& fixedColour)
 
 VectorSampler setVectorSampler(VectorSampler sampler)
 {
-    const VectorSampler previous = samplerSlot();
-    samplerSlot() = sampler ? sampler : sampleVolumeVectors;
+    const VectorSampler previous = Zp5d::registry().current<VectorSamplerKind>();
+    Zp5d::registry().provide<VectorSamplerKind>(sampler);
     return previous;
 }
 
@@ -453,7 +453,7 @@ bool CVectorSetObject::BuildSamples(const GDBStructure& g)
 
     // 3. Sampling; the sampler reports a field of zero magnitude itself.
     VolumeVectorSamples sampled;
-    samplerSlot()(sampled, g, *mImpurity, mPoints, mCell);
+    currentSampler()(sampled, g, *mImpurity, mPoints, mCell);
     mMinimum = sampled.minimum;
     mMaximum = sampled.maximum;
     if (mMaximum == 0.0)

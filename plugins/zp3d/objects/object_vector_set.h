@@ -9,6 +9,7 @@
 #include <zp3d/geometry/vector_sampling.h>
 
 #include <framework/journal/mapper.h>
+#include <framework/registry/registry.h>
 #include <errorstatus/status.h>
 
 #include <QColor>
@@ -36,10 +37,17 @@ std::vector<QColor> vectorPaletteColours(int type, const QColor& fixedColour);
 // hundreds of megabytes and the GUI thread blocks for minutes.
 constexpr uint64_t kMaxVectorGridPoints = 4000000;
 
-// The volume sampler the set calls; replaceable so that tests can count calls.
+// The volume sampler the set calls: a registry kind the plug-in's install
+// provides with the geometry's own (sampleVolumeVectors), which is also used
+// while none is; tests replace it to count calls.
 using VectorSampler = void (*)(VolumeVectorSamples& samples, const GDBStructure& geometry,
                                const GDBVectorImpurity& quantity, const std::vector<Point3d>& positions, double cell);
-// Returns the previous sampler; null restores the geometry's own.
+struct VectorSamplerKind {
+    using Provider = VectorSampler;
+    static constexpr const char* name = "zp3d.objects.vector-sampler";
+};
+// Provides the sampler; returns the previous one (null while none was). Null
+// takes it away: the geometry's own.
 VectorSampler setVectorSampler(VectorSampler sampler);
 
 class CVectorSetObject : public CObjectVectorSet, public Zp5d::Journal::CMapper<CVectorSetObject> {

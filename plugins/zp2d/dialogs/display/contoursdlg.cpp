@@ -390,8 +390,9 @@ void ContoursDlg::apply()
     // one; the store is made only then.
     std::unique_ptr<FunctionsStore> store;
     const bool function = isImpurityFunction(set.quantity);
-    if (function && pluginServices().makeFunctionsStore)
-        store = pluginServices().makeFunctionsStore(this);
+    const auto* makeStore = Zp5d::registry().find<PluginMakeFunctionsStoreKind>();
+    if (function && makeStore)
+        store = (*makeStore)(this);
     const int functionIndex = kFirstImpurityFunctionId - set.quantity;
 
     const unsigned mask = (kFirstContourMask << n) | kColourSetMask;

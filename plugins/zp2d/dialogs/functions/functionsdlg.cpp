@@ -431,9 +431,9 @@ void installFunctionsDialog()
     setViewDialogMaker(FunctionsDialog, [](QWidget* parent, CView* view) -> QDialog* {
         return new FunctionsDlg(parent, view);
     });
-    pluginServices().makeFunctionsStore = [](QWidget*) -> std::unique_ptr<FunctionsStore> {
+    Zp5d::registry().provide<PluginMakeFunctionsStoreKind>([](QWidget*) -> std::unique_ptr<FunctionsStore> {
         return std::make_unique<PluginFunctionsStore>();
-    };
+    });
 }
 
 } // namespace Zp2d

@@ -103,8 +103,9 @@ void DisplayXSecDlg::fillFrom(Plot& plot)
 void DisplayXSecDlg::apply()
 {
     std::unique_ptr<FunctionsStore> store;
-    if (pluginServices().makeFunctionsStore)
-        store = pluginServices().makeFunctionsStore(this);
+    const auto* makeStore = Zp5d::registry().find<PluginMakeFunctionsStoreKind>();
+    if (makeStore)
+        store = (*makeStore)(this);
     PlotDisplaySet scratch;
     XSectionDisplay& chosen = scratch.xsection;
     std::vector<int> functions;

@@ -398,8 +398,9 @@ bool DisplayXygDlg::sameSmith(const Smith& a, const Smith& b)
 void DisplayXygDlg::apply()
 {
     std::unique_ptr<FunctionsStore> store;
-    if (pluginServices().makeFunctionsStore)
-        store = pluginServices().makeFunctionsStore(this);
+    const auto* makeStore = Zp5d::registry().find<PluginMakeFunctionsStoreKind>();
+    if (makeStore)
+        store = (*makeStore)(this);
     PlotDisplaySet scratch;
     XYGraphDisplay& xy = scratch.xy;
     std::vector<int> functions;

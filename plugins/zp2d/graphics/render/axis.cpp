@@ -336,7 +336,8 @@ int Axis::numberWidth(const Plot& plot, int scale)
 
 void installRenderServices()
 {
-    plotServices().numberWidth = [](const Plot& plot, int scale) { return Axis::numberWidth(plot, scale); };
+    Zp5d::registry().provide<PlotNumberWidthKind>(
+        [](const Plot& plot, int scale) { return Axis::numberWidth(plot, scale); });
     installStatisticsServices();
 }
 

@@ -56,17 +56,11 @@ namespace Zp2d {
 
 namespace {
 
-// The framework's palettes cover these scheme codes; others fall back to the first.
-constexpr int kFrameworkPaletteCount = 7;
-
 int paletteColours(std::vector<QColor>* colours, int scheme, int row, int count)
 {
-    const PlotServices& services = plotServices();
-    if (services.paletteColorsFor)
-        return services.paletteColorsFor(colours, scheme, row, count);
-    const int type = scheme >= 0 && scheme < kFrameworkPaletteCount ? scheme : 0;
-    *colours = Zp5d::makePalette(type, unsigned(std::max(count, 2)));
-    return int(colours->size());
+    if (const auto* palette = Zp5d::registry().find<PlotContourPaletteKind>())
+        return (*palette)(colours, scheme, row, count);
+    return frameworkPaletteColours(colours, scheme, row, count);
 }
 
 inline int half(double v) { return int(v + 0.5); }

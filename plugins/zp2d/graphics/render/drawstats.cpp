@@ -46,9 +46,8 @@ QColor background()
 EntryStyle entryStyle(const Plot& plot, int level, int entry)
 {
     EntryStyle s;
-    const PlotServices& services = plotServices();
-    if (services.sequenceStyle) {
-        services.sequenceStyle(plot, level, entry, &s.colour, &s.marker, nullptr);
+    if (const auto* style = Zp5d::registry().find<PlotSequenceStyleKind>()) {
+        (*style)(plot, level, entry, &s.colour, &s.marker, nullptr);
     } else {
         s.colour = foreground();
         s.marker = entry;

@@ -187,9 +187,8 @@ QRect legend_begin(QPainter* painter, Plot& plot, int record, int width, int hei
 int legend_palette(std::vector<QColor>& colours, int scheme, int row, int count)
 {
     colours.clear();
-    const PlotServices& services = plotServices();
-    const int n = services.paletteColorsFor ? services.paletteColorsFor(&colours, scheme, row, count)
-                                            : paletteColorsFor(colours, scheme, row, count);
+    const auto* palette = Zp5d::registry().find<PlotPaletteColorsForKind>();
+    const int n = palette ? (*palette)(&colours, scheme, row, count) : paletteColorsFor(colours, scheme, row, count);
     // A scheme may report more colours than it filled in.
     const int k = std::clamp(n, 0, int(colours.size()));
     colours.resize(size_t(k));
@@ -198,9 +197,8 @@ int legend_palette(std::vector<QColor>& colours, int scheme, int row, int count)
 
 void legend_sequenceStyle(const Plot& plot, int level, int curve, QColor* colour, int* marker, Qt::PenStyle* pen)
 {
-    const PlotServices& services = plotServices();
-    if (services.sequenceStyle) {
-        services.sequenceStyle(plot, level, curve, colour, marker, pen);
+    if (const auto* style = Zp5d::registry().find<PlotSequenceStyleKind>()) {
+        (*style)(plot, level, curve, colour, marker, pen);
         return;
     }
     int lineStyle = 1;

@@ -57,9 +57,8 @@ Zp5d::Settings::CMaterialEntry& materialEntry(const QString& name)
 
 void describe(KTFRegion& region, int selector, QString* text, QColor* colour)
 {
-    const PlotServices& services = plotServices();
-    if (services.describeRegion)
-        services.describeRegion(&region, selector, text, colour);
+    if (const auto* describeRegion = Zp5d::registry().find<PlotDescribeRegionKind>())
+        (*describeRegion)(&region, selector, text, colour);
     else
         region.describe(selector, text, colour);
 }

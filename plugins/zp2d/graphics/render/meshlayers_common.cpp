@@ -72,9 +72,8 @@ bool corners(const KTFTriangle& t, const LevelData& d, QPoint out[3])
 int schemeColours(std::vector<QColor>& out, int scheme, int row, int count)
 {
     out.clear();
-    const PlotServices& services = plotServices();
-    const int n = services.paletteColorsFor ? services.paletteColorsFor(&out, scheme, row, count)
-                                            : paletteColorsFor(out, scheme, row, count);
+    const auto* palette = Zp5d::registry().find<PlotPaletteColorsForKind>();
+    const int n = palette ? (*palette)(&out, scheme, row, count) : paletteColorsFor(out, scheme, row, count);
     // A scheme the palette does not know may report colours it did not give.
     return std::max(0, std::min(n, int(out.size())));
 }

@@ -412,8 +412,8 @@ void ktf_statcolumnstats(const KTFStatColumn& column, double* mean, double* devi
 
 void installStatisticsServices()
 {
-    PlotServices& services = plotServices();
-    services.statsExtents = [](const Plot& plot, int chart, WorldPoint* minimum, WorldPoint* maximum) {
+    Zp5d::Registry& registry = Zp5d::registry();
+    registry.provide<PlotStatsExtentsKind>([](const Plot& plot, int chart, WorldPoint* minimum, WorldPoint* maximum) {
         QtZpStatPlot stats;
         switch (chart) {
         case 0:
@@ -428,9 +428,9 @@ void installStatisticsServices()
         default:
             break;
         }
-    };
-    services.binData = [](const Plot& plot, int level, std::vector<StatBin>* bins, int* binCount,
-                          unsigned* columns) {
+    });
+    registry.provide<PlotBinDataKind>([](const Plot& plot, int level, std::vector<StatBin>* bins, int* binCount,
+                                         unsigned* columns) {
         QtZpStatPlot stats;
         const StatsDisplay& display = plot.display.stats;
         const StatBinTable& table = stats.binData(plot, level, display.columns, display.columnCount);
@@ -440,7 +440,7 @@ void installStatisticsServices()
             *binCount = table.binCount;
         if (columns)
             *columns = unsigned(std::max(table.columnCount, 0));
-    };
+    });
 }
 
 } // namespace Zp2d

@@ -2,26 +2,17 @@
 
 namespace Zp2d {
 
-namespace {
-
-Surface3DListMaker& maker()
+Surface3DListMaker setSurface3DListMaker(Surface3DListMaker maker)
 {
-    static Surface3DListMaker m;
-    return m;
-}
-
-} // namespace
-
-Surface3DListMaker setSurface3DListMaker(Surface3DListMaker m)
-{
-    Surface3DListMaker previous = std::move(maker());
-    maker() = std::move(m);
+    Surface3DListMaker previous = Zp5d::registry().current<Surface3DListKind>();
+    Zp5d::registry().provide<Surface3DListKind>(std::move(maker));
     return previous;
 }
 
 std::unique_ptr<Surface3DList> makeSurface3DList()
 {
-    return maker() ? maker()() : nullptr;
+    const Surface3DListMaker* maker = Zp5d::registry().find<Surface3DListKind>();
+    return maker ? (*maker)() : nullptr;
 }
 
 } // namespace Zp2d

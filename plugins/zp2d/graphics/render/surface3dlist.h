@@ -6,6 +6,7 @@
 // nothing. Tests install a recorder.
 
 #include <zp2d/qtzpktf/displayrecords.h>
+#include <framework/registry/registry.h>
 
 #include <QColor>
 #include <QString>
@@ -32,9 +33,15 @@ public:
 };
 
 using Surface3DListMaker = std::function<std::unique_ptr<Surface3DList>()>;
-// Installs the maker of the lists; returns the one it replaces.
+// The maker of the lists as a registry kind, provided by the view's install.
+struct Surface3DListKind {
+    using Provider = Surface3DListMaker;
+    static constexpr const char* name = "zp2d.render.surface3d-list";
+};
+// Provides the maker of the lists (an empty one takes it away); returns the
+// one it replaces.
 Surface3DListMaker setSurface3DListMaker(Surface3DListMaker maker);
-// A new empty list, or none while no maker is installed.
+// A new empty list, or none while no maker is provided.
 std::unique_ptr<Surface3DList> makeSurface3DList();
 
 } // namespace Zp2d

@@ -207,8 +207,8 @@ void xsec_draw_curves(XSectionDrawer* drawer, QPainter* painter, const Plot& plo
         QColor colour = foregroundColour();
         int marker = i % kMarkerShapeCount;
         Qt::PenStyle penStyle = Qt::SolidLine;
-        if (plotServices().sequenceStyle)
-            plotServices().sequenceStyle(plot, level, i, &colour, &marker, &penStyle);
+        if (const auto* style = Zp5d::registry().find<PlotSequenceStyleKind>())
+            (*style)(plot, level, i, &colour, &marker, &penStyle);
         QPen pen = painter->pen();
         pen.setColor(colour);
         pen.setStyle(penStyle);

@@ -64,9 +64,8 @@ struct Style {
 Style curveStyle(const Plot& plot, int level, int curve)
 {
     Style s;
-    const PlotServices& services = plotServices();
-    if (services.sequenceStyle) {
-        services.sequenceStyle(plot, level, curve, &s.colour, &s.marker, &s.pen);
+    if (const auto* style = Zp5d::registry().find<PlotSequenceStyleKind>()) {
+        (*style)(plot, level, curve, &s.colour, &s.marker, &s.pen);
     } else {
         Zp5d::Settings::CProperties* p = Zp5d::Settings::CProperties::instance();
         s.colour = p ? p->foregroundColor().value() : QColor(Qt::black);

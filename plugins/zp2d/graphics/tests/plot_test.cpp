@@ -40,6 +40,8 @@ struct MementoLog {
 };
 
 struct PlotTest : ::testing::Test {
+    // The registry as the test found it, put back after.
+    Zp5d::Registry savedRegistry = Zp5d::registry();
     PluginFixture fixture;
 
     // A plot shown in a view whose journal records.
@@ -50,7 +52,7 @@ struct PlotTest : ::testing::Test {
         view->journal()->startRecording();
         return plot;
     }
-    void TearDown() override { plotServices() = PlotServices(); }
+    void TearDown() override { Zp5d::registry() = savedRegistry; }
 };
 
 TEST_F(PlotTest, ConstructionGivesTheListedStartValues)
@@ -424,14 +426,14 @@ struct CutLevels : PlotTest {
     std::vector<int> cutFrom;
     void SetUp() override
     {
-        plotServices().cutline = [this](int slot, const std::vector<QPointF>&) {
+        Zp5d::registry().provide<PlotCutlineKind>([this](int slot, const std::vector<QPointF>&) {
             cutFrom.push_back(slot);
             // A section whose cached data type is stale: the cut must refresh it.
             SlotBuilder cut;
             cut.loadType(KTFLoadStructure).producer(99).points({{0, 0}, {1, 0}}).junk(11, 6);
             cut.data()->dataType = 42;
             return cut.slot();
-        };
+        });
     }
 };
 

@@ -33,6 +33,8 @@ struct MementoCount {
 };
 
 struct Levels : ::testing::Test {
+    // The registry as the test found it, put back after.
+    Zp5d::Registry savedRegistry = Zp5d::registry();
     PluginFixture fixture;
 
     // A plot of the type on the slots, shown in a recording view.
@@ -45,7 +47,7 @@ struct Levels : ::testing::Test {
         fixture.show(plot)->journal()->startRecording();
         return plot;
     }
-    void TearDown() override { plotServices() = PlotServices(); }
+    void TearDown() override { Zp5d::registry() = savedRegistry; }
 };
 
 TEST_F(Levels, ASharedSlotIsFreedWithTheLastPlotThatShowsIt)
@@ -218,12 +220,13 @@ TEST_F(Levels, LevelNamesFallBackToTitleThenBareFileName)
 TEST_F(Levels, RegionLegendListsEachNameOnceWithSequenceColoursWhereNoneIsGiven)
 {
     // Materials 1 and 2 have colours; 3 and 4 none.
-    plotServices().describeRegion = [](KTFRegion* region, int selector, QString* text, QColor* colour) {
+    const auto describe = [](KTFRegion* region, int selector, QString* text, QColor* colour) {
         EXPECT_EQ(selector, -101);
         *text = QStringLiteral("material %1").arg(region->material);
         if (region->material <= 2)
             *colour = QColor(region->material * 100, 0, 0);
     };
+    Zp5d::registry().provide<PlotDescribeRegionKind>(describe);
     Plot plot;
     plot.setType(PlotTypeMesh);
     plot.addLevel(SlotBuilder().region(3).region(1).slot(), QString());

@@ -30,6 +30,8 @@ constexpr int kCurrent = 1004101;
 constexpr int kOther = 1004102;
 
 struct LimitsTest : ::testing::Test {
+    // The registry as the test found it, put back after.
+    Zp5d::Registry savedRegistry = Zp5d::registry();
     PluginFixture fixture;
 
     void SetUp() override
@@ -41,7 +43,7 @@ struct LimitsTest : ::testing::Test {
         ImpurityInfo::add(5, QStringLiteral("Boron"), QStringLiteral("/cm~#"), true, -1);
         ImpurityInfo::add(100, QStringLiteral("Potential"), QStringLiteral("V"), false, -1);
     }
-    void TearDown() override { plotServices() = PlotServices(); }
+    void TearDown() override { Zp5d::registry() = savedRegistry; }
 
     std::unique_ptr<Plot> plotOf(int type, int w = 800, int h = 600)
     {
@@ -274,10 +276,10 @@ TEST_F(LimitsTest, CrossSectionsRoundLogarithmicQuantitiesToDecades)
 
 TEST_F(LimitsTest, StatisticsAndTables)
 {
-    plotServices().statsExtents = [](const Plot&, int, WorldPoint* min, WorldPoint* max) {
+    Zp5d::registry().provide<PlotStatsExtentsKind>([](const Plot&, int, WorldPoint* min, WorldPoint* max) {
         *min = {1.0, 0.0, 0.0};
         *max = {5.0, 20.0, 0.0};
-    };
+    });
     auto bars = plotOf(PlotTypeStats);
     Limits l = limitsOf(*bars);
     EXPECT_EQ(l.min.y, 0.0);

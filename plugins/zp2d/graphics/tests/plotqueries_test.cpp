@@ -25,12 +25,14 @@ using Zp2dTest::SlotBuilder;
 constexpr int kNumberWidth = 40;
 
 struct Queries : ::testing::Test {
+    // The registry as the test found it, put back after.
+    Zp5d::Registry savedRegistry = Zp5d::registry();
     PluginFixture fixture;
     void SetUp() override
     {
-        plotServices().numberWidth = [](const Plot&, int scale) { return kNumberWidth + scale; };
+        Zp5d::registry().provide<PlotNumberWidthKind>([](const Plot&, int scale) { return kNumberWidth + scale; });
     }
-    void TearDown() override { plotServices() = PlotServices(); }
+    void TearDown() override { Zp5d::registry() = savedRegistry; }
 
     // An xy graph of the size with one linear curve.
     std::unique_ptr<Plot> graph(int w, int h, int general = kDefaultGeneralFlags)

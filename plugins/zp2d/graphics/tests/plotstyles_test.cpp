@@ -31,11 +31,9 @@ using Zp2dTest::PluginFixture;
 using Zp2dTest::SlotBuilder;
 
 struct PlotStyles : ::testing::Test {
-    void TearDown() override
-    {
-        plotServices().deviceToWorld = nullptr;
-        plotServices().worldToDevice = nullptr;
-    }
+    // The registry as the test found it, put back after.
+    Zp5d::Registry savedRegistry = Zp5d::registry();
+    void TearDown() override { Zp5d::registry() = savedRegistry; }
     std::unique_ptr<Plot> plotOf(int type, std::initializer_list<int> slots)
     {
         auto plot = std::make_unique<Plot>();
@@ -224,7 +222,7 @@ TEST_F(PlotStyles, LabelAnchorsAndPositions)
     EXPECT_EQ(QPoint(x, y), QPoint(120, 350));
 
     // The plot maps the device point of its own area into world units.
-    plotServices().deviceToWorld = [](const Plot&, QPointF device) { return device * 0.5; };
+    Zp5d::registry().provide<PlotDeviceToWorldKind>([](const Plot&, QPointF device) { return device * 0.5; });
     SlotBuilder s;
     std::unique_ptr<Plot> plot = plotOf(PlotTypeXY, {s.slot()});
     plot->width = 800;
@@ -240,8 +238,9 @@ TEST_F(PlotStyles, LabelAnchorsAndPositions)
 
 TEST_F(PlotStyles, SnappingMovesOntoTheNearestMeshPoint)
 {
-    plotServices().deviceToWorld = [](const Plot&, QPointF device) { return device / 100.0; };
-    plotServices().worldToDevice = [](const Plot&, QPointF world) { return (world * 100.0).toPoint(); };
+    Zp5d::registry().provide<PlotDeviceToWorldKind>([](const Plot&, QPointF device) { return device / 100.0; });
+    Zp5d::registry().provide<PlotWorldToDeviceKind>(
+        [](const Plot&, QPointF world) { return (world * 100.0).toPoint(); });
     SlotBuilder mesh;
     mesh.points({{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0.5, 0.5}});
     KTFEdge edge;

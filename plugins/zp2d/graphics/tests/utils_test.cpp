@@ -33,12 +33,14 @@ using Zp2dTest::PluginFixture;
 using Zp2dTest::SlotBuilder;
 
 struct Utils : ::testing::Test {
+    // The registry as the test found it, put back after.
+    Zp5d::Registry savedRegistry = Zp5d::registry();
     void SetUp() override
     {
         ImpurityInfo::add(5, QStringLiteral("Boron"), QStringLiteral("/cm~#"), true, -1);
         ImpurityInfo::add(100, QStringLiteral("Potential"), QStringLiteral("V"), false, -1);
     }
-    void TearDown() override { plotServices().paletteColour = nullptr; }
+    void TearDown() override { Zp5d::registry() = savedRegistry; }
     PluginFixture fixture;
 };
 
@@ -186,12 +188,12 @@ TEST_F(Utils, RegionDescriptions)
     EXPECT_EQ(colour, Zp5d::Settings::CSequenceColors::instance().item(4).value());
 
     // A colour number beyond the palette keeps the sequence colour.
-    plotServices().paletteColour = [](int number, QColor* c) {
+    Zp5d::registry().provide<PlotPaletteColourKind>([](int number, QColor* c) {
         if (number < 0 || number > 2)
             return false;
         *c = QColor(number == 2 ? Qt::red : Qt::black);
         return true;
-    };
+    });
     addParameter(19, QString(), 0, 2);
     addParameter(43, QStringLiteral("gate"), 0, 0);
     region.describe(-102, &text, &colour);

@@ -148,15 +148,15 @@ struct Monitor : ::testing::Test {
 
     void SetUp() override
     {
-        pluginServices().makeFunctionsStore = [this](QWidget*) {
+        Zp5d::registry().provide<PluginMakeFunctionsStoreKind>([this](QWidget*) {
             return std::unique_ptr<FunctionsStore>(new Zp2dTest::FakeFunctionsStore(&functions));
-        };
+        });
         // Reads are counted through the file kind, which the monitor asks
         // for every file it reads again.
-        pluginServices().fileKind = [this](const QString& name) {
+        Zp5d::registry().provide<PluginFileTypeKind>([this](const QString& name) {
             ++reads;
             return ktf_slot(slotOf(name)) ? ktf_slot(slotOf(name))->loadType : 0;
-        };
+        });
     }
 
     static int slotOf(const QString& name)

@@ -106,10 +106,11 @@ TEST_F(PluginTest, TheFileOpenerIsInstalledUnlessOneWasSetBefore)
 
     fixture.plugin.reset();
     int calls = 0;
-    pluginServices().openFile = [&calls](QtZpApp*, std::vector<Plot*>*, const QString&, int, bool*, Plot*) -> Plot* {
-        ++calls;
-        return nullptr;
-    };
+    Zp5d::registry().provide<PluginOpenFileKind>(
+        [&calls](QtZpApp*, std::vector<Plot*>*, const QString&, int, bool*, Plot*) -> Plot* {
+            ++calls;
+            return nullptr;
+        });
     fixture.plugin = std::make_unique<CZP2DPlugin>(nullptr, &fixture.manager);
     bool failed = false;
     pluginServices().openFile(nullptr, nullptr, QString(), 0, &failed, nullptr);
@@ -119,8 +120,8 @@ TEST_F(PluginTest, TheFileOpenerIsInstalledUnlessOneWasSetBefore)
 TEST_F(PluginTest, TheCutlineServiceMakesACrossSectionThroughTheDataLayer)
 {
     fixture.plugin.reset();
-    plotServices().cutline = nullptr;
-    plotServices().sequenceStyle = nullptr;
+    Zp5d::registry().provide<PlotCutlineKind>(nullptr);
+    Zp5d::registry().provide<PlotSequenceStyleKind>(nullptr);
     fixture.plugin = std::make_unique<CZP2DPlugin>(nullptr, &fixture.manager);
     ASSERT_TRUE(plotServices().cutline);
     EXPECT_TRUE(plotServices().sequenceStyle);
@@ -163,7 +164,7 @@ TEST_F(PluginTest, TheFirstViewBringsTheOneToolManager)
 TEST_F(PluginTest, LoadAndOpenAddTheViewOnlyOnSuccess)
 {
     // The views answer by themselves, without the file opener.
-    pluginServices().openFile = nullptr;
+    Zp5d::registry().provide<PluginOpenFileKind>(nullptr);
     auto* good = static_cast<FakeView*>(plugin().createView(&fixture.manager, 0, 0));
     auto* bad = static_cast<FakeView*>(plugin().createView(&fixture.manager, 0, 0));
     bad->result = false;
@@ -213,8 +214,9 @@ struct ListFiles : PluginTest {
 
     void SetUp() override
     {
-        pluginServices().openFile = [this](QtZpApp* monitor, std::vector<Plot*>* plots, const QString& name,
-                                           int option, bool* failed, Plot* existing) -> Plot* {
+        Zp5d::registry().provide<PluginOpenFileKind>([this](QtZpApp* monitor, std::vector<Plot*>* plots,
+                                                            const QString& name, int option, bool* failed,
+                                                            Plot* existing) -> Plot* {
             EXPECT_EQ(monitor, plugin().monitor());
             EXPECT_EQ(plots, &plugin().monitor()->plots);
             EXPECT_EQ(option, 0);
@@ -227,7 +229,7 @@ struct ListFiles : PluginTest {
             plot->setType(PlotTypeXY);
             plot->addLevel(SlotBuilder().file(name).slot(), QString());
             return plot;
-        };
+        });
     }
     QString list(const QByteArray& text)
     {

@@ -32,7 +32,7 @@ SetFileFixture::~SetFileFixture()
         delete view;
     delete plugin->monitor()->toolManager;
     plugin.reset();
-    Zp2d::pluginServices() = Zp2d::PluginServices();
+    Zp2d::setPluginServices(Zp2d::PluginServices());
     Zp2d::setSetFileIo(m_savedIo);
     removeDataLayerStandIns();
     freeAllSlots();

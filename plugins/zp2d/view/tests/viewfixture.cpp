@@ -28,7 +28,7 @@ ViewFixture::~ViewFixture()
         delete view;
     delete plugin->monitor()->toolManager;
     plugin.reset();
-    Zp2d::pluginServices() = Zp2d::PluginServices();
+    Zp2d::setPluginServices(Zp2d::PluginServices());
     removeDataLayerStandIns();
     freeAllSlots();
 }

@@ -707,8 +707,9 @@ void CutlineDlg::shiftStep(int direction)
         return;
     }
     std::unique_ptr<FunctionsStore> functions;
-    if (pluginServices().makeFunctionsStore)
-        functions = pluginServices().makeFunctionsStore(this);
+    const auto* makeStore = Zp5d::registry().find<PluginMakeFunctionsStoreKind>();
+    if (makeStore)
+        functions = (*makeStore)(this);
     std::vector<Plot*> none;
     std::vector<Plot*>* list = plotList();
     moveCutline(list ? *list : none, *mesh, row, d.x(), d.y(), functions.get());

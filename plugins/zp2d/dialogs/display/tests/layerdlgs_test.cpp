@@ -105,6 +105,8 @@ TEST(ColourSetChoices, PaletteOfEachCodeAsTheDialogsPromise)
 
 struct LayerTest : ::testing::Test {
     ViewFixture f;
+    // The registry as the fixture left it, put back after each test.
+    Zp5d::Registry savedRegistry = Zp5d::registry();
     std::unique_ptr<QWidget> parent = std::make_unique<QWidget>();
 
     void SetUp() override { Zp5d::registerResources(); }
@@ -112,7 +114,7 @@ struct LayerTest : ::testing::Test {
     {
         setModalRunner(nullptr);
         setColourChooser(nullptr);
-        pluginServices().makeFunctionsStore = nullptr;
+        Zp5d::registry() = savedRegistry;
     }
     View* meshView()
     {
@@ -334,9 +336,9 @@ TEST_F(LayerTest, ContoursEvaluateAUserFunctionOnEveryLevelAndReportFailures)
     ASSERT_TRUE(v);
     Zp2dTest::FakeFunctionsStore::Log log;
     log.failWith = 4;
-    pluginServices().makeFunctionsStore = [&](QWidget*) -> std::unique_ptr<FunctionsStore> {
+    Zp5d::registry().provide<PluginMakeFunctionsStoreKind>([&](QWidget*) -> std::unique_ptr<FunctionsStore> {
         return std::make_unique<Zp2dTest::FakeFunctionsStore>(&log);
-    };
+    });
     ImpurityInfo::add(-102, QStringLiteral("Func3"), QString(), false, -1);
     ContoursDlg dialog(parent.get(), v);
     dialog.fill(v->plot());

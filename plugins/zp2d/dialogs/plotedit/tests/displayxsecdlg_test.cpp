@@ -173,9 +173,9 @@ TEST_F(DisplayXSecTest, UserImpurityFunctionsAreEvaluatedPerLevelBeforeTheApply)
 {
     Zp2dTest::FakeFunctionsStore::Log log;
     log.failWith = 4;
-    pluginServices().makeFunctionsStore = [&log](QWidget*) {
+    Zp5d::registry().provide<PluginMakeFunctionsStoreKind>([&log](QWidget*) {
         return std::unique_ptr<FunctionsStore>(new Zp2dTest::FakeFunctionsStore(&log));
-    };
+    });
     Plot* plot = section({{kUserFunction0, kBoron}, {kBoron}});
     Zp2dTest::FakeView* view = selectedView(plot);
     DisplayXSecDlg dialog(&parent, view);

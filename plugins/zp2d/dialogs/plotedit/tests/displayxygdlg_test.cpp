@@ -311,9 +311,9 @@ TEST_F(DisplayXygTest, GraphFunctionsAreEvaluatedForEveryLevelBeforeTheApply)
 {
     Zp2dTest::FakeFunctionsStore::Log log;
     log.failWith = 3;
-    pluginServices().makeFunctionsStore = [&log](QWidget*) {
+    Zp5d::registry().provide<PluginMakeFunctionsStoreKind>([&log](QWidget*) {
         return std::unique_ptr<FunctionsStore>(new Zp2dTest::FakeFunctionsStore(&log));
-    };
+    });
     Plot* two = xyPlot({QStringLiteral("a"), QStringLiteral("b")});
     view->setSelected(false);
     Zp2dTest::FakeView* twoView = selectedView(two);

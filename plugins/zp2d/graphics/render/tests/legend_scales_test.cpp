@@ -247,8 +247,7 @@ TEST_F(Scales, OverlappingLabelsAreSkipped)
 
 TEST_F(Scales, DegenerateSetsDrawTheFrameOnly)
 {
-    PlotServices& services = plotServices();
-    const auto savedPalette = services.paletteColorsFor;
+    const Zp5d::Registry saved = Zp5d::registry();
     for (int steps : {2, 0, -1}) {
         makePlot(PlotTypeMesh, {}, 0x8);
         ContourSet set;
@@ -262,10 +261,12 @@ TEST_F(Scales, DegenerateSetsDrawTheFrameOnly)
         EXPECT_TRUE(swatches.empty()) << steps;
         EXPECT_GT(placed(0).height(), 0);
     }
-    services.paletteColorsFor = [](std::vector<QColor>* colours, int, int, int) {
+    const auto noColours = [](std::vector<QColor>* colours, int, int, int) {
         colours->clear();
         return 0;
     };
+    Zp5d::registry().provide<PlotPaletteColorsForKind>(noColours);
+    Zp5d::registry().provide<PlotContourPaletteKind>(noColours);
     makePlot(PlotTypeMesh, {}, 0x8);
     ContourSet set;
     set.quantity = kFieldX;
@@ -284,7 +285,7 @@ TEST_F(Scales, DegenerateSetsDrawTheFrameOnly)
     ktf_slot(slot)->lines.push_back(KTFLine{});
     texts.clear();
     draw();
-    services.paletteColorsFor = savedPalette;
+    Zp5d::registry() = saved;
     EXPECT_TRUE(swatches.empty());
     EXPECT_GE(texts.size(), 4u);
 }

@@ -443,14 +443,13 @@ TEST_F(Legends, CrossSectionKeyListsEachMaterialOnceAndElectrodesByLastRegion)
     EXPECT_EQ(image.pixel(swatches[2].cell.center()), material("LgMetal").color().value().rgb());
 
     // Two regions of one electrode material: the later region's description.
-    PlotServices& services = plotServices();
-    const auto savedDescribe = services.describeRegion;
-    services.describeRegion = [](KTFRegion* region, int, QString* text, QColor* colour) {
+    const Zp5d::Registry saved = Zp5d::registry();
+    Zp5d::registry().provide<PlotDescribeRegionKind>([](KTFRegion* region, int, QString* text, QColor* colour) {
         if (text)
             *text = QStringLiteral("LgContact%1").arg(region->index);
         if (colour)
             *colour = region->index == 1 ? QColor(0, 200, 0) : QColor(200, 0, 0);
-    };
+    });
     const int c = regionsOf({kLgContact, kLgContact});
     ktf_slot(c)->materialIds = {kLgContact};
     ktf_slot(c)->materialCount = 1;
@@ -461,7 +460,7 @@ TEST_F(Legends, CrossSectionKeyListsEachMaterialOnceAndElectrodesByLastRegion)
     swatches.clear();
     image.fill(Qt::white);
     draw();
-    services.describeRegion = savedDescribe;
+    Zp5d::registry() = saved;
     EXPECT_EQ(textList(), (std::vector<QString>{"LgContact1"}));
     ASSERT_EQ(swatches.size(), 1u);
     EXPECT_EQ(image.pixel(swatches[0].cell.center()), qRgb(0, 200, 0));

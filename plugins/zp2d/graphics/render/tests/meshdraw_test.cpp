@@ -307,10 +307,11 @@ TEST_F(MeshDraw, NoMeshAndUnknownRegionMessages)
     const int slot = unitSquare();
     makePlot({slot}, MeshShowMaterials);
     ktf_slot(slot)->regions[1].material = 9999; // described as "(unknown material)"
-    plotServices().describeRegion = [](KTFRegion* region, int, QString* text, QColor* colour) {
+    const Zp5d::Registry saved = Zp5d::registry();
+    Zp5d::registry().provide<PlotDescribeRegionKind>([](KTFRegion* region, int, QString* text, QColor* colour) {
         *text = QStringLiteral("m%1").arg(region->material);
         *colour = QColor(Qt::red);
-    };
+    });
     plot->transformData();
     QStringList names;
     std::vector<QColor> colours;
@@ -319,15 +320,15 @@ TEST_F(MeshDraw, NoMeshAndUnknownRegionMessages)
     // (the legend asks first, once per region).
     static int calls;
     calls = 0;
-    plotServices().describeRegion = [](KTFRegion* region, int, QString* text, QColor*) {
+    Zp5d::registry().provide<PlotDescribeRegionKind>([](KTFRegion* region, int, QString* text, QColor*) {
         const bool legend = calls++ < 3;
         *text = region->material == 9999 && !legend ? QStringLiteral("other")
                                                     : QStringLiteral("m%1").arg(region->material);
-    };
+    });
     testing::internal::CaptureStderr();
     draw();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Can't get color for region 'other'\n");
-    Zp2dTest::installDataLayerStandIns();
+    Zp5d::registry() = saved;
 }
 
 TEST_F(MeshDraw, ReversedXAxisNumbersRunRightToLeft)

@@ -72,7 +72,8 @@ struct Layers : ::testing::Test {
     std::vector<Arrow> arrows;
     std::vector<Segment> segments;
     MeshLayerTrace previousTrace;
-    std::function<int(std::vector<QColor>*, int, int, int)> previousPalette;
+    // The registry before the palettes are replaced.
+    Zp5d::Registry previousRegistry;
     int paletteSize = 10;
 
     static void SetUpTestSuite()
@@ -90,17 +91,19 @@ struct Layers : ::testing::Test {
         };
         t.junction = [this](int kind, int level, QPoint a, QPoint b) { segments.push_back({kind, level, a, b}); };
         previousTrace = setMeshLayerTrace(t);
-        previousPalette = plotServices().paletteColorsFor;
-        plotServices().paletteColorsFor = [this](std::vector<QColor>* out, int, int, int) {
+        previousRegistry = Zp5d::registry();
+        const auto palette = [this](std::vector<QColor>* out, int, int, int) {
             const std::vector<QColor> all = tenColours();
             out->assign(all.begin(), all.begin() + std::min<size_t>(size_t(paletteSize), all.size()));
             return int(out->size());
         };
+        Zp5d::registry().provide<PlotPaletteColorsForKind>(palette);
+        Zp5d::registry().provide<PlotContourPaletteKind>(palette);
     }
     void TearDown() override
     {
         setMeshLayerTrace(previousTrace);
-        plotServices().paletteColorsFor = previousPalette;
+        Zp5d::registry() = previousRegistry;
     }
 
     // Four triangles of the square (0..2) x (0..2) around its centre.

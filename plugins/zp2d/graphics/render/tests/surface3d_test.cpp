@@ -233,7 +233,8 @@ TEST(Surface3dClip, CrossingsAndSplitTriangles)
 constexpr int kHeight = 301;
 
 struct Relief : List3d {
-    std::function<int(std::vector<QColor>*, int, int, int)> previousPalette;
+    // The registry before the palettes are replaced.
+    Zp5d::Registry previousRegistry;
     std::unique_ptr<Plot> mesh;
     MeshRenderer renderer{fixture.plugin->monitor()};
 
@@ -243,17 +244,19 @@ struct Relief : List3d {
         image = QImage(400, 400, QImage::Format_ARGB32);
         image.fill(Qt::white);
         MaterialInfo::add(1, QStringLiteral("Silicon"), 2);
-        previousPalette = plotServices().paletteColorsFor;
-        plotServices().paletteColorsFor = [](std::vector<QColor>* out, int, int, int count) {
+        previousRegistry = Zp5d::registry();
+        const auto palette = [](std::vector<QColor>* out, int, int, int count) {
             out->clear();
             for (int i = 0; i < std::max(count, 2); ++i)
                 out->push_back(QColor(i * 7 % 256, 255 - i * 5 % 256, 40 + i));
             return int(out->size());
         };
+        Zp5d::registry().provide<PlotPaletteColorsForKind>(palette);
+        Zp5d::registry().provide<PlotContourPaletteKind>(palette);
     }
     void TearDown() override
     {
-        plotServices().paletteColorsFor = previousPalette;
+        Zp5d::registry() = previousRegistry;
         List3d::TearDown();
     }
 

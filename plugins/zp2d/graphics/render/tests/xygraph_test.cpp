@@ -49,9 +49,12 @@ struct XYGraphTest : ::testing::Test {
     PluginFixture fixture;
     QImage image{800, 600, QImage::Format_ARGB32};
     QColor savedColours[2];
+    // The registry before the stand-ins replace the data layer's services.
+    Zp5d::Registry savedRegistry;
 
     void SetUp() override
     {
+        savedRegistry = Zp5d::registry();
         ElectricalInfo::add(kVoltage, QStringLiteral("Graph Voltage"), QStringLiteral("V"));
         ElectricalInfo::add(kCurrent, QStringLiteral("Graph Current"), QStringLiteral("A"));
         ElectricalInfo::add(kLeakage, QStringLiteral("Graph Leakage"), QStringLiteral("A"));
@@ -69,7 +72,7 @@ struct XYGraphTest : ::testing::Test {
         auto& colours = Zp5d::Settings::CSequenceColors::instance();
         colours.item(0).setValue(savedColours[0]);
         colours.item(1).setValue(savedColours[1]);
-        plotServices() = PlotServices();
+        Zp5d::registry() = savedRegistry;
     }
 
     // A slot of one bias set with the voltage column and the given others.
