@@ -129,20 +129,15 @@ TEST_F(ProgramInstall, FillsEvery2DSlot)
     using namespace Zp2d;
     const SetFileIo& setFiles = setFileIo();
     // The data conversion's services, the plug-in's and the plot's services,
-    // the view's paint hooks and output seams are registry slots, checked
-    // above.
+    // the view's paint hooks and output seams, the tool, view and
+    // production-mode dialogs are registry slots, checked above.
     expectFilled({
         {"generic response-surface runner", bool(ktfrsm_commandlanguage().run)},
         {"set file readXml", bool(setFiles.readXml)},
         {"set file writeXml", bool(setFiles.writeXml)},
         {"set file readLegacy", bool(setFiles.readLegacy)},
         {"cutline tool selectView", bool(CutlineDlg::selectViewHook())},
-        {"production-mode dialog maker", keyedMakerSet([](int, ProdModeDlgMaker m) { return setProdModeDlgMaker(std::move(m)); }, 0)},
     });
-    for (int kind = 0; kind < kViewDialogKinds; ++kind)
-        EXPECT_TRUE(keyedMakerSet(setViewDialogMaker, kind)) << "view dialog " << kind;
-    for (int kind = kFirstToolKind; kind <= kLastToolKind; ++kind)
-        EXPECT_TRUE(keyedMakerSet(setToolDialogMaker, kind)) << "tool " << kind;
     for (int kind = 0; kind < kLayerDialogKinds; ++kind)
         EXPECT_TRUE(keyedMakerSet(setLayerDialogMaker, kind)) << "layer dialog " << kind;
 }

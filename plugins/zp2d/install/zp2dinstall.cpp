@@ -11,7 +11,9 @@
 #include <zp2d/dialogs/prodmode/prodmodedialog.h>
 #include <zp2d/setfile/setfile2ddocument.h>
 #include <zp2d/dialogs/transform/transformdlg.h>
+#include <zp2d/view/toolmgr.h>
 #include <zp2d/view/viewoutput.h>
+#include <zp2d/view/viewwindows.h>
 #include <zp2d/view/viewpaint.h>
 #include <zp2d/view/tools/viewtools.h>
 #include <zp2d/main/zp2dplugin.h>
@@ -55,7 +57,7 @@ std::vector<Zp5d::RegistrySlot> askedSlots()
     std::vector<Zp5d::RegistrySlot> slots{Zp5d::slotOf<Zp5d::Plugin2DKind>(), Zp5d::slotOf<Surface3DListKind>(),
                                           Zp5d::slotOf<MovieWindowKind>()};
     for (const auto& table : {ktf_conversionslots(), viewPaintSlots(), viewOutputSlots(), plotServicesSlots(),
-                              pluginServicesSlots()})
+                              pluginServicesSlots(), toolDialogSlots(), viewDialogSlots()})
         slots.insert(slots.end(), table.begin(), table.end());
     return slots;
 }

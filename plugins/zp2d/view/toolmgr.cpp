@@ -52,11 +52,6 @@ private:
     int m_kind;
 };
 
-std::array<ToolDialogMaker, kLastToolKind + 1>& dialogMakers()
-{
-    static std::array<ToolDialogMaker, kLastToolKind + 1> makers;
-    return makers;
-}
 
 bool validKind(int kind)
 {
@@ -84,9 +79,17 @@ ToolDialogMaker setToolDialogMaker(int kind, ToolDialogMaker maker)
 {
     if (!validKind(kind))
         return ToolDialogMaker();
-    ToolDialogMaker old = std::move(dialogMakers()[size_t(kind)]);
-    dialogMakers()[size_t(kind)] = std::move(maker);
+    ToolDialogMaker old = Zp5d::registry().current<ToolDialogMakerKind>(kind);
+    Zp5d::registry().provide<ToolDialogMakerKind>(std::move(maker), kind);
     return old;
+}
+
+std::vector<Zp5d::RegistrySlot> toolDialogSlots()
+{
+    std::vector<Zp5d::RegistrySlot> slots;
+    for (int kind = kFirstToolKind; kind <= kLastToolKind; ++kind)
+        slots.push_back(Zp5d::slotOf<ToolDialogMakerKind>(kind));
+    return slots;
 }
 
 ToolShell& toolShell()
@@ -150,8 +153,8 @@ QDialog* ToolMgr::makeDialog(int kind)
         return nullptr;
     QDialog*& slot = m_dialogs[size_t(kind)];
     if (!slot) {
-        const ToolDialogMaker& maker = dialogMakers()[size_t(kind)];
-        slot = maker ? maker(parentWidget) : new StandInToolDialog(parentWidget, kind);
+        const ToolDialogMaker* maker = Zp5d::registry().find<ToolDialogMakerKind>(kind);
+        slot = maker ? (*maker)(parentWidget) : new StandInToolDialog(parentWidget, kind);
     }
     return slot;
 }

@@ -8,6 +8,8 @@
 
 #include <zp2d/view/toolbase.h>
 
+#include <framework/registry/registry.h>
+
 #include <QPoint>
 
 #include <array>
@@ -25,9 +27,16 @@ class Plot;
 // Makes the dialog of one tool kind as a child of the parent widget. The
 // dialog must derive from ToolBase as well. Installed by the tool layer.
 using ToolDialogMaker = std::function<QDialog*(QWidget* parent)>;
+// Keyed by the tool's kind; each tool's install provides its own.
+struct ToolDialogMakerKind {
+    using Provider = ToolDialogMaker;
+    static constexpr const char* name = "zp2d.tool-dialog";
+};
 // Installs the maker of a kind (1-9); an empty maker restores the stand-in,
 // a hidden dialog whose mouse operations do nothing. Returns the old maker.
 ToolDialogMaker setToolDialogMaker(int kind, ToolDialogMaker maker);
+// The slots of every tool kind, as the plug-in asks for them.
+std::vector<Zp5d::RegistrySlot> toolDialogSlots();
 
 // What the tool manager calls in the main window; unset hooks do nothing.
 struct ToolShell {

@@ -28,18 +28,6 @@ namespace A = Zp5d::ActionIds;
 // Display modes 0-2 of the response-surface and HRX plots have a page each.
 constexpr int kLastModePage = 2;
 
-std::array<ViewDialogMaker, kViewDialogKinds>& dialogMakers()
-{
-    static std::array<ViewDialogMaker, kViewDialogKinds> makers;
-    return makers;
-}
-
-ProdModeDlgMaker& prodModeMaker()
-{
-    static ProdModeDlgMaker maker;
-    return maker;
-}
-
 bool validKind(int kind)
 {
     return kind >= 0 && kind < kViewDialogKinds;
@@ -47,8 +35,8 @@ bool validKind(int kind)
 
 QDialog* makeDialog(int kind, QWidget* parent, CView* view)
 {
-    const ViewDialogMaker& maker = dialogMakers()[size_t(kind)];
-    return maker ? maker(parent, view) : nullptr;
+    const ViewDialogMaker* maker = Zp5d::registry().find<ViewDialogMakerKind>(kind);
+    return maker ? (*maker)(parent, view) : nullptr;
 }
 
 ViewDialog* prepared(QDialog* dialog)
@@ -156,16 +144,24 @@ ViewDialogMaker setViewDialogMaker(int kind, ViewDialogMaker maker)
 {
     if (!validKind(kind))
         return ViewDialogMaker();
-    ViewDialogMaker old = std::move(dialogMakers()[size_t(kind)]);
-    dialogMakers()[size_t(kind)] = std::move(maker);
+    ViewDialogMaker old = Zp5d::registry().current<ViewDialogMakerKind>(kind);
+    Zp5d::registry().provide<ViewDialogMakerKind>(std::move(maker), kind);
     return old;
 }
 
 ProdModeDlgMaker setProdModeDlgMaker(ProdModeDlgMaker maker)
 {
-    ProdModeDlgMaker old = std::move(prodModeMaker());
-    prodModeMaker() = std::move(maker);
+    ProdModeDlgMaker old = Zp5d::registry().current<ProdModeDialogKind>();
+    Zp5d::registry().provide<ProdModeDialogKind>(std::move(maker));
     return old;
+}
+
+std::vector<Zp5d::RegistrySlot> viewDialogSlots()
+{
+    std::vector<Zp5d::RegistrySlot> slots{Zp5d::slotOf<ProdModeDialogKind>()};
+    for (int kind = 0; kind < kViewDialogKinds; ++kind)
+        slots.push_back(Zp5d::slotOf<ViewDialogMakerKind>(kind));
+    return slots;
 }
 
 ViewWindows::ViewWindows(CView* view) : m_view(view), m_browser(std::make_unique<CObjectBrowser>(view)) {}
@@ -337,8 +333,9 @@ void ViewWindows::showDisplayDialog()
 
 ProdModeDlg* ViewWindows::production()
 {
-    if (!m_prodMode && prodModeMaker()) {
-        m_prodMode = prodModeMaker()(mainWidget(), m_view);
+    const ProdModeDlgMaker* makeProdMode = Zp5d::registry().find<ProdModeDialogKind>();
+    if (!m_prodMode && makeProdMode) {
+        m_prodMode = (*makeProdMode)(mainWidget(), m_view);
         if (auto* object = dynamic_cast<QObject*>(m_prodMode)) {
             m_prodModeIsObject = true;
             m_prodModeGuard = object;

@@ -6,6 +6,8 @@
 // install a maker per dialog at start-up; the view only decides which one
 // opens, how it is made and kept, and what it is given.
 
+#include <framework/registry/registry.h>
+
 #include <QPointer>
 
 #include <array>
@@ -62,11 +64,23 @@ public:
 // to open and does nothing. Returns the previous maker.
 using ViewDialogMaker = std::function<QDialog*(QWidget* parent, CView* view)>;
 ViewDialogMaker setViewDialogMaker(int kind, ViewDialogMaker maker);
+// Keyed by the dialog's kind; each dialog library's install provides its own.
+struct ViewDialogMakerKind {
+    using Provider = ViewDialogMaker;
+    static constexpr const char* name = "zp2d.view-dialog";
+};
 
 // Makes the view's production-mode dialog (parent: the plug-in's main
 // window). Returns the previous maker.
 using ProdModeDlgMaker = std::function<ProdModeDlg*(QWidget* parent, CView* view)>;
 ProdModeDlgMaker setProdModeDlgMaker(ProdModeDlgMaker maker);
+struct ProdModeDialogKind {
+    using Provider = ProdModeDlgMaker;
+    static constexpr const char* name = "zp2d.production-mode-dialog";
+};
+// The view dialogs' and the production-mode dialog's slots, as the plug-in
+// asks for them.
+std::vector<Zp5d::RegistrySlot> viewDialogSlots();
 
 // The windows one view keeps: its object browser (made with the view) and
 // the dialogs made on first use and deleted with the view.
