@@ -307,53 +307,35 @@ void ElectricalInfo::replaceInNames(const QString& label, const QString& replace
     refreshUpperNames();
 }
 
-QString electricalName(int id)
+namespace {
+
+// A table's name of an id and id of a name, through the table's own resolve.
+template <typename Info>
+QString nameInTable(int id)
 {
-    ElectricalInfo info;
+    Info info;
     info.id = id;
     info.resolve(ById);
     return info.name;
 }
 
-int electricalId(const QString& name)
+template <typename Info>
+int idInTable(const QString& name)
 {
-    ElectricalInfo info;
+    Info info;
     info.name = name;
     info.resolve(ByName);
     return info.id;
 }
 
-QString impurityName(int id)
-{
-    ImpurityInfo info;
-    info.id = id;
-    info.resolve(ById);
-    return info.name;
-}
+} // namespace
 
-int impurityId(const QString& name)
-{
-    ImpurityInfo info;
-    info.name = name;
-    info.resolve(ByName);
-    return info.id;
-}
-
-QString materialName(int id)
-{
-    MaterialInfo info;
-    info.id = id;
-    info.resolve(ById);
-    return info.name;
-}
-
-int materialId(const QString& name)
-{
-    MaterialInfo info;
-    info.name = name;
-    info.resolve(ByName);
-    return info.id;
-}
+QString electricalName(int id) { return nameInTable<ElectricalInfo>(id); }
+int electricalId(const QString& name) { return idInTable<ElectricalInfo>(name); }
+QString impurityName(int id) { return nameInTable<ImpurityInfo>(id); }
+int impurityId(const QString& name) { return idInTable<ImpurityInfo>(name); }
+QString materialName(int id) { return nameInTable<MaterialInfo>(id); }
+int materialId(const QString& name) { return idInTable<MaterialInfo>(name); }
 
 int electricalIdOfAxis(const QString& name)
 {
