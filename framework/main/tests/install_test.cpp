@@ -127,15 +127,12 @@ TEST_F(ProgramInstall, TheShellsPlugInObjectProvidesTheWindowSlots)
 TEST_F(ProgramInstall, FillsEvery2DSlot)
 {
     using namespace Zp2d;
-    const SetFileIo& setFiles = setFileIo();
     // The data conversion's services, the plug-in's and the plot's services,
     // the view's paint hooks and output seams, the tool, view and
-    // production-mode dialogs are registry slots, checked above.
+    // production-mode dialogs and the set files are registry slots, checked
+    // above.
     expectFilled({
         {"generic response-surface runner", bool(ktfrsm_commandlanguage().run)},
-        {"set file readXml", bool(setFiles.readXml)},
-        {"set file writeXml", bool(setFiles.writeXml)},
-        {"set file readLegacy", bool(setFiles.readLegacy)},
         {"cutline tool selectView", bool(CutlineDlg::selectViewHook())},
     });
     for (int kind = 0; kind < kLayerDialogKinds; ++kind)

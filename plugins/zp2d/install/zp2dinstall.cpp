@@ -11,6 +11,7 @@
 #include <zp2d/dialogs/prodmode/prodmodedialog.h>
 #include <zp2d/setfile/setfile2ddocument.h>
 #include <zp2d/dialogs/transform/transformdlg.h>
+#include <zp2d/view/setfile2d.h>
 #include <zp2d/view/toolmgr.h>
 #include <zp2d/view/viewoutput.h>
 #include <zp2d/view/viewwindows.h>
@@ -57,7 +58,8 @@ std::vector<Zp5d::RegistrySlot> askedSlots()
     std::vector<Zp5d::RegistrySlot> slots{Zp5d::slotOf<Zp5d::Plugin2DKind>(), Zp5d::slotOf<Surface3DListKind>(),
                                           Zp5d::slotOf<MovieWindowKind>()};
     for (const auto& table : {ktf_conversionslots(), viewPaintSlots(), viewOutputSlots(), plotServicesSlots(),
-                              pluginServicesSlots(), toolDialogSlots(), viewDialogSlots()})
+                              pluginServicesSlots(), toolDialogSlots(), viewDialogSlots(),
+                              setFileSlots()})
         slots.insert(slots.end(), table.begin(), table.end());
     return slots;
 }

@@ -6,11 +6,13 @@
 // rolled back.
 
 #include <errorstatus/status.h>
+#include <framework/registry/registry.h>
 
 #include <QPointer>
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 namespace Zp2d {
 
@@ -30,9 +32,26 @@ struct SetFileIo {
     // The legacy command file, replayed onto the view.
     std::function<QKor::Error::Status(View& view, const QString& fileName)> readLegacy;
 };
-const SetFileIo& setFileIo();
+// The entries are registry kinds the set-file layer's install provides; the
+// table is what the registry holds at the call. An empty entry of the table
+// set takes the kind away.
+struct SetFileReadXmlKind {
+    using Provider = decltype(SetFileIo::readXml);
+    static constexpr const char* name = "zp2d.set-file.read-xml";
+};
+struct SetFileWriteXmlKind {
+    using Provider = decltype(SetFileIo::writeXml);
+    static constexpr const char* name = "zp2d.set-file.write-xml";
+};
+struct SetFileReadLegacyKind {
+    using Provider = decltype(SetFileIo::readLegacy);
+    static constexpr const char* name = "zp2d.set-file.read-legacy";
+};
+SetFileIo setFileIo();
 // Returns the table in force before.
 SetFileIo setSetFileIo(const SetFileIo& io);
+// The three slots, as the plug-in asks for them.
+std::vector<Zp5d::RegistrySlot> setFileSlots();
 
 // True when the name's suffix, lower-cased, is "setx".
 bool isXmlSetFileName(const QString& fileName);

@@ -25,12 +25,6 @@ QKor::Error::Status notAvailable(const QString& fileName)
                                            QCoreApplication::translate("Zephrane", "2D set files are not available"));
 }
 
-SetFileIo& io()
-{
-    static SetFileIo table;
-    return table;
-}
-
 SetFileContext makeContext(View& view)
 {
     SetFileContext context;
@@ -40,13 +34,26 @@ SetFileContext makeContext(View& view)
 
 } // namespace
 
-const SetFileIo& setFileIo() { return io(); }
+SetFileIo setFileIo()
+{
+    const Zp5d::Registry& registry = Zp5d::registry();
+    return SetFileIo{registry.current<SetFileReadXmlKind>(), registry.current<SetFileWriteXmlKind>(),
+                     registry.current<SetFileReadLegacyKind>()};
+}
 
 SetFileIo setSetFileIo(const SetFileIo& replacement)
 {
-    SetFileIo previous = io();
-    io() = replacement;
+    SetFileIo previous = setFileIo();
+    Zp5d::registry().provide<SetFileReadXmlKind>(replacement.readXml);
+    Zp5d::registry().provide<SetFileWriteXmlKind>(replacement.writeXml);
+    Zp5d::registry().provide<SetFileReadLegacyKind>(replacement.readLegacy);
     return previous;
+}
+
+std::vector<Zp5d::RegistrySlot> setFileSlots()
+{
+    return {Zp5d::slotOf<SetFileReadXmlKind>(), Zp5d::slotOf<SetFileWriteXmlKind>(),
+            Zp5d::slotOf<SetFileReadLegacyKind>()};
 }
 
 bool isXmlSetFileName(const QString& fileName)
@@ -62,9 +69,11 @@ QKor::Error::Status View::loadSetFile(const QString& fileName)
     QKor::Error::Status status = Zp5d::Errors::success();
     SetFileContext context = makeContext(*this);
     if (isXmlSetFileName(fileName)) {
-        status = io().readXml ? io().readXml(context, fileName, *this) : notAvailable(fileName);
+        const auto read = setFileIo().readXml;
+        status = read ? read(context, fileName, *this) : notAvailable(fileName);
     } else {
-        status = io().readLegacy ? io().readLegacy(*this, fileName) : notAvailable(fileName);
+        const auto read = setFileIo().readLegacy;
+        status = read ? read(*this, fileName) : notAvailable(fileName);
         refresh();
     }
     if (!status.isError() && j && j->isRecording())
@@ -77,8 +86,9 @@ QKor::Error::Status View::loadSetFile(const QString& fileName)
 void View::saveSetFile(const QString& fileName)
 {
     SetFileContext context = makeContext(*this);
+    const auto write = setFileIo().writeXml;
     const QKor::Error::Status status =
-        io().writeXml ? io().writeXml(context, fileName, *this)
+        write ? write(context, fileName, *this)
                       : Zp5d::Errors::customError(
                             QCoreApplication::translate("Zephrane", "Save Set File"),
                             QCoreApplication::translate("Zephrane", "2D set files are not available"));
