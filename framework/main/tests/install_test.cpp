@@ -132,7 +132,6 @@ TEST_F(ProgramInstall, FillsEvery2DSlot)
     // production-mode dialogs and the set files are registry slots, checked
     // above.
     expectFilled({
-        {"generic response-surface runner", bool(ktfrsm_commandlanguage().run)},
         {"cutline tool selectView", bool(CutlineDlg::selectViewHook())},
     });
     for (int kind = 0; kind < kLayerDialogKinds; ++kind)

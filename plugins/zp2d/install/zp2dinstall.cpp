@@ -4,6 +4,7 @@
 #include <zp2d/dialogs/functions/functionsdlg.h>
 #include <zp2d/dialogs/movie/moviedlg.h>
 #include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/qtzpktf/ktfrsm.h>
 #include <zp2d/cmdlang/modelrunner.h>
 #include <zp2d/view/painthooks.h>
 #include <zp2d/dialogs/plotedit/plotedit.h>
@@ -56,6 +57,7 @@ void install()
 std::vector<Zp5d::RegistrySlot> askedSlots()
 {
     std::vector<Zp5d::RegistrySlot> slots{Zp5d::slotOf<Zp5d::Plugin2DKind>(), Zp5d::slotOf<Surface3DListKind>(),
+                                          Zp5d::slotOf<GenericModelRunnerKind>(),
                                           Zp5d::slotOf<MovieWindowKind>()};
     for (const auto& table : {ktf_conversionslots(), viewPaintSlots(), viewOutputSlots(), plotServicesSlots(),
                               pluginServicesSlots(), toolDialogSlots(), viewDialogSlots(),

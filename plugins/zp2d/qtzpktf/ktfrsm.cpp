@@ -12,12 +12,6 @@
 
 namespace {
 
-KTFCommandLanguage& commandLanguage()
-{
-    static KTFCommandLanguage language;
-    return language;
-}
-
 // A corrupt count never indexes past the fixed arrays.
 int usedInputs(const KTFRsm& m)
 {
@@ -285,20 +279,20 @@ QByteArray ktfrsm_genericcommand(const KTFRsm& m, const double* values)
 double ktfrsm_evalexpr(const KTFRsm& m, const double* values)
 {
     const QByteArray text = ktfrsm_genericcommand(m, values);
-    const KTFCommandLanguage& language = commandLanguage();
-    if (text.isEmpty() || !language.run)
+    const auto* run = Zp5d::registry().find<GenericModelRunnerKind>();
+    if (text.isEmpty() || !run)
         return 0.0;
     double result = 0.0;
-    language.run(text, &result);
+    (*run)(text, &result);
     return result;
 }
 
-const KTFCommandLanguage& ktfrsm_commandlanguage()
+KTFCommandLanguage ktfrsm_commandlanguage()
 {
-    return commandLanguage();
+    return KTFCommandLanguage{Zp5d::registry().current<GenericModelRunnerKind>()};
 }
 
 void ktfrsm_setcommandlanguage(const KTFCommandLanguage& language)
 {
-    commandLanguage() = language;
+    Zp5d::registry().provide<GenericModelRunnerKind>(language.run);
 }

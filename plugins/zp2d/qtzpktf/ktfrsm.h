@@ -4,6 +4,8 @@
 // or a generic formula that the 2D command language evaluates. Input values
 // that are not given come from the process technology by the input's name.
 
+#include <framework/registry/registry.h>
+
 #include <QByteArray>
 #include <QString>
 
@@ -93,5 +95,10 @@ QByteArray ktfrsm_genericcommand(const KTFRsm& m, const double* values);
 struct KTFCommandLanguage {
     std::function<int(const QByteArray& text, double* result)> run;
 };
+// The runner is a registry kind the command language's install provides.
+struct GenericModelRunnerKind {
+    using Provider = decltype(KTFCommandLanguage::run);
+    static constexpr const char* name = "zp2d.data.generic-model-runner";
+};
 void ktfrsm_setcommandlanguage(const KTFCommandLanguage& language);
-const KTFCommandLanguage& ktfrsm_commandlanguage();
+KTFCommandLanguage ktfrsm_commandlanguage();
