@@ -159,10 +159,11 @@ void Plot::setDefaultDisplay()
             if (first && first->columnCount > 0 && !first->columnIds.empty()) {
                 // The data layer chooses the columns; until it is installed
                 // the graph gets none.
-                const PlotServices& services = plotServices();
-                if (services.defaultXElectrical && services.defaultYElectrical) {
-                    cart.xQuantity = services.defaultXElectrical(levels.front().slot);
-                    cart.yQuantity[0] = services.defaultYElectrical(levels.front().slot);
+                const auto* defaultX = Zp5d::registry().find<PlotDefaultXElectricalKind>();
+                const auto* defaultY = Zp5d::registry().find<PlotDefaultYElectricalKind>();
+                if (defaultX && defaultY) {
+                    cart.xQuantity = (*defaultX)(levels.front().slot);
+                    cart.yQuantity[0] = (*defaultY)(levels.front().slot);
                     curves = 1;
                 }
             }

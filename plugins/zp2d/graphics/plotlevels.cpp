@@ -96,8 +96,8 @@ void Plot::deleteLevel(int n)
 bool Plot::addCutLevels(Plot& source, int count, const std::vector<std::vector<QPointF>>& lines)
 {
     const int sourceLevels = std::min(source.levelCount, int(source.levels.size()));
-    const PlotServices& services = plotServices();
-    if (sourceLevels < 1 || !services.cutline)
+    const auto* cutline = Zp5d::registry().find<PlotCutlineKind>();
+    if (sourceLevels < 1 || !cutline)
         return true;
     const int cuts = std::min(count, int(lines.size()));
     bool added = false;
@@ -106,7 +106,7 @@ bool Plot::addCutLevels(Plot& source, int count, const std::vector<std::vector<Q
         if (line.size() < 2)
             continue;
         const int from = source.levels[size_t(std::min(i, sourceLevels - 1))].slot;
-        const int cut = services.cutline(from, line);
+        const int cut = (*cutline)(from, line);
         KTFStructure* made = ktf_slot(cut);
         if (!made)
             continue;
@@ -221,7 +221,7 @@ int Plot::regionLegendItems(QStringList& names, std::vector<QColor>& colours) co
 {
     names.clear();
     colours.clear();
-    const PlotServices& services = plotServices();
+    const auto* describeRegion = Zp5d::registry().find<PlotDescribeRegionKind>();
     Zp5d::Settings::CSequenceColors& sequence = Zp5d::Settings::CSequenceColors::instance();
     for (const PlotLevel& level : levels) {
         KTFStructure* data = ktf_slot(level.slot);
@@ -230,8 +230,8 @@ int Plot::regionLegendItems(QStringList& names, std::vector<QColor>& colours) co
         for (KTFRegion& region : data->regions) {
             QString text;
             QColor colour;
-            if (services.describeRegion)
-                services.describeRegion(&region, display.mesh.regions.selector, &text, &colour);
+            if (describeRegion)
+                (*describeRegion)(&region, display.mesh.regions.selector, &text, &colour);
             if (names.contains(text))
                 continue;
             names << text;

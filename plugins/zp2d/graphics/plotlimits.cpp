@@ -354,7 +354,7 @@ void Plot::polarLimits(WorldPoint& minimum, WorldPoint& maximum, int scaleFilter
 
 void Plot::statsLimits(WorldPoint& minimum, WorldPoint& maximum, int scaleFilter) const
 {
-    const PlotServices& services = plotServices();
+    const auto* statsExtents = Zp5d::registry().find<PlotStatsExtentsKind>();
     const int chart = display.stats.chart;
     WorldPoint lower{0.1, 0.1, 0.0};
     WorldPoint upper{0.1, 0.1, 0.0};
@@ -362,15 +362,15 @@ void Plot::statsLimits(WorldPoint& minimum, WorldPoint& maximum, int scaleFilter
     maximum = WorldPoint();
     switch (chart) {
     case 0:
-        if (services.statsExtents)
-            services.statsExtents(*this, chart, &minimum, &maximum);
+        if (statsExtents)
+            (*statsExtents)(*this, chart, &minimum, &maximum);
         lower = {0.0, 0.0, 0.0};
         upper = {0.0, 0.1, 0.0};
         break;
     case 2:
     case 3:
-        if (services.statsExtents)
-            services.statsExtents(*this, chart, &minimum, &maximum);
+        if (statsExtents)
+            (*statsExtents)(*this, chart, &minimum, &maximum);
         break;
     case 1:
     case 4:

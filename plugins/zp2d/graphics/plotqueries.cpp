@@ -229,10 +229,10 @@ int Plot::leftMargin() const
     const int g = flags[0];
     const bool axis = (g & GeneralYAxis) != 0;
     const bool label = (g & GeneralYLabel) != 0;
-    const PlotServices& services = plotServices();
+    const auto* numberWidth = Zp5d::registry().find<PlotNumberWidthKind>();
     int m = kMinimumMargin;
     if (axis)
-        m = (services.numberWidth ? services.numberWidth(*this, quantityScale(0)) : 0) + 15 + width / 30;
+        m = (numberWidth ? (*numberWidth)(*this, quantityScale(0)) : 0) + 15 + width / 30;
     if (label)
         m += width / 40 + 5;
     if (axis && label)
@@ -265,9 +265,9 @@ int Plot::bottomMargin() const
 
 int Plot::rightMargin() const
 {
-    const PlotServices& services = plotServices();
+    const auto* numberWidth = Zp5d::registry().find<PlotNumberWidthKind>();
     auto wide = [&] {
-        return (services.numberWidth ? services.numberWidth(*this, quantityScale(0)) : 0) + width / 30 + 10
+        return (numberWidth ? (*numberWidth)(*this, quantityScale(0)) : 0) + width / 30 + 10
                + width / 40;
     };
     if (monitor && monitor->hasMixedAxis(this))

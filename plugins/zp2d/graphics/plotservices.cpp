@@ -14,26 +14,6 @@ constexpr int kFrameworkPaletteCount = 7;
 
 } // namespace
 
-const PlotServices plotServices()
-{
-    const Zp5d::Registry& registry = Zp5d::registry();
-    PlotServices table;
-    table.cutline = registry.current<PlotCutlineKind>();
-    table.describeRegion = registry.current<PlotDescribeRegionKind>();
-    table.numberWidth = registry.current<PlotNumberWidthKind>();
-    table.deviceToWorld = registry.current<PlotDeviceToWorldKind>();
-    table.worldToDevice = registry.current<PlotWorldToDeviceKind>();
-    table.paletteColour = registry.current<PlotPaletteColourKind>();
-    table.statsExtents = registry.current<PlotStatsExtentsKind>();
-    table.binData = registry.current<PlotBinDataKind>();
-    table.defaultXElectrical = registry.current<PlotDefaultXElectricalKind>();
-    table.defaultYElectrical = registry.current<PlotDefaultYElectricalKind>();
-    table.sequenceStyle = registry.current<PlotSequenceStyleKind>();
-    table.paletteColorsFor = registry.current<PlotPaletteColorsForKind>();
-    table.contourPalette = registry.current<PlotContourPaletteKind>();
-    return table;
-}
-
 std::vector<Zp5d::RegistrySlot> plotServicesSlots()
 {
     return {

@@ -79,13 +79,10 @@ struct PlotServices {
     std::function<int(std::vector<QColor>* colours, int scheme, int row, int count)> contourPalette;
 };
 
-// The services as the registry holds them now (a copy: replace an entry
-// through the registry, not through this).
-const PlotServices plotServices();
 // The slots of the table.
 std::vector<Zp5d::RegistrySlot> plotServicesSlots();
 
-// Each entry is a registry kind; the functions above read and provide them all.
+// Each entry is a registry kind, read where it is called.
 struct PlotCutlineKind {
     using Provider = decltype(PlotServices::cutline);
     static constexpr const char* name = "zp2d.plot.cutline";

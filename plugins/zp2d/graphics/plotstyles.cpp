@@ -256,14 +256,14 @@ void defaultLabelDevicePoint(int left, int top, int right, int bottom, int label
 
 void Plot::defaultLabelPosition(QPointF* a, QPointF* b) const
 {
-    const PlotServices& services = plotServices();
-    if (!services.deviceToWorld)
+    const auto* deviceToWorld = Zp5d::registry().find<PlotDeviceToWorldKind>();
+    if (!deviceToWorld)
         return;
     const Area area = plotArea();
     int x = 0;
     int y = 0;
     defaultLabelDevicePoint(area.left, area.top, area.right, area.bottom, labelCount, &x, &y);
-    const QPointF world = services.deviceToWorld(*this, QPointF(x, y));
+    const QPointF world = (*deviceToWorld)(*this, QPointF(x, y));
     if (a)
         *a = world;
     if (b)
@@ -276,12 +276,13 @@ int snapToMesh(const Plot& plot, int& x, int& y, int mode)
         return -1;
     if (plot.type != PlotTypeMesh || plot.levels.empty())
         return -1;
-    const PlotServices& services = plotServices();
+    const auto* deviceToWorld = Zp5d::registry().find<PlotDeviceToWorldKind>();
+    const auto* worldToDevice = Zp5d::registry().find<PlotWorldToDeviceKind>();
     const int slot = plot.levels.front().slot;
     const KTFStructure* data = ktf_slot(slot);
-    if (!data || !services.deviceToWorld || !services.worldToDevice)
+    if (!data || !deviceToWorld || !worldToDevice)
         return -1;
-    const QPointF world = services.deviceToWorld(plot, QPointF(x, y));
+    const QPointF world = (*deviceToWorld)(plot, QPointF(x, y));
     int index = -1;
     QPointF found;
     if (mode == 1) {
@@ -306,7 +307,7 @@ int snapToMesh(const Plot& plot, int& x, int& y, int mode)
     }
     if (index < 0)
         return -1;
-    const QPoint device = services.worldToDevice(plot, found);
+    const QPoint device = (*worldToDevice)(plot, found);
     x = device.x();
     y = device.y();
     return index;

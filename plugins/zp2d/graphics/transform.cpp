@@ -242,14 +242,14 @@ int Plot::transformStats()
     case 0:
     case 1:
     case 3: {
-        const PlotServices& services = plotServices();
-        if (!services.binData)
+        const auto* binData = Zp5d::registry().find<PlotBinDataKind>();
+        if (!binData)
             return 1;
         for (size_t i = 0; i < levels.size(); ++i) {
             std::vector<StatBin> bins;
             int count = 0;
             unsigned columns = 0;
-            services.binData(*this, int(i), &bins, &count, &columns);
+            (*binData)(*this, int(i), &bins, &count, &columns);
             levels[i].values = std::move(bins);
             levels[i].binCount = std::clamp(count, 0, int(levels[i].values.size()));
             levels[i].columnCount = columns;

@@ -85,9 +85,12 @@ void bindPick(const PassPrograms& programs, const QMatrix4x4& mvp, const QColor&
 void drawPickLabels(const PassPrograms& programs, QOpenGLFunctions_2_0* gl, const std::vector<TextLabel>& labels,
                     const QMatrix4x4& mvp, const QColor& colour, int w, int h)
 {
-    if (labels.empty() || !rendererFactories().labels || !programs.billboard)
+    if (labels.empty() || !programs.billboard)
         return;
-    std::unique_ptr<LabelRenderer> renderer(rendererFactories().labels(gl));
+    const auto makeLabels = rendererFactories().labels;
+    if (!makeLabels)
+        return;
+    std::unique_ptr<LabelRenderer> renderer(makeLabels(gl));
     renderer->labels(AuxiliaryLabels) = labels;
     renderer->setDirty(true);
     renderer->Update(colour);

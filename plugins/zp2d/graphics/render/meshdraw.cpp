@@ -123,12 +123,12 @@ struct RegionColours {
         byRegion.assign(n, QColor());
         matched.assign(n, false);
         texts.assign(n, QString());
-        const PlotServices& services = plotServices();
+        const auto* describeRegion = Zp5d::registry().find<PlotDescribeRegionKind>();
         for (size_t r = 0; r < n; ++r) {
             QString text;
             QColor own;
-            if (services.describeRegion)
-                services.describeRegion(&s->regions[r], selector, &text, &own);
+            if (describeRegion)
+                (*describeRegion)(&s->regions[r], selector, &text, &own);
             texts[r] = text;
             const int at = names.indexOf(text);
             if (at >= 0 && size_t(at) < colours.size()) {

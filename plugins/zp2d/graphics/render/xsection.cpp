@@ -110,13 +110,13 @@ QColor materialColour(const Cut& c, int material)
     info.resolve(ById);
     QColor colour;
     if (isElectrodeMaterial(material)) {
-        const PlotServices& services = plotServices();
+        const auto* describeRegion = Zp5d::registry().find<PlotDescribeRegionKind>();
         for (KTFRegion& region : c.slot->regions) {
-            if (region.material != material || !services.describeRegion)
+            if (region.material != material || !describeRegion)
                 continue;
             QString text;
             QColor answer;
-            services.describeRegion(&region, -101, &text, &answer);
+            (*describeRegion)(&region, -101, &text, &answer);
             colour = answer; // the last region's answer counts
         }
     }

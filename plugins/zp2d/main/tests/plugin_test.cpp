@@ -123,8 +123,9 @@ TEST_F(PluginTest, TheCutlineServiceMakesACrossSectionThroughTheDataLayer)
     Zp5d::registry().provide<PlotCutlineKind>(nullptr);
     Zp5d::registry().provide<PlotSequenceStyleKind>(nullptr);
     fixture.plugin = std::make_unique<CZP2DPlugin>(nullptr, &fixture.manager);
-    ASSERT_TRUE(plotServices().cutline);
-    EXPECT_TRUE(plotServices().sequenceStyle);
+    const auto* cutline = Zp5d::registry().find<PlotCutlineKind>();
+    ASSERT_TRUE(cutline);
+    EXPECT_TRUE(Zp5d::registry().find<PlotSequenceStyleKind>());
 
     Zp2dTest::SlotBuilder square;
     square.loadType(KTFLoadStructure).points({{0, 0}, {1, 0}, {1, 1}, {0, 1}}).region(1).triangle(0, 1, 2, 0).triangle(0, 2, 3, 0);
@@ -132,7 +133,7 @@ TEST_F(PluginTest, TheCutlineServiceMakesACrossSectionThroughTheDataLayer)
 
     // A polyline of two segments across the square: one cross-section slot
     // whose points run along the cut.
-    const int section = plotServices().cutline(square.slot(), {QPointF(0, 0.5), QPointF(0.5, 0.5), QPointF(1, 0.5)});
+    const int section = (*cutline)(square.slot(), {QPointF(0, 0.5), QPointF(0.5, 0.5), QPointF(1, 0.5)});
     ASSERT_GE(section, 0);
     KTFStructure* cut = ktf_slot(section);
     ASSERT_NE(cut, nullptr);
@@ -142,7 +143,7 @@ TEST_F(PluginTest, TheCutlineServiceMakesACrossSectionThroughTheDataLayer)
     EXPECT_DOUBLE_EQ(cut->points.back().x, 1.0);
 
     // A single point is no line.
-    EXPECT_EQ(plotServices().cutline(square.slot(), {QPointF(0.5, 0.5)}), -1);
+    EXPECT_EQ((*cutline)(square.slot(), {QPointF(0.5, 0.5)}), -1);
 }
 
 TEST_F(PluginTest, TheFirstViewBringsTheOneToolManager)
