@@ -103,6 +103,7 @@ void CEditMenu::undo()
     CView* view = currentView();
     if (!view)
         return;
+    view->finishOpenEdit();
     // Re-tested: the entry's state may be older than the journal's.
     if (Journal::CJournal* journal = view->journal(); journal && journal->canUndo())
         journal->undo();
@@ -114,6 +115,7 @@ void CEditMenu::redo()
     CView* view = currentView();
     if (!view)
         return;
+    view->finishOpenEdit();
     if (Journal::CJournal* journal = view->journal(); journal && journal->canRedo())
         journal->redo();
     finishUndo(view, true);
@@ -124,6 +126,7 @@ void CEditMenu::undoAll()
     CView* view = currentView();
     if (!view)
         return;
+    view->finishOpenEdit();
     if (Journal::CJournal* journal = view->journal()) {
         while (journal->canUndo())
             journal->undo();
@@ -136,6 +139,7 @@ void CEditMenu::redoAll()
     CView* view = currentView();
     if (!view)
         return;
+    view->finishOpenEdit();
     if (Journal::CJournal* journal = view->journal()) {
         while (journal->canRedo())
             journal->redo();

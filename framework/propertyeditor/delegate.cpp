@@ -169,12 +169,15 @@ QWidget* CDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& op
         return QStyledItemDelegate::createEditor(parent, option, index);
     }
     m_editing = true;
+    m_editor = editor;
     return editor;
 }
 
 void CDelegate::destroyEditor(QWidget* editor, const QModelIndex&) const
 {
     m_editing = false;
+    if (m_editor == editor)
+        m_editor = nullptr;
     editor->deleteLater();
 }
 

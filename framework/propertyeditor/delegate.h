@@ -3,6 +3,7 @@
 // editor to the model as a preview and its final value as a commit, and
 // paints button and colour cells.
 
+#include <QPointer>
 #include <QStyledItemDelegate>
 
 namespace Zp5d {
@@ -28,9 +29,12 @@ public:
     // True while an editor of a value row (button to colour) is open; the
     // object browsers then keep the tree instead of rebuilding it.
     bool isEditing() const { return m_editing; }
+    // The open editor of a value row, or null.
+    QWidget* openEditor() const { return m_editor; }
 
 private:
     mutable bool m_editing = false;
+    mutable QPointer<QWidget> m_editor;
 };
 
 } // namespace PropertyEditor

@@ -31,5 +31,16 @@ CDelegate* CTreeView::propertyDelegate() const
     return qobject_cast<CDelegate*>(itemDelegate());
 }
 
+bool CTreeView::commitOpenEditor()
+{
+    CDelegate* delegate = propertyDelegate();
+    QWidget* editor = delegate ? delegate->openEditor() : nullptr;
+    if (!editor)
+        return false;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return true;
+}
+
 } // namespace PropertyEditor
 } // namespace Zp5d

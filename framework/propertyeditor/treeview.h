@@ -21,6 +21,10 @@ public:
 
     CModel* propertyModel() const;
     CDelegate* propertyDelegate() const;
+
+    // Ends the open editor as leaving it would: its value is committed and
+    // it closes. False when no editor was open.
+    bool commitOpenEditor();
 };
 
 } // namespace PropertyEditor

@@ -115,6 +115,7 @@ void CView::keyPressEvent(QKeyEvent*) {}
 void CView::keyReleaseEvent(QKeyEvent*) {}
 void CView::enterEvent(QEvent*) {}
 void CView::leaveEvent(QEvent*) {}
+void CView::finishOpenEdit() {}
 void CView::afterUndo() {}
 void CView::afterRedo() {}
 QString CView::noDataReason() { return QString(); }

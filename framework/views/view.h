@@ -95,6 +95,9 @@ public:
     virtual void fileInfoPages(std::vector<QWidget*>& pages) = 0;
     virtual void resize(int width, int height);
     virtual void invalidate() = 0;
+    // Before an undo or redo: an edit still open in one of the view's tools
+    // becomes its own step first, so that the undo takes back that edit.
+    virtual void finishOpenEdit();
     virtual void afterUndo();
     virtual void afterRedo();
     // Why the view's picture shows no data (its file and what is missing);

@@ -144,6 +144,48 @@ TEST_F(ExportImageTest, OneSelectedViewWritesTheNameItself)
     EXPECT_EQ(Settings::CGeneral::instance().exportImageFormat().value(), "PNG");
 }
 
+// The name typed is the name written: an ending that names a format the
+// writer offers chooses that format, whatever the box showed; any other
+// ending is replaced by the chosen format's.
+TEST_F(ExportImageTest, TypedEndingsChooseTheFormatAndKeepTheName)
+{
+    add2D(Qt::blue);
+    const struct {
+        const char* typed;
+        const char* chosen;  // the Format box before OK
+        const char* written; // the one file in the folder
+        const char* format;  // what a reader finds in it
+    } cases[] = {
+        {"img.jpg", "PNG", "img.jpg", "jpeg"},  {"img.jpeg", "PNG", "img.jpeg", "jpeg"},
+        {"img.bmp", "PNG", "img.bmp", "bmp"},   {"img.PNG", "JPG", "img.PNG", "png"},
+        {"img", "PNG", "img.png", "png"},       {"a.b.c", "PNG", "a.b.png", "png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        QTemporaryDir folder;
+        const QString typed = folder.path() + "/" + c.typed;
+        {
+            CExportImageDlg dialog(window());
+            dialog.m_pFormatComboBox->setCurrentIndex(dialog.m_pFormatComboBox->findText(c.chosen));
+            dialog.m_pExportComboBox->setCurrentIndex(CExportImageDlg::SelectedPlots);
+            dialog.m_pWidthSpinBox->setValue(32);
+            dialog.m_pHeightSpinBox->setValue(24);
+            dialog.m_pFilenameLineEdit->setText(typed);
+            // Leaving the field shows at once what OK will write.
+            Q_EMIT dialog.m_pFilenameLineEdit->editingFinished();
+            EXPECT_EQ(dialog.m_pFilenameLineEdit->text(), folder.path() + "/" + c.written);
+            dialog.m_pButtonBox->button(QDialogButtonBox::Ok)->click();
+            EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        }
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList(c.written));
+        QImageReader reader(folder.path() + "/" + c.written);
+        EXPECT_EQ(reader.format(), QByteArray(c.format));
+    }
+    EXPECT_EQ(typedImageFormat("x.jpeg", {"BMP", "JPG"}), 1);
+    EXPECT_EQ(typedImageFormat("x.txt", {"BMP", "JPG"}), -1);
+    EXPECT_EQ(typedImageFormat("x", {"BMP", "JPG"}), -1);
+}
+
 TEST_F(ExportImageTest, AllViewsOneFileEach)
 {
     const QColor colors[] = {Qt::red, Qt::green, Qt::blue};

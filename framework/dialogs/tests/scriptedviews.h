@@ -58,6 +58,8 @@ struct ViewScript {
     std::vector<QSize> renders;
     int afterUndoCalls = 0;
     int afterRedoCalls = 0;
+    // An edit still open in a tool of the view, finished before an undo.
+    std::function<void()> openEdit;
 
     // The ids triggered, in order.
     std::vector<int> triggeredIds() const;
@@ -102,6 +104,11 @@ public:
     std::pair<QStringList, int> quantities() override { return {quantityNames, quantityIndex}; }
     void fileInfoPages(std::vector<QWidget*>& pages) override;
     void invalidate() override { this->setDirty(true); }
+    void finishOpenEdit() override
+    {
+        if (openEdit)
+            std::exchange(openEdit, nullptr)();
+    }
     void afterUndo() override { ++afterUndoCalls; }
     void afterRedo() override { ++afterRedoCalls; }
 

@@ -82,6 +82,27 @@ TEST_F(EditMenuTest, UndoAndRedoTextsFollowTheJournal)
     recordStep(view, &value, QString());
     window()->updateActions();
     EXPECT_EQ(action(EditUndo)->text(), "&Undo Hide");
+
+    // An edit still open in a tool becomes its step first, so that Undo takes
+    // back that edit and not the one before it.
+    int open = 0;
+    const auto openEdit = [&] { view->openEdit = [&] { recordStep(view, &open, "Edit Open"); }; };
+    openEdit();
+    action(EditUndo)->trigger();
+    EXPECT_FALSE(view->openEdit);
+    EXPECT_EQ(open, 0);
+    EXPECT_EQ(value, 2);
+    EXPECT_EQ(action(EditRedo)->text(), "&Redo Edit Open");
+    openEdit();
+    action(EditUndoAll)->trigger();
+    EXPECT_EQ(open, 0);
+    EXPECT_EQ(value, 0);
+    // A new step leaves nothing to redo.
+    openEdit();
+    action(EditRedo)->trigger();
+    EXPECT_EQ(open, 1);
+    EXPECT_EQ(value, 0);
+    EXPECT_FALSE(action(EditRedo)->isEnabled());
 }
 
 TEST_F(EditMenuTest, UndoAllAndRedoAllTakeEveryStepWithOneHook)

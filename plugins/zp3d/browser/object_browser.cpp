@@ -484,6 +484,14 @@ void CSceneObjectBrowser::ShowProperties(CObject* object)
         editor->expandAll();
 }
 
+void CSceneObjectBrowser::CommitOpenEditor()
+{
+    if (!isCurrentView())
+        return;
+    if (Zp5d::PropertyEditor::CTreeView* editor = propertyEditor(); editorOpen(editor))
+        editor->commitOpenEditor();
+}
+
 void CSceneObjectBrowser::onEditorClosed()
 {
     // An editor closed without its commit (Escape) leaves its preview on the

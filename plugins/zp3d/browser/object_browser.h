@@ -52,6 +52,7 @@ public:
     // CObjectBrowser
     void Rebuild() override;
     void SelectObject(CObject* object) override;
+    void CommitOpenEditor() override;
 
     // Builds the set of the object (null: none) in the property editor;
     // keeps the set when the same object is shown while an editor is open.

@@ -191,6 +191,9 @@ public:
     virtual void Rebuild() = 0;
     // Selects the item of an object (a double-click in the view).
     virtual void SelectObject(CObject* object) = 0;
+    // A value still open in the property editor becomes its undo step now
+    // (before an undo or redo acts on the journal).
+    virtual void CommitOpenEditor() = 0;
 };
 
 // The constructors the scene and the structure object call.

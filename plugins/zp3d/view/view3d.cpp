@@ -273,6 +273,12 @@ void View::update(Zp5d::CPublisher*)
 
 void View::refreshAfterCommand() { refreshAfterUndoRedo(); }
 
+void View::finishOpenEdit()
+{
+    if (mBrowser)
+        mBrowser->CommitOpenEditor();
+}
+
 bool View::isActionEnabled(int id)
 {
     switch (id) {

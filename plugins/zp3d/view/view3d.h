@@ -85,6 +85,7 @@ public:
     void fileInfoPages(std::vector<QWidget*>& pages) override;
     void resize(int width, int height) override;
     void invalidate() override;
+    void finishOpenEdit() override;
     void afterUndo() override { refreshAfterUndoRedo(); }
     void afterRedo() override { refreshAfterUndoRedo(); }
     // The resolved picture, resolved from the render framebuffer when a

@@ -8,6 +8,9 @@
 #include <zp3d/scene/scene.h>
 #include <zp3d/scene/scene_neighbours.h>
 
+#include <framework/errors/errors.h>
+#include <framework/errors/reporter.h>
+
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDoubleValidator>
@@ -16,6 +19,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpacerItem>
+
+#include <optional>
+#include <utility>
 
 namespace Zp3d {
 
@@ -74,19 +80,21 @@ void CProbePositionDlg::buildForm()
                                         Qt::Horizontal, this);
     m_pButtonBox->setObjectName("m_pButtonBox");
     grid->addWidget(m_pButtonBox, 4, 0, 1, 2);
-    connect(m_pButtonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    // OK closes from its handler, which keeps the dialog open on a bad value.
     connect(m_pButtonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_pButtonBox, &QDialogButtonBox::clicked, this, [this](QAbstractButton* b) { OnButtonClicked(b); });
 }
 
-double CProbePositionDlg::value(const QLineEdit* edit) const
+std::optional<double> CProbePositionDlg::value(const QLineEdit* edit) const
 {
     bool ok = false;
     const double v = QLocale().toDouble(edit->text(), &ok);
     if (ok)
         return v;
     const double c = QLocale::c().toDouble(edit->text(), &ok);
-    return ok ? c : 0.0;
+    if (ok)
+        return c;
+    return std::nullopt;
 }
 
 void CProbePositionDlg::OnButtonClicked(QAbstractButton* button)
@@ -94,9 +102,27 @@ void CProbePositionDlg::OnButtonClicked(QAbstractButton* button)
     const QDialogButtonBox::StandardButton which = m_pButtonBox->standardButton(button);
     if (which != QDialogButtonBox::Ok && which != QDialogButtonBox::Apply)
         return;
-    if (!mProbe || !mView)
+    if (!mProbe || !mView) {
+        if (which == QDialogButtonBox::Ok)
+            accept();
         return;
-    const Point3d point{value(m_pXLineEdit), value(m_pYLineEdit), value(m_pZLineEdit)};
+    }
+    // A text the validator lets through only in part (a lone minus, "1e") is
+    // no coordinate: probing at 0 in its place would show another point.
+    double coordinates[3] = {0.0, 0.0, 0.0};
+    const std::pair<const char*, const QLineEdit*> fields[] = {
+        {"X", m_pXLineEdit}, {"Y", m_pYLineEdit}, {"Z", m_pZLineEdit}};
+    for (int i = 0; i < 3; ++i) {
+        const std::optional<double> v = value(fields[i].second);
+        if (!v) {
+            Zp5d::reportError(Zp5d::Errors::customError(
+                formTr("Probe Position"), formTr("%1 \"%2\" is not a number.\nNothing was probed.")
+                                              .arg(QLatin1String(fields[i].first), fields[i].second->text())));
+            return;
+        }
+        coordinates[i] = *v;
+    }
+    const Point3d point{coordinates[0], coordinates[1], coordinates[2]};
     ProbeAtPosition(*mProbe, point);
     if (mWindow)
         mWindow->SetView(mView);
@@ -105,6 +131,8 @@ void CProbePositionDlg::OnButtonClicked(QAbstractButton* button)
     mView->repaint();
     if (CObjectBrowser* browser = mView->objectBrowser())
         browser->Rebuild();
+    if (which == QDialogButtonBox::Ok)
+        accept();
 }
 
 } // namespace Zp3d

@@ -8,6 +8,8 @@
 
 #include <QDialog>
 
+#include <optional>
+
 class QAbstractButton;
 class QDialogButtonBox;
 class QDoubleValidator;
@@ -26,10 +28,12 @@ public:
     CProbePositionDlg(ProbeViewUtilWin* window, View* view, ProbeState* probe);
     ~CProbePositionDlg() override;
 
-    // OK and Apply probe at the typed point; other buttons do nothing here.
+    // OK and Apply probe at the typed point (OK then closes); a field that
+    // does not read as a number is named, nothing is probed and the dialog
+    // stays open. Other buttons do nothing here.
     void OnButtonClicked(QAbstractButton* button);
-    // The typed point; text that does not read as a number gives 0.
-    double value(const QLineEdit* edit) const;
+    // The coordinate typed in the edit; none when it is not a number.
+    std::optional<double> value(const QLineEdit* edit) const;
 
     QLabel* label;
     QLineEdit* m_pXLineEdit;

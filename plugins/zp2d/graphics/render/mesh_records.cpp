@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 
 namespace Zp2d {
@@ -212,8 +213,15 @@ void mesh_draw_electrodes(MeshRenderer*, QPainter* painter, Plot& plot, int leve
     // The automatic labels are keyed by region alone; only level 0 owns them,
     // so an overlay does not replace the base structure's labels every paint.
     const bool labelPass = level == 0;
-    if (labelPass) {
+    const bool shown = plot.flags[1] & MeshShowElectrodes;
+    const bool names = Zp5d::Settings::C1D2DDraw::instance().electrodeNames().value();
+    // The automatic label of a region, while the region is an electrode and
+    // names are shown, is made once and then left to the user: re-making it
+    // at every paint threw away what the labels tool changed in it.
+    const auto deleteAutomaticLabels = [&](const std::function<bool(int region)>& keep) {
         for (int r = 0; r < regionCount; ++r) {
+            if (keep(r))
+                continue;
             for (int n = 0; n < int(plot.labels.size()); ++n) {
                 if (plot.labels[size_t(n)].link == std::uint64_t(r + kElectrodeLinkOffset)) {
                     plot.deleteLabel(n);
@@ -221,15 +229,16 @@ void mesh_draw_electrodes(MeshRenderer*, QPainter* painter, Plot& plot, int leve
                 }
             }
         }
-    }
-    if (!(plot.flags[1] & MeshShowElectrodes))
+    };
+    if (labelPass && !(shown && names))
+        deleteAutomaticLabels([](int) { return false; });
+    if (!shown)
         return;
     layers::clipToPlotArea(painter, plot);
     Zp5d::Settings::CProperties* props = Zp5d::Settings::CProperties::instance();
     const QColor electrode = props ? props->electrodeColor().value() : QColor(Qt::black);
     painter->setPen(QPen(electrode, 0));
     painter->setBrush(QBrush(electrode, Qt::SolidPattern));
-    const bool names = Zp5d::Settings::C1D2DDraw::instance().electrodeNames().value();
     const Plot::Area area = plot.plotArea();
 
     struct Electrode {
@@ -309,6 +318,13 @@ void mesh_draw_electrodes(MeshRenderer*, QPainter* painter, Plot& plot, int leve
                 electrodes[size_t(owner)].edges.push_back(i);
     }
 
+    if (labelPass && names) {
+        // A region that is no longer an electrode loses its label.
+        deleteAutomaticLabels([&electrodes](int region) {
+            return std::any_of(electrodes.begin(), electrodes.end(),
+                               [region](const Electrode& e) { return e.region == region; });
+        });
+    }
     bool added = false;
     for (const Electrode& e : electrodes) {
         if (!e.outlineOnly) {

@@ -130,15 +130,56 @@ struct Export : ::testing::Test {
 TEST_F(Export, EveryLevelGetsItsOwnNumberedFile)
 {
     EXPECT_EQ(FileSave::levelFileName(QStringLiteral("/t/a.str"), 1), QStringLiteral("/t/a1.str"));
-    // The extension is appended to a name that already has it.
-    EXPECT_EQ(FileSave::levelFileName(QStringLiteral("/t/a.str.str"), 1), QStringLiteral("/t/a.str1.str"));
+    EXPECT_EQ(FileSave::levelFileName(QStringLiteral("/t/a.b.str"), 1), QStringLiteral("/t/a.b1.str"));
     EXPECT_EQ(FileSave::levelFileName(QStringLiteral("/t/run.dat"), 2), QStringLiteral("/t/run2.dat"));
+}
 
-    makeXyPlot();
-    EXPECT_EQ(save(SaveAsDlg::ZephraneUserData, false, "run"), FileSave::Done);
-    EXPECT_EQ(save(SaveAsDlg::KorvaneStandardFormat, false, "a.str"), FileSave::Done);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name),
-              (QStringList{"a.str1.str", "a.str2.str", "run1.dat", "run2.dat"}));
+// The name the user typed is the name written: the format's extension is
+// added only when the name does not end with it, and a level's number goes
+// before the extension. The XY plot has two levels, the cross-section one.
+TEST_F(Export, TypedNamesAreKeptAndNumberedBeforeTheirExtension)
+{
+    struct Case {
+        const char* typed;
+        int format;
+        int plotType;
+        QStringList written;
+    };
+    const Case cases[] = {
+        {"x.dat", SaveAsDlg::ZephraneUserData, PlotTypeXY, {"x1.dat", "x2.dat"}},
+        {"x", SaveAsDlg::ZephraneUserData, PlotTypeXY, {"x1.dat", "x2.dat"}},
+        {"q.dat", SaveAsDlg::QuorlDataFile, PlotTypeXY, {"q1.dat", "q2.dat"}},
+        {"a.csv", SaveAsDlg::CommaSeparatedValues, PlotTypeXY, {"a1.csv", "a2.csv"}},
+        {"a.CSV", SaveAsDlg::CommaSeparatedValues, PlotTypeXY, {"a1.CSV", "a2.CSV"}},
+        {"s.str", SaveAsDlg::KorvaneStandardFormat, PlotTypeXY, {"s1.str", "s2.str"}},
+        {"n.net", SaveAsDlg::NeuralNetFile, PlotTypeXY, {"n1.net", "n2.net"}},
+        {"w.raw", SaveAsDlg::SpiceRawFormat, PlotTypeXY, {"w.raw"}},
+        {"w", SaveAsDlg::SpiceRawFormat, PlotTypeXY, {"w.raw"}},
+        // Another ending stays the user's, and the format's is added after it.
+        {"v1.5.dat", SaveAsDlg::ZephraneUserData, PlotTypeXY, {"v1.51.dat", "v1.52.dat"}},
+        {"data.txt", SaveAsDlg::CommaSeparatedValues, PlotTypeXY, {"data.txt1.csv", "data.txt2.csv"}},
+        {"y.dat", SaveAsDlg::ZephraneUserData, PlotTypeXSection, {"y1.dat"}},
+        {"c.str", SaveAsDlg::KorvaneStandardFormat, PlotTypeXSection, {"c1.str"}},
+        // A bare ending is no name: the extension is added to it.
+        {".dat", SaveAsDlg::ZephraneUserData, PlotTypeXSection, {".dat1.dat"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        {
+            QTemporaryDir folder;
+            Plot shown;
+            if (c.plotType == PlotTypeXY)
+                makeXyPlot(shown);
+            else
+                makeSectionPlot(shown);
+            QFile file;
+            EXPECT_EQ(FileSave::save(file, shown, c.format, false, folder.filePath(QLatin1String(c.typed))),
+                      FileSave::Done);
+            EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), c.written);
+        }
+        Zp2dTest::freeAllSlots();
+        SetUp();
+    }
     EXPECT_TRUE(boxes.lines.isEmpty()) << boxes.lines.join('\n').toStdString();
 }
 

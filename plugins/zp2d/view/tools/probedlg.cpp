@@ -58,6 +58,14 @@ QLineEdit* lineEdit(QWidget* parent, const QString& name)
     return e;
 }
 
+// The point and corner fields show what a click or a Find found; nothing
+// reads them back, so a value typed there would be ignored without a word.
+QLineEdit* readOut(QLineEdit* e)
+{
+    e->setReadOnly(true);
+    return e;
+}
+
 QColor preferenceColour(bool foreground)
 {
     Zp5d::Settings::CProperties* p = Zp5d::Settings::CProperties::instance();
@@ -84,10 +92,10 @@ ProbeDlg::ProbeDlg(QWidget* parent) : QDialog(parent)
     probeIcon->setPixmap(QPixmap(QStringLiteral(":/icons/images/probe.png")));
     top->addWidget(probeIcon);
     top->addWidget(new QLabel(QCoreApplication::translate("ProbeDlgBase", "X:"), this));
-    mpX = lineEdit(this, QStringLiteral("mpX"));
+    mpX = readOut(lineEdit(this, QStringLiteral("mpX")));
     top->addWidget(mpX);
     top->addWidget(new QLabel(QCoreApplication::translate("ProbeDlgBase", "Y:"), this));
-    mpY = lineEdit(this, QStringLiteral("mpY"));
+    mpY = readOut(lineEdit(this, QStringLiteral("mpY")));
     top->addWidget(mpY);
     grid->addLayout(top, 0, 0);
 
@@ -103,9 +111,9 @@ ProbeDlg::ProbeDlg(QWidget* parent) : QDialog(parent)
     middle->addLayout(left);
     auto* corners = new QGridLayout();
     for (int k = 0; k < 3; ++k) {
-        mpV[k] = lineEdit(this, QStringLiteral("mpV%1").arg(k + 1));
-        mpXc[k] = lineEdit(this, QStringLiteral("mpX%1").arg(k + 1));
-        mpYc[k] = lineEdit(this, QStringLiteral("mpY%1").arg(k + 1));
+        mpV[k] = readOut(lineEdit(this, QStringLiteral("mpV%1").arg(k + 1)));
+        mpXc[k] = readOut(lineEdit(this, QStringLiteral("mpX%1").arg(k + 1)));
+        mpYc[k] = readOut(lineEdit(this, QStringLiteral("mpY%1").arg(k + 1)));
         corners->addWidget(mpV[k], k, 0);
         corners->addWidget(new QLabel(QCoreApplication::translate("ProbeDlgBase", "X:"), this), k, 1);
         corners->addWidget(mpXc[k], k, 2);
@@ -307,13 +315,19 @@ void ProbeDlg::find()
         information(tr("Cannot locate with the Probe Tool :\nThere is no valid plot selected."));
         return;
     }
-    if (mode == FindTriangle) {
-        locateTriangle(mpTriNum->text().toInt(), 1, true);
-        return;
-    }
-    if (mode >= FindPoint1 && mode <= FindPoint3) {
-        m_highlight = -1;
-        locateTriangle(mpTriNum->text().toInt(), mode, false);
+    if (mode >= FindTriangle && mode <= FindPoint3) {
+        // A text that is no number is named: read as 0 it sent the user
+        // looking for a triangle 0 nobody asked for.
+        bool isNumber = false;
+        const int number = mpTriNum->text().trimmed().toInt(&isNumber);
+        if (!isNumber) {
+            information(tr("\"%1\" is not a triangle number.\nType the number of a triangle of the mesh.")
+                            .arg(mpTriNum->text()));
+            return;
+        }
+        if (mode != FindTriangle)
+            m_highlight = -1;
+        locateTriangle(number, mode == FindTriangle ? 1 : mode, mode == FindTriangle);
         return;
     }
     if (mode == FindMinimum || mode == FindMaximum) {

@@ -382,6 +382,45 @@ TEST_F(PropertyFramework, ShowingAnotherObjectUnderAnOpenEditorIsSafe)
     window.hide();
 }
 
+// Undo while a value is still open in the editor: the open value becomes its
+// own step first, so that the undo takes back that value and leaves the step
+// before it alone (it used to undo the earlier step under the open preview).
+TEST_F(PropertyFramework, UndoWithAnOpenEditorTakesBackItsValue)
+{
+    makeView();
+    window.show();
+    browser()->Rebuild();
+    {
+        // The step before: the second axis's tick count.
+        Zp5d::Journal::CTransactionScope scope(view->journal());
+        axis(1)->setNumMinorTicks(axis(1)->numMinorTicks() + 2);
+        view->journal()->commitTransaction("Earlier Step");
+    }
+    const int ticks = axis(1)->numMinorTicks();
+    browser()->SelectObject(axis(0));
+    const QModelIndex draw = cell("Draw");
+    editor()->setCurrentIndex(draw);
+    editor()->edit(draw);
+    QPointer<QComboBox> combo = editor()->findChild<QComboBox*>();
+    ASSERT_TRUE(combo);
+    combo->setCurrentIndex(1);
+    ASSERT_EQ(axis(0)->drawMode(), 1);
+    ASSERT_EQ(undoDepth(), 1);
+
+    view->finishOpenEdit(); // what Edit > Undo does first
+    EXPECT_FALSE(editor()->propertyDelegate()->isEditing());
+    EXPECT_EQ(undoDepth(), 2);
+    EXPECT_EQ(view->journal()->undoLabel(), "Axis Draw Mode");
+    view->journal()->undo();
+    EXPECT_EQ(axis(0)->drawMode(), 0) << "the open value is taken back";
+    EXPECT_EQ(axis(1)->numMinorTicks(), ticks) << "the step before stays";
+    EXPECT_EQ(view->journal()->undoLabel(), "Earlier Step");
+
+    view->finishOpenEdit(); // no editor open: nothing happens
+    EXPECT_EQ(undoDepth(), 1);
+    window.hide();
+}
+
 // An axis outside every scene, shown in a browser and keeping its
 // expansion, so that a browser following an item that names it shows
 // without a freed object.

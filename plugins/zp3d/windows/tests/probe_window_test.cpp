@@ -12,6 +12,7 @@
 #include <zp3d/scene/object_region.h>
 #include <zp3d/scene/object_struct.h>
 
+#include <framework/errors/reporter.h>
 #include <framework/views/shaderlibrary.h>
 
 #include <QCheckBox>
@@ -352,7 +353,7 @@ struct ProbePositionTest : ProbeFixture {
     }
 };
 
-TEST_F(ProbePositionTest, OpensOnTheProbePointAndReadsPartialNumbersAsZero)
+TEST_F(ProbePositionTest, OpensOnTheProbePointAndNamesATextThatIsNoNumber)
 {
     ProbeMarker& m = *view->probePick().marker;
     m.x = 0.25;
@@ -374,10 +375,43 @@ TEST_F(ProbePositionTest, OpensOnTheProbePointAndReadsPartialNumbersAsZero)
     EXPECT_EQ(seen[2], "-3");
 
     CProbePositionDlg d(w, view, &view->probePick());
-    d.m_pXLineEdit->setText("-");
-    EXPECT_EQ(d.value(d.m_pXLineEdit), 0.0);
     d.m_pXLineEdit->setText("1e-3");
     EXPECT_EQ(d.value(d.m_pXLineEdit), 1e-3);
+
+    // Texts the validator lets through in part are named, not read as 0: the
+    // probe, its window and the dialog stay as they were.
+    std::vector<QString> shown;
+    const Zp5d::ReportSink previous = Zp5d::setReportSink(
+        [&](const QKor::Error::Status& s) {
+            shown.push_back(QString::fromUtf8(s.title()) + "|" + QString::fromUtf8(s.text()));
+        });
+    d.show();
+    const ProbeCell* cellBefore = view->probePick().cell.get();
+    const QString position = w->m_pPositionLabel->text();
+    const struct {
+        const char* x;
+        const char* y;
+        const char* z;
+        QDialogButtonBox::StandardButton button;
+        const char* named;
+    } cases[] = {
+        {"-", "0.5", "0.5", QDialogButtonBox::Apply, "X \"-\" is not a number."},
+        {"0.5", "1e", "0.5", QDialogButtonBox::Ok, "Y \"1e\" is not a number."},
+        {"0.5", "0.5", "", QDialogButtonBox::Ok, "Z \"\" is not a number."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.named);
+        shown.clear();
+        type(d, c.x, c.y, c.z);
+        EXPECT_FALSE(d.value(c.named[0] == 'X' ? d.m_pXLineEdit : c.named[0] == 'Y' ? d.m_pYLineEdit : d.m_pZLineEdit));
+        press(d, c.button);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0], QString("Probe Position|") + c.named + "\nNothing was probed.");
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(view->probePick().cell.get(), cellBefore);
+        EXPECT_EQ(w->m_pPositionLabel->text(), position);
+    }
+    Zp5d::setReportSink(previous);
 }
 
 TEST_F(ProbePositionTest, ApplyProbesTheTypedPointAndStaysOpen)

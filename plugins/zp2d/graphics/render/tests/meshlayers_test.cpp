@@ -811,6 +811,38 @@ TEST_F(Electrodes, LabelsAnchoredByCornerAndKeptInStepWithThePreferences)
     draw(); // a repaint keeps one label per electrode
     EXPECT_EQ(automatic().size(), 2u);
 
+    // What the labels tool changes in an automatic label stays: text, size,
+    // colour and a placement by drag (the labels tool's masks).
+    for (size_t n = 0; n < plot->labels.size(); ++n) {
+        if (plot->labels[n].link != 4)
+            continue;
+        ZPLabel edited = plot->labels[n];
+        edited.text = QStringLiteral("G1");
+        edited.scale = 2;
+        edited.colour = Qt::darkGreen;
+        plot->setLabel(int(n), edited, 0x41F);
+        ZPLabel placed;
+        placed.visible = true;
+        placed.fromX = placed.toX = 1.0;
+        placed.fromY = placed.toY = 1.25;
+        placed.align = 5;
+        plot->setLabel(int(n), placed, 0x3C0);
+    }
+    draw();
+    labels = automatic();
+    ASSERT_EQ(labels.size(), 2u);
+    byLink.clear();
+    for (const ZPLabel* l : labels)
+        byLink[l->link] = l;
+    ASSERT_TRUE(byLink.count(4));
+    EXPECT_EQ(byLink[4]->text, QStringLiteral("G1"));
+    EXPECT_EQ(byLink[4]->scale, 2);
+    EXPECT_EQ(byLink[4]->colour, QColor(Qt::darkGreen));
+    EXPECT_EQ(byLink[4]->fromX, 1.0);
+    EXPECT_EQ(byLink[4]->fromY, 1.25);
+    EXPECT_EQ(byLink[4]->align, 5);
+    EXPECT_EQ(byLink[5]->text, QStringLiteral("Region 3"));
+
     Zp5d::Settings::C1D2DDraw::instance().electrodeNames().setValue(false);
     draw();
     EXPECT_TRUE(automatic().empty());

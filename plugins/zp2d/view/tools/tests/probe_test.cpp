@@ -150,9 +150,35 @@ TEST_F(ProbeTest, FindByNumberCornerAndExtremes)
     findMode(ProbeDlg::FindPoint3);
     EXPECT_EQ(dialog->highlightedTriangle(), -1);
     EXPECT_EQ(dialog->marker(), QPointF(s->points[size_t(t.point2)].x, s->points[size_t(t.point2)].y));
-    findMode(ProbeDlg::FindTriangle, QStringLiteral("abc"));
-    ASSERT_EQ(messages.lines.size(), 1);
-    EXPECT_EQ(messages.lines[0], QStringLiteral("BOX information: Zephrane Information | Triangle number 0 could not be found"));
+    // A number no triangle has is said as such; a text that is no number is
+    // named (it used to be read as 0: "Triangle number 0 could not be found").
+    // Either way nothing moves.
+    const struct {
+        const char* typed;
+        int mode;
+        const char* said;
+    } refused[] = {
+        {"999", ProbeDlg::FindTriangle, "Triangle number 999 could not be found"},
+        {"abc", ProbeDlg::FindTriangle, "\"abc\" is not a triangle number.\nType the number of a triangle of the mesh."},
+        {"-", ProbeDlg::FindPoint2, "\"-\" is not a triangle number.\nType the number of a triangle of the mesh."},
+        {"", ProbeDlg::FindPoint1, "\"\" is not a triangle number.\nType the number of a triangle of the mesh."},
+        {"1.5", ProbeDlg::FindTriangle, "\"1.5\" is not a triangle number.\nType the number of a triangle of the mesh."},
+    };
+    const QPointF marked = dialog->marker();
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.typed);
+        messages.lines.clear();
+        dialog->mpTriNum->setText(QString::fromLatin1(r.typed));
+        findMode(r.mode);
+        ASSERT_EQ(messages.lines.size(), 1);
+        EXPECT_EQ(messages.lines[0], QStringLiteral("BOX information: Zephrane Information | ") + QString::fromLatin1(r.said));
+        EXPECT_EQ(dialog->marker(), marked);
+    }
+    messages.lines.clear();
+    // The point and corner fields only show: nothing reads what is typed there.
+    for (const QLineEdit* shown : {dialog->mpX, dialog->mpY, dialog->mpV[0], dialog->mpXc[1], dialog->mpYc[2]})
+        EXPECT_TRUE(shown->isReadOnly()) << shown->objectName().toStdString();
+    EXPECT_FALSE(dialog->mpTriNum->isReadOnly());
 
     // Minimum of the linear field: node 0 at (0, 0); maximum: node 24.
     dialog->probeAt({0.3, 0.3});

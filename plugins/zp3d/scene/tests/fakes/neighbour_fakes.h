@@ -207,6 +207,7 @@ class FakeObjectBrowser : public CObjectBrowser {
 public:
     void Rebuild() override { ++rebuilds; }
     void SelectObject(CObject* object) override { selected.push_back(object); }
+    void CommitOpenEditor() override {}
 
     int rebuilds = 0;
     std::vector<CObject*> selected;
