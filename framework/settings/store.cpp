@@ -10,6 +10,12 @@
 #include <framework/settings/tools.h>
 #include <framework/settings/viewprefs.h>
 
+#include <platform/dw_savefile.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -72,10 +78,37 @@ void loadAll()
     forEachSection([&](auto& section) { section.load(store); });
 }
 
-void saveAll()
+QString saveAll()
 {
-    CNativeStore store;
-    forEachSection([&](auto& section) { section.save(store); });
+    // The native store writes its file itself and, when that fails, only
+    // says that it failed: the store is built in a scratch copy (the same
+    // format), and its bytes replace the store through the save routine,
+    // which keeps the old file and names the cause.
+    CNativeStore native;
+    native.setFallbacksEnabled(false);
+    const QString target = native.fileName();
+    QTemporaryDir scratch;
+    if (!scratch.isValid())
+        return target + QStringLiteral(": ") + scratch.errorString();
+    const QString copy = scratch.filePath(QStringLiteral("store.conf"));
+    {
+        QSettings store(copy, QSettings::IniFormat);
+        for (const QString& key : native.allKeys())
+            store.setValue(key, native.value(key));
+        forEachSection([&](auto& section) { section.save(store); });
+        store.sync();
+        if (store.status() != QSettings::NoError)
+            return target + QStringLiteral(": the settings could not be laid out in ") + scratch.path();
+    }
+    QFile built(copy);
+    if (!built.open(QIODevice::ReadOnly))
+        return copy + QStringLiteral(": ") + built.errorString();
+    const QByteArray bytes = built.readAll();
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    DW_SaveFile file(QFile::encodeName(target).constData());
+    if (!file.write(bytes.constData(), size_t(bytes.size())) || !file.commit())
+        return QString::fromLocal8Bit(file.errorString().c_str());
+    return QString();
 }
 
 void buildPreferenceTree(QTreeWidget* tree)

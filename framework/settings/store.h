@@ -34,8 +34,10 @@ void createAll();
 void resetAll();
 // Stored values replace current ones where the store has the key.
 void loadAll();
-// Writes every item, also defaults; removes nothing.
-void saveAll();
+// Writes every item, also defaults; removes nothing. Through the save
+// routine: on failure the old store stays as it was and the result is the
+// cause ("<store>: No space left on device"); empty on success.
+QString saveAll();
 // Adds a checked "All" node with one node per section; does not clear first.
 void buildPreferenceTree(QTreeWidget* tree);
 // Each section takes its entries out of the map and notifies its own

@@ -169,14 +169,14 @@ void runCommandLineRequests()
     if (options->hasImageFile()) {
         const QString path = native(options->imageFile);
         const std::vector<CView*> views = plotViews(manager);
-        const QKor::Error::Status written = writeImage(*options, window, views, path);
+        // A run whose inputs failed would draw what it was not asked for (a
+        // plot without its set file): no image is written, an older one
+        // stays, and the inputs' own reports say why.
+        const QKor::Error::Status written = inputFailed ? QKor::Error::Status() : writeImage(*options, window, views, path);
         if (written.isError()) {
-            // With nothing to draw because the inputs failed, their own
-            // reports say why; "cannot write" would only mislead.
-            if (!(views.empty() && inputFailed))
-                reportError(written);
+            reportError(written);
             failed = true;
-        } else {
+        } else if (!inputFailed) {
             // A picture of empty axes is written as asked, yet it is rarely
             // what the run meant: it is named, the exit status stays.
             for (CView* view : views) {

@@ -10,6 +10,7 @@
 #include <version/dw_version.h>
 #include <framework/comms/messagequeue.h>
 #include <framework/errors/reporter.h>
+#include <framework/errors/savefailure.h>
 #include <framework/resources/resources.h>
 #include <framework/comms/serverthread.h>
 #include <framework/settings/settings.h>
@@ -145,8 +146,11 @@ void shutDownServices(CAppController* controller, QThread* serverThread, const s
                       std::unique_ptr<CBatchGL> batchGL)
 {
     controller->setClosing();
-    if (isSaveOnExitEnabled())
-        Settings::saveAll();
+    if (isSaveOnExitEnabled()) {
+        const QString cause = Settings::saveAll();
+        if (!cause.isEmpty())
+            reportError(cannotWriteFileBecause(Settings::CNativeStore().fileName(), cause));
+    }
     Comms::CMessageQueue* queue = controller->requestQueue();
     while (!queue->isEmpty()) {
         if (Comms::CMessage* message = queue->take())

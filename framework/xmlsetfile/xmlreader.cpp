@@ -1,6 +1,9 @@
 #include <framework/xmlsetfile/xmlreader.h>
 
+#include <utility/dw_warnings.h>
+
 #include <QCoreApplication>
+#include <QTextCodec>
 
 #include <algorithm>
 #include <memory>
@@ -262,6 +265,28 @@ CXmlInNode* parseXmlDocument(const QString& text, const XmlKeywordTable& keyword
         }
     }
     return root.release();
+}
+
+QString decodeSetFileText(const QByteArray& bytes, const QString& fileName)
+{
+    QTextCodec* utf8 = QTextCodec::codecForName("UTF-8");
+    QTextCodec* codec = QTextCodec::codecForUtfText(bytes, utf8);
+    QTextCodec::ConverterState state;
+    QString text = codec->toUnicode(bytes.constData(), bytes.size(), &state);
+    if (state.invalidChars > 0) {
+        const int at = text.indexOf(QChar(QChar::ReplacementCharacter));
+        const int line = 1 + (at < 0 ? 0 : int(text.leftRef(at).count(QLatin1Char('\n'))));
+        DW_warn(QStringLiteral("Warning: %1: line %2 holds bytes that are no %3 text; they read as replacement "
+                               "characters\n")
+                    .arg(fileName)
+                    .arg(line)
+                    .arg(QString::fromLatin1(codec->name()))
+                    .toStdString());
+    }
+    // The mark chose the encoding; it is not part of the document.
+    if (text.startsWith(QChar(0xfeff)))
+        text.remove(0, 1);
+    return text;
 }
 
 } // namespace Zp5d

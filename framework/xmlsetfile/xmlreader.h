@@ -100,6 +100,13 @@ private:
 // "&amp;" last, so that an escaped entity text comes back as that text.
 QString unescapeXmlValue(const QString& value);
 
+// A set file's bytes as text: UTF-8 unless a UTF-16 or UTF-32 byte-order
+// mark says otherwise, the mark left out. Bytes that are no text in the
+// encoding read as U+FFFD: the file is taken, with one warning (through the
+// calling thread's warning limiter) naming the file and the first line that
+// holds them.
+QString decodeSetFileText(const QByteArray& bytes, const QString& fileName);
+
 // The root element, or null when the document holds only its type line.
 // The caller owns the tree. A document that ends before its root element is
 // closed (inside an element, a tag, a value or the root's closing tag) was

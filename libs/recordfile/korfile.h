@@ -129,6 +129,18 @@ public:
     // once nextRecord has returned null.
     std::string endProblem() const;
     bool closed() const { return m_closed != 0; }
+    // The records ended after a whole record, undamaged, and only the
+    // closing record is missing: a content reader whose declared counts are
+    // all met may take the file (the closing record only carries the
+    // checksum).
+    bool lacksOnlyItsClosingRecord() const
+    {
+        return !m_closed && m_damage.empty() && !m_endedInside && m_headerLine && positionNumber() > 1;
+    }
+    // Where the current record is, e.g. "line 29" or "record 12".
+    std::string position() const { return std::string(positionWord()) + " " + std::to_string(positionNumber()); }
+    std::string positionName() const { return positionWord(); }
+    int64_t recordNumber() const { return positionNumber(); }
 
 protected:
     // Where the records of this encoding are counted ("line" or "record")

@@ -203,6 +203,9 @@ private:
     // Text items joined with one blank until an empty or missing item, cut at 255.
     std::string words();
     bool countOk(int32_t n, const char* what, int32_t limit = kMaxRecordCount);
+    // A record's count of the items after it that no file of this size can
+    // hold: the file is refused there, as for the declared element counts.
+    void checkCountFits(int32_t n, const char* what) const;
 
     void record(const char* keyword);
     // A list of codes, its count first, that the records after it follow
@@ -250,8 +253,26 @@ private:
     void checkDeclaredFits() const;
     void checkFiniteCoordinates();
     void countContent(int64_t* counts) const;
-    void checkDeclaredContent(const int64_t* have);
+    // "(n of m points)" for the first declared count the file did not meet,
+    // else empty.
+    std::string unmetDeclaredCount(const int64_t* have) const;
     int64_t declared[kDeclaredKinds] = {0, 0, 0, 0, 0};
+    // The node count (parameter 3) and whether any count was declared: a
+    // file without its closing record is whole only when all are met.
+    int64_t declaredNodes = 0;
+    bool countsDeclared = false;
+    // Elements whose corners name a point beyond those read so far, with
+    // their record (points normally come first): those still naming no
+    // point at the end are reported with where they are.
+    struct ElementCorners {
+        bool tetrahedron;
+        int32_t index;
+        int64_t record;
+    };
+    void noteCorners(bool tetrahedron, int32_t index, const int32_t* corners, int n);
+    void reportMissingCorners();
+    std::vector<ElementCorners> farCorners;
+    int64_t runRecord = -1; // the record of the element being added from a run, -1 outside runs
     void axisLines();
     void oneDimensionalEdges();
     int32_t nodeMaterial(KDBNode* n);
@@ -322,6 +343,13 @@ std::string Reader::words()
     return out;
 }
 
+void Reader::checkCountFits(int32_t n, const char* what) const
+{
+    if (budget.elementsHeld >= 0 && int64_t(n) > budget.elementsHeld)
+        throw BeyondItsSize{"The file declares " + std::to_string(n) + " " + what + " in " + in->position() +
+                            ", more than its " + std::to_string(budget.bytes) + " bytes can hold"};
+}
+
 bool Reader::countOk(int32_t n, const char* what, int32_t limit)
 {
     if (n <= limit)
@@ -355,8 +383,13 @@ void Reader::run()
     keyword = "";
     // Records that end without the closing record are not the file: what
     // they built is not completed, and the caller hears where it ended.
+    // Records that end after a whole record with only the closing record
+    // missing are the file when every declared count is met (checked below):
+    // the closing record carries only the checksum, and some writers leave
+    // it out.
     const std::string ending = in->endProblem();
-    if (!ending.empty()) {
+    const bool closingOnly = !ending.empty() && in->lacksOnlyItsClosingRecord();
+    if (!ending.empty() && !closingOnly) {
         s.readError = "The file " + ending;
         kdbWarn() << "Error: " << s.readError << "\n";
         s.truncated = true;
@@ -366,6 +399,7 @@ void Reader::run()
     // What the runs held goes before the structure's completion, which needs
     // memory of its own.
     numberRun = KorFileNumberRun();
+    reportMissingCorners();
     int64_t read[kDeclaredKinds];
     countContent(read);
     afterLastRecord();
@@ -375,7 +409,21 @@ void Reader::run()
     countContent(built);
     for (int k = 0; k < kDeclaredKinds; ++k)
         read[k] = std::max(read[k], built[k]);
-    checkDeclaredContent(read);
+    std::string unmet = unmetDeclaredCount(read);
+    if (closingOnly && unmet.empty()) {
+        if (!countsDeclared)
+            unmet = "(it declares no counts)";
+        else if (declaredNodes > s.nodeCount())
+            unmet = "(" + std::to_string(s.nodeCount()) + " of " + std::to_string(declaredNodes) + " nodes)";
+    }
+    if (!unmet.empty()) {
+        s.readError = closingOnly ? "The file " + ending + " " + unmet : "The file ends before its declared content " + unmet;
+        kdbWarn() << "Error: " << s.readError << "\n";
+        s.truncated = true;
+        return;
+    }
+    if (closingOnly)
+        kdbWarn() << "Warning: The file " << ending << "; its declared counts are met\n";
     // Grid points are made from parameters after the records.
     checkFiniteCoordinates();
 }
@@ -422,18 +470,13 @@ void Reader::countContent(int64_t* counts) const
     counts[4] = s.prismCount();
 }
 
-void Reader::checkDeclaredContent(const int64_t* have)
+std::string Reader::unmetDeclaredCount(const int64_t* have) const
 {
     static const char* const names[kDeclaredKinds] = {"points", "edges", "triangles", "tetrahedra", "prisms"};
-    for (int k = 0; k < kDeclaredKinds; ++k) {
-        if (have[k] >= declared[k])
-            continue;
-        s.readError = "The file ends before its declared content (" + std::to_string(have[k]) + " of " +
-                      std::to_string(declared[k]) + " " + names[k] + ")";
-        kdbWarn() << "Error: " << s.readError << "\n";
-        s.truncated = true;
-        return;
-    }
+    for (int k = 0; k < kDeclaredKinds; ++k)
+        if (have[k] < declared[k])
+            return "(" + std::to_string(have[k]) + " of " + std::to_string(declared[k]) + " " + names[k] + ")";
+    return std::string();
 }
 
 bool Reader::takeCells(int64_t n)
@@ -503,6 +546,9 @@ void Reader::record(const char* keyword)
         for (int32_t id : pendingIds) {
             double value = r();
             noteDeclared(id, value);
+            countsDeclared = true;
+            if (id == 3 && value > double(declaredNodes))
+                declaredNodes = value >= 9.0e18 ? INT64_MAX : int64_t(value);
             checkDeclaredFits();
             // Counts only size the lists ahead: never beyond what the file can hold.
             if (id == 3 || id == 4 || id == 10 || id == 15 || id == 16)
@@ -559,6 +605,7 @@ void Reader::record(const char* keyword)
             kdbWarn() << "Warning: Node do not all contain the same information.\n"
                       << "This file may give strange results." << std::endl;
         int32_t n = i();
+        checkCountFits(n, "node columns");
         if (!countOk(n, "column", kMaxColumns) || !countOk(s.columnCount() + n, "column", kMaxColumns))
             n = 0;
         std::vector<int32_t> ids;
@@ -667,6 +714,7 @@ void Reader::record(const char* keyword)
         KDBRegion* g = currentRegion;
         if (keyword[0] == 'x') {
             const int32_t n = i();
+            checkCountFits(n, "attributes");
             if (!countOk(n, "attribute"))
                 return;
             std::vector<int32_t> keys;
@@ -698,6 +746,7 @@ void Reader::record(const char* keyword)
     }
     case 'f': {
         const int32_t n = i();
+        checkCountFits(n, "electrodes");
         if (!countOk(n, "electrode"))
             return;
         for (int32_t k = 0; k < n; ++k) {
@@ -785,6 +834,7 @@ void Reader::record(const char* keyword)
         return;
     case 'p': {
         const int32_t n = i();
+        checkCountFits(n, "table columns");
         if (n < 0 || !countOk(n, "column", kMaxColumns)) {
             currentTable = nullptr;
             return;
@@ -1008,6 +1058,7 @@ bool Reader::triangleIndex(int32_t index)
 // v: region, three corners, three neighbours, as written in the file.
 void Reader::addTriangle(const int32_t* v)
 {
+    noteCorners(false, s.triangleCount(), v + 1, 3);
     KDBTriangle* tr = s.addTriangleByIndex(less1(v[1]), less1(v[2]), less1(v[3]), less1(v[0]));
     for (int k = 0; k < 3; ++k) {
         const int32_t nb = v[4 + k];
@@ -1029,10 +1080,56 @@ bool Reader::tetrahedronIndex(int32_t index)
 // v: region, four corners, four neighbours, as written in the file.
 void Reader::addTetrahedron(const int32_t* v)
 {
+    noteCorners(true, s.tetrahedronCount(), v + 1, 4);
     KDBTetrahedron* te = KDBTetrahedra::createTetrahedron(&s, less1(v[1]), less1(v[2]), less1(v[3]), less1(v[4]), less1(v[0]));
     for (int k = 0; k < 4; ++k) {
         const int32_t nb = v[5 + k];
         te->neighbours[k] = nb == -1022 ? -1023 : nb == -1024 ? -1025 : less1(nb);
+    }
+}
+
+void Reader::noteCorners(bool tetrahedron, int32_t index, const int32_t* corners, int n)
+{
+    // Enough to show where the bad ones are; the warnings are cut well before.
+    constexpr size_t kMaxNoted = 1000;
+    for (int k = 0; k < n; ++k)
+        if (corners[k] < 1 || corners[k] > s.pointCount()) {
+            if (farCorners.size() < kMaxNoted)
+                farCorners.push_back({tetrahedron, index, runRecord >= 0 ? runRecord : in->recordNumber()});
+            return;
+        }
+}
+
+// The element is kept as the file gives it (the structure's users drop
+// elements naming no point); the warning says which record it came from.
+void Reader::reportMissingCorners()
+{
+    for (const ElementCorners& e : farCorners) {
+        const int32_t count = e.tetrahedron ? s.tetrahedronCount() : s.triangleCount();
+        if (e.index < 0 || e.index >= count)
+            continue;
+        int32_t corners[4] = {0, 0, 0, 0};
+        int n = 3;
+        if (e.tetrahedron) {
+            const KDBTetrahedron* t = s.tetrahedron(e.index);
+            if (!t)
+                continue;
+            n = 4;
+            for (int k = 0; k < 4; ++k)
+                corners[k] = t->corners[k];
+        } else {
+            const KDBTriangle* t = s.triangle(e.index);
+            if (!t)
+                continue;
+            for (int k = 0; k < 3; ++k)
+                corners[k] = t->points[k];
+        }
+        for (int k = 0; k < n; ++k)
+            if (corners[k] < 0 || corners[k] >= s.pointCount()) {
+                kdbWarn() << "Warning: Bad point index " << int64_t(corners[k]) + 1 << " detected in "
+                          << in->positionName() << " " << e.record << "\n";
+                break;
+            }
     }
 }
 
@@ -1090,14 +1187,18 @@ template <typename IndexOk, typename Add>
 void Reader::elementRun(const KorFileNumberRun& run, int32_t itemsPerRecord, IndexOk indexOk, Add add)
 {
     int64_t items = 0;
+    // The input stands on the run's last record.
+    const int64_t firstRecord = ascii->recordNumber() - run.records + 1;
     for (int32_t k = 0; k < run.records; ++k) {
         const int32_t* v = run.ints + size_t(itemsPerRecord) * size_t(k);
         ++items;
         if (!(this->*indexOk)(v[0]))
             continue;
         items += itemsPerRecord - 1;
+        runRecord = firstRecord + k;
         (this->*add)(v + 1);
     }
+    runRecord = -1;
     ascii->noteItems(items);
 }
 

@@ -66,10 +66,22 @@ private:
 
 QString storeFile() { return CNativeStore().fileName(); }
 
+// Saves every section; false, with the cause on standard error, when the
+// store could not be written (it then stays as it was).
+bool saved()
+{
+    const QString cause = saveAll();
+    if (cause.isEmpty())
+        return true;
+    std::fprintf(stderr, "settool: the settings were not saved: %s\n", cause.toLocal8Bit().constData());
+    return false;
+}
+
 int save()
 {
     createAll();
-    saveAll();
+    if (!saved())
+        return 1;
     const QString file = storeFile();
     QFile f(file);
     int keys = 0;
@@ -153,7 +165,8 @@ int recent(const QStringList& paths)
     CRecentFiles& mru = CMainWindow::instance().recentFiles();
     for (const QString& path : paths)
         mru.addFile(path);
-    saveAll();
+    if (!saved())
+        return 1;
     print(QString("recent files: %1\n").arg(mru.recentFiles().value().join(" | ")));
     return 0;
 }
@@ -170,8 +183,7 @@ int material(const QStringList& names)
                   .arg(entry.onkey().value() ? "yes" : "no", entry.user().value() ? "yes" : "no"));
     }
     print(QString("notified: %1\n").arg(recorder.log.isEmpty() ? "nobody" : recorder.log.join(", ")));
-    saveAll();
-    return 0;
+    return saved() ? 0 : 1;
 }
 
 int workdir(const QString& dir)
@@ -183,7 +195,8 @@ int workdir(const QString& dir)
               .arg(general.rememberWorkingDirectory().value() ? "on" : "off", general.workingDirectoryItem().value()));
     if (!dir.isEmpty()) {
         general.setWorkingDirectory(dir);
-        saveAll();
+        if (!saved())
+            return 1;
     }
     print(QString("run's working directory: '%1'\n").arg(general.workingDirectory()));
     return 0;
@@ -205,7 +218,8 @@ int demo()
     material({"Air", "Gas", "Foo", "gas", "Foo"});
     print("== settool import /Miscellaneous/RememberWorkingDirectory=true; settool workdir /data/run1; settool workdir\n");
     import({"/Miscellaneous/RememberWorkingDirectory=true"});
-    saveAll();
+    if (!saved())
+        return 1;
     workdir("/data/run1");
     workdir(QString());
     print("== light directions and the style of curve 31\n");

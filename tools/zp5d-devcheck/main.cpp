@@ -109,8 +109,13 @@ int main(int argc, char** argv)
     } else {
         result = usage();
     }
-    if (!storeDir.isEmpty())
-        Zp5d::Settings::saveAll();
+    if (!storeDir.isEmpty()) {
+        const QString cause = Zp5d::Settings::saveAll();
+        if (!cause.isEmpty()) {
+            std::fprintf(stderr, "zp5d-devcheck: the settings were not saved: %s\n", cause.toLocal8Bit().constData());
+            result = 1;
+        }
+    }
     window.reset();
     return result;
 }

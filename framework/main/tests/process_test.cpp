@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <cstdio>
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 
 namespace {
@@ -223,6 +225,21 @@ TEST_F(Program, UnattendedRunsEndOnBadInputsWithoutWaiting)
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifoSet).constData(), 0600), 0);
     const QString fifoData = path("f.dat");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifoData).constData(), 0600), 0);
+    // Far more cutlines than a mesh keeps: the first one past them ends the
+    // read, instead of a report per cutline for minutes.
+    QByteArray cutlines = "<!DOCTYPE SetFile-2D>\n<setfile version=\"1\" >\n <mesh2d>";
+    for (int i = 0; i < 2000; ++i)
+        cutlines += "<cutline cut_from_x=\"" + QByteArray::number(0.1 + (i % 97) * 0.018) +
+                    "\" cut_from_y=\"0.002\" cut_to_x=\"1.5\" cut_to_y=\"0.5\" />";
+    const QString manyCutlines = write("cutlines.setx", cutlines + "</mesh2d>\n</setfile>\n");
+    // A region's attribute count that no file can hold: the region would
+    // lose its material.
+    const QString attributes = write("attributes.str", QByteArray(cubeBytes).replace("\nx 1 20\n", "\nx 2147483647 20\n"));
+    // Without its closing record, every declared count met: it opens.
+    const QString unclosed = write("unclosed.str", cubeBytes.left(cubeBytes.lastIndexOf("EOF")));
+    // A complete set file with a byte that is no UTF-8.
+    const QString latin1 = write("latin1.setx", "<!DOCTYPE SetFile-2D>\n<setfile version=\"1\" >\n"
+                                                " <annotation title_main=\"Gr\xfcn\" />\n</setfile>\n");
 
     const struct {
         QStringList args;
@@ -254,6 +271,11 @@ TEST_F(Program, UnattendedRunsEndOnBadInputsWithoutWaiting)
         {{"-png", image, cubeFile, "-set", cutOld}, 1, "The file ends inside line 2, which has no line end"},
         {{"-png", image, cubeFile, "-set", binary3d}, 1,
          "Unable to read Set File\n\"" + binary3d + "\"\nThe file is neither a text nor a record file."},
+        {{"-png", image, diode, "-set", manyCutlines}, 1,
+         "Unable to read Set File\n\"" + manyCutlines + "\"\nThe set file holds more cutlines than a mesh plot keeps (25)"},
+        {{"-png", image, attributes}, 1, "\"" + attributes + "\".\n\nThe file declares 2147483647 attributes in line 29, more than its"},
+        {{"-png", image, unclosed}, 0, "without its closing \"EOF\" record; its declared counts are met"},
+        {{"-png", image, diode, "-set", latin1}, 0, "Warning: " + latin1 + ": line 3 holds bytes that are no UTF-8 text"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -271,6 +293,42 @@ TEST_F(Program, UnattendedRunsEndOnBadInputsWithoutWaiting)
         const QString lines = "\n" + r.err;
         EXPECT_LE(lines.count("\nWarning: Unrecognized field '"), 20);
         EXPECT_LE(lines.count("\nUnrecognized field '"), 20);
+    }
+}
+
+// A set file the user may not read ends the run with the system's reason.
+// Root reads every file: as root the program runs as "nobody" for it.
+TEST_F(Program, AnUnreadableSetFileNamesTheSystemsReason)
+{
+    QStringList prefix;
+    if (::geteuid() == 0) {
+        if (QStandardPaths::findExecutable("setpriv").isEmpty())
+            GTEST_SKIP() << "no setpriv to run as another user";
+        prefix = QStringList{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+        ASSERT_EQ(::chmod(QFile::encodeName(m_dir.path()).constData(), 0755), 0);
+        QDir(m_dir.path()).mkdir("config");
+        ASSERT_EQ(::chmod(QFile::encodeName(m_dir.filePath("config")).constData(), 0777), 0);
+    }
+    limitMs = kUnattendedLimitMs;
+    const struct {
+        const char* structure;
+        QString setFile;
+    } rows[] = {
+        {"diode2d.str", write("locked.setx", "<!DOCTYPE SetFile-2D>\n<setfile version=\"1\" >\n</setfile>\n")},
+        {"cube3d.str", write("locked3d.setx", "<!DOCTYPE SetFile-3D>\n<setfile version=\"1\">\n</setfile>\n")},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.structure);
+        ASSERT_EQ(::chmod(QFile::encodeName(row.setFile).constData(), 0), 0);
+        QStringList args = prefix;
+        args << QStringLiteral(ZP_PROGRAM) << "-nosplash" << "-nokipc" << "-png" << path("o.png")
+             << QStringLiteral(ZP_SAMPLES_DIR "/") + row.structure << "-set" << row.setFile;
+        const QString program = args.takeFirst();
+        const RunResult r = run(program, args);
+        ASSERT_TRUE(r.finished) << r.err.toStdString();
+        EXPECT_EQ(r.code, 1) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("\"" + row.setFile + "\".\n\nIt cannot be opened: Permission denied."))
+            << r.err.toStdString();
     }
 }
 

@@ -246,6 +246,15 @@ std::vector<Writer> writers()
                     {{"mosfet2d.str", oldStructure}, {"mosfet_doe.csv", "old,table\n"}},
                     "make_samples",
                     {"%D"}));
+    // The settings store of the program and its drivers: a failed save names
+    // the cause and the driver ends with 1, the store stays as it was.
+    Writer settings = driver("ToolSettings_Store",
+                             {"framework/settings/store.cpp"},
+                             {{"korvane/zephrane5d.conf", "[General]\nOld=1\n"}},
+                             "settool",
+                             {"recent", "a.str"});
+    settings.env = {{"XDG_CONFIG_HOME", "%D"}};
+    rows.push_back(settings);
     rows.push_back(driver("ToolPrefs_Export",
                     {"framework/preferences/exchangedialogs.cpp"},
                     {{"old.spf", "[Light0]\nIntensity=0.5\n"}},

@@ -36,6 +36,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -582,6 +583,42 @@ TEST_F(Requests, EveryFileFailedWritesNoWelcomeImage)
     EXPECT_EQ(err.find("Can Not Write File"), std::string::npos) << err;
     EXPECT_TRUE(viewManager()->isWelcomeOnly());
     EXPECT_EQ(exitCodes, std::vector<int>{kBatchFailedExitCode});
+}
+
+// A run whose inputs failed (a set file that could not be applied, a part a
+// plug-in could not use) writes no image: the plot without them is not what
+// was asked for, and an image of an earlier run stays as it was.
+TEST_F(Requests, AFailedRunWritesNoImageAndKeepsTheOldOne)
+{
+    const QByteArray old = "the picture of yesterday";
+    const QString setFile = writeFile("view.setx", "<x/>");
+    const struct {
+        const char* name;
+        std::function<void()> arrange;
+        QStringList args;
+    } rows[] = {
+        {"set file",
+         [&] { g().plugin2D->viewSetFileStatus = Errors::cannotReadSetFile(setFile, "broken"); },
+         {g().sample2D, "-set", setFile}},
+        {"a part's own error",
+         [] { g().plugin2D->duringLoad = [] { reportError(Errors::customError("Part Skipped", "not used")); }; },
+         {g().sample2D}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString path = writeFile("old.png", old);
+        row.arrange();
+        exitCodes.clear();
+        run(row.args + QStringList{"-png", m_dir.filePath("old")});
+        g().plugin2D->viewSetFileStatus = QKor::Error::Status();
+        g().plugin2D->duringLoad = nullptr;
+        QFile kept(path);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), old);
+        EXPECT_EQ(exitCodes, std::vector<int>{kBatchFailedExitCode});
+        EXPECT_EQ(err.find("Can Not Write File"), std::string::npos) << err;
+        EXPECT_TRUE(viewManager()->isWelcomeOnly());
+    }
 }
 
 // A plug-in that reports an error of its own while its open succeeds (a part

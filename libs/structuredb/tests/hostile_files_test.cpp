@@ -274,8 +274,6 @@ TEST(HostileFiles, AFileCutShortIsRefusedWithWhereItEnded)
         std::vector<size_t> cuts = row.cuts;
         for (size_t percent : {25, 50, 90})
             cuts.push_back(whole.size() * percent / 100);
-        // Without the closing record alone.
-        cuts.push_back(whole.rfind("EOF"));
         for (const size_t cut : cuts) {
             SCOPED_TRACE(cut);
             std::istringstream in(whole.substr(0, cut));
@@ -293,13 +291,57 @@ TEST(HostileFiles, AFileCutShortIsRefusedWithWhereItEnded)
     std::ifstream sample(ZP_SAMPLES_DIR "/moscap2d.str");
     const std::string whole((std::istreambuf_iterator<char>(sample)), std::istreambuf_iterator<char>());
     for (const auto& c : {std::make_pair(size_t(8915), "The file ends inside line 557, before its closing \"EOF\" record"),
-                          std::make_pair(whole.rfind("EOF"), "The file ends after line 596 without its closing \"EOF\" record")}) {
+                          std::make_pair(size_t(8911), "The file ends after line 556 without its closing \"EOF\" record "
+                                                       "(81 of 118 nodes)")}) {
         std::istringstream in(whole.substr(0, c.first));
         KDBStructure s;
         testing::internal::CaptureStderr();
         s.readStream(in);
         testing::internal::GetCapturedStderr();
         EXPECT_EQ(s.readError, c.second);
+    }
+}
+
+// The closing record carries only the checksum, and some writers leave it
+// out: a file that ends after a whole record without it opens (with a
+// warning) when every count it declares is met. One whose declared points,
+// elements or nodes are not all there, or that declares none, was cut short
+// and is refused with where it ended.
+TEST(HostileFiles, AFileWithoutItsClosingRecordOpensWhenItsCountsAreMet)
+{
+    for (const char* sample : {"diode2d.str", "moscap2d.str", "cube3d.str"}) {
+        SCOPED_TRACE(sample);
+        std::ifstream file(std::string(ZP_SAMPLES_DIR "/") + sample);
+        const std::string whole((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        std::istringstream in(whole.substr(0, whole.rfind("EOF")));
+        KDBStructure s;
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(s.readStream(in));
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(s.truncated);
+        EXPECT_EQ(s.readError, "");
+        EXPECT_NE(err.find("without its closing \"EOF\" record; its declared counts are met"), std::string::npos) << err;
+        EXPECT_GT(s.pointCount(), 0);
+    }
+    const std::string header = "korvane.file ASCII contents=KDB\n";
+    const std::string points = "c 1 0 0 0\nc 2 1 0 0\nc 3 0 1 0\n";
+    const struct {
+        std::string body;
+        const char* says; // empty: opens
+    } rows[] = {
+        {"j 1 4\nk 3\n" + points, ""},
+        {"j 1 4\nk 4\n" + points, "The file ends after line 6 without its closing \"EOF\" record (3 of 4 points)"},
+        {"j 2 4 5\nk 3 1\n" + points, "The file ends after line 6 without its closing \"EOF\" record (0 of 1 triangles)"},
+        {points, "The file ends after line 4 without its closing \"EOF\" record (it declares no counts)"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.body);
+        std::istringstream in(header + row.body);
+        KDBStructure s;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(s.readStream(in), !*row.says);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(s.readError, row.says);
     }
 }
 
@@ -336,6 +378,32 @@ TEST(HostileFiles, DeclaredCountsBeyondTheFilesSizeAreRefusedAtOnce)
     EXPECT_EQ(s.readError.rfind("The file declares 1000000 tetrahedra, more than its ", 0), 0u) << s.readError;
     // Refused at the declaration: no point after it was read.
     EXPECT_EQ(s.pointCount(), 0);
+
+    // The counts of later records too (a region's attributes, the node
+    // columns, the electrodes, a table's columns), with their line: dropping
+    // the record alone would draw the structure wrong (a region without its
+    // material) as a success.
+    const struct {
+        const char* record;
+        const char* says;
+    } records[] = {
+        {"r 1 1\nx 2147483647 20\n", "The file declares 2147483647 attributes in line 5, more than its "},
+        {"s 2147483647 513\n", "The file declares 2147483647 node columns in line 4, more than its "},
+        {"f 2000000000 substrate\n", "The file declares 2000000000 electrodes in line 4, more than its "},
+        {"p 99999999 1 2\n", "The file declares 99999999 table columns in line 4, more than its "},
+    };
+    for (const auto& r : records) {
+        SCOPED_TRACE(r.record);
+        std::istringstream file("korvane.file ASCII contents=KDB\nj 1 4\nk 1\n" + std::string(r.record) +
+                                "c 1 0 0 0\nEOF\n");
+        KDBStructure t;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(t.readStream(file));
+        testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(t.truncated);
+        EXPECT_EQ(t.readError.rfind(r.says, 0), 0u) << t.readError;
+        EXPECT_EQ(t.pointCount(), 0);
+    }
 }
 
 // Coordinates that are no finite numbers (a NaN, an infinity, a number out

@@ -93,7 +93,7 @@ inline const Fixture kValid[] = {
     {"points out of order", kPointsOutOfOrder},
     {"material nodes", kMaterialNodes},
     {"electrode nodes", kElectrodeNodes},
-    {"record details", "v\nm 5\n# keep libKDB comment\n#  libKDB  direct\nt 1 1 1 2 3\n"
+    {"record details", "v\nm 5\n# keep libKDB comment\n#  libKDB  direct\nc 1 0 0 0\nc 2 1 0 0\nc 3 0 1 0\nt 1 1 1 2 3\n"
                        "o 2 probe one\nX 1 r1 1 2\ny 2 7 8\nz 1.5 2.5\n"
                        "p 2 125 40\nd 1 2\nd 3 4\n"
                        "R 1 2 3 1 2 3 4 5 6 7 8 9 10 11\nB 1 2 3 4 5 6\nl 2.5 7\n"},

@@ -209,7 +209,6 @@ TEST(StructureFileReader, WarningsKeepReading)
         {"y 1 4\nz 1\nz 2\n", "Warning: Found more than one set of extract values\n"},
         {"c 2000000000 0 0 0\n", "Warning: Bad point index 2000000000 detected\n"},
         {"e 2000000000 1 2 0\n", "Warning: Bad edge index 2000000000 detected\n"},
-        {"p 2000000000 1\n", "Warning: Bad column count 2000000000 detected\n"},
         {"j 3 701 702 710\nk 999999999 2 2\n", "Warning: Bad grid size detected\n"},
         {"j 3 701 702 710\nk 10000 10000 1\n", "Warning: Bad grid size detected\n"},
     };
@@ -298,8 +297,10 @@ TEST(StructureFileReader, ZPlaneIndexColumnIsOneBasedInTheFile)
 
 TEST(StructureFileReader, AnnouncedCountsStopAtTheEndOfTheRecord)
 {
-    // A corrupt count must not pad a short record with millions of empty items.
-    Read r = readText("j 1000000 11\nk 7\nr 1 1\nx 1000000 20\ny 1000000 7\nf 1000000 a\n"
+    // A corrupt count must not pad a short record with millions of empty items
+    // (the counts of "x" and "f" records beyond what the file can hold refuse
+    // the file: hostile_files_test.cpp).
+    Read r = readText("j 1000000 11\nk 7\nr 1 1\nx 50 20\ny 1000000 7\nf 50 a\n"
                       "L 1 2 1000000 0.5 0.25\nD 1000000 1\nE 9 n\nF 1000000 1\nG 5 v\nH 1000000 a\n");
     ASSERT_TRUE(r.ok) << r.err;
     KDBStructure& s = *r.s;

@@ -186,7 +186,10 @@ private:
 // groups of eight codes; a change of code width or a table reset skips to
 // the end of the current group) into `out`, at most `limit` bytes. Empty on
 // success, else the cause. The format has no end marker: the data end
-// where the file ends.
+// where the file ends. As in the decoders that define the format, codes
+// widen from 9 to 10 bits when the table fills even when the header's
+// maximum is 9 (the table stays at 512 entries): encoders write such
+// streams that way.
 QString unlzw(QFile& in, Zp5d::SaveFile& out, qint64 limit)
 {
     constexpr int kFirstWidth = 9;
@@ -236,7 +239,7 @@ QString unlzw(QFile& in, Zp5d::SaveFile& out, qint64 limit)
         return QString();
     };
     for (;;) {
-        if (nextFree > (1 << width) - 1 && width < maxWidth) {
+        if (nextFree > (1 << width) - 1 && (width < maxWidth || width == kFirstWidth)) {
             endGroup();
             ++width;
         }

@@ -54,13 +54,16 @@ bool isElectrical(int id)
 }
 
 // The untrusted references dropped while converting, reported once.
+// The file is named when the structure came from one.
 struct DroppedReferences {
     int count = 0;
+    QString fileName;
     void report() const
     {
-        if (count > 0)
-            ktf_error(KTFErrorFileFormat,
-                      QStringLiteral("%1 references to missing points, edges or regions dropped.").arg(count), 0);
+        if (count <= 0)
+            return;
+        const QString text = QStringLiteral("%1 references to missing points, edges or regions dropped.").arg(count);
+        ktf_error(KTFErrorFileFormat, fileName.isEmpty() ? text : fileName + QStringLiteral(": ") + text, 0);
     }
 };
 
@@ -509,6 +512,8 @@ int ktf_load_structure(KTFStructure* target, QFile* file, KDBStructure* structur
         target->adoptStructure(built.release());
 
     DroppedReferences dropped;
+    if (file)
+        dropped.fileName = file->fileName();
     target->dimension = dimension;
     const QString title = toQString(s.aText);
     if (!title.isEmpty())

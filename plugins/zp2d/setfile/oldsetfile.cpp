@@ -10,6 +10,7 @@
 
 #include <utility/dw_warnings.h>
 #include <framework/errors/errors.h>
+#include <framework/errors/readablefile.h>
 #include <misc/misc.h>
 
 #include <QCoreApplication>
@@ -105,10 +106,10 @@ QKor::Error::Status OldSetFile::read(const QString& fileName)
     const QString nativeName = QDir::toNativeSeparators(fileName);
     // What the statements report about the file goes through one limiter.
     DW_WarningScope warnings(nativeName.toStdString());
-    const QFileInfo info(fileName);
     QFile file(fileName);
-    if (!info.exists() || !info.isReadable() || info.isDir() || !file.open(QIODevice::ReadOnly))
-        return Zp5d::Errors::cannotReadFile(nativeName);
+    QString problem;
+    if (!Zp5d::openRegularFile(file, QIODevice::ReadOnly, &problem))
+        return Zp5d::cannotReadFileBecause(nativeName, problem);
 
     // The whole text is looked at before any line runs, so that a refused
     // file changes nothing. A bad line is passed over, but binary zeros mean

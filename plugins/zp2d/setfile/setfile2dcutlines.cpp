@@ -17,6 +17,7 @@
 #include <framework/xmlsetfile/xmlreader.h>
 #include <framework/xmlsetfile/xmlwriter.h>
 
+#include <QCoreApplication>
 #include <QPointF>
 
 #include <algorithm>
@@ -70,6 +71,10 @@ CutlineDlg* cutlineTool()
 // file, not of the tool's state); the cross-section that the cut added to
 // the mesh plot's records, or none when the tool made none (not a mesh, no
 // quantities, the records full).
+// A cutline that cannot be made on any mesh of the view (the mesh keeps its
+// largest number of cutlines, or has no quantities to cut) stops the read:
+// each further one would report again and open nothing, a file of many
+// thousands of them for minutes.
 Plot* cutAgain(View& view, QPointF from, QPointF to)
 {
     Plot* mesh = view.plot();
@@ -77,6 +82,12 @@ Plot* cutAgain(View& view, QPointF from, QPointF to)
     if (!mesh || !tool)
         return nullptr;
     const int before = storedCutlineCount(*mesh);
+    if (mesh->type == PlotTypeMesh && before >= kCutlineCount)
+        throw QCoreApplication::translate("Zephrane", "The set file holds more cutlines than a mesh plot keeps (%1)")
+            .arg(kCutlineCount);
+    if (mesh->type == PlotTypeMesh && plotQuantityCount(*mesh) == 0)
+        throw QCoreApplication::translate("Zephrane", "The set file holds cutlines, and the plot has no quantities "
+                                                     "to cut");
     tool->cutForSetFile(&view, from, to);
     const int after = storedCutlineCount(*mesh);
     return after > before ? mesh->display.mesh.cutlines[size_t(after - 1)].plot : nullptr;

@@ -14,6 +14,7 @@
 #include <zp2d/view/view2d.h>
 
 #include <framework/errors/errors.h>
+#include <framework/errors/readablefile.h>
 #include <framework/errors/savefailure.h>
 #include <framework/errors/savefile.h>
 
@@ -25,6 +26,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTextCodec>
+
+#include <utility/dw_warnings.h>
 
 #include <memory>
 
@@ -39,18 +42,6 @@ using K = SetFile2DKeyword;
 QString tr(const char* text) { return QCoreApplication::translate("Zephrane", text); }
 
 QString nativeName(const QString& fileName) { return QDir::toNativeSeparators(fileName); }
-
-// UTF-8 unless a UTF-16 or UTF-32 byte-order mark says otherwise.
-QString decodeText(const QByteArray& bytes)
-{
-    QTextCodec* utf8 = QTextCodec::codecForName("UTF-8");
-    QTextCodec* codec = QTextCodec::codecForUtfText(bytes, utf8);
-    QString text = codec->toUnicode(bytes);
-    // The mark chose the encoding; it is not part of the document.
-    if (text.startsWith(QChar(0xfeff)))
-        text.remove(0, 1);
-    return text;
-}
 
 void checkRoot(const Zp5d::CXmlInNode* root)
 {
@@ -162,9 +153,12 @@ void addPlotTypeElement(Plot& plot, const QtZpApp* app, Zp5d::CXmlOutNode& root)
 QKor::Error::Status ReadSetFile2D(const QString& fileName, View& view)
 {
     QFile file(fileName);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
-        return Zp5d::Errors::cannotReadFile(nativeName(fileName));
+    QString problem;
+    if (!Zp5d::openRegularFile(file, QIODevice::ReadOnly, &problem))
+        return Zp5d::cannotReadFileBecause(nativeName(fileName), problem);
     const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return Zp5d::cannotReadFileBecause(nativeName(fileName), file.errorString());
     file.close();
     return ReadSetFile2DBytes(bytes, fileName, view);
 }
@@ -174,12 +168,14 @@ QKor::Error::Status ReadSetFile2DBytes(const QByteArray& bytes, const QString& f
     Plot* plot = view.plot();
     if (!plot)
         return Zp5d::Errors::cannotReadSetFile(nativeName(fileName), tr("The view shows no plot"));
+    // What the elements report about the file goes through one limiter.
+    DW_WarningScope warnings(nativeName(fileName).toStdString());
     try {
         std::unique_ptr<Zp5d::CXmlInNode> root;
         {
             // The decoded text goes once the tree holds it: for a large file
             // it is as big as the tree's own values.
-            const QString text = decodeText(bytes);
+            const QString text = Zp5d::decodeSetFileText(bytes, nativeName(fileName));
             root.reset(
                 Zp5d::parseXmlDocument(text, setFile2DKeywords(), QString::fromLatin1(kSetFile2DDocumentType)));
         }

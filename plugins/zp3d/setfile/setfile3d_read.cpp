@@ -22,6 +22,7 @@
 #include <zp3d/geometry/gdb_structure.h>
 
 #include <framework/errors/errors.h>
+#include <framework/errors/readablefile.h>
 #include <framework/settings/scene3d.h>
 #include <framework/xmlsetfile/xmlvalues.h>
 
@@ -30,6 +31,8 @@
 #include <QFile>
 #include <QTextCodec>
 #include <QTextStream>
+
+#include <utility/dw_warnings.h>
 
 #include <cfloat>
 #include <cmath>
@@ -1003,8 +1006,9 @@ QKor::Error::Status ReadSetFile3D(SetFileState& setFileState, const QString& fil
 {
     const QString nativeName = QDir::toNativeSeparators(fileName);
     QFile file(fileName);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
-        return Zp5d::Errors::cannotReadFile(nativeName);
+    QString problem;
+    if (!Zp5d::openRegularFile(file, QIODevice::ReadOnly, &problem))
+        return Zp5d::cannotReadFileBecause(nativeName, problem);
     if (fileName.endsWith(QLatin1String(".set"), Qt::CaseInsensitive)) {
         file.close();
         const LegacySetFileReader3D readLegacy = legacySetFileReader3D();
@@ -1014,11 +1018,13 @@ QKor::Error::Status ReadSetFile3D(SetFileState& setFileState, const QString& fil
         setFileState.loaded = !status.isError();
         return status;
     }
-    QTextStream stream(&file);
-    stream.setCodec("UTF-8");
-    stream.setAutoDetectUnicode(true);
-    const QString text = stream.readAll();
+    // What the reader reports about the file goes through one limiter.
+    DW_WarningScope warnings(nativeName.toStdString());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return Zp5d::cannotReadFileBecause(nativeName, file.errorString());
     file.close();
+    const QString text = Zp5d::decodeSetFileText(bytes, nativeName);
 
     const QString message = ApplySetFile3DText(text, scene);
     if (!message.isNull())

@@ -24,8 +24,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <random>
+#include <utility>
+#include <vector>
 #include <string>
 
 namespace {
@@ -570,6 +573,93 @@ TEST_F(FileLoad, ACompressFileInflatesInTheProgramUnderTheBound)
     EXPECT_EQ(readAll(bomb), bytes);
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("bomb.log"))));
     EXPECT_EQ(files().filter(QStringLiteral("bomb")), QStringList{QStringLiteral("bomb.log.Z")});
+}
+
+// A ".Z" stream as the compress tool writes it (block mode, no table reset),
+// with codes of at most `maxWidth` bits. Codes widen when the decoder's next
+// free entry passes the largest code of the width, each change padding to the
+// end of the group of eight codes; with a 9-bit maximum they still widen to
+// 10 bits when the table of 512 entries fills, as the tool and gzip read it.
+QByteArray lzwCompress(const QByteArray& data, int maxWidth)
+{
+    QByteArray out("\x1f\x9d", 2);
+    out += char(0x80 | maxWidth);
+    const int tableSize = 1 << maxWidth;
+    std::map<std::pair<int, int>, int> table;
+    int width = 9;
+    int nextFree = 257;        // the encoder's next entry
+    int decoderFree = 257;     // the decoder's, one code behind
+    qint64 bits = 0;           // bits written after the header
+    qint64 groupBase = 0;
+    std::vector<bool> stream;
+    bool first = true;
+    const auto put = [&](int code) {
+        if (!first && decoderFree > (1 << width) - 1 && (width < maxWidth || width == 9)) {
+            const qint64 group = qint64(width) * 8;
+            bits = groupBase + (bits - groupBase + group - 1) / group * group;
+            stream.resize(size_t(bits), false);
+            groupBase = bits;
+            ++width;
+        }
+        for (int b = 0; b < width; ++b)
+            stream.push_back((code >> b) & 1);
+        bits += width;
+        if (!first && decoderFree < tableSize)
+            ++decoderFree;
+        first = false;
+    };
+    int prefix = -1;
+    for (const char c : data) {
+        const int byte = static_cast<unsigned char>(c);
+        if (prefix < 0) {
+            prefix = byte;
+            continue;
+        }
+        const auto found = table.find({prefix, byte});
+        if (found != table.end()) {
+            prefix = found->second;
+            continue;
+        }
+        put(prefix);
+        if (nextFree < tableSize)
+            table[{prefix, byte}] = nextFree++;
+        prefix = byte;
+    }
+    if (prefix >= 0)
+        put(prefix);
+    stream.resize((stream.size() + 7) / 8 * 8, false);
+    for (size_t i = 0; i < stream.size(); i += 8) {
+        int byte = 0;
+        for (int b = 0; b < 8; ++b)
+            byte |= int(stream[i + size_t(b)]) << b;
+        out += char(byte);
+    }
+    return out;
+}
+
+// Streams of every maximum code width come back byte for byte; the 9-bit
+// maximum is the one whose codes outgrow it.
+TEST_F(FileLoad, CompressStreamsOfEveryMaximumWidthInflateByteForByte)
+{
+    QByteArray text;
+    std::mt19937 random(11);
+    while (text.size() < 64 * 1024)
+        text += QByteArray::number(qulonglong(random() % 5000)) + (random() % 5 ? "," : "\n");
+    for (int maxWidth = 9; maxWidth <= 16; ++maxWidth) {
+        SCOPED_TRACE(maxWidth);
+        const QString name = QStringLiteral("w%1.csv").arg(maxWidth);
+        const QString z = write(name + QStringLiteral(".Z"), lzwCompress(text, maxWidth));
+        // The tool's own decoder, where installed, reads the stream as made.
+        if (!QStandardPaths::findExecutable(QStringLiteral("compress")).isEmpty()) {
+            QProcess tool;
+            tool.start(QStringLiteral("compress"), {QStringLiteral("-dc"), z});
+            EXPECT_TRUE(tool.waitForFinished());
+            EXPECT_TRUE(tool.readAllStandardOutput() == text);
+        }
+        boxes.lines.clear();
+        EXPECT_EQ(QtZpFileLoad::uncompress(z, 2), dir.filePath(name)) << boxes.lines.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(readAll(dir.filePath(name)) == text);
+    }
 }
 
 // A damaged ".Z" (a first code that is no byte, or no compress header) is

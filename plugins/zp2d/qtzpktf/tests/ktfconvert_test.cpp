@@ -514,10 +514,14 @@ TEST_F(Convert, IndicesThatNameNothingAreDroppedAndReportedOnce)
                              "s 1 5\nn 0 3 1\nn 1 3 1\nn 2 3 1\nn 3 3 1\n";
     KTFStructure& s = slot();
     std::string err;
-    ASSERT_GE(convertFile(s, writeFile("bad.str", body), &err), 0);
-    EXPECT_NE(err.find("Structure error (File format) : 4 references to missing points, edges or regions dropped."),
+    const QString path = writeFile("bad.str", body);
+    ASSERT_GE(convertFile(s, path, &err), 0);
+    // The file is named, and the reader names the record of the triangle.
+    EXPECT_NE(err.find("Structure error (File format) : " + path.toStdString() +
+                       ": 4 references to missing points, edges or regions dropped."),
               std::string::npos)
         << err;
+    EXPECT_NE(err.find("Warning: Bad point index 1000000 detected in line 11\n"), std::string::npos) << err;
     EXPECT_EQ(s.edgeCount, 4);
     ASSERT_EQ(s.triangleCount, 2);
     EXPECT_EQ(s.triangles.size(), 2u);
