@@ -81,7 +81,9 @@ void CZP3DPlugin::currentViewChanged()
     if (view && view->objectBrowser())
         view->objectBrowser()->Rebuild();
     ToolWindows* windows = ToolWindows::instance();
-    if (!windows)
+    // A plot of another kind made current (a slice opened as a 2D plot) leaves
+    // the tool windows on their 3D view; a closed view lets go by itself.
+    if (!windows || !view)
         return;
     for (int kind : {CutplaneWindow, MarkersWindow, ProbeWindow, RulerWindow}) {
         CToolWindow* window = windows->window(kind);

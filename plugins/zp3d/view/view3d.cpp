@@ -237,7 +237,12 @@ std::pair<QStringList, int> View::quantities()
 
 void View::resize(int width, int height)
 {
+    // The last frame has the old size: shown stretched or short of the new
+    // area until something else asked for a frame.
+    const bool sized = width != this->width() || height != this->height();
     CView::resize(width, height);
+    if (sized)
+        setDirty(true);
     if (mScene->structureObject())
         mScene->setRegionsChanged(true);
     for (CObjectLegend* legend : {mScene->regionLegend(), mScene->contourLegend(), mScene->vectorLegend()})

@@ -297,6 +297,11 @@ void View::normalize(bool checked)
 void View::showCutPlane(bool checked)
 {
     Zp5d::Journal::CRecordingPause pause(CView::journal());
+    // The entry is checked while a set file's plane is shown with the window
+    // closed; choosing it then opens the window on that plane, as the
+    // entry's "..." promises, rather than taking the plane away unseen.
+    if (!checked && mScene->cutplaneTool() && !isToolWindowShown(CutplaneWindow))
+        checked = true;
     if (CDisplayMode* mode = mScene->displayMode())
         mode->cutplane().shown = checked;
     ToolWindows* windows = ToolWindows::instance();
@@ -304,11 +309,12 @@ void View::showCutPlane(bool checked)
         windows->show(CutplaneWindow);
     else if (windows)
         windows->close(CutplaneWindow);
-    // A plane a set file placed has no window whose closing takes it away.
     if (!checked && mScene->cutplaneTool()) {
         mScene->removeCutplane();
         repaint();
     }
+    // The action unchecked itself when chosen.
+    updateMainWindowActions();
 }
 
 void View::toggleObjectBrowser(bool checked)

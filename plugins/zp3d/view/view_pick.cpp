@@ -16,6 +16,7 @@
 #include <zp3d/scene/scene_overlays.h>
 #include <zp3d/scene/scene_rules.h>
 
+#include <zp3d/geometry/barycentric.h>
 #include <zp3d/geometry/gdb_structure.h>
 
 #include <framework/views/abstractviewmanager.h>
@@ -28,6 +29,8 @@
 #include <QVector2D>
 #include <QVector4D>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace Zp3d {
@@ -62,6 +65,99 @@ void beginPickFrame(QOpenGLFunctions_2_0* gl, int w, int h, const QPoint& bottom
     gl->glEnable(GL_DEPTH_TEST);
     gl->glDepthMask(GL_TRUE);
     gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+// The inverse of a float matrix, worked out in double (column-major out).
+bool invertMatrix(const QMatrix4x4& matrix, double out[16])
+{
+    double a[4][8];
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) {
+            a[r][c] = double(matrix(r, c));
+            a[r][c + 4] = r == c ? 1.0 : 0.0;
+        }
+    for (int c = 0; c < 4; ++c) {
+        int pivot = c;
+        for (int r = c + 1; r < 4; ++r)
+            if (std::fabs(a[r][c]) > std::fabs(a[pivot][c]))
+                pivot = r;
+        if (!(std::fabs(a[pivot][c]) > 0.0))
+            return false;
+        if (pivot != c)
+            for (int k = 0; k < 8; ++k)
+                std::swap(a[c][k], a[pivot][k]);
+        const double scale = 1.0 / a[c][c];
+        for (int k = 0; k < 8; ++k)
+            a[c][k] *= scale;
+        for (int r = 0; r < 4; ++r) {
+            if (r == c || a[r][c] == 0.0)
+                continue;
+            const double f = a[r][c];
+            for (int k = 0; k < 8; ++k)
+                a[r][k] -= f * a[c][k];
+        }
+    }
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            out[c * 4 + r] = a[r][c + 4];
+    return true;
+}
+
+// A point of normalised device space taken back to the model's.
+Point3d unproject(const double inverse[16], double u, double v, double depth)
+{
+    const double in[4] = {u, v, depth, 1.0};
+    double p[4] = {0.0, 0.0, 0.0, 0.0};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            p[r] += inverse[c * 4 + r] * in[c];
+    return {p[0] / p[3], p[1] / p[3], p[2] / p[3]};
+}
+
+// Whether a point of the face's plane lies in the face (a quad as two
+// triangles).
+bool insideFace(const GDBStructure& geometry, const GDBFace& face, const Point3d& point)
+{
+    const int count = face.nodeCount();
+    if (count < 3)
+        return false;
+    const Point3d& p0 = geometry.nodes[size_t(face.node(0))]->position;
+    for (int i = 1; i + 1 < count; ++i) {
+        double weights[3];
+        if (triangleBarycentricSigned(weights, p0, geometry.nodes[size_t(face.node(i))]->position,
+                                      geometry.nodes[size_t(face.node(i + 1))]->position, point))
+            return true;
+    }
+    return false;
+}
+
+// The point of the face's outline nearest the line a + s dir (dir of unit
+// length): where a line misses a face, the face comes nearest on its outline.
+void nearestOnOutline(const GDBStructure& geometry, const GDBFace& face, const Point3d& a, const Point3d& dir,
+                      Point3d& point)
+{
+    const int count = face.nodeCount();
+    double best = -1.0;
+    for (int i = 0; i < count; ++i) {
+        const Point3d& p = geometry.nodes[size_t(face.node(i))]->position;
+        const Point3d& q = geometry.nodes[size_t(face.node((i + 1) % count))]->position;
+        const Point3d e = Point3d::subtract(q, p);
+        const Point3d w0 = Point3d::subtract(p, a);
+        const double ee = Point3d::dot(e, e);
+        const double ed = Point3d::dot(e, dir);
+        const double denominator = ee - ed * ed;
+        double s = 0.0;
+        if (denominator > 0.0)
+            s = std::clamp((ed * Point3d::dot(dir, w0) - Point3d::dot(e, w0)) / denominator, 0.0, 1.0);
+        const Point3d x = Point3d::add(p, Point3d::scale(e, s));
+        const Point3d off = Point3d::subtract(x, a);
+        const Point3d across = Point3d::subtract(off, Point3d::scale(dir, Point3d::dot(off, dir)));
+        const double distance = Point3d::dot(across, across);
+        if (best < 0.0 || distance < best) {
+            best = distance;
+            point = x;
+        }
+    }
 }
 
 QColor readPixel(QOpenGLFunctions_2_0* gl, const QPoint& bottomUp)
@@ -363,31 +459,29 @@ bool View::pointOnFace(const QPoint& pixel, bool snap, const GDBStructure& geome
     if (w <= 0 || h <= 0 || face.nodeCount() <= 0)
         return false;
     const QMatrix4x4 m = mScene->projection().matrix() * mScene->camera().modelViewMatrix(mScene->coordinateType());
-    bool invertible = false;
-    const QMatrix4x4 inverse = m.inverted(&invertible);
-    if (!invertible)
+    double inverse[16];
+    if (!invertMatrix(m, inverse))
+        return false;
+    // Through the pixel's centre, where the pick rasterised the face, and in
+    // double: a face of a fine mesh is a pixel or less across.
+    const double u = 2.0 * (pixel.x() + 0.5) / w - 1.0;
+    const double v = 1.0 - 2.0 * (pixel.y() + 0.5) / h;
+    const Point3d a = unproject(inverse, u, v, kRayNearDepth);
+    Point3d dir = Point3d::subtract(unproject(inverse, u, v, kRayFarDepth), a);
+    if (!Point3d::normalize(dir))
         return false;
     const Point3d& n = face.normal();
-    const Point3d& q0 = geometry.nodes[size_t(face.node(0))]->position;
-    const double d = -Point3d::dot(n, q0);
-    const float u = 2.0f * float(pixel.x()) / float(w) - 1.0f;
-    const float v = 1.0f - 2.0f * float(pixel.y()) / float(h);
-    auto unproject = [&](float depth) {
-        const QVector4D p = inverse * QVector4D(u, v, depth, 1.0f);
-        return p.toVector3DAffine();
-    };
-    const QVector3D a = unproject(kRayNearDepth);
-    QVector3D dir = unproject(kRayFarDepth) - a;
-    if (!(dir.length() > 0.0f))
-        return false;
-    dir.normalize();
-    const Point3d pa{a.x(), a.y(), a.z()};
-    const Point3d pdir{dir.x(), dir.y(), dir.z()};
-    const double r = Point3d::dot(n, pdir);
+    const double r = Point3d::dot(n, dir);
     if (r == 0.0)
         return false;
-    const double t = -(Point3d::dot(n, pa) + d) / r;
-    point = Point3d::add(pa, Point3d::scale(pdir, t));
+    const Point3d& q0 = geometry.nodes[size_t(face.node(0))]->position;
+    const double t = -(Point3d::dot(n, a) - Point3d::dot(n, q0)) / r;
+    point = Point3d::add(a, Point3d::scale(dir, t));
+    // The face the pick found may still miss the ray by a little (a face
+    // seen nearly edge-on, one drawn as lines or points): the point is then
+    // the face's point nearest the ray, so that it always lies on the face.
+    if (!insideFace(geometry, face, point))
+        nearestOnOutline(geometry, face, a, dir, point);
     if (snap) {
         int best = 0;
         double bestDistance = 0.0;

@@ -16,6 +16,7 @@
 
 #include <zp3d/geometry/gdb_services.h>
 #include <zp3d/geometry/gdb_structure.h>
+#include <zp3d/geometry/isosurface_mesh.h>
 
 #include <framework/journal/journal.h>
 #include <framework/errors/reporter.h>
@@ -34,6 +35,7 @@
 #include <QStackedWidget>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -139,6 +141,11 @@ void IsosurfaceDisplayPnl::buildForm()
     grid->addWidget(m_pValueLineEdit, 2, 1);
     grid->addWidget(m_pValueSlider, 2, 2, 1, 2);
     grid->addWidget(m_pPreviewCheckBox, 3, 1, 1, 2);
+    m_pDataLabel = new QLabel(limits);
+    m_pDataLabel->setObjectName("m_pDataLabel");
+    m_pDataLabel->setWordWrap(true);
+    m_pDataLabel->hide();
+    grid->addWidget(m_pDataLabel, 4, 0, 1, 4);
     outer->addWidget(limits, 1, 0);
 
     auto* drawing = new QGroupBox(QString(), this);
@@ -301,6 +308,8 @@ void IsosurfaceDisplayPnl::OnQuantityChanged(int menuIndex)
         mode->setIsosurfaceValue(mValue);
         showValue();
     }
+    findRanges();
+    sayValue(mValue);
     if (m_pPreviewCheckBox->isChecked())
         UpdatePreview();
 }
@@ -313,6 +322,7 @@ void IsosurfaceDisplayPnl::OnSliderMoved(int position)
 
 void IsosurfaceDisplayPnl::OnSliderReleased()
 {
+    sayValue(mValue);
     if (m_pPreviewCheckBox->isChecked())
         UpdatePreview();
 }
@@ -328,6 +338,7 @@ void IsosurfaceDisplayPnl::OnValueEdited()
         value = mUpper;
     mValue = value;
     showValue();
+    sayValue(mValue);
     if (m_pPreviewCheckBox->isChecked())
         UpdatePreview();
 }
@@ -395,10 +406,78 @@ void IsosurfaceDisplayPnl::OnJunction()
     UpdatePreview();
 }
 
+void IsosurfaceDisplayPnl::findRanges()
+{
+    mRanges.clear();
+    CObjectStruct* structure = mScene ? mScene->structureObject() : nullptr;
+    const GDBStructure* geometry = structure ? structure->geometry() : nullptr;
+    if (!geometry || !mQuantity)
+        return;
+    std::vector<int> groupOf(geometry->regions.size(), -1);
+    for (size_t g = 0; g < geometry->materials.size(); ++g) {
+        mRanges.push_back({geometry->materials[g]->name, HUGE_VAL, -HUGE_VAL});
+        for (int32_t r : geometry->materials[g]->regionIds)
+            if (r >= 0 && size_t(r) < groupOf.size())
+                groupOf[size_t(r)] = int(g);
+    }
+    const double logZero = mQuantity->logarithmic ? preferenceLogZero() : 0.0;
+    for (const GDBNode* node : geometry->nodes) {
+        if (!node)
+            continue;
+        for (const GDBValueSet* set : node->valueSets) {
+            if (!set || set->region < 0 || size_t(set->region) >= groupOf.size() || groupOf[size_t(set->region)] < 0)
+                continue;
+            MaterialRange& range = mRanges[size_t(groupOf[size_t(set->region)])];
+            const double v = isoNodeValue(set->value(mQuantity->index), mQuantity->logarithmic, logZero);
+            range.lower = std::min(range.lower, v);
+            range.upper = std::max(range.upper, v);
+        }
+    }
+}
+
+bool IsosurfaceDisplayPnl::valueMeetsData(double value) const
+{
+    // A structure that gives no ranges is left to the extraction.
+    if (mRanges.empty())
+        return true;
+    for (const MaterialRange& range : mRanges)
+        if (range.lower <= value && value <= range.upper)
+            return true;
+    return false;
+}
+
+void IsosurfaceDisplayPnl::sayValue(double value)
+{
+    if (!mQuantity || valueMeetsData(value)) {
+        m_pDataLabel->hide();
+        return;
+    }
+    QStringList ranges;
+    const double logZero = mQuantity->logarithmic ? preferenceLogZero() : 0.0;
+    for (const MaterialRange& range : mRanges) {
+        if (!(range.lower <= range.upper))
+            continue;
+        // Only zeros (drawn at the log zero) are no data of a log quantity.
+        if (mQuantity->logarithmic && range.lower == logZero && range.upper == logZero)
+            ranges << translated("%1 none").arg(range.name);
+        else
+            ranges << translated("%1 from %2 to %3").arg(range.name, panelNumber(range.lower), panelNumber(range.upper));
+    }
+    m_pDataLabel->setText(translated("No isosurface: %1 = %2 lies outside the data of every material (%3).")
+                              .arg(mQuantity->name, panelNumber(value), ranges.join(QStringLiteral(", "))));
+    m_pDataLabel->show();
+}
+
 void IsosurfaceDisplayPnl::CreateIsosurfaces(bool junction)
 {
     if (!mScene)
         return;
+    // Isosurfaces of no triangle would be a step that draws nothing: the
+    // dialog says why instead.
+    if (!valueMeetsData(junction ? 0.0 : mValue)) {
+        sayValue(junction ? 0.0 : mValue);
+        return;
+    }
     BusyCursor busy;
     QKor::Error::Status status;
     {

@@ -6,7 +6,10 @@
 // material as one undo step, and a table of the isosurfaces whose selected
 // rows "Delete" removes as one undo step.
 
+#include <QString>
 #include <QWidget>
+
+#include <vector>
 
 class QComboBox;
 class QDoubleValidator;
@@ -79,8 +82,24 @@ public:
     QTreeWidget* m_pTreeWidget;
     QPushButton* m_pCreatePushButton;
     QPushButton* m_pDeletePushButton;
+    // Says when the value lies outside every material's data, where no
+    // isosurface can be made; hidden otherwise.
+    QLabel* m_pDataLabel;
+
+    // Whether some material's data of the current quantity reach the value
+    // (compared as the isosurfaces compare it: log10 for a log quantity).
+    bool valueMeetsData(double value) const;
 
 private:
+    // One material's lowest and highest value of the current quantity.
+    struct MaterialRange {
+        QString name;
+        double lower;
+        double upper;
+    };
+    void findRanges();
+    // Shows or hides the data label for the value.
+    void sayValue(double value);
     void buildForm();
     View* boundView() const;
     // Writes the value into the edit and the slider (their signals blocked).
@@ -94,6 +113,7 @@ private:
     double mValue = 0.0;
     double mLower = 0.0;
     double mUpper = 1.0;
+    std::vector<MaterialRange> mRanges;
     QDoubleValidator* mValidator;
 };
 

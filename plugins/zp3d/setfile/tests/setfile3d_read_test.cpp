@@ -15,6 +15,8 @@
 #include <zp3d/scene/scene_neighbours.h>
 #include <zp3d/scene/scene_services.h>
 #include <zp3d/slice/slice.h>
+#include <zp3d/view/tests/view_test_support.h>
+#include <zp3d/view/tool_windows.h>
 #include <zp3d/view/view_actions.h>
 
 #include <framework/errors/errors.h>
@@ -375,8 +377,9 @@ TEST_F(SetFile3DTest, ShownCutPlaneIsPlacedWithTheLoadAndUndoneWithIt)
 }
 
 // Tools > Cut Plane tells what the view shows: a plane the file placed,
-// with the Cut Plane window never opened, checks it, and unchecking takes
-// the plane away; a plane hidden in the file leaves it unchecked.
+// with the Cut Plane window never opened, checks it; choosing it opens the
+// window on that plane, and closing the window takes the plane away; a plane
+// hidden in the file leaves it unchecked.
 TEST_F(SetFile3DTest, TheCutPlaneActionFollowsTheFilesPlane)
 {
     struct SliceInstall {
@@ -398,12 +401,24 @@ TEST_F(SetFile3DTest, TheCutPlaneActionFollowsTheFilesPlane)
         if (hidden)
             continue;
         ASSERT_NE(scene(v).cutplaneTool(), nullptr);
+        // A tool-window holder with stand-in windows.
+        ScopedViewNeighbours windows;
+        // Choosing the checked entry (which unchecks it) opens the window on
+        // the file's plane instead of taking the plane away unseen.
         v->triggerAction(Action::ToolsCutPlane, false);
+        EXPECT_TRUE(isToolWindowShown(CutplaneWindow));
+        EXPECT_NE(scene(v).cutplaneTool(), nullptr);
+        EXPECT_TRUE(scene(v).displayMode()->cutplane().shown);
+        EXPECT_TRUE(v->isActionChecked(Action::ToolsCutPlane));
+        EXPECT_GT(windows.actionUpdates, 0) << "the entry is checked again";
+        // Choosing it once more closes the window and the plane goes with it.
+        v->triggerAction(Action::ToolsCutPlane, false);
+        EXPECT_FALSE(isToolWindowShown(CutplaneWindow));
         EXPECT_EQ(scene(v).cutplaneTool(), nullptr);
         EXPECT_EQ(scene(v).slice(), nullptr);
         EXPECT_FALSE(scene(v).displayMode()->cutplane().shown);
         EXPECT_FALSE(v->isActionChecked(Action::ToolsCutPlane));
-        // Switching the plane off is no step of its own: the load is still the last one.
+        // Neither is a step of its own: the load is still the last one.
         EXPECT_EQ(scene(v).journal()->undoLabel(), QStringLiteral("Load Set File"));
     }
 }

@@ -88,7 +88,7 @@ TEST_F(PluginTest, OneToolWindowAtATime)
     EXPECT_EQ(windowLog(), std::vector<std::string>({"SetView probe view"}));
 }
 
-TEST_F(PluginTest, CurrentViewOfAnotherKindEmptiesTheVisibleWindows)
+TEST_F(PluginTest, CurrentViewOfAnotherKindLeavesTheWindowsOnTheir3DView)
 {
     CZP3DPlugin plugin(nullptr, &manager);
     ASSERT_TRUE(manager.currentViewChanged);
@@ -107,11 +107,12 @@ TEST_F(PluginTest, CurrentViewOfAnotherKindEmptiesTheVisibleWindows)
                                                      "SetView probe view", "SetView ruler view"}));
     EXPECT_EQ(static_cast<Fakes::FakeObjectBrowser*>(view.objectBrowser())->rebuilds, 1);
 
-    current = nullptr; // a 2D view is current
+    // A 2D view made current (a slice opened as a plot) neither rebinds nor
+    // empties them: the cut-plane window keeps its plane and its Slice...
+    current = nullptr;
     windowLog().clear();
     manager.currentViewChanged();
-    EXPECT_EQ(windowLog(), std::vector<std::string>({"SetView cutplane null", "SetView markers null",
-                                                     "SetView probe null", "SetView ruler null"}));
+    EXPECT_TRUE(windowLog().empty());
 }
 
 TEST_F(PluginTest, ToolWindowsGoWithThePlugin)

@@ -442,7 +442,13 @@ TEST_F(RenderPassTest, FramebuffersFollowTheViewSize)
     EXPECT_EQ(view->textureId(), first->texture());
     view->render();
     EXPECT_EQ(view->resolveFramebuffer(), first) << "kept while the size stays";
+    view->resize(64, 48);
+    EXPECT_FALSE(view->isDirty()) << "the same size keeps the frame";
+    // The view manager draws a view's last frame again unless it is dirty:
+    // after a new size that frame is the old one (a maximised window showed
+    // it with a band of background beside it).
     view->resize(32, 20);
+    EXPECT_TRUE(view->isDirty());
     view->render();
     EXPECT_EQ(view->resolveFramebuffer()->size(), QSize(32, 20));
     EXPECT_FALSE(view->isDirty());

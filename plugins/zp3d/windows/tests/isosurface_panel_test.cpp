@@ -18,6 +18,7 @@
 #include <QSlider>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -209,6 +210,55 @@ TEST_F(IsosurfacePanel, CreateMakesOneIsosurfacePerMaterialAsOneStep)
     EXPECT_EQ(reports[0], "Invalid Impurity Index");
     EXPECT_EQ(container(), nullptr);
     EXPECT_FALSE(journal()->canUndo());
+}
+
+// Q made to jump between the materials: 0 to 5 on the left, 105 to 110 on
+// the right, so that the middle of its limits, 55, lies in no material's
+// data (as the FinFET's acceptors, 1e17 and more in silicon and none
+// elsewhere, leave the middle of their limits). Create then makes nothing,
+// records nothing and says why in the page; a value in the data creates.
+TEST_F(IsosurfacePanel, AValueOutsideEveryMaterialsDataIsSaidAndCreatesNothing)
+{
+    GDBStructure& g = *structure()->geometry();
+    GDBImpurity& q = quantity("Q");
+    const GDBMaterial* right = nullptr;
+    for (const GDBMaterial* m : g.materials)
+        if (m->name != g.materials.front()->name)
+            right = m;
+    ASSERT_NE(right, nullptr);
+    for (GDBNode* node : g.nodes)
+        for (GDBValueSet* set : node->valueSets)
+            if (std::find(right->regionIds.begin(), right->regionIds.end(), set->region) != right->regionIds.end())
+                set->values.data()[q.index] += 100.0;
+    q.maximum = 110.0;
+    choose("Flat");
+    choose("Q");
+    ASSERT_DOUBLE_EQ(panel->isoValue(), 55.0);
+    EXPECT_FALSE(panel->valueMeetsData(55.0));
+    EXPECT_FALSE(panel->m_pDataLabel->isHidden());
+    EXPECT_TRUE(panel->m_pDataLabel->text().contains("Q = 55")) << qPrintable(panel->m_pDataLabel->text());
+    EXPECT_TRUE(panel->m_pDataLabel->text().contains("from 105 to 110")) << qPrintable(panel->m_pDataLabel->text());
+
+    panel->m_pCreatePushButton->click();
+    EXPECT_EQ(container(), nullptr) << "no isosurface of no triangle";
+    EXPECT_EQ(rows(), 0);
+    EXPECT_FALSE(journal()->canUndo()) << "no step that draws nothing";
+    EXPECT_TRUE(reports.empty()) << "said in the page, not in a box";
+
+    for (const char* inData : {"2.5", "107"}) {
+        SCOPED_TRACE(inData);
+        typeValue(inData);
+        EXPECT_TRUE(panel->m_pDataLabel->isHidden());
+        panel->m_pCreatePushButton->click();
+        ASSERT_NE(container(), nullptr);
+        int triangles = 0;
+        for (const CObjectIsosurface* iso : container()->isosurfaces())
+            triangles += iso->triangleCount();
+        EXPECT_GT(triangles, 0);
+        EXPECT_EQ(journal()->undoLabel(), "Create Isosurface");
+        journal()->undo();
+        view->afterUndo();
+    }
 }
 
 TEST_F(IsosurfacePanel, DeleteRemovesExactlyTheSelectedRowsAsOneStep)

@@ -135,4 +135,75 @@ TEST_F(RulerDragView, ControlDragBetweenTwoPointsOfTheCubeMakesOneRuler)
     view.reset();
 }
 
+// A fine mesh, as small in size as a device (0.1 across in 30 cubes): its
+// faces are a pixel or less on the screen, so the face the pick finds under a
+// pixel need not hold the point where the ray through the pixel's corner, in
+// single precision, meets its plane. Every drag across it makes a ruler whose
+// ends lie on their faces, with no internal error, anchored or not.
+TEST_F(RulerDragView, EveryDragAcrossAFineMeshMakesARuler)
+{
+    constexpr int kCubes = 30;
+    constexpr double kCell = 0.1 / kCubes;
+    auto view = std::make_unique<View>(&manager, kWidth, kHeight);
+    view->resize(kWidth, kHeight);
+    std::unique_ptr<KDBStructure> s = Fixtures::tetcube(kCubes, true, kCell);
+    ASSERT_TRUE(view->scene()->loadStructure("/tmp/run/tetcube.str", s.get(), nullptr));
+    view->journal()->startRecording();
+    current = view.get();
+    view->render();
+
+    RulerUtilWin* w = rulerWindow();
+    ASSERT_NE(w, nullptr);
+    int drags = 0;
+    for (const bool anchored : {true, false}) {
+        // The anchored rulers lie where the pending ones are dragged.
+        if (!anchored && rulers(*view))
+            rulers(*view)->deleteAll();
+        view->render();
+        w->m_pAnchorCheckBox->setChecked(anchored);
+        // A pending ruler is drawn where the next drag would start: one.
+        for (int k = 0; k < (anchored ? 6 : 1); ++k) {
+            SCOPED_TRACE(testing::Message() << (anchored ? "anchored" : "pending") << " drag " << k);
+            const QPoint from(kWidth / 2 - 25 + 3 * k, kHeight / 2 - 20 + 7 * k);
+            const QPoint to(kWidth / 2 + 23 - 5 * k, kHeight / 2 + 18 - 4 * k);
+            auto* startRegion = dynamic_cast<CObjectRegion*>(view->pickObject(from));
+            auto* endRegion = dynamic_cast<CObjectRegion*>(view->pickObject(to));
+            ASSERT_TRUE(startRegion && endRegion) << "both ends over the mesh";
+            Point3d expected[2];
+            ASSERT_NE(view->pickFaceAt(from, startRegion, false, expected[0]), nullptr);
+            ASSERT_NE(view->pickFaceAt(to, endRegion, false, expected[1]), nullptr);
+
+            reports.clear();
+            const size_t before = rulers(*view) ? rulers(*view)->rulers().size() : 0;
+            send(*view, QEvent::MouseButtonPress, from, Qt::ControlModifier);
+            send(*view, QEvent::MouseMove, to, Qt::ControlModifier);
+            send(*view, QEvent::MouseButtonRelease, to, Qt::ControlModifier);
+            ASSERT_TRUE(reports.empty()) << reports.front().text();
+            const CObject* ruler = anchored ? (rulers(*view) && rulers(*view)->rulers().size() == before + 1
+                                                        ? rulers(*view)->rulers().back()
+                                                        : nullptr)
+                                                 : view->rulerDrag().pendingRuler;
+            ASSERT_NE(ruler, nullptr);
+            ++drags;
+            // Potential is x on the mesh: its values at the ends are the ends' x.
+            const auto* made = dynamic_cast<const CRulerObject*>(ruler);
+            ASSERT_NE(made, nullptr);
+            for (const RulerQuantity& q : made->quantities())
+                if (q.name == "Potential") {
+                    EXPECT_NEAR(q.startValue, made->start().x, 1e-9);
+                    EXPECT_NEAR(q.endValue, made->end().x, 1e-9);
+                }
+            // The ends lie on the mesh's box.
+            for (const Point3d& end : {made->start(), made->end()})
+                for (double c : {end.x, end.y, end.z}) {
+                    EXPECT_GE(c, -1e-12);
+                    EXPECT_LE(c, 0.1 + 1e-12);
+                }
+        }
+    }
+    EXPECT_EQ(drags, 7);
+    ToolWindows::instance()->close(RulerWindow);
+    view.reset();
+}
+
 } // namespace
