@@ -34,6 +34,7 @@
 #include <cfloat>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <set>
 #include <tuple>
 
@@ -255,6 +256,11 @@ public:
                 break;
             }
         }
+        // Each listed isosurface switches the display on as it is made; the
+        // file's own flag has the last word, so a scene saved with its
+        // isosurfaces switched off opens with them off.
+        if (mIsosurfaceFlag && mScene.displayMode())
+            mScene.displayMode()->setIsosurfaceDisplayOn(*mIsosurfaceFlag);
     }
 
 private:
@@ -471,8 +477,8 @@ private:
             else if (k == Kw::region_color_type)
                 mode->setRegionColorType(v.word(W::kRegionColor));
         });
-        forEachChild(node, Kw::flags, [mode](const CXmlInNode& flags) {
-            forEachAttribute(flags, [mode](Kw k, const Value& v) {
+        forEachChild(node, Kw::flags, [this, mode](const CXmlInNode& flags) {
+            forEachAttribute(flags, [this, mode](Kw k, const Value& v) {
                 switch (k) {
                 case Kw::contours:
                     mode->setContourDisplayOn(v.boolean());
@@ -481,7 +487,8 @@ private:
                     mode->setContourDisplayOn(!v.boolean());
                     break;
                 case Kw::isosurfaces:
-                    mode->setIsosurfaceDisplayOn(v.boolean());
+                    mIsosurfaceFlag = v.boolean();
+                    mode->setIsosurfaceDisplayOn(*mIsosurfaceFlag);
                     break;
                 case Kw::rays:
                     mode->setRayTraceDisplayOn(v.boolean());
@@ -959,6 +966,7 @@ private:
     Scene& mScene;
     CObjectStruct* mStructure;
     std::set<std::tuple<QString, double, int>> mAppliedIsosurfaces;
+    std::optional<bool> mIsosurfaceFlag;
 };
 
 void checkVersion(const CXmlInNode& root)
