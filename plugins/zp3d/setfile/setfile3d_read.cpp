@@ -37,6 +37,7 @@
 #include <cfloat>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <set>
 #include <tuple>
 
@@ -258,6 +259,11 @@ public:
                 break;
             }
         }
+        // Each listed isosurface switches the display on as it is made; the
+        // file's own flag has the last word, so a scene saved with its
+        // isosurfaces switched off opens with them off.
+        if (mIsosurfaceFlag && mScene.displayMode())
+            mScene.displayMode()->setIsosurfaceDisplayOn(*mIsosurfaceFlag);
     }
 
 private:
@@ -474,8 +480,8 @@ private:
             else if (k == Kw::region_color_type)
                 mode->setRegionColorType(v.word(W::kRegionColor));
         });
-        forEachChild(node, Kw::flags, [mode](const CXmlInNode& flags) {
-            forEachAttribute(flags, [mode](Kw k, const Value& v) {
+        forEachChild(node, Kw::flags, [this, mode](const CXmlInNode& flags) {
+            forEachAttribute(flags, [this, mode](Kw k, const Value& v) {
                 switch (k) {
                 case Kw::contours:
                     mode->setContourDisplayOn(v.boolean());
@@ -484,7 +490,8 @@ private:
                     mode->setContourDisplayOn(!v.boolean());
                     break;
                 case Kw::isosurfaces:
-                    mode->setIsosurfaceDisplayOn(v.boolean());
+                    mIsosurfaceFlag = v.boolean();
+                    mode->setIsosurfaceDisplayOn(*mIsosurfaceFlag);
                     break;
                 case Kw::rays:
                     mode->setRayTraceDisplayOn(v.boolean());
@@ -962,6 +969,7 @@ private:
     Scene& mScene;
     CObjectStruct* mStructure;
     std::set<std::tuple<QString, double, int>> mAppliedIsosurfaces;
+    std::optional<bool> mIsosurfaceFlag;
 };
 
 void checkVersion(const CXmlInNode& root)

@@ -271,6 +271,35 @@ TEST_F(SetFile3DTest, LateFailureTakesBackEverythingTheFileChanged)
     EXPECT_FALSE(scene(v).journal()->canUndo());
 }
 
+// The isosurfaces a file lists are made whatever the display flag says; the
+// flag then decides whether they are shown, wherever "display" stands.
+TEST_F(SetFile3DTest, IsosurfaceFlagOutlastsTheListedIsosurfaces)
+{
+    const struct {
+        const char* flags;
+        bool displayFirst;
+        bool shown;
+    } cases[] = {
+        {"isosurfaces=\"false\"", true, false},
+        {"isosurfaces=\"false\"", false, false},
+        {"isosurfaces=\"true\"", true, true},
+        {"contours=\"true\"", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.flags) + (c.displayFirst ? " first" : " last"));
+        View* v = makeView();
+        const QString display = QStringLiteral("<display><flags %1/></display>").arg(c.flags);
+        const QString structure = QStringLiteral("<structure><isosurfaces><isosurface "
+                                                 "impurity=\"DopingConcentration\" value=\"2e15\"/>"
+                                                 "</isosurfaces></structure>");
+        const QString file = path("iso.setx");
+        ASSERT_TRUE(writeText(file, document(c.displayFirst ? display + structure : structure + display)));
+        ASSERT_FALSE(v->loadSetFile(file).isError());
+        EXPECT_NE(scene(v).structureObject()->isosurfaceContainer(), nullptr);
+        EXPECT_EQ(scene(v).displayMode()->isIsosurfaceDisplayOn(), c.shown);
+    }
+}
+
 // A set file cut short (a copy that broke off, a disk that filled) ends
 // inside an element: it is refused with the line it ends on and the open
 // element, before anything of it is applied, also when no undo step can
