@@ -535,7 +535,7 @@ TEST_F(Requests, AViewThatDrawsNoDataSaysSoInTheWindow)
     };
     for (const auto& c : cases) {
         status->clearMessage();
-        QStringList words = {"a.plt", "-noexit"};
+        QStringList words = {g().sample2D, "-noexit"};
         if (c.withSetFile)
             words << "-set" << setFile;
         parse(words)->interactive = c.interactive;

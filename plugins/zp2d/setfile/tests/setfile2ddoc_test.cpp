@@ -317,8 +317,8 @@ TEST_F(SetFileDocument, ASetFileOfAnotherPlotTypeIsRefusedUnapplied)
     for (const auto& c : cases) {
         Plot* plot = c.view->plot();
         plot->setTitle(QStringLiteral("before"));
+        c.view->journal()->commitTransaction(QStringLiteral("before"));
         const int flags = plot->flags[1];
-        const QString undoLabel = c.view->journal()->undoLabel();
         const QString path = f.write(QStringLiteral("typed.setx"),
                                      QByteArray(kHeader) + "<setfile>\n " + c.element +
                                          "\n <annotation title_main=\"after\" range_yaxis_min=\"0\" "
@@ -328,7 +328,7 @@ TEST_F(SetFileDocument, ASetFileOfAnotherPlotTypeIsRefusedUnapplied)
             EXPECT_EQ(reasonOf(status, path), QLatin1String(c.reason)) << c.element;
             EXPECT_EQ(plot->title, "before") << c.element;
             EXPECT_EQ(plot->flags[1], flags) << c.element;
-            EXPECT_EQ(c.view->journal()->undoLabel(), undoLabel) << c.element;
+            EXPECT_EQ(c.view->journal()->undoLabel(), QStringLiteral("before")) << c.element;
         } else {
             EXPECT_FALSE(status.isError()) << c.element << " " << status.text();
             EXPECT_EQ(plot->title, "after") << c.element;

@@ -533,7 +533,7 @@ TEST_F(RsmCurvesTest, TargetSitsOnItsCurve)
 // A falling curve leaves the usual place of the value, above right, free.
 TEST_F(RsmCurvesTest, TargetValueAboveAFallingCurve)
 {
-    load("RSMFILE lin\nOUTPUT y 0 20\nINPUT A 0 10 5\nINPUT B 0 1 0.5\nMODEL POLY\nLINEAR 1 -0.05\n");
+    load("RSMFILE lin\nOUTPUT y 0 20\nINPUT A 0 10 5\nINPUT B 0 1 0.5\nMODEL POLY\nLINEAR -1 0.05\n");
     oneD(QStringLiteral("A"), {QStringLiteral("y")});
     plot->display.rsm.increment = 3;
     plot->flags[1] = RsmTarget | RsmLines;
