@@ -1,6 +1,7 @@
 #include <framework/errors/reporter.h>
 
 #include <framework/errors/shellservices.h>
+#include <framework/errors/warning.h>
 
 #include <QMessageBox>
 #include <QString>
@@ -101,6 +102,19 @@ void reportError(const QKor::Error::Status& status)
         return;
     }
     std::fputs(consoleEntry(status).constData(), stderr);
+    std::fflush(stderr);
+}
+
+void reportWarning(const QString& text)
+{
+    CShellServices* shell = CShellServices::instance();
+    // A remote request's caller is not waiting for it; whoever sits at the
+    // window sees it there.
+    if (shell && (shell->interactive() || ReportCollector::current())) {
+        shell->showNotice(text.simplified());
+        return;
+    }
+    std::fprintf(stderr, "Zephrane: warning: %s\n", text.simplified().toLocal8Bit().constData());
     std::fflush(stderr);
 }
 

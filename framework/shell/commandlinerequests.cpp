@@ -140,6 +140,7 @@ void runCommandLineRequests()
                     reportError(status);
                     inputFailed = true;
                 }
+                noticeWhenNoData(view);
             }
         }
         bool cutWritten = false;

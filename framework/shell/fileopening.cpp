@@ -14,6 +14,8 @@
 #include <structuredb/kdb_structure.h>
 #include <framework/errors/readablefile.h>
 #include <framework/errors/reporter.h>
+#include <framework/errors/shellservices.h>
+#include <framework/errors/warning.h>
 #include <framework/settings/settings.h>
 #include <framework/views/view.h>
 #include <framework/views/viewmanager.h>
@@ -189,6 +191,16 @@ std::int64_t BusyStatusMessage::steadyTicks()
     return std::chrono::duration_cast<Ticks>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+void noticeWhenNoData(CView* view)
+{
+    CShellServices* shell = CShellServices::instance();
+    if (!view || !shell || !shell->interactive())
+        return;
+    const QString reason = view->noDataReason();
+    if (!reason.isEmpty())
+        reportWarning(reason);
+}
+
 CView* CAppController::openFile(const QString& path, const CommandLineOptions* options,
                                 const CommandLineRequest* request, bool remote)
 {
@@ -259,6 +271,10 @@ CView* CAppController::openFile(const QString& path, const CommandLineOptions* o
         }
     }
     manager->updateView(view);
+    // A set file still to come may choose what the view shows; the runner
+    // looks after it.
+    if (!request || request->setFile.isEmpty())
+        noticeWhenNoData(view);
     if (!remote) {
         Settings::CMainWindow::instance().recentFiles().addFile(path);
         Settings::CGeneral::instance().setWorkingDirectory(QFileInfo(path).absolutePath());

@@ -23,6 +23,13 @@ namespace Zp5d {
 // "korvane.file" or with "v "/"V ". A file that cannot be opened is not one.
 bool isStructureFile(const QString& path);
 
+class CView;
+
+// In the window, a view that draws no data (a statistics chart before its
+// columns are chosen) says why in the status bar. A batch run names it with
+// the image it writes instead.
+void noticeWhenNoData(CView* view);
+
 // Reads one structure file into a structure on a thread of its own. The path
 // reaches the reader as the platform's file-name bytes (UTF-8 on Linux), so
 // any name that the recognition could open is the file that is read.

@@ -448,6 +448,30 @@ TEST_F(Program, ABatchImageThatDrawsNoDataSaysSo)
     EXPECT_NE(drawn, empty);
 }
 
+// Inputs that a batch run used to take without a word: a technology file
+// alone (it sets nothing and opens no view) ended 1 with nothing printed; a
+// set file saved from another plot type was applied, drawing a wrong
+// picture, and the run ended 0. Each now names the file and why.
+TEST_F(Program, FilesThatCannotShowWhatTheyMeanSaySo)
+{
+    const QString tech = write("alone.tec", "TECFILE Process\nNOMINAL L 1.5\n");
+    RunResult r = zephrane({"-nosplash", "-nokipc", "-png", path("tec"), tech});
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.code, 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Zephrane: warning: %1: a technology file sets the inputs and outputs")
+                                   .arg(QDir::toNativeSeparators(tech))))
+        << r.err.toStdString();
+
+    const QString xy = write("xy.setx", "<!DOCTYPE SetFile-2D>\n<setfile version=\"1\" >\n"
+                                        " <xygraph show_points=\"false\" />\n"
+                                        " <annotation label_yaxis=\"Drain current Id (A/um)\" />\n</setfile>\n");
+    r = zephrane({"-nosplash", "-nokipc", "-png", path("mesh"), ZP_SAMPLES_DIR "/diode2d.str", "-set", xy});
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.code, 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("Can Not Read Set File")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("The set file is for an XY graph; the view shows a 2D mesh.")) << r.err.toStdString();
+}
+
 // A 3D set file on the command line changes the batch image; a refused one
 // is reported on standard error with the reader's message.
 TEST_F(Program, ThreeDimensionalSetFilesApplyFromTheCommandLine)

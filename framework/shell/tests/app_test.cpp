@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QOpenGLContext>
 #include <QSemaphore>
+#include <QStatusBar>
 #include <QTemporaryDir>
 
 #include <QMouseEvent>
@@ -416,6 +417,7 @@ protected:
         setRequestRunnerExit([this](int code) { exitCodes.push_back(code); });
         g().plugin2D->viewSetFileStatus = g().plugin3D->viewSetFileStatus = QKor::Error::Status();
         g().plugin2D->viewCutResult = g().plugin3D->viewCutResult = true;
+        g().plugin2D->viewNoData.clear();
     }
     void TearDown() override
     {
@@ -512,6 +514,41 @@ TEST_F(Requests, SetFileErrorsAreReportedOnceAndNoticesNot)
     ASSERT_NE(onlyView(), nullptr);
     EXPECT_EQ(onlyView()->setFiles, QStringList{setFile});
     EXPECT_EQ(err, "");
+}
+
+// A view that draws no data (a statistics chart before its columns are
+// chosen) showed empty axes in the window without a word: it says why in the
+// status bar, once a set file on the command line had its chance to choose.
+// A batch run names it with its image instead, so it prints nothing here.
+TEST_F(Requests, AViewThatDrawsNoDataSaysSoInTheWindow)
+{
+    QStatusBar* status = controller()->mainWindow()->statusBar();
+    g().plugin2D->viewNoData = QStringLiteral("a.sta: the statistics chart has no column chosen");
+    const QString setFile = writeFile("view.setx", "<x/>");
+    const struct {
+        bool interactive;
+        bool withSetFile;
+        const char* notice;
+    } cases[] = {
+        {true, false, "a.sta: the statistics chart has no column chosen"},
+        {true, true, ""},
+        {false, false, ""},
+    };
+    for (const auto& c : cases) {
+        status->clearMessage();
+        QStringList words = {g().sample2D, "-noexit"};
+        if (c.withSetFile)
+            words << "-set" << setFile;
+        parse(words)->interactive = c.interactive;
+        testing::internal::CaptureStderr();
+        runCommandLineRequests();
+        err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status->currentMessage(), QLatin1String(c.notice)) << c.interactive << c.withSetFile;
+        EXPECT_EQ(err, "");
+        ASSERT_NE(onlyView(), nullptr);
+        delete onlyView();
+    }
+    parse({});
 }
 
 TEST_F(Requests, BatchImageOfAllViewsThenTheEnd)

@@ -27,6 +27,8 @@ void FakeView::applyRequest(const CommandLineRequest*) { recordedDuringRequest =
 QKor::Error::Status FakeView::loadSetFile(const QString& fileName)
 {
     setFiles << fileName;
+    if (!setFileStatus.isError())
+        noData.clear();
     return setFileStatus;
 }
 
@@ -67,6 +69,7 @@ CView* FakePlugin::createView(CAbstractViewManager* m, int, int)
     auto* view = new FakeView(m, viewColor);
     view->setFileStatus = viewSetFileStatus;
     view->cutResult = viewCutResult;
+    view->noData = viewNoData;
     return view;
 }
 

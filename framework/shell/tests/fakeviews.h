@@ -38,6 +38,7 @@ public:
     void fileInfoPages(std::vector<QWidget*>&) override {}
     void invalidate() override;
     QImage paintImage() override { return renderImage(qMax(width(), 1), qMax(height(), 1)); }
+    QString noDataReason() override { return noData; }
 
     QColor color;
     int invalidations = 0;
@@ -46,6 +47,9 @@ public:
     bool recordedDuringCut = true;
     bool cutResult = true;
     QKor::Error::Status setFileStatus;
+    // What noDataReason says; a set file that loads clears it (it chose
+    // what to draw).
+    QString noData;
     QStringList setFiles;
     QStringList cuts;
     // Sizes asked of renderImage.
@@ -86,6 +90,7 @@ public:
     QColor viewColor = Qt::red;
     QKor::Error::Status viewSetFileStatus;
     bool viewCutResult = true;
+    QString viewNoData;
 };
 
 } // namespace ZpTest

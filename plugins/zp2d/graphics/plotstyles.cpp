@@ -63,6 +63,14 @@ const KTFStructure* firstData(const Plot& plot)
     return plot.levels.empty() ? nullptr : ktf_slot(plot.levels.front().slot);
 }
 
+// Whether every level shows the one data set of the first: the curves of a
+// user data file come a table each, from one file, and are no overlay.
+bool fromOneDataSet(const std::vector<PlotLevel>& levels)
+{
+    return std::all_of(levels.begin(), levels.end(),
+                       [&levels](const PlotLevel& level) { return level.slot == levels.front().slot; });
+}
+
 } // namespace
 
 // ---- titles
@@ -87,7 +95,7 @@ QString Plot::defaultTitle() const
     package.id = data ? data->packageId : -1;
     package.resolve(ById);
     QString text = package.name;
-    if (levels.size() > 1)
+    if (!fromOneDataSet(levels))
         text = QStringLiteral("%1 OVERLAY").arg(text);
     if (package.id == kPackageResponseSurface) {
         const KTFTechnology* technology = ktf_technology();
@@ -111,7 +119,7 @@ QString Plot::defaultSubTitle() const
     }
     if (levels.empty())
         return QString();
-    if (levels.size() >= 2)
+    if (!fromOneDataSet(levels))
         return QStringLiteral("Data from multiple files");
     const int slot = levels.front().slot;
     const QString comment = ktf_comment(slot);

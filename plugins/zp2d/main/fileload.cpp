@@ -6,6 +6,7 @@
 #include <zp2d/main/qtzpapp.h>
 
 #include <framework/errors/errors.h>
+#include <framework/errors/warning.h>
 #include <zp2d/qtzpktf/ktferror.h>
 #include <zp2d/qtzpktf/ktffile.h>
 #include <zp2d/qtzpktf/ktftechnology.h>
@@ -21,6 +22,7 @@
 #include <utility/dw_warnings.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
@@ -502,7 +504,18 @@ Plot* QtZpFileLoad::open(const QString& fileName, int mode, bool* failed, Plot* 
         }
         // Loaded in every case, under the name the conversion returned.
     } else if (kind == KTFLoadTechnology) {
+        // A technology file only sets values of inputs and outputs that
+        // response-surface files registered: read before any, it changes
+        // nothing but the process title, and opens no view to show that.
+        const KTFTechnology* technology = ktf_technology();
+        const bool nothingRegistered = !technology || (technology->inputCount == 0 && technology->outputCount == 0);
         load(name, KTFLoadTechnology);
+        if (nothingRegistered) {
+            Zp5d::reportWarning(tr("%1: a technology file sets the inputs and outputs of the response surfaces opened "
+                             "before it; none is open, so it set none of its values (open the response-surface "
+                             "files first)")
+                              .arg(QDir::toNativeSeparators(name)));
+        }
         // The response surfaces are drawn with the new technology.
         if (plots) {
             for (Plot* plot : *plots) {

@@ -64,6 +64,48 @@ void checkRoot(const Zp5d::CXmlInNode* root)
     }
 }
 
+// The plot type whose display an element of the root keeps, or 0 for the
+// elements every plot type shares.
+int plotTypeOfElement(SetFile2DKeyword keyword)
+{
+    switch (keyword) {
+    case K::xsection: return PlotTypeXSection;
+    case K::mesh2d: return PlotTypeMesh;
+    case K::xygraph: return PlotTypeXY;
+    case K::stats: return PlotTypeStats;
+    case K::rsm: return PlotTypeRsm;
+    case K::hrx: return PlotTypeHrx;
+    default: return 0;
+    }
+}
+
+QString plotTypeText(int type)
+{
+    switch (type) {
+    case PlotTypeXSection: return tr("a cross section");
+    case PlotTypeMesh: return tr("a 2D mesh");
+    case PlotTypeXY: return tr("an XY graph");
+    case PlotTypeStats: return tr("a statistics chart");
+    case PlotTypeRsm: return tr("a response surface");
+    case PlotTypeHrx: return tr("an HRX table");
+    default: return tr("a plot without a type");
+    }
+}
+
+// A set file keeps the look of one plot type: its axis titles and ranges,
+// key places and zoom belong to that type's data as much as its display
+// element does. Put onto a plot of another type it draws a wrong picture
+// (the mesh flags blank an XY graph; a current axis lands on a mesh), so it
+// is refused, before anything is applied.
+void checkPlotType(const Zp5d::CXmlInNode& root, const Plot& plot)
+{
+    for (const Zp5d::CXmlInNode* child : root.children()) {
+        const int type = plotTypeOfElement(keywordOf(child->id()));
+        if (type != 0 && type != plot.type)
+            throw tr("The set file is for %1; the view shows %2.").arg(plotTypeText(type), plotTypeText(plot.type));
+    }
+}
+
 void readElement(const Zp5d::CXmlInNode& element, View& view)
 {
     switch (keywordOf(element.id())) {
@@ -180,6 +222,7 @@ QKor::Error::Status ReadSetFile2DBytes(const QByteArray& bytes, const QString& f
                 Zp5d::parseXmlDocument(text, setFile2DKeywords(), QString::fromLatin1(kSetFile2DDocumentType)));
         }
         checkRoot(root.get());
+        checkPlotType(*root, *plot);
         for (const Zp5d::CXmlInNode* child : root->children())
             readElement(*child, view);
     } catch (const QString& reason) {

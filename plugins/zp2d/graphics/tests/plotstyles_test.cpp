@@ -97,6 +97,17 @@ TEST_F(PlotStyles, DefaultTitles)
     EXPECT_EQ(plotOf(PlotTypeXY, {iv.slot()})->defaultSubTitle(), QStringLiteral("Data from iv.log"));
     iv.data()->comment = QStringLiteral("wafer 7");
     EXPECT_EQ(plotOf(PlotTypeXY, {iv.slot()})->defaultSubTitle(), QStringLiteral("wafer 7"));
+
+    // The curves of one user data file are a level per table of one data
+    // set: one file, no overlay.
+    SlotBuilder family;
+    family.file(QStringLiteral("/d/idvd.dat")).producer(package.id);
+    std::unique_ptr<Plot> curves = plotOf(PlotTypeXY, {family.slot(), family.slot(), family.slot()});
+    EXPECT_EQ(curves->defaultSubTitle(), QStringLiteral("Data from idvd.dat"));
+    EXPECT_EQ(curves->defaultTitle(), package.name);
+    std::unique_ptr<Plot> mixed = plotOf(PlotTypeXY, {family.slot(), family.slot(), iv.slot()});
+    EXPECT_EQ(mixed->defaultSubTitle(), QStringLiteral("Data from multiple files"));
+    EXPECT_EQ(mixed->defaultTitle(), QStringLiteral("%1 OVERLAY").arg(package.name));
 }
 
 TEST_F(PlotStyles, SectionTitlesNameTheSourceFileAndTheLine)

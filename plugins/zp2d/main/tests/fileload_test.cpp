@@ -7,6 +7,7 @@
 
 #include <zp2d/testsupport/fakes.h>
 #include <zp2d/main/fileload.h>
+#include <zp2d/qtzpktf/ktftechnology.h>
 #include <zp2d/graphics/plot.h>
 #include <zp2d/main/qtzpapp.h>
 #include <zp2d/testsupport/slots.h>
@@ -366,11 +367,14 @@ TEST_F(FileLoad, ATechnologyFileRedrawsTheShownResponseSurfaces)
     const int updates = fixture.manager.updates;
 
     const QString tech = write(QStringLiteral("process.tec"), "TECFILE Process\nNOMINAL L 1.5\n");
+    KTFTechnology* technology = fixture.plugin->technology();
+    technology->addInput(QStringLiteral("L"), 1.0, 2.0);
     bool failed = true;
     testing::internal::CaptureStderr();
     EXPECT_FALSE(open(tech, &failed));
     testing::internal::GetCapturedStderr();
     EXPECT_FALSE(failed);
+    EXPECT_EQ(technology->getInputNominal(QStringLiteral("L")), 1.5);
     EXPECT_TRUE(shown->needsRerender());
     EXPECT_FALSE(held->needsRerender());
     EXPECT_FALSE(other->needsRerender());
@@ -378,6 +382,27 @@ TEST_F(FileLoad, ATechnologyFileRedrawsTheShownResponseSurfaces)
     EXPECT_EQ(Zp2dTest::usedSlots(), 0);
     EXPECT_TRUE(boxes.lines.isEmpty());
     fixture.plugin->monitor()->forgetPlot(unshown.get());
+}
+
+// Opened before any response surface registered its names, a technology
+// file sets nothing and opens no view: the user was told nothing. A warning
+// names the file and what to open first; it blocks nothing and is no failure.
+TEST_F(FileLoad, ATechnologyFileThatSetsNothingSaysSo)
+{
+    ASSERT_EQ(fixture.plugin->technology()->inputCount, 0);
+    ASSERT_EQ(fixture.plugin->technology()->outputCount, 0);
+    const QString tech = write(QStringLiteral("alone.tec"), "TECFILE Process\nNOMINAL L 1.5\n");
+    bool failed = true;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(open(tech, &failed));
+    const QString err = QString::fromStdString(testing::internal::GetCapturedStderr());
+    EXPECT_FALSE(failed);
+    EXPECT_TRUE(boxes.lines.isEmpty()) << boxes.lines.join('\n').toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("Zephrane: warning: %1: a technology file sets the inputs and outputs of "
+                                            "the response surfaces opened before it; none is open, so it set none "
+                                            "of its values (open the response-surface files first)\n")
+                                 .arg(QDir::toNativeSeparators(tech))))
+        << err.toStdString();
 }
 
 TEST_F(FileLoad, ASpreadsheetIsConvertedAndLoadedAsATable)

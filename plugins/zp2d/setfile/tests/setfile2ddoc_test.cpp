@@ -286,6 +286,56 @@ TEST_F(SetFileDocument, ImpurityFunctionsOfAMeshPlot)
     EXPECT_FALSE(currentFunctionTypeIsGraph());
 }
 
+// A set file saved from one plot type carries that type's display element
+// and titles, ranges and zoom made for its data; put onto a plot of another
+// type it drew a blank XY graph, or a mesh under a current axis, without a
+// word. It is refused before anything of it applies; files without a type
+// element still go onto any plot.
+TEST_F(SetFileDocument, ASetFileOfAnotherPlotTypeIsRefusedUnapplied)
+{
+    View* xy = f.open(f.ivFile());
+    View* stats = f.open(f.statsFile());
+    View* mesh = f.open(QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str"));
+    ASSERT_TRUE(xy && stats && mesh);
+    ASSERT_EQ(mesh->plot()->type, PlotTypeMesh);
+    const struct {
+        View* view;
+        const char* element;
+        const char* reason; // empty: applied
+    } cases[] = {
+        {xy, "<mesh2d show_lines=\"false\" show_points=\"false\"/>",
+         "The set file is for a 2D mesh; the view shows an XY graph."},
+        {xy, "<stats stat_chart=\"pie\"/>", "The set file is for a statistics chart; the view shows an XY graph."},
+        {mesh, "<xygraph show_mesh=\"false\"/>", "The set file is for an XY graph; the view shows a 2D mesh."},
+        {mesh, "<xsection show_mesh=\"false\"/>", "The set file is for a cross section; the view shows a 2D mesh."},
+        {stats, "<rsm/>", "The set file is for a response surface; the view shows a statistics chart."},
+        {stats, "<hrx/>", "The set file is for an HRX table; the view shows a statistics chart."},
+        {xy, "<xygraph show_points=\"false\"/>", ""},
+        {mesh, "<mesh2d show_mesh=\"false\"/>", ""},
+        {stats, "<legend elec_at=\"2\"/>", ""},
+    };
+    for (const auto& c : cases) {
+        Plot* plot = c.view->plot();
+        plot->setTitle(QStringLiteral("before"));
+        c.view->journal()->commitTransaction(QStringLiteral("before"));
+        const int flags = plot->flags[1];
+        const QString path = f.write(QStringLiteral("typed.setx"),
+                                     QByteArray(kHeader) + "<setfile>\n " + c.element +
+                                         "\n <annotation title_main=\"after\" range_yaxis_min=\"0\" "
+                                         "range_yaxis_max=\"0.0007\"/>\n</setfile>\n");
+        const QKor::Error::Status status = c.view->loadSetFile(path);
+        if (*c.reason) {
+            EXPECT_EQ(reasonOf(status, path), QLatin1String(c.reason)) << c.element;
+            EXPECT_EQ(plot->title, "before") << c.element;
+            EXPECT_EQ(plot->flags[1], flags) << c.element;
+            EXPECT_EQ(c.view->journal()->undoLabel(), QStringLiteral("before")) << c.element;
+        } else {
+            EXPECT_FALSE(status.isError()) << c.element << " " << status.text();
+            EXPECT_EQ(plot->title, "after") << c.element;
+        }
+    }
+}
+
 TEST_F(SetFileDocument, AFolderThatCannotBeWrittenGetsNoFile)
 {
     View* view = f.open(f.statsFile());

@@ -512,6 +512,11 @@ TEST_F(RsmCurvesTest, TargetSitsOnItsCurve)
             onCurve |= QColor(image.pixel(d.x() - 3, d.y() + dy)) == sequenceColour(0) ||
                        QColor(image.pixel(d.x() + 3, d.y() + dy)) == sequenceColour(0);
         EXPECT_TRUE(onCurve);
+        // The curve rises through the target: its value hangs below right
+        // of the mark, not above right, where the curve struck it through.
+        EXPECT_EQ(found[0].anchor, 2);
+        EXPECT_GT(found[0].at.y(), d.y());
+        EXPECT_GT(found[0].at.x(), d.x());
     }
 
     // No current value of the x input: no target, and the message.
@@ -523,6 +528,22 @@ TEST_F(RsmCurvesTest, TargetSitsOnItsCurve)
     EXPECT_NE(testing::internal::GetCapturedStderr().find("KTFTechnology::getInputRValue: no such input: Q"),
               std::string::npos);
     EXPECT_TRUE(textsNamed(QStringLiteral("")).empty());
+}
+
+// A falling curve leaves the usual place of the value, above right, free.
+TEST_F(RsmCurvesTest, TargetValueAboveAFallingCurve)
+{
+    load("RSMFILE lin\nOUTPUT y 0 20\nINPUT A 0 10 5\nINPUT B 0 1 0.5\nMODEL POLY\nLINEAR -1 0.05\n");
+    oneD(QStringLiteral("A"), {QStringLiteral("y")});
+    plot->display.rsm.increment = 3;
+    plot->flags[1] = RsmTarget | RsmLines;
+    paint();
+    QPointF falling;
+    ASSERT_TRUE(rsm_target_point(*plot, 0, &falling));
+    const std::vector<DrawnText> above = textsNamed(QString::asprintf("%g", falling.y()));
+    ASSERT_EQ(above.size(), 1u);
+    EXPECT_EQ(above[0].anchor, 0);
+    EXPECT_LT(above[0].at.y(), device(falling.x(), falling.y(), 0).y());
 }
 
 } // namespace
