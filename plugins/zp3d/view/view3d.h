@@ -215,6 +215,9 @@ public:
     int contourQuantityId() const { return mContourQuantityId; }
     // The single-sampled picture, resolved first when it is behind the render framebuffer.
     QOpenGLFramebufferObject* resolveFramebuffer();
+    // The samples of the canvas, as of every view canvas (the driver gives
+    // at most what it has).
+    static constexpr int kCanvasSamples = 8;
     // The canvas, 8 samples with depth and stencil: made ahead by the
     // window's canvas maker, and kept while the view shrinks (the frame is
     // drawn into its lower left corner).
@@ -324,9 +327,6 @@ private:
     // view's canvas fits it already.
     void orderCanvas(int w, int h);
     void forgetCanvasOrder();
-    // The samples of the canvas, as of every view canvas (the driver gives
-    // at most what it has).
-    static constexpr int kCanvasSamples = 8;
     // The render framebuffer now holds the newest picture; the resolve
     // waits until someone asks for the texture (the view manager blits the
     // render framebuffer straight into its own).

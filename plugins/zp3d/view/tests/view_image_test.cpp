@@ -385,8 +385,11 @@ TEST_F(ImageTest, TheFirstFrameLeavesTheEventLoopTurning)
             EXPECT_FALSE(view->isDirty());
             ASSERT_NE(view->renderFramebuffer(), nullptr);
             EXPECT_EQ(view->pictureFramebuffer(), view->renderFramebuffer()->handle()) << "the frame's canvas shown";
-            if (withMaker)
+            if (withMaker) {
                 EXPECT_EQ(manager.maker->made(), 1) << "the canvas made on the maker's thread";
+                EXPECT_FALSE(manager.maker->isComing(QSize(200, 150), View::kCanvasSamples))
+                    << "the view took the canvas made ahead";
+            }
             EXPECT_EQ(view->resolveFramebuffer()->toImage(), expected) << "the frame drawn in pieces";
         }
         auto* regions = dynamic_cast<CRenderRegion*>(view->regionRenderer());

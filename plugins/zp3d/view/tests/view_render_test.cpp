@@ -25,7 +25,9 @@
 #include <structuredb/kdb_structure.h>
 #include <framework/settings/settings.h>
 
+#include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
+#include <QOpenGLFunctions>
 
 #include <algorithm>
 
@@ -442,8 +444,9 @@ TEST_F(RenderPassTest, FramebuffersFollowTheViewSize)
     // A stencil beside the depth buffer masks the second draw pass.
     ASSERT_TRUE(canvas->bind());
     GLint stencilBits = 0;
-    manager.glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT,
-                                                  GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &stencilBits);
+    QOpenGLFunctions* functions = QOpenGLContext::currentContext()->functions();
+    functions->glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT,
+                                                     GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &stencilBits);
     canvas->release();
     EXPECT_EQ(stencilBits, 8);
     EXPECT_EQ(view->textureId(), first->texture());
