@@ -38,6 +38,7 @@
 #include <zp2d/view/view2d.h>
 
 #include <framework/views/actionid.h>
+#include <framework/views/framebuffers.h>
 #include <framework/shell/appcontroller.h>
 #include <framework/shell/commandline.h>
 #include <framework/dialogs/dialoghooks.h>
@@ -435,8 +436,8 @@ bool run3D(Bench& b, int cubes, int frames, Result3D& r)
     r.pausesOverGoal = opened.pausesOverGoal;
     r.openMs = opened.openMs;
     r.triangles = drawnTriangles(view);
-    if (QOpenGLFramebufferObject* canvas = view->renderFramebuffer())
-        r.samples = canvas->format().samples();
+    if (Zp5d::CanvasFramebuffer* canvas = view->renderFramebuffer())
+        r.samples = canvas->samples();
 
     // A drag across the view: each mouse move turns the scene.
     const QPoint origin(view->x(), view->y());

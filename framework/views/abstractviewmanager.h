@@ -15,6 +15,7 @@ class QWidget;
 
 namespace Zp5d {
 
+class CanvasMaker;
 class CView;
 
 class CAbstractViewManager : public CGLWrapper {
@@ -51,6 +52,9 @@ public:
     // view's are: software drivers compile per format and per that. A
     // manager that shows no widget has nothing to prepare.
     virtual void preparePicturePresent(QOpenGLFramebufferObject* picture);
+    // The window's maker of canvases ahead of their use; null for a manager
+    // that shows no window (its views make their own).
+    virtual CanvasMaker* canvasMaker();
 };
 
 } // namespace Zp5d

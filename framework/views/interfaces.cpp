@@ -7,6 +7,8 @@ CAbstractViewManager::~CAbstractViewManager() = default;
 
 void CAbstractViewManager::preparePicturePresent(QOpenGLFramebufferObject*) {}
 
+CanvasMaker* CAbstractViewManager::canvasMaker() { return nullptr; }
+
 CPlugin::~CPlugin() = default;
 
 } // namespace Zp5d

@@ -119,7 +119,7 @@ void CView::finishOpenEdit() {}
 void CView::afterUndo() {}
 void CView::afterRedo() {}
 QString CView::noDataReason() { return QString(); }
-QOpenGLFramebufferObject* CView::pictureFramebuffer() { return nullptr; }
+GLuint CView::pictureFramebuffer() { return 0; }
 
 bool CView::isSelected()
 {

@@ -106,11 +106,12 @@ public:
     virtual void setupQuad(QOpenGLShaderProgram* program, int positionLocation, int texcoordLocation);
     virtual void setupThumbnailQuad(QOpenGLShaderProgram* program, int positionLocation, int texcoordLocation);
     virtual GLuint textureId() = 0;
-    // The framebuffer that holds the view's current picture at the view's
-    // size, when the view keeps one: the view manager blits it straight into
-    // its own framebuffer rather than drawing textureId(). Null when the
-    // picture is only in the texture (the default).
-    virtual QOpenGLFramebufferObject* pictureFramebuffer();
+    // The framebuffer (GL name) that holds the view's current picture in its
+    // lower left corner of the view's size, when the view keeps one: the
+    // view manager blits it straight into its own framebuffer rather than
+    // drawing textureId(). 0 when the picture is only in the texture (the
+    // default).
+    virtual GLuint pictureFramebuffer();
 
     int width() const { return m_width; }
     int height() const { return m_height; }

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QListWidgetItem;
@@ -45,6 +46,7 @@ public:
     QWidget* widget() override { return this; }
     QListWidget* thumbnailList() override;
     void preparePicturePresent(QOpenGLFramebufferObject* picture) override;
+    CanvasMaker* canvasMaker() override { return m_canvasMaker.get(); }
 
     const std::vector<CView*>& views() const { return m_views; }
     CView* currentView(int type = 0) const;
@@ -123,6 +125,7 @@ private:
     CThumbsDockWidget* m_thumbs;
     QOpenGLFramebufferObject* m_thumbnailTarget = nullptr;
     QOpenGLFramebufferObject* m_thumbnailCanvas = nullptr;
+    std::unique_ptr<CanvasMaker> m_canvasMaker;
     std::function<void()> m_currentViewChanged;
     int m_aPosition = -1;
     int m_aTexcoord = -1;

@@ -66,6 +66,7 @@ CViewManager::~CViewManager()
     delete m_welcomeView;
     delete m_thumbnailTarget;
     delete m_thumbnailCanvas;
+    m_canvasMaker.reset();
     doneCurrent();
 }
 
@@ -191,6 +192,7 @@ bool CViewManager::setUpGL()
 
     m_thumbnailTarget = NewFramebufferRgb8NoDepth(kThumbnail, kThumbnail);
     m_thumbnailCanvas = NewFramebufferMultisample8(kThumbnail, kThumbnail);
+    m_canvasMaker = std::make_unique<CanvasMaker>();
 
     m_welcomeView = new CWelcomeView(this, 0, 0);
     setCurrentView(nullptr);
@@ -278,11 +280,10 @@ void CViewManager::drawView(QOpenGLShaderProgram* program, CView* view, int fram
     // straight into the widget's, the frame drawn over it in bands; only the
     // blended corner triangle needs the program.
     const bool corner = frameSelected > 1 && view->frame()->selected;
-    QOpenGLFramebufferObject* picture = corner ? nullptr : view->pictureFramebuffer();
+    const GLuint picture = corner ? 0 : view->pictureFramebuffer();
     if (picture) {
         const QRect target(view->x(), height() - view->y() - view->height(), view->width(), view->height());
-        QOpenGLFramebufferObject::blitFramebuffer(nullptr, target, picture, QRect(QPoint(0, 0), picture->size()),
-                                                  GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        blitColour(defaultFramebufferObject(), target, picture, QRect(0, 0, view->width(), view->height()));
         context()->functions()->glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
         drawFrameBands(target, m_views.size() > 1 && view == m_currentView);
         return;

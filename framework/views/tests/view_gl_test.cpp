@@ -1,7 +1,11 @@
 #include <framework/views/tests/glcontext.h>
 #include <framework/views/tests/testviews.h>
 
+#include <framework/views/framebuffers.h>
+
 #include <QOpenGLBuffer>
+#include <QOpenGLFramebufferObject>
+#include <QOpenGLFunctions>
 #include <QOpenGLShaderProgram>
 #include <QOpenGLVertexArrayObject>
 
@@ -116,6 +120,50 @@ TEST_F(ViewGL, TwoDViewWithoutAPictureHasNoTexture)
 
     qInstallMessageHandler(previous);
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
+}
+
+// A canvas made ahead on the maker's thread is whole in the window's
+// context: drawn into and resolved, it gives its colour; an order nobody
+// takes is given back, and a canvas not ordered is not waited for.
+TEST_F(GLTest, CanvasesMadeAheadOnTheMakersThread)
+{
+    QOpenGLFunctions* gl = context->functions();
+    auto maker = std::make_unique<Zp5d::CanvasMaker>();
+    const QSize size(40, 30);
+    maker->order(size, 4);
+    maker->order(size, 4); // once is enough
+    EXPECT_TRUE(maker->isComing(size, 4));
+    std::unique_ptr<Zp5d::CanvasFramebuffer> canvas = maker->take(size, 4, -1);
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(maker->made(), 1);
+    EXPECT_FALSE(maker->isComing(size, 4)) << "taken";
+    EXPECT_EQ(canvas->size(), size);
+    EXPECT_EQ(canvas->samples(), Zp5d::CanvasFramebuffer::samplesFor(4));
+    ASSERT_TRUE(canvas->isValid());
+    ASSERT_TRUE(canvas->bind());
+    EXPECT_TRUE(canvas->isBound());
+    gl->glViewport(0, 0, size.width(), size.height());
+    gl->glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+    gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    canvas->release();
+    EXPECT_FALSE(canvas->isBound());
+    // A corner of it, as a view that shrank shows it.
+    const std::unique_ptr<QOpenGLFramebufferObject> resolved(Zp5d::NewFramebufferRgb8NoDepth(20, 10));
+    Zp5d::blitColour(resolved->handle(), QRect(0, 0, 20, 10), canvas->handle(), QRect(0, 0, 20, 10));
+    const QImage picture = resolved->toImage();
+    EXPECT_EQ(picture.pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_EQ(picture.pixelColor(19, 9), QColor(Qt::red));
+    EXPECT_EQ(maker->take(QSize(8, 8), 4, -1), nullptr) << "nothing ordered: no wait";
+
+    maker->order(QSize(16, 16), 4);
+    maker->forget(QSize(16, 16), 4);
+    EXPECT_FALSE(maker->isComing(QSize(16, 16), 4));
+    EXPECT_EQ(maker->take(QSize(16, 16), 4, 0), nullptr);
+    // Ordered again, it comes.
+    maker->order(QSize(16, 16), 4);
+    EXPECT_NE(maker->take(QSize(16, 16), 4, -1), nullptr);
+    maker.reset();
+    canvas.reset();
 }
 
 } // namespace

@@ -82,7 +82,7 @@ public:
         }
         return resolved ? resolved->texture() : 0;
     }
-    QOpenGLFramebufferObject* pictureFramebuffer() override { return canvas; }
+    GLuint pictureFramebuffer() override { return canvas ? canvas->handle() : 0; }
 
     QColor top;
     QColor bottom;

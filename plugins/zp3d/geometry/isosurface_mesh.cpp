@@ -326,12 +326,16 @@ struct SharedSteps {
     ExtractionSteps steps;
     const std::function<void(size_t step, size_t chunk)>* chunk = nullptr;
     const std::function<void()>* closeSearch = nullptr;
-    // Run by the caller alone between the search and the output.
+    // Run by the caller alone once the scan is complete, while the others
+    // search, and between the search and the output.
+    const std::function<void()>* beforeSearch = nullptr;
     const std::function<void()>* beforeOutput = nullptr;
 
     void run(bool caller)
     {
         for (size_t step = 0; step < ExtractionSteps::kSteps; ++step) {
+            if (caller && step == kSearchStep)
+                (*beforeSearch)();
             if (caller && step == kNumberStep)
                 (*beforeOutput)();
             auto work = [this, step](size_t c) { (*chunk)(step, c); };
@@ -654,8 +658,9 @@ void CIsosurfaceMesh::AddTriangle(uint32_t a, uint32_t b, uint32_t c)
 // or nodes on both sides) and the vertices and shapes their pieces ask for,
 // in element order; (3) the search for earlier equal vertices, each part of
 // the nodes by itself, taking the requests of its lower nodes in the order of
-// all; then, on the caller, the room for the output; (4) the vertices
-// numbered in that order; (5) the triangles.
+// all, while the caller first makes the room for the triangles; then, on the
+// caller, the room for the vertices; (4) the vertices numbered in that
+// order; (5) the triangles.
 void CIsosurfaceMesh::Extract(const GDBStructure& structure, const GDBImpurity& quantity, const GDBMaterial* group,
                               double isoValue, IsoOutline outline)
 {
@@ -695,7 +700,7 @@ void CIsosurfaceMesh::Extract(const GDBStructure& structure, const GDBImpurity& 
     const size_t vertexBase = mVertices.size(), triangleBase = mTriangles.size();
     const size_t chunks[ExtractionSteps::kSteps] = {nodeChunks, pieceCount, kSearchParts, pieceCount, pieceCount};
     const auto shared = std::make_shared<SharedSteps>(chunks);
-    size_t vertexEnd = 0, triangleEnd = 0; // set when the search closes
+    size_t vertexEnd = 0; // set when the search closes
 
     // A failure inside (no memory) ends the program: other threads may still
     // be in chunks that use this frame, so it must not unwind.
@@ -851,27 +856,34 @@ void CIsosurfaceMesh::Extract(const GDBStructure& structure, const GDBImpurity& 
         }
     };
     const std::function<void()> closeSearch = [&]() noexcept {
-        size_t vertices = vertexBase, triangles = triangleBase;
+        size_t vertices = vertexBase;
         for (size_t c = 0; c < pieceCount; ++c) {
             PieceChunk& piece = pieces[c];
             piece.firstVertex = vertices;
             for (size_t part = 0; part < kSearchParts; ++part)
                 vertices += firsts[part * pieceCount + c];
-            piece.firstTriangle = triangles;
-            triangles += piece.triangleCount;
         }
         vertexEnd = vertices;
-        triangleEnd = triangles;
     };
-    // The output's memory comes from the caller's heap, while the others number.
+    // The output's memory comes from the caller's heap: the triangles' (the
+    // larger part, known from the scan) while the others search, the
+    // vertices' while they number.
+    const std::function<void()> beforeSearch = [&]() noexcept {
+        size_t triangles = triangleBase;
+        for (size_t c = 0; c < pieceCount; ++c) {
+            pieces[c].firstTriangle = triangles;
+            triangles += pieces[c].triangleCount;
+        }
+        mTriangles.resize(triangles);
+    };
     const std::function<void()> beforeOutput = [&]() noexcept {
         mVertices.resize(vertexEnd);
         mBoundary.resize(vertexEnd);
-        mTriangles.resize(triangleEnd);
         shared->steps.open(kOutputStep);
     };
     shared->chunk = &chunk;
     shared->closeSearch = &closeSearch;
+    shared->beforeSearch = &beforeSearch;
     shared->beforeOutput = &beforeOutput;
     const WorkerPool::Offer helpers(WorkerPool::shared(), unsigned(threads - 1), [shared] { shared->run(false); });
     shared->run(true);

@@ -17,6 +17,7 @@
 #include <framework/shell/commandline.h>
 #include <framework/journal/journal.h>
 #include <framework/views/abstractviewmanager.h>
+#include <framework/views/framebuffers.h>
 
 #include <QAction>
 #include <QCoreApplication>
@@ -174,10 +175,12 @@ View::~View()
     mBrowser = nullptr;
     delete mRulerDrag.pendingRuler;
     mRulerDrag.pendingRuler = nullptr;
+    forgetCanvasOrder();
     delete mResolve;
     delete mCanvas;
     delete mDepthProbe;
-    mResolve = mCanvas = mDepthProbe = nullptr;
+    mResolve = mDepthProbe = nullptr;
+    mCanvas = nullptr;
     mController.reset();
     mSavedPress.reset();
     deleteRenderers();
@@ -243,6 +246,8 @@ void View::resize(int width, int height)
     CView::resize(width, height);
     if (sized)
         setDirty(true);
+    // The canvas is made while the view gets ready for its frame.
+    orderCanvas(width, height);
     if (mScene->structureObject())
         mScene->setRegionsChanged(true);
     for (CObjectLegend* legend : {mScene->regionLegend(), mScene->contourLegend(), mScene->vectorLegend()})
@@ -470,7 +475,8 @@ void View::showDisplayDialog()
 QOpenGLFramebufferObject* View::resolveFramebuffer()
 {
     if (mResolveBehind && mResolve && mCanvas) {
-        QOpenGLFramebufferObject::blitFramebuffer(mResolve, mCanvas, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        const QRect picture(QPoint(0, 0), mResolve->size());
+        Zp5d::blitColour(mResolve->handle(), picture, mCanvas->handle(), picture);
         mResolveBehind = false;
     }
     return mResolve;
@@ -482,12 +488,15 @@ GLuint View::textureId()
     return resolved ? resolved->texture() : 0;
 }
 
-QOpenGLFramebufferObject* View::pictureFramebuffer()
+GLuint View::pictureFramebuffer()
 {
     // Made only where a picture is drawn into it at once; while one is drawn
-    // in pieces, the resolve target shows the background it holds.
-    QOpenGLFramebufferObject* picture = mHoldPicture ? mResolve : mCanvas;
-    return picture && picture->isValid() && picture->size() == QSize(width(), height()) ? picture : nullptr;
+    // in pieces, or the canvas is still being made, the resolve target shows
+    // the background it holds.
+    const QSize size(width(), height());
+    if (!mHoldPicture && canvasFits(size.width(), size.height()))
+        return mCanvas->handle();
+    return mResolve && mResolve->isValid() && mResolve->size() == size ? mResolve->handle() : 0;
 }
 
 } // namespace Zp3d

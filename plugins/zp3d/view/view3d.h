@@ -21,6 +21,7 @@
 #include <QList>
 #include <QMatrix4x4>
 #include <QPoint>
+#include <QSize>
 
 #include <array>
 #include <cstddef>
@@ -31,6 +32,10 @@ class QKeyEvent;
 class QLabel;
 class QMouseEvent;
 class QOpenGLFramebufferObject;
+
+namespace Zp5d {
+class CanvasFramebuffer;
+}
 
 namespace Zp3d {
 
@@ -49,6 +54,24 @@ enum ViewMouseState : int { MouseIdle = 0, MousePressed = 1, MouseControllerDrag
 // opaque items cover; UncoveredOnly draws the second run there alone, and
 // so leaves the opaque items out of it.
 enum class DrawPass { Plain, MarkOpaque, UncoveredOnly };
+
+// The framebuffer the rendering passes draw into: the view's canvas or
+// another target; with a stencil the second run of the draw pass is masked.
+class PassTarget {
+public:
+    PassTarget(std::nullptr_t = nullptr) {}
+    PassTarget(QOpenGLFramebufferObject* framebuffer) : mFramebuffer(framebuffer) {}
+    PassTarget(Zp5d::CanvasFramebuffer* canvas) : mCanvas(canvas) {}
+
+    bool isNull() const { return !mFramebuffer && !mCanvas; }
+    bool isBound() const;
+    bool bind();
+    bool hasStencil() const;
+
+private:
+    QOpenGLFramebufferObject* mFramebuffer = nullptr;
+    Zp5d::CanvasFramebuffer* mCanvas = nullptr;
+};
 
 class View : public Zp5d::CView3D, public Zp5d::CSubscriber, public SceneHost {
 public:
@@ -91,8 +114,10 @@ public:
     // The resolved picture, resolved from the render framebuffer when a
     // render since the last resolve left it behind.
     GLuint textureId() override;
-    // The render framebuffer once it holds a picture of the view's size.
-    QOpenGLFramebufferObject* pictureFramebuffer() override;
+    // The render framebuffer once it holds a picture of the view's size (in
+    // its lower left corner), the resolve target while that shows the
+    // background.
+    GLuint pictureFramebuffer() override;
 
     // Zp5d::CSubscriber: the refresh, then a repaint.
     void update(Zp5d::CPublisher* publisher) override;
@@ -160,7 +185,7 @@ public:
     // framebuffer with a stencil buffer must come with its stencil cleared:
     // the second draw pass then touches only the samples that no opaque item
     // covered in the first (see DrawPass).
-    void renderScene(QOpenGLFramebufferObject* framebuffer, int w, int h);
+    void renderScene(PassTarget framebuffer, int w, int h);
     void prepareRenderers(int w, int h);
     void drawScene(int w, int h) { drawScene(w, h, DrawPass::Plain); }
     void drawOverlays();
@@ -191,7 +216,13 @@ public:
     int contourQuantityId() const { return mContourQuantityId; }
     // The single-sampled picture, resolved first when it is behind the render framebuffer.
     QOpenGLFramebufferObject* resolveFramebuffer();
-    QOpenGLFramebufferObject* renderFramebuffer() const { return mCanvas; }
+    // The samples of the canvas, as of every view canvas (the driver gives
+    // at most what it has).
+    static constexpr int kCanvasSamples = 8;
+    // The canvas, 8 samples with depth and stencil: made ahead by the
+    // window's canvas maker, and kept while the view shrinks (the frame is
+    // drawn into its lower left corner).
+    Zp5d::CanvasFramebuffer* renderFramebuffer() const { return mCanvas; }
     // The GL functions every renderer is made with: the view manager's.
     QOpenGLFunctions_2_0* glProvider() const;
 
@@ -288,7 +319,15 @@ private:
     void serveDrag(const QMouseEvent& flipped);
     void finishRulerDrag(const QMouseEvent& event);
     QMouseEvent flipped(const QMouseEvent& event) const;
-    void ensureFramebuffers(int w, int h);
+    // The resolve target of the size and a canvas of at least it; waits for
+    // a canvas on its way at most waitMs (-1: as long as it takes) and is
+    // false when it is not there in time.
+    bool ensureFramebuffers(int w, int h, int waitMs = -1);
+    bool canvasFits(int w, int h) const;
+    // Asks the window's canvas maker for a canvas of the size, unless the
+    // view's canvas fits it already.
+    void orderCanvas(int w, int h);
+    void forgetCanvasOrder();
     // The render framebuffer now holds the newest picture; the resolve
     // waits until someone asks for the texture (the view manager blits the
     // render framebuffer straight into its own).
@@ -309,19 +348,21 @@ private:
     // Run pass (0 or 1) of the draw pass into framebuffer, masked when it has
     // a stencil; after the second, endDrawPasses puts the stencil state back.
     // A masked second run is left out when the first drew no blended item.
-    void drawPass(QOpenGLFramebufferObject* framebuffer, int w, int h, int pass);
-    void endDrawPasses(QOpenGLFramebufferObject* framebuffer);
-    static bool isMasked(QOpenGLFramebufferObject* framebuffer);
+    void drawPass(PassTarget framebuffer, int w, int h, int pass);
+    void endDrawPasses(PassTarget framebuffer);
+    static bool isMasked(PassTarget framebuffer);
     // Both runs of the draw pass into framebuffer.
-    void drawPasses(QOpenGLFramebufferObject* framebuffer, int w, int h);
-    // The view's render framebuffer: 8 samples, depth and stencil.
+    void drawPasses(PassTarget framebuffer, int w, int h);
+    // A framebuffer object of the canvas's format: 8 samples, depth and stencil.
     static QOpenGLFramebufferObject* newCanvas(int w, int h);
     // A label list of the label renderer, or a scratch list without one.
     std::vector<TextLabel>& labelList(int list);
 
     QList<QWidget*> mStatusWidgets;
     QOpenGLFramebufferObject* mResolve = nullptr;
-    QOpenGLFramebufferObject* mCanvas = nullptr;
+    Zp5d::CanvasFramebuffer* mCanvas = nullptr;
+    // The size of the canvas ordered from the window's maker and not yet taken.
+    QSize mCanvasOrder;
     bool mResolveBehind = false;
     // Whether the last masked first run drew a blended item (drawPass).
     bool mBlendedInFirstRun = true;

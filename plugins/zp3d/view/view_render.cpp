@@ -65,9 +65,6 @@ enum FogRule { NoFog, LineFog, SurfaceFog };
 // run applies it once more where nothing opaque lies under it.
 enum class Redraw { Opaque, Blended };
 
-// The samples of the render framebuffer, as of every view canvas (the
-// driver gives at most what it has).
-constexpr int kCanvasSamples = 8;
 // The stencil value of a sample that an opaque item covered in the first run.
 constexpr GLint kCoveredStencil = 1;
 // Every bit of the canvas's 8-bit stencil.
@@ -240,8 +237,8 @@ float View::rayTubeRadius(int lineWidth) const
     return Zp3d::rayTubeRadius(mScene->structureBoundingBox(), lineWidth);
 }
 
-// The view's render framebuffer: 8 samples as every view canvas, with a
-// stencil beside the depth buffer for the second pass's mask.
+// A framebuffer object of the canvas's format: 8 samples as every view
+// canvas, with a stencil beside the depth buffer for the second pass's mask.
 QOpenGLFramebufferObject* View::newCanvas(int w, int h)
 {
     static const QOpenGLFramebufferObjectFormat format = [] {
@@ -254,14 +251,76 @@ QOpenGLFramebufferObject* View::newCanvas(int w, int h)
     return new QOpenGLFramebufferObject(w, h, format);
 }
 
-void View::ensureFramebuffers(int w, int h)
+bool PassTarget::isBound() const
 {
-    if (mResolve && mResolve->isValid() && mResolve->size() == QSize(w, h))
+    return mFramebuffer ? mFramebuffer->isBound() : mCanvas && mCanvas->isBound();
+}
+
+bool PassTarget::bind()
+{
+    return mFramebuffer ? mFramebuffer->bind() : mCanvas && mCanvas->bind();
+}
+
+bool PassTarget::hasStencil() const
+{
+    return mFramebuffer ? mFramebuffer->format().attachment() == QOpenGLFramebufferObject::CombinedDepthStencil
+                        : mCanvas != nullptr;
+}
+
+bool View::canvasFits(int w, int h) const
+{
+    return mCanvas && mCanvas->isValid() && mCanvas->size().width() >= w && mCanvas->size().height() >= h;
+}
+
+void View::orderCanvas(int w, int h)
+{
+    Zp5d::CAbstractViewManager* manager = viewManager();
+    Zp5d::CanvasMaker* maker = manager ? manager->canvasMaker() : nullptr;
+    const QSize size(w, h);
+    if (!maker || size.isEmpty() || canvasFits(w, h) || mCanvasOrder == size)
         return;
-    delete mResolve;
+    forgetCanvasOrder();
+    maker->order(size, kCanvasSamples);
+    mCanvasOrder = size;
+}
+
+void View::forgetCanvasOrder()
+{
+    Zp5d::CAbstractViewManager* manager = viewManager();
+    Zp5d::CanvasMaker* maker = manager ? manager->canvasMaker() : nullptr;
+    if (maker && !mCanvasOrder.isEmpty())
+        maker->forget(mCanvasOrder, kCanvasSamples);
+    mCanvasOrder = QSize();
+}
+
+bool View::ensureFramebuffers(int w, int h, int waitMs)
+{
+    const QSize size(w, h);
+    if (!mResolve || !mResolve->isValid() || mResolve->size() != size) {
+        delete mResolve;
+        mResolve = Zp5d::NewFramebufferRgb8NoDepth(w, h);
+    }
+    // A canvas at least as large serves: the frame goes into its corner,
+    // and a view that shrinks (another opened beside it) makes none.
+    if (canvasFits(w, h)) {
+        forgetCanvasOrder();
+        return true;
+    }
+    Zp5d::CAbstractViewManager* manager = viewManager();
+    Zp5d::CanvasMaker* maker = manager ? manager->canvasMaker() : nullptr;
+    std::unique_ptr<Zp5d::CanvasFramebuffer> canvas;
+    if (maker) {
+        orderCanvas(w, h);
+        canvas = maker->take(size, kCanvasSamples, waitMs);
+        if (!canvas && maker->isComing(size, kCanvasSamples))
+            return false; // not made in time
+        mCanvasOrder = QSize();
+    }
+    if (!canvas)
+        canvas = std::make_unique<Zp5d::CanvasFramebuffer>(size, kCanvasSamples);
     delete mCanvas;
-    mResolve = Zp5d::NewFramebufferRgb8NoDepth(w, h);
-    mCanvas = newCanvas(w, h);
+    mCanvas = canvas.release();
+    return true;
 }
 
 void View::render()
@@ -309,19 +368,19 @@ void View::endCanvasFrame()
         mSpinning->spinStep();
 }
 
-void View::renderScene(QOpenGLFramebufferObject* framebuffer, int w, int h)
+void View::renderScene(PassTarget framebuffer, int w, int h)
 {
     prepareRenderers(w, h);
     drawPasses(framebuffer, w, h);
     drawOverlays();
 }
 
-void View::drawPass(QOpenGLFramebufferObject* framebuffer, int w, int h, int pass)
+void View::drawPass(PassTarget framebuffer, int w, int h, int pass)
 {
     // With a stencil the second run of the draw pass is masked to where it
     // can still change a sample; both runs draw the same items.
-    if (framebuffer && !framebuffer->isBound())
-        framebuffer->bind();
+    if (!framebuffer.isNull() && !framebuffer.isBound())
+        framebuffer.bind();
     if (!isMasked(framebuffer)) {
         drawScene(w, h);
         return;
@@ -334,18 +393,15 @@ void View::drawPass(QOpenGLFramebufferObject* framebuffer, int w, int h, int pas
         drawScene(w, h, DrawPass::UncoveredOnly);
 }
 
-void View::endDrawPasses(QOpenGLFramebufferObject* framebuffer)
+void View::endDrawPasses(PassTarget framebuffer)
 {
     if (isMasked(framebuffer) && viewManager())
         endPasses(viewManager());
 }
 
-bool View::isMasked(QOpenGLFramebufferObject* framebuffer)
-{
-    return framebuffer && framebuffer->format().attachment() == QOpenGLFramebufferObject::CombinedDepthStencil;
-}
+bool View::isMasked(PassTarget framebuffer) { return !framebuffer.isNull() && framebuffer.hasStencil(); }
 
-void View::drawPasses(QOpenGLFramebufferObject* framebuffer, int w, int h)
+void View::drawPasses(PassTarget framebuffer, int w, int h)
 {
     for (int pass = 0; pass < 2; ++pass)
         drawPass(framebuffer, w, h, pass);

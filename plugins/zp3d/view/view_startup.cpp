@@ -1,6 +1,7 @@
 // The first frame of a freshly loaded view in pieces, each on its own turn
 // of the event loop, so that opening a large structure never holds the
-// window still for the length of a whole first frame: the framebuffers, the
+// window still for the length of a whole first frame: the framebuffers (the
+// canvas's storage made meanwhile by the window's canvas maker), the
 // renderers but the regions, the regions in slices, then draws into a tiny
 // target that have the driver compile what the frame needs in its states
 // (each run of the draw pass, the overlays, the picture's way onto the
@@ -31,6 +32,9 @@ namespace {
 // texture (the canvas, put on the widget) per that.
 constexpr int kWarmUpPowerOfTwoSide = 16;
 constexpr int kWarmUpOtherSide = 17;
+// How long a turn of the start-up waits for the canvas the window's maker
+// makes: short beside the 50 ms a turn may take.
+constexpr int kCanvasWaitMs = 10;
 
 int warmUpSide(int side)
 {
@@ -42,12 +46,16 @@ int warmUpSide(int side)
 void View::renderBackground(int w, int h)
 {
     Zp5d::CAbstractViewManager* gl = viewManager();
-    ensureFramebuffers(w, h);
+    // The canvas is not waited for: the resolve target shows the background
+    // until it is there.
+    ensureFramebuffers(w, h, 0);
     gl->clearColor(preferenceBackgroundColor());
-    mCanvas->bind();
-    gl->glViewport(0, 0, w, h);
-    gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    mCanvas->release();
+    if (canvasFits(w, h)) {
+        mCanvas->bind();
+        gl->glViewport(0, 0, w, h);
+        gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        mCanvas->release();
+    }
     // The resolve target gets the same background (what resolving the canvas
     // would give), so that it can stand in while the frame is drawn.
     mResolve->bind();
@@ -132,6 +140,7 @@ void View::startUp(std::size_t sliceBytes)
         gl->makeGLContextCurrent();
         switch (stage) {
         case Framebuffers:
+            orderCanvas(w, h);
             renderBackground(w, h);
             stage = Renderers;
             return false;
@@ -156,7 +165,10 @@ void View::startUp(std::size_t sliceBytes)
         }
         case FirstRun:
             // What render() does, the runs on turns of their own; the
-            // resolve target's background is shown until the picture is whole.
+            // resolve target's background is shown until the picture is
+            // whole. The canvas made ahead is waited for a little per turn.
+            if (!ensureFramebuffers(w, h, kCanvasWaitMs))
+                return false;
             if (!mResolve || mResolve->size() != QSize(w, h))
                 renderBackground(w, h);
             mHoldPicture = true;
@@ -172,7 +184,7 @@ void View::startUp(std::size_t sliceBytes)
         case SecondRun:
             // A paint meanwhile drew the background over the first run, or
             // one is due: that paint draws the frame.
-            if (mBackgrounds != backgrounds || isDirty() || mCanvas->size() != QSize(w, h))
+            if (mBackgrounds != backgrounds || isDirty() || !canvasFits(w, h))
                 return finish(false);
             mCanvas->bind();
             gl->glViewport(0, 0, w, h);

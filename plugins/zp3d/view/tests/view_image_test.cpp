@@ -33,6 +33,7 @@
 #include <QOpenGLFramebufferObject>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <QMouseEvent>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -47,6 +48,20 @@ namespace {
 
 // The print resolution the fake dialog chooses, so that a page stays small.
 constexpr int kTestPrintDpi = 40;
+
+// What the view shows on the window: the corner of its picture framebuffer
+// of the view's size; null without one.
+QImage shownPicture(View& view)
+{
+    const GLuint shown = view.pictureFramebuffer();
+    if (!shown)
+        return QImage();
+    const std::unique_ptr<QOpenGLFramebufferObject> target(
+        Zp5d::NewFramebufferRgb8NoDepth(view.width(), view.height()));
+    const QRect rect(0, 0, view.width(), view.height());
+    Zp5d::blitColour(target->handle(), rect, shown, rect);
+    return target->toImage();
+}
 
 struct ImageTest : ::testing::Test {
     Fakes::ScopedFakeNeighbours sceneNeighbours;
@@ -305,7 +320,8 @@ TEST_F(ImageTest, TheGeometryBuildLeavesTheEventLoopTurning)
 // is built again), give the picture a frame made in one go draws; the
 // picture shown is the background until it is whole. A change during the
 // pieces (here a resize) leaves the rest to the next frame, with the same
-// picture.
+// picture. With a window's canvas maker the canvas is made on its thread,
+// none on the window's.
 TEST_F(ImageTest, TheFirstFrameLeavesTheEventLoopTurning)
 {
     auto picture = [&](View& view) {
@@ -323,7 +339,11 @@ TEST_F(ImageTest, TheFirstFrameLeavesTheEventLoopTurning)
     ASSERT_EQ(chunksOf(*inOneGo), 2u) << "the substrate and the oxide";
     ASSERT_NE(expected.pixelColor(100, 75), background);
 
-    for (const bool resizeMeanwhile : {false, true}) {
+    for (const auto& [withMaker, resizeMeanwhile] : {std::pair(false, false), std::pair(false, true),
+                                                     std::pair(true, false), std::pair(true, true)}) {
+        SCOPED_TRACE(withMaker);
+        if (withMaker)
+            manager.maker = std::make_unique<Zp5d::CanvasMaker>();
         auto view = loadedView();
         std::vector<size_t> chunksSeen;
         int backgroundsSeen = 0;
@@ -343,8 +363,9 @@ TEST_F(ImageTest, TheFirstFrameLeavesTheEventLoopTurning)
             chunksSeen.push_back(chunksOf(*view));
             if (view->resolveFramebuffer() && view->resolveFramebuffer()->toImage().pixelColor(100, 75) == background)
                 ++backgroundsSeen;
-            if (QOpenGLFramebufferObject* shown = view->pictureFramebuffer())
-                othersShown += !allBackground(shown->toImage());
+            const QImage shown = shownPicture(*view);
+            if (!shown.isNull())
+                othersShown += !allBackground(shown);
             if (resizeMeanwhile && chunksSeen.size() == 2)
                 view->resize(200, 150);
         });
@@ -362,7 +383,13 @@ TEST_F(ImageTest, TheFirstFrameLeavesTheEventLoopTurning)
             ASSERT_EQ(chunksOf(*view), 2u);
             // The pieces drew the frame: no paint has to draw it again.
             EXPECT_FALSE(view->isDirty());
-            EXPECT_EQ(view->pictureFramebuffer(), view->renderFramebuffer()) << "the frame's canvas shown";
+            ASSERT_NE(view->renderFramebuffer(), nullptr);
+            EXPECT_EQ(view->pictureFramebuffer(), view->renderFramebuffer()->handle()) << "the frame's canvas shown";
+            if (withMaker) {
+                EXPECT_EQ(manager.maker->made(), 1) << "the canvas made on the maker's thread";
+                EXPECT_FALSE(manager.maker->isComing(QSize(200, 150), View::kCanvasSamples))
+                    << "the view took the canvas made ahead";
+            }
             EXPECT_EQ(view->resolveFramebuffer()->toImage(), expected) << "the frame drawn in pieces";
         }
         auto* regions = dynamic_cast<CRenderRegion*>(view->regionRenderer());
@@ -372,6 +399,8 @@ TEST_F(ImageTest, TheFirstFrameLeavesTheEventLoopTurning)
         if (!resizeMeanwhile) {
             EXPECT_EQ(regions->solid->chunks.front().get(), uploaded) << "the frame drew what the pieces uploaded";
         }
+        view.reset();
+        manager.maker.reset();
     }
     EXPECT_TRUE(reported.empty());
 }

@@ -25,7 +25,9 @@
 #include <structuredb/kdb_structure.h>
 #include <framework/settings/settings.h>
 
+#include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
+#include <QOpenGLFunctions>
 
 #include <algorithm>
 
@@ -436,9 +438,17 @@ TEST_F(RenderPassTest, FramebuffersFollowTheViewSize)
     QOpenGLFramebufferObject* first = view->resolveFramebuffer();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->size(), QSize(64, 48));
-    EXPECT_EQ(view->renderFramebuffer()->size(), QSize(64, 48));
+    Zp5d::CanvasFramebuffer* canvas = view->renderFramebuffer();
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(canvas->size(), QSize(64, 48));
     // A stencil beside the depth buffer masks the second draw pass.
-    EXPECT_EQ(view->renderFramebuffer()->format().attachment(), QOpenGLFramebufferObject::CombinedDepthStencil);
+    ASSERT_TRUE(canvas->bind());
+    GLint stencilBits = 0;
+    QOpenGLFunctions* functions = QOpenGLContext::currentContext()->functions();
+    functions->glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT,
+                                                     GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &stencilBits);
+    canvas->release();
+    EXPECT_EQ(stencilBits, 8);
     EXPECT_EQ(view->textureId(), first->texture());
     view->render();
     EXPECT_EQ(view->resolveFramebuffer(), first) << "kept while the size stays";
@@ -449,9 +459,27 @@ TEST_F(RenderPassTest, FramebuffersFollowTheViewSize)
     // it with a band of background beside it).
     view->resize(32, 20);
     EXPECT_TRUE(view->isDirty());
+
+    // Shrunk (another view opened beside it), the view draws into the
+    // corner of the canvas it has: the same picture as a canvas of its size.
+    for (const QSize size : {QSize(32, 20), QSize(64, 20), QSize(17, 48)}) {
+        SCOPED_TRACE(size.width());
+        view->resize(size.width(), size.height());
+        view->render();
+        EXPECT_EQ(view->renderFramebuffer(), canvas) << "no canvas made for a smaller size";
+        EXPECT_EQ(view->resolveFramebuffer()->size(), size);
+        EXPECT_EQ(view->pictureFramebuffer(), canvas->handle());
+        EXPECT_FALSE(view->isDirty());
+        auto fresh = loadedView(size.width(), size.height());
+        fresh->render();
+        EXPECT_EQ(fresh->renderFramebuffer()->size(), size);
+        EXPECT_EQ(view->resolveFramebuffer()->toImage(), fresh->resolveFramebuffer()->toImage());
+    }
+    // Grown past it, a canvas of the new size.
+    view->resize(80, 48);
     view->render();
-    EXPECT_EQ(view->resolveFramebuffer()->size(), QSize(32, 20));
-    EXPECT_FALSE(view->isDirty());
+    ASSERT_NE(view->renderFramebuffer(), nullptr);
+    EXPECT_EQ(view->renderFramebuffer()->size(), QSize(80, 48));
 }
 
 TEST_F(RenderPassTest, WithoutAStructureOrHiddenTheFrameIsTheBackground)

@@ -10,6 +10,7 @@
 #include <zp3d/geometry/gdb_structure.h>
 
 #include <framework/views/abstractviewmanager.h>
+#include <framework/views/framebuffers.h>
 
 #include <QAction>
 #include <QDialog>
@@ -85,6 +86,7 @@ public:
     void updateView(Zp5d::CView*) override { ++updates; }
     QWidget* widget() override { return nullptr; }
     QListWidget* thumbnailList() override { return nullptr; }
+    Zp5d::CanvasMaker* canvasMaker() override { return maker.get(); }
 
     std::vector<Zp5d::CView*> added;
     std::vector<Zp5d::CView*> removed;
@@ -93,6 +95,8 @@ public:
     int makeCurrentCalls = 0;
     std::unique_ptr<QOffscreenSurface> surface;
     std::unique_ptr<QOpenGLContext> context;
+    // A window's canvas maker, sharing the context, where a test asks for one.
+    std::unique_ptr<Zp5d::CanvasMaker> maker;
 };
 
 // A region with a given box (bounds already known) and its material group.
