@@ -89,6 +89,7 @@ protected:
         return file.fileName();
     }
     QString path(const QString& name) const { return m_dir.filePath(name); }
+    void checkUnattendedRuns(bool fifosAndSetFiles);
 
     QTemporaryDir m_dir;
     QProcessEnvironment env;
@@ -182,7 +183,9 @@ QByteArray garbage(int size, unsigned seed)
 // Nobody watches a batch run: every bad input ends it within seconds (a box
 // would hold it until the limit), with a non-zero code and a line on
 // standard error that names the problem, never a misleading "cannot write".
-TEST_F(Program, UnattendedRunsEndOnBadInputsWithoutWaiting)
+// The runs with FIFOs and set files apart from the others, so that each half
+// is a test entry of its own.
+void Program::checkUnattendedRuns(bool fifosAndSetFiles)
 {
     QFile sample(ZP_SAMPLES_DIR "/diode2d.str");
     ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
@@ -256,6 +259,8 @@ TEST_F(Program, UnattendedRunsEndOnBadInputsWithoutWaiting)
          "Unable to read Set File\n\"" + binary3d + "\"\nThe file is neither a text nor a record file."},
     };
     for (const auto& c : cases) {
+        if ((c.args.contains("-set") || c.args.contains(fifo) || c.args.contains(fifoData)) != fifosAndSetFiles)
+            continue;
         SCOPED_TRACE(c.args.join(' ').toStdString());
         QFile::remove(image);
         const RunResult r = zephrane(QStringList{"-nosplash", "-nokipc"} + c.args);
@@ -273,6 +278,10 @@ TEST_F(Program, UnattendedRunsEndOnBadInputsWithoutWaiting)
         EXPECT_LE(lines.count("\nUnrecognized field '"), 20);
     }
 }
+
+TEST_F(Program, UnattendedRunsEndOnBadInputsWithoutWaiting) { checkUnattendedRuns(false); }
+
+TEST_F(Program, UnattendedRunsEndOnBadFifosAndSetFilesWithoutWaiting) { checkUnattendedRuns(true); }
 
 // File names are bytes: a name in an 8-bit encoding that is no valid UTF-8
 // opens like any other, from the command line and as a set file.
