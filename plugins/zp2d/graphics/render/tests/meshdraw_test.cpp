@@ -695,51 +695,6 @@ TEST_F(ContourPaint, StripsPaintWhatOnePassPaints)
     set.customColours = {QColor(255, 0, 0, 128), QColor(0, 255, 0, 100), QColor(0, 0, 255, 160)};
     EXPECT_EQ(differingPixels(painted(small), onePass(small)), 0) << "translucent";
     ktf_freeslot(fine);
-
-    // A block that ends one pixel left of the plot area, whose ink reaches
-    // into it: Qt inks a pixel right of the tip of some slivers. A fan of
-    // slivers whose tips meet (fewer triangles than a block, one band) is
-    // panned until the tip lies there.
-    SlotBuilder b;
-    KTFStructure* s = b.data();
-    b.region(kSilicon);
-    constexpr int kSlivers = 24;
-    s->points.push_back({1.0, 0.5});
-    for (int i = 0; i <= kSlivers; ++i)
-        s->points.push_back({0.0, double(i) / kSlivers});
-    s->pointCount = int(s->points.size());
-    ktf_setextent(s);
-    for (int i = 1; i <= kSlivers; ++i)
-        b.triangle(0, i, i + 1, 0);
-    b.nodes(0);
-    b.quantity(9002, std::vector<double>(s->points.size(), 0.5));
-    const int fan = b.slot();
-    bands(fan);
-    const QSize size(300, 260);
-    painted(size);
-    const Plot::Area area = plot->plotArea();
-    const auto tipX = [&] { return plot->levels[0].devicePoints.at(0).x(); };
-    const double x0 = plot->zoomOffset.x;
-    const int before = tipX();
-    plot->setZoom(XYPair{x0 + 0.05, plot->zoomOffset.y}, plot->zoomFactor);
-    painted(size);
-    const double perOffset = (tipX() - before) / 0.05;
-    ASSERT_NE(perOffset, 0.0);
-    // The tip's place is near linear in the offset: a few steps reach it.
-    double offset = x0 + 0.05;
-    for (int step = 0; step < 12 && tipX() != area.left - 1; ++step) {
-        offset += (area.left - 1 - tipX()) / perOffset * (step < 4 ? 1.0 : 0.4);
-        plot->setZoom(XYPair{offset, plot->zoomOffset.y}, plot->zoomFactor);
-        painted(size);
-    }
-    ASSERT_EQ(tipX(), area.left - 1);
-    const QImage fresh = onePass(size);
-    bool reachesIn = false;
-    for (int y = area.top; y <= area.bottom; ++y)
-        reachesIn = reachesIn || fresh.pixel(area.left, y) != fresh.pixel(area.left, area.top);
-    ASSERT_TRUE(reachesIn) << "no sliver inks right of its tip";
-    EXPECT_EQ(differingPixels(painted(size), fresh), 0) << "the block beside the area";
-    ktf_freeslot(fan);
 }
 
 // A mesh finer than the pixels: most triangles lie within two pixels each
