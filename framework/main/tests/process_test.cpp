@@ -89,7 +89,8 @@ protected:
         return file.fileName();
     }
     QString path(const QString& name) const { return m_dir.filePath(name); }
-    void checkUnattendedRuns(bool fifosAndSetFiles);
+    enum class BadInputs { Others, Fifos, SetFiles };
+    void checkUnattendedRuns(BadInputs part);
 
     QTemporaryDir m_dir;
     QProcessEnvironment env;
@@ -183,9 +184,9 @@ QByteArray garbage(int size, unsigned seed)
 // Nobody watches a batch run: every bad input ends it within seconds (a box
 // would hold it until the limit), with a non-zero code and a line on
 // standard error that names the problem, never a misleading "cannot write".
-// The runs with FIFOs and set files apart from the others, so that each half
-// is a test entry of its own.
-void Program::checkUnattendedRuns(bool fifosAndSetFiles)
+// The runs on FIFOs, on set files and on the other inputs apart, so that
+// each is a test entry of its own.
+void Program::checkUnattendedRuns(BadInputs part)
 {
     QFile sample(ZP_SAMPLES_DIR "/diode2d.str");
     ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
@@ -259,7 +260,8 @@ void Program::checkUnattendedRuns(bool fifosAndSetFiles)
          "Unable to read Set File\n\"" + binary3d + "\"\nThe file is neither a text nor a record file."},
     };
     for (const auto& c : cases) {
-        if ((c.args.contains("-set") || c.args.contains(fifo) || c.args.contains(fifoData)) != fifosAndSetFiles)
+        const bool onFifo = c.args.contains(fifo) || c.args.contains(fifoData) || c.args.contains(fifoSet);
+        if (part != (onFifo ? BadInputs::Fifos : c.args.contains("-set") ? BadInputs::SetFiles : BadInputs::Others))
             continue;
         SCOPED_TRACE(c.args.join(' ').toStdString());
         QFile::remove(image);
@@ -279,9 +281,11 @@ void Program::checkUnattendedRuns(bool fifosAndSetFiles)
     }
 }
 
-TEST_F(Program, UnattendedRunsEndOnBadInputsWithoutWaiting) { checkUnattendedRuns(false); }
+TEST_F(Program, UnattendedRunsEndOnBadInputsWithoutWaiting) { checkUnattendedRuns(BadInputs::Others); }
 
-TEST_F(Program, UnattendedRunsEndOnBadFifosAndSetFilesWithoutWaiting) { checkUnattendedRuns(true); }
+TEST_F(Program, UnattendedRunsEndOnFifosWithoutWaiting) { checkUnattendedRuns(BadInputs::Fifos); }
+
+TEST_F(Program, UnattendedRunsEndOnBadSetFilesWithoutWaiting) { checkUnattendedRuns(BadInputs::SetFiles); }
 
 // File names are bytes: a name in an 8-bit encoding that is no valid UTF-8
 // opens like any other, from the command line and as a set file.
