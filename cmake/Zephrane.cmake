@@ -62,15 +62,16 @@ if(ZP_FUZZ)
 endif()
 
 # Every test runs with a timeout and with the sanitizers set to fail the run.
-# Generous, for a loaded 2-core machine; a hang still ends.
+# Generous, for a loaded 2-core machine; a hang still ends. An abort (a
+# failed assertion of Qt or the C library) prints its stack too.
 # The leak check does not track the dynamic TLS of loaded libraries: with
 # this compiler's runtime and this C library its record of the GL driver's
 # blocks is at times wrong, and the check then crashes at exit (a few runs
 # in a hundred of a GL test). Those blocks hold only the driver's own data.
 set(ZP_TEST_TIMEOUT 300)
 set(ZP_TEST_ENV
-  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=1:intercept_tls_get_addr=0"
-  "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=1:intercept_tls_get_addr=0:handle_abort=1"
+  "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:handle_abort=1"
   "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${CMAKE_SOURCE_DIR}/scripts/tsan.supp"
   "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp:print_suppressions=0"
   "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config"

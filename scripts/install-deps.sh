@@ -10,9 +10,10 @@ set -euo pipefail
 # code generators; OpenGL and the software renderer the GL tests draw with,
 # Xlib for the tests that send X input; the ORB and its IDL compiler; the
 # test framework; the virtual X server of `make test`; uncompress (opened .Z
-# files) and zlib (.gz); the fonts the pictures are drawn and checked with and
-# the icon theme the build takes pictures from; Python for the IDL compiler
-# and the generated-table checks; the desktop-entry check of the install test.
+# files) and zlib (.gz); the fonts the pictures are drawn and checked with (one
+# with line leading) and the icon theme the build takes pictures from; Python
+# for the IDL compiler and the generated-table checks; the desktop-entry check
+# of the install test.
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config lld
   qtbase5-dev qtbase5-dev-tools
@@ -21,7 +22,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev
   xvfb xauth
   ncompress zlib1g-dev
-  fonts-dejavu-core oxygen-icon-theme
+  fonts-dejavu-core fonts-dejavu-extra oxygen-icon-theme
   python3
   desktop-file-utils
 )

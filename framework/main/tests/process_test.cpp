@@ -91,6 +91,8 @@ protected:
         return file.fileName();
     }
     QString path(const QString& name) const { return m_dir.filePath(name); }
+    enum class BadInputs { Others, Fifos, SetFiles };
+    void checkUnattendedRuns(BadInputs part);
 
     QTemporaryDir m_dir;
     QProcessEnvironment env;
@@ -184,7 +186,9 @@ QByteArray garbage(int size, unsigned seed)
 // Nobody watches a batch run: every bad input ends it within seconds (a box
 // would hold it until the limit), with a non-zero code and a line on
 // standard error that names the problem, never a misleading "cannot write".
-TEST_F(Program, UnattendedRunsEndOnBadInputsWithoutWaiting)
+// The runs on FIFOs, on set files and on the other inputs apart, so that
+// each is a test entry of its own.
+void Program::checkUnattendedRuns(BadInputs part)
 {
     QFile sample(ZP_SAMPLES_DIR "/diode2d.str");
     ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
@@ -278,6 +282,9 @@ TEST_F(Program, UnattendedRunsEndOnBadInputsWithoutWaiting)
         {{"-png", image, diode, "-set", latin1}, 0, "Warning: " + latin1 + ": line 3 holds bytes that are no UTF-8 text"},
     };
     for (const auto& c : cases) {
+        const bool onFifo = c.args.contains(fifo) || c.args.contains(fifoData) || c.args.contains(fifoSet);
+        if (part != (onFifo ? BadInputs::Fifos : c.args.contains("-set") ? BadInputs::SetFiles : BadInputs::Others))
+            continue;
         SCOPED_TRACE(c.args.join(' ').toStdString());
         QFile::remove(image);
         const RunResult r = zephrane(QStringList{"-nosplash", "-nokipc"} + c.args);
@@ -331,6 +338,12 @@ TEST_F(Program, AnUnreadableSetFileNamesTheSystemsReason)
             << r.err.toStdString();
     }
 }
+
+TEST_F(Program, UnattendedRunsEndOnBadInputsWithoutWaiting) { checkUnattendedRuns(BadInputs::Others); }
+
+TEST_F(Program, UnattendedRunsEndOnFifosWithoutWaiting) { checkUnattendedRuns(BadInputs::Fifos); }
+
+TEST_F(Program, UnattendedRunsEndOnBadSetFilesWithoutWaiting) { checkUnattendedRuns(BadInputs::SetFiles); }
 
 // File names are bytes: a name in an 8-bit encoding that is no valid UTF-8
 // opens like any other, from the command line and as a set file.

@@ -79,6 +79,8 @@ struct Writer {
     // A scratch file the writer reads back and removes: its success shows in
     // the outcome alone.
     bool removesItsFile = false;
+    // What the writer tells once the file is safe: never when it is not.
+    const char* savedText = nullptr;
 };
 
 Writer driver(const char* name, std::vector<const char*> sources, std::map<QString, QByteArray> oldFiles,
@@ -354,6 +356,7 @@ std::vector<Writer> writers()
     functions.name = "InProcess_UserFunctions";
     functions.sources = {"plugins/zp2d/cmdlang/functionstore.cpp"};
     functions.oldFiles = {{".config/korvane/zpfunctions", "# the old functions\n"}};
+    functions.savedText = "Functions saved.";
     functions.call = [](const Places& places) {
         const QByteArray home = qgetenv("HOME");
         qputenv("HOME", places.disk.toUtf8());
@@ -568,6 +571,9 @@ TEST_P(WriterRow, WritesOnASpaciousDisk)
     for (const auto& [name, bytes] : row().oldFiles)
         changed = changed || contents(places.disk + QLatin1Char('/') + name) != bytes;
     EXPECT_TRUE(changed || row().removesItsFile) << "nothing was written: " << o.text.toStdString();
+    if (row().savedText) {
+        EXPECT_TRUE(o.text.contains(QLatin1String(row().savedText))) << o.text.toStdString();
+    }
 }
 
 TEST_P(WriterRow, KeepsTheOldFileOnAFullDisk)
@@ -588,6 +594,9 @@ TEST_P(WriterRow, KeepsTheOldFileOnAFullDisk)
     }
     const QString cause = QString::fromStdString(disk.cause());
     EXPECT_FALSE(o.written) << "a failed save reported as done: " << o.text.toStdString();
+    if (row().savedText) {
+        EXPECT_FALSE(o.text.contains(QLatin1String(row().savedText))) << o.text.toStdString();
+    }
     if (!row().call) {
         EXPECT_EQ(o.exitCode, 1) << o.text.toStdString();
     }

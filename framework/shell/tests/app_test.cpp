@@ -194,6 +194,19 @@ TEST_F(App, OtherFilesGoToTheTwoDPluginWithoutAStructure)
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(fakeLog(), QStringList({"2D load " + path}));
     EXPECT_EQ(g().plugin2D->lastStructure, nullptr);
+
+    // A named pipe goes to none: a reader would wait for a writer for ever.
+    fakeLog().clear();
+    const QString pipe = m_dir.filePath("pipe.plt");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const PipeFeeder feeder(pipe, "x y\n1 2\n");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(controller()->openFile(pipe, CommandLineOptions::instance(), nullptr, false), nullptr);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(pipe.toStdString()), std::string::npos) << err;
+    EXPECT_NE(err.find("It is a FIFO (named pipe), not a regular file."), std::string::npos) << err;
+    EXPECT_TRUE(fakeLog().isEmpty()) << fakeLog().join(", ").toStdString();
+    EXPECT_EQ(feeder.feeds(), 0);
 }
 
 TEST_F(App, RecordingStartsAfterTheLoad)

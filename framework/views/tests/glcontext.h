@@ -6,30 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-#include <link.h>
-
-#include <cstring>
+#include <testsupport/gl_driver_pin.h>
 
 #include <memory>
 
 namespace ZpTest {
-
-// The software driver is unloaded when the display closes, before the leak
-// check runs; its own allocations then show up as leaks from an unknown
-// module that the suppressions cannot name. Keeping the loaded driver in
-// memory lets them match. Call with a context current.
-inline void pinGLDriver()
-{
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void*) {
-            const char* name = info->dlpi_name;
-            if (name && std::strstr(name, "_dri.so"))
-                dlopen(name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
-            return 0;
-        },
-        nullptr);
-}
 
 class GLTest : public ::testing::Test {
 protected:

@@ -408,7 +408,7 @@ TEST(HostileFiles, DeclaredCountsBeyondTheFilesSizeAreRefusedAtOnce)
 
 // Coordinates that are no finite numbers (a NaN, an infinity, a number out
 // of range) would be drawn as nothing and shift every axis: the file is
-// refused, naming the point.
+// refused, naming the point or the z-plane.
 TEST(HostileFiles, NonFiniteCoordinatesAreRefused)
 {
     const struct {
@@ -420,6 +420,8 @@ TEST(HostileFiles, NonFiniteCoordinatesAreRefused)
         {"c 2 0 0 nan\n", "Point 2 has the coordinate z = nan"},
         {"c 2 0 inf 0\n", "Point 2 has the coordinate y = inf"},
         {"c 2 1/0 0 0\n", ""}, // no rational: reads as 0
+        // A layered structure: its z-planes, the first one too.
+        {"c 2 1 0 0\nZ 1 -inf\nZ 2 1\n", "Z-plane 1 has the coordinate z = -inf"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.point);

@@ -319,6 +319,21 @@ TEST_F(Messages, TheLimiterShowsTwentyLinesEscapedThenCountsTheRest)
     EXPECT_EQ(shown[20], "Warning: t\\x1b.set: 22 more warning lines not shown");
     EXPECT_EQ(Recorder::reached(), "event") << "standard error went through the scope";
 
+    // A warning of three lines that starts at line 20: its first line is the
+    // last shown.
+    std::ostringstream crossing;
+    std::string nineteen;
+    {
+        DW_WarningScope scope("", crossing);
+        for (int i = 0; i < 19; ++i) {
+            DW_warn(std::string(1, char('a' + i)));
+            nineteen += std::string(1, char('a' + i)) + "\n";
+        }
+        DW_warn("last\nover\nover");
+        EXPECT_EQ(scope.droppedLines(), 2);
+    }
+    EXPECT_EQ(crossing.str(), nineteen + "last\nWarning: 2 more warning lines not shown\n");
+
     // Without a scope a warning is still escaped; a scope with nothing
     // dropped adds no count line.
     std::ostringstream quiet;

@@ -551,11 +551,66 @@ TEST_F(FileLoad, MutatedGzipFilesAreInflatedWholeOrNotAtAll)
 
 // ".Z" files are inflated in the program, under the bound of ".gz" files:
 // a name starting with "-" is only a name, data of every code width (and
-// the table resets of long files) come back byte for byte, the ".Z" goes
-// once its data are safe, and a small file that would inflate past the
+// the table resets of long files) come back byte for byte, and so do data
+// that fill the whole table and go on using it without a reset; the ".Z"
+// goes once its data are safe, and a small file that would inflate past the
 // bound is stopped with the ".Z" kept and nothing left beside it.
 TEST_F(FileLoad, ACompressFileInflatesInTheProgramUnderTheBound)
 {
+    {
+        // Encoded here, with codes up to 12 bits and no reset: the table's
+        // last entry is made and used.
+        constexpr int kMaxWidth = 12;
+        constexpr int kTableSize = 1 << kMaxWidth;
+        QByteArray text;
+        std::mt19937 random(11);
+        const char* const words[] = {"gate ", "drain ", "source ", "oxide ", "1e-3 ", "0.25 ", "\n", "-4 "};
+        while (text.size() < (200 << 10))
+            text += words[random() % 8];
+        QByteArray stream("\x1f\x9d", 2);
+        stream += char(0x80 | kMaxWidth);
+        qint64 position = 24, groupBase = 24;
+        int width = 9, decoderFree = 257, encoderFree = 257;
+        bool first = true, lastEntryUsed = false;
+        const auto putCode = [&](int code) {
+            // The decoder widens once its next free entry needs another bit,
+            // skipping to the end of the group of eight codes.
+            if (decoderFree > (1 << width) - 1 && width < kMaxWidth) {
+                const qint64 group = qint64(width) * 8;
+                position = groupBase + (position - groupBase + group - 1) / group * group;
+                groupBase = position;
+                ++width;
+            }
+            for (int b = 0; b < width; ++b, ++position) {
+                while (stream.size() <= (position >> 3))
+                    stream.append('\0');
+                if (code >> b & 1)
+                    stream[int(position >> 3)] = char(stream[int(position >> 3)] | (1 << (position & 7)));
+            }
+            if (!first && decoderFree < kTableSize)
+                ++decoderFree;
+            first = false;
+            lastEntryUsed = lastEntryUsed || code == kTableSize - 1;
+        };
+        std::map<std::pair<int, int>, int> table;
+        int prefix = uchar(text[0]);
+        for (int i = 1; i < text.size(); ++i) {
+            const auto found = table.find({prefix, uchar(text[i])});
+            if (found != table.end()) {
+                prefix = found->second;
+                continue;
+            }
+            putCode(prefix);
+            if (encoderFree < kTableSize)
+                table[{prefix, uchar(text[i])}] = encoderFree++;
+            prefix = uchar(text[i]);
+        }
+        putCode(prefix);
+        ASSERT_TRUE(lastEntryUsed);
+        const QString full = write(QStringLiteral("full.dat.Z"), stream);
+        EXPECT_EQ(QtZpFileLoad::uncompress(full, 2), dir.filePath(QStringLiteral("full.dat")));
+        EXPECT_EQ(readAll(dir.filePath(QStringLiteral("full.dat"))), text);
+    }
     if (QStandardPaths::findExecutable(QStringLiteral("compress")).isEmpty())
         GTEST_SKIP() << "compress is not installed";
     const auto compressed = [this](const QString& name, const QByteArray& bytes) {
@@ -687,8 +742,9 @@ TEST_F(FileLoad, CompressStreamsOfEveryMaximumWidthInflateByteForByte)
     }
 }
 
-// A damaged ".Z" (a first code that is no byte, or no compress header) is
-// refused with the cause and kept.
+// A damaged ".Z" (a first code that is no byte, no compress header, codes
+// wider than 16 bits, a code past the next free entry) is refused with the
+// cause and kept.
 TEST_F(FileLoad, ADamagedCompressFileIsKeptAndSaysWhy)
 {
     const struct {
@@ -698,6 +754,9 @@ TEST_F(FileLoad, ADamagedCompressFileIsKeptAndSaysWhy)
     } cases[] = {
         {"code.log.Z", QByteArray("\x1f\x9d\x90\xff\xff\xff\xff", 7), "The compressed data are damaged."},
         {"plain.log.Z", QByteArray("IdVg\n3 2 2\n"), "The file is not in the compress format."},
+        // Codes of up to 17 bits; "A" then code 258 where 257 is the next free entry.
+        {"wide.log.Z", QByteArray("\x1f\x9d\x91\x41\x00", 5), "The compressed data are damaged."},
+        {"ahead.log.Z", QByteArray("\x1f\x9d\x90\x41\x04\x02", 6), "The compressed data are damaged."},
     };
     for (const auto& c : cases) {
         const QString z = write(QLatin1String(c.name), c.bytes);
@@ -708,7 +767,8 @@ TEST_F(FileLoad, ADamagedCompressFileIsKeptAndSaysWhy)
         EXPECT_EQ(boxes.lines, QStringList{box(QStringLiteral("Could not decompress %1:\n%2").arg(z, QLatin1String(c.cause)))});
         EXPECT_EQ(readAll(z), c.bytes);
     }
-    EXPECT_EQ(files(), (QStringList{QStringLiteral("code.log.Z"), QStringLiteral("plain.log.Z")}));
+    EXPECT_EQ(files(), (QStringList{QStringLiteral("ahead.log.Z"), QStringLiteral("code.log.Z"),
+                                    QStringLiteral("plain.log.Z"), QStringLiteral("wide.log.Z")}));
 }
 
 TEST(CompressionKind, EndingsAreCaseSensitive)

@@ -29,9 +29,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-#include <link.h>
-
 #include <cstring>
 
 using namespace Zp3d;
@@ -71,13 +68,7 @@ struct CutplaneWindowFlatTest : ::testing::Test {
     void TearDown() override
     {
         // Keep the software driver loaded until the leak check can name it.
-        dl_iterate_phdr(
-            [](dl_phdr_info* info, size_t, void*) {
-                if (info->dlpi_name && std::strstr(info->dlpi_name, "_dri.so"))
-                    dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
-                return 0;
-            },
-            nullptr);
+        pinGLDriver();
         CutplaneUtilWin::setServices(previousServices);
         setCutplanePreviewMaker(CutplanePreviewMaker());
         Zp5d::Settings::resetAll();

@@ -30,10 +30,9 @@
 
 #include <QImage>
 
-#include <gtest/gtest.h>
+#include <testsupport/gl_driver_pin.h>
 
-#include <dlfcn.h>
-#include <link.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -62,13 +61,7 @@ struct CutplaneViewTest : ::testing::Test {
     {
         // The software driver is unloaded when the display closes, before the
         // leak check runs; keeping it loaded lets the suppressions name it.
-        dl_iterate_phdr(
-            [](dl_phdr_info* info, size_t, void*) {
-                if (info->dlpi_name && std::strstr(info->dlpi_name, "_dri.so"))
-                    dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
-                return 0;
-            },
-            nullptr);
+        ZpTest::pinGLDriver();
         slice.reset();
         Zp5d::ShaderLibrary::destroy();
         Zp5d::Settings::resetAll();

@@ -732,6 +732,33 @@ TEST(IsosurfaceChunks, TwoAtOnceEachEqualToOnePass)
     }
 }
 
+// The output is written only once its room is made: extracted again and
+// again into one builder (its vectors emptied, their memory kept, so that a
+// write before the room is made lands in that memory and is then wiped), a
+// structure of two threads' worth of elements, few chunks each, gives the
+// one pass's surface every time.
+TEST(IsosurfaceChunks, RepeatedExtractionsEachEqualToOnePass)
+{
+    Fixtures::CubeOptions o;
+    o.mesh = Fixtures::CubeMesh::Tetrahedra;
+    o.cells = 16;
+    o.scalars.push_back(
+        {"F", [](double x, double y, double z) { return (x - 0.5) * (x - 0.5) + (y - 0.45) * (y - 0.45) + z * z; },
+         false});
+    auto g = Fixtures::gdbCube(o);
+    const OnePass expected = onePass(*g, *g->impurities[0], nullptr, 0.2);
+    ASSERT_GT(expected.triangles.size(), 100u);
+    CIsosurfaceMesh mesh;
+    for (int round = 0; round < 40; ++round) {
+        mesh.vertices().clear();
+        mesh.triangles().clear();
+        mesh.Extract(*g, *g->impurities[0], nullptr, 0.2);
+        expectOnePass(mesh, expected, IsoOutline::With, "again");
+        if (::testing::Test::HasFailure())
+            break;
+    }
+}
+
 // A structure without nodes or elements makes steps of no chunks: the
 // extraction returns at once with nothing. It runs aside and is waited for
 // with a bound, so that a step that never completes fails here instead of

@@ -668,6 +668,9 @@ TEST_F(LegacySetFileTest, CutShortAndBinaryFilesAreRefusedBeforeAnyChange)
          "The file declares 2 \"non-visible-object\" records but ends after 1 of them"},
         {"a count beyond its size", "number-of-non-visible-objects 9000000000\nnon-visible-object a\n",
          "The file declares 9000000000 \"non-visible-object\" records, more than its 62 bytes can hold"},
+        // 53 bytes hold two records of 19 bytes at least: three are one too many.
+        {"one record beyond its size", "number-of-non-visible-objects 3\nnon-visible-object a\n",
+         "The file declares 3 \"non-visible-object\" records, more than its 53 bytes can hold"},
         {"binary", binary, "The file is neither a text nor a record file."},
     };
     for (const auto& c : cases) {

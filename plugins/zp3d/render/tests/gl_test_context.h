@@ -18,8 +18,7 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-#include <link.h>
+#include <testsupport/gl_driver_pin.h>
 
 #include <algorithm>
 #include <cstring>
@@ -84,7 +83,7 @@ protected:
         context->setFormat(format);
         ASSERT_TRUE(context->create());
         ASSERT_TRUE(context->makeCurrent(surface.get()));
-        pinDriver();
+        ZpTest::pinGLDriver();
         gl = context->versionFunctions<QOpenGLFunctions_2_0>();
         ASSERT_NE(gl, nullptr);
         ASSERT_TRUE(gl->initializeOpenGLFunctions());
@@ -156,20 +155,6 @@ protected:
         gl->glClearColor(float(colour.redF()), float(colour.greenF()), float(colour.blueF()), 1.0f);
         gl->glDepthMask(GL_TRUE);
         gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    }
-
-    // The software driver is unloaded when the display closes, before the
-    // leak check runs; keeping it loaded lets the suppressions name it.
-    static void pinDriver()
-    {
-        dl_iterate_phdr(
-            [](dl_phdr_info* info, size_t, void*) {
-                const char* name = info->dlpi_name;
-                if (name && std::strstr(name, "_dri.so"))
-                    dlopen(name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
-                return 0;
-            },
-            nullptr);
     }
 
     std::unique_ptr<QOffscreenSurface> surface;

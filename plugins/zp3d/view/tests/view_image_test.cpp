@@ -20,6 +20,8 @@
 #include <zp3d/scene/object_material.h>
 #include <zp3d/scene/object_region.h>
 #include <zp3d/scene/object_struct.h>
+#include <zp3d/scene/object_title.h>
+#include <zp3d/scene/scene_overlays.h>
 
 #include <structuredb/kdb_structure.h>
 #include <framework/errors/reporter.h>
@@ -317,11 +319,12 @@ TEST_F(ImageTest, TheGeometryBuildLeavesTheEventLoopTurning)
 // loop: a zero timer of the test fires between them, sees the background
 // first and one of the two regions uploaded while the other is not yet, and
 // the frame's own runs, drawn in pieces too from what was uploaded (nothing
-// is built again), give the picture a frame made in one go draws; the
-// picture shown is the background until it is whole. A change during the
-// pieces (here a resize) leaves the rest to the next frame, with the same
-// picture. With a window's canvas maker the canvas is made on its thread,
-// none on the window's.
+// is built again), give the picture a frame made in one go draws, a title
+// over the scene included; the picture shown is the background until it is
+// whole. A change during the pieces (here a resize, or a paint of the
+// background between the frame's two runs) leaves the rest to the next
+// frame, with the same picture. With a window's canvas maker the canvas is
+// made on its thread, none on the window's.
 TEST_F(ImageTest, TheFirstFrameLeavesTheEventLoopTurning)
 {
     auto picture = [&](View& view) {
@@ -334,20 +337,49 @@ TEST_F(ImageTest, TheFirstFrameLeavesTheEventLoopTurning)
         return regions ? regions->solid->chunks.size() + regions->solid->electrodeChunks.size() : size_t(0);
     };
     auto inOneGo = loadedView();
-    const QImage expected = picture(*inOneGo);
-    ASSERT_FALSE(expected.isNull());
+    const QImage plain = picture(*inOneGo);
+    ASSERT_FALSE(plain.isNull());
     ASSERT_EQ(chunksOf(*inOneGo), 2u) << "the substrate and the oxide";
-    ASSERT_NE(expected.pixelColor(100, 75), background);
+    ASSERT_NE(plain.pixelColor(100, 75), background);
 
-    for (const auto& [withMaker, resizeMeanwhile] : {std::pair(false, false), std::pair(false, true),
-                                                     std::pair(true, false), std::pair(true, true)}) {
-        SCOPED_TRACE(withMaker);
+    const struct {
+        const char* name;
+        bool resizeMeanwhile;
+        bool paintBetweenTheRuns;
+        bool title;
+        bool withMaker;
+    } cases[] = {
+        {"in pieces", false, false, false, false},
+        {"resized meanwhile", true, false, false, false},
+        {"a paint between the runs", false, true, false, false},
+        {"with a title", false, false, true, false},
+        {"with a canvas maker", false, false, false, true},
+        {"with a canvas maker, resized meanwhile", true, false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool withMaker = c.withMaker;
         if (withMaker)
             manager.maker = std::make_unique<Zp5d::CanvasMaker>();
+        // The scene's own title object, which the title renderer draws.
+        OverlayFactories factories = overlayFactories();
+        if (c.title)
+            factories.title = [](Scene*, CJournal* journal) -> CObjectTitle* {
+                return new CTitleObject(QColor(Qt::white), journal);
+            };
+        const OverlayFactories previousFactories = setOverlayFactories(factories);
+        QImage expected = plain;
+        if (c.title) {
+            auto titled = loadedView();
+            expected = picture(*titled);
+            ASSERT_NE(expected, plain) << "the title shows";
+        }
         auto view = loadedView();
+        setOverlayFactories(previousFactories);
         std::vector<size_t> chunksSeen;
         int backgroundsSeen = 0;
         int othersShown = 0;
+        bool paintedBetween = false;
         auto allBackground = [&](const QImage& image) {
             for (int y = 0; y < image.height(); ++y)
                 for (int x = 0; x < image.width(); ++x)
@@ -366,21 +398,33 @@ TEST_F(ImageTest, TheFirstFrameLeavesTheEventLoopTurning)
             const QImage shown = shownPicture(*view);
             if (!shown.isNull())
                 othersShown += !allBackground(shown);
-            if (resizeMeanwhile && chunksSeen.size() == 2)
+            if (c.resizeMeanwhile && chunksSeen.size() == 2)
                 view->resize(200, 150);
+            // The first run is drawn once the resolve target stands in.
+            if (c.paintBetweenTheRuns && !paintedBetween && view->resolveFramebuffer()
+                && view->pictureFramebuffer() == view->resolveFramebuffer()->handle()) {
+                manager.makeGLContextCurrent();
+                view->render();
+                paintedBetween = true;
+            }
         });
         ticker.start();
         // One byte a slice: one region a turn.
         view->startUp(1);
         ticker.stop();
         EXPECT_FALSE(view->isStartingUp());
-        if (!resizeMeanwhile) {
+        if (!c.resizeMeanwhile) {
             EXPECT_GE(chunksSeen.size(), 4u) << "the loop turned between the pieces";
             EXPECT_GT(std::count(chunksSeen.begin(), chunksSeen.end(), size_t(1)), 0)
                 << "one region uploaded, the other not yet";
             EXPECT_GT(backgroundsSeen, 0) << "the background meanwhile";
             EXPECT_EQ(othersShown, 0) << "nothing but the background shown before the picture is whole";
             ASSERT_EQ(chunksOf(*view), 2u);
+        }
+        if (c.paintBetweenTheRuns) {
+            EXPECT_TRUE(paintedBetween);
+            EXPECT_TRUE(view->isDirty()) << "the frame is left to the next paint";
+        } else if (!c.resizeMeanwhile) {
             // The pieces drew the frame: no paint has to draw it again.
             EXPECT_FALSE(view->isDirty());
             ASSERT_NE(view->renderFramebuffer(), nullptr);
@@ -395,8 +439,8 @@ TEST_F(ImageTest, TheFirstFrameLeavesTheEventLoopTurning)
         auto* regions = dynamic_cast<CRenderRegion*>(view->regionRenderer());
         ASSERT_NE(regions, nullptr);
         const ModelChunk* uploaded = chunksOf(*view) ? regions->solid->chunks.front().get() : nullptr;
-        EXPECT_EQ(picture(*view), expected) << resizeMeanwhile;
-        if (!resizeMeanwhile) {
+        EXPECT_EQ(picture(*view), expected);
+        if (!c.resizeMeanwhile) {
             EXPECT_EQ(regions->solid->chunks.front().get(), uploaded) << "the frame drew what the pieces uploaded";
         }
         view.reset();

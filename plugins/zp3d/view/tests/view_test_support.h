@@ -12,13 +12,12 @@
 #include <framework/views/abstractviewmanager.h>
 #include <framework/views/framebuffers.h>
 
+#include <testsupport/gl_driver_pin.h>
+
 #include <QAction>
 #include <QDialog>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
-
-#include <dlfcn.h>
-#include <link.h>
 
 #include <cstring>
 #include <map>
@@ -29,20 +28,7 @@
 namespace Zp3d {
 namespace Testing {
 
-// The software driver is unloaded when the display closes, before the leak
-// check runs; its allocations would then show up from an unknown module
-// that the suppressions cannot name. Keeping it loaded lets them match.
-inline void pinGLDriver()
-{
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void*) {
-            const char* name = info->dlpi_name;
-            if (name && std::strstr(name, "_dri.so"))
-                dlopen(name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
-            return 0;
-        },
-        nullptr);
-}
+using ZpTest::pinGLDriver;
 
 class FakeViewManager : public Zp5d::CAbstractViewManager {
 public:

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <set>
 
 namespace {
@@ -179,7 +180,9 @@ TEST_F(DrawTest, AnchorsRotationsAndTheTextRecorder)
 // A text without markup is laid out as plain text, which must give the
 // pixels and size of the rich layout; a text that HTML reads differently
 // (folded or edge spaces, tabs, breaks, character references) must not.
-// The same text inside an empty span is the rich layout's reference.
+// The same text inside an empty span is the rich layout's reference. In a
+// font with line leading (whose lines are taller than ascent and descent)
+// as well.
 TEST_F(DrawTest, PlainTextsDrawAsTheirRichLayout)
 {
     struct Case {
@@ -201,25 +204,34 @@ TEST_F(DrawTest, PlainTextsDrawAsTheirRichLayout)
         {"line\nbreak", 5, 2, TextTitle},
         {"a&amp;b", 0, 0, TextTitle},
     };
-    for (const Case& c : cases) {
-        const QString text = QString::fromUtf8(c.text);
-        const QString rich = QStringLiteral("<span>") + text + QStringLiteral("</span>");
-        EXPECT_EQ(grf_textSize(text, 800, 600, c.kind), grf_textSize(rich, 800, 600, c.kind)) << c.text;
-        image.fill(Qt::white);
-        {
-            QPainter p(&image);
-            p.setPen(QPen(Qt::darkGreen, 0));
-            grf_drawText(&p, rich, 400, 300, 800, 600, c.anchor, c.rotation, c.kind);
+    for (const char* family : {"DejaVu Sans", "DejaVu Math TeX Gyre"}) {
+        const QFont font(QLatin1String(family), 10);
+        ASSERT_EQ(QFontInfo(font).family(), QLatin1String(family));
+        Zp5d::Settings::CProperties::instance()->font().setValue(font);
+        if (std::strcmp(family, "DejaVu Sans") != 0) {
+            ASSERT_GT(QFontMetrics(grf_scaledFont(800, 600, TextTitle)).leading(), 0);
         }
-        const QImage expected = image;
-        ASSERT_FALSE(ink().isEmpty()) << c.text;
-        image.fill(Qt::white);
-        {
-            QPainter p(&image);
-            p.setPen(QPen(Qt::darkGreen, 0));
-            grf_drawText(&p, text, 400, 300, 800, 600, c.anchor, c.rotation, c.kind);
+        for (const Case& c : cases) {
+            const QString text = QString::fromUtf8(c.text);
+            const QString rich = QStringLiteral("<span>") + text + QStringLiteral("</span>");
+            EXPECT_EQ(grf_textSize(text, 800, 600, c.kind), grf_textSize(rich, 800, 600, c.kind))
+                << family << ": " << c.text;
+            image.fill(Qt::white);
+            {
+                QPainter p(&image);
+                p.setPen(QPen(Qt::darkGreen, 0));
+                grf_drawText(&p, rich, 400, 300, 800, 600, c.anchor, c.rotation, c.kind);
+            }
+            const QImage expected = image;
+            ASSERT_FALSE(ink().isEmpty()) << c.text;
+            image.fill(Qt::white);
+            {
+                QPainter p(&image);
+                p.setPen(QPen(Qt::darkGreen, 0));
+                grf_drawText(&p, text, 400, 300, 800, 600, c.anchor, c.rotation, c.kind);
+            }
+            EXPECT_EQ(image, expected) << family << ": " << c.text;
         }
-        EXPECT_EQ(image, expected) << c.text;
     }
 }
 
