@@ -40,8 +40,8 @@ for line in open(sys.argv[1]):
         add(key, "cpu", rest[3])
     elif word == "ANCHOR2D":
         tri = int(rest[1])
-        for kind, value, cpu in (("arrow-key pan", rest[3], rest[9] if len(rest) > 9 else None),
-                                 ("wheel zoom", rest[4], rest[10] if len(rest) > 10 else None)):
+        for kind, value, cpu in (("arrow-key pan", rest[3], rest[8] if len(rest) > 8 else None),
+                                 ("wheel zoom", rest[4], rest[9] if len(rest) > 9 else None)):
             key = ("2D %s, %dk triangles" % (kind, round(tri / 1000)), "matplotlib redraw", "")
             add(key, "anchor", value)
             if cpu is not None:
