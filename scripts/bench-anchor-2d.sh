@@ -2,8 +2,9 @@
 # The 2D view's banded contour paint side by side with an outside plotting
 # library on the same meshes and field: bench_mesh_paint writes each mesh,
 # then, when python3-matplotlib is importable, its Agg backend times the full
-# banded plot (tricontourf + tricontour + draw) and the redraw of the banded
-# result after a pan and after a zoom (scripts/anchors/mpl_bands.py), and the
+# banded plot (tricontourf + draw, bands only as the view draws them) and the
+# redraw of the banded result after a pan and after a zoom
+# (scripts/anchors/mpl_bands.py), and the
 # ratios ours/anchor are printed.
 # Sizes alternate: ours, then the anchor, per mesh. The library is only a
 # yardstick; install it with `bash scripts/install-deps.sh bench`.
@@ -33,10 +34,11 @@ for n in "${grids[@]}"; do
   if [ "$anchor" = 1 ]; then
     # Our row: grid, triangles, first, same, pan, zoom (ms).
     row=$(echo "$ours" | awk -v n="$n" '$1 ~ "^"n"x" {print $3, $4, $5, $6}')
-    anchor_out=$(MPLBACKEND=Agg "$py" "$(dirname "$0")/anchors/mpl_bands.py" "$data" "$n" 3)
+    # The view's picture here is 800x600 (bench_mesh_paint).
+    anchor_out=$(MPLBACKEND=Agg "$py" "$(dirname "$0")/anchors/mpl_bands.py" "$data" "$n" 3 800 600)
     grep -v '^ANCHOR2D' <<<"$anchor_out"
-    # Its row: n, triangles, medians (full, pan, zoom), bests (full, pan, zoom).
-    read -r _ _ _ _ _ _ full pan zoom < <(grep '^ANCHOR2D' <<<"$anchor_out")
+    # Its row: n, triangles, medians (full, pan, zoom), bests (full, pan, zoom), cpu (pan, zoom).
+    read -r _ _ _ _ _ _ full pan zoom _ < <(grep '^ANCHOR2D' <<<"$anchor_out")
     awk -v r="$row" -v f="$full" -v p="$pan" -v z="$zoom" 'BEGIN {
       split(r, o, " ")
       printf "  ours/anchor (best of each): first paint / full %.2f, pan %.2f, zoom %.2f\n", o[1] / f, o[3] / p, o[4] / z

@@ -15,7 +15,8 @@
 // view's centre, and, zoomed in once, arrow keys pan it right and left. With
 // --dump DIR the mesh is also written for the side-by-side script, as
 // DIR/meshN.xy, .tri and .val (float64 x y, int32 corners, float64 values),
-// and the view's first banded picture as DIR/windowN.png.
+// the colour of each band, lowest first, as DIR/coloursN (a line of
+// "r g b" each), and the view's first banded picture as DIR/windowN.png.
 //
 // For each --cubes N (default 28, 44, 56: 132k, 511k and 1.05M tetrahedra)
 // a tetrahedral cube is written and opened by File > Open, with a timer
@@ -24,8 +25,12 @@
 // frame; then the view's own part of a frame (passes and resolve) and the
 // window's (a repaint that only puts the kept picture on the window).
 //
-// Lines for scripts start with a word in capitals: SAMPLES, PAN, ZOOM,
-// ROTATE, OPEN and TRIANGLES (the 3D sizes for the surface-render anchor).
+// The window opens at the size the program gives it on the screen at hand,
+// and the view takes what the window leaves it, as a user's does.
+//
+// Lines for scripts start with a word in capitals: VIEW (the view's size,
+// for the anchors), SAMPLES, PAN, ZOOM, ROTATE, OPEN and TRIANGLES (the 3D
+// sizes for the surface-render anchor).
 
 #include <zp3d/render/render_region.h>
 #include <zp3d/scene/scene.h>
@@ -35,6 +40,8 @@
 
 #include <structuredb/kdb_structure.h>
 
+#include <zp2d/graphics/plot.h>
+#include <zp2d/graphics/render/contours.h>
 #include <zp2d/view/view2d.h>
 
 #include <framework/views/actionid.h>
@@ -52,12 +59,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
+#include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -77,10 +86,6 @@
 
 namespace {
 
-// The size of the view manager's widget; the anchors draw pictures of the
-// same size.
-constexpr int kViewWidth = 800;
-constexpr int kViewHeight = 600;
 constexpr int kDefaultFrames = 30;
 constexpr int kWarmUpFrames = 3;
 // The mouse moves this far across the view per frame (pixels), back and forth.
@@ -293,6 +298,33 @@ bool dumpMesh(const QString& dir, int n)
            && write("val", values.data(), values.size() * sizeof(double));
 }
 
+// The colour of each band of the view's contours as the fill gives them:
+// below the first level the first colour, then one colour more a band, the
+// last repeating.
+bool dumpColours(const QString& dir, int n, const Zp2d::View& view)
+{
+    const Zp2d::Plot* plot = view.plot();
+    if (!plot)
+        return false;
+    const Zp2d::ContourSet& set = plot->display.mesh.contours[0];
+    std::vector<QColor> colours;
+    const int count = Zp2d::contourColours(set, 0, colours);
+    const int bands = set.steps; // the levels are steps - 1
+    if (count <= 0 || bands < 1)
+        return false;
+    QFile f(QStringLiteral("%1/colours%2").arg(dir).arg(n));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Text))
+        return false;
+    const int first = count > 1 ? 1 : 0;
+    QByteArray text;
+    for (int b = 0; b < bands; ++b) {
+        const QColor& c = b == 0 ? colours[0] : colours[size_t(std::min(first + b - 1, count - 1))];
+        text += QByteArray::number(c.red()) + ' ' + QByteArray::number(c.green()) + ' '
+                + QByteArray::number(c.blue()) + '\n';
+    }
+    return f.write(text) == text.size() && f.flush();
+}
+
 struct Result2D {
     int grid = 0;
     long triangles = 0;
@@ -345,8 +377,13 @@ bool run2D(Bench& b, int n, int frames, const QString& dumpDir, Result2D& r)
         b.finishGL();
         r.firstMs = millisecondsSince(start);
     }
-    if (!dumpDir.isEmpty())
+    if (!dumpDir.isEmpty()) {
         view->paintImage().save(QStringLiteral("%1/window%2.png").arg(dumpDir).arg(n));
+        if (!dumpColours(dumpDir, n, *view)) {
+            std::fprintf(stderr, "bench_window: cannot write the band colours to %s\n", qPrintable(dumpDir));
+            return false;
+        }
+    }
     const QPoint centre(view->x() + view->width() / 2, view->y() + view->height() / 2);
     auto wheel = [&](int delta) {
         QWheelEvent event(QPointF(centre), QPointF(b.manager->mapToGlobal(centre)), QPoint(), QPoint(0, delta),
@@ -538,7 +575,8 @@ int main(int argc, char** argv)
     b.window->init();
     b.controller->registerPlugins();
     b.manager = b.window->viewManager();
-    b.manager->setFixedSize(kViewWidth, kViewHeight);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    b.window->resize(defaultWindowSize(screen ? screen->availableGeometry().size() : b.window->size()));
     // File > Open's dialog chooses the file at hand.
     dialogHooks().openFileNames = [&b](QWidget*, const QString&, const QString&, const QString&) {
         return QStringList{b.nextFile};
@@ -553,6 +591,7 @@ int main(int argc, char** argv)
     std::printf("The program's window, %dx%d view, synthetic input; each event timed to its frame on the window "
                 "(median of %d; cpu: processor ms of the whole process per event)\n",
                 b.manager->width(), b.manager->height(), frames);
+    std::printf("VIEW %d %d\n", b.manager->width(), b.manager->height());
     std::fflush(stdout);
     int status = 0;
     if (!grids.empty()) {

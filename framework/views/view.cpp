@@ -7,6 +7,8 @@
 #include <QListWidget>
 #include <QListWidgetItem>
 #include <QOpenGLBuffer>
+#include <QOpenGLContext>
+#include <QOpenGLPixelTransferOptions>
 #include <QOpenGLShaderProgram>
 #include <QOpenGLTexture>
 #include <QOpenGLVertexArrayObject>
@@ -191,15 +193,50 @@ CView2D::~CView2D() { delete m_texture; }
 
 // A view without a picture (not laid out yet, or its plot failed to draw)
 // keeps no texture: one made from a null image would have no storage.
+// A picture of the size the texture has is written into it (as the
+// toolkit's image texture holds it: bottom row first, RGBA bytes), so that a
+// pan or zoom of a plot neither makes a texture nor allocates a copy of the
+// picture, each of which costs a repaint fresh pages of memory.
 void CView2D::makeTexture()
 {
-    delete m_texture;
-    m_texture = nullptr;
     const QImage picture = paintImage();
-    if (picture.isNull())
+    const QOpenGLContext* context = QOpenGLContext::currentContext();
+    const bool direct = Q_BYTE_ORDER == Q_LITTLE_ENDIAN && !picture.isNull()
+                        && picture.format() == QImage::Format_ARGB32 && context && !context->isOpenGLES();
+    if (!direct) {
+        delete m_texture;
+        m_texture = nullptr;
+        std::vector<quint32>().swap(m_upload);
+        if (picture.isNull())
+            return;
+        m_texture = new QOpenGLTexture(picture.mirrored(), QOpenGLTexture::DontGenerateMipMaps);
+        m_texture->setMinMagFilters(QOpenGLTexture::Nearest, QOpenGLTexture::Nearest);
         return;
-    m_texture = new QOpenGLTexture(picture.mirrored(), QOpenGLTexture::DontGenerateMipMaps);
-    m_texture->setMinMagFilters(QOpenGLTexture::Nearest, QOpenGLTexture::Nearest);
+    }
+    const int w = picture.width();
+    const int h = picture.height();
+    if (!m_texture || m_texture->width() != w || m_texture->height() != h || m_upload.size() != size_t(w) * size_t(h)) {
+        delete m_texture;
+        m_texture = new QOpenGLTexture(QOpenGLTexture::Target2D);
+        m_texture->setFormat(QOpenGLTexture::RGBA8_UNorm);
+        m_texture->setSize(w, h);
+        m_texture->setMipLevels(1);
+        m_texture->setMinMagFilters(QOpenGLTexture::Nearest, QOpenGLTexture::Nearest);
+        m_texture->allocateStorage(QOpenGLTexture::RGBA, QOpenGLTexture::UInt8);
+        m_upload.resize(size_t(w) * size_t(h));
+    }
+    // 0xAARRGGBB words to the bytes R, G, B, A, the rows bottom up.
+    for (int y = 0; y < h; ++y) {
+        const auto* from = reinterpret_cast<const quint32*>(picture.constScanLine(h - 1 - y));
+        quint32* to = m_upload.data() + size_t(y) * size_t(w);
+        for (int x = 0; x < w; ++x) {
+            const quint32 p = from[x];
+            to[x] = (p & 0xff00ff00u) | ((p >> 16) & 0xffu) | ((p & 0xffu) << 16);
+        }
+    }
+    QOpenGLPixelTransferOptions tight;
+    tight.setAlignment(4);
+    m_texture->setData(QOpenGLTexture::RGBA, QOpenGLTexture::UInt8, static_cast<const void*>(m_upload.data()), &tight);
 }
 
 void CView2D::setupQuad(QOpenGLShaderProgram* program, int positionLocation, int texcoordLocation)

@@ -161,6 +161,10 @@ private:
     void makeTexture();
 
     QOpenGLTexture* m_texture = nullptr;
+    // The picture's pixels as the texture takes them (bottom row first,
+    // RGBA bytes), kept with the texture so that a repaint of the same size
+    // neither allocates nor faults in fresh pages.
+    std::vector<quint32> m_upload;
 };
 
 class CView3D : public CView {

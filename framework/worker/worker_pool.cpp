@@ -3,11 +3,6 @@
 #include <algorithm>
 #include <system_error>
 
-#ifdef __linux__
-#include <pthread.h>
-#include <sched.h>
-#endif
-
 namespace Zp5d {
 
 WorkerPool& WorkerPool::shared()
@@ -130,13 +125,10 @@ void WorkerPool::wakeAfter(size_t index)
 
 void WorkerPool::serve(size_t index)
 {
-#ifdef __linux__
-    // A helper woken on a busy machine waits for its turn instead of taking
-    // the processor from the thread that woke it (the caller, which is on
-    // the job's way as much as any helper).
-    const sched_param batch{};
-    pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
-#endif
+    // Helpers keep the scheduling class they were started in, the caller's:
+    // the caller waits for every item of its job (a repaint the user is
+    // waiting for), so on a busy machine a helper held back as batch work
+    // would hold the picture back with it.
     uint64_t seen = 0;
     std::unique_lock<std::mutex> lock(mMutex);
     Worker& self = *mWorkers[index];

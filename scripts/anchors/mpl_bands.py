@@ -1,12 +1,16 @@
-"""The 2D yardstick: an outside plotting library's Agg backend draws the
-banded plot of a dumped mesh (tricontourf + tricontour, 30 levels from the
-least to the greatest value, as the view's automatic range gives), then
-redraws it after a pan of a sixteenth and after a zoom step.
+"""The 2D yardstick: an outside plotting library's Agg backend draws what
+the view draws of a dumped mesh, the bands only (tricontourf, 30 levels
+from the least to the greatest value, as the view's automatic range gives;
+no level lines), in a figure of the view's size, then redraws it after a
+pan of a sixteenth and after a zoom step. Beside each wall time, the
+processor time of the whole process (every thread) per redraw.
 
-usage: mpl_bands.py DATA_DIR N [RUNS]
-Reads DATA_DIR/meshN.xy, .tri, .val. Prints a line for people and
-  ANCHOR2D N TRIANGLES full_median pan_median zoom_median full_best pan_best zoom_best
-(milliseconds) for the scripts."""
+usage: mpl_bands.py DATA_DIR N [RUNS [WIDTH HEIGHT]]   (default 1018 x 717)
+Reads DATA_DIR/meshN.xy, .tri, .val, and the view's band colours from
+DATA_DIR/coloursN ("r g b" a line, lowest band first) when it is there
+(else a rainbow map). Prints a line for people and
+  ANCHOR2D N TRIANGLES full_median pan_median zoom_median full_best pan_best zoom_best pan_cpu zoom_cpu
+(milliseconds; the cpu figures are means per redraw) for the scripts."""
 import sys
 import time
 
@@ -19,28 +23,40 @@ import numpy as np  # noqa: E402
 
 data, n = sys.argv[1], int(sys.argv[2])
 runs = int(sys.argv[3]) if len(sys.argv) > 3 else 3
+width = int(sys.argv[4]) if len(sys.argv) > 5 else 1018
+height = int(sys.argv[5]) if len(sys.argv) > 5 else 717
+dpi = 100
 xy = np.fromfile(f"{data}/mesh{n}.xy", dtype=np.float64).reshape(-1, 2)
 tri = np.fromfile(f"{data}/mesh{n}.tri", dtype=np.int32).reshape(-1, 3)
 val = np.fromfile(f"{data}/mesh{n}.val", dtype=np.float64)
 levels = np.linspace(val.min(), val.max(), 30)
+try:
+    # One colour per band: below the first level, the 29 between, above the last.
+    colours = [tuple(int(c) / 255.0 for c in line.split()) for line in open(f"{data}/colours{n}") if line.strip()]
+except OSError:
+    colours = None
+if colours is not None and len(colours) != len(levels) + 1:
+    sys.exit(f"mpl_bands: {len(colours)} colours in {data}/colours{n} for {len(levels) + 1} bands")
+style = {"colors": colours} if colours else {"cmap": "jet"}
 
 
 def timed(f):
     times = []
+    cpu = time.process_time()
     for _ in range(runs):
         s = time.perf_counter()
         f()
         times.append((time.perf_counter() - s) * 1000.0)
+    cpu = (time.process_time() - cpu) * 1000.0 / runs
     times.sort()
-    return times[len(times) // 2], times[0]
+    return times[len(times) // 2], times[0], cpu
 
 
 def full():
-    fig = plt.figure(figsize=(8, 6), dpi=100)
+    fig = plt.figure(figsize=(width / dpi, height / dpi), dpi=dpi)
     ax = fig.add_subplot(111)
     t = mtri.Triangulation(xy[:, 0], xy[:, 1], tri)
-    ax.tricontourf(t, val, levels=levels, cmap="jet", extend="both")
-    ax.tricontour(t, val, levels=levels, colors="k", linewidths=0.5)
+    ax.tricontourf(t, val, levels=levels, extend="both", **style)
     fig.canvas.draw()
     return fig, ax
 
@@ -50,7 +66,7 @@ def timed_full():
     plt.close(fig)
 
 
-full_med, full_best = timed(timed_full)
+full_med, full_best, _ = timed(timed_full)
 fig, ax = full()
 x0, x1 = ax.get_xlim()
 y0, y1 = ax.get_ylim()
@@ -67,7 +83,7 @@ def redraw_pan():
     fig.canvas.draw()
 
 
-pan_med, pan_best = timed(redraw_pan)
+pan_med, pan_best, pan_cpu = timed(redraw_pan)
 zoom_in = True
 
 
@@ -82,9 +98,10 @@ def redraw_zoom():
     fig.canvas.draw()
 
 
-zoom_med, zoom_best = timed(redraw_zoom)
+zoom_med, zoom_best, zoom_cpu = timed(redraw_zoom)
 plt.close(fig)
-print(f"  anchor (matplotlib {matplotlib.__version__} Agg) {len(tri)} triangles, median of {runs}: "
-      f"full {full_med:.1f} ms, pan redraw {pan_med:.1f} ms, zoom redraw {zoom_med:.1f} ms")
+print(f"  anchor (matplotlib {matplotlib.__version__} Agg, bands only, {width}x{height}) {len(tri)} triangles, "
+      f"median of {runs}: full {full_med:.1f} ms, pan redraw {pan_med:.1f} ms (cpu {pan_cpu:.1f}), "
+      f"zoom redraw {zoom_med:.1f} ms (cpu {zoom_cpu:.1f})")
 print(f"ANCHOR2D {n} {len(tri)} {full_med:.2f} {pan_med:.2f} {zoom_med:.2f} "
-      f"{full_best:.2f} {pan_best:.2f} {zoom_best:.2f}")
+      f"{full_best:.2f} {pan_best:.2f} {zoom_best:.2f} {pan_cpu:.2f} {zoom_cpu:.2f}")

@@ -1,36 +1,51 @@
-"""Gathers the lines of bench-window.sh's repetitions into one table: per
-work item ours (bench_window) and the anchor's figure from the same run,
-the medians over the repetitions with their range, the ratio of the
+"""Gathers the lines of bench-window.sh's passes and repetitions into one
+table per pass: per work item ours (bench_window) and the anchor's figure
+from the same run, wall time and processor time per event of each side
+(the medians over the repetitions with their range), the ratios of the
 medians, and the load average beside each repetition.
 
 usage: window_table.py RESULTS_FILE
-Each line of the file: REP LOAD1 WORD fields... as the script collects them."""
+Each line of the file: PASS REP LOAD1 WORD fields... as the script collects them."""
 import statistics
 import sys
 
-rows = {}
-loads = {}
-samples = set()
+passes = {}
+order = []
+
+
+def of(name):
+    if name not in passes:
+        passes[name] = {"rows": {}, "loads": {}, "samples": set()}
+        order.append(name)
+    return passes[name]
+
+
 for line in open(sys.argv[1]):
     f = line.split()
-    if len(f) < 3:
+    if len(f) < 4:
         continue
-    rep, load, word, rest = f[0], f[1], f[2], f[3:]
-    loads.setdefault(rep, []).append(float(load))
+    name, rep, load, word, rest = f[0], f[1], f[2], f[3], f[4:]
+    p = of(name)
+    rows, samples = p["rows"], p["samples"]
+    p["loads"].setdefault(rep, []).append(float(load))
 
     def add(key, side, value):
-        rows.setdefault(key, {"ours": [], "anchor": [], "cpu": []})[side].append(float(value))
+        rows.setdefault(key, {"ours": [], "anchor": [], "cpu": [], "anchor cpu": []})[side].append(float(value))
 
     if word in ("PAN", "ZOOM"):
-        n, tri, ms, cpu = rest[0], int(rest[1]), rest[2], rest[3]
+        tri = int(rest[1])
         key = ("2D %s, %dk triangles" % ("arrow-key pan" if word == "PAN" else "wheel zoom", round(tri / 1000)),
                "matplotlib redraw", "")
-        add(key, "ours", ms)
-        add(key, "cpu", cpu)
+        add(key, "ours", rest[2])
+        add(key, "cpu", rest[3])
     elif word == "ANCHOR2D":
         tri = int(rest[1])
-        for kind, value in (("arrow-key pan", rest[3]), ("wheel zoom", rest[4])):
-            add(("2D %s, %dk triangles" % (kind, round(tri / 1000)), "matplotlib redraw", ""), "anchor", value)
+        for kind, value, cpu in (("arrow-key pan", rest[3], rest[8] if len(rest) > 8 else None),
+                                 ("wheel zoom", rest[4], rest[9] if len(rest) > 9 else None)):
+            key = ("2D %s, %dk triangles" % (kind, round(tri / 1000)), "matplotlib redraw", "")
+            add(key, "anchor", value)
+            if cpu is not None:
+                add(key, "anchor cpu", cpu)
     elif word == "ROTATE":
         tets = int(rest[1])
         key = ("3D rotation, %.2fM tets" % (tets / 1e6), "VTK Render(), 8 asked", rest[0])
@@ -48,6 +63,8 @@ for line in open(sys.argv[1]):
         rows[key]["anchor"] = [50.0]
     elif word == "SAMPLES":
         samples.add("ours granted %s of 8 asked (GL_MAX_SAMPLES %s)" % (rest[0], rest[1]))
+    elif word == "VIEW":
+        samples.add("view %sx%s" % (rest[0], rest[1]))
 
 
 def span(values):
@@ -59,17 +76,25 @@ def span(values):
     return "%.1f (%.1f-%.1f)" % (m, min(values), max(values)), m
 
 
-print("\n%-52s | %-22s | %-22s | %-22s | %-24s | %s" % ("work", "ours ms", "cpu ms", "anchor ms", "anchor",
-                                                          "ours/anchor"))
-print("-" * 162)
-for key, r in rows.items():
-    ours, om = span(r["ours"])
-    anchor, am = span(r["anchor"])
-    cpu, _ = span(r["cpu"])
-    ratio = "%.2f" % (om / am) if om is not None and am else "-"
-    print("%-52s | %-22s | %-22s | %-22s | %-24s | %s" % (key[0], ours, cpu, anchor, key[1], ratio))
-print("-" * 162)
-print("load average (1 min) over each repetition's runs: " +
-      "; ".join("%s: %.1f-%.1f" % (rep, min(vs), max(vs)) for rep, vs in sorted(loads.items())))
-if samples:
-    print("multisampling: " + "; ".join(sorted(samples)))
+def ratio(a, b):
+    return "%.2f" % (a / b) if a is not None and b else "-"
+
+
+for name in order:
+    p = passes[name]
+    loads = p["loads"]
+    print("\n%s pass; load average (1 min) over each repetition's runs: %s" %
+          (name, "; ".join("%s: %.1f-%.1f" % (rep, min(vs), max(vs)) for rep, vs in sorted(loads.items()))))
+    print("%-50s | %-20s | %-20s | %-20s | %-20s | %-20s | %s" % (
+        "work", "ours ms", "ours cpu ms", "anchor ms", "anchor cpu ms", "anchor", "ours/anchor wall, cpu"))
+    print("-" * 178)
+    for key, r in p["rows"].items():
+        ours, om = span(r["ours"])
+        cpu, cm = span(r["cpu"])
+        anchor, am = span(r["anchor"])
+        anchor_cpu, acm = span(r["anchor cpu"])
+        print("%-50s | %-20s | %-20s | %-20s | %-20s | %-20s | %s, %s" % (
+            key[0], ours, cpu, anchor, anchor_cpu, key[1], ratio(om, am), ratio(cm, acm)))
+    print("-" * 178)
+    if p["samples"]:
+        print("notes: " + "; ".join(sorted(p["samples"])))

@@ -93,6 +93,46 @@ TEST_F(ViewGL, TwoDViewMakesItsTextureMirroredAtFirstThumbnail)
     EXPECT_NE(view.textureId(), 0u);
 }
 
+// Each quad set-up shows the picture at hand, texel for texel as the image
+// texture of the toolkit holds it (bottom row first, RGBA bytes), whether
+// the texture is kept (same size) or made again (another size), with
+// colours whose channels all differ so that a swapped pair shows.
+TEST_F(ViewGL, TwoDViewTextureHoldsEachNewPicture)
+{
+    auto texels = [&](GLuint texture, int w, int h) {
+        std::vector<unsigned char> pixels(size_t(w) * size_t(h) * 4);
+        manager.glBindTexture(GL_TEXTURE_2D, texture);
+        GLint width = 0, height = 0;
+        manager.glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+        manager.glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+        if (width == w && height == h)
+            manager.glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        else
+            pixels.clear();
+        manager.glBindTexture(GL_TEXTURE_2D, 0);
+        return pixels;
+    };
+    auto expected = [](const QImage& picture) {
+        const QImage image = picture.mirrored().convertToFormat(QImage::Format_RGBA8888);
+        std::vector<unsigned char> bytes;
+        for (int y = 0; y < image.height(); ++y)
+            bytes.insert(bytes.end(), image.constScanLine(y), image.constScanLine(y) + image.width() * 4);
+        return bytes;
+    };
+    View2D view(&manager, 5, 3, QColor(10, 20, 30, 255), QColor(200, 150, 100, 40));
+    view.setupQuad(&program, position, texcoord);
+    ASSERT_NE(view.textureId(), 0u);
+    EXPECT_EQ(texels(view.textureId(), 5, 3), expected(view.paintImage()));
+    view.top = QColor(1, 2, 3);
+    view.bottom = QColor(250, 128, 7);
+    view.setupQuad(&program, position, texcoord);
+    EXPECT_EQ(texels(view.textureId(), 5, 3), expected(view.paintImage())) << "same size";
+    view.resize(7, 6);
+    view.top = QColor(90, 80, 70, 60);
+    view.setupQuad(&program, position, texcoord);
+    EXPECT_EQ(texels(view.textureId(), 7, 6), expected(view.paintImage())) << "another size";
+}
+
 TEST_F(ViewGL, TwoDViewWithoutAPictureHasNoTexture)
 {
     // A texture made from a null picture would have no storage: the GL would

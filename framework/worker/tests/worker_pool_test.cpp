@@ -1,6 +1,7 @@
 // The program's pool of threads: every item of a run done once and all of
 // them done when the run returns, on more than one thread when there are
-// processors for it, and a run started from within another one's item.
+// processors for it, at the caller's scheduling class, and a run started
+// from within another one's item.
 #include <framework/worker/worker_pool.h>
 
 #include <gtest/gtest.h>
@@ -9,6 +10,11 @@
 #include <chrono>
 #include <thread>
 #include <vector>
+
+#ifdef __linux__
+#include <pthread.h>
+#include <sched.h>
+#endif
 
 namespace Zp5d {
 namespace {
@@ -48,6 +54,38 @@ TEST(WorkerPool, ItemsRunSideBySide)
     });
     EXPECT_TRUE(company.load());
 }
+
+#ifdef __linux__
+// The caller waits for every item (a repaint the user waits for): on a busy
+// machine a helper of a lower class than the caller's would hold it back.
+TEST(WorkerPool, HelpersRunInTheCallersSchedulingClass)
+{
+    if (WorkerPool::threadLimit() < 2)
+        GTEST_SKIP() << "one processor";
+    int callerPolicy = -1;
+    sched_param callerParam{};
+    ASSERT_EQ(pthread_getschedparam(pthread_self(), &callerPolicy, &callerParam), 0);
+    std::atomic<int> helpers{0};
+    std::atomic<int> otherPolicy{-1};
+    const std::thread::id caller = std::this_thread::get_id();
+    // Items wait a little for company so that the helpers take some.
+    runOnPool(16, [&](size_t) {
+        if (std::this_thread::get_id() == caller) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return;
+        }
+        ++helpers;
+        int policy = -1;
+        sched_param param{};
+        if (pthread_getschedparam(pthread_self(), &policy, &param) == 0 && policy != callerPolicy)
+            otherPolicy = policy;
+    });
+    if (helpers.load() == 0)
+        GTEST_SKIP() << "no helper took an item";
+    EXPECT_EQ(otherPolicy.load(), -1) << "a helper ran in scheduling class " << otherPolicy.load() << ", the caller in "
+                                      << callerPolicy;
+}
+#endif
 
 TEST(WorkerPool, ARunWithinAnItemRunsToTheEnd)
 {
