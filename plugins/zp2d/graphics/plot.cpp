@@ -595,7 +595,16 @@ void Plot::copyFrom(Plot& source, bool withZoomAndLimits)
             if (const CoordShiftEntry* e = shiftTable->find(&source, levelName))
                 shiftTable->add(this, levelName, e->xFormula, e->yFormula);
         }
-        addLevel(source.levels[size_t(i)].slot, QString());
+        // The level as the source draws it: which block of its data file,
+        // its own name and its lines and symbols (a file of several blocks
+        // gives one level per block, all on the one slot).
+        const PlotLevel& from = source.levels[size_t(i)];
+        PlotLevel& to = levels[size_t(addLevel(from.slot, from.name))];
+        to.biasSet = from.biasSet;
+        to.symbolsOn = from.symbolsOn;
+        to.linesOn = from.linesOn;
+        to.text1 = from.text1;
+        to.text2 = from.text2;
     }
 
     type = source.type;

@@ -4,6 +4,7 @@
 #include <zp2d/graphics/geometry.h>
 #include <zp2d/qtzpktf/ktffile.h>
 #include <zp2d/graphics/plot.h>
+#include <zp2d/graphics/plotmonitor.h>
 #include <zp2d/graphics/plotservices.h>
 #include <framework/settings/settings.h>
 #include <framework/worker/worker_pool.h>
@@ -143,7 +144,12 @@ void grf_worldToDevicePoint(QPointF world, QPoint* out, const Plot& plot, int sc
 {
     if (!out)
         return;
-    *out = GrfMapping(plot, scaleFilter, 0).point(world.x(), world.y());
+    // On the left axis, with the limits its curves are drawn with: those of
+    // the left-axis curves when an xy graph has curves on both sides, else
+    // those of all curves (a curve given no side has -1, which the left-axis
+    // filter would leave out, mapping the point against empty limits).
+    const int side = plot.monitor && plot.monitor->hasMixedAxis(&plot) ? 0 : -1;
+    *out = GrfMapping(plot, scaleFilter, side).point(world.x(), world.y());
 }
 
 void grf_worldToStripPoint(QPointF world, QPoint* out, const Plot& plot)

@@ -335,25 +335,27 @@ void AnnotationDlg::applyLimits(Plot& plot, int a)
     }
     if (!c.specifyButton->isChecked())
         return;
-    float minimum = readFloat(c.min->text());
-    float maximum = readFloat(c.max->text());
+    // Read in full precision: a typed 0.2 or 0.0007 must stay that number,
+    // or the ticks come out as 0.8000000119 and the typed maximum is not one.
+    double minimum = readDouble(c.min->text());
+    double maximum = readDouble(c.max->text());
     if (minimum > maximum)
         std::swap(minimum, maximum);
     if (minimum == maximum) {
-        if (minimum == 0.0f) {
-            minimum = -1.0f;
-            maximum = 1.0f;
+        if (minimum == 0.0) {
+            minimum = -1.0;
+            maximum = 1.0;
         } else {
-            minimum -= std::fabs(minimum / 10.0f);
-            maximum += std::fabs(maximum / 10.0f);
+            minimum -= std::fabs(minimum / 10.0);
+            maximum += std::fabs(maximum / 10.0);
         }
     }
-    c.min->setText(formatNumber(double(minimum)));
-    c.max->setText(formatNumber(double(maximum)));
-    const float step = readFloat(c.div->text());
+    c.min->setText(formatNumber(minimum));
+    c.max->setText(formatNumber(maximum));
+    const double step = readDouble(c.div->text());
     const int ticks = std::max(1, readInt(c.ticks->text()));
     c.ticks->setText(QString::number(ticks));
-    plot.setUserLimits(a, true, double(minimum), double(maximum), double(step), ticks);
+    plot.setUserLimits(a, true, minimum, maximum, step, ticks);
 }
 
 void AnnotationDlg::applyToPlot(Plot& plot, const PlotDisplaySet& bins)

@@ -47,6 +47,15 @@ float readFloat(const QString& text, bool* ok)
     return good ? value : 0.0f;
 }
 
+double readDouble(const QString& text, bool* ok)
+{
+    bool good = false;
+    const double value = numberLocale().toDouble(text.trimmed(), &good);
+    if (ok)
+        *ok = good;
+    return good ? value : 0.0;
+}
+
 int readInt(const QString& text, bool* ok)
 {
     bool good = false;

@@ -25,6 +25,7 @@ QLocale numberLocale();
 // The text as a single-precision number; empty or unreadable gives 0 and
 // *ok false.
 float readFloat(const QString& text, bool* ok = nullptr);
+double readDouble(const QString& text, bool* ok = nullptr);
 int readInt(const QString& text, bool* ok = nullptr);
 // A value in the general format with 6 significant digits.
 QString formatNumber(double value);

@@ -31,6 +31,8 @@ constexpr int kMargin = 11;
 // Positions outside the slider's own range are cut here before the integer
 // conversion, so a far-off value cannot overflow it.
 constexpr double kPositionLimit = 1e9;
+// How far below a grid position rounding error may leave a value that is on it.
+constexpr double kGridTolerance = 1e-9;
 
 double numberOf(const QString& text)
 {
@@ -183,9 +185,14 @@ int ProdControllerWidget::positionFor(double x) const
 {
     if (m_range == 0.0)
         return 0;
-    const double p = (x - m_min) / m_range * kSliderSteps;
+    double p = (x - m_min) / m_range * kSliderSteps;
     if (std::isnan(p))
         return 0;
+    // A value on the grid comes out a hair below its position (4 in 3.6...4.4
+    // gives 49.999...); truncating that would step the value down by one.
+    const double nearest = std::round(p);
+    if (std::fabs(p - nearest) < kGridTolerance)
+        p = nearest;
     return int(std::trunc(std::clamp(p, -kPositionLimit, kPositionLimit)));
 }
 

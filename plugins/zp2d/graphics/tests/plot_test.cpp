@@ -496,7 +496,7 @@ TEST_F(PlotTest, CopyTakesZoomAndLimitsOnlyWhenAsked)
     EXPECT_EQ(plain.type, PlotTypeXY);
     ASSERT_EQ(plain.levelCount, 1);
     EXPECT_EQ(plain.levels[0].slot, slot);
-    EXPECT_TRUE(plain.levels[0].name.isEmpty());
+    EXPECT_EQ(plain.levels[0].name, QStringLiteral("first"));
     EXPECT_EQ(plain.title, QStringLiteral("Title"));
     EXPECT_EQ(plain.subTitle, QStringLiteral("Sub"));
     EXPECT_EQ(plain.zoomFactor.x, 1.0);
@@ -515,6 +515,42 @@ TEST_F(PlotTest, CopyTakesZoomAndLimitsOnlyWhenAsked)
     EXPECT_EQ(full.limitTicks, source.limitTicks);
     EXPECT_EQ(full.axisFlipped, source.axisFlipped);
     EXPECT_EQ(full.flags, source.flags);
+}
+
+TEST_F(PlotTest, CopyKeepsEachLevelsBlockNameAndStyle)
+{
+    // One file of two blocks: two levels on one slot, told apart by the block.
+    const int slot = SlotBuilder()
+                         .file(QStringLiteral("iv.dat"))
+                         .biasSet({1000101, 1004101}, {{0, 1}, {0, 2}})
+                         .biasSet({1000101, 1004101}, {{0, 1}, {0, 5}})
+                         .slot();
+    Plot source;
+    source.setType(PlotTypeXY);
+    source.addLevel(slot, QStringLiteral("Vg = 0.6 V"));
+    source.addLevel(slot, QStringLiteral("Vg = 1.5 V"));
+    source.levels[1].biasSet = 1;
+    source.levels[1].symbolsOn = false;
+    source.levels[0].linesOn = false;
+    source.levels[1].text1 = QStringLiteral("t1");
+    source.levels[1].text2 = QStringLiteral("t2");
+    for (const bool withZoom : {false, true}) {
+        Plot copy;
+        copy.copyFrom(source, withZoom);
+        ASSERT_EQ(copy.levelCount, 2);
+        for (size_t i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i);
+            const PlotLevel& a = source.levels[i];
+            const PlotLevel& b = copy.levels[i];
+            EXPECT_EQ(b.slot, a.slot);
+            EXPECT_EQ(b.biasSet, a.biasSet);
+            EXPECT_EQ(b.name, a.name);
+            EXPECT_EQ(b.symbolsOn, a.symbolsOn);
+            EXPECT_EQ(b.linesOn, a.linesOn);
+            EXPECT_EQ(b.text1, a.text1);
+            EXPECT_EQ(b.text2, a.text2);
+        }
+    }
 }
 
 TEST_F(PlotTest, CopyCarriesTheShiftFormulasOfMeshLevels)

@@ -365,6 +365,43 @@ TEST_F(LimitsTest, CornersMapToTheAreaAndReversalMirrors)
     EXPECT_EQ(shortPoint, p);
 }
 
+TEST_F(LimitsTest, PointsOfAnXyGraphMapAsItsCurvesAreDrawn)
+{
+    // Curves without a side (-1, what a new xy graph gets) are drawn with the
+    // limits of all curves, and so is a single point: a tool's marker on a
+    // curve lies on it. With curves on both sides the point takes the left
+    // axis's limits, as the left curves do.
+    const struct {
+        int sides[2];
+        bool mixed;
+        int drawnSide;
+    } cases[] = {
+        {{-1, -1}, false, -1},
+        {{0, 0}, false, -1},
+        {{0, 1}, true, 0},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.sides[0]);
+        auto plot = graph({0, 10}, {{2, 4}, {20, 40}});
+        plot->display.xy.cart.ySide[0] = k.sides[0];
+        plot->display.xy.cart.ySide[1] = k.sides[1];
+        ASSERT_TRUE(plot->monitor);
+        if (k.mixed)
+            plot->monitor->registerMixedAxis(plot.get(), 0, 0);
+        const GrfMapping drawn(*plot, 2, k.drawnSide);
+        for (const QPointF world : {QPointF(0, 2), QPointF(5, 3), QPointF(10, 4)}) {
+            QPoint p;
+            grf_worldToDevicePoint(world, &p, *plot, 2);
+            QPolygon curve(1);
+            grf_worldToDeviceArray(&world, curve, 1, *plot, 2, k.drawnSide);
+            EXPECT_EQ(p, drawn.point(world.x(), world.y()));
+            EXPECT_LE((p - curve[0]).manhattanLength(), 2);
+        }
+        if (k.mixed)
+            plot->monitor->unregisterMixedAxis(plot.get());
+    }
+}
+
 TEST_F(LimitsTest, EqualScalesExceptOnCrossSections)
 {
     Zp5d::Settings::C1D2DPlot::instance().xyPlotRatio().setValue(1);

@@ -141,6 +141,36 @@ TEST_F(AnnotationTest, SpecifiedLimitsAreCorrectedStoredAndShown)
     }
 }
 
+TEST_F(AnnotationTest, TypedLimitsAndStepsAreStoredAsTyped)
+{
+    // Numbers a float cannot hold: stored as typed, the step too (else the
+    // ticks read 0.8000000119 and a maximum of 0.0007 is not a tick).
+    const struct {
+        const char* min;
+        const char* max;
+        const char* div;
+        double storedMin, storedMax, storedDiv;
+    } cases[] = {
+        {"0", "1", "0.2", 0.0, 1.0, 0.2},
+        {"0", "0.0007", "0.0001", 0.0, 0.0007, 0.0001},
+        {"-0.15", "1.665", "0.3", -0.15, 1.665, 0.3},
+        {"1e-7", "3.3e-7", "1.1e-8", 1e-7, 3.3e-7, 1.1e-8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.max);
+        AnnotationDlg dialog(&parent, view);
+        dialog.fill(plot);
+        dialog.mpSpecifyY1Axis->click();
+        dialog.mpY1Min->setText(QString::fromLatin1(c.min));
+        dialog.mpY1Max->setText(QString::fromLatin1(c.max));
+        dialog.mpY1Div->setText(QString::fromLatin1(c.div));
+        dialog.apply();
+        EXPECT_EQ(plot->limitMin[1], c.storedMin);
+        EXPECT_EQ(plot->limitMax[1], c.storedMax);
+        EXPECT_EQ(plot->limitStep[1], c.storedDiv);
+    }
+}
+
 TEST_F(AnnotationTest, OneApplyChangesEverySelectedViewInOneUndoStepEach)
 {
     Plot* second = xyPlot({QStringLiteral("two")});

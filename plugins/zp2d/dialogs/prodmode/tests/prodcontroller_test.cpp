@@ -123,6 +123,36 @@ TEST_F(ControllerTest, TypedValuesAreClampedIntoTheRange)
     EXPECT_EQ(events.back(), (Event{2, kReleased}));
 }
 
+TEST_F(ControllerTest, ValuesOnTheGridKeepTheirPosition)
+{
+    // A typed or set value that lies on one of the 100 steps stands at that
+    // step, though the arithmetic leaves it a hair below; one between steps
+    // still goes to the step below it.
+    const struct {
+        double min, max;
+        double x;
+        int position;
+        double value;
+    } cases[] = {
+        {3.6, 4.4, 4.0, 50, 4.0},  {3.6, 4.4, 3.8, 25, 3.8},   {3.6, 4.4, 4.2, 75, 4.2},
+        {0.2, 0.3, 0.28, 80, 0.28}, {7.0, 9.0, 7.3, 15, 7.3},  {2.0, 4.0, 2.57, 28, 2.56},
+        {-1.0, 1.0, -0.58, 21, -0.58},
+    };
+    c.setMode(int(ProdControllerMode::Slider));
+    for (const auto& k : cases) {
+        SCOPED_TRACE(QString::number(k.x).toStdString());
+        c.setRange(k.min, k.max);
+        slider()->setValue(k.position == 0 ? 100 : 0);
+        field()->setText(QString::number(k.x));
+        EXPECT_EQ(slider()->value(), k.position);
+        EXPECT_NEAR(c.value(), k.value, 1e-12);
+        slider()->setValue(k.position == 0 ? 100 : 0);
+        c.setValue(k.x);
+        EXPECT_EQ(slider()->value(), k.position);
+        EXPECT_NEAR(c.value(), k.value, 1e-12);
+    }
+}
+
 TEST_F(ControllerTest, SpecifiedValuesSplitAtEveryBlankOrComma)
 {
     const struct {
