@@ -235,6 +235,20 @@ TEST(ViewFilesRules, PrintResolutionAndImageShape)
     EXPECT_EQ(printResolution(1200, 70000.0), 400);
     EXPECT_EQ(printImageHeight(1000, 400, 200), 500);
     EXPECT_EQ(printImageHeight(1000, 200, 400), 2000);
+    // Page-wide unless that is higher than the page: then page-high, same shape.
+    const struct {
+        QSizeF page;
+        int viewWidth, viewHeight;
+        QSize image;
+    } shapes[] = {
+        {{1000, 1400}, 400, 200, {1000, 500}},
+        {{1000, 1400}, 200, 400, {700, 1400}},
+        {{1000, 1400}, 260, 660, {551, 1400}},
+        {{1000, 1400}, 1000, 1400, {1000, 1400}},
+        {{1000, 1400}, 0, 0, {1000, 1000}},
+    };
+    for (const auto& k : shapes)
+        EXPECT_EQ(printImageSize(k.page, k.viewWidth, k.viewHeight), k.image) << k.viewWidth << "x" << k.viewHeight;
     EXPECT_EQ(printCopies(0), 1);
     EXPECT_EQ(printCopies(3), 3);
 }
@@ -315,6 +329,16 @@ TEST_F(ViewOutput, PrintsOnePageWideImagePerCopy)
     pdfPrinter(single, "one.pdf");
     ASSERT_TRUE(printPlot(*view, single));
     EXPECT_EQ(pdfPages(f.dir.filePath("one.pdf")), 1);
+
+    // A view twice as high as wide prints whole: page-high, half as wide.
+    View* tall = f.open(f.ivFile("tall.dat"), 200, 400);
+    ASSERT_NE(tall, nullptr);
+    QPrinter page(QPrinter::HighResolution);
+    pdfPrinter(page, "tall.pdf");
+    const int pageHeight = int(page.pageRect(QPrinter::DevicePixel).height());
+    ASSERT_TRUE(printPlot(*tall, page));
+    EXPECT_EQ(asked.height(), pageHeight);
+    EXPECT_NEAR(asked.width(), pageHeight / 2, 1);
 }
 
 TEST_F(ViewOutput, PrintFailuresRestoreTheCursor)
