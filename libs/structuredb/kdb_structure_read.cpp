@@ -1187,8 +1187,8 @@ template <typename IndexOk, typename Add>
 void Reader::elementRun(const KorFileNumberRun& run, int32_t itemsPerRecord, IndexOk indexOk, Add add)
 {
     int64_t items = 0;
-    // The input stands on the run's last record.
-    const int64_t firstRecord = ascii->recordNumber() - run.records + 1;
+    // The input stands after the run's last record.
+    const int64_t firstRecord = ascii->recordNumber() - run.records;
     for (int32_t k = 0; k < run.records; ++k) {
         const int32_t* v = run.ints + size_t(itemsPerRecord) * size_t(k);
         ++items;

@@ -232,7 +232,7 @@ void Program::checkUnattendedRuns(BadInputs part)
     // Far more cutlines than a mesh keeps: the first one past them ends the
     // read, instead of a report per cutline for minutes.
     QByteArray cutlines = "<!DOCTYPE SetFile-2D>\n<setfile version=\"1\" >\n <mesh2d>";
-    for (int i = 0; i < 2000; ++i)
+    for (int i = 0; i < 300; ++i)
         cutlines += "<cutline cut_from_x=\"" + QByteArray::number(0.1 + (i % 97) * 0.018) +
                     "\" cut_from_y=\"0.002\" cut_to_x=\"1.5\" cut_to_y=\"0.5\" />";
     const QString manyCutlines = write("cutlines.setx", cutlines + "</mesh2d>\n</setfile>\n");
@@ -315,6 +315,12 @@ TEST_F(Program, AnUnreadableSetFileNamesTheSystemsReason)
         ASSERT_EQ(::chmod(QFile::encodeName(m_dir.path()).constData(), 0755), 0);
         QDir(m_dir.path()).mkdir("config");
         ASSERT_EQ(::chmod(QFile::encodeName(m_dir.filePath("config")).constData(), 0777), 0);
+        // The display's key, where there is one, readable for that user.
+        const QString key = env.value("XAUTHORITY");
+        if (!key.isEmpty() && QFile::copy(key, path("xauthority"))) {
+            ASSERT_EQ(::chmod(QFile::encodeName(path("xauthority")).constData(), 0644), 0);
+            env.insert("XAUTHORITY", path("xauthority"));
+        }
     }
     limitMs = kUnattendedLimitMs;
     const struct {

@@ -75,6 +75,12 @@ TEST(HostileFiles, ReproducersOfTheReview)
         // Element counts no file of this size can hold: refused at once.
         {"j 3 10 15 16\nk 5e7 5e7 5e7\ne 40000000 1 2 0\nP 40000000 1 1 1 1\n",
          "Error: The file declares 50000000 edges, more than its "},
+        // Elements whose corners name no point, read alone and in a run: the
+        // warning names the record.
+        {"c 1 0 0 0\nt 1 1 1 2 3 0 0 0\n", "Warning: Bad point index 2 detected in line 3\n"},
+        {"c 1 0 0 0\nc 2 1 0 0\nt 1 1 1 2 2 0 0 0\nt 2 1 1 2 9 0 0 0\nt 3 1 1 2 1 0 0 0\n",
+         "Warning: Bad point index 9 detected in line 5\n"},
+        {"c 1 0 0 0\nT 1 1 1 1 1 7 0 0 0 0\n", "Warning: Bad point index 7 detected in line 3\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body);

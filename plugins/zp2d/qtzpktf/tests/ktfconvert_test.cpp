@@ -521,7 +521,7 @@ TEST_F(Convert, IndicesThatNameNothingAreDroppedAndReportedOnce)
                        ": 4 references to missing points, edges or regions dropped."),
               std::string::npos)
         << err;
-    EXPECT_NE(err.find("Warning: Bad point index 1000000 detected in line 11\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("Warning: Bad point index 1000000 detected in line 12\n"), std::string::npos) << err;
     EXPECT_EQ(s.edgeCount, 4);
     ASSERT_EQ(s.triangleCount, 2);
     EXPECT_EQ(s.triangles.size(), 2u);
