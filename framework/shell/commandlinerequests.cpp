@@ -10,6 +10,7 @@
 #include <framework/journal/journal.h>
 #include <framework/errors/readablefile.h>
 #include <framework/errors/reporter.h>
+#include <framework/views/framebuffers.h>
 #include <framework/views/view.h>
 #include <framework/views/viewmanager.h>
 
@@ -194,8 +195,13 @@ void runCommandLineRequests()
         }
     }
 
-    if (exitRequested && manager->isWelcomeOnly())
+    if (exitRequested && manager->isWelcomeOnly()) {
+        // The process ends here without unwinding the window: the canvas
+        // thread must not be left working in a GL context while it goes.
+        if (CanvasMaker* maker = manager->canvasMaker())
+            maker->stop();
         endProcess(failed ? kBatchFailedExitCode : 0);
+    }
 }
 
 } // namespace Zp5d

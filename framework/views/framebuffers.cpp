@@ -195,14 +195,21 @@ CanvasMaker::CanvasMaker() : mShare(QOpenGLContext::currentContext())
 
 CanvasMaker::~CanvasMaker()
 {
+    stop();
+    delete mSurface;
+}
+
+void CanvasMaker::stop()
+{
     {
         std::lock_guard<std::mutex> lock(mMutex);
         mStop = true;
+        // No thread is started again; callers make their own canvases.
+        mBroken = true;
     }
     mChanged.notify_all();
     if (mThread.joinable())
         mThread.join();
-    delete mSurface;
 }
 
 void CanvasMaker::order(const QSize& size, int samples)

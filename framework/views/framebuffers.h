@@ -97,6 +97,9 @@ public:
     bool isComing(const QSize& size, int samples) const;
     // Canvases made by the thread so far.
     int made() const;
+    // Ends the thread for good (before a process ends without unwinding:
+    // its GL context must not outlive the toolkit's globals).
+    void stop();
 
 private:
     struct Made {

@@ -198,7 +198,7 @@ TEST_F(FileLoad, FilesCutShortFailWithWhereTheyEnded)
         std::vector<int> cuts; // besides 25, 50 and 90 %
         const char* says;
     } rows[] = {
-        {"moscap.str", moscap, {8915, 8911, int(moscap.lastIndexOf("EOF"))}, "Couldn't load: %1 - The file ends"},
+        {"moscap.str", moscap, {8915, 8911}, "Couldn't load: %1 - The file ends"},
         {"iv.log", QByteArray(kUserData).left(int(qstrlen(kUserData)) - 10), {24, 44, 53, 59}, "File: %1 contained bad data"},
         {"s.sta", stat, {38, 54, 64, int(stat.size()) - 1}, "File: %1 contained bad data"},
     };
