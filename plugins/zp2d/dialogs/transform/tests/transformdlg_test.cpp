@@ -15,6 +15,8 @@
 #include <framework/journal/journal.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -174,6 +176,17 @@ TEST_F(TransformTest, CurveRefusalsReportAndMakeNothing)
     for (int s = 0; s < 100; ++s)
         slotsAfter += ktf_slot(s) != nullptr;
     EXPECT_EQ(slotsAfter, slotsBefore);
+
+    // Return in the shown dialog is OK, not Cancel (which comes first).
+    selectOnly({a});
+    dlg.refresh();
+    dlg.show();
+    f.boxes.lines.clear();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(&dlg, &enter);
+    ASSERT_EQ(f.boxes.lines.size(), 1);
+    EXPECT_TRUE(f.boxes.lines[0].contains(QLatin1String("Please select more than one plot!")));
+    dlg.hide();
 }
 
 TEST_F(TransformTest, LogarithmicAxesCarryOverOnlyWhenEveryOperandHasThem)
