@@ -118,6 +118,8 @@ void CView::leaveEvent(QEvent*) {}
 void CView::afterUndo() {}
 void CView::afterRedo() {}
 QString CView::noDataReason() { return QString(); }
+
+bool CView::appliedWithoutPlot() { return false; }
 QOpenGLFramebufferObject* CView::pictureFramebuffer() { return nullptr; }
 
 bool CView::isSelected()
