@@ -116,6 +116,9 @@ public:
     // directory alone.
     CView* openFile(const QString& path, const CommandLineOptions* options, const CommandLineRequest* request,
                     bool remote);
+    // Whether the last openFile that gave null still did what its file is for
+    // (a technology file applied to the views already open).
+    bool lastOpenApplied() const { return m_lastOpenApplied; }
     // Shows a structure made inside the program (it stays the caller's).
     CView* openStructure(KDBStructure* structure, const CommandLineOptions* options,
                          const CommandLineRequest* request);
@@ -154,6 +157,7 @@ private:
     CPlugin2D* m_plugin2D = nullptr;
     CPlugin* m_plugin3D = nullptr;
     bool m_closing = false;
+    bool m_lastOpenApplied = false;
     // A remote request is running; events for others that arrive meanwhile
     // are counted and posted again when it ends.
     bool m_runningRequest = false;

@@ -119,7 +119,8 @@ void runCommandLineRequests()
     bool inputFailed = false;
     const int errorsBefore = reportedErrorCount();
     for (CommandLineRequest* request : options->requests) {
-        if (!request->file.isEmpty() && !controller->openFile(native(request->file), options, request, false))
+        if (!request->file.isEmpty() && !controller->openFile(native(request->file), options, request, false)
+            && !controller->lastOpenApplied())
             inputFailed = true;
         if (!request->overlays.isEmpty() && !controller->overlayFiles(native(request->overlays), request))
             inputFailed = true;

@@ -205,6 +205,7 @@ CView* CAppController::openFile(const QString& path, const CommandLineOptions* o
                                 const CommandLineRequest* request, bool remote)
 {
     BusyCursor busy;
+    m_lastOpenApplied = false;
     CViewManager* manager = viewManager();
     if (!manager)
         return nullptr;
@@ -266,6 +267,7 @@ CView* CAppController::openFile(const QString& path, const CommandLineOptions* o
             return nullptr;
         view = m_plugin2D->createView(manager, 0, 0);
         if (!m_plugin2D->load(path, nullptr, view, options, request)) {
+            m_lastOpenApplied = view->appliedWithoutPlot();
             delete view;
             return nullptr;
         }

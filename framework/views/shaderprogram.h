@@ -43,6 +43,7 @@ enum ShaderAttribute : int {
     AttributeColor = 2,
     AttributeTexcoord = 3,
     AttributeOffset = 4,
+    AttributeAway = 5,
 };
 
 class CShaderProgram {

@@ -122,6 +122,7 @@ void CView::afterUndo() {}
 void CView::afterRedo() {}
 QString CView::noDataReason() { return QString(); }
 GLuint CView::pictureFramebuffer() { return 0; }
+bool CView::appliedWithoutPlot() { return false; }
 
 bool CView::isSelected()
 {

@@ -103,6 +103,9 @@ public:
     // Why the view's picture shows no data (its file and what is missing);
     // empty when it shows some. A batch run warns with it.
     virtual QString noDataReason();
+    // True after a load that declined to show a plot yet did what the file is
+    // for (a technology file changes views already open): no failure.
+    virtual bool appliedWithoutPlot();
     virtual void setupQuad(QOpenGLShaderProgram* program, int positionLocation, int texcoordLocation);
     virtual void setupThumbnailQuad(QOpenGLShaderProgram* program, int positionLocation, int texcoordLocation);
     virtual GLuint textureId() = 0;

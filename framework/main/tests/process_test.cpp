@@ -481,6 +481,15 @@ TEST_F(Program, FilesThatCannotShowWhatTheyMeanSaySo)
                                    .arg(QDir::toNativeSeparators(tech))))
         << r.err.toStdString();
 
+    // After the response surface it applies to, it did its work: no failure.
+    const QString rsm = write("vt.rsm", "RSMFILE \"Threshold voltage\"\nPROCESS \"P\"\nOUTPUT \"Vt\" 0.2 0.6\n"
+                                        "INPUT \"L\" 1 2 1.5\nMODEL POLY\nCONSTANT 0.1\nLINEAR 0.2\n"
+                                        "QUADRATIC 0\nINFO\n");
+    r = zephrane({"-nosplash", "-nokipc", "-png", path("rsmtec.png"), rsm, tech});
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_FALSE(QImage(path("rsmtec.png")).isNull());
+
     const QString xy = write("xy.setx", "<!DOCTYPE SetFile-2D>\n<setfile version=\"1\" >\n"
                                         " <xygraph show_points=\"false\" />\n"
                                         " <annotation label_yaxis=\"Drain current Id (A/um)\" />\n</setfile>\n");

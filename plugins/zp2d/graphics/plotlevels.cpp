@@ -71,6 +71,12 @@ QString Plot::levelName(int level) const
     const PlotLevel& l = levels[size_t(level)];
     if (!l.name.isEmpty())
         return l.name;
+    // A file of several blocks (a family of sweeps) names each curve after
+    // its own block; the data set's title is only the first block's.
+    if (const KTFStructure* data = ktf_slot(l.slot);
+        data && l.biasSet >= 0 && size_t(l.biasSet) < data->tables.size() && data->tables[size_t(l.biasSet)]
+        && !data->tables[size_t(l.biasSet)]->title.isEmpty())
+        return data->tables[size_t(l.biasSet)]->title;
     const QString title = ktf_title(l.slot);
     if (!title.isEmpty())
         return title;

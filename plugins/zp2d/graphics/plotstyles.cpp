@@ -71,6 +71,21 @@ bool fromOneDataSet(const std::vector<PlotLevel>& levels)
                        [&levels](const PlotLevel& level) { return level.slot == levels.front().slot; });
 }
 
+QString blockTitle(const PlotLevel& level)
+{
+    const KTFStructure* data = ktf_slot(level.slot);
+    if (!data || level.biasSet < 0 || size_t(level.biasSet) >= data->tables.size() || !data->tables[size_t(level.biasSet)])
+        return QString();
+    return data->tables[size_t(level.biasSet)]->title;
+}
+
+bool blockTitlesDiffer(const std::vector<PlotLevel>& levels)
+{
+    const QString first = blockTitle(levels.front());
+    return std::any_of(levels.begin(), levels.end(),
+                       [&first](const PlotLevel& level) { return blockTitle(level) != first; });
+}
+
 } // namespace
 
 // ---- titles
@@ -87,8 +102,11 @@ QString Plot::defaultTitle() const
         return pattern.arg(display.xsection.sourceIndex + 1).arg(file);
     }
     const int slot = levels.front().slot;
+    // Curves of one file that name different blocks (a family of sweeps):
+    // the first block's title would name only the first curve, so the kind
+    // of data titles them (the subtitle names the file).
     const QString title = ktf_title(slot);
-    if (!title.isEmpty())
+    if (!title.isEmpty() && !(fromOneDataSet(levels) && blockTitlesDiffer(levels)))
         return title;
     const KTFStructure* data = ktf_slot(slot);
     PackageInfo package;

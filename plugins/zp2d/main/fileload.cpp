@@ -527,7 +527,8 @@ Plot* QtZpFileLoad::open(const QString& fileName, int mode, bool* failed, Plot* 
                     manager->updateView(plot->view);
             }
         }
-        *failed = false;
+        // One that set nothing did not do what it is for.
+        *failed = nothingRegistered;
         return nullptr;
     } else if (kind == 0 && *failed) {
         QFile file(name);

@@ -18,6 +18,7 @@ public:
     std::vector<double> columnMin;           // per column as loaded; later columns get none
     std::vector<double> columnMax;
     int colour = -1;                         // palette index from a user file, -1 none
+    QString title;                           // its block's title in a user file; empty elsewhere
 
     // The value of the first column whose electrical name is the name of id;
     // 0.0 when no column matches or the step is outside the rows.

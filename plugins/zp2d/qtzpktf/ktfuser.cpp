@@ -251,6 +251,7 @@ int ktf_load_user(KTFStructure* s, QIODevice* device)
         set->columnCount = n;
         set->rowCount = p;
         set->colour = colour;
+        set->title = title;
         for (int i = 0; i < n; ++i)
             set->columnIds.push_back(columnId(names[i], i, true));
         set->columns.resize(size_t(n));

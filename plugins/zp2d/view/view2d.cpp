@@ -358,6 +358,7 @@ bool View::openFile(const QString& fileName)
     dropPlot();
     bool failed = false;
     Plot* opened = QtZpFileLoad(m_app, m_app ? &m_app->plots : nullptr).open(fileName, 0, &failed, nullptr);
+    m_appliedWithoutPlot = !opened && !failed;
     if (!opened)
         return false;
     attachPlot(opened);

@@ -104,6 +104,7 @@ public:
     // A statistics chart without its columns, or an XY graph or a cross
     // section without a curve: the file and what is missing.
     QString noDataReason() override;
+    bool appliedWithoutPlot() override { return m_appliedWithoutPlot; }
     bool exportCut(const QString& fileName, const Zp5d::CommandLineRequest* request) override;
     bool overlayFiles(const QStringList& files) override;
     const QList<QWidget*>& statusWidgets() override;
@@ -234,6 +235,7 @@ private:
     QRect m_legendClip;
     QPoint m_pressPoint;
     bool m_buttonDown = false;
+    bool m_appliedWithoutPlot = false;
     bool m_imageDirty = true;
     bool m_repaintSuppressed = false;
     bool m_subscribed = false;

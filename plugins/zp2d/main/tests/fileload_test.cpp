@@ -124,6 +124,14 @@ TEST_F(FileLoad, UserDataBecomesAnXyPlotOfOneLevelPerTable)
         EXPECT_EQ(blocks->levels[size_t(i)].slot, blocks->levels[0].slot);
         EXPECT_EQ(blocks->levels[size_t(i)].biasSet, i);
     }
+    // Each curve is named after its own block, not all after the first; the
+    // plot is titled for the kind of data, as the file holds several.
+    EXPECT_EQ(blocks->levelName(0), QStringLiteral("A"));
+    EXPECT_EQ(blocks->levelName(1), QStringLiteral("B"));
+    EXPECT_EQ(blocks->levelName(2), QStringLiteral("C"));
+    EXPECT_EQ(blocks->defaultTitle(), QStringLiteral("User Data"));
+    EXPECT_EQ(plot->levelName(0), ktf_title(slot));
+    EXPECT_EQ(plot->defaultTitle(), ktf_title(slot));
     EXPECT_TRUE(boxes.lines.isEmpty()) << boxes.lines.join(QLatin1Char('\n')).toStdString();
 }
 
@@ -386,7 +394,8 @@ TEST_F(FileLoad, ATechnologyFileRedrawsTheShownResponseSurfaces)
 
 // Opened before any response surface registered its names, a technology
 // file sets nothing and opens no view: the user was told nothing. A warning
-// names the file and what to open first; it blocks nothing and is no failure.
+// names the file and what to open first; it blocks nothing, yet the open did
+// nothing it is for, so it counts as failed (a batch run ends non-zero).
 TEST_F(FileLoad, ATechnologyFileThatSetsNothingSaysSo)
 {
     ASSERT_EQ(fixture.plugin->technology()->inputCount, 0);
@@ -396,7 +405,7 @@ TEST_F(FileLoad, ATechnologyFileThatSetsNothingSaysSo)
     testing::internal::CaptureStderr();
     EXPECT_FALSE(open(tech, &failed));
     const QString err = QString::fromStdString(testing::internal::GetCapturedStderr());
-    EXPECT_FALSE(failed);
+    EXPECT_TRUE(failed);
     EXPECT_TRUE(boxes.lines.isEmpty()) << boxes.lines.join('\n').toStdString();
     EXPECT_TRUE(err.contains(QStringLiteral("Zephrane: warning: %1: a technology file sets the inputs and outputs of "
                                             "the response surfaces opened before it; none is open, so it set none "
