@@ -332,8 +332,15 @@ void View::applyPlotPreferences()
             {LegendVectors, legend.vectorsPosition().value()},    {LegendOverlay, legend.levelsPosition().value()},
             {LegendRegions, legend.regionsPosition().value()},
         };
-        for (const auto& box : boxes)
-            p->legends[size_t(box.first)].code = legendPositionMode(box.second);
+        // Any followed section's publish lands here; a placement from a set
+        // file, a command or a drag yields only to a changed preference.
+        const bool fresh = p != m_legendPrefsPlot;
+        for (size_t i = 0; i < m_legendPrefs.size(); ++i) {
+            if (fresh || m_legendPrefs[i] != boxes[i].second)
+                p->legends[size_t(boxes[i].first)].code = legendPositionMode(boxes[i].second);
+            m_legendPrefs[i] = boxes[i].second;
+        }
+        m_legendPrefsPlot = p;
     }
     if (m_app) {
         C1D2DDraw& draw = C1D2DDraw::instance();

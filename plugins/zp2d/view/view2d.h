@@ -25,6 +25,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -239,6 +240,9 @@ private:
     bool m_imageDirty = true;
     bool m_repaintSuppressed = false;
     bool m_subscribed = false;
+    // The legend position preferences last applied, and to which plot.
+    std::array<int, 7> m_legendPrefs{};
+    const Plot* m_legendPrefsPlot = nullptr;
     std::unique_ptr<ViewWindows> m_windows;
 };
 

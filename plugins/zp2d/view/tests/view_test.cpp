@@ -119,6 +119,21 @@ TEST(ViewObject, LegendPositionsFromThePreferences)
     }
     EXPECT_EQ(plot->legends[LegendFixed].code, 99);
     EXPECT_EQ(plot->legends[LegendLines].code, 98);
+    // A set file's place outlives a publish that leaves the legend
+    // preferences as they were, and yields to one that changes them.
+    auto& regions = Zp5d::Settings::CLegend::instance().regionsPosition();
+    regions.setValue(Zp5d::Settings::CLegend::Position(4));
+    view->applyPlotPreferences();
+    LegendPlacement placed;
+    placed.code = 7;
+    placed.userX = 0.25;
+    plot->setLegendPlacement(LegendRegions, placed);
+    view->applyPlotPreferences();
+    EXPECT_EQ(plot->legends[LegendRegions].code, 7);
+    EXPECT_EQ(plot->legends[LegendRegions].userX, 0.25);
+    regions.setValue(Zp5d::Settings::CLegend::Position(6));
+    view->applyPlotPreferences();
+    EXPECT_EQ(plot->legends[LegendRegions].code, 6);
     auto& widths = Zp5d::Settings::C1D2DDraw::instance();
     widths.graphWidth().setValue(2);
     view->applyPlotPreferences();
