@@ -47,6 +47,10 @@ bool writeMosfetSetFile(const std::string& path, std::string* error)
            // Room above the 1e20 plateau for the key, which stands top right.
            " range_yaxis_min=\"10\" range_yaxis_max=\"22\" />\n";
     out += " </mesh2d>\n";
+    // Both keys on the even substrate: under the junctions, above the
+    // substrate contact and its label.
+    out += " <legend cont_1_at_user_x=\"0.04\" cont_1_at_user_y=\"0.4\" regions_at_user_x=\"0.72\""
+           " regions_at_user_y=\"0.46\" />\n";
     out += kPowersOfTen;
     out += "</setfile>\n";
     return saveText(path, out, error);
