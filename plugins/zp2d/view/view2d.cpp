@@ -226,6 +226,8 @@ void View::dropPlot()
     }
     if (m_app)
         m_app->plots.erase(std::remove(m_app->plots.begin(), m_app->plots.end(), old), m_app->plots.end());
+    // The next plot may come at the same address: it takes the preferences anew.
+    m_legendPrefsPlot = nullptr;
     setPlot(nullptr);
     old->removeAllLevels();
     old->view = nullptr;
