@@ -190,7 +190,18 @@ void CView::setupThumbnailQuad(QOpenGLShaderProgram* program, int positionLocati
 
 CView2D::CView2D(CAbstractViewManager* manager, int width, int height) : CView(manager, width, height, ViewType2D) {}
 
-CView2D::~CView2D() { delete m_texture; }
+CView2D::~CView2D() { dropTexture(); }
+
+void CView2D::dropTexture()
+{
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    if (m_framebuffer && context && context == m_framebufferContext)
+        context->functions()->glDeleteFramebuffers(1, &m_framebuffer);
+    m_framebuffer = 0;
+    m_framebufferContext = nullptr;
+    delete m_texture;
+    m_texture = nullptr;
+}
 
 // A view without a picture (not laid out yet, or its plot failed to draw)
 // keeps no texture: one made from a null image would have no storage.
@@ -205,8 +216,7 @@ void CView2D::makeTexture()
     const bool direct = Q_BYTE_ORDER == Q_LITTLE_ENDIAN && !picture.isNull()
                         && picture.format() == QImage::Format_ARGB32 && context && !context->isOpenGLES();
     if (!direct) {
-        delete m_texture;
-        m_texture = nullptr;
+        dropTexture();
         std::vector<quint32>().swap(m_upload);
         if (picture.isNull())
             return;
@@ -217,7 +227,7 @@ void CView2D::makeTexture()
     const int w = picture.width();
     const int h = picture.height();
     if (!m_texture || m_texture->width() != w || m_texture->height() != h || m_upload.size() != size_t(w) * size_t(h)) {
-        delete m_texture;
+        dropTexture();
         m_texture = new QOpenGLTexture(QOpenGLTexture::Target2D);
         m_texture->setFormat(QOpenGLTexture::RGBA8_UNorm);
         m_texture->setSize(w, h);
@@ -257,6 +267,36 @@ void CView2D::setupThumbnailQuad(QOpenGLShaderProgram* program, int positionLoca
 }
 
 GLuint CView2D::textureId() { return m_texture ? m_texture->textureId() : 0; }
+
+// Only for a texture of the view's size made in the context at hand
+// (framebuffers are not shared between contexts), made on first use.
+GLuint CView2D::pictureFramebuffer()
+{
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    if (!m_texture || !context || m_upload.empty() || m_texture->width() != width()
+        || m_texture->height() != height())
+        return 0;
+    if (m_framebuffer && m_framebufferContext == context)
+        return m_framebuffer;
+    if (m_framebuffer)
+        return 0; // made in another context
+    QOpenGLFunctions* f = context->functions();
+    GLint previous = 0;
+    f->glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    GLuint name = 0;
+    f->glGenFramebuffers(1, &name);
+    f->glBindFramebuffer(GL_FRAMEBUFFER, name);
+    f->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_texture->textureId(), 0);
+    const bool complete = f->glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    f->glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
+    if (!complete) {
+        f->glDeleteFramebuffers(1, &name);
+        return 0;
+    }
+    m_framebuffer = name;
+    m_framebufferContext = context;
+    return m_framebuffer;
+}
 
 CView3D::CView3D(CAbstractViewManager* manager, int width, int height) : CView(manager, width, height, ViewType3D) {}
 

@@ -157,13 +157,21 @@ public:
     void setupQuad(QOpenGLShaderProgram* program, int positionLocation, int texcoordLocation) override;
     void setupThumbnailQuad(QOpenGLShaderProgram* program, int positionLocation, int texcoordLocation) override;
     GLuint textureId() override;
+    GLuint pictureFramebuffer() override;
     // A copy of the current picture.
     virtual QImage paintImage() = 0;
 
 private:
     void makeTexture();
+    void dropTexture();
 
     QOpenGLTexture* m_texture = nullptr;
+    // A framebuffer with the texture as its colour, in the context that
+    // made it: the view manager copies the picture from it pixel for pixel
+    // (a software driver does a plain copy) instead of drawing a textured
+    // quad, which costs such a driver a shading pass over every pixel.
+    GLuint m_framebuffer = 0;
+    QOpenGLContext* m_framebufferContext = nullptr;
     // The picture's pixels as the texture takes them (bottom row first,
     // RGBA bytes), kept with the texture so that a repaint of the same size
     // neither allocates nor faults in fresh pages.

@@ -205,10 +205,19 @@ TEST_F(ViewManagerGL, TilesViewsWithTheirFramesAndSelectionMarks)
     EXPECT_TRUE(near(frame.pixelColor(half - 40, 6), Qt::red)); // outside the triangle
 }
 
-// A view that keeps its picture in a framebuffer is blitted into the widget
-// with its frame drawn in bands: the widget shows, pixel for pixel, what the
-// textured composite of the same picture shows, in stacks and tiles, with
-// the focus frame; the selection corner still goes through the texture.
+// A 2D view drawn as a textured quad, as views without a picture
+// framebuffer are.
+class TexturedView2D : public View2D {
+public:
+    using View2D::View2D;
+    GLuint pictureFramebuffer() override { return 0; }
+};
+
+// A view that keeps its picture in a framebuffer (a 3D view's canvas, a 2D
+// view's texture) is blitted into the widget with its frame drawn in bands:
+// the widget shows, pixel for pixel, what the textured composite of the same
+// picture shows, in stacks and tiles, with the focus frame; the selection
+// corner still goes through the texture.
 TEST_F(ViewManagerGL, ViewsBlittedFromTheirFramebuffersLookAsTheirTexturesDo)
 {
     const QColor colours[2][2] = {{Qt::red, Qt::blue}, {QColor(0, 200, 60), QColor(250, 240, 5)}};
@@ -217,17 +226,23 @@ TEST_F(ViewManagerGL, ViewsBlittedFromTheirFramebuffersLookAsTheirTexturesDo)
         int count;
         bool selectBoth;
     };
+    enum Kind { Textured, Picture2D, Canvas };
     for (const Case& c : {Case{3, 1, false}, Case{3, 2, false}, Case{3, 2, true}, Case{2, 2, false},
                           Case{0, 1, false}, Case{0, 2, false}}) {
         SCOPED_TRACE(testing::Message() << "arrangement " << c.arrangement << ", " << c.count << " views"
                                         << (c.selectBoth ? ", both selected" : ""));
         manager->setArrangement(c.arrangement);
-        auto frameOf = [&](bool canvases, int* resolves) {
+        auto frameOf = [&](Kind kind, int* resolves, int* blitted2D) {
             std::vector<CView*> opened;
             for (int i = 0; i < c.count; ++i) {
                 manager->makeGLContextCurrent();
-                CView* view = canvases ? static_cast<CView*>(new CanvasView(manager, colours[i][0], colours[i][1]))
-                                       : new View2D(manager, 0, 0, colours[i][0], colours[i][1]);
+                CView* view = nullptr;
+                if (kind == Canvas)
+                    view = new CanvasView(manager, colours[i][0], colours[i][1]);
+                else if (kind == Picture2D)
+                    view = new View2D(manager, 0, 0, colours[i][0], colours[i][1]);
+                else
+                    view = new TexturedView2D(manager, 0, 0, colours[i][0], colours[i][1]);
                 manager->addView(view);
                 opened.push_back(view);
             }
@@ -237,6 +252,9 @@ TEST_F(ViewManagerGL, ViewsBlittedFromTheirFramebuffersLookAsTheirTexturesDo)
             for (CView* view : opened) {
                 if (auto* canvas = dynamic_cast<CanvasView*>(view))
                     *resolves += canvas->resolves;
+                manager->makeGLContextCurrent();
+                if (kind == Picture2D && view->pictureFramebuffer() != 0)
+                    ++*blitted2D;
                 manager->removeView(view);
                 manager->makeGLContextCurrent();
                 delete view;
@@ -244,16 +262,23 @@ TEST_F(ViewManagerGL, ViewsBlittedFromTheirFramebuffersLookAsTheirTexturesDo)
             return frame.convertToFormat(QImage::Format_RGB32);
         };
         int resolves = 0;
-        const QImage textured = frameOf(false, &resolves);
-        const QImage blitted = frameOf(true, &resolves);
-        ASSERT_EQ(blitted.size(), textured.size());
-        int differing = 0;
-        QPoint first(-1, -1);
-        for (int y = 0; y < textured.height(); ++y)
-            for (int x = 0; x < textured.width(); ++x)
-                if (textured.pixel(x, y) != blitted.pixel(x, y) && differing++ == 0)
-                    first = QPoint(x, y);
-        EXPECT_EQ(differing, 0) << "first at " << first.x() << ", " << first.y();
+        int blitted2D = 0;
+        const QImage textured = frameOf(Textured, &resolves, &blitted2D);
+        for (Kind kind : {Picture2D, Canvas}) {
+            SCOPED_TRACE(kind == Canvas ? "canvas" : "2D picture");
+            const QImage blitted = frameOf(kind, &resolves, &blitted2D);
+            ASSERT_EQ(blitted.size(), textured.size());
+            int differing = 0;
+            QPoint first(-1, -1);
+            for (int y = 0; y < textured.height(); ++y)
+                for (int x = 0; x < textured.width(); ++x)
+                    if (textured.pixel(x, y) != blitted.pixel(x, y) && differing++ == 0)
+                        first = QPoint(x, y);
+            EXPECT_EQ(differing, 0) << "first at " << first.x() << ", " << first.y();
+        }
+        // A 2D view's picture of its size is copied, not drawn (a view tiled
+        // after its picture was made keeps the one of its former size).
+        EXPECT_GT(blitted2D, 0);
         // Only the selection corner needs the resolved texture.
         if (c.selectBoth)
             EXPECT_GT(resolves, 0);
