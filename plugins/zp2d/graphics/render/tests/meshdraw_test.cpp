@@ -468,6 +468,43 @@ int shakenGrid(int n, double shake, bool shuffled = false)
     return b.slot();
 }
 
+// Slivers a fraction of the plot long whose tips lie on the mesh's right
+// edge or on its lower and upper edges, their bases a few pixels to one
+// side of the tip: Qt's outline of such a sliver inks one pixel past the
+// tip (right of it, or below it).
+int slivers()
+{
+    SlotBuilder b;
+    KTFStructure* s = b.data();
+    b.region(kSilicon);
+    std::vector<double> values;
+    auto add = [&](KTFPoint tip, KTFPoint base, KTFPoint across) {
+        const int at = int(s->points.size());
+        s->points.push_back(tip);
+        s->points.push_back(base);
+        s->points.push_back({base.x + across.x, base.y + across.y});
+        for (int c = 0; c < 3; ++c)
+            values.push_back(0.3 + 0.02 * (at / 3 % 40));
+        b.triangle(at, at + 1, at + 2, 0);
+    };
+    for (double length : {0.1, 0.15}) {
+        for (int j = -12; j <= 12; ++j) {
+            const double side = 0.0025 * j;
+            add({1.0, 0.5}, {1.0 - length, 0.5 + side}, {0.0, 0.005});
+            add({0.5, 0.0}, {0.5 + side, length}, {0.005, 0.0});
+            add({0.5, 1.0}, {0.5 + side, 1.0 - length}, {0.005, 0.0});
+        }
+    }
+    // A corner for the extent, so that the slivers' tips lie on its edges.
+    s->points.push_back({0.0, 0.0});
+    values.push_back(0.0);
+    s->pointCount = int(s->points.size());
+    ktf_setextent(s);
+    b.nodes(0);
+    b.quantity(9002, values);
+    return b.slot();
+}
+
 struct ContourPaint : MeshDraw {
     int viewMode = ViewSolid;
     int solidKind = SolidMaterials;
@@ -695,6 +732,45 @@ TEST_F(ContourPaint, StripsPaintWhatOnePassPaints)
     set.customColours = {QColor(255, 0, 0, 128), QColor(0, 255, 0, 100), QColor(0, 0, 255, 160)};
     EXPECT_EQ(differingPixels(painted(small), onePass(small)), 0) << "translucent";
     ktf_freeslot(fine);
+    // And a mesh wholly left of or above the plot area, its far edge on the
+    // column or row just outside it, whose slivers ink one pixel past their
+    // tips into the area: its blocks are not culled and reach the first strip.
+    const int beside = slivers();
+    bands(beside);
+    const QSize size(400, 400);
+    plot->width = size.width();
+    plot->height = size.height();
+    const Plot::Area area = plot->plotArea();
+    for (int axis : {0, 1}) {
+        const char* name = axis == 0 ? "left of the area" : "above the area";
+        // The mesh's right or lower edge in device pixels with the view
+        // moved by `offset` along the axis.
+        auto edgeAt = [&](double offset) {
+            plot->resetZoom();
+            plot->setZoom(axis == 0 ? XYPair{offset, 0.0} : XYPair{0.0, offset}, plot->zoomFactor);
+            plot->transformData();
+            return axis == 0 ? at(1.0, 0.5).x() : std::max(at(0.5, 0.0).y(), at(0.5, 1.0).y());
+        };
+        const int outside = (axis == 0 ? area.left : area.top) - 1;
+        double below = -3.0, above = 3.0;
+        if (edgeAt(below) > edgeAt(above))
+            std::swap(below, above);
+        ASSERT_LT(edgeAt(below), outside);
+        ASSERT_GE(edgeAt(above), outside);
+        for (int step = 0; step < 60; ++step) {
+            const double middle = (below + above) / 2.0;
+            (edgeAt(middle) < outside ? below : above) = middle;
+        }
+        ASSERT_EQ(edgeAt(above), outside) << name;
+        const QImage kept = painted(size);
+        const QImage reference = onePass(size);
+        int inked = 0;
+        for (int k = axis == 0 ? area.top : area.left; k <= (axis == 0 ? area.bottom : area.right); ++k)
+            inked += reference.pixel(axis == 0 ? QPoint(area.left, k) : QPoint(k, area.top)) != kWhite;
+        EXPECT_GT(inked, 0) << name << ": no sliver inks past its tip, the case shows nothing";
+        EXPECT_EQ(differingPixels(kept, reference), 0) << name;
+    }
+    ktf_freeslot(beside);
 }
 
 // A mesh finer than the pixels: most triangles lie within two pixels each
