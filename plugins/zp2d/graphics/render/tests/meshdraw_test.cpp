@@ -810,6 +810,79 @@ TEST_F(ContourPaint, TrianglesFinerThanThePixelsPaintWhatOnePassPaints)
     }
     minContour.setValue(savedMinContour);
     ktf_freeslot(slot);
+
+    // And every placement of three corners in a box of 2 x 2 pixels, well
+    // inside the area and across each of its edges: the box on the area's
+    // last column or row, half out of it, and half out on the left and top.
+    SlotBuilder b;
+    KTFStructure* s = b.data();
+    b.region(kSilicon);
+    b.points({{0.0, 0.0}, {1.0, 1.0}}); // the extent, and so the mapping
+    const int tiny = b.slot();
+    bands(tiny);
+    const QSize size(400, 400);
+    plot->width = size.width();
+    plot->height = size.height();
+    plot->transformData();
+    // The world coordinate in the middle of those the mesh's mapping puts on
+    // device coordinate d along the axis.
+    const GrfMapping mapping(*plot, 2, -1);
+    auto worldOf = [&](int axis, int d) {
+        auto device = [&](double w) {
+            return axis == 0 ? mapping.polygonPoint(w, 0.5).x() : mapping.polygonPoint(0.5, w).y();
+        };
+        const bool rising = device(1.0) > device(0.0);
+        auto first = [&](int target) { // the least (rising) or greatest w mapping at or past target
+            double before = rising ? -1.0 : 2.0, past = rising ? 2.0 : -1.0;
+            for (int step = 0; step < 60; ++step) {
+                const double middle = (before + past) / 2.0;
+                (device(middle) < target ? before : past) = middle;
+            }
+            return past;
+        };
+        return (first(d) + first(d + 1)) / 2.0;
+    };
+    const Plot::Area area = plot->plotArea();
+    // Each placement (two bits of corner offsets a corner) in seven boxes:
+    // inside, at the right edge (ending on the last column, and half out),
+    // half out on the left, likewise at the bottom and the top. Where two
+    // boxes meet, the later one's band is higher and so is what shows.
+    struct Box {
+        QPoint at;
+        int code;
+        int kind;
+    };
+    std::vector<Box> boxes;
+    for (int code = 0; code < 64; ++code) {
+        const int along = 3 * code;
+        int kind = 0;
+        boxes.push_back({{area.left + 20 + code % 16 * 5, area.top + 20 + code / 16 * 5}, code, kind++});
+        for (int x0 : {area.right - 1, area.right, area.left - 1})
+            boxes.push_back({{x0, area.top + 2 + along}, code, kind++});
+        for (int y0 : {area.bottom - 1, area.bottom, area.top - 1})
+            boxes.push_back({{area.left + 2 + along, y0}, code, kind++});
+    }
+    ASSERT_LT(area.top + 2 + 3 * 63 + 1, area.bottom - 1);
+    ASSERT_LT(area.left + 2 + 3 * 63 + 1, area.right - 1);
+    auto offset = [](const Box& box, int c) { return QPoint(box.code >> (2 * c) & 1, box.code >> (2 * c + 1) & 1); };
+    std::vector<double> values(2, 0.0);
+    for (const Box& box : boxes) {
+        for (int c = 0; c < 3; ++c) {
+            const QPoint p = box.at + offset(box, c);
+            s->points.push_back({worldOf(0, p.x()), worldOf(1, p.y())});
+            values.push_back(0.15 + 0.15 * box.kind);
+        }
+        b.triangle(int(s->points.size()) - 3, int(s->points.size()) - 2, int(s->points.size()) - 1, 0);
+    }
+    s->pointCount = int(s->points.size());
+    b.nodes(0);
+    b.quantity(9002, values);
+    plot->transformData();
+    for (size_t i = 0; i < boxes.size(); ++i)
+        for (int c = 0; c < 3; ++c)
+            ASSERT_EQ(plot->levels[0].devicePoints[int(2 + 3 * i) + c], boxes[i].at + offset(boxes[i], c)) << i;
+    EXPECT_EQ(differingPixels(painted(size), onePass(size)), 0) << "every placement in a 2 x 2 box";
+    ktf_freeslot(tiny);
 }
 
 } // namespace
