@@ -28,6 +28,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <random>
 #include <set>
 #include <string>
@@ -471,8 +472,9 @@ int shakenGrid(int n, double shake, bool shuffled = false)
 // Slivers a fraction of the plot long whose tips lie on the mesh's right
 // edge or on its lower and upper edges, their bases a few pixels to one
 // side of the tip: Qt's outline of such a sliver inks one pixel past the
-// tip (right of it, or below it).
-int slivers()
+// tip (right of it, or below it). Fillers are triangles of no area at the
+// top left corner, enough of them to band the layer in strips.
+int slivers(int fillers = 0)
 {
     SlotBuilder b;
     KTFStructure* s = b.data();
@@ -498,6 +500,10 @@ int slivers()
     // A corner for the extent, so that the slivers' tips lie on its edges.
     s->points.push_back({0.0, 0.0});
     values.push_back(0.0);
+    s->points.push_back({0.0, 1.0});
+    values.push_back(0.5);
+    for (int i = 0; i < fillers; ++i)
+        b.triangle(int(s->points.size()) - 1, int(s->points.size()) - 1, int(s->points.size()) - 1, 0);
     s->pointCount = int(s->points.size());
     ktf_setextent(s);
     b.nodes(0);
@@ -734,34 +740,43 @@ TEST_F(ContourPaint, StripsPaintWhatOnePassPaints)
     ktf_freeslot(fine);
     // And a mesh wholly left of or above the plot area, its far edge on the
     // column or row just outside it, whose slivers ink one pixel past their
-    // tips into the area: its blocks are not culled and reach the first strip.
-    const int beside = slivers();
-    bands(beside);
-    const QSize size(400, 400);
-    plot->width = size.width();
-    plot->height = size.height();
-    const Plot::Area area = plot->plotArea();
-    for (int axis : {0, 1}) {
-        const char* name = axis == 0 ? "left of the area" : "above the area";
-        // The mesh's right or lower edge in device pixels with the view
-        // moved by `offset` along the axis.
+    // tips into the area: its blocks are not culled and reach the first
+    // strip. Then, banded in strips, the mesh's lower edge on every row of
+    // the area in turn, so on the last row of each strip but the last: the
+    // blocks ending there reach the next strip, which their slivers ink.
+    //
+    // Puts the mesh's right (axis 0) or lower (axis 1) edge on the device
+    // coordinate by moving the view along the axis; false if none does.
+    auto placeEdge = [&](int axis, int edge, XYPair zoom) {
         auto edgeAt = [&](double offset) {
             plot->resetZoom();
-            plot->setZoom(axis == 0 ? XYPair{offset, 0.0} : XYPair{0.0, offset}, plot->zoomFactor);
+            plot->setZoom(axis == 0 ? XYPair{offset, 0.0} : XYPair{0.0, offset}, zoom);
             plot->transformData();
-            return axis == 0 ? at(1.0, 0.5).x() : std::max(at(0.5, 0.0).y(), at(0.5, 1.0).y());
+            int far = std::numeric_limits<int>::min();
+            for (const QPoint& p : plot->levels[0].devicePoints)
+                far = std::max(far, axis == 0 ? p.x() : p.y());
+            return far;
         };
-        const int outside = (axis == 0 ? area.left : area.top) - 1;
         double below = -3.0, above = 3.0;
         if (edgeAt(below) > edgeAt(above))
             std::swap(below, above);
-        ASSERT_LT(edgeAt(below), outside);
-        ASSERT_GE(edgeAt(above), outside);
+        if (edgeAt(below) >= edge || edgeAt(above) < edge)
+            return false;
         for (int step = 0; step < 60; ++step) {
             const double middle = (below + above) / 2.0;
-            (edgeAt(middle) < outside ? below : above) = middle;
+            (edgeAt(middle) < edge ? below : above) = middle;
         }
-        ASSERT_EQ(edgeAt(above), outside) << name;
+        return edgeAt(above) == edge;
+    };
+    for (int axis : {0, 1}) {
+        const char* name = axis == 0 ? "left of the area" : "above the area";
+        const int beside = slivers();
+        bands(beside);
+        const QSize size(400, 400);
+        plot->width = size.width();
+        plot->height = size.height();
+        const Plot::Area area = plot->plotArea();
+        ASSERT_TRUE(placeEdge(axis, (axis == 0 ? area.left : area.top) - 1, XYPair{1.0, 1.0})) << name;
         const QImage kept = painted(size);
         const QImage reference = onePass(size);
         int inked = 0;
@@ -769,8 +784,27 @@ TEST_F(ContourPaint, StripsPaintWhatOnePassPaints)
             inked += reference.pixel(axis == 0 ? QPoint(area.left, k) : QPoint(k, area.top)) != kWhite;
         EXPECT_GT(inked, 0) << name << ": no sliver inks past its tip, the case shows nothing";
         EXPECT_EQ(differingPixels(kept, reference), 0) << name;
+        ktf_freeslot(beside);
     }
-    ktf_freeslot(beside);
+    {
+        const int striped = slivers(20000); // enough triangles that the layer is banded in strips
+        bands(striped);
+        const QSize size(200, 120);
+        plot->width = size.width();
+        plot->height = size.height();
+        const Plot::Area area = plot->plotArea();
+        for (int row = area.top + 16; row < area.bottom; ++row) {
+            ASSERT_TRUE(placeEdge(1, row, XYPair{1.0, 4.0})) << row;
+            const QImage kept = painted(size);
+            const QImage reference = onePass(size);
+            int inked = 0;
+            for (int x = area.left; x <= area.right; ++x)
+                inked += reference.pixel(x, row + 1) != kWhite;
+            EXPECT_GT(inked, 0) << "no sliver inks past its tip below row " << row;
+            EXPECT_EQ(differingPixels(kept, reference), 0) << "lower edge on row " << row;
+        }
+        ktf_freeslot(striped);
+    }
 }
 
 // A mesh finer than the pixels: most triangles lie within two pixels each
