@@ -551,6 +551,13 @@ bool KorFileAsciiInput::scanToken(int32_t* kind, const char** text, std::size_t*
             ++j;
         const bool ended = j < end ? isWhite(w[j]) || (w[j] == '#' && j > i) : inputEndsHere;
         if (ended) {
+            // The window of an input held in memory is all of it: the cap
+            // of the byte-by-byte path holds here too.
+            if (std::size_t(j - i) > kMaxTokenBytes) {
+                m_windowUsed = i;
+                noteDamaged("a text of more than 10 MB");
+                return false;
+            }
             m_windowUsed = j;
             if (j == i)
                 return false; // the end of the line

@@ -56,8 +56,8 @@ TEST(KorFileAsciiInput, TokeniserTable)
 
 // Text no writer makes ends a file's input as damaged where it is met: a
 // NUL byte, and a token of more than 10 MB (a quoted text may span lines: a
-// file of zeros would otherwise be one token of its size). A token of
-// 10 MB is still read.
+// file of zeros would otherwise be one token of its size), read from a file
+// or from memory alike. A token of 10 MB is still read.
 TEST(KorFileAsciiInput, DamagedTextEndsTheInputWhereItIsMet)
 {
     const std::string tenMegabytes(10485760, 'x');
@@ -72,22 +72,26 @@ TEST(KorFileAsciiInput, DamagedTextEndsTheInputWhereItIsMet)
         {"10 MB", "k " + tenMegabytes + "\nz\n", {"k|10485760 bytes", "z"}, ""},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        // Read as a file is, a window at a time.
-        std::istringstream file("korvane.file ASCII\n" + c.body);
-        auto stream = std::make_unique<KorFileIstream>(&file);
-        // Long items by their size, so that a failure prints little.
-        Records read = allRecords(stream->reader());
-        for (std::string& r : read)
-            if (r.size() > 64)
-                r = r.substr(0, 2) + std::to_string(r.size() - 2) + " bytes";
-        EXPECT_EQ(read, c.expected);
-        const std::string problem = stream->reader()->endProblem();
-        if (*c.damage) {
-            EXPECT_EQ(problem.rfind("is damaged at line 2 ", 0), 0u) << problem;
-            EXPECT_NE(problem.find(c.damage), std::string::npos) << problem;
-        } else {
-            EXPECT_EQ(problem.find("damaged"), std::string::npos) << problem;
+        for (bool inMemory : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (inMemory ? " in memory" : " as a file"));
+            // As a file is read, a window at a time; in memory, all of it
+            // in view, where a token ends far inside.
+            std::istringstream file("korvane.file ASCII\n" + c.body);
+            auto stream = inMemory ? openBytes("korvane.file ASCII\n" + c.body)
+                                   : std::make_unique<KorFileIstream>(&file);
+            // Long items by their size, so that a failure prints little.
+            Records read = allRecords(stream->reader());
+            for (std::string& r : read)
+                if (r.size() > 64)
+                    r = r.substr(0, 2) + std::to_string(r.size() - 2) + " bytes";
+            EXPECT_EQ(read, c.expected);
+            const std::string problem = stream->reader()->endProblem();
+            if (*c.damage) {
+                EXPECT_EQ(problem.rfind("is damaged at line 2 ", 0), 0u) << problem;
+                EXPECT_NE(problem.find(c.damage), std::string::npos) << problem;
+            } else {
+                EXPECT_EQ(problem.find("damaged"), std::string::npos) << problem;
+            }
         }
     }
 }

@@ -39,6 +39,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -945,9 +946,12 @@ public:
             if (!bits || y < m_top || y > m_bottom)
                 continue;
             BandKey* keys = m_canvas.keys + qsizetype(y) * m_canvas.keyStride + x0;
-            for (int x = 0; x < 2; ++x)
-                if (bits >> x & 1)
+            for (int x = 0; x < 2; ++x) {
+                if (bits >> x & 1) {
+                    assert(mine(x0 + x, y));
                     keys[x] = std::max(keys[x], key);
+                }
+            }
         }
         return true;
     }
@@ -1009,8 +1013,13 @@ private:
         return code;
     }
 
+    // Whether the key of the pixel is the strip's to write: strips are inked
+    // at once, and a key outside the plot area is neither cleared nor read.
+    bool mine(int x, int y) const { return m_inside.contains(x, y); }
+
     void put(int x, int y, BandKey key)
     {
+        assert(mine(x, y));
         BandKey& k = m_canvas.keys[qsizetype(y) * m_canvas.keyStride + x];
         k = std::max(k, key);
     }
@@ -1063,6 +1072,7 @@ private:
             while (bits) {
                 const int x = qCountTrailingZeroBits(bits);
                 bits &= bits - 1;
+                assert(mine(left + x, top + y));
                 keys[x] = std::max(keys[x], key);
             }
         }

@@ -28,6 +28,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <random>
 #include <set>
 #include <string>
@@ -468,6 +469,48 @@ int shakenGrid(int n, double shake, bool shuffled = false)
     return b.slot();
 }
 
+// Slivers a fraction of the plot long whose tips lie on the mesh's right
+// edge or on its lower and upper edges, their bases a few pixels to one
+// side of the tip: Qt's outline of such a sliver inks one pixel past the
+// tip (right of it, or below it). Fillers are triangles of no area at the
+// top left corner, enough of them to band the layer in strips.
+int slivers(int fillers = 0)
+{
+    SlotBuilder b;
+    KTFStructure* s = b.data();
+    b.region(kSilicon);
+    std::vector<double> values;
+    auto add = [&](KTFPoint tip, KTFPoint base, KTFPoint across) {
+        const int at = int(s->points.size());
+        s->points.push_back(tip);
+        s->points.push_back(base);
+        s->points.push_back({base.x + across.x, base.y + across.y});
+        for (int c = 0; c < 3; ++c)
+            values.push_back(0.3 + 0.02 * (at / 3 % 40));
+        b.triangle(at, at + 1, at + 2, 0);
+    };
+    for (double length : {0.1, 0.15}) {
+        for (int j = -12; j <= 12; ++j) {
+            const double side = 0.0025 * j;
+            add({1.0, 0.5}, {1.0 - length, 0.5 + side}, {0.0, 0.005});
+            add({0.5, 0.0}, {0.5 + side, length}, {0.005, 0.0});
+            add({0.5, 1.0}, {0.5 + side, 1.0 - length}, {0.005, 0.0});
+        }
+    }
+    // A corner for the extent, so that the slivers' tips lie on its edges.
+    s->points.push_back({0.0, 0.0});
+    values.push_back(0.0);
+    s->points.push_back({0.0, 1.0});
+    values.push_back(0.5);
+    for (int i = 0; i < fillers; ++i)
+        b.triangle(int(s->points.size()) - 1, int(s->points.size()) - 1, int(s->points.size()) - 1, 0);
+    s->pointCount = int(s->points.size());
+    ktf_setextent(s);
+    b.nodes(0);
+    b.quantity(9002, values);
+    return b.slot();
+}
+
 struct ContourPaint : MeshDraw {
     int viewMode = ViewSolid;
     int solidKind = SolidMaterials;
@@ -695,6 +738,73 @@ TEST_F(ContourPaint, StripsPaintWhatOnePassPaints)
     set.customColours = {QColor(255, 0, 0, 128), QColor(0, 255, 0, 100), QColor(0, 0, 255, 160)};
     EXPECT_EQ(differingPixels(painted(small), onePass(small)), 0) << "translucent";
     ktf_freeslot(fine);
+    // And a mesh wholly left of or above the plot area, its far edge on the
+    // column or row just outside it, whose slivers ink one pixel past their
+    // tips into the area: its blocks are not culled and reach the first
+    // strip. Then, banded in strips, the mesh's lower edge on every row of
+    // the area in turn, so on the last row of each strip but the last: the
+    // blocks ending there reach the next strip, which their slivers ink.
+    //
+    // Puts the mesh's right (axis 0) or lower (axis 1) edge on the device
+    // coordinate by moving the view along the axis; false if none does.
+    auto placeEdge = [&](int axis, int edge, XYPair zoom) {
+        auto edgeAt = [&](double offset) {
+            plot->resetZoom();
+            plot->setZoom(axis == 0 ? XYPair{offset, 0.0} : XYPair{0.0, offset}, zoom);
+            plot->transformData();
+            int far = std::numeric_limits<int>::min();
+            for (const QPoint& p : plot->levels[0].devicePoints)
+                far = std::max(far, axis == 0 ? p.x() : p.y());
+            return far;
+        };
+        double below = -3.0, above = 3.0;
+        if (edgeAt(below) > edgeAt(above))
+            std::swap(below, above);
+        if (edgeAt(below) >= edge || edgeAt(above) < edge)
+            return false;
+        for (int step = 0; step < 60; ++step) {
+            const double middle = (below + above) / 2.0;
+            (edgeAt(middle) < edge ? below : above) = middle;
+        }
+        return edgeAt(above) == edge;
+    };
+    for (int axis : {0, 1}) {
+        const char* name = axis == 0 ? "left of the area" : "above the area";
+        const int beside = slivers();
+        bands(beside);
+        const QSize size(400, 400);
+        plot->width = size.width();
+        plot->height = size.height();
+        const Plot::Area area = plot->plotArea();
+        ASSERT_TRUE(placeEdge(axis, (axis == 0 ? area.left : area.top) - 1, XYPair{1.0, 1.0})) << name;
+        const QImage kept = painted(size);
+        const QImage reference = onePass(size);
+        int inked = 0;
+        for (int k = axis == 0 ? area.top : area.left; k <= (axis == 0 ? area.bottom : area.right); ++k)
+            inked += reference.pixel(axis == 0 ? QPoint(area.left, k) : QPoint(k, area.top)) != kWhite;
+        EXPECT_GT(inked, 0) << name << ": no sliver inks past its tip, the case shows nothing";
+        EXPECT_EQ(differingPixels(kept, reference), 0) << name;
+        ktf_freeslot(beside);
+    }
+    {
+        const int striped = slivers(20000); // enough triangles that the layer is banded in strips
+        bands(striped);
+        const QSize size(200, 120);
+        plot->width = size.width();
+        plot->height = size.height();
+        const Plot::Area area = plot->plotArea();
+        for (int row = area.top + 16; row < area.bottom; ++row) {
+            ASSERT_TRUE(placeEdge(1, row, XYPair{1.0, 4.0})) << row;
+            const QImage kept = painted(size);
+            const QImage reference = onePass(size);
+            int inked = 0;
+            for (int x = area.left; x <= area.right; ++x)
+                inked += reference.pixel(x, row + 1) != kWhite;
+            EXPECT_GT(inked, 0) << "no sliver inks past its tip below row " << row;
+            EXPECT_EQ(differingPixels(kept, reference), 0) << "lower edge on row " << row;
+        }
+        ktf_freeslot(striped);
+    }
 }
 
 // A mesh finer than the pixels: most triangles lie within two pixels each
@@ -734,6 +844,79 @@ TEST_F(ContourPaint, TrianglesFinerThanThePixelsPaintWhatOnePassPaints)
     }
     minContour.setValue(savedMinContour);
     ktf_freeslot(slot);
+
+    // And every placement of three corners in a box of 2 x 2 pixels, well
+    // inside the area and across each of its edges: the box on the area's
+    // last column or row, half out of it, and half out on the left and top.
+    SlotBuilder b;
+    KTFStructure* s = b.data();
+    b.region(kSilicon);
+    b.points({{0.0, 0.0}, {1.0, 1.0}}); // the extent, and so the mapping
+    const int tiny = b.slot();
+    bands(tiny);
+    const QSize size(400, 400);
+    plot->width = size.width();
+    plot->height = size.height();
+    plot->transformData();
+    // The world coordinate in the middle of those the mesh's mapping puts on
+    // device coordinate d along the axis.
+    const GrfMapping mapping(*plot, 2, -1);
+    auto worldOf = [&](int axis, int d) {
+        auto device = [&](double w) {
+            return axis == 0 ? mapping.polygonPoint(w, 0.5).x() : mapping.polygonPoint(0.5, w).y();
+        };
+        const bool rising = device(1.0) > device(0.0);
+        auto first = [&](int target) { // the least (rising) or greatest w mapping at or past target
+            double before = rising ? -1.0 : 2.0, past = rising ? 2.0 : -1.0;
+            for (int step = 0; step < 60; ++step) {
+                const double middle = (before + past) / 2.0;
+                (device(middle) < target ? before : past) = middle;
+            }
+            return past;
+        };
+        return (first(d) + first(d + 1)) / 2.0;
+    };
+    const Plot::Area area = plot->plotArea();
+    // Each placement (two bits of corner offsets a corner) in seven boxes:
+    // inside, at the right edge (ending on the last column, and half out),
+    // half out on the left, likewise at the bottom and the top. Where two
+    // boxes meet, the later one's band is higher and so is what shows.
+    struct Box {
+        QPoint at;
+        int code;
+        int kind;
+    };
+    std::vector<Box> boxes;
+    for (int code = 0; code < 64; ++code) {
+        const int along = 3 * code;
+        int kind = 0;
+        boxes.push_back({{area.left + 20 + code % 16 * 5, area.top + 20 + code / 16 * 5}, code, kind++});
+        for (int x0 : {area.right - 1, area.right, area.left - 1})
+            boxes.push_back({{x0, area.top + 2 + along}, code, kind++});
+        for (int y0 : {area.bottom - 1, area.bottom, area.top - 1})
+            boxes.push_back({{area.left + 2 + along, y0}, code, kind++});
+    }
+    ASSERT_LT(area.top + 2 + 3 * 63 + 1, area.bottom - 1);
+    ASSERT_LT(area.left + 2 + 3 * 63 + 1, area.right - 1);
+    auto offset = [](const Box& box, int c) { return QPoint(box.code >> (2 * c) & 1, box.code >> (2 * c + 1) & 1); };
+    std::vector<double> values(2, 0.0);
+    for (const Box& box : boxes) {
+        for (int c = 0; c < 3; ++c) {
+            const QPoint p = box.at + offset(box, c);
+            s->points.push_back({worldOf(0, p.x()), worldOf(1, p.y())});
+            values.push_back(0.15 + 0.15 * box.kind);
+        }
+        b.triangle(int(s->points.size()) - 3, int(s->points.size()) - 2, int(s->points.size()) - 1, 0);
+    }
+    s->pointCount = int(s->points.size());
+    b.nodes(0);
+    b.quantity(9002, values);
+    plot->transformData();
+    for (size_t i = 0; i < boxes.size(); ++i)
+        for (int c = 0; c < 3; ++c)
+            ASSERT_EQ(plot->levels[0].devicePoints[int(2 + 3 * i) + c], boxes[i].at + offset(boxes[i], c)) << i;
+    EXPECT_EQ(differingPixels(painted(size), onePass(size)), 0) << "every placement in a 2 x 2 box";
+    ktf_freeslot(tiny);
 }
 
 } // namespace
