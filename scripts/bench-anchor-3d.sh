@@ -113,8 +113,10 @@ measure() {
   /usr/bin/time -o "$data/anchor-time" -f "%e %M" "$@" >/dev/null 2>&1 || true
   awk '{ printf "%d %d\n", $1 * 1000, $2 / 1024 }' "$data/anchor-time"
 }
-load() { cut -d' ' -f1 /proc/loadavg; }
-# One pass: per repetition ours, then theirs; lines "PASS SIDE WORK best median cpu extra load".
+# The 1-minute load average and the threads runnable at this moment (the
+# average lags a pass of a minute or two by far).
+load() { awk '{ split($4, r, "/"); print $1, r[1] }' /proc/loadavg; }
+# One pass: per repetition ours, then theirs; lines "PASS SIDE WORK best median cpu extra load runnable".
 run_pass() {
   local pass=$1 rep t m line l
   for rep in $(seq "$repeat"); do
@@ -184,13 +186,15 @@ function ratio(a, b) { return b > 0 ? sprintf("%.2f", a / b) : "-" }
   cpu[k, $2] = cpu[k, $2] " " $6
   extra[k, $2] = $7
   loads[$1] = loads[$1] " " $8
+  runnable[$1] = runnable[$1] " " $9
 }
 END {
   for (i = 1; i <= n; ++i) {
     split(order[i], kk, SUBSEP)
     pass = kk[1]; work = kk[2]; k = order[i]
     if (pass != last) {
-      printf "%s pass, load average %s-%s:\n", pass, lo(loads[pass]), hi(loads[pass])
+      printf "%s pass, load average %s-%s, %s-%s threads runnable:\n", pass, lo(loads[pass]), hi(loads[pass]),
+             lo(runnable[pass]), hi(runnable[pass])
       printf "  %-18s %24s %24s %16s\n", "work", "ours best/median/CPU", "VTK best/median/CPU", "ours/VTK med CPU"
       last = pass
     }
