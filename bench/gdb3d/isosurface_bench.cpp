@@ -51,10 +51,11 @@ constexpr int kRuns = 7;
 // a user's requests: the pool's threads are asleep when the run starts.
 constexpr int kPauseMs = 20;
 // The goals at 998,250 tetrahedra (milliseconds): a specialised linear-grid
-// contour extractor's times on the plane and the sphere, on its default eight
-// threads (scripts/bench-anchor-3d.sh prints them from the same run).
-constexpr double kGoalPlaneMs = 4.1;
-constexpr double kGoalSphereMs = 6.1;
+// contour extractor's best times on the plane and the sphere on eight
+// threads, on the 8-core machine here at a load of about 3
+// (scripts/bench-anchor-3d.sh prints them from the same run, quiet and loaded).
+constexpr double kGoalPlaneMs = 2.5;
+constexpr double kGoalSphereMs = 4.0;
 
 // The processor time of the whole process (every thread) in seconds.
 double processSeconds()
