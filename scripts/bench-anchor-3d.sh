@@ -94,11 +94,11 @@ else:
             f.Update()
             walls.append((time.perf_counter() - start) * 1e3)
             cpus.append((time.process_time() - cpu) * 1e3)
-            triangles = f.GetOutput().GetNumberOfCells()
+            triangles, points = f.GetOutput().GetNumberOfCells(), f.GetOutput().GetNumberOfPoints()
         walls.sort()
         cpus.sort()
         print("ISO %s %.2f %.2f %.2f %d %d" % (name, walls[0], walls[len(walls) // 2], cpus[len(cpus) // 2], triangles,
-                                              vtkSMPTools.GetEstimatedNumberOfThreads()))
+                                              points))
 PY
 
 repeat=${BENCH_ANCHOR_REPEAT:-3}
@@ -129,12 +129,12 @@ run_pass() {
       echo "$pass theirs image $t $t - $m $l" >>"$results"
     fi
     l=$(load)
-    QT_QPA_PLATFORM=offscreen "$dir/bin/bench_isosurface" "$cubes" 2>/dev/null | while read -r tag name best med cpu tri; do
-      [ "$tag" = ISO ] && echo "$pass ours $name $best $med $cpu $tri $l"
+    QT_QPA_PLATFORM=offscreen "$dir/bin/bench_isosurface" "$cubes" 2>/dev/null | while read -r tag name best med cpu tri pts; do
+      [ "$tag" = ISO ] && echo "$pass ours $name $best $med $cpu $tri/$pts $l"
     done >>"$results"
     l=$(load)
-    "$py" "$anchor" contour "$grid" "$cubes" 7 "$threads" | while read -r tag name best med cpu tri _; do
-      [ "$tag" = ISO ] && echo "$pass theirs $name $best $med $cpu $tri $l"
+    "$py" "$anchor" contour "$grid" "$cubes" 7 "$threads" | while read -r tag name best med cpu tri pts; do
+      [ "$tag" = ISO ] && echo "$pass theirs $name $best $med $cpu $tri/$pts $l"
     done >>"$results"
   done
 }
@@ -195,7 +195,7 @@ END {
     if (pass != last) {
       printf "%s pass, load average %s-%s, %s-%s threads runnable:\n", pass, lo(loads[pass]), hi(loads[pass]),
              lo(runnable[pass]), hi(runnable[pass])
-      printf "  %-18s %24s %24s %16s\n", "work", "ours best/median/CPU", "VTK best/median/CPU", "ours/VTK med CPU"
+      printf "  %-18s %24s %24s %15s\n", "work", "ours best/median/CPU", "VTK best/median/CPU", "ours/VTK wall CPU"
       last = pass
     }
     if (work == "image") {
@@ -206,7 +206,7 @@ END {
     }
     om = median(med[k, "ours"]); tm = median(med[k, "theirs"])
     oc = median(cpu[k, "ours"]); tc = median(cpu[k, "theirs"])
-    printf "  %-18s %6.1f/%6.1f/%6.1f ms %6.1f/%6.1f/%6.1f ms %7s %7s   triangles %s / %s\n", "isosurface " work,
+    printf "  %-18s %6.1f/%6.1f/%6.1f ms %6.1f/%6.1f/%6.1f ms %7s %7s   triangles/points %s, %s\n", "isosurface " work,
            lo(best[k, "ours"]), om, oc, lo(best[k, "theirs"]), tm, tc, ratio(om, tm), ratio(oc, tc),
            extra[k, "ours"], extra[k, "theirs"]
   }

@@ -3,7 +3,7 @@
 // 998,250 tetrahedra), and prints the best and the median wall time of
 // several runs, their median processor time (all threads) and the memory of
 // one extraction, with a line per surface for scripts:
-//   ISO NAME BEST_MS MEDIAN_MS CPU_MEDIAN_MS TRIANGLES
+//   ISO NAME BEST_MS MEDIAN_MS CPU_MEDIAN_MS TRIANGLES VERTICES
 // The quantity is smooth: the squared distance from the cube's centre,
 // replacing the fixture's Potential at every node, with a sphere of radius
 // 0.4 n as the surface; then the plane x = n/2 + 0.3 of the
@@ -99,7 +99,8 @@ void run(const char* name, const char* what, const GDBStructure& g, const GDBImp
                 "%zu vertices, %zu triangles\n",
                 what, best * 1e3, goalMs, median(walls) * 1e3, median(cpus) * 1e3, statusMegabytes("VmHWM:") - before,
                 vertices, triangles);
-    std::printf("ISO %s %.2f %.2f %.2f %zu\n", name, best * 1e3, median(walls) * 1e3, median(cpus) * 1e3, triangles);
+    std::printf("ISO %s %.2f %.2f %.2f %zu %zu\n", name, best * 1e3, median(walls) * 1e3, median(cpus) * 1e3, triangles,
+                vertices);
 }
 
 } // namespace
