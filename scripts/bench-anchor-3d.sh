@@ -118,8 +118,8 @@ measure() {
 load() { awk '{ split($4, r, "/"); print $1, r[1] }' /proc/loadavg; }
 # One pass: per repetition ours, then theirs; lines "PASS SIDE WORK best median cpu extra load runnable".
 run_pass() {
-  local pass=$1 rep t m line l
-  for rep in $(seq "$repeat"); do
+  local pass=$1 t m l
+  for _ in $(seq "$repeat"); do
     if [ "$image" != 0 ]; then
       l=$(load)
       read -r t m < <(measure "$dir/framework/main/zephrane5d" -nosplash -nokipc -png "$data/anchor-ours" "$cube")
@@ -130,11 +130,11 @@ run_pass() {
     fi
     l=$(load)
     QT_QPA_PLATFORM=offscreen "$dir/bin/bench_isosurface" "$cubes" 2>/dev/null | while read -r tag name best med cpu tri pts; do
-      [ "$tag" = ISO ] && echo "$pass ours $name $best $med $cpu $tri/$pts $l"
+      if [ "$tag" = ISO ]; then echo "$pass ours $name $best $med $cpu $tri/$pts $l"; fi
     done >>"$results"
     l=$(load)
     "$py" "$anchor" contour "$grid" "$cubes" 7 "$threads" | while read -r tag name best med cpu tri pts; do
-      [ "$tag" = ISO ] && echo "$pass theirs $name $best $med $cpu $tri/$pts $l"
+      if [ "$tag" = ISO ]; then echo "$pass theirs $name $best $med $cpu $tri/$pts $l"; fi
     done >>"$results"
   done
 }
