@@ -35,6 +35,7 @@ WorkerPool::Offer::Offer(WorkerPool& pool, unsigned helpers, const std::function
         return;
     helpers = std::min(helpers, threadLimit() - 1);
     auto shared = std::make_shared<const std::function<void()>>(job);
+    unsigned wanted = 0;
     {
         std::lock_guard<std::mutex> lock(pool.mMutex);
         while (pool.mWorkers.size() < helpers) {
@@ -49,13 +50,15 @@ WorkerPool::Offer::Offer(WorkerPool& pool, unsigned helpers, const std::function
         }
         pool.mJob = std::move(shared);
         ++pool.mGeneration;
-        pool.mWanted = std::min<unsigned>(helpers, unsigned(pool.mWorkers.size()));
+        pool.mWanted = wanted = std::min<unsigned>(helpers, unsigned(pool.mWorkers.size()));
     }
-    // One wake from here: the helpers wake each other from their own
-    // processors, so that on a busy machine the caller is not the one that
-    // makes way for them.
-    if (pool.mWanted > 0)
-        pool.mWorkers[0]->wake.notify_one();
+    // Every helper is woken from here. Helpers that woke each other in a
+    // tree made a helper the machine held back (a few milliseconds behind
+    // another process on its processor) hold back every helper below it:
+    // on a machine busy with other work, half of them came after a job of
+    // a few milliseconds was done.
+    for (unsigned i = 0; i < wanted; ++i)
+        pool.mWorkers[i]->wake.notify_one();
 }
 
 WorkerPool::Offer::~Offer()
@@ -116,13 +119,6 @@ void runOnPool(size_t count, unsigned helpers, const std::function<void(size_t)>
     run->finished.wait(lock, [&] { return run->done.load() == count; });
 }
 
-void WorkerPool::wakeAfter(size_t index)
-{
-    for (size_t next : {2 * index + 1, 2 * index + 2})
-        if (next < mWanted)
-            mWorkers[next]->wake.notify_one();
-}
-
 void WorkerPool::serve(size_t index)
 {
     // Helpers keep the scheduling class they were started in, the caller's:
@@ -138,7 +134,6 @@ void WorkerPool::serve(size_t index)
             return;
         seen = mGeneration;
         std::shared_ptr<const std::function<void()>> job = mJob;
-        wakeAfter(index);
         lock.unlock();
         (*job)();
         job.reset(); // what it shares may go with it, outside the lock

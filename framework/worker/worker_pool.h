@@ -59,8 +59,6 @@ private:
         std::thread thread;
     };
     void serve(size_t index);
-    // Wakes the helpers that helper index wakes (the first is woken by the caller).
-    void wakeAfter(size_t index);
 
     std::mutex mOfferMutex; // held by the live offer
     std::mutex mMutex;

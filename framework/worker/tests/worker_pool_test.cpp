@@ -1,13 +1,15 @@
 // The program's pool of threads: every item of a run done once and all of
 // them done when the run returns, on more than one thread when there are
-// processors for it, at the caller's scheduling class, and a run started
-// from within another one's item.
+// processors for it, at the caller's scheduling class, helpers of a job not
+// held back by one still busy, and a run started from within another one's
+// item.
 #include <framework/worker/worker_pool.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -86,6 +88,48 @@ TEST(WorkerPool, HelpersRunInTheCallersSchedulingClass)
                                       << callerPolicy;
 }
 #endif
+
+// A helper the machine holds back (here: one still in an earlier job, which
+// its caller never waits for) must not hold back the other helpers of the
+// next job.
+TEST(WorkerPool, AHelperStillBusyHoldsNoOtherBack)
+{
+    if (WorkerPool::threadLimit() < 3)
+        GTEST_SKIP() << "fewer than three processors";
+    runOnPool(64, [](size_t) {}); // every helper thread made and waiting
+    struct State {
+        std::atomic<bool> started{false};
+        std::atomic<bool> release{false};
+        std::atomic<int> arrived{0};
+    };
+    const auto state = std::make_shared<State>();
+    auto waitFor = [](const std::atomic<bool>& flag, std::chrono::seconds limit) {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        while (!flag && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return flag.load();
+    };
+    {
+        const WorkerPool::Offer first(WorkerPool::shared(), 1, [state] {
+            state->started = true;
+            while (!state->release)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+        if (!waitFor(state->started, std::chrono::seconds(10))) {
+            state->release = true;
+            GTEST_SKIP() << "no helper came";
+        }
+    }
+    {
+        const WorkerPool::Offer second(WorkerPool::shared(), WorkerPool::threadLimit() - 1,
+                                       [state] { ++state->arrived; });
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (state->arrived.load() == 0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        state->release = true;
+    }
+    EXPECT_GT(state->arrived.load(), 0) << "no helper of the second job came while the first job's helper was busy";
+}
 
 TEST(WorkerPool, ARunWithinAnItemRunsToTheEnd)
 {
