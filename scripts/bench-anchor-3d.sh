@@ -139,17 +139,8 @@ run_pass() {
   done
 }
 
-busy=()
-stop_busy() {
-  local pid
-  for pid in "${busy[@]}"; do
-    kill "$pid" 2>/dev/null || true
-  done
-  for pid in "${busy[@]}"; do
-    wait "$pid" 2>/dev/null || true
-  done
-  busy=()
-}
+# shellcheck source=bench-busy.sh
+source "$(dirname "$0")/bench-busy.sh"
 trap stop_busy EXIT
 
 : >"$results"
@@ -158,11 +149,7 @@ echo "side by side with VTK $("$py" -c 'import vtkmodules.vtkCommonCore as c; pr
   "$repeat alternating repetitions, load average $(cut -d' ' -f1-3 /proc/loadavg)"
 run_pass quiet
 if [ "$loaded" != 0 ]; then
-  for _ in $(seq "$cores"); do
-    bash -c 'while :; do :; done' &
-    busy+=($!)
-  done
-  sleep 5 # let the load average see them
+  start_busy
   run_pass loaded
   stop_busy
 fi

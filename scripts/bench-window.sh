@@ -35,17 +35,8 @@ results="$data/results"
 : >"$data/stderr.log"
 
 wm=""
-busy=()
-stop_busy() {
-  local pid
-  for pid in "${busy[@]}"; do
-    kill "$pid" 2>/dev/null || true
-  done
-  for pid in "${busy[@]}"; do
-    wait "$pid" 2>/dev/null || true
-  done
-  busy=()
-}
+# shellcheck source=bench-busy.sh
+source "$here/bench-busy.sh"
 finish() {
   stop_busy
   if [ -n "$wm" ]; then kill "$wm" 2>/dev/null || true; fi
@@ -122,12 +113,7 @@ echo "pass 1: the machine as it is"
 run_pass quiet
 if [ "$loaded" != 0 ]; then
   echo "pass 2: loaded by $cores busy processes at normal priority"
-  for _ in $(seq "$cores"); do
-    bash -c 'while :; do :; done' &
-    busy+=($!)
-  done
-  # Let the load average see them.
-  sleep 5
+  start_busy
   run_pass loaded
   stop_busy
 fi
