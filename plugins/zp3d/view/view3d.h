@@ -170,16 +170,21 @@ public:
     // regions, the regions in slices of about sliceBytes uploaded, then each
     // run of the draw pass, the overlays and the picture's way onto the
     // widget once into a tiny target, so that the driver compiles what the
-    // frame needs in its states beforehand, then the frame itself, the first
-    // run in one turn, the second and the overlays in the next. The view
-    // shows its background meanwhile and its picture once it is whole.
-    // Nothing without a size, a structure or a manager.
-    void startUp(std::size_t sliceBytes = kStartUpSliceBytes);
+    // frame needs in its states beforehand, then the frame itself: the first
+    // run in parts of about firstRunPrimitives primitives, the second and the
+    // overlays in the turn after. The view shows its background meanwhile and
+    // its picture once it is whole. Nothing without a size, a structure or a
+    // manager.
+    void startUp(std::size_t sliceBytes = kStartUpSliceBytes,
+                 long long firstRunPrimitives = kStartUpFirstRunPrimitives);
     bool isStartingUp() const { return mStartingUp; }
     // About 20-40 ms of making and uploading region geometry on a software
     // renderer of a loaded machine: well inside a turn that should stay
     // under 100 ms.
     static constexpr std::size_t kStartUpSliceBytes = std::size_t(2) << 20;
+    // About 15 ms of a first frame's vertices and triangle set-up on a
+    // software renderer (its first draws touch fresh memory).
+    static constexpr long long kStartUpFirstRunPrimitives = 12000;
 
     // The rendering passes into a bound framebuffer of w by h pixels. A
     // framebuffer with a stencil buffer must come with its stencil cleared:
