@@ -119,7 +119,7 @@ void View::startUp(std::size_t sliceBytes, long long firstRunPrimitives)
     Stage stage = Framebuffers;
     int warmUps = 0;
     unsigned backgrounds = 0;
-    int firstRunParts = 0;
+    bool clearedCanvas = false;
     long long firstRunDrawn = 0;
     const std::shared_ptr<bool> alive = mAlive;
     mStartingUp = true;
@@ -181,7 +181,9 @@ void View::startUp(std::size_t sliceBytes, long long firstRunPrimitives)
             // firstRunPrimitives primitives, each on a turn of its own; the
             // resolve target's background is shown until the picture is
             // whole. The canvas made ahead is waited for a little per turn.
-            if (firstRunParts == 0) {
+            if (!clearedCanvas) {
+                // The canvas cleared on a turn of its own: the driver's
+                // threads write every sample of it.
                 if (!ensureFramebuffers(w, h, kCanvasWaitMs))
                     return false;
                 if (!mResolve || mResolve->size() != QSize(w, h))
@@ -190,15 +192,18 @@ void View::startUp(std::size_t sliceBytes, long long firstRunPrimitives)
                 backgrounds = mBackgrounds;
                 beginCanvasFrame(w, h);
                 prepareRenderers(w, h);
-            } else {
-                // A paint meanwhile drew the background over the parts drawn,
-                // or one is due: that paint draws the frame.
-                if (mBackgrounds != backgrounds || isDirty() || !canvasFits(w, h))
-                    return finish(false);
-                mCanvas->bind();
-                gl->glViewport(0, 0, w, h);
-                gl->glEnable(GL_DITHER);
+                mCanvas->release();
+                gl->glFinish();
+                clearedCanvas = true;
+                return false;
             }
+            // A paint meanwhile drew the background over what was drawn, or
+            // one is due: that paint draws the frame.
+            if (mBackgrounds != backgrounds || isDirty() || !canvasFits(w, h))
+                return finish(false);
+            mCanvas->bind();
+            gl->glViewport(0, 0, w, h);
+            gl->glEnable(GL_DITHER);
             DrawShare part;
             part.from = firstRunDrawn;
             part.to = firstRunDrawn + std::max<long long>(1, firstRunPrimitives);
@@ -209,7 +214,6 @@ void View::startUp(std::size_t sliceBytes, long long firstRunPrimitives)
             endDrawPasses(mCanvas);
             mCanvas->release();
             gl->glFinish();
-            ++firstRunParts;
             firstRunDrawn = part.to;
             if (part.counted <= part.to)
                 stage = SecondRun;
