@@ -316,6 +316,42 @@ TEST_F(ImageTest, TheGeometryBuildLeavesTheEventLoopTurning)
     EXPECT_TRUE(reported.empty());
 }
 
+// A region of more faces than a chunk holds is made and uploaded a chunk a
+// turn during the first frame's pieces, and the picture is the one a frame
+// made in one go draws.
+TEST_F(ImageTest, ALargeRegionIsUploadedAChunkATurn)
+{
+    // 6 x 38 x 38 squares of two triangles: just over one chunk of faces.
+    constexpr int kCubes = 38;
+    static_assert(6 * 2 * kCubes * kCubes > int(CRenderRegion::kFacesPerChunk), "two chunks");
+    auto view = std::make_unique<View>(&manager, 200, 150);
+    view->resize(200, 150);
+    std::unique_ptr<KDBStructure> s = Fixtures::tetcube(kCubes, true);
+    ASSERT_TRUE(view->scene()->loadStructure("/tmp/run/tetcube.str", s.get(), nullptr));
+    auto chunksOf = [&] {
+        auto* regions = dynamic_cast<CRenderRegion*>(view->regionRenderer());
+        return regions ? regions->solid->chunks.size() : size_t(0);
+    };
+    std::vector<size_t> chunksSeen;
+    QTimer ticker;
+    ticker.setInterval(0);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (view->isStartingUp())
+            chunksSeen.push_back(chunksOf());
+    });
+    ticker.start();
+    view->startUp(1);
+    ticker.stop();
+    EXPECT_GT(std::count(chunksSeen.begin(), chunksSeen.end(), size_t(1)), 0) << "one chunk uploaded, not yet both";
+    ASSERT_EQ(chunksOf(), 2u);
+    const QImage inPieces = view->resolveFramebuffer()->toImage();
+    manager.makeGLContextCurrent();
+    view->render();
+    EXPECT_NE(inPieces.pixelColor(100, 75), background) << "the cube in the middle";
+    EXPECT_EQ(view->resolveFramebuffer()->toImage(), inPieces) << "a frame in one go";
+    EXPECT_TRUE(reported.empty());
+}
+
 // The first frame after a load comes in pieces, one per turn of the event
 // loop: a zero timer of the test fires between them, sees the background
 // first and one of the two regions uploaded while the other is not yet, and
