@@ -210,13 +210,25 @@ ScopedDrawShare::ScopedDrawShare(DrawShare* share) : mPrevious(t_share) { t_shar
 
 ScopedDrawShare::~ScopedDrawShare() { t_share = mPrevious; }
 
+namespace {
+
+// Numbers a draw: whether the share's draws take it.
+bool takesDraw(DrawShare& s)
+{
+    const long long at = s.draws++;
+    return at >= s.firstDraw && (s.lastDraw < 0 || at < s.lastDraw);
+}
+
+} // namespace
+
 bool drawShareTakesUnit()
 {
     DrawShare* s = t_share;
     if (!s)
         return true;
+    const bool drawn = takesDraw(*s);
     const long long at = s->counted++;
-    if (at < s->from || (s->to >= 0 && at >= s->to))
+    if (!drawn || at < s->from || (s->to >= 0 && at >= s->to))
         return false;
     ++s->sent;
     return true;
@@ -240,9 +252,12 @@ void drawShared(unsigned primitive, int count, const std::function<void(int firs
         send(0, count);
         return;
     }
+    const bool drawn = takesDraw(*s);
     const long long begin = s->counted;
     const long long end = begin + count / per;
     s->counted = end;
+    if (!drawn)
+        return;
     const long long first = std::max(begin, s->from);
     long long last = s->to < 0 ? end : std::min(end, s->to);
     if (s->perDraw > 0)

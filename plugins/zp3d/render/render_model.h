@@ -121,6 +121,12 @@ struct DrawShare {
     // Only the primitives numbered [from, to) are sent (to < 0: to the end).
     long long from = 0;
     long long to = -1;
+    // Only the draws numbered [firstDraw, lastDraw) send any (lastDraw < 0:
+    // to the end); each draw counts one, whatever its kind.
+    long long firstDraw = 0;
+    long long lastDraw = -1;
+    // Draws numbered so far.
+    long long draws = 0;
     // Primitives numbered so far, sent or not.
     long long counted = 0;
     // Primitives sent.

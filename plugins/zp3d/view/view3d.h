@@ -178,13 +178,14 @@ public:
     void startUp(std::size_t sliceBytes = kStartUpSliceBytes,
                  long long firstRunPrimitives = kStartUpFirstRunPrimitives);
     bool isStartingUp() const { return mStartingUp; }
-    // About 20-40 ms of making and uploading region geometry on a software
-    // renderer of a loaded machine: well inside a turn that should stay
-    // under 100 ms.
-    static constexpr std::size_t kStartUpSliceBytes = std::size_t(2) << 20;
-    // About 15 ms of a first frame's vertices and triangle set-up on a
-    // software renderer (its first draws touch fresh memory).
-    static constexpr long long kStartUpFirstRunPrimitives = 12000;
+    // About a chunk of a large region's faces (5-10 ms of making and
+    // uploading on a software renderer of a quiet machine): a turn should
+    // stay well under 50 ms also on a loaded one.
+    static constexpr std::size_t kStartUpSliceBytes = std::size_t(512) << 10;
+    // A few milliseconds of a first frame's vertices and triangle set-up on
+    // a software renderer of a quiet machine (its first draws touch fresh
+    // memory; a larger part costs more than its share).
+    static constexpr long long kStartUpFirstRunPrimitives = 4000;
 
     // The rendering passes into a bound framebuffer of w by h pixels. A
     // framebuffer with a stencil buffer must come with its stencil cleared:
@@ -339,11 +340,13 @@ private:
     void canvasDrawn() { mResolveBehind = true; }
     // The background alone into the render framebuffer and the resolve target.
     void renderBackground(int w, int h);
-    // What one start-up turn draws into a tiny target of the canvas's format
-    // for the driver to compile ahead: a run of the draw pass, the overlays,
-    // or the picture put on the widget.
+    // What start-up turns draw into a tiny target of the canvas's format for
+    // the driver to compile ahead: a run of the draw pass, the overlays, or
+    // the picture put on the widget.
     enum class WarmUp { MarkRun, UncoveredRun, Overlays, Present };
-    void warmUp(WarmUp what, int w, int h);
+    // Draws the numbered draw of what (a few primitives of it) into a tiny
+    // target; the draws what has (none for the overlays and the present).
+    long long warmUp(WarmUp what, int w, int h, long long draw);
     // A frame into the render framebuffer: its set-up and clear, and its end.
     void beginCanvasFrame(int w, int h);
     void endCanvasFrame();

@@ -19,6 +19,7 @@
 #include <framework/views/framebuffers.h>
 #include <framework/worker/guithread.h>
 
+#include <QElapsedTimer>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 
@@ -41,6 +42,8 @@ constexpr int kWarmUpOtherSide = 17;
 constexpr int kCanvasWaitMs = 10;
 // The primitives each draw of a warm-up sends.
 constexpr long long kWarmUpPrimitives = 4;
+// The warm-up draws of a turn start within this many milliseconds of it.
+constexpr qint64 kWarmUpTurnMs = 8;
 
 int warmUpSide(int side)
 {
@@ -72,7 +75,7 @@ void View::renderBackground(int w, int h)
     setDirty(false);
 }
 
-void View::warmUp(WarmUp what, int w, int h)
+long long View::warmUp(WarmUp what, int w, int h, long long draw)
 {
     Zp5d::CAbstractViewManager* gl = viewManager();
     const int tw = warmUpSide(w);
@@ -81,14 +84,16 @@ void View::warmUp(WarmUp what, int w, int h)
     // use included.
     const std::unique_ptr<QOpenGLFramebufferObject> target(newCanvas(tw, th));
     if (!target->isValid() || !target->bind())
-        return;
+        return 0;
     gl->glViewport(0, 0, tw, th);
     gl->clearColor(preferenceBackgroundColor());
     gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     // The driver compiles per state, whatever the count: a few primitives
-    // of each draw do, not every vertex of the model.
+    // of the draw do, not every vertex of the model.
     DrawShare few;
     few.perDraw = kWarmUpPrimitives;
+    few.firstDraw = draw;
+    few.lastDraw = draw + 1;
     const ScopedDrawShare scoped(&few);
     switch (what) {
     case WarmUp::MarkRun:
@@ -108,6 +113,7 @@ void View::warmUp(WarmUp what, int w, int h)
     gl->glFinish();
     if (target->isBound())
         target->release();
+    return few.draws;
 }
 
 void View::startUp(std::size_t sliceBytes, long long firstRunPrimitives)
@@ -118,6 +124,7 @@ void View::startUp(std::size_t sliceBytes, long long firstRunPrimitives)
     enum Stage { Framebuffers, Renderers, Regions, WarmUps, FirstRun, SecondRun };
     Stage stage = Framebuffers;
     int warmUps = 0;
+    long long warmUpDraw = 0;
     unsigned backgrounds = 0;
     bool clearedCanvas = false;
     long long firstRunDrawn = 0;
@@ -170,10 +177,21 @@ void View::startUp(std::size_t sliceBytes, long long firstRunPrimitives)
                 stage = WarmUps;
             return false;
         case WarmUps: {
+            // A draw after another until the turn has had its time: each
+            // new state costs the driver a compile.
             const WarmUp order[] = {WarmUp::MarkRun, WarmUp::UncoveredRun, WarmUp::Overlays, WarmUp::Present};
-            warmUp(order[warmUps], w, h);
-            if (++warmUps == int(std::size(order)))
-                stage = FirstRun;
+            QElapsedTimer turn;
+            turn.start();
+            do {
+                const long long draws = warmUp(order[warmUps], w, h, warmUpDraw);
+                if (++warmUpDraw < draws)
+                    continue;
+                warmUpDraw = 0;
+                if (++warmUps == int(std::size(order))) {
+                    stage = FirstRun;
+                    break;
+                }
+            } while (turn.elapsed() < kWarmUpTurnMs);
             return false;
         }
         case FirstRun: {
