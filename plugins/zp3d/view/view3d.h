@@ -178,10 +178,10 @@ public:
     void startUp(std::size_t sliceBytes = kStartUpSliceBytes,
                  long long firstRunPrimitives = kStartUpFirstRunPrimitives);
     bool isStartingUp() const { return mStartingUp; }
-    // About a chunk of a large region's faces (5-10 ms of making and
-    // uploading on a software renderer of a quiet machine): a turn should
-    // stay well under 50 ms also on a loaded one.
-    static constexpr std::size_t kStartUpSliceBytes = std::size_t(512) << 10;
+    // Below a chunk of a large region's faces (5-10 ms of making and
+    // uploading on a software renderer of a quiet machine): one chunk a
+    // turn, for a turn should stay well under 50 ms also on a loaded one.
+    static constexpr std::size_t kStartUpSliceBytes = std::size_t(256) << 10;
     // A few milliseconds of a first frame's vertices and triangle set-up on
     // a software renderer of a quiet machine (its first draws touch fresh
     // memory; a larger part costs more than its share).
