@@ -14,6 +14,8 @@
 
 #include <functional>
 #include <memory>
+#include <set>
+#include <tuple>
 #include <vector>
 
 class QListWidgetItem;
@@ -45,8 +47,13 @@ public:
     void updateView(CView* view) override;
     QWidget* widget() override { return this; }
     QListWidget* thumbnailList() override;
+    // Once per kind of picture (samples, format, which sides are powers of
+    // two) and window; the window prepares a canvas's kind itself on a turn
+    // after its set-up.
     void preparePicturePresent(QOpenGLFramebufferObject* picture) override;
     CanvasMaker* canvasMaker() override { return m_canvasMaker.get(); }
+    // How many times the way of a picture onto the widget was prepared.
+    int preparedPresents() const { return m_presentsMade; }
 
     const std::vector<CView*>& views() const { return m_views; }
     CView* currentView(int type = 0) const;
@@ -126,6 +133,8 @@ private:
     QOpenGLFramebufferObject* m_thumbnailTarget = nullptr;
     QOpenGLFramebufferObject* m_thumbnailCanvas = nullptr;
     std::unique_ptr<CanvasMaker> m_canvasMaker;
+    std::set<std::tuple<int, GLenum, bool, bool>> m_preparedPresents;
+    int m_presentsMade = 0;
     std::function<void()> m_currentViewChanged;
     int m_aPosition = -1;
     int m_aTexcoord = -1;

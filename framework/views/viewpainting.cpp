@@ -23,10 +23,12 @@
 #include <QOpenGLVertexArrayObject>
 #include <QPainter>
 #include <QPixmap>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <cstdlib>
 
 namespace Zp5d {
@@ -34,6 +36,9 @@ namespace Zp5d {
 namespace {
 
 constexpr int kThumbnail = 128;
+// The sides of the picture the window prepares the present of: not powers
+// of two, as of most views.
+constexpr int kPreparedPictureSide = 17;
 
 // The frame colours of the view-manager program, for the frame drawn in
 // bands over a view resolved straight into the widget: the same floats, so
@@ -193,6 +198,16 @@ bool CViewManager::setUpGL()
     m_thumbnailTarget = NewFramebufferRgb8NoDepth(kThumbnail, kThumbnail);
     m_thumbnailCanvas = NewFramebufferMultisample8(kThumbnail, kThumbnail);
     m_canvasMaker = std::make_unique<CanvasMaker>();
+    // The driver makes the way of a canvas's picture onto the widget (a
+    // software driver compiles it, tens of milliseconds) once per window, on
+    // a turn of its own after the set-up, rather than in the turns that open
+    // a view.
+    QTimer::singleShot(0, this, [this] {
+        makeCurrent();
+        const std::unique_ptr<QOpenGLFramebufferObject> picture(
+            NewFramebufferMultisample8(kPreparedPictureSide, kPreparedPictureSide));
+        preparePicturePresent(picture.get());
+    });
 
     m_welcomeView = new CWelcomeView(this, 0, 0);
     setCurrentView(nullptr);
@@ -308,6 +323,11 @@ void CViewManager::preparePicturePresent(QOpenGLFramebufferObject* picture)
 {
     if (!picture || !picture->isValid() || !context())
         return;
+    auto powerOfTwo = [](int side) { return side > 0 && (side & (side - 1)) == 0; };
+    const auto kind = std::make_tuple(picture->format().samples(), picture->format().internalTextureFormat(),
+                                      powerOfTwo(picture->width()), powerOfTwo(picture->height()));
+    if (!m_preparedPresents.insert(kind).second)
+        return;
     // The format the widget gives its own framebuffer.
     QOpenGLFramebufferObjectFormat format;
     format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
@@ -317,6 +337,7 @@ void CViewManager::preparePicturePresent(QOpenGLFramebufferObject* picture)
     QOpenGLFramebufferObject target(picture->size(), format);
     if (!target.isValid())
         return;
+    ++m_presentsMade;
     // What drawView does with a picture: the blit, then the frame in bands.
     const QRect rect(QPoint(0, 0), picture->size());
     QOpenGLFramebufferObject::blitFramebuffer(&target, rect, picture, rect, GL_COLOR_BUFFER_BIT, GL_NEAREST);

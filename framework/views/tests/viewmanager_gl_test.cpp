@@ -290,9 +290,12 @@ TEST_F(ViewManagerGL, ViewsBlittedFromTheirFramebuffersLookAsTheirTexturesDo)
 // Putting a small picture on a target of the widget's framebuffer format
 // ahead of a view's first frame (for the driver to compile that way) draws
 // nowhere else: the frames of one view and of two are the same before and
-// after, and no scissor is left on.
+// after, and no scissor is left on. The window does it for a canvas's kind
+// of picture on a turn after its set-up, and each kind once.
 TEST_F(ViewManagerGL, PreparingThePicturePresentChangesNoFrame)
 {
+    QCoreApplication::processEvents();
+    EXPECT_EQ(manager->preparedPresents(), 1) << "the window prepared a canvas's picture";
     for (const int count : {1, 2}) {
         SCOPED_TRACE(count);
         manager->makeGLContextCurrent();
@@ -310,8 +313,14 @@ TEST_F(ViewManagerGL, PreparingThePicturePresentChangesNoFrame)
         gl->glClearColor(1.0f, 1.0f, 0.0f, 1.0f);
         gl->glClear(GL_COLOR_BUFFER_BIT);
         picture->release();
+        const int kinds = manager->preparedPresents();
         manager->preparePicturePresent(picture.get());
+        EXPECT_EQ(manager->preparedPresents(), kinds) << "the kind the window prepared";
+        // Sides that are powers of two: another kind, prepared once.
+        const std::unique_ptr<QOpenGLFramebufferObject> square(NewFramebufferMultisample8(16, 8));
+        manager->preparePicturePresent(square.get());
         manager->preparePicturePresent(nullptr);
+        EXPECT_EQ(manager->preparedPresents(), 2);
         EXPECT_FALSE(gl->glIsEnabled(GL_SCISSOR_TEST));
         for (CanvasView* view : opened)
             view->setDirty(true);

@@ -15,6 +15,8 @@
 #include <zp3d/geometry/gdb_records.h>
 #include <zp3d/geometry/gdb_services.h>
 
+#include <algorithm>
+
 namespace Zp3d {
 
 namespace {
@@ -117,11 +119,23 @@ bool CRenderRegion::continueBuild(std::size_t sliceBytes)
     while (!mPending.empty()) {
         const std::function<void()> work = std::move(mPending.front());
         mPending.pop_front();
+        mContinuing = true;
+        mRestAt = 0;
         work();
+        mContinuing = false;
         if (uploadedChunkBytes() - start >= sliceBytes)
             break;
     }
     return mPending.empty();
+}
+
+bool CRenderRegion::continueRegion(std::function<void()> rest)
+{
+    if (!mContinuing)
+        return false;
+    mRestAt = std::min(mRestAt, mPending.size());
+    mPending.insert(mPending.begin() + std::ptrdiff_t(mRestAt++), std::move(rest));
+    return true;
 }
 
 void CRenderRegion::BuildPlain(const GDBStructure& g, const GDBRegion& region, int drawMode, int meshMode,

@@ -8,6 +8,8 @@
 
 #include <zp3d/geometry/gdb_services.h>
 
+#include <algorithm>
+
 namespace Zp3d {
 
 namespace RegionSources {
@@ -51,20 +53,28 @@ QColor continuousColour(const NodeValues& values, const CContourLegend& legend, 
 } // namespace
 
 void CRenderRegion::addSolidFaces(const GDBStructure& g, const GDBRegion& region, const QColor& colour,
-                                  bool transparent)
+                                  bool transparent, size_t firstFace)
 {
-    std::vector<VertexPN> vertices;
-    vertices.reserve(region.faceIds.size() * 6);
-    forEachFaceTriangle(g, region, [&](const GDBFace& f, int32_t a, int32_t b, int32_t c) {
-        const Point3d& n = f.normal();
-        vertices.push_back(vertexPN(g, a, n));
-        vertices.push_back(vertexPN(g, b, n));
-        vertices.push_back(vertexPN(g, c, n));
-    });
-    if (transparent)
-        transparentSolid->addChunk(vertices, colour, region.electrode);
-    else
-        solid->addChunk(vertices, colour, region.electrode);
+    for (size_t first = firstFace;;) {
+        const size_t last = std::min(region.faceIds.size(), first + kFacesPerChunk);
+        std::vector<VertexPN> vertices;
+        vertices.reserve((last - first) * 6);
+        forEachFaceTriangle(g, region, first, last, [&](const GDBFace& f, int32_t a, int32_t b, int32_t c) {
+            const Point3d& n = f.normal();
+            vertices.push_back(vertexPN(g, a, n));
+            vertices.push_back(vertexPN(g, b, n));
+            vertices.push_back(vertexPN(g, c, n));
+        });
+        if (transparent)
+            transparentSolid->addChunk(vertices, colour, region.electrode);
+        else
+            solid->addChunk(vertices, colour, region.electrode);
+        if (last >= region.faceIds.size())
+            return;
+        if (continueRegion([=, &g, &region] { addSolidFaces(g, region, colour, transparent, last); }))
+            return;
+        first = last;
+    }
 }
 
 namespace {
@@ -136,25 +146,36 @@ void CRenderRegion::addNodePoints(const GDBStructure& g, const GDBRegion& region
 }
 
 void CRenderRegion::addContinuousFaces(const GDBStructure& g, const GDBRegion& region, const CContourLegend& legend,
-                                       int quantityIndex, bool transparent)
+                                       int quantityIndex, bool transparent, size_t firstFace)
 {
     const NodeValues values(g, quantityIndex);
-    std::vector<VertexPNC> vertices;
-    vertices.reserve(region.faceIds.size() * 6);
     auto colourOf = [&](int32_t node, int32_t faceRegion) {
         const QColor c = continuousColour(values, legend, node, faceRegion);
         return transparent ? transparentColour(c) : c;
     };
-    forEachFaceTriangle(g, region, [&](const GDBFace& f, int32_t a, int32_t b, int32_t c) {
-        const Point3d& n = f.normal();
-        vertices.push_back(vertexPNC(g, a, n, colourOf(a, f.region())));
-        vertices.push_back(vertexPNC(g, b, n, colourOf(b, f.region())));
-        vertices.push_back(vertexPNC(g, c, n, colourOf(c, f.region())));
-    });
-    if (transparent)
-        transparentBlendedSolid->addChunk(vertices, region.electrode);
-    else
-        blendedSolid->addChunk(vertices, region.electrode);
+    for (size_t first = firstFace;;) {
+        const size_t last = std::min(region.faceIds.size(), first + kFacesPerChunk);
+        std::vector<VertexPNC> vertices;
+        vertices.reserve((last - first) * 6);
+        forEachFaceTriangle(g, region, first, last, [&](const GDBFace& f, int32_t a, int32_t b, int32_t c) {
+            const Point3d& n = f.normal();
+            vertices.push_back(vertexPNC(g, a, n, colourOf(a, f.region())));
+            vertices.push_back(vertexPNC(g, b, n, colourOf(b, f.region())));
+            vertices.push_back(vertexPNC(g, c, n, colourOf(c, f.region())));
+        });
+        if (transparent)
+            transparentBlendedSolid->addChunk(vertices, region.electrode);
+        else
+            blendedSolid->addChunk(vertices, region.electrode);
+        if (last >= region.faceIds.size())
+            return;
+        // The legend outlives the build, as it does for the region's own work.
+        if (continueRegion([=, &g, &region, &legend] {
+                addContinuousFaces(g, region, legend, quantityIndex, transparent, last);
+            }))
+            return;
+        first = last;
+    }
 }
 
 void CRenderRegion::addContinuousFaceMesh(const GDBStructure& g, const GDBRegion& region,

@@ -68,13 +68,14 @@ inline VertexPNC vertexPNC(const GDBStructure& g, int32_t node, const Point3d& n
     return v;
 }
 
-// Each face of the region, in order: a triangle gives (0, 1, 2), a quad
-// (0, 1, 2) and (0, 2, 3); visit(face, a, b, c) with global node indices.
+// The faces numbered [first, last) of the region, in order: a triangle
+// gives (0, 1, 2), a quad (0, 1, 2) and (0, 2, 3); visit(face, a, b, c)
+// with global node indices.
 template <class Visit>
-void forEachFaceTriangle(const GDBStructure& g, const GDBRegion& region, Visit visit)
+void forEachFaceTriangle(const GDBStructure& g, const GDBRegion& region, size_t first, size_t last, Visit visit)
 {
-    for (int32_t id : region.faceIds) {
-        const GDBFace& f = *g.faces[size_t(id)];
+    for (size_t i = first; i < last && i < region.faceIds.size(); ++i) {
+        const GDBFace& f = *g.faces[size_t(region.faceIds[i])];
         if (f.kind() == 0) {
             visit(f, f.node(0), f.node(1), f.node(2));
         } else if (f.kind() == 1) {
@@ -82,6 +83,13 @@ void forEachFaceTriangle(const GDBStructure& g, const GDBRegion& region, Visit v
             visit(f, f.node(0), f.node(2), f.node(3));
         }
     }
+}
+
+// Each face of the region, so.
+template <class Visit>
+void forEachFaceTriangle(const GDBStructure& g, const GDBRegion& region, Visit visit)
+{
+    forEachFaceTriangle(g, region, 0, region.faceIds.size(), visit);
 }
 
 // The region's surface edges in order, or only its feature edges.

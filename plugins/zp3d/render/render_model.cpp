@@ -4,6 +4,7 @@
 
 #include <QOpenGLFunctions_2_0>
 
+#include <algorithm>
 #include <cstring>
 
 namespace Zp3d {
@@ -188,17 +189,103 @@ void uploadArrays(QOpenGLFunctions_2_0* gl, ArrayChunk& chunk, const void* verti
     chunk.vertexBuffer.release();
 }
 
+namespace {
+
+thread_local DrawShare* t_share = nullptr;
+thread_local long long t_sent = 0;
+
+int verticesPerPrimitive(unsigned primitive)
+{
+    switch (primitive) {
+    case GL_TRIANGLES: return 3;
+    case GL_LINES: return 2;
+    case GL_POINTS: return 1;
+    default: return 0;
+    }
+}
+
+} // namespace
+
+ScopedDrawShare::ScopedDrawShare(DrawShare* share) : mPrevious(t_share) { t_share = share; }
+
+ScopedDrawShare::~ScopedDrawShare() { t_share = mPrevious; }
+
+namespace {
+
+// Numbers a draw: whether the share's draws take it.
+bool takesDraw(DrawShare& s)
+{
+    const long long at = s.draws++;
+    return at >= s.firstDraw && (s.lastDraw < 0 || at < s.lastDraw);
+}
+
+} // namespace
+
+bool drawShareTakesUnit()
+{
+    DrawShare* s = t_share;
+    if (!s)
+        return true;
+    const bool drawn = takesDraw(*s);
+    const long long at = s->counted++;
+    if (!drawn || at < s->from || (s->to >= 0 && at >= s->to))
+        return false;
+    ++s->sent;
+    return true;
+}
+
+void drawShared(unsigned primitive, int count, const std::function<void(int first, int n)>& send)
+{
+    DrawShare* s = t_share;
+    const int per = verticesPerPrimitive(primitive);
+    if (count <= 0)
+        return;
+    if (per == 0) {
+        if (drawShareTakesUnit()) {
+            ++t_sent;
+            send(0, count);
+        }
+        return;
+    }
+    if (!s) {
+        t_sent += count / per;
+        send(0, count);
+        return;
+    }
+    const bool drawn = takesDraw(*s);
+    const long long begin = s->counted;
+    const long long end = begin + count / per;
+    s->counted = end;
+    if (!drawn)
+        return;
+    const long long first = std::max(begin, s->from);
+    long long last = s->to < 0 ? end : std::min(end, s->to);
+    if (s->perDraw > 0)
+        last = std::min(last, first + s->perDraw);
+    if (first >= last)
+        return;
+    s->sent += last - first;
+    t_sent += last - first;
+    send(int((first - begin) * per), int((last - first) * per));
+}
+
+long long sentPrimitives() { return t_sent; }
+
 void drawModelChunk(QOpenGLFunctions_2_0* gl, ModelChunk& chunk, unsigned primitive)
 {
     chunk.vertexArray.bind();
-    gl->glDrawElements(GLenum(primitive), chunk.indexCount, GL_UNSIGNED_INT, nullptr);
+    drawShared(primitive, chunk.indexCount, [&](int first, int n) {
+        gl->glDrawElements(GLenum(primitive), n, GL_UNSIGNED_INT,
+                           reinterpret_cast<const void*>(quintptr(first) * sizeof(uint32_t)));
+    });
     chunk.vertexArray.release();
 }
 
 void drawArrayChunk(QOpenGLFunctions_2_0* gl, ArrayChunk& chunk, unsigned primitive)
 {
     chunk.vertexArray.bind();
-    gl->glDrawArrays(GLenum(primitive), 0, chunk.vertexCount);
+    drawShared(primitive, chunk.vertexCount,
+               [&](int first, int n) { gl->glDrawArrays(GLenum(primitive), first, n); });
     chunk.vertexArray.release();
 }
 

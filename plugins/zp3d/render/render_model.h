@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -109,6 +110,56 @@ std::unique_ptr<ArrayChunk> uploadArrayChunk(QOpenGLFunctions_2_0* gl, const std
     uploadArrays(gl, *chunk, vertices.data(), vertices.size(), int(sizeof(Vertex)), vertexLayout<Vertex>());
     return chunk;
 }
+// The share of a pass's chunk draws the driver is sent, for a frame drawn
+// over several turns of the event loop or drawn only to have the driver
+// compile its states. The primitives of drawModelChunk, drawArrayChunk and
+// drawGlyphBatch are numbered across the pass in the order drawn; a draw of
+// another kind counts as one (drawShareTakesUnit).
+struct DrawShare {
+    // Each draw sends at most this many primitives (0: all it has).
+    long long perDraw = 0;
+    // Only the primitives numbered [from, to) are sent (to < 0: to the end).
+    long long from = 0;
+    long long to = -1;
+    // Only the draws numbered [firstDraw, lastDraw) send any (lastDraw < 0:
+    // to the end); each draw counts one, whatever its kind.
+    long long firstDraw = 0;
+    long long lastDraw = -1;
+    // Draws numbered so far.
+    long long draws = 0;
+    // Primitives numbered so far, sent or not.
+    long long counted = 0;
+    // Primitives sent.
+    long long sent = 0;
+};
+
+// Makes the draws on this thread follow the share (null: every draw whole,
+// also inside a share) until it goes; the one set before then comes back.
+class ScopedDrawShare {
+public:
+    explicit ScopedDrawShare(DrawShare* share);
+    ~ScopedDrawShare();
+    ScopedDrawShare(const ScopedDrawShare&) = delete;
+    ScopedDrawShare& operator=(const ScopedDrawShare&) = delete;
+
+private:
+    DrawShare* mPrevious;
+};
+
+// Numbers a draw of another kind as one primitive: whether the share takes
+// it (always without a share). The caller draws it whole, with the share
+// set aside.
+bool drawShareTakesUnit();
+
+// Sends the part of a draw of count vertices as primitive (GL_LINES,
+// GL_TRIANGLES, GL_POINTS; any other counts as one unit) that the share
+// takes: send(first, n) draws n vertices from the first.
+void drawShared(unsigned primitive, int count, const std::function<void(int first, int n)>& send);
+
+// The primitives drawShared has sent on this thread so far (a draw of
+// another kind counts as one).
+long long sentPrimitives();
+
 // Draws the chunk's indexed vertices as primitive (GL_LINES, GL_TRIANGLES...).
 void drawModelChunk(QOpenGLFunctions_2_0* gl, ModelChunk& chunk, unsigned primitive);
 // Draws the chunk's vertices in order as primitive (GL_LINES, GL_TRIANGLES...).

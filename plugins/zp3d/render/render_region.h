@@ -150,8 +150,15 @@ public:
                       int quantityIndex, int drawMode, int meshMode, const MeshCylinder& cylinder,
                       bool transparent);
 
-    // One region in one colour ("/Properties/MeshWidth" for lines).
-    void addSolidFaces(const GDBStructure& g, const GDBRegion& region, const QColor& colour, bool transparent);
+    // The faces of a region in chunks of at most this many, each made and
+    // uploaded as a piece of work of its own: a large region spreads over
+    // turns of the event loop while the build is deferred.
+    static constexpr size_t kFacesPerChunk = 16384;
+
+    // One region in one colour ("/Properties/MeshWidth" for lines); the
+    // faces from the first (in chunks).
+    void addSolidFaces(const GDBStructure& g, const GDBRegion& region, const QColor& colour, bool transparent,
+                       size_t firstFace = 0);
     void addFaceMesh(const GDBStructure& g, const GDBRegion& region, const QColor& colour);
     void addElementMesh(const GDBStructure& g, const GDBRegion& region, const QColor& colour);
     void addVolumeMesh(const GDBStructure& g, const GDBRegion& region, const QColor& colour,
@@ -161,7 +168,7 @@ public:
 
     // One region in contour colours interpolated along edges and across faces.
     void addContinuousFaces(const GDBStructure& g, const GDBRegion& region, const CContourLegend& legend,
-                            int quantityIndex, bool transparent);
+                            int quantityIndex, bool transparent, size_t firstFace = 0);
     void addContinuousFaceMesh(const GDBStructure& g, const GDBRegion& region, const CContourLegend& legend,
                                int quantityIndex);
     void addContinuousElementMesh(const GDBStructure& g, const GDBRegion& region, const CContourLegend& legend,
@@ -200,8 +207,14 @@ public:
 private:
     // Runs the region's work now, or keeps it for continueBuild while deferred.
     void buildRegion(std::function<void()> work);
+    // In continueBuild, keeps the rest of the piece of work that runs as the
+    // next piece, and says so; otherwise false (the caller goes on).
+    bool continueRegion(std::function<void()> rest);
 
     bool mDeferred = false;
+    bool mContinuing = false;
+    // Where the next rest goes among the pending pieces.
+    std::size_t mRestAt = 0;
     std::deque<std::function<void()>> mPending;
 };
 

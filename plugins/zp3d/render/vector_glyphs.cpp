@@ -177,7 +177,7 @@ void drawGlyphBatch(QOpenGLFunctions_2_0* gl, GlyphBatch& batch, Zp5d::CShaderPr
     int first = 0;
     for (const GlyphRun& run : batch.runs) {
         program->setUniformColor(Zp5d::UniformColor, run.colour);
-        gl->glDrawArrays(GLenum(mode), first, run.vertexCount);
+        drawShared(mode, run.vertexCount, [&](int from, int n) { gl->glDrawArrays(GLenum(mode), first + from, n); });
         first += run.vertexCount;
     }
     batch.vertexArray.release();

@@ -170,16 +170,22 @@ public:
     // regions, the regions in slices of about sliceBytes uploaded, then each
     // run of the draw pass, the overlays and the picture's way onto the
     // widget once into a tiny target, so that the driver compiles what the
-    // frame needs in its states beforehand, then the frame itself, the first
-    // run in one turn, the second and the overlays in the next. The view
-    // shows its background meanwhile and its picture once it is whole.
-    // Nothing without a size, a structure or a manager.
-    void startUp(std::size_t sliceBytes = kStartUpSliceBytes);
+    // frame needs in its states beforehand, then the frame itself: the first
+    // run in parts of about firstRunPrimitives primitives, the second and the
+    // overlays in the turn after. The view shows its background meanwhile and
+    // its picture once it is whole. Nothing without a size, a structure or a
+    // manager.
+    void startUp(std::size_t sliceBytes = kStartUpSliceBytes,
+                 long long firstRunPrimitives = kStartUpFirstRunPrimitives);
     bool isStartingUp() const { return mStartingUp; }
-    // About 20-40 ms of making and uploading region geometry on a software
-    // renderer of a loaded machine: well inside a turn that should stay
-    // under 100 ms.
-    static constexpr std::size_t kStartUpSliceBytes = std::size_t(2) << 20;
+    // Below a chunk of a large region's faces (5-10 ms of making and
+    // uploading on a software renderer of a quiet machine): one chunk a
+    // turn, for a turn should stay well under 50 ms also on a loaded one.
+    static constexpr std::size_t kStartUpSliceBytes = std::size_t(256) << 10;
+    // A few milliseconds of a first frame's vertices and triangle set-up on
+    // a software renderer of a quiet machine (its first draws touch fresh
+    // memory; a larger part costs more than its share).
+    static constexpr long long kStartUpFirstRunPrimitives = 4000;
 
     // The rendering passes into a bound framebuffer of w by h pixels. A
     // framebuffer with a stencil buffer must come with its stencil cleared:
@@ -334,11 +340,13 @@ private:
     void canvasDrawn() { mResolveBehind = true; }
     // The background alone into the render framebuffer and the resolve target.
     void renderBackground(int w, int h);
-    // What one start-up turn draws into a tiny target of the canvas's format
-    // for the driver to compile ahead: a run of the draw pass, the overlays,
-    // or the picture put on the widget.
+    // What start-up turns draw into a tiny target of the canvas's format for
+    // the driver to compile ahead: a run of the draw pass, the overlays, or
+    // the picture put on the widget.
     enum class WarmUp { MarkRun, UncoveredRun, Overlays, Present };
-    void warmUp(WarmUp what, int w, int h);
+    // Draws the numbered draw of what (a few primitives of it) into a tiny
+    // target; the draws what has (none for the overlays and the present).
+    long long warmUp(WarmUp what, int w, int h, long long draw);
     // A frame into the render framebuffer: its set-up and clear, and its end.
     void beginCanvasFrame(int w, int h);
     void endCanvasFrame();

@@ -10,6 +10,7 @@
 
 #include <zp3d/render/geometry_utils.h>
 #include <zp3d/render/line_set.h>
+#include <zp3d/render/render_model.h>
 #include <zp3d/render/render_preferences.h>
 #include <zp3d/render/render_slice.h>
 
@@ -87,7 +88,20 @@ struct GroupItem {
     FogRule fog;
     bool sliceMatrices = false;
     Redraw redraw = Redraw::Opaque;
+    // Whether its draws are chunk draws a draw share can cut; any other
+    // item is drawn whole or not at all.
+    bool shared = false;
 };
+
+// Draws an item that a draw share cannot cut when the share takes it.
+template <class F>
+void drawUnit(F draw)
+{
+    if (!drawShareTakesUnit())
+        return;
+    ScopedDrawShare whole(nullptr);
+    draw();
+}
 
 // The stencil state for drawing one item in a run of the draw pass. In the
 // first run opaque items stamp the samples they cover; in the masked second
@@ -209,13 +223,16 @@ void drawGroup(const PassPrograms& programs, CShaderProgram* program, const Fram
         }
         program->setUniformFloat(Zp5d::UniformFogEnable, fogOn(item.fog, u.depthCue) ? 1.0f : 0.0f);
         state.item(item.redraw);
-        item.draw(program);
+        if (item.shared)
+            item.draw(program);
+        else
+            drawUnit([&] { item.draw(program); });
     }
 }
 
 GroupItem modelItem(RenderModel* model, FogRule fog, Redraw redraw, bool slice = false)
 {
-    return {model && !model->isEmpty(), [model](CShaderProgram* p) { model->draw(p); }, fog, slice, redraw};
+    return {model && !model->isEmpty(), [model](CShaderProgram* p) { model->draw(p); }, fog, slice, redraw, true};
 }
 
 template <class R>
@@ -826,7 +843,7 @@ bool View::drawScene(int w, int h, DrawPass pass)
         programs.texture->setUniformMat4(Zp5d::UniformModelViewProjectionMatrix, u.mvp * u.plane);
         programs.texture->setUniformInt(Zp5d::UniformTextureUnit, kSliceTextureUnit);
         state.item(opaque);
-        texture->draw(programs.texture);
+        drawUnit([&] { texture->draw(programs.texture); });
     }
 
     // 6. Labels: the program is bound in every pass.
@@ -838,7 +855,7 @@ bool View::drawScene(int w, int h, DrawPass pass)
         programs.billboard->setUniformInt(Zp5d::UniformTextureUnit, kLabelTextureUnit);
         if (mLabels && mLabels->hasTexture()) {
             state.item(Redraw::Blended);
-            mLabels->Draw();
+            drawUnit([&] { mLabels->Draw(); });
         }
     }
 

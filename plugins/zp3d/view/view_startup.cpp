@@ -2,23 +2,28 @@
 // of the event loop, so that opening a large structure never holds the
 // window still for the length of a whole first frame: the framebuffers (the
 // canvas's storage made meanwhile by the window's canvas maker), the
-// renderers but the regions, the regions in slices, then draws into a tiny
-// target that have the driver compile what the frame needs in its states
-// (each run of the draw pass, the overlays, the picture's way onto the
-// widget), then the frame itself in two pieces. Meanwhile the view shows its
-// background; the complete picture is shown once it is whole and is the one
-// a frame made in one go draws.
+// renderers but the regions, the regions in slices, then draws of a few
+// primitives each into a tiny target that have the driver compile what the
+// frame needs in its states (each run of the draw pass, the overlays, the
+// picture's way onto the widget), then the frame itself: the first run in
+// parts of a share of its primitives, then the second run with the overlays.
+// Meanwhile the view shows its background; the complete picture is shown
+// once it is whole and is the one a frame made in one go draws (a draw cut
+// in consecutive parts with the same state gives the same fragments).
 #include <zp3d/view/view3d.h>
 
+#include <zp3d/render/render_model.h>
 #include <zp3d/render/render_preferences.h>
 
 #include <framework/views/abstractviewmanager.h>
 #include <framework/views/framebuffers.h>
 #include <framework/worker/guithread.h>
 
+#include <QElapsedTimer>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 
+#include <algorithm>
 #include <iterator>
 #include <memory>
 
@@ -35,6 +40,10 @@ constexpr int kWarmUpOtherSide = 17;
 // How long a turn of the start-up waits for the canvas the window's maker
 // makes: short beside the 50 ms a turn may take.
 constexpr int kCanvasWaitMs = 10;
+// The primitives each draw of a warm-up sends.
+constexpr long long kWarmUpPrimitives = 4;
+// The warm-up draws of a turn start within this many milliseconds of it.
+constexpr qint64 kWarmUpTurnMs = 8;
 
 int warmUpSide(int side)
 {
@@ -66,7 +75,7 @@ void View::renderBackground(int w, int h)
     setDirty(false);
 }
 
-void View::warmUp(WarmUp what, int w, int h)
+long long View::warmUp(WarmUp what, int w, int h, long long draw)
 {
     Zp5d::CAbstractViewManager* gl = viewManager();
     const int tw = warmUpSide(w);
@@ -75,10 +84,17 @@ void View::warmUp(WarmUp what, int w, int h)
     // use included.
     const std::unique_ptr<QOpenGLFramebufferObject> target(newCanvas(tw, th));
     if (!target->isValid() || !target->bind())
-        return;
+        return 0;
     gl->glViewport(0, 0, tw, th);
     gl->clearColor(preferenceBackgroundColor());
     gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    // The driver compiles per state, whatever the count: a few primitives
+    // of the draw do, not every vertex of the model.
+    DrawShare few;
+    few.perDraw = kWarmUpPrimitives;
+    few.firstDraw = draw;
+    few.lastDraw = draw + 1;
+    const ScopedDrawShare scoped(&few);
     switch (what) {
     case WarmUp::MarkRun:
     case WarmUp::UncoveredRun:
@@ -97,9 +113,10 @@ void View::warmUp(WarmUp what, int w, int h)
     gl->glFinish();
     if (target->isBound())
         target->release();
+    return few.draws;
 }
 
-void View::startUp(std::size_t sliceBytes)
+void View::startUp(std::size_t sliceBytes, long long firstRunPrimitives)
 {
     Zp5d::CAbstractViewManager* gl = viewManager();
     if (!gl || width() <= 0 || height() <= 0 || !mScene->structureObject() || mScene->isHidden())
@@ -107,7 +124,10 @@ void View::startUp(std::size_t sliceBytes)
     enum Stage { Framebuffers, Renderers, Regions, WarmUps, FirstRun, SecondRun };
     Stage stage = Framebuffers;
     int warmUps = 0;
+    long long warmUpDraw = 0;
     unsigned backgrounds = 0;
+    bool clearedCanvas = false;
+    long long firstRunDrawn = 0;
     const std::shared_ptr<bool> alive = mAlive;
     mStartingUp = true;
     // Ends the start-up; the frame, when not drawn in the pieces, comes in
@@ -157,30 +177,66 @@ void View::startUp(std::size_t sliceBytes)
                 stage = WarmUps;
             return false;
         case WarmUps: {
+            // A draw after another until the turn has had its time: each
+            // new state costs the driver a compile.
             const WarmUp order[] = {WarmUp::MarkRun, WarmUp::UncoveredRun, WarmUp::Overlays, WarmUp::Present};
-            warmUp(order[warmUps], w, h);
-            if (++warmUps == int(std::size(order)))
-                stage = FirstRun;
+            QElapsedTimer turn;
+            turn.start();
+            do {
+                const long long draws = warmUp(order[warmUps], w, h, warmUpDraw);
+                if (++warmUpDraw < draws)
+                    continue;
+                warmUpDraw = 0;
+                if (++warmUps == int(std::size(order))) {
+                    stage = FirstRun;
+                    break;
+                }
+            } while (turn.elapsed() < kWarmUpTurnMs);
             return false;
         }
-        case FirstRun:
-            // What render() does, the runs on turns of their own; the
+        case FirstRun: {
+            // What render() does, the first run in parts of about
+            // firstRunPrimitives primitives, each on a turn of its own; the
             // resolve target's background is shown until the picture is
             // whole. The canvas made ahead is waited for a little per turn.
-            if (!ensureFramebuffers(w, h, kCanvasWaitMs))
+            if (!clearedCanvas) {
+                // The canvas cleared on a turn of its own: the driver's
+                // threads write every sample of it.
+                if (!ensureFramebuffers(w, h, kCanvasWaitMs))
+                    return false;
+                if (!mResolve || mResolve->size() != QSize(w, h))
+                    renderBackground(w, h);
+                mHoldPicture = true;
+                backgrounds = mBackgrounds;
+                beginCanvasFrame(w, h);
+                prepareRenderers(w, h);
+                mCanvas->release();
+                gl->glFinish();
+                clearedCanvas = true;
                 return false;
-            if (!mResolve || mResolve->size() != QSize(w, h))
-                renderBackground(w, h);
-            mHoldPicture = true;
-            backgrounds = mBackgrounds;
-            beginCanvasFrame(w, h);
-            prepareRenderers(w, h);
-            drawPass(mCanvas, w, h, 0);
+            }
+            // A paint meanwhile drew the background over what was drawn, or
+            // one is due: that paint draws the frame.
+            if (mBackgrounds != backgrounds || isDirty() || !canvasFits(w, h))
+                return finish(false);
+            mCanvas->bind();
+            gl->glViewport(0, 0, w, h);
+            gl->glEnable(GL_DITHER);
+            DrawShare part;
+            part.from = firstRunDrawn;
+            part.to = firstRunDrawn + std::max<long long>(1, firstRunPrimitives);
+            {
+                const ScopedDrawShare scoped(&part);
+                drawPass(mCanvas, w, h, 0);
+            }
             endDrawPasses(mCanvas);
             mCanvas->release();
             gl->glFinish();
-            stage = SecondRun;
+            firstRunDrawn = part.to;
+            if (part.counted <= part.to)
+                stage = SecondRun;
             return false;
+        }
         case SecondRun:
             // A paint meanwhile drew the background over the first run, or
             // one is due: that paint draws the frame.

@@ -321,6 +321,68 @@ TEST_F(ModelPixelTest, TransparentFacesFilterAndWriteNoDepth)
     EXPECT_EQ(readPixel(kSize / 2, kSize / 2), QColor(Qt::green));
 }
 
+// A draw share sends the part of the chunk draws it takes, numbered across
+// them in order: a cap per draw, a range of primitives (cut inside a chunk),
+// a range of draws; a draw of another kind counts as one primitive and one
+// draw. Drawn in consecutive parts the chunks give the picture of one go.
+TEST_F(ModelPixelTest, ADrawShareSendsItsPartOfTheChunkDraws)
+{
+    CRenderRegion region(gl);
+    // Two quads of two triangles, the second over the first where it is nearer.
+    region.solid->addChunk(quad(-0.6f, 0.6f), Qt::red, false);
+    region.solid->addChunk(quad(0.6f, -0.6f), Qt::blue, false);
+    struct Row {
+        const char* what;
+        DrawShare share;
+        long long sent;
+        bool unit; // the fifth primitive, the third draw
+    };
+    auto share = [](long long perDraw, long long from, long long to, long long firstDraw, long long lastDraw) {
+        DrawShare s;
+        s.perDraw = perDraw;
+        s.from = from;
+        s.to = to;
+        s.firstDraw = firstDraw;
+        s.lastDraw = lastDraw;
+        return s;
+    };
+    const Row rows[] = {
+        {"all", share(0, 0, -1, 0, -1), 4, true},
+        {"one of each draw", share(1, 0, -1, 0, -1), 2, true},
+        {"the second to the third", share(0, 1, 3, 0, -1), 2, false},
+        {"from the fourth", share(0, 3, -1, 0, -1), 1, true},
+        {"the second draw", share(0, 0, -1, 1, 2), 2, false},
+        {"none", share(0, 9, -1, 0, -1), 0, false},
+    };
+    for (const Row& row : rows) {
+        DrawShare s = row.share;
+        const long long before = sentPrimitives();
+        {
+            const ScopedDrawShare scoped(&s);
+            region.solid->draw(program);
+            EXPECT_EQ(drawShareTakesUnit(), row.unit) << row.what;
+        }
+        EXPECT_EQ(s.counted, 5) << row.what << ": both chunks' triangles and the unit";
+        EXPECT_EQ(s.draws, 3) << row.what;
+        EXPECT_EQ(sentPrimitives() - before, row.sent) << row.what;
+    }
+
+    clear(Qt::white);
+    region.solid->draw(program);
+    const QImage inOneGo = fbo->toImage();
+    EXPECT_GT(countPixels(Qt::red), 0);
+    EXPECT_GT(countPixels(Qt::blue), 0);
+    clear(Qt::white);
+    for (long long from = 0; from < 4; from += 3) {
+        DrawShare part;
+        part.from = from;
+        part.to = from + 3;
+        const ScopedDrawShare scoped(&part);
+        region.solid->draw(program);
+    }
+    EXPECT_EQ(fbo->toImage(), inOneGo);
+}
+
 TEST(LightDirectionsTest, FactoryDefaultsAndTheZenith)
 {
     Zp5d::Settings::createAll();

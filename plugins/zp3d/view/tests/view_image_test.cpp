@@ -11,6 +11,7 @@
 #include <zp3d/view/view_actions.h>
 #include <zp3d/view/view_save.h>
 
+#include <zp3d/render/render_model.h>
 #include <zp3d/render/render_region.h>
 
 #include <zp3d/fixtures/gdb_fixtures.h>
@@ -315,6 +316,42 @@ TEST_F(ImageTest, TheGeometryBuildLeavesTheEventLoopTurning)
     EXPECT_TRUE(reported.empty());
 }
 
+// A region of more faces than a chunk holds is made and uploaded a chunk a
+// turn during the first frame's pieces, and the picture is the one a frame
+// made in one go draws.
+TEST_F(ImageTest, ALargeRegionIsUploadedAChunkATurn)
+{
+    // 6 x 38 x 38 squares of two triangles: just over one chunk of faces.
+    constexpr int kCubes = 38;
+    static_assert(6 * 2 * kCubes * kCubes > int(CRenderRegion::kFacesPerChunk), "two chunks");
+    auto view = std::make_unique<View>(&manager, 200, 150);
+    view->resize(200, 150);
+    std::unique_ptr<KDBStructure> s = Fixtures::tetcube(kCubes, true);
+    ASSERT_TRUE(view->scene()->loadStructure("/tmp/run/tetcube.str", s.get(), nullptr));
+    auto chunksOf = [&] {
+        auto* regions = dynamic_cast<CRenderRegion*>(view->regionRenderer());
+        return regions ? regions->solid->chunks.size() : size_t(0);
+    };
+    std::vector<size_t> chunksSeen;
+    QTimer ticker;
+    ticker.setInterval(0);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (view->isStartingUp())
+            chunksSeen.push_back(chunksOf());
+    });
+    ticker.start();
+    view->startUp(1);
+    ticker.stop();
+    EXPECT_GT(std::count(chunksSeen.begin(), chunksSeen.end(), size_t(1)), 0) << "one chunk uploaded, not yet both";
+    ASSERT_EQ(chunksOf(), 2u);
+    const QImage inPieces = view->resolveFramebuffer()->toImage();
+    manager.makeGLContextCurrent();
+    view->render();
+    EXPECT_NE(inPieces.pixelColor(100, 75), background) << "the cube in the middle";
+    EXPECT_EQ(view->resolveFramebuffer()->toImage(), inPieces) << "a frame in one go";
+    EXPECT_TRUE(reported.empty());
+}
+
 // The first frame after a load comes in pieces, one per turn of the event
 // loop: a zero timer of the test fires between them, sees the background
 // first and one of the two regions uploaded while the other is not yet, and
@@ -324,7 +361,9 @@ TEST_F(ImageTest, TheGeometryBuildLeavesTheEventLoopTurning)
 // whole. A change during the pieces (here a resize, or a paint of the
 // background between the frame's two runs) leaves the rest to the next
 // frame, with the same picture. With a window's canvas maker the canvas is
-// made on its thread, none on the window's.
+// made on its thread, none on the window's. The warm-ups send the driver a
+// few primitives of each draw, not the model again; with a small share a
+// turn, the first run comes in parts of at most that many primitives.
 TEST_F(ImageTest, TheFirstFrameLeavesTheEventLoopTurning)
 {
     auto picture = [&](View& view) {
@@ -337,7 +376,11 @@ TEST_F(ImageTest, TheFirstFrameLeavesTheEventLoopTurning)
         return regions ? regions->solid->chunks.size() + regions->solid->electrodeChunks.size() : size_t(0);
     };
     auto inOneGo = loadedView();
+    picture(*inOneGo);
+    // What a frame sends the driver, built already.
+    const long long beforeFrame = sentPrimitives();
     const QImage plain = picture(*inOneGo);
+    const long long framePrimitives = sentPrimitives() - beforeFrame;
     ASSERT_FALSE(plain.isNull());
     ASSERT_EQ(chunksOf(*inOneGo), 2u) << "the substrate and the oxide";
     ASSERT_NE(plain.pixelColor(100, 75), background);
@@ -348,14 +391,19 @@ TEST_F(ImageTest, TheFirstFrameLeavesTheEventLoopTurning)
         bool paintBetweenTheRuns;
         bool title;
         bool withMaker;
+        long long firstRunShare; // 0: the view's own
     } cases[] = {
-        {"in pieces", false, false, false, false},
-        {"resized meanwhile", true, false, false, false},
-        {"a paint between the runs", false, true, false, false},
-        {"with a title", false, false, true, false},
-        {"with a canvas maker", false, false, false, true},
-        {"with a canvas maker, resized meanwhile", true, false, false, true},
+        {"in pieces", false, false, false, false, 0},
+        {"resized meanwhile", true, false, false, false, 0},
+        {"a paint between the runs", false, true, false, false, 0},
+        {"with a title", false, false, true, false, 0},
+        {"with a canvas maker", false, false, false, true, 0},
+        {"with a canvas maker, resized meanwhile", true, false, false, true, 0},
+        {"the first run in parts", false, false, false, false, 5},
+        {"the first run in parts, a paint between them", false, true, false, false, 5},
+        {"the first run in parts, with a title", false, false, true, false, 5},
     };
+    ASSERT_GT(framePrimitives, 20) << "more than a few parts of five";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const bool withMaker = c.withMaker;
@@ -380,6 +428,10 @@ TEST_F(ImageTest, TheFirstFrameLeavesTheEventLoopTurning)
         int backgroundsSeen = 0;
         int othersShown = 0;
         bool paintedBetween = false;
+        long long sentBefore = sentPrimitives();
+        long long mostInATurn = 0;
+        long long sentInTurns = 0;
+        int turnsSending = 0;
         auto allBackground = [&](const QImage& image) {
             for (int y = 0; y < image.height(); ++y)
                 for (int x = 0; x < image.width(); ++x)
@@ -390,6 +442,11 @@ TEST_F(ImageTest, TheFirstFrameLeavesTheEventLoopTurning)
         QTimer ticker;
         ticker.setInterval(0);
         QObject::connect(&ticker, &QTimer::timeout, [&] {
+            const long long sent = sentPrimitives() - sentBefore;
+            sentBefore += sent;
+            mostInATurn = std::max(mostInATurn, sent);
+            sentInTurns += sent;
+            turnsSending += sent > 0;
             if (!view->isStartingUp())
                 return;
             chunksSeen.push_back(chunksOf(*view));
@@ -400,7 +457,8 @@ TEST_F(ImageTest, TheFirstFrameLeavesTheEventLoopTurning)
                 othersShown += !allBackground(shown);
             if (c.resizeMeanwhile && chunksSeen.size() == 2)
                 view->resize(200, 150);
-            // The first run is drawn once the resolve target stands in.
+            // The first run (or its first part) is drawn once the resolve
+            // target stands in.
             if (c.paintBetweenTheRuns && !paintedBetween && view->resolveFramebuffer()
                 && view->pictureFramebuffer() == view->resolveFramebuffer()->handle()) {
                 manager.makeGLContextCurrent();
@@ -410,8 +468,20 @@ TEST_F(ImageTest, TheFirstFrameLeavesTheEventLoopTurning)
         });
         ticker.start();
         // One byte a slice: one region a turn.
-        view->startUp(1);
+        if (c.firstRunShare)
+            view->startUp(1, c.firstRunShare);
+        else
+            view->startUp(1);
         ticker.stop();
+        if (!c.resizeMeanwhile && !c.paintBetweenTheRuns) {
+            // The frame once, and per draw of each warm-up a few primitives.
+            EXPECT_LT(sentInTurns, framePrimitives + framePrimitives / 2) << "the warm-ups sent the model again";
+            if (c.firstRunShare) {
+                // A part, or a warm-up: four primitives of each region's draw.
+                EXPECT_LE(mostInATurn, std::max<long long>(c.firstRunShare, 2 * 4)) << "a turn sent more than a part";
+                EXPECT_GE(turnsSending, int(framePrimitives / c.firstRunShare)) << "the first run in parts";
+            }
+        }
         EXPECT_FALSE(view->isStartingUp());
         if (!c.resizeMeanwhile) {
             EXPECT_GE(chunksSeen.size(), 4u) << "the loop turned between the pieces";
