@@ -80,6 +80,8 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include <sys/resource.h>
@@ -186,9 +188,12 @@ struct Bench {
     }
 
     // A repaint that only puts the views' kept pictures on the window.
-    double windowPart(int count)
+    // A repaint that only puts the kept picture on the window: what every
+    // event pays to be seen, whatever it drew (wall and processor ms).
+    std::pair<double, double> windowPart(int count)
     {
-        return median(timeEvents(count, [this](int) { manager->update(); }).wall);
+        const auto t = timeEvents(count, [this](int) { manager->update(); });
+        return {median(t.wall), t.processorPerEvent};
     }
 
     struct Opened {
@@ -333,6 +338,7 @@ struct Result2D {
     Bench::Timing pan;
     Bench::Timing zoom;
     double windowMs = 0.0;
+    double windowCpuMs = 0.0;
 };
 
 bool run2D(Bench& b, int n, int frames, const QString& dumpDir, Result2D& r)
@@ -402,7 +408,7 @@ bool run2D(Bench& b, int n, int frames, const QString& dumpDir, Result2D& r)
         QKeyEvent event(QEvent::KeyPress, i % 2 == 0 ? Qt::Key_Right : Qt::Key_Left, Qt::NoModifier);
         QApplication::sendEvent(b.manager, &event);
     });
-    r.windowMs = b.windowPart(frames);
+    std::tie(r.windowMs, r.windowCpuMs) = b.windowPart(frames);
     b.close(view);
     return true;
 }
@@ -447,6 +453,7 @@ struct Result3D {
     Bench::Timing rotate;
     double viewMs = 0.0;
     double windowMs = 0.0;
+    double windowCpuMs = 0.0;
     int samples = -1;
 };
 
@@ -506,7 +513,7 @@ bool run3D(Bench& b, int cubes, int frames, Result3D& r)
             times.push_back(millisecondsSince(start));
     }
     r.viewMs = median(times);
-    r.windowMs = b.windowPart(frames);
+    std::tie(r.windowMs, r.windowCpuMs) = b.windowPart(frames);
     b.close(view);
     return true;
 }
@@ -596,8 +603,8 @@ int main(int argc, char** argv)
     int status = 0;
     if (!grids.empty()) {
         std::printf("  2D banded plot (%d bands):\n", kContourSteps - 1);
-        std::printf("  %9s %10s | %8s %8s | %8s %8s %8s | %8s %8s | %9s\n", "grid", "triangles", "open ms",
-                    "first ms", "pan ms", "cpu ms", "faults", "zoom ms", "cpu ms", "window ms");
+        std::printf("  %9s %10s | %8s %8s | %8s %8s %8s | %8s %8s | %9s %8s\n", "grid", "triangles", "open ms",
+                    "first ms", "pan ms", "cpu ms", "faults", "zoom ms", "cpu ms", "window ms", "cpu ms");
     }
     for (int n : grids) {
         Result2D r;
@@ -605,9 +612,9 @@ int main(int argc, char** argv)
             status = 1;
             break;
         }
-        std::printf("  %4dx%-4d %10ld | %8.0f %8.1f | %8.1f %8.1f %8.0f | %8.1f %8.1f | %9.1f\n", n, n, r.triangles,
-                    r.openMs, r.firstMs, median(r.pan.wall), r.pan.processorPerEvent, r.pan.faultsPerEvent,
-                    median(r.zoom.wall), r.zoom.processorPerEvent, r.windowMs);
+        std::printf("  %4dx%-4d %10ld | %8.0f %8.1f | %8.1f %8.1f %8.0f | %8.1f %8.1f | %9.1f %8.1f\n", n, n,
+                    r.triangles, r.openMs, r.firstMs, median(r.pan.wall), r.pan.processorPerEvent,
+                    r.pan.faultsPerEvent, median(r.zoom.wall), r.zoom.processorPerEvent, r.windowMs, r.windowCpuMs);
         std::printf("PAN %d %ld %.2f %.2f\n", n, r.triangles, median(r.pan.wall), r.pan.processorPerEvent);
         std::printf("ZOOM %d %ld %.2f %.2f\n", n, r.triangles, median(r.zoom.wall), r.zoom.processorPerEvent);
         std::fflush(stdout);
