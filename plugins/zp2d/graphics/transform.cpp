@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <type_traits>
 
 namespace Zp2d {
 
@@ -20,6 +21,22 @@ namespace {
 bool beyond(double v)
 {
     return !(v > -kDeviceLimit && v < kDeviceLimit);
+}
+
+// A device coordinate of the polygon form from its position before
+// truncation: truncated, the area's corner added (from the far side when
+// the axis is reversed), clamped, NaN taken as 0. A position is first held
+// within +-2^30, far beyond the limit either way, so that truncation is an
+// integer conversion and the rest integer sums, exact as the steps in
+// doubles were.
+Q_ALWAYS_INLINE int polygonCoord(double d, bool reversed, int farSide, int nearSide)
+{
+    constexpr double kHeld = double(1 << 30);
+    const bool nan = !(d == d);
+    const double held = nan ? 0.0 : std::min(std::max(d, -kHeld), kHeld);
+    const int t = int(held);
+    const int c = reversed ? farSide - t : t + nearSide;
+    return nan ? 0 : std::min(std::max(c, -kDeviceLimit), kDeviceLimit);
 }
 
 } // namespace
@@ -75,11 +92,30 @@ double GrfMapping::deviceY(double y) const
 QPoint GrfMapping::polygonPoint(double x, double y) const
 {
     // Truncated before the area's corner is added, as the axes' ticks are.
-    const double dx = std::trunc(((x - xMin) * sx - zoomX0 * width) * zoomX);
-    const double dy = std::trunc(((y - yMin) * sy - zoomY0 * height) * zoomY);
-    const double X = reversedX ? width + left - dx : dx + left;
-    const double Y = reversedY ? height + top - dy : dy + top;
-    return QPoint(grf_deviceCoord(X), grf_deviceCoord(Y));
+    return QPoint(polygonCoord(((x - xMin) * sx - zoomX0 * width) * zoomX, reversedX, width + left, left),
+                  polygonCoord(((y - yMin) * sy - zoomY0 * height) * zoomY, reversedY, height + top, top));
+}
+
+void GrfMapping::polygonPoints(const KTFPoint* points, size_t n, double shift, QPoint* out) const
+{
+    const double x0 = xMin, y0 = yMin, ax = sx, ay = sy, bx = zoomX0 * width, by = zoomY0 * height;
+    const double zx = zoomX, zy = zoomY;
+    const int farX = width + left, farY = height + top, nearX = left, nearY = top;
+    // The reversals fixed per loop, which then has no branch.
+    auto run = [&](auto reverseX, auto reverseY) {
+        for (size_t p = 0; p < n; ++p) {
+            const double x = points[p].x + shift;
+            const double y = points[p].y;
+            out[p] = QPoint(polygonCoord(((x - x0) * ax - bx) * zx, reverseX, farX, nearX),
+                            polygonCoord(((y - y0) * ay - by) * zy, reverseY, farY, nearY));
+        }
+    };
+    using No = std::false_type;
+    using Yes = std::true_type;
+    if (reversedX)
+        reversedY ? run(Yes(), Yes()) : run(Yes(), No());
+    else
+        reversedY ? run(No(), Yes()) : run(No(), No());
 }
 
 bool GrfMapping::monotoneByAxis() const
@@ -231,8 +267,8 @@ int Plot::transformLevels()
             const size_t parts = std::min<size_t>(Zp5d::WorkerPool::threadLimit() * 2,
                                                   (n + kPointsPerTransformPart - 1) / kPointsPerTransformPart);
             Zp5d::runOnPool(parts, [&](size_t k) {
-                for (size_t p = n * k / parts, e = n * (k + 1) / parts; p < e; ++p)
-                    device[p] = m.polygonPoint(points[p].x + shift, points[p].y);
+                const size_t from = n * k / parts;
+                m.polygonPoints(points + from, n * (k + 1) / parts - from, shift, device + from);
             });
         }
         level.devicePointCount = int(n);

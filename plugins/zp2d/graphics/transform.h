@@ -9,7 +9,10 @@
 #include <QPointF>
 #include <QPolygon>
 
+#include <cstddef>
 #include <vector>
+
+struct KTFPoint;
 
 namespace Zp2d {
 
@@ -36,6 +39,10 @@ public:
     double deviceY(double y) const;
     // The polygon form: truncated, then clamped.
     QPoint polygonPoint(double x, double y) const;
+    // polygonPoint of each point, its x moved by shift first: the same
+    // pixels, in integers and with no branch per point, so that a level of
+    // a million points maps in a few vector steps a point.
+    void polygonPoints(const KTFPoint* points, size_t n, double shift, QPoint* out) const;
     // The point form: 0 for a coordinate at or beyond the limit.
     QPoint point(double x, double y) const;
     QPointF world(QPoint device) const;

@@ -9,6 +9,7 @@
 #include <zp2d/graphics/plot.h>
 #include <zp2d/graphics/plotservices.h>
 #include <zp2d/main/qtzpapp.h>
+#include <zp2d/qtzpktf/ktfstructure.h>
 #include <zp2d/qtzpktf/quantityinfo.h>
 #include <framework/settings/settings.h>
 #include <zp2d/testsupport/slots.h>
@@ -16,8 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -454,6 +458,72 @@ TEST_F(LimitsTest, FarPointsClampInPolygonsAndVanishAsPoints)
     EXPECT_EQ(p, QPoint(0, 0));
     EXPECT_EQ(grf_deviceCoord(-1e300), -16384);
     EXPECT_EQ(grf_deviceCoord(16383.9), 16383);
+}
+
+namespace {
+
+// The polygon form in its steps in doubles: truncated, the corner added,
+// clamped, NaN as 0.
+QPoint polygonReference(const GrfMapping& m, double x, double y)
+{
+    auto coord = [](double v) {
+        return std::isnan(v) ? 0 : int(std::clamp(v, -16384.0, 16384.0));
+    };
+    const double dx = std::trunc(((x - m.xMin) * m.sx - m.zoomX0 * m.width) * m.zoomX);
+    const double dy = std::trunc(((y - m.yMin) * m.sy - m.zoomY0 * m.height) * m.zoomY);
+    return QPoint(coord(m.reversedX ? m.width + m.left - dx : dx + m.left),
+                  coord(m.reversedY ? m.height + m.top - dy : dy + m.top));
+}
+
+} // namespace
+
+TEST_F(LimitsTest, PolygonPointsOneByOneAndALevelAtOnceAreTheStepsInDoubles)
+{
+    auto plot = plotOf(PlotTypeMesh, 640, 480);
+    plot->addLevel(boxSlot(-3, 0.5, 7, 1.5), QString());
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::nan("");
+    for (int i = 0; i < 40; ++i) {
+        plot->axisFlipped[0] = i % 2 == 1;
+        plot->axisFlipped[1] = i % 4 >= 2;
+        plot->zoomOffset = {0.5 * unit(random), 0.5 * unit(random)};
+        plot->zoomFactor = {1.0 + 99.0 * unit(random), 1.0 + 99.0 * unit(random)};
+        const GrfMapping m(*plot, 2, -1);
+        const double shift = i % 3 == 0 ? 0.0 : 0.25 * (unit(random) - 0.5);
+        // World x and y landing on, just beside and half a pixel from pixel
+        // borders, around the device limit, beyond 2^31 pixels, and not
+        // numbers at all.
+        std::vector<double> xs, ys;
+        for (double device : {0.0, 0.5, -0.5, 1.0, -1.0, 16383.0, 16384.5, -16384.5, 3e9, -3e9, 1e300}) {
+            const double x = m.xMin + (device / m.zoomX + m.zoomX0 * m.width) / m.sx - shift;
+            const double y = m.yMin + (device / m.zoomY + m.zoomY0 * m.height) / m.sy;
+            for (double step : {-1.0, 0.0, 1.0}) {
+                xs.push_back(std::nextafter(x, x + step));
+                ys.push_back(std::nextafter(y, y + step));
+            }
+        }
+        for (double v : {inf, -inf, nan, 1e308, -1e308, -0.0}) {
+            xs.push_back(v);
+            ys.push_back(v);
+        }
+        for (int k = 0; k < 200; ++k) {
+            xs.push_back(m.xMin + 10.0 * (unit(random) - 0.25) * m.width / (m.sx * m.zoomX));
+            ys.push_back(m.yMin + 10.0 * (unit(random) - 0.25) * m.height / (m.sy * m.zoomY));
+        }
+        std::vector<KTFPoint> points;
+        for (size_t a = 0; a < xs.size(); ++a)
+            points.push_back({xs[a], ys[(a * 7 + size_t(i)) % ys.size()]});
+        std::vector<QPoint> batch(points.size());
+        m.polygonPoints(points.data(), points.size(), shift, batch.data());
+        for (size_t a = 0; a < points.size(); ++a) {
+            const double x = points[a].x + shift;
+            const QPoint expected = polygonReference(m, x, points[a].y);
+            ASSERT_EQ(m.polygonPoint(x, points[a].y), expected) << i << " " << a << " " << x << " " << points[a].y;
+            ASSERT_EQ(batch[a], expected) << i << " " << a << " " << x << " " << points[a].y;
+        }
+    }
 }
 
 TEST_F(LimitsTest, TheInverseReturnsThePointWithinAPixel)
