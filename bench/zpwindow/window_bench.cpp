@@ -1,8 +1,9 @@
 // bench_window: the program's own main window with its plug-ins, shown under
 // a virtual X server (Mesa's software renderer; scripts/bench-window.sh adds
 // a window manager), driven by synthetic input as a user drives it. Every
-// time runs from the event handed to the window to the end of the buffer
-// swap that shows its picture (and a glFinish), beside the processor time
+// time runs from the event handed to the window until its picture has gone
+// to the X server (read back from GL, put on the window's backing store and
+// flushed; then a glFinish), beside the processor time
 // of the whole process over the same span, which other work on the machine
 // sways less.
 //
@@ -591,7 +592,7 @@ int main(int argc, char** argv)
     showInteractiveWindow(b.window, *CommandLineOptions::instance());
     while (!b.manager->isValid())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    QObject::connect(b.manager, &QOpenGLWidget::frameSwapped, [&b] { ++b.swaps; });
+    QObject::connect(b.manager, &Zp5d::GLSurfaceWidget::frameSwapped, [&b] { ++b.swaps; });
     QCoreApplication::processEvents();
     QDir().mkpath(QStringLiteral("bench-data"));
 

@@ -1,5 +1,6 @@
 #include <framework/views/viewmanager.h>
 
+#include <framework/views/framebuffers.h>
 #include <framework/views/thumbsdockwidget.h>
 #include <framework/views/view.h>
 #include <framework/views/viewmanagerhost.h>
@@ -48,17 +49,14 @@ QMouseEvent shifted(const QMouseEvent* event, const CView* view)
 } // namespace
 
 CViewManager::CViewManager(QMainWindow* parent, CViewManagerHost* host)
-    : QOpenGLWidget(parent), m_host(host), m_thumbs(new CThumbsDockWidget(parent, this))
+    : GLSurfaceWidget(parent), m_host(host), m_thumbs(new CThumbsDockWidget(parent, this))
 {
     m_thumbs->setFloating(false);
     m_thumbs->hide();
     if (parent)
         parent->addDockWidget(Qt::RightDockWidgetArea, m_thumbs);
     setFocusPolicy(Qt::StrongFocus);
-    // paintGL covers the whole framebuffer (views, or the background where
-    // none draws), so the toolkit need not clear it before each paint.
-    setUpdateBehavior(QOpenGLWidget::PartialUpdate);
-    // A window of its own, so that a frame composites and shows this
+    // A window of its own, so that a frame is put on the screen for this
     // widget's area alone rather than the whole main window; the docks and
     // tool bars beside it stay plain widgets.
     QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);

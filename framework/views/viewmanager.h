@@ -6,8 +6,8 @@
 // only view, and no view is current.
 
 #include <framework/views/abstractviewmanager.h>
+#include <framework/views/glsurfacewidget.h>
 
-#include <QOpenGLWidget>
 #include <QPair>
 #include <QRect>
 #include <QString>
@@ -28,7 +28,7 @@ namespace Zp5d {
 class CThumbsDockWidget;
 class CViewManagerHost;
 
-class CViewManager : public CAbstractViewManager, public QOpenGLWidget {
+class CViewManager : public CAbstractViewManager, public GLSurfaceWidget {
 public:
     // The dock goes into the parent's right dock area; host may be null.
     explicit CViewManager(QMainWindow* parent, CViewManagerHost* host = nullptr);

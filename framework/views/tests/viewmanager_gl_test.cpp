@@ -15,7 +15,10 @@
 #include <QListWidgetItem>
 #include <QMainWindow>
 #include <QMouseEvent>
+#include <QGuiApplication>
 #include <QOpenGLFramebufferObject>
+#include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -203,6 +206,36 @@ TEST_F(ViewManagerGL, TilesViewsWithTheirFramesAndSelectionMarks)
     EXPECT_TRUE(near(frame.pixelColor(half - 8, 6), QColor(255, 102, 41)));
     EXPECT_TRUE(near(frame.pixelColor(w - 12, 8), QColor(204, 153, 41)));
     EXPECT_TRUE(near(frame.pixelColor(half - 40, 6), Qt::red)); // outside the triangle
+}
+
+// The views reach the screen as a plain widget picture, read back from the
+// widget's framebuffer once a paint: what the X server shows of the widget
+// is, pixel for pixel, the frame grabbed from GL, top row first, and the
+// signal that a picture went out comes after the paint.
+TEST_F(ViewManagerGL, TheScreenShowsTheFrameUpright)
+{
+    open(Qt::red, Qt::blue);
+    open(Qt::green, Qt::yellow);
+    QSignalSpy swapped(manager, &GLSurfaceWidget::frameSwapped);
+    manager->repaint();
+    EXPECT_EQ(swapped.count(), 0); // not before the backing store passed it on
+    ASSERT_TRUE(swapped.wait(5000));
+    const QImage frame = manager->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(frame.size(), manager->size());
+    const int half = frame.width() / 4;
+    EXPECT_TRUE(near(frame.pixelColor(half, frame.height() / 4), Qt::red));
+    EXPECT_TRUE(near(frame.pixelColor(half, 3 * frame.height() / 4), Qt::blue));
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const QImage shown = screen->grabWindow(manager->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), frame.size());
+    int differing = 0;
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x)
+            differing += shown.pixel(x, y) != frame.pixel(x, y);
+    EXPECT_EQ(differing, 0);
+    // Painting the widget elsewhere (as a grab of the main window does) gives the same.
+    EXPECT_EQ(manager->grab().toImage().convertToFormat(QImage::Format_RGB32), frame);
 }
 
 // A 2D view drawn as a textured quad, as views without a picture

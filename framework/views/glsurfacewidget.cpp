@@ -1,0 +1,180 @@
+#include <framework/views/glsurfacewidget.h>
+
+#include <QMetaObject>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QOpenGLFramebufferObjectFormat>
+#include <QOpenGLFunctions>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QResizeEvent>
+
+#include <cstring>
+#include <utility>
+
+namespace Zp5d {
+
+GLSurfaceWidget::GLSurfaceWidget(QWidget* parent) : QWidget(parent)
+{
+    // paintEvent covers every pixel with the picture.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+}
+
+GLSurfaceWidget::~GLSurfaceWidget()
+{
+    if (!m_context)
+        return;
+    m_context->makeCurrent(m_surface.get());
+    m_framebuffer.reset();
+    m_context->doneCurrent();
+    m_context.reset();
+    m_surface.reset();
+}
+
+bool GLSurfaceWidget::isValid() const { return m_initialized && m_context && m_context->isValid(); }
+
+bool GLSurfaceWidget::initialize()
+{
+    if (m_initialized)
+        return true;
+    if (m_failed)
+        return false;
+    auto context = std::make_unique<QOpenGLContext>();
+    context->setFormat(QSurfaceFormat::defaultFormat());
+    context->setShareContext(QOpenGLContext::globalShareContext());
+    auto surface = std::make_unique<QOffscreenSurface>();
+    if (!context->create()) {
+        m_failed = true;
+        qWarning("The views' OpenGL context could not be made");
+        return false;
+    }
+    surface->setFormat(context->format());
+    surface->create();
+    if (!context->makeCurrent(surface.get())) {
+        m_failed = true;
+        qWarning("The views' OpenGL context could not be made current");
+        return false;
+    }
+    m_context = std::move(context);
+    m_surface = std::move(surface);
+    m_initialized = true;
+    initializeGL();
+    return true;
+}
+
+void GLSurfaceWidget::fitFramebuffer()
+{
+    const QSize size = this->size().expandedTo(QSize(1, 1)) * devicePixelRatioF();
+    if (m_framebuffer && m_framebuffer->size() == size)
+        return;
+    m_context->makeCurrent(m_surface.get());
+    m_framebuffer.reset();
+    QOpenGLFramebufferObjectFormat format;
+    format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+    format.setSamples(0);
+    m_framebuffer = std::make_unique<QOpenGLFramebufferObject>(size, format);
+    m_framebuffer->bind();
+    m_context->functions()->glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    m_context->functions()->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+
+void GLSurfaceWidget::makeCurrent()
+{
+    // Nothing before the first resize or grab made the context.
+    if (!m_initialized)
+        return;
+    m_context->makeCurrent(m_surface.get());
+    if (m_framebuffer)
+        m_framebuffer->bind();
+}
+
+void GLSurfaceWidget::doneCurrent()
+{
+    if (m_context)
+        m_context->doneCurrent();
+}
+
+GLuint GLSurfaceWidget::defaultFramebufferObject() const { return m_framebuffer ? m_framebuffer->handle() : 0; }
+
+QSurfaceFormat GLSurfaceWidget::format() const
+{
+    return m_context ? m_context->format() : QSurfaceFormat::defaultFormat();
+}
+
+GLenum GLSurfaceWidget::textureFormat() const
+{
+    return m_framebuffer ? m_framebuffer->format().internalTextureFormat() : 0;
+}
+
+void GLSurfaceWidget::render()
+{
+    if (!initialize())
+        return;
+    fitFramebuffer();
+    makeCurrent();
+    paintGL();
+    // What paintGL left bound, read from the widget's own framebuffer.
+    QOpenGLFunctions* f = m_context->functions();
+    f->glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer->handle());
+    const QSize size = m_framebuffer->size();
+    if (m_picture.size() != size)
+        m_picture = QImage(size, QImage::Format_RGB32);
+    // The words 0xAARRGGBB of the image are the bytes B, G, R, A; GL gives
+    // the bottom row first.
+    f->glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    f->glReadPixels(0, 0, size.width(), size.height(), GL_BGRA, GL_UNSIGNED_BYTE, m_picture.bits());
+    const size_t line = size_t(m_picture.bytesPerLine());
+    m_rowSwap.resize(line);
+    for (int top = 0, bottom = size.height() - 1; top < bottom; ++top, --bottom) {
+        std::memcpy(m_rowSwap.data(), m_picture.scanLine(top), line);
+        std::memcpy(m_picture.scanLine(top), m_picture.scanLine(bottom), line);
+        std::memcpy(m_picture.scanLine(bottom), m_rowSwap.data(), line);
+    }
+    m_picture.setDevicePixelRatio(devicePixelRatioF());
+}
+
+QImage GLSurfaceWidget::grabFramebuffer()
+{
+    render();
+    if (m_picture.isNull())
+        return QImage();
+    // Opaque: the framebuffer's alpha is not the picture's.
+    QImage copy = m_picture.copy();
+    for (int y = 0; y < copy.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(copy.scanLine(y));
+        for (int x = 0; x < copy.width(); ++x)
+            row[x] |= 0xff000000u;
+    }
+    return copy;
+}
+
+void GLSurfaceWidget::paintEvent(QPaintEvent* event)
+{
+    if (size().isEmpty())
+        return;
+    render();
+    if (m_picture.isNull())
+        return;
+    QPainter painter(this);
+    // Opaque pixels, copied as they are.
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    const QRect area = event->rect();
+    const qreal ratio = m_picture.devicePixelRatio();
+    painter.drawImage(area, m_picture,
+                      QRectF(area.x() * ratio, area.y() * ratio, area.width() * ratio, area.height() * ratio));
+    QMetaObject::invokeMethod(this, &GLSurfaceWidget::frameSwapped, Qt::QueuedConnection);
+}
+
+void GLSurfaceWidget::resizeEvent(QResizeEvent* event)
+{
+    if (event->size().isEmpty() || !initialize())
+        return;
+    fitFramebuffer();
+    makeCurrent();
+    resizeGL(width(), height());
+    update();
+}
+
+} // namespace Zp5d
