@@ -126,7 +126,7 @@ void Scene::makeOverlays()
 }
 
 Scene::Scene(SceneHost* view, const Scene& source)
-    : mView(view), mCamera(source.mCamera), mProjection(source.mProjection), mSetFileState(source.mSetFileState),
+    : mView(view), mCamera(source.mCamera), mProjection(source.mProjection), mFit(source.mFit), mSetFileState(source.mSetFileState),
       mSceneTitle(source.mSceneTitle), mSceneSubtitle(source.mSceneSubtitle)
 {
     makeExpandable(true);
