@@ -437,14 +437,20 @@ TEST_F(ViewTest, ANewShapeFitsTheUntouchedCameraAgain)
     // Loaded before the view manager gives it a size, as an opened file is;
     // then laid out wide, halved by a view beside it, given its own height.
     auto view = loadedView(0, 0);
-    for (const QSize size : {QSize(800, 400), QSize(200, 400), QSize(100, 500), QSize(400, 300)}) {
+    auto expectWholeModelAt = [&view](const QSize size) {
         view->resize(size.width(), size.height());
         const QPointF reach = sceneReach(*view);
         EXPECT_LT(reach.x(), 1.0) << size.width() << "x" << size.height() << " cuts the model at the sides";
         EXPECT_LT(reach.y(), 1.0) << size.width() << "x" << size.height() << " cuts the model at top or bottom";
         // Fitted, not merely shrunk: one axis nearly fills the picture.
         EXPECT_GT(std::max(reach.x(), reach.y()), 0.5) << size.width() << "x" << size.height();
-    }
+    };
+    for (const QSize size : {QSize(800, 400), QSize(200, 400), QSize(100, 500), QSize(400, 300)})
+        expectWholeModelAt(size);
+    // A standard direction is a fit too.
+    view->scene()->showFrom(ShowFromLeft);
+    for (const QSize size : {QSize(900, 300), QSize(150, 450)})
+        expectWholeModelAt(size);
     // A camera the user has turned stays where it is.
     SceneCamera& camera = view->scene()->camera();
     camera.viewMatrix.rotate(40.0f, 0.0f, 1.0f, 0.0f);
