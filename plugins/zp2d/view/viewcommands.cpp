@@ -495,6 +495,9 @@ bool View::selectQuantity(const QString& name)
     set.mesh.contours[0].quantity = info.id;
     p->setDisplay(set, 0x100);
     p->setFlagBits(1, MeshShowContours, true);
+    // The fill group follows what is now shown, so that a later Solid
+    // brings the bands back rather than the materials.
+    fillMode = SolidContours;
     refresh();
     if (viewShell().updateActions)
         viewShell().updateActions();

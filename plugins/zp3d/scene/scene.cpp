@@ -126,8 +126,8 @@ void Scene::makeOverlays()
 }
 
 Scene::Scene(SceneHost* view, const Scene& source)
-    : mView(view), mCamera(source.mCamera), mProjection(source.mProjection), mSetFileState(source.mSetFileState),
-      mSceneTitle(source.mSceneTitle), mSceneSubtitle(source.mSceneSubtitle)
+    : mView(view), mCamera(source.mCamera), mProjection(source.mProjection), mFit(source.mFit),
+      mSetFileState(source.mSetFileState), mSceneTitle(source.mSceneTitle), mSceneSubtitle(source.mSceneSubtitle)
 {
     makeExpandable(true);
     copyObjectState(source);

@@ -175,13 +175,23 @@ TEST(ViewCommands, QuantityAndZoom)
     EXPECT_FALSE(v->selectQuantity(QStringLiteral("No Such Quantity")));
     EXPECT_EQ(v->journal()->canUndo(), hadStep);
     const auto names = v->quantities();
-    if (!names.first.isEmpty()) {
-        const QString last = names.first.last();
-        v->setActionText(A::ViewQuantity, last);
-        EXPECT_TRUE(p->flags[1] & 0x8);
-        EXPECT_EQ(v->journal()->undoLabel(), "Quantity");
-        EXPECT_EQ(v->quantities().second, names.first.size() - 1);
-    }
+    ASSERT_FALSE(names.first.isEmpty());
+    const QString last = names.first.last();
+    ASSERT_FALSE(p->flags[1] & 0x8);
+    ASSERT_TRUE(v->isActionChecked(A::ViewMaterials));
+    v->setActionText(A::ViewQuantity, last);
+    EXPECT_TRUE(p->flags[1] & 0x8);
+    EXPECT_EQ(v->journal()->undoLabel(), "Quantity");
+    EXPECT_EQ(v->quantities().second, names.first.size() - 1);
+    // The bands a quantity switched on are the fill choice: the menu shows
+    // Contours, and Meshed then Solid brings them back.
+    EXPECT_TRUE(v->isActionChecked(A::ViewContours));
+    EXPECT_FALSE(v->isActionChecked(A::ViewMaterials));
+    v->triggerAction(A::ViewMeshed, true);
+    EXPECT_FALSE(p->flags[1] & 0x8);
+    v->triggerAction(A::ViewSolid, true);
+    EXPECT_TRUE(p->flags[1] & 0x8);
+    EXPECT_TRUE(v->isActionChecked(A::ViewContours));
 
     // Zoom Full: no step unzoomed, a step zoomed; In and Out never.
     const QString label = v->journal()->undoLabel();

@@ -27,6 +27,8 @@
 #include <QWheelEvent>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -410,6 +412,53 @@ TEST_F(ViewTest, ResizeWithoutHeightKeepsAnAspectOfOne)
     view->resize(200, 0);
     EXPECT_FLOAT_EQ(view->scene()->projection().aspect, 1.0f);
     EXPECT_TRUE(view->scene()->regionsChanged()) << "a resize rebuilds the regions";
+}
+
+// The largest distance of a scene-box corner from the picture's centre, in
+// normalised device units per axis: within 1 the whole box is in the picture.
+QPointF sceneReach(View& view)
+{
+    Scene& scene = *view.scene();
+    const BoundingBox box = scene.sceneBoundingBox();
+    const QMatrix4x4 mvp = scene.projection().matrix() * scene.camera().modelViewMatrix(scene.coordinateType());
+    QPointF reach;
+    for (int i = 0; i < 8; ++i) {
+        const QVector3D corner(float(i & 1 ? box.maxX : box.minX), float(i & 2 ? box.maxY : box.minY),
+                               float(i & 4 ? box.maxZ : box.minZ));
+        const QVector3D ndc = mvp.map(corner);
+        reach.setX(std::max(reach.x(), double(std::abs(ndc.x()))));
+        reach.setY(std::max(reach.y(), double(std::abs(ndc.y()))));
+    }
+    return reach;
+}
+
+TEST_F(ViewTest, ANewShapeFitsTheUntouchedCameraAgain)
+{
+    // Loaded before the view manager gives it a size, as an opened file is;
+    // then laid out wide, halved by a view beside it, given its own height.
+    auto view = loadedView(0, 0);
+    auto expectWholeModelAt = [&view](const QSize size) {
+        view->resize(size.width(), size.height());
+        const QPointF reach = sceneReach(*view);
+        EXPECT_LT(reach.x(), 1.0) << size.width() << "x" << size.height() << " cuts the model at the sides";
+        EXPECT_LT(reach.y(), 1.0) << size.width() << "x" << size.height() << " cuts the model at top or bottom";
+        // Fitted, not merely shrunk: one axis nearly fills the picture.
+        EXPECT_GT(std::max(reach.x(), reach.y()), 0.5) << size.width() << "x" << size.height();
+    };
+    for (const QSize size : {QSize(800, 400), QSize(200, 400), QSize(100, 500), QSize(400, 300)})
+        expectWholeModelAt(size);
+    // A standard direction is a fit too.
+    view->scene()->showFrom(ShowFromLeft);
+    for (const QSize size : {QSize(900, 300), QSize(150, 450)})
+        expectWholeModelAt(size);
+    // A camera the user has turned stays where it is.
+    SceneCamera& camera = view->scene()->camera();
+    camera.viewMatrix.rotate(40.0f, 0.0f, 1.0f, 0.0f);
+    const QMatrix4x4 turned = camera.viewMatrix;
+    view->resize(150, 450);
+    EXPECT_EQ(camera.viewMatrix, turned);
+    view->resize(400, 300);
+    EXPECT_EQ(camera.viewMatrix, turned);
 }
 
 TEST_F(ViewTest, QuantityListAndCommand)
