@@ -200,7 +200,8 @@ TEST_F(Program, WithoutAnyDisplayHelpAndCommandLineErrorsAnswerOnTheTerminal)
         EXPECT_EQ(r.code, c.code) << r.err.toStdString();
         EXPECT_TRUE(r.out.startsWith(c.out)) << r.out.toStdString();
         if (c.code == 0) {
-            EXPECT_TRUE(r.out.endsWith("  -help                          print this help list\n")) << r.out.toStdString();
+            EXPECT_TRUE(r.out.endsWith("  -help                          print this help list\n"))
+                << r.out.toStdString();
             EXPECT_FALSE(r.err.contains("Zephrane")) << r.err.toStdString();
         } else {
             EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
