@@ -447,6 +447,13 @@ QString CommandLineOptions::firstFileOfUnattendedRun(const QStringList& words)
     return options->requests.front()->file;
 }
 
+bool CommandLineOptions::endsAtParsing(const QStringList& words)
+{
+    const std::unique_ptr<CommandLineOptions, void (*)(CommandLineOptions*)> options(
+        new CommandLineOptions, [](CommandLineOptions* o) { delete o; });
+    return options->parseWords(words).kind != CommandLineOutcome::Valid;
+}
+
 namespace {
 
 // The line naming the problem (when not already reported), then the usage.
@@ -519,6 +526,12 @@ bool hasVisibleDisplay()
 {
     const QString platform = QGuiApplication::platformName();
     return !platform.isEmpty() && platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
+bool lacksAnyDisplay()
+{
+    return qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+           && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
 bool isSkippedWord(const QString& word)

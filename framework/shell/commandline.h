@@ -116,6 +116,10 @@ public:
     // otherwise. Parses a record of its own, so it can run before anything
     // else exists.
     static QString firstFileOfUnattendedRun(const QStringList& words);
+    // Whether the words end the process at the parser (help, the usage, a
+    // command-line error) before any window could open. Parses a record of
+    // its own, so it can run before anything else exists.
+    static bool endsAtParsing(const QStringList& words);
 
     bool showSplash() const { return m_showSplash; }
     bool ipcEnabled() const { return m_ipcEnabled; }
@@ -165,6 +169,11 @@ bool isUnattendedCommandLine(const QStringList& words);
 // Whether the program has a display a person can see (false for the
 // off-screen and minimal platforms).
 bool hasVisibleDisplay();
+
+// Whether the environment names no display and no platform at all: the
+// toolkit's default platform would then end the process before the parser
+// could answer.
+bool lacksAnyDisplay();
 
 // The 25 lines of the options list, built once per process.
 const QString& commandLineHelpText();

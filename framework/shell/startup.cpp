@@ -217,6 +217,10 @@ int runApplication(int& argc, char** argv)
     for (int i = 1; i < argc; ++i)
         words << QFile::decodeName(argv[i]);
     EarlyStructureRead earlyRead(words);
+    // With no display at all the toolkit would abort at its start; help, the
+    // usage and command-line errors need none and go to the terminal.
+    if (lacksAnyDisplay() && CommandLineOptions::endsAtParsing(words))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     registerResources();
     DW_registerVersion(&g_versionRecord, nullptr, "zephrane", ApplicationVersionString(), __DATE__ " " __TIME__,
                        ZP_BUILD_USER, "", DW_VERSION_APPLICATION, nullptr);

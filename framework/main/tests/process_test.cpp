@@ -172,6 +172,45 @@ TEST_F(Program, AnEmptyBatchFailsAndSaysWhy)
     EXPECT_EQ(r.code, 1);
 }
 
+// A terminal without any display: the command lines that end at the parser
+// still answer there (the toolkit's default platform would abort first).
+TEST_F(Program, WithoutAnyDisplayHelpAndCommandLineErrorsAnswerOnTheTerminal)
+{
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    env.remove("QT_QPA_PLATFORM");
+    const QString usage = QStringLiteral("Valid options are:\n  -nosplash ");
+    const struct {
+        QStringList args;
+        int code;
+        QString out; // the start of standard output
+        QString says; // in standard error
+    } cases[] = {
+        {{"-help"}, 0, usage, QString()},
+        {{"-h"}, 0, usage, QString()},
+        {{"-nosplash", "-HELP", "/nonexistent.str"}, 0, usage, QString()},
+        {{"-bogus"}, 2, QString(), "Unknown option '-bogus'\n" + usage},
+        {{"-geom", "800X600"}, 2, QString(), "option '-geom'\n" + usage},
+        {{"/nonexistent.str"}, 1, QString(), "File does not exist\n\n\"/nonexistent.str\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const RunResult r = zephrane(c.args);
+        ASSERT_TRUE(r.finished) << "a hang: " << r.err.toStdString();
+        EXPECT_EQ(r.code, c.code) << r.err.toStdString();
+        EXPECT_TRUE(r.out.startsWith(c.out)) << r.out.toStdString();
+        if (c.code == 0) {
+            EXPECT_TRUE(r.out.endsWith("  -help                          print this help list\n"))
+                << r.out.toStdString();
+            EXPECT_FALSE(r.err.contains("Zephrane")) << r.err.toStdString();
+        } else {
+            EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+            EXPECT_TRUE(r.err.contains(c.says)) << r.err.toStdString();
+        }
+        EXPECT_FALSE(r.err.contains("platform plugin")) << r.err.toStdString();
+    }
+}
+
 // Bytes that look like nothing: a fixed generator, so every run sees the same.
 QByteArray garbage(int size, unsigned seed)
 {

@@ -68,10 +68,15 @@ void ProdModeDialog::onYieldStart()
                      "or more inputs and try again."));
         return;
     }
+    // No samples would draw empty histograms on made-up axes and report
+    // the run as done: the field is refused like the other start checks.
     bool ok = false;
-    int samples = mpYANumSamples->text().toInt(&ok, 10);
-    if (!ok)
-        samples = 0;
+    const int samples = mpYANumSamples->text().toInt(&ok, 10);
+    if (!ok || samples <= 0) {
+        showInfo(tr2("Unable to perform Yield Analysis:\nThe number of samples must be a whole number greater than "
+                     "0.\nPlease enter the number of samples and try again."));
+        return;
+    }
     const int method = mpYAMethod->currentIndex();
     const bool sliderUpdate = method == 1 || method == 3;
     const bool samplesFile = method == 2 || method == 3;

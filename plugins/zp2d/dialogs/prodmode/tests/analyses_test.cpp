@@ -382,4 +382,38 @@ TEST_F(YieldTest, ReportsProgressAndMovesSlidersWhenAsked)
     EXPECT_NEAR(t().getInputRValue(QStringLiteral("B")), lastSample, 0.011);
 }
 
+TEST_F(YieldTest, SampleCountThatIsNotPositiveIsRefused)
+{
+    dialog.setMode(ProdModeDlg::YieldAnalysis);
+    toSlider(1); // B
+    t().setInputDistribution(QStringLiteral("B"), KTFDistributionGaussian, 0.5, 0.1);
+    const QString refusal = QStringLiteral("BOX information: Zephrane Information | Unable to perform Yield "
+                                           "Analysis:\nThe number of samples must be a whole number greater than "
+                                           "0.\nPlease enter the number of samples and try again.");
+    const size_t views = viewCount();
+    for (const char* count : {"", "0", "-5", "many", "2.5"}) {
+        SCOPED_TRACE(count);
+        boxes.lines.clear();
+        dialog.mpYAStatLbl->setText(QStringLiteral("before"));
+        dialog.mpYANumSamples->setText(QString::fromLatin1(count));
+        dialog.mpYAMethod->setCurrentIndex(3); // would move sliders and write a samples file
+        dialog.mpYAStart->click();
+        EXPECT_EQ(boxes.lines, QStringList{refusal});
+        // Nothing drawn, nothing written, and no word of a finished run.
+        EXPECT_EQ(viewCount(), views);
+        EXPECT_TRUE(QDir(work.path()).entryList({QStringLiteral("yield.nn*")}, QDir::Files).isEmpty());
+        EXPECT_EQ(dialog.mpYAStatLbl->text(), QStringLiteral("before"));
+        EXPECT_DOUBLE_EQ(t().getInputRValue(QStringLiteral("B")), 0.5);
+    }
+    EXPECT_EQ(resultFilesInTemp(), tempBefore);
+
+    // One sample is a run.
+    boxes.lines.clear();
+    dialog.mpYANumSamples->setText(QStringLiteral("1"));
+    dialog.mpYAMethod->setCurrentIndex(0);
+    dialog.mpYAStart->click();
+    EXPECT_TRUE(boxes.lines.isEmpty());
+    EXPECT_EQ(viewCount(), views + 1);
+}
+
 } // namespace
