@@ -114,11 +114,13 @@ void GLSurfaceWidget::render()
         return;
     fitFramebuffer();
     makeCurrent();
-    paintGL();
-    // What paintGL left bound, read from the widget's own framebuffer.
     QOpenGLFunctions* f = m_context->functions();
-    f->glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer->handle());
     const QSize size = m_framebuffer->size();
+    // paintGL starts on the whole framebuffer, as the toolkit's GL widget has it.
+    f->glViewport(0, 0, size.width(), size.height());
+    paintGL();
+    // Whatever paintGL left bound, the picture is the widget's framebuffer.
+    f->glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer->handle());
     if (m_picture.size() != size)
         m_picture = QImage(size, QImage::Format_RGB32);
     // The words 0xAARRGGBB of the image are the bytes B, G, R, A; GL gives

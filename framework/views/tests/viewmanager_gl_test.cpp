@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QGuiApplication>
 #include <QOpenGLFramebufferObject>
+#include <QOpenGLFunctions>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -236,6 +237,42 @@ TEST_F(ViewManagerGL, TheScreenShowsTheFrameUpright)
     EXPECT_EQ(differing, 0);
     // Painting the widget elsewhere (as a grab of the main window does) gives the same.
     EXPECT_EQ(manager->grab().toImage().convertToFormat(QImage::Format_RGB32), frame);
+}
+
+// A widget that notes the viewport each paint starts with.
+class ViewportProbe : public GLSurfaceWidget {
+public:
+    QRect viewport;
+
+protected:
+    void paintGL() override
+    {
+        GLint v[4] = {};
+        context()->functions()->glGetIntegerv(GL_VIEWPORT, v);
+        viewport = QRect(v[0], v[1], v[2], v[3]);
+        // Leaves a small viewport behind, as drawing into a small target does.
+        context()->functions()->glViewport(0, 0, 7, 5);
+    }
+};
+
+// Every paint starts on the whole framebuffer, whatever the one before left
+// and however the widget was resized (shown or not).
+TEST(ViewManagerGLWidget, EveryPaintStartsOnTheWholeFramebuffer)
+{
+    ViewportProbe probe;
+    for (const QSize& size : {QSize(50, 40), QSize(300, 200), QSize(120, 90)}) {
+        probe.resize(size);
+        const QImage frame = probe.grabFramebuffer();
+        EXPECT_EQ(frame.size(), size);
+        EXPECT_EQ(probe.viewport, QRect(QPoint(0, 0), size));
+    }
+    probe.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&probe, 5000));
+    probe.resize(260, 150);
+    QSignalSpy swapped(&probe, &GLSurfaceWidget::frameSwapped);
+    probe.repaint();
+    ASSERT_TRUE(swapped.wait(5000));
+    EXPECT_EQ(probe.viewport, QRect(0, 0, 260, 150));
 }
 
 // A 2D view drawn as a textured quad, as views without a picture

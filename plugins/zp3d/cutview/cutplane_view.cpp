@@ -46,7 +46,7 @@ GLenum polygonModeOf(int drawMode)
 
 } // namespace
 
-CutplaneView::CutplaneView(QWidget* parent) : QOpenGLWidget(parent), mScene(std::make_unique<CutplaneScene>(this)) {}
+CutplaneView::CutplaneView(QWidget* parent) : Zp5d::GLSurfaceWidget(parent), mScene(std::make_unique<CutplaneScene>(this)) {}
 
 CutplaneView::~CutplaneView()
 {

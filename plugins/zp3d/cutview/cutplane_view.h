@@ -5,9 +5,9 @@
 // (bindScene, or copyDisplaySettings and setSlice) after every change of the
 // plane; the widget rebuilds everything on the next paint.
 
+#include <framework/views/glsurfacewidget.h>
 #include <framework/views/glwrapper.h>
 
-#include <QOpenGLWidget>
 
 #include <memory>
 
@@ -27,7 +27,7 @@ class CutplaneScene;
 class Scene;
 class Slice;
 
-class CutplaneView : public QOpenGLWidget, public Zp5d::CGLWrapper {
+class CutplaneView : public Zp5d::GLSurfaceWidget, public Zp5d::CGLWrapper {
 public:
     explicit CutplaneView(QWidget* parent = nullptr);
     ~CutplaneView() override;

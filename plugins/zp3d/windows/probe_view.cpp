@@ -261,7 +261,7 @@ QMatrix4x4 ProbeScene::modelView() const
 // ---------------------------------------------------------------- view
 
 ProbeView::ProbeView(QWidget* parent)
-    : QOpenGLWidget(parent), mController(std::make_unique<ProbeMouseController<ProbeView>>(this)),
+    : Zp5d::GLSurfaceWidget(parent), mController(std::make_unique<ProbeMouseController<ProbeView>>(this)),
       mScene(std::make_unique<ProbeScene>(this))
 {
 }

@@ -14,11 +14,11 @@
 #include <zp3d/geometry/gdb_primitives.h>
 #include <zp3d/scene/scene_camera.h>
 
+#include <framework/views/glsurfacewidget.h>
 #include <framework/views/glwrapper.h>
 #include <framework/settings/publisher.h>
 
 #include <QMatrix4x4>
-#include <QOpenGLWidget>
 #include <QString>
 #include <QVector3D>
 
@@ -117,7 +117,7 @@ private:
     std::unique_ptr<CTitleObject> mTitle;
 };
 
-class ProbeView : public QOpenGLWidget, public Zp5d::CPublisher, public Zp5d::CGLWrapper {
+class ProbeView : public Zp5d::GLSurfaceWidget, public Zp5d::CPublisher, public Zp5d::CGLWrapper {
 public:
     explicit ProbeView(QWidget* parent = nullptr);
     ~ProbeView() override;
