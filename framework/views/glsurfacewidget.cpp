@@ -10,10 +10,16 @@
 #include <QPainter>
 #include <QResizeEvent>
 
-#include <cstring>
 #include <utility>
 
 namespace Zp5d {
+
+namespace {
+
+// GL_MESA_pack_invert's switch: glReadPixels packs the top row first.
+constexpr GLenum kPackInvertMesa = 0x8758;
+
+} // namespace
 
 GLSurfaceWidget::GLSurfaceWidget(QWidget* parent) : QWidget(parent)
 {
@@ -59,6 +65,7 @@ bool GLSurfaceWidget::initialize()
     }
     m_context = std::move(context);
     m_surface = std::move(surface);
+    m_packInverted = m_context->hasExtension(QByteArrayLiteral("GL_MESA_pack_invert"));
     m_initialized = true;
     initializeGL();
     return true;
@@ -123,17 +130,16 @@ void GLSurfaceWidget::render()
     f->glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer->handle());
     if (m_picture.size() != size)
         m_picture = QImage(size, QImage::Format_RGB32);
-    // The words 0xAARRGGBB of the image are the bytes B, G, R, A; GL gives
-    // the bottom row first.
+    // The words 0xAARRGGBB of the image are the bytes B, G, R, A. GL gives
+    // the bottom row first unless the driver turns the rows as it packs.
     f->glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    if (m_packInverted)
+        f->glPixelStorei(kPackInvertMesa, GL_TRUE);
     f->glReadPixels(0, 0, size.width(), size.height(), GL_BGRA, GL_UNSIGNED_BYTE, m_picture.bits());
-    const size_t line = size_t(m_picture.bytesPerLine());
-    m_rowSwap.resize(line);
-    for (int top = 0, bottom = size.height() - 1; top < bottom; ++top, --bottom) {
-        std::memcpy(m_rowSwap.data(), m_picture.scanLine(top), line);
-        std::memcpy(m_picture.scanLine(top), m_picture.scanLine(bottom), line);
-        std::memcpy(m_picture.scanLine(bottom), m_rowSwap.data(), line);
-    }
+    if (m_packInverted)
+        f->glPixelStorei(kPackInvertMesa, GL_FALSE);
+    else
+        m_picture = std::move(m_picture).mirrored();
     m_picture.setDevicePixelRatio(devicePixelRatioF());
 }
 

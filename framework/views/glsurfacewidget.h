@@ -12,7 +12,6 @@
 #include <qopengl.h>
 
 #include <memory>
-#include <vector>
 
 class QOffscreenSurface;
 class QOpenGLContext;
@@ -67,7 +66,7 @@ private:
     QImage m_picture;
     bool m_initialized = false;
     bool m_failed = false;
-    std::vector<uchar> m_rowSwap;
+    bool m_packInverted = false; // the driver packs read rows top first on request
 };
 
 } // namespace Zp5d

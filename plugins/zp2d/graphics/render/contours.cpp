@@ -113,6 +113,24 @@ int partsFor(size_t count)
     return workers() * kPartsPerWorker;
 }
 
+// Items of the work of a repaint (digests, culling, banding) that a thread
+// takes at the least. Each thread more costs its wake-up, its share of the
+// pieces that straddle strips and of the memory traffic: a pan of 180,000
+// triangles took 16 ms of processor time on two threads and 21 on eight,
+// for a millisecond less of waiting. So a repaint uses as many threads as
+// have that much work each; a million triangles still take all of them.
+constexpr size_t kRepaintItemsPerThread = 90000;
+
+// The parts of a repaint's work of `count` items (a multiple of
+// kPartsPerWorker, which runParts turns back into threads).
+int repaintPartsFor(size_t count)
+{
+    if (count < size_t(kParallelBandTriangles))
+        return 1;
+    const size_t threads = std::clamp<size_t>(count / kRepaintItemsPerThread, 1, size_t(workers()));
+    return int(threads) * kPartsPerWorker;
+}
+
 // Item range of part k of `parts` over `count` items.
 size_t partStart(size_t count, int k, int parts) { return size_t(quint64(count) * quint64(k) / quint64(parts)); }
 
@@ -125,7 +143,9 @@ void runParts(int parts, const Work& work)
         work(0);
         return;
     }
-    Zp5d::runOnPool(size_t(parts), [&work](size_t k) { work(int(k)); });
+    // A thread for every kPartsPerWorker parts, the caller's among them.
+    const int threads = std::min(workers(), (parts + kPartsPerWorker - 1) / kPartsPerWorker);
+    Zp5d::runOnPool(size_t(parts), unsigned(threads - 1), [&work](size_t k) { work(int(k)); });
 }
 
 // The image the painter draws into pixel for pixel (untransformed, not
@@ -195,7 +215,7 @@ quint64 dataDigest(int slotIndex, const KTFStructure& slot, int quantity)
     const size_t lastPosition = last == slot.quantityIds.rend() ? position : size_t(slot.quantityIds.rend() - last) - 1;
     const size_t triangles = slot.triangles.size();
     const size_t points = slot.nodeValues.size();
-    const int parts = partsFor(triangles + points);
+    const int parts = repaintPartsFor(triangles + points);
     std::vector<quint64> partDigests(size_t(parts), 0);
     runParts(parts, [&](int k) {
         Digest d;
@@ -1125,9 +1145,9 @@ private:
 // How many strips of rows a set is banded in on an image.
 int bandStrips(const QRect& area, size_t triangles)
 {
-    if (triangles < size_t(kParallelBandTriangles) || area.isEmpty())
+    if (area.isEmpty())
         return 1;
-    return std::max(1, std::min(workers() * kPartsPerWorker, area.height() / kMinStripRows));
+    return std::max(1, std::min(repaintPartsFor(triangles), area.height() / kMinStripRows));
 }
 
 // Rows of strip k of `strips` over the area.
@@ -1218,7 +1238,7 @@ void drawLayer(ContourKeep& keep, ContourEntry& entry, const QRect& area,
     const int strips = bandStrips(area, cut.triangleCount());
     const size_t blockCount = cut.blocks.size();
     std::vector<QRect> boxes(blockCount);
-    const int boxParts = partsFor(blockCount * kBlockTriangles / (job.byAxis ? 16 : 1));
+    const int boxParts = repaintPartsFor(blockCount * kBlockTriangles / (job.byAxis ? 16 : 1));
     runParts(boxParts, [&](int k) {
         for (size_t b = partStart(blockCount, k, boxParts), e = partStart(blockCount, k + 1, boxParts); b < e; ++b)
             boxes[b] = blockBox(cut, cut.blocks[b], job);
@@ -1379,7 +1399,7 @@ quint64 layerDigest(quint64 cutKey, const QImage& target, const QRect& clip, con
     for (int k = 0; k < job.colourCount; ++k)
         d.add(quint64(job.colours[k].rgba()));
     const size_t points = size_t(std::max(job.pointCount, 0));
-    const int parts = partsFor(points / 4);
+    const int parts = repaintPartsFor(points / 4);
     std::vector<quint64> partDigests(size_t(parts), 0);
     runParts(parts, [&](int k) {
         Digest part;
