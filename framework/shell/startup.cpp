@@ -217,10 +217,17 @@ int runApplication(int& argc, char** argv)
     for (int i = 1; i < argc; ++i)
         words << QFile::decodeName(argv[i]);
     EarlyStructureRead earlyRead(words);
-    // With no display at all the toolkit would abort at its start; help, the
-    // usage and command-line errors need none and go to the terminal.
-    if (lacksAnyDisplay() && CommandLineOptions::endsAtParsing(words))
+    // With no display at all the toolkit would abort at its start. Help, the
+    // usage and command-line errors need none and go to the terminal; an
+    // unattended run goes on off-screen and ends with its own reason where it
+    // needs the graphics driver; a window has nowhere to go.
+    if (lacksAnyDisplay()) {
+        if (!CommandLineOptions::endsAtParsing(words) && !isUnattendedCommandLine(words)) {
+            std::fputs("No display to show the window on: set DISPLAY to an X server.\n", stderr);
+            return 1;
+        }
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     registerResources();
     DW_registerVersion(&g_versionRecord, nullptr, "zephrane", ApplicationVersionString(), __DATE__ " " __TIME__,
                        ZP_BUILD_USER, "", DW_VERSION_APPLICATION, nullptr);

@@ -192,6 +192,10 @@ TEST_F(Program, WithoutAnyDisplayHelpAndCommandLineErrorsAnswerOnTheTerminal)
         {{"-bogus"}, 2, QString(), "Unknown option '-bogus'\n" + usage},
         {{"-geom", "800X600"}, 2, QString(), "option '-geom'\n" + usage},
         {{"/nonexistent.str"}, 1, QString(), "File does not exist\n\n\"/nonexistent.str\""},
+        // A window, and a batch image, of a file that is there.
+        {{"-nosplash", "-nokipc", ZP_SAMPLES_DIR "/diode2d.str"}, 1, QString(), "No display to show the window on"},
+        {{"-nosplash", "-nokipc", "-png", path("nodisplay.png"), ZP_SAMPLES_DIR "/diode2d.str"}, 1, QString(),
+         "OpenGL context"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
