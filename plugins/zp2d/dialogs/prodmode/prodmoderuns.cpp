@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <new>
+
 namespace Zp2d {
 
 namespace {
@@ -77,11 +79,24 @@ void ProdModeDialog::onYieldStart()
                      "0.\nPlease enter the number of samples and try again."));
         return;
     }
+    if (samples > kYaMaxSamples) {
+        showInfo(tr2("Unable to perform Yield Analysis:\nThe number of samples must be at most %1.\nPlease enter "
+                     "fewer samples and try again.")
+                     .arg(kYaMaxSamples));
+        return;
+    }
     const int method = mpYAMethod->currentIndex();
     const bool sliderUpdate = method == 1 || method == 3;
     const bool samplesFile = method == 2 || method == 3;
+    const QString before = mpYAStatLbl->text();
     mpYAStatLbl->setText(tr2("Working..."));
-    m_yield->analyse(inputs, count, samples, sliderUpdate, samplesFile);
+    try {
+        m_yield->analyse(inputs, count, samples, sliderUpdate, samplesFile);
+    } catch (const std::bad_alloc&) {
+        mpYAStatLbl->setText(before);
+        showInfo(tr2("Unable to perform Yield Analysis:\nThe samples do not fit in memory.\nPlease enter fewer "
+                     "samples and try again."));
+    }
 }
 
 void ProdModeDialog::onYieldStop()

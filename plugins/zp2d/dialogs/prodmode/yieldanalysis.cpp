@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
+#include <new>
 
 namespace Zp2d {
 
@@ -66,6 +67,19 @@ void ProdYa::analyse(ProdControllerWidget* const* controllers, int count, int sa
 {
     if (m_running)
         return;
+    try {
+        run(controllers, count, samples, sliderUpdate, samplesFile);
+    } catch (const std::bad_alloc&) {
+        // The samples did not fit: the run ends as a stop does, and the caller says why.
+        freeSamples();
+        m_running = false;
+        throw;
+    }
+}
+
+void ProdYa::run(ProdControllerWidget* const* controllers, int count, int samples, bool sliderUpdate,
+                 bool samplesFile)
+{
     KTFTechnology* technology = ktf_technology();
     if (!technology)
         return;

@@ -20,6 +20,10 @@ class ProdModeDialog;
 constexpr int kYaMaxEntries = 64;
 // Without moving controllers, progress is reported every this many samples.
 constexpr int kYaReportEvery = 100;
+// The most samples a run takes: far more than a histogram can show, and the
+// samples of every input and output (at most 2 * kYaMaxEntries arrays of
+// doubles) stay within some 10 GB.
+constexpr int kYaMaxSamples = 10000000;
 
 // Bits of YaInfo::flags.
 enum YaFlag : int { YaSliderUpdate = 1, YaSamplesFile = 2 };
@@ -73,6 +77,8 @@ private:
     void writeResults();
     void writeSamplesFile();
     void freeSamples();
+    // analyse's steps; a failed allocation leaves it to analyse.
+    void run(ProdControllerWidget* const* controllers, int count, int samples, bool sliderUpdate, bool samplesFile);
     bool stopRequested() const;
     void report(int code);
 

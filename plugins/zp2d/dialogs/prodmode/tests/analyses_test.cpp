@@ -390,15 +390,19 @@ TEST_F(YieldTest, SampleCountThatIsNotPositiveIsRefused)
     const QString refusal = QStringLiteral("BOX information: Zephrane Information | Unable to perform Yield "
                                            "Analysis:\nThe number of samples must be a whole number greater than "
                                            "0.\nPlease enter the number of samples and try again.");
+    const QString tooMany = QStringLiteral("BOX information: Zephrane Information | Unable to perform Yield "
+                                           "Analysis:\nThe number of samples must be at most 10000000.\nPlease "
+                                           "enter fewer samples and try again.");
     const size_t views = viewCount();
-    for (const char* count : {"", "0", "-5", "many", "2.5"}) {
+    for (const char* count : {"", "0", "-5", "many", "2.5", "10000001", "2000000000"}) {
         SCOPED_TRACE(count);
+        const QString expected = QByteArray(count).size() >= 8 ? tooMany : refusal;
         boxes.lines.clear();
         dialog.mpYAStatLbl->setText(QStringLiteral("before"));
         dialog.mpYANumSamples->setText(QString::fromLatin1(count));
         dialog.mpYAMethod->setCurrentIndex(3); // would move sliders and write a samples file
         dialog.mpYAStart->click();
-        EXPECT_EQ(boxes.lines, QStringList{refusal});
+        EXPECT_EQ(boxes.lines, QStringList{expected});
         // Nothing drawn, nothing written, and no word of a finished run.
         EXPECT_EQ(viewCount(), views);
         EXPECT_TRUE(QDir(work.path()).entryList({QStringLiteral("yield.nn*")}, QDir::Files).isEmpty());
