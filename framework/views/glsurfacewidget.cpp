@@ -145,6 +145,14 @@ void GLSurfaceWidget::render()
 
 QImage GLSurfaceWidget::grabFramebuffer()
 {
+    if (!size().isEmpty() && initialize()) {
+        QImage plain(size() * devicePixelRatioF(), QImage::Format_RGB32);
+        plain.setDevicePixelRatio(devicePixelRatioF());
+        QPainter painter(&plain);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        if (paintPlain(painter))
+            return plain;
+    }
     render();
     if (m_picture.isNull())
         return QImage();
@@ -162,12 +170,16 @@ void GLSurfaceWidget::paintEvent(QPaintEvent* event)
 {
     if (size().isEmpty())
         return;
-    render();
-    if (m_picture.isNull())
-        return;
     QPainter painter(this);
     // Opaque pixels, copied as they are.
     painter.setCompositionMode(QPainter::CompositionMode_Source);
+    if (initialize() && paintPlain(painter)) {
+        QMetaObject::invokeMethod(this, &GLSurfaceWidget::frameSwapped, Qt::QueuedConnection);
+        return;
+    }
+    render();
+    if (m_picture.isNull())
+        return;
     const QRect area = event->rect();
     const qreal ratio = m_picture.devicePixelRatio();
     painter.drawImage(area, m_picture,

@@ -16,6 +16,7 @@
 class QOffscreenSurface;
 class QOpenGLContext;
 class QOpenGLFramebufferObject;
+class QPainter;
 
 namespace Zp5d {
 
@@ -36,7 +37,8 @@ public:
     QSurfaceFormat format() const;
     // The internal format of the framebuffer's texture.
     GLenum textureFormat() const;
-    // paintGL run now, and its picture (opaque, top row first).
+    // The widget's picture now (opaque, top row first): drawn plainly when
+    // it can be, else paintGL run and read back.
     QImage grabFramebuffer();
 
 Q_SIGNALS:
@@ -48,6 +50,10 @@ protected:
     virtual void initializeGL() {}
     virtual void resizeGL(int, int) {}
     virtual void paintGL() {}
+    // Draws the whole widget without GL when what it shows is already a
+    // picture in memory (true); paintGL then does not run. The painter is
+    // on the widget or on an image of its size.
+    virtual bool paintPlain(QPainter&) { return false; }
 
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

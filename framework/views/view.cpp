@@ -211,6 +211,7 @@ void CView2D::dropTexture()
 // picture, each of which costs a repaint fresh pages of memory.
 void CView2D::makeTexture()
 {
+    m_textureBehind = false;
     const QImage picture = paintImage();
     const QOpenGLContext* context = QOpenGLContext::currentContext();
     const bool direct = Q_BYTE_ORDER == Q_LITTLE_ENDIAN && !picture.isNull()
@@ -266,13 +267,20 @@ void CView2D::setupThumbnailQuad(QOpenGLShaderProgram* program, int positionLoca
     CView::setupThumbnailQuad(program, positionLocation, texcoordLocation);
 }
 
-GLuint CView2D::textureId() { return m_texture ? m_texture->textureId() : 0; }
+GLuint CView2D::textureId()
+{
+    if (m_textureBehind && QOpenGLContext::currentContext())
+        makeTexture();
+    return m_texture ? m_texture->textureId() : 0;
+}
 
 // Only for a texture of the view's size made in the context at hand
 // (framebuffers are not shared between contexts), made on first use.
 GLuint CView2D::pictureFramebuffer()
 {
     QOpenGLContext* context = QOpenGLContext::currentContext();
+    if (m_textureBehind && context)
+        makeTexture();
     if (!m_texture || !context || m_upload.empty() || m_texture->width() != width()
         || m_texture->height() != height())
         return 0;

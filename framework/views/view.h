@@ -160,12 +160,17 @@ public:
     GLuint pictureFramebuffer() override;
     // A copy of the current picture.
     virtual QImage paintImage() = 0;
+    // The picture was drawn again without the texture made from it: the
+    // texture is made again before GL next shows it.
+    void pictureChanged() { m_textureBehind = true; }
+    bool textureBehind() const { return m_textureBehind; }
 
 private:
     void makeTexture();
     void dropTexture();
 
     QOpenGLTexture* m_texture = nullptr;
+    bool m_textureBehind = false;
     // A framebuffer with the texture as its colour, in the context that
     // made it: the view manager copies the picture from it pixel for pixel
     // (a software driver does a plain copy) instead of drawing a textured

@@ -95,6 +95,9 @@ protected:
     bool setUpGL();
     void resizeGL(int width, int height) override;
     void paintGL() override;
+    // Every view shown a 2D picture of its size, the frame without the
+    // selection corner: the pictures and frames drawn by the painter.
+    bool paintPlain(QPainter& painter) override;
 
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -112,6 +115,8 @@ private:
     int countFrameSelected() const;
     void setViewUniforms(QOpenGLShaderProgram* program, CView* view, int width, int height, int frameSelected);
     void drawView(QOpenGLShaderProgram* program, CView* view, int frameSelected);
+    // Renders a dirty view and makes what GL shows of it.
+    void prepareForGL(QOpenGLShaderProgram* program, CView* view);
     void makeThumbnail(QOpenGLShaderProgram* program, CView* view, int width, int height, int frameSelected);
     // Viewport on the whole widget and the state the composite draws with;
     // the background only where a view leaves it (clear).
@@ -121,6 +126,12 @@ private:
     // The bevel and, with focus, the focus frame that the program draws,
     // over the target rectangle (GL window coordinates).
     void drawFrameBands(const QRect& target, bool focus);
+    // The same bands, in drawing order, as GL window rectangles and colours.
+    struct FrameBand {
+        QRect rect;
+        const float* colour;
+    };
+    static std::vector<FrameBand> frameBands(const QRect& target, bool focus);
 
     std::vector<CView*> m_views;
     // The views one paint of a stack shows, kept to avoid an allocation per frame.

@@ -261,31 +261,37 @@ void CViewManager::setUpFrame(bool clear)
     glDisable(GL_POLYGON_STIPPLE);
 }
 
-void CViewManager::drawFrameBands(const QRect& target, bool focus)
+std::vector<CViewManager::FrameBand> CViewManager::frameBands(const QRect& target, bool focus)
 {
     const int x = target.x();
     const int y = target.y();
     const int w = target.width();
     const int h = target.height();
-    glEnable(GL_SCISSOR_TEST);
-    auto band = [this](const float* colour, int bx, int by, int bw, int bh) {
-        glScissor(bx, by, bw, bh);
-        glClearColor(colour[0], colour[1], colour[2], 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-    };
+    std::vector<FrameBand> bands;
     // Drawn under what the program gives precedence to: focus, shadow, light.
     if (focus) {
         const int across = std::min(kFocusBand, w);
         const int up = std::min(kFocusBand, h);
-        band(kFocusColour, x, y, across, h);
-        band(kFocusColour, x + w - across, y, across, h);
-        band(kFocusColour, x, y, w, up);
-        band(kFocusColour, x, y + h - up, w, up);
+        bands.push_back({QRect(x, y, across, h), kFocusColour});
+        bands.push_back({QRect(x + w - across, y, across, h), kFocusColour});
+        bands.push_back({QRect(x, y, w, up), kFocusColour});
+        bands.push_back({QRect(x, y + h - up, w, up), kFocusColour});
     }
-    band(kShadowColour, x + w - 1, y, 1, h);
-    band(kShadowColour, x, y, w, 1);
-    band(kLightColour, x, y, 1, h);
-    band(kLightColour, x, y + h - 1, w, 1);
+    bands.push_back({QRect(x + w - 1, y, 1, h), kShadowColour});
+    bands.push_back({QRect(x, y, w, 1), kShadowColour});
+    bands.push_back({QRect(x, y, 1, h), kLightColour});
+    bands.push_back({QRect(x, y + h - 1, w, 1), kLightColour});
+    return bands;
+}
+
+void CViewManager::drawFrameBands(const QRect& target, bool focus)
+{
+    glEnable(GL_SCISSOR_TEST);
+    for (const FrameBand& band : frameBands(target, focus)) {
+        glScissor(band.rect.x(), band.rect.y(), band.rect.width(), band.rect.height());
+        glClearColor(band.colour[0], band.colour[1], band.colour[2], 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
     glDisable(GL_SCISSOR_TEST);
 }
 
@@ -381,6 +387,18 @@ void CViewManager::makeThumbnail(QOpenGLShaderProgram* program, CView* view, int
     view->thumbnailItem()->setIcon(QIcon(QPixmap::fromImage(picture)));
 }
 
+void CViewManager::prepareForGL(QOpenGLShaderProgram* program, CView* view)
+{
+    const auto* view2d = dynamic_cast<const CView2D*>(view);
+    if (view->isDirty())
+        view->render();
+    else if (!view2d || !view2d->textureBehind())
+        return;
+    // The texture and the quad of the picture's size; a picture the painter
+    // drew has neither yet.
+    view->setupQuad(program, m_aPosition, m_aTexcoord);
+}
+
 void CViewManager::paintGL()
 {
     QOpenGLShaderProgram* program = viewManagerProgram();
@@ -390,10 +408,7 @@ void CViewManager::paintGL()
     const int arrangement = viewArrangement();
     if (arrangement == 0 || arrangement == 1) {
         CView* view = m_currentView ? m_currentView : m_views.front();
-        if (view->isDirty()) {
-            view->render();
-            view->setupQuad(program, m_aPosition, m_aTexcoord);
-        }
+        prepareForGL(program, view);
         m_shown.assign(1, view);
         context()->functions()->glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
         setUpFrame(!coversWidget(m_shown));
@@ -403,12 +418,8 @@ void CViewManager::paintGL()
                 makeThumbnail(program, other, view->width(), view->height(), frameSelected);
         }
     } else {
-        for (CView* view : m_views) {
-            if (view->isDirty()) {
-                view->render();
-                view->setupQuad(program, m_aPosition, m_aTexcoord);
-            }
-        }
+        for (CView* view : m_views)
+            prepareForGL(program, view);
         context()->functions()->glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
         setUpFrame(!coversWidget(m_views));
         program->bind();
@@ -416,6 +427,69 @@ void CViewManager::paintGL()
             drawView(program, view, frameSelected);
     }
     program->release();
+}
+
+// A software driver would take a 2D picture to a texture, copy it into the
+// widget's framebuffer and read it back, waking its threads for each: the
+// painter copies it once, with the frame GL would draw, pixel for pixel.
+bool CViewManager::paintPlain(QPainter& painter)
+{
+    const int arrangement = viewArrangement();
+    // The thumbnails are drawn from the textures.
+    if (m_views.empty() || arrangement == 1 || !isValid() || !qFuzzyCompare(devicePixelRatioF(), 1.0))
+        return false;
+    const int frameSelected = countFrameSelected();
+    if (arrangement == 0)
+        m_shown.assign(1, m_currentView ? m_currentView : m_views.front());
+    else
+        m_shown = m_views;
+    for (CView* view : m_shown) {
+        // The blended corner of a selection is the GL program's.
+        if (!dynamic_cast<CView2D*>(view) || (frameSelected > 1 && view->frame()->selected))
+            return false;
+    }
+    makeCurrent();
+    std::vector<QImage> owners; // the pictures' memory, held while drawn
+    std::vector<QImage> pictures;
+    owners.reserve(m_shown.size());
+    pictures.reserve(m_shown.size());
+    for (CView* view : m_shown) {
+        auto* view2d = static_cast<CView2D*>(view);
+        if (view->isDirty()) {
+            view->render();
+            view2d->pictureChanged();
+        }
+        owners.push_back(view2d->paintImage());
+        const QImage& picture = owners.back();
+        if (picture.size() != QSize(view->width(), view->height())
+            || (picture.format() != QImage::Format_ARGB32 && picture.format() != QImage::Format_RGB32))
+            return false;
+        // Its words as they are, the alpha byte not drawn: as the texture
+        // gives them to an opaque framebuffer.
+        pictures.emplace_back(picture.constBits(), picture.width(), picture.height(), picture.bytesPerLine(),
+                              QImage::Format_RGB32);
+    }
+    const int h = height();
+    qint64 area = 0;
+    for (CView* view : m_shown)
+        area += qint64(view->width()) * view->height();
+    const bool covered = area == qint64(width()) * h;
+    if (!covered)
+        painter.fillRect(rect(), viewBackgroundColor());
+    // In 8 bits as the driver converts them: to nearest, halves to even.
+    auto colourOf = [](const float* c) {
+        return QColor(int(std::lrint(c[0] * 255.0f)), int(std::lrint(c[1] * 255.0f)), int(std::lrint(c[2] * 255.0f)));
+    };
+    for (size_t i = 0; i < m_shown.size(); ++i) {
+        CView* view = m_shown[i];
+        painter.drawImage(QPoint(view->x(), view->y()), pictures[i]);
+        const QRect target(view->x(), h - view->y() - view->height(), view->width(), view->height());
+        for (const FrameBand& band : frameBands(target, m_views.size() > 1 && view == m_currentView)) {
+            const QRect& r = band.rect;
+            painter.fillRect(QRect(r.x(), h - r.y() - r.height(), r.width(), r.height()), colourOf(band.colour));
+        }
+    }
+    return true;
 }
 
 void CViewManager::setArrangement(int value)

@@ -16,6 +16,7 @@
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QGuiApplication>
+#include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
 #include <QScreen>
@@ -490,3 +491,45 @@ TEST(ViewManagerGLInfo, EndsTheRunWithCodeZero)
 }
 
 } // namespace
+
+// 2D pictures reach the widget through the painter unless GL composes the
+// frame (the selection corner) or the thumbnails: what GL then shows of a
+// view is its picture of the moment, though the painter drew the pictures
+// since the texture was made, and of the view's size since it was tiled anew.
+TEST_F(ViewManagerGL, GLComposesThePicturesThePainterDrewSince)
+{
+    View2D* a = open(Qt::red, Qt::blue);
+    View2D* b = open(Qt::green, Qt::yellow);
+    auto centreOf = [&](const QImage& frame, View2D* view) {
+        return frame.pixelColor(view->x() + view->width() / 2, view->y() + view->height() / 4);
+    };
+    // a selected besides b: GL composes, and b's texture is made.
+    const QPoint onA(10, 10);
+    ctrlRelease(onA);
+    EXPECT_TRUE(near(centreOf(manager->grabFramebuffer(), b), Qt::green));
+    for (const QColor& colour : {QColor(Qt::cyan), QColor(Qt::magenta)}) {
+        SCOPED_TRACE(colour.name().toStdString());
+        ctrlRelease(onA); // a left out: the painter draws
+        b->top = colour;
+        b->setDirty(true);
+        EXPECT_TRUE(near(centreOf(manager->grabFramebuffer(), b), colour));
+        if (colour == Qt::cyan) {
+            // The thumbnails are drawn from the textures.
+            manager->setArrangement(1);
+            manager->grabFramebuffer();
+            const QImage icon = b->thumbnailItem()->icon().pixmap(128, 128).toImage();
+            EXPECT_TRUE(near(icon.pixelColor(64, 50), colour, 12));
+            manager->setArrangement(3);
+        }
+        if (colour == Qt::magenta) {
+            // A third view tiles the others narrower.
+            open(Qt::white, Qt::black);
+            EXPECT_TRUE(near(centreOf(manager->grabFramebuffer(), b), colour));
+        }
+        ctrlRelease(onA);
+        const QImage composed = manager->grabFramebuffer();
+        EXPECT_TRUE(near(centreOf(composed, b), colour));
+        EXPECT_TRUE(near(composed.pixelColor(b->x() + b->width() / 2, b->y() + b->height() - 5), Qt::yellow));
+        EXPECT_TRUE(near(centreOf(composed, a), Qt::red));
+    }
+}
