@@ -244,6 +244,21 @@ void View::pan(int direction, Qt::KeyboardModifiers modifiers)
     default:
         return;
     }
+    // A whole number of the plot's pixels, the nearest to the step: the
+    // bands already drawn then move with the view, and only the strip it
+    // uncovers is drawn anew.
+    {
+        const GrfMapping mapping(*p, 0, 0);
+        auto whole = [](double step, int pixels, double zoom) {
+            const double perUnit = double(pixels) * zoom;
+            if (!(perUnit > 0.0) || !std::isfinite(perUnit) || step == 0.0)
+                return step;
+            const double shift = std::round(step * perUnit);
+            return shift == 0.0 || !std::isfinite(shift) ? step : shift / perUnit;
+        };
+        dx = whole(dx, mapping.width, mapping.zoomX);
+        dy = whole(dy, mapping.height, mapping.zoomY);
+    }
     if (p->isAxisReversed(1))
         dy = -dy;
     if (p->isAxisReversed(0))

@@ -209,6 +209,7 @@ private:
 // is seen.
 quint64 dataDigest(int slotIndex, const KTFStructure& slot, int quantity)
 {
+    constexpr size_t kDigestAhead = 16;
     const auto first = std::find(slot.quantityIds.begin(), slot.quantityIds.end(), quantity);
     const auto last = std::find(slot.quantityIds.rbegin(), slot.quantityIds.rend(), quantity);
     const size_t position = size_t(first - slot.quantityIds.begin());
@@ -224,7 +225,17 @@ quint64 dataDigest(int slotIndex, const KTFStructure& slot, int quantity)
             d.add(t.point0, t.point1);
             d.add(t.point2, t.region);
         }
-        for (size_t i = partStart(points, k, parts), e = partStart(points, k + 1, parts); i < e; ++i) {
+        const size_t first = partStart(points, k, parts), end = partStart(points, k + 1, parts);
+        for (size_t i = first; i < end; ++i) {
+            // Each point's records and their values lie apart on the heap:
+            // asked for a few points ahead, they arrive while this one is read.
+            if (i + kDigestAhead < end)
+                __builtin_prefetch(slot.nodeValues[i + kDigestAhead].data());
+            if (i + kDigestAhead / 2 < end) {
+                const std::vector<KTFNodeValues>& ahead = slot.nodeValues[i + kDigestAhead / 2];
+                if (!ahead.empty() && position < ahead.front().values.size())
+                    __builtin_prefetch(ahead.front().values.data() + position);
+            }
             const std::vector<KTFNodeValues>& records = slot.nodeValues[i];
             d.add(int(records.size()));
             for (const KTFNodeValues& r : records) {
@@ -676,9 +687,11 @@ struct ContourEntry {
     KeptCut cut;
     bool hasLayer = false;
     quint64 layerKey = 0;
+    quint64 layerBase = 0; // the layer's digest but for the device points
     QImage layer; // premultiplied; within the plot area transparent where no band reaches
+    std::vector<QPoint> points; // the device points the layer was drawn for
 
-    size_t bytes() const { return cut.bytes(); }
+    size_t bytes() const { return cut.bytes() + points.capacity() * sizeof(QPoint); }
 };
 
 // The sets kept, and the lock every paint of contours holds while it uses
@@ -1197,16 +1210,59 @@ void leaveStateOfOnePass(QPainter* painter, const BandPreferences& prefs, const 
     painter->setPen(prefs.mesh);
 }
 
-// Draws the set's kept cut into its layer within `area`, every pixel as one
-// pass of the fill over the area leaves it (transparent where nothing
-// reaches): the blocks the view culls are passed over, the others are given
-// to the strips of rows they reach, and the strips are inked on the pool.
-void drawLayer(ContourKeep& keep, ContourEntry& entry, const QRect& area,
-               const BandPreferences& prefs, const BandPaint& job)
+// What inking a layer needs beyond the cut: each band's pixel value (the
+// colour one pass of the fill gives it: below the first level the first
+// colour, then one colour more a band up to the last) and whether it is
+// filled, the cut table's tests, and each block's box in the paint at hand.
+struct LayerInk {
+    std::vector<QRgb> values;
+    std::vector<char> filled;
+    bool lines = false;
+    bool wholeCell[kBandCellMask + 1] = {};
+    bool crossingCell[kBandCellMask + 1] = {};
+    std::vector<QRect> boxes;
+};
+
+void prepareLayerInk(ContourKeep& keep, const KeptCut& cut, const BandPreferences& prefs, const BandPaint& job,
+                     LayerInk& ink)
+{
+    const int bands = job.levelCount + 1;
+    ink.values.resize(static_cast<size_t>(bands));
+    ink.filled.resize(static_cast<size_t>(bands));
+    for (int b = 0; b < bands; ++b) {
+        const int first = job.colourCount > 1 ? 1 : 0;
+        const QColor& colour = b == 0 ? job.colours[0] : job.colours[std::min(first + b - 1, job.colourCount - 1)];
+        ink.values[size_t(b)] = colourValue(keep, colour);
+        ink.filled[size_t(b)] = job.fill && (b != 0 || !prefs.minContour);
+    }
+    ink.lines = job.boundary != nullptr;
+    // Three corners of five classes.
+    constexpr quint32 kCells = 125;
+    for (quint32 cell = 0; cell < kCells; ++cell) {
+        ink.wholeCell[cell] = grf_bandPieceIsWhole(cell);
+        ink.crossingCell[cell] = grf_bandPieceCrosses(cell);
+    }
+    const size_t blockCount = cut.blocks.size();
+    ink.boxes.resize(blockCount);
+    const int boxParts = repaintPartsFor(blockCount * kBlockTriangles / (job.byAxis ? 16 : 1));
+    runParts(boxParts, [&](int k) {
+        for (size_t b = partStart(blockCount, k, boxParts), e = partStart(blockCount, k + 1, boxParts); b < e; ++b)
+            ink.boxes[b] = blockBox(cut, cut.blocks[b], job);
+    });
+}
+
+// Inks rectangles of the layer afresh, each on its own and on the pool:
+// its keys cleared, every shape of the blocks that reach it inked clipped to
+// it, its pixels made from the keys, every pixel as one pass of the fill
+// over the area leaves it (transparent where nothing reaches). The
+// rectangles lie within the area apart from each other, in rows: those of
+// a row span the same rows of pixels.
+void inkRects(ContourKeep& keep, ContourEntry& entry, const QRect& area, const BandPaint& job,
+              const LayerInk& ink, const std::vector<QRect>& rects)
 {
     const KeptCut& cut = entry.cut;
     QImage& layer = entry.layer;
-    if (area.isEmpty())
+    if (area.isEmpty() || rects.empty())
         return;
     keep.keys.resize(size_t(layer.width()) * size_t(layer.height()));
     if (keep.scratch.size() != layer.size())
@@ -1220,94 +1276,78 @@ void drawLayer(ContourKeep& keep, ContourEntry& entry, const QRect& area,
     canvas.scratchStride = keep.scratch.bytesPerLine();
     canvas.size = layer.size();
 
-    // The colour of each band as one pass gives it (below the first level
-    // the first colour, then one colour more a band up to the last), and
-    // whether the band is filled.
-    const int bands = job.levelCount + 1;
-    std::vector<QRgb> values(static_cast<size_t>(bands));
-    std::vector<char> filled(static_cast<size_t>(bands));
-    for (int b = 0; b < bands; ++b) {
-        const int first = job.colourCount > 1 ? 1 : 0;
-        const QColor& colour = b == 0 ? job.colours[0] : job.colours[std::min(first + b - 1, job.colourCount - 1)];
-        values[size_t(b)] = colourValue(keep, colour);
-        filled[size_t(b)] = job.fill && (b != 0 || !prefs.minContour);
+    // The rows of rectangles, top down, and for each pixel row the first
+    // row of rectangles at or below it.
+    std::vector<std::pair<int, int>> rows; // top, bottom
+    std::vector<int> rowOfRect(rects.size());
+    {
+        std::vector<size_t> order(rects.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return rects[a].top() < rects[b].top(); });
+        for (size_t i : order) {
+            if (rows.empty() || rows.back().first != rects[i].top())
+                rows.emplace_back(rects[i].top(), rects[i].bottom());
+            rowOfRect[i] = int(rows.size()) - 1;
+        }
     }
-    const bool lines = job.boundary != nullptr;
-
-    // The blocks the view shows, by strip.
-    const int strips = bandStrips(area, cut.triangleCount());
+    std::vector<int> nextRow(size_t(area.height()) + 1);
+    {
+        int r = int(rows.size());
+        for (int y = area.bottom(); y >= area.top(); --y) {
+            while (r > 0 && rows[size_t(r) - 1].second >= y)
+                --r;
+            nextRow[size_t(y - area.top())] = r;
+        }
+    }
+    // The blocks that reach each row, by their boxes.
     const size_t blockCount = cut.blocks.size();
-    std::vector<QRect> boxes(blockCount);
-    const int boxParts = repaintPartsFor(blockCount * kBlockTriangles / (job.byAxis ? 16 : 1));
-    runParts(boxParts, [&](int k) {
-        for (size_t b = partStart(blockCount, k, boxParts), e = partStart(blockCount, k + 1, boxParts); b < e; ++b)
-            boxes[b] = blockBox(cut, cut.blocks[b], job);
-    });
-    std::vector<int> stripOfRow(size_t(area.height()));
-    for (int k = 0; k < strips; ++k) {
-        const QRect strip = stripRect(area, k, strips);
-        for (int y = strip.top(); y <= strip.bottom(); ++y)
-            stripOfRow[size_t(y - area.top())] = k;
-    }
-    // Strips [first, last] a block reaches, or none.
-    auto reach = [&](const QRect& box, int& first, int& last) {
+    auto forRows = [&](const QRect& box, auto&& visit) {
         if (box.isNull() || !inks(box.left(), box.right(), area.left(), area.right())
             || !inks(box.top(), box.bottom(), area.top(), area.bottom()))
-            return false;
-        first = stripOfRow[size_t(std::max(box.top(), area.top()) - area.top())];
-        last = stripOfRow[size_t(std::min(box.bottom() + kInkBeyond, area.bottom()) - area.top())];
-        return true;
+            return;
+        const int first = std::max(box.top(), area.top());
+        const int last = std::min(box.bottom() + kInkBeyond, area.bottom());
+        for (int r = nextRow[size_t(first - area.top())]; r < int(rows.size()) && rows[size_t(r)].first <= last; ++r)
+            visit(r);
     };
-    std::vector<quint32> stripStart(size_t(strips) + 1, 0);
-    for (size_t b = 0; b < blockCount; ++b) {
-        int first, last;
-        if (reach(boxes[b], first, last))
-            for (int k = first; k <= last; ++k)
-                ++stripStart[size_t(k) + 1];
-    }
-    for (int k = 0; k < strips; ++k)
-        stripStart[size_t(k) + 1] += stripStart[size_t(k)];
-    std::vector<quint32> stripBlocks(stripStart.back());
+    std::vector<quint32> rowStart(rows.size() + 1, 0);
+    for (size_t b = 0; b < blockCount; ++b)
+        forRows(ink.boxes[b], [&](int r) { ++rowStart[size_t(r) + 1]; });
+    for (size_t r = 0; r < rows.size(); ++r)
+        rowStart[r + 1] += rowStart[r];
+    std::vector<quint32> rowBlocks(rowStart.back());
     {
-        std::vector<quint32> at(stripStart.begin(), stripStart.end() - 1);
-        for (size_t b = 0; b < blockCount; ++b) {
-            int first, last;
-            if (reach(boxes[b], first, last))
-                for (int k = first; k <= last; ++k)
-                    stripBlocks[at[size_t(k)]++] = quint32(b);
-        }
+        std::vector<quint32> at(rowStart.begin(), rowStart.end() - 1);
+        for (size_t b = 0; b < blockCount; ++b)
+            forRows(ink.boxes[b], [&](int r) { rowBlocks[at[size_t(r)]++] = quint32(b); });
     }
 
     const int plotWidth = job.plot->width;
     const int plotHeight = job.plot->height;
-    // The tests of the cut table's cells (three corners of five classes),
-    // looked up a piece at a time.
-    constexpr quint32 kCells = 125;
-    bool wholeCell[kBandCellMask + 1] = {};
-    bool crossingCell[kBandCellMask + 1] = {};
-    for (quint32 cell = 0; cell < kCells; ++cell) {
-        wholeCell[cell] = grf_bandPieceIsWhole(cell);
-        crossingCell[cell] = grf_bandPieceCrosses(cell);
-    }
-
-    runParts(strips, [&](int k) {
-        const QRect strip = stripRect(area, k, strips);
-        if (strip.isEmpty())
+    runParts(int(rects.size()), [&](int k) {
+        const QRect& rect = rects[size_t(k)];
+        if (rect.isEmpty())
             return;
-        for (int y = strip.top(); y <= strip.bottom(); ++y) {
-            std::memset(canvas.keys + qsizetype(y) * canvas.keyStride + strip.left(), 0,
-                        size_t(strip.width()) * sizeof(BandKey));
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            std::memset(canvas.keys + qsizetype(y) * canvas.keyStride + rect.left(), 0,
+                        size_t(rect.width()) * sizeof(BandKey));
         }
-        StripInk ink(canvas, strip);
-        const int left = strip.left();
-        const int right = strip.right();
-        const int top = strip.top();
-        const int bottom = strip.bottom();
+        StripInk strip(canvas, rect);
+        const int left = rect.left();
+        const int right = rect.right();
+        const int top = rect.top();
+        const int bottom = rect.bottom();
+        const bool wholeWidth = left == area.left() && right == area.right();
         GRF3DCoord corners[3];
         GRF3DCoord polygon[kBandPolygonSize];
         QPoint shape[kBandPolygonSize];
-        for (quint32 s = stripStart[size_t(k)]; s < stripStart[size_t(k) + 1]; ++s) {
-            const CutBlock& block = cut.blocks[stripBlocks[s]];
+        const int row = rowOfRect[size_t(k)];
+        for (quint32 s = rowStart[size_t(row)]; s < rowStart[size_t(row) + 1]; ++s) {
+            const quint32 b = rowBlocks[s];
+            if (!wholeWidth && !inks(ink.boxes[b].left(), ink.boxes[b].right(), left, right))
+                continue;
+            const CutBlock& block = cut.blocks[b];
             for (quint32 i = block.first; i < block.end; ++i) {
                 const qint32* ids = &cut.corners[size_t(i) * 3];
                 if (ids[0] >= job.pointCount || ids[1] >= job.pointCount || ids[2] >= job.pointCount)
@@ -1330,14 +1370,14 @@ void drawLayer(ContourKeep& keep, ContourEntry& entry, const QRect& area,
                 int rx0 = 0, ry0 = 0, rx1 = 0, ry1 = 0;
                 for (quint32 at = cut.pieceStart[i]; at < cut.pieceStart[i + 1]; ++at) {
                     const quint32 piece = cut.pieces[at];
-                    const int b = bandOfPiece(piece);
+                    const int band = bandOfPiece(piece);
                     const quint32 cell = piece & kBandCellMask;
-                    const bool fill = filled[size_t(b)];
-                    const bool line = lines && crossingCell[cell];
+                    const bool fill = ink.filled[size_t(band)];
+                    const bool line = ink.lines && ink.crossingCell[cell];
                     if (!fill && !line)
                         continue;
-                    const BandKey key = BandKey(b + 1);
-                    if (wholeCell[cell]) {
+                    const BandKey key = BandKey(band + 1);
+                    if (ink.wholeCell[cell]) {
                         // Its corners are the triangle's, rounded as any
                         // piece's, and their box the rounded box.
                         if (!roundedMade) {
@@ -1351,10 +1391,10 @@ void drawLayer(ContourKeep& keep, ContourEntry& entry, const QRect& area,
                         }
                         if (fill
                             && !(rx1 - rx0 <= 1 && ry1 - ry0 <= 1
-                                 && ink.inkTiny(rounded, rx0, ry0, key)))
-                            ink.inkInBox(rounded, 3, rx0, ry0, rx1, ry1, key);
+                                 && strip.inkTiny(rounded, rx0, ry0, key)))
+                            strip.inkInBox(rounded, 3, rx0, ry0, rx1, ry1, key);
                         if (line)
-                            ink.ink(rounded, 2, key);
+                            strip.ink(rounded, 2, key);
                         continue;
                     }
                     if (!cornersMade) {
@@ -1367,9 +1407,9 @@ void drawLayer(ContourKeep& keep, ContourEntry& entry, const QRect& area,
                     for (int j = 0; j < n; ++j)
                         shape[j] = QPoint(half(polygon[j].x), half(polygon[j].y));
                     if (fill)
-                        ink.ink(shape, n, key);
+                        strip.ink(shape, n, key);
                     if (line)
-                        ink.ink(shape, 2, key);
+                        strip.ink(shape, 2, key);
                 }
             }
         }
@@ -1378,15 +1418,250 @@ void drawLayer(ContourKeep& keep, ContourEntry& entry, const QRect& area,
             const BandKey* keys = canvas.keys + qsizetype(y) * canvas.keyStride;
             QRgb* pixels = canvas.pixels + qsizetype(y) * canvas.pixelStride;
             for (int x = left; x <= right; ++x)
-                pixels[x] = keys[x] ? values[size_t(keys[x]) - 1] : 0;
+                pixels[x] = keys[x] ? ink.values[size_t(keys[x]) - 1] : 0;
         }
     });
+}
+
+// Draws the set's kept cut into its layer within `area`: the blocks the view
+// culls are passed over, the others are given to the strips of rows they
+// reach, and the strips are inked on the pool.
+void drawLayer(ContourKeep& keep, ContourEntry& entry, const QRect& area, const BandPaint& job, const LayerInk& ink)
+{
+    if (area.isEmpty())
+        return;
+    const int strips = bandStrips(area, entry.cut.triangleCount());
+    std::vector<QRect> rects(static_cast<size_t>(strips));
+    for (int k = 0; k < strips; ++k)
+        rects[size_t(k)] = stripRect(area, k, strips);
+    inkRects(keep, entry, area, job, ink, rects);
+}
+
+// Pixels around a shape's corners whose ink a shift may change though the
+// shape moved whole: beyond its box the pen and rounding reach kStampMargin;
+// near an image's edge Qt cuts shapes there (which moves pixels along the
+// whole shape), so a shape this near one is drawn afresh.
+constexpr int kShapeReach = kStampMargin + 1;
+constexpr int kEdgeReach = 8;
+// Tiles of the area a shifted layer redraws, and the share of them above
+// which it is drawn whole instead.
+constexpr int kShiftTile = 16;
+constexpr double kMostTilesRedrawn = 0.6;
+// A block whose box is no wider or taller than this many pixels is marked
+// whole, without looking at its triangles.
+constexpr int kSmallBlock = 4 * kShiftTile;
+// Points that moved otherwise than the rest, beyond those a truncation at
+// the plot's edge moves so, that a shift looks after one by one.
+constexpr size_t kOddPointsAtMost = 64;
+
+// Moves the layer drawn for `before` (the device points of its paint) to the
+// paint at hand when every point moved by one whole step of pixels but
+// those that truncation toward the plot's edge moves a pixel less: the
+// pixels that still show what they showed are moved, and only those a
+// shape may ink otherwise are inked again (the strip the view uncovered,
+// and the boxes of blocks near an image edge, across the lines that decide
+// what is visible, or with a point that moved otherwise). A shape moved by
+// whole pixels inks the same pixels moved (each stamp is Qt's drawing of it
+// at two places, and Qt's drawing of a shape clipped to a strip is its
+// drawing unclipped within the strip). False when it is cheaper or needed
+// to draw the layer whole.
+bool shiftLayer(ContourKeep& keep, ContourEntry& entry, const QRect& area, const BandPaint& job, const LayerInk& ink,
+                const std::vector<QPoint>& before)
+{
+    const size_t n = size_t(std::max(job.pointCount, 0));
+    if (area.isEmpty() || before.size() != n || n == 0)
+        return false;
+    // The step: that of most of three points spread over the data.
+    QPoint step;
+    {
+        const QPoint d[3] = {job.points[0] - before[0], job.points[n / 3] - before[n / 3],
+                             job.points[2 * n / 3] - before[2 * n / 3]};
+        step = d[0] == d[1] || d[0] == d[2] ? d[0] : d[1];
+    }
+    if (step.isNull() || std::abs(step.x()) >= area.width() || std::abs(step.y()) >= area.height())
+        return false;
+    // Points that moved otherwise: a pixel less, within a step of the edge
+    // device coordinates are truncated toward (the near one, the far one on
+    // a reversed axis), as those that crossed it did; others are kept, up to
+    // kOddPointsAtMost.
+    const Plot::Area plotArea = job.plot->plotArea();
+    const int edgeX = job.plot->isAxisReversed(0) ? plotArea.right + 1 : plotArea.left;
+    const int edgeY = job.plot->isAxisReversed(1) ? plotArea.bottom + 1 : plotArea.top;
+    // Where such points are now: between the edge and a step from it in the
+    // step's direction, a pixel either side.
+    const int zoneX[2] = {std::min(edgeX, edgeX + step.x()) - 1, std::max(edgeX, edgeX + step.x()) + 1};
+    const int zoneY[2] = {std::min(edgeY, edgeY + step.y()) - 1, std::max(edgeY, edgeY + step.y()) + 1};
+    auto besideEdge = [](int v, const int zone[2]) { return v >= zone[0] && v <= zone[1]; };
+    const int parts = repaintPartsFor(n / 2);
+    std::vector<std::vector<QPoint>> oddParts(static_cast<size_t>(parts));
+    std::vector<char> tooMany(size_t(parts), 0);
+    runParts(parts, [&](int k) {
+        std::vector<QPoint>& odd = oddParts[size_t(k)];
+        for (size_t i = partStart(n, k, parts), e = partStart(n, k + 1, parts); i < e; ++i) {
+            const QPoint p = job.points[i];
+            const QPoint d = p - before[i];
+            if (d == step)
+                continue;
+            const int offX = std::abs(d.x() - step.x());
+            const int offY = std::abs(d.y() - step.y());
+            const bool xOdd = offX != 0 && !(offX == 1 && besideEdge(p.x(), zoneX));
+            const bool yOdd = offY != 0 && !(offY == 1 && besideEdge(p.y(), zoneY));
+            if (!xOdd && !yOdd)
+                continue;
+            // A point a pixel off stays within the reach marked around its
+            // blocks' boxes; one further off, its shapes moved otherwise.
+            if (offX > 1 || offY > 1 || odd.size() >= kOddPointsAtMost) {
+                tooMany[size_t(k)] = 1;
+                return;
+            }
+            odd.push_back(p);
+        }
+    });
+    std::vector<QPoint> odd;
+    for (int k = 0; k < parts; ++k) {
+        if (tooMany[size_t(k)])
+            return false;
+        odd.insert(odd.end(), oddParts[size_t(k)].begin(), oddParts[size_t(k)].end());
+        if (odd.size() > kOddPointsAtMost)
+            return false;
+    }
+
+    // The tiles to ink again.
+    const int columns = (area.width() + kShiftTile - 1) / kShiftTile;
+    const int tileRows = (area.height() + kShiftTile - 1) / kShiftTile;
+    std::vector<char> dirty(size_t(columns) * size_t(tileRows), 0);
+    auto markTiles = [&](std::vector<char>& tiles, const QRect& r) {
+        const QRect in = r & area;
+        if (in.isEmpty())
+            return;
+        const int c0 = (in.left() - area.left()) / kShiftTile, c1 = (in.right() - area.left()) / kShiftTile;
+        const int r0 = (in.top() - area.top()) / kShiftTile, r1 = (in.bottom() - area.top()) / kShiftTile;
+        for (int r = r0; r <= r1; ++r)
+            std::memset(&tiles[size_t(r) * size_t(columns) + size_t(c0)], 1, size_t(c1 - c0 + 1));
+    };
+    auto mark = [&](const QRect& r) { markTiles(dirty, r); };
+    // The pixels whose place before lies outside the area.
+    {
+        const QRect kept = area & area.translated(step);
+        if (step.x() > 0)
+            mark(QRect(QPoint(area.left(), area.top()), QPoint(kept.left() - 1, area.bottom())));
+        if (step.x() < 0)
+            mark(QRect(QPoint(kept.right() + 1, area.top()), QPoint(area.right(), area.bottom())));
+        if (step.y() > 0)
+            mark(QRect(QPoint(area.left(), area.top()), QPoint(area.right(), kept.top() - 1)));
+        if (step.y() < 0)
+            mark(QRect(QPoint(area.left(), kept.bottom() + 1), QPoint(area.right(), area.bottom())));
+    }
+    const QRect image = entry.layer.rect().adjusted(kEdgeReach, kEdgeReach, -kEdgeReach, -kEdgeReach);
+    const int plotWidth = job.plot->width;
+    const int plotHeight = job.plot->height;
+    auto straddles = [](int low, int high, int line) { return low <= line + 1 && high >= line - 1; };
+    const QRect reach = area.adjusted(-kShapeReach, -kShapeReach, kShapeReach, kShapeReach);
+    // Whether shapes within the box (of corners now) may ink otherwise than
+    // moved: near an image edge now or before, across a line that decides
+    // what is visible, or with a corner that moved otherwise.
+    auto unsafe = [&](const QRect& box) {
+        const QRect was = box.translated(-step);
+        const QRect both = box | was;
+        if (!image.contains(box) || !image.contains(was) || straddles(both.left(), both.right(), 0)
+            || straddles(both.left(), both.right(), plotWidth) || straddles(both.top(), both.bottom(), 0)
+            || straddles(both.top(), both.bottom(), plotHeight))
+            return true;
+        if ((step.x() != 0 && box.right() >= zoneX[0] && box.left() <= zoneX[1])
+            || (step.y() != 0 && box.bottom() >= zoneY[0] && box.top() <= zoneY[1]))
+            return true;
+        for (const QPoint& p : odd)
+            if (box.contains(p))
+                return true;
+        return false;
+    };
+    // The blocks in parts, each marking tiles of its own, joined after.
+    const KeptCut& cut = entry.cut;
+    const size_t blockCount = ink.boxes.size();
+    const int blockParts = repaintPartsFor(blockCount * kBlockTriangles / 8);
+    std::vector<std::vector<char>> partDirty(static_cast<size_t>(blockParts));
+    runParts(blockParts, [&](int k) {
+        std::vector<char>& mine = partDirty[size_t(k)];
+        mine.assign(dirty.size(), 0);
+        auto markMine = [&](const QRect& r) { markTiles(mine, r); };
+        for (size_t b = partStart(blockCount, k, blockParts), e = partStart(blockCount, k + 1, blockParts); b < e;
+             ++b) {
+            const QRect& box = ink.boxes[b];
+            if (box.isNull() || !box.adjusted(-kShapeReach, -kShapeReach, kShapeReach, kShapeReach).intersects(reach)
+                || !unsafe(box))
+                continue;
+            // A small block whole; a large one's triangles (they may lie far
+            // apart) each on its own.
+            if (box.width() <= kSmallBlock && box.height() <= kSmallBlock) {
+                markMine(box.adjusted(-kShapeReach, -kShapeReach, kShapeReach, kShapeReach));
+                continue;
+            }
+            const CutBlock& block = cut.blocks[b];
+            for (quint32 i = block.first; i < block.end; ++i) {
+                const qint32* ids = &cut.corners[size_t(i) * 3];
+                if (ids[0] >= job.pointCount || ids[1] >= job.pointCount || ids[2] >= job.pointCount)
+                    continue;
+                const QPoint p[3] = {job.points[ids[0]], job.points[ids[1]], job.points[ids[2]]};
+                const QRect triangle(
+                    QPoint(std::min({p[0].x(), p[1].x(), p[2].x()}), std::min({p[0].y(), p[1].y(), p[2].y()})),
+                    QPoint(std::max({p[0].x(), p[1].x(), p[2].x()}), std::max({p[0].y(), p[1].y(), p[2].y()})));
+                if (unsafe(triangle))
+                    markMine(triangle.adjusted(-kShapeReach, -kShapeReach, kShapeReach, kShapeReach));
+            }
+        }
+    });
+    for (const std::vector<char>& mine : partDirty)
+        for (size_t t = 0; t < dirty.size(); ++t)
+            dirty[t] |= mine[t];
+    const size_t redrawn = size_t(std::count(dirty.begin(), dirty.end(), 1));
+    if (double(redrawn) > kMostTilesRedrawn * double(dirty.size()))
+        return false;
+
+    // The pixels that stay, moved by the step (rows in the order that reads
+    // each before it is written).
+    {
+        const QRect to = area & area.translated(step);
+        if (!to.isEmpty()) {
+            QImage& layer = entry.layer;
+            const qsizetype stride = layer.bytesPerLine() / qsizetype(sizeof(QRgb));
+            QRgb* bits = reinterpret_cast<QRgb*>(layer.bits());
+            auto moveRow = [&](int y) {
+                std::memmove(bits + qsizetype(y) * stride + to.left(),
+                             bits + qsizetype(y - step.y()) * stride + to.left() - step.x(),
+                             size_t(to.width()) * sizeof(QRgb));
+            };
+            if (step.y() > 0)
+                for (int y = to.bottom(); y >= to.top(); --y)
+                    moveRow(y);
+            else
+                for (int y = to.top(); y <= to.bottom(); ++y)
+                    moveRow(y);
+        }
+    }
+    // Runs of dirty tiles, a row of tiles at a time.
+    std::vector<QRect> rects;
+    for (int r = 0; r < tileRows; ++r) {
+        for (int c = 0; c < columns;) {
+            if (!dirty[size_t(r) * size_t(columns) + size_t(c)]) {
+                ++c;
+                continue;
+            }
+            const int c0 = c;
+            while (c < columns && dirty[size_t(r) * size_t(columns) + size_t(c)])
+                ++c;
+            rects.push_back(QRect(QPoint(area.left() + c0 * kShiftTile, area.top() + r * kShiftTile),
+                                  QPoint(area.left() + c * kShiftTile - 1, area.top() + (r + 1) * kShiftTile - 1))
+                            & area);
+        }
+    }
+    inkRects(keep, entry, area, job, ink, rects);
+    return true;
 }
 
 // A digest of what the layer shows beyond the cut: the view (every device
 // point), the sizes and clip, the colours and switches.
 quint64 layerDigest(quint64 cutKey, const QImage& target, const QRect& clip, const BandPreferences& prefs,
-                    const BandPaint& job)
+                    const BandPaint& job, quint64* base)
 {
     Digest d;
     d.add(cutKey);
@@ -1398,6 +1673,10 @@ quint64 layerDigest(quint64 cutKey, const QImage& target, const QRect& clip, con
         d.add(quint64(c.rgba()));
     for (int k = 0; k < job.colourCount; ++k)
         d.add(quint64(job.colours[k].rgba()));
+    const Plot::Area area = job.plot->plotArea();
+    for (int v : {area.left, area.top, area.right, area.bottom})
+        d.add(v);
+    *base = d.value();
     const size_t points = size_t(std::max(job.pointCount, 0));
     const int parts = repaintPartsFor(points / 4);
     std::vector<quint64> partDigests(size_t(parts), 0);
@@ -1450,13 +1729,27 @@ void paintKept(QPainter* painter, QImage& target, const QRect& clip, const CutSo
         paintDirect(painter, clip, source, job);
         return;
     }
-    const quint64 layerKey = layerDigest(key, target, clip, prefs, job);
+    quint64 layerBase = 0;
+    const quint64 layerKey = layerDigest(key, target, clip, prefs, job, &layerBase);
     if (!entry.hasLayer || entry.layerKey != layerKey || entry.layer.size() != target.size()) {
+        // Only the view moved since: the layer may be moved with it.
+        const bool movable = entry.hasLayer && entry.layerBase == layerBase && entry.layer.size() == target.size();
         if (entry.layer.size() != target.size())
             entry.layer = QImage(target.size(), QImage::Format_ARGB32_Premultiplied);
         entry.hasLayer = false;
-        drawLayer(keep, entry, area, prefs, job);
+        LayerInk ink;
+        prepareLayerInk(keep, entry.cut, prefs, job, ink);
+        if (!movable || !shiftLayer(keep, entry, area, job, ink, entry.points))
+            drawLayer(keep, entry, area, job, ink);
+        const size_t count = size_t(std::max(job.pointCount, 0));
+        entry.points.resize(count);
+        const int parts = repaintPartsFor(count / 4);
+        runParts(parts, [&](int k) {
+            const size_t from = partStart(count, k, parts);
+            std::copy(job.points + from, job.points + partStart(count, k + 1, parts), entry.points.begin() + qsizetype(from));
+        });
         entry.layerKey = layerKey;
+        entry.layerBase = layerBase;
         entry.hasLayer = true;
     }
     // Only the plot area: the layer is cleared and drawn there, and the

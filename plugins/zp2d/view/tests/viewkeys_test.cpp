@@ -29,6 +29,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -63,7 +64,14 @@ TEST(ViewKeys, ArrowsPanEverySelectedZoomedView)
         if (reversedNow != c.reversed)
             continue; // this plot type decides reversal otherwise
         EXPECT_TRUE(key(v, Qt::Key_Right, c.mods));
-        EXPECT_DOUBLE_EQ(v->plot()->zoomOffset.x, 0.5 + c.delta);
+        // The step's share of the view, to the nearest whole pixel of the
+        // plot, so that the bands already drawn can move with it.
+        const GrfMapping mapping(*v->plot(), 0, 0);
+        const double perUnit = mapping.width * mapping.zoomX;
+        const double moved = v->plot()->zoomOffset.x - 0.5;
+        EXPECT_NEAR(moved * perUnit, std::round(moved * perUnit), 1e-6);
+        EXPECT_NEAR(moved, c.delta, 0.5 / perUnit + 1e-12);
+        EXPECT_GT(moved * c.delta, 0.0);
         EXPECT_EQ(v->journal()->undoLabel(), "Pan Right");
     }
     v->plot()->axisFlipped[0] = false;

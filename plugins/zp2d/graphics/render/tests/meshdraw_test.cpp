@@ -684,6 +684,67 @@ TEST_F(ContourPaint, RepaintAfterAChangeIsTheFreshPicture)
     ktf_freeslot(slot);
 }
 
+
+// A pan by whole pixels moves the kept layer with the view and inks again
+// only what the view uncovered and the shapes the move may change (near the
+// image's edges, across the plot's, with a corner truncated otherwise): the
+// picture is, pixel for pixel, what one pass paints, for steps of every
+// size and direction, one after another, on axes reversed or not, past the
+// plot's edges and back, on a mesh finer than the pixels, a coarse one and
+// one whose triangles come in no order, with bands and with lines.
+TEST_F(ContourPaint, WholePixelPansPaintWhatOnePassPaints)
+{
+    struct Mesh {
+        int n;
+        double shake;
+        bool shuffled;
+        QSize size;
+    };
+    const Mesh meshes[] = {{110, 0.4, false, QSize(420, 380)},
+                           {110, 0.4, true, QSize(420, 380)},
+                           {7, 0.3, false, QSize(400, 360)},
+                           {260, 0.4, false, QSize(300, 260)}};
+    const QPoint steps[] = {{1, 0},    {0, 1},   {-1, -1}, {17, 0},  {-17, 5},  {0, -40},
+                            {150, 0},  {-3, 90}, {13, -7}, {-250, 0}, {600, 0}, {-600, 30},
+                            {40, 40},  {-2, 0}};
+    // Moves the view by whole pixels of the plot at the size.
+    auto pan = [&](QPoint step, QSize size) {
+        plot->width = size.width();
+        plot->height = size.height();
+        const GrfMapping mapping(*plot, 0, 0);
+        plot->setZoom(XYPair{plot->zoomOffset.x + step.x() / (mapping.width * mapping.zoomX),
+                             plot->zoomOffset.y + step.y() / (mapping.height * mapping.zoomY)},
+                      plot->zoomFactor);
+    };
+    for (const Mesh& mesh : meshes) {
+        const int slot = shakenGrid(mesh.n, mesh.shake, mesh.shuffled);
+        ContourSet& set = bands(slot);
+        for (const bool reversed : {false, true}) {
+            for (const int fill : {1, 0}) {
+                if (fill == 0 && mesh.n != 110)
+                    continue;
+                set.fill = fill;
+                plot->axisFlipped[0] = plot->axisFlipped[1] = reversed;
+                plot->resetZoom();
+                plot->setZoom(XYPair{0.2, 0.25}, XYPair{1.8, 1.8});
+                QImage before = painted(mesh.size);
+                for (const QPoint& step : steps) {
+                    pan(step, mesh.size);
+                    const QImage after = painted(mesh.size);
+                    const std::string name = std::to_string(mesh.n) + (mesh.shuffled ? " shuffled" : "")
+                                             + (reversed ? " reversed" : "") + (fill ? "" : " lines") + " step "
+                                             + std::to_string(step.x()) + "," + std::to_string(step.y());
+                    EXPECT_EQ(differingPixels(after, onePass(mesh.size)), 0) << name;
+                    EXPECT_NE(differingPixels(after, before), 0) << name << ": the pan does not show";
+                    before = after;
+                }
+            }
+        }
+        plot->axisFlipped[0] = plot->axisFlipped[1] = false;
+        ktf_freeslot(slot);
+    }
+}
+
 // A plot of many triangles is cut in parts, kept in blocks of neighbours and
 // banded in strips of rows at once; the strips paint, pixel for pixel, what
 // one pass paints, with pieces of every size crossing the strips' edges and
