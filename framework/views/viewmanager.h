@@ -1,9 +1,10 @@
 #pragma once
-// The main window's central widget: one OpenGL widget that holds every open
-// view, lays them out by the arrangement preference, keeps the current view
-// and the selection, routes input to views in their own pixels and
-// composites their textures. While nothing is open the welcome view is its
-// only view, and no view is current.
+// The main window's central widget: one widget that holds every open view,
+// lays them out by the arrangement preference, keeps the current view and
+// the selection, routes input to views in their own pixels and composites
+// their pictures (with GL when a view draws with GL, the selection corner
+// or the thumbnails need it; 2D pictures alone through the painter). While
+// nothing is open the welcome view is its only view, and no view is current.
 
 #include <framework/views/abstractviewmanager.h>
 #include <framework/views/glsurfacewidget.h>
