@@ -96,7 +96,11 @@ QPoint GrfMapping::polygonPoint(double x, double y) const
                   polygonCoord(((y - yMin) * sy - zoomY0 * height) * zoomY, reversedY, height + top, top));
 }
 
-void GrfMapping::polygonPoints(const KTFPoint* points, size_t n, double shift, QPoint* out) const
+// Also built for processors with 256-bit vector steps, chosen when the
+// program loads: four points a step instead of two (the same arithmetic,
+// no fused steps, so the same pixels).
+__attribute__((target_clones("avx2", "default"))) void
+GrfMapping::polygonPoints(const KTFPoint* points, size_t n, double shift, QPoint* out) const
 {
     const double x0 = xMin, y0 = yMin, ax = sx, ay = sy, bx = zoomX0 * width, by = zoomY0 * height;
     const double zx = zoomX, zy = zoomY;
