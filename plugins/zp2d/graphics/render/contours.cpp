@@ -779,6 +779,22 @@ struct BandPaint {
     BandBoundaryCallback boundary = nullptr;
 };
 
+// Calls visit(i, corners, box of the corners) for each triangle of the
+// block whose corners all have device points in the paint at hand.
+template <typename Visit>
+Q_ALWAYS_INLINE void forBlockTriangles(const KeptCut& cut, const BandPaint& job, const CutBlock& block, Visit&& visit)
+{
+    for (quint32 i = block.first; i < block.end; ++i) {
+        const qint32* ids = &cut.corners[size_t(i) * 3];
+        if (ids[0] >= job.pointCount || ids[1] >= job.pointCount || ids[2] >= job.pointCount)
+            continue;
+        const QPoint p[3] = {job.points[ids[0]], job.points[ids[1]], job.points[ids[2]]};
+        visit(i, p,
+              QRect(QPoint(std::min({p[0].x(), p[1].x(), p[2].x()}), std::min({p[0].y(), p[1].y(), p[2].y()})),
+                    QPoint(std::max({p[0].x(), p[1].x(), p[2].x()}), std::max({p[0].y(), p[1].y(), p[2].y()}))));
+    }
+}
+
 // ---- Stamps: the pixels Qt inks for a small band piece or level line,
 // learnt once per shape. A piece is drawn with a pen and a solid brush of
 // one opaque colour, plainly over, with integer corners, so what it inks
@@ -1347,23 +1363,15 @@ void inkRects(ContourKeep& keep, ContourEntry& entry, const QRect& area, const B
             const quint32 b = rowBlocks[s];
             if (!wholeWidth && !inks(ink.boxes[b].left(), ink.boxes[b].right(), left, right))
                 continue;
-            const CutBlock& block = cut.blocks[b];
-            for (quint32 i = block.first; i < block.end; ++i) {
-                const qint32* ids = &cut.corners[size_t(i) * 3];
-                if (ids[0] >= job.pointCount || ids[1] >= job.pointCount || ids[2] >= job.pointCount)
-                    continue;
-                const QPoint p[3] = {job.points[ids[0]], job.points[ids[1]], job.points[ids[2]]};
-                if (!inks(std::min({p[0].x(), p[1].x(), p[2].x()}), std::max({p[0].x(), p[1].x(), p[2].x()}), left,
-                          right)
-                    || !inks(std::min({p[0].y(), p[1].y(), p[2].y()}), std::max({p[0].y(), p[1].y(), p[2].y()}), top,
-                             bottom))
-                    continue;
+            forBlockTriangles(cut, job, cut.blocks[b], [&](quint32 i, const QPoint* p, const QRect& span) {
+                if (!inks(span.left(), span.right(), left, right) || !inks(span.top(), span.bottom(), top, bottom))
+                    return;
                 // mesh_pointsVisible, in line.
                 auto visible = [&](const QPoint& q) {
                     return (q.x() >= 0 && q.x() <= plotWidth) || (q.y() >= 0 && q.y() <= plotHeight);
                 };
                 if (!visible(p[0]) && !visible(p[1]) && !visible(p[2]))
-                    continue;
+                    return;
                 bool cornersMade = false;
                 bool roundedMade = false;
                 QPoint rounded[3];
@@ -1411,7 +1419,7 @@ void inkRects(ContourKeep& keep, ContourEntry& entry, const QRect& area, const B
                     if (line)
                         strip.ink(shape, 2, key);
                 }
-            }
+            });
         }
         // The pixels from the keys: each its band's colour, or untouched.
         for (int y = top; y <= bottom; ++y) {
@@ -1596,18 +1604,10 @@ bool shiftLayer(ContourKeep& keep, ContourEntry& entry, const QRect& area, const
                 markMine(box.adjusted(-kShapeReach, -kShapeReach, kShapeReach, kShapeReach));
                 continue;
             }
-            const CutBlock& block = cut.blocks[b];
-            for (quint32 i = block.first; i < block.end; ++i) {
-                const qint32* ids = &cut.corners[size_t(i) * 3];
-                if (ids[0] >= job.pointCount || ids[1] >= job.pointCount || ids[2] >= job.pointCount)
-                    continue;
-                const QPoint p[3] = {job.points[ids[0]], job.points[ids[1]], job.points[ids[2]]};
-                const QRect triangle(
-                    QPoint(std::min({p[0].x(), p[1].x(), p[2].x()}), std::min({p[0].y(), p[1].y(), p[2].y()})),
-                    QPoint(std::max({p[0].x(), p[1].x(), p[2].x()}), std::max({p[0].y(), p[1].y(), p[2].y()})));
+            forBlockTriangles(cut, job, cut.blocks[b], [&](quint32, const QPoint*, const QRect& triangle) {
                 if (unsafe(triangle))
                     markMine(triangle.adjusted(-kShapeReach, -kShapeReach, kShapeReach, kShapeReach));
-            }
+            });
         }
     });
     for (const std::vector<char>& mine : partDirty)
