@@ -209,7 +209,6 @@ private:
 // is seen.
 quint64 dataDigest(int slotIndex, const KTFStructure& slot, int quantity)
 {
-    constexpr size_t kDigestAhead = 16;
     const auto first = std::find(slot.quantityIds.begin(), slot.quantityIds.end(), quantity);
     const auto last = std::find(slot.quantityIds.rbegin(), slot.quantityIds.rend(), quantity);
     const size_t position = size_t(first - slot.quantityIds.begin());
@@ -225,17 +224,7 @@ quint64 dataDigest(int slotIndex, const KTFStructure& slot, int quantity)
             d.add(t.point0, t.point1);
             d.add(t.point2, t.region);
         }
-        const size_t first = partStart(points, k, parts), end = partStart(points, k + 1, parts);
-        for (size_t i = first; i < end; ++i) {
-            // Each point's records and their values lie apart on the heap:
-            // asked for a few points ahead, they arrive while this one is read.
-            if (i + kDigestAhead < end)
-                __builtin_prefetch(slot.nodeValues[i + kDigestAhead].data());
-            if (i + kDigestAhead / 2 < end) {
-                const std::vector<KTFNodeValues>& ahead = slot.nodeValues[i + kDigestAhead / 2];
-                if (!ahead.empty() && position < ahead.front().values.size())
-                    __builtin_prefetch(ahead.front().values.data() + position);
-            }
+        for (size_t i = partStart(points, k, parts), e = partStart(points, k + 1, parts); i < e; ++i) {
             const std::vector<KTFNodeValues>& records = slot.nodeValues[i];
             d.add(int(records.size()));
             for (const KTFNodeValues& r : records) {
