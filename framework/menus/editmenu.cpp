@@ -158,7 +158,12 @@ void CEditMenu::finishUndo(CView* view, bool redone)
     view->setDirty(true);
     if (CViewManager* manager = viewManager())
         manager->update();
-    updateActions();
+    // Every menu and tool bar, not only this one: the steps may have changed
+    // the quantity and the fill the View menu's box and buttons show.
+    if (MainWin* window = mainWindow())
+        window->updateActions();
+    else
+        updateActions();
 }
 
 void CEditMenu::showPreferences()

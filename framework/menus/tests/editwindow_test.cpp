@@ -6,6 +6,7 @@
 #include <framework/menus/tests/menutest.h>
 
 #include <framework/menus/editmenu.h>
+#include <framework/menus/viewmenu.h>
 
 #include <framework/journal/journal.h>
 #include <framework/shell/mainwinpreferences.h>
@@ -14,6 +15,7 @@
 #include <framework/views/viewmanager.h>
 
 #include <QAction>
+#include <QComboBox>
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -103,6 +105,57 @@ TEST_F(EditMenuTest, UndoAndRedoTextsFollowTheJournal)
     EXPECT_EQ(open, 1);
     EXPECT_EQ(value, 0);
     EXPECT_FALSE(action(EditRedo)->isEnabled());
+}
+
+// A step that chose a quantity to contour, as a 2D view records it.
+class QuantityStep : public Journal::CMemento {
+public:
+    explicit QuantityStep(FakeView2D* view) : m_view(view) { redo(); }
+    void undo() override
+    {
+        m_view->quantityIndex = 0;
+        m_view->checked = {ViewMaterials};
+    }
+    void redo() override
+    {
+        m_view->quantityIndex = 1;
+        m_view->checked = {ViewContours};
+    }
+
+private:
+    FakeView2D* m_view;
+};
+
+// A step undone or redone may change what the View menu shows (the
+// quantity box, the fill buttons): every menu follows at once, not at the
+// next change of view.
+TEST_F(EditMenuTest, UndoAndRedoRefreshTheViewMenu)
+{
+    FakeView2D* view = add2D();
+    view->quantityNames = QStringList{QStringLiteral("Net Doping"), QStringLiteral("Potential")};
+    view->quantityIndex = 0;
+    view->checked = {ViewMaterials};
+    window()->updateActions();
+    QComboBox* box = static_cast<CViewMenu*>(window()->menu(MainMenuKind::View))->quantityBox();
+    EXPECT_EQ(box->currentText(), "Net Doping");
+
+    Journal::CJournal* journal = view->journal();
+    journal->startRecording();
+    journal->addMemento(new QuantityStep(view));
+    journal->commitTransaction("Quantity");
+    window()->updateActions();
+    EXPECT_EQ(box->currentText(), "Potential");
+    EXPECT_TRUE(action(ViewContours)->isChecked());
+
+    action(EditUndo)->trigger();
+    EXPECT_EQ(box->currentText(), "Net Doping");
+    EXPECT_TRUE(action(ViewMaterials)->isChecked());
+    EXPECT_FALSE(action(ViewContours)->isChecked());
+
+    action(EditRedo)->trigger();
+    EXPECT_EQ(box->currentText(), "Potential");
+    EXPECT_TRUE(action(ViewContours)->isChecked());
+    EXPECT_FALSE(action(ViewMaterials)->isChecked());
 }
 
 TEST_F(EditMenuTest, UndoAllAndRedoAllTakeEveryStepWithOneHook)

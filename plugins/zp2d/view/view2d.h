@@ -113,6 +113,11 @@ public:
     void fileInfoPages(std::vector<QWidget*>& pages) override;
     void resize(int width, int height) override;
     void invalidate() override;
+    // Steps undone or redone change the plot's layers: the View menu's fill
+    // and mesh choices follow them.
+    void afterUndo() override { followPlotLayers(); }
+    void afterRedo() override { followPlotLayers(); }
+    void followPlotLayers();
     QImage paintImage() override;
 
     // ---- the plug-in's view interface

@@ -339,7 +339,7 @@ void View::triggerAction(int id, bool checked)
             if (meshMode == ViewSolid || meshMode == ViewSolidMeshed)
                 p->setFlagBits(1, MeshShowMaterials, checked);
             p->setFlagBits(1, MeshShowContours, false);
-            applyRegionColouring(*p, -102);
+            applyRegionColouring(*p, kSelectorRegion);
             step.commit();
             break;
         }
@@ -401,7 +401,7 @@ void View::applyMeshStyle(int recipe, const char* label)
         } else if (fillMode == SolidRegions) {
             p->setFlagBits(1, MeshShowMaterials, true);
             p->setFlagBits(1, MeshShowContours, false);
-            applyRegionColouring(*p, -102);
+            applyRegionColouring(*p, kSelectorRegion);
         } else if (fillMode == SolidContours) {
             p->setFlagBits(1, MeshShowContours, true);
         }
@@ -448,6 +448,33 @@ void View::viewSolid()
 void View::viewSolidAndMeshed()
 {
     applyMeshStyle(ViewSolidMeshed, "View Solid & Meshed");
+}
+
+void View::followPlotLayers()
+{
+    const Plot* p = plot();
+    if (!p || p->type != PlotTypeMesh)
+        return;
+    const int layers = p->flags[1];
+    const bool filled = layers & (MeshShowMaterials | MeshShowContours);
+    // The fill shown; none shown (meshed, edges, points), the one chosen stays.
+    if (layers & MeshShowContours)
+        fillMode = SolidContours;
+    else if ((layers & MeshShowMaterials) && p->display.mesh.regions.selector == kSelectorMaterial)
+        fillMode = SolidMaterials;
+    else if ((layers & MeshShowMaterials) && p->display.mesh.regions.selector == kSelectorRegion)
+        fillMode = SolidRegions;
+    // The mesh style whose recipe gives these layers.
+    if (layers & MeshShowPointCloud)
+        meshMode = ViewPointCloud;
+    else if ((layers & MeshShowMesh) && (layers & MeshShowEdges) && filled)
+        meshMode = ViewSolidMeshed;
+    else if (layers & MeshShowMesh)
+        meshMode = ViewMeshed;
+    else if ((layers & MeshShowEdges) && filled)
+        meshMode = ViewSolid;
+    else if (layers & MeshShowEdges)
+        meshMode = ViewEdges;
 }
 
 void View::viewMeshed()

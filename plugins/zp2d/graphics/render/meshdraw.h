@@ -51,6 +51,7 @@ enum MeshLayerFlag : int {
 
 // Region selectors that colour triangles instead of regions.
 constexpr int kSelectorMaterial = -101;
+constexpr int kSelectorRegion = -102;
 constexpr int kSelectorUserData = -103;
 constexpr int kSelectorTriangle = -104;
 

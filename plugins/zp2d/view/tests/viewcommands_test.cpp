@@ -165,6 +165,57 @@ TEST(ViewCommands, MeshDisplayRecipes)
     EXPECT_FALSE(v->isActionChecked(A::ViewRays));
 }
 
+// Undo and Redo give back the plot's layers; the View menu's fill and mesh
+// choices (checked entries, and what Solid brings back) follow them, not the
+// choices made before the step was undone.
+TEST(ViewCommands, FillAndMeshChoicesFollowUndoAndRedo)
+{
+    ViewFixture f;
+    View* v = f.open(QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str"));
+    ASSERT_NE(v, nullptr);
+    Zp5d::Journal::CJournal* journal = v->journal();
+    auto undo = [&] {
+        journal->undo();
+        v->afterUndo();
+    };
+    auto redo = [&] {
+        journal->redo();
+        v->afterRedo();
+    };
+    auto checked = [&](int fill, int mesh) {
+        for (int id : {A::ViewMaterials, A::ViewRegions, A::ViewContours})
+            EXPECT_EQ(v->isActionChecked(id), id == fill) << "fill " << id;
+        for (int id : {A::ViewSolid, A::ViewSolidAndMeshed, A::ViewMeshed, A::ViewEdges, A::ViewPointCloud})
+            EXPECT_EQ(v->isActionChecked(id), id == mesh) << "mesh " << id;
+    };
+    ASSERT_TRUE(v->isActionChecked(A::ViewMaterials));
+    ASSERT_TRUE(v->isActionChecked(A::ViewSolid));
+    const QString last = v->quantities().first.last();
+    v->setActionText(A::ViewQuantity, last);
+    checked(A::ViewContours, A::ViewSolid);
+    undo();
+    checked(A::ViewMaterials, A::ViewSolid);
+    redo();
+    checked(A::ViewContours, A::ViewSolid);
+
+    v->triggerAction(A::ViewRegions, true);
+    checked(A::ViewRegions, A::ViewSolid);
+    v->triggerAction(A::ViewMeshed, true);
+    checked(A::ViewRegions, A::ViewMeshed);
+    v->triggerAction(A::ViewPointCloud, true);
+    checked(A::ViewRegions, A::ViewPointCloud);
+    undo();
+    checked(A::ViewRegions, A::ViewMeshed);
+    undo();
+    checked(A::ViewRegions, A::ViewSolid);
+    undo();
+    checked(A::ViewContours, A::ViewSolid);
+    // Solid after Meshed brings back the fill the undone state shows.
+    v->triggerAction(A::ViewSolidAndMeshed, true);
+    checked(A::ViewContours, A::ViewSolidAndMeshed);
+    EXPECT_TRUE(v->plot()->flags[1] & 0x8);
+}
+
 TEST(ViewCommands, QuantityAndZoom)
 {
     ViewFixture f;
