@@ -182,37 +182,47 @@ TEST(ViewCommands, FillAndMeshChoicesFollowUndoAndRedo)
         journal->redo();
         v->afterRedo();
     };
+    int at = 0;
     auto checked = [&](int fill, int mesh) {
         for (int id : {A::ViewMaterials, A::ViewRegions, A::ViewContours})
-            EXPECT_EQ(v->isActionChecked(id), id == fill) << "fill " << id;
+            EXPECT_EQ(v->isActionChecked(id), id == fill) << "step " << at << ", fill " << id;
         for (int id : {A::ViewSolid, A::ViewSolidAndMeshed, A::ViewMeshed, A::ViewEdges, A::ViewPointCloud})
-            EXPECT_EQ(v->isActionChecked(id), id == mesh) << "mesh " << id;
+            EXPECT_EQ(v->isActionChecked(id), id == mesh) << "step " << at << ", mesh " << id;
+        ++at;
     };
     ASSERT_TRUE(v->isActionChecked(A::ViewMaterials));
     ASSERT_TRUE(v->isActionChecked(A::ViewSolid));
-    const QString last = v->quantities().first.last();
-    v->setActionText(A::ViewQuantity, last);
-    checked(A::ViewContours, A::ViewSolid);
-    undo();
-    checked(A::ViewMaterials, A::ViewSolid);
-    redo();
-    checked(A::ViewContours, A::ViewSolid);
-
-    v->triggerAction(A::ViewRegions, true);
-    checked(A::ViewRegions, A::ViewSolid);
-    v->triggerAction(A::ViewMeshed, true);
-    checked(A::ViewRegions, A::ViewMeshed);
-    v->triggerAction(A::ViewPointCloud, true);
-    checked(A::ViewRegions, A::ViewPointCloud);
-    undo();
-    checked(A::ViewRegions, A::ViewMeshed);
-    undo();
-    checked(A::ViewRegions, A::ViewSolid);
-    undo();
-    checked(A::ViewContours, A::ViewSolid);
-    // Solid after Meshed brings back the fill the undone state shows.
-    v->triggerAction(A::ViewSolidAndMeshed, true);
-    checked(A::ViewContours, A::ViewSolidAndMeshed);
+    // Each step: a command (or Undo, Redo), then the fill and mesh entries checked.
+    constexpr int kUndo = -1;
+    constexpr int kRedo = -2;
+    const struct {
+        int command;
+        int fill;
+        int mesh;
+    } steps[] = {
+        {A::ViewQuantity, A::ViewContours, A::ViewSolid},
+        {kUndo, A::ViewMaterials, A::ViewSolid},
+        {kRedo, A::ViewContours, A::ViewSolid},
+        {A::ViewRegions, A::ViewRegions, A::ViewSolid},
+        {A::ViewMeshed, A::ViewRegions, A::ViewMeshed},
+        {A::ViewPointCloud, A::ViewRegions, A::ViewPointCloud},
+        {kUndo, A::ViewRegions, A::ViewMeshed},
+        {kUndo, A::ViewRegions, A::ViewSolid},
+        {kUndo, A::ViewContours, A::ViewSolid},
+        // Solid and Meshed brings back the fill the undone state shows.
+        {A::ViewSolidAndMeshed, A::ViewContours, A::ViewSolidAndMeshed},
+    };
+    for (const auto& step : steps) {
+        if (step.command == kUndo)
+            undo();
+        else if (step.command == kRedo)
+            redo();
+        else if (step.command == A::ViewQuantity)
+            v->setActionText(A::ViewQuantity, v->quantities().first.last());
+        else
+            v->triggerAction(step.command, true);
+        checked(step.fill, step.mesh);
+    }
     EXPECT_TRUE(v->plot()->flags[1] & 0x8);
 }
 
