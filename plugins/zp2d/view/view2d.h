@@ -117,6 +117,8 @@ public:
     // and mesh choices follow them.
     void afterUndo() override { followPlotLayers(); }
     void afterRedo() override { followPlotLayers(); }
+    // The View menu's fill and mesh choices as the plot's layers show them
+    // (a fill none shows stays as chosen).
     void followPlotLayers();
     QImage paintImage() override;
 

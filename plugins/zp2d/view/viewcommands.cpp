@@ -475,6 +475,8 @@ void View::followPlotLayers()
         meshMode = ViewSolid;
     else if (layers & MeshShowEdges)
         meshMode = ViewEdges;
+    else
+        meshMode = ViewSolid;
 }
 
 void View::viewMeshed()

@@ -18,10 +18,6 @@ const std::array<int, kLayerToggleCount> kLayerToggleBits = {0x1,   0x2,   0x4, 
 
 namespace {
 
-constexpr int kMeshBit = 0x1;
-constexpr int kEdgesBit = 0x2;
-constexpr int kRegionsBit = 0x4;
-constexpr int kContoursBit = 0x8;
 constexpr int kThreedBit = 0x1000;
 constexpr int kLinesBit = 0x4000;
 // Toggle positions of the layers that have a "&Define" entry, by entry.
@@ -30,9 +26,6 @@ constexpr std::array<int, kLayerDialogKinds> kToggleOfLayer = {2, 3, 4, 5, 6, 8,
 // grid; leaving it gives back the word of a new plot.
 constexpr int kThreedGeneralFlags = 561;
 constexpr int kPlainGeneralFlags = 3101;
-// Region colouring selectors that the fill mode follows.
-constexpr int kColourByMaterial = -101;
-constexpr int kColourByRegion = -102;
 
 const char* const kIconNames[kLayerToggleCount] = {"m2dmesh", "m2dedges", "m2dmats",  "m2dconts", "m2dvecs",
                                                    "m2drays", "m2djuncs", "m2delecs", "m2dthreed", "m2dlines"};
@@ -52,23 +45,6 @@ std::array<LayerDialogMaker, kLayerDialogKinds>& layerMakers()
 bool validLayer(int kind)
 {
     return kind >= 0 && kind < kLayerDialogKinds;
-}
-
-// The View-menu mesh mode that the layer word shows.
-int meshModeOf(int word)
-{
-    const bool mesh = word & kMeshBit;
-    const bool edges = word & kEdgesBit;
-    const bool regions = word & kRegionsBit;
-    if (mesh && edges && regions)
-        return ViewSolidMeshed;
-    if (mesh)
-        return ViewMeshed;
-    if (edges && regions)
-        return ViewSolid;
-    if (edges)
-        return ViewEdges;
-    return ViewSolid;
 }
 
 } // namespace
@@ -180,18 +156,9 @@ void Display2DDlg::applyTo(CView& target, Plot& plot, int word)
 {
     const bool changed = setSpecialFlags(plot, word);
     if (changed) {
-        if (auto* view2d = dynamic_cast<View*>(&target)) {
-            if (word & kContoursBit) {
-                view2d->fillMode = SolidContours;
-            } else if (word & kRegionsBit) {
-                const int selector = plot.display.mesh.regions.selector;
-                if (selector == kColourByMaterial)
-                    view2d->fillMode = SolidMaterials;
-                else if (selector == kColourByRegion)
-                    view2d->fillMode = SolidRegions;
-            }
-            view2d->meshMode = meshModeOf(word);
-        }
+        // The View menu's fill and mesh choices as the new layers show them.
+        if (auto* view2d = dynamic_cast<View*>(&target))
+            view2d->followPlotLayers();
     }
     const bool threed = mpM2dThreed->isChecked();
     if (threed && !m_threedOn) {

@@ -477,6 +477,17 @@ QPoint polygonReference(const GrfMapping& m, double x, double y)
 
 } // namespace
 
+// The plot's axes reversed by turns and a random zoom, and its mapping.
+GrfMapping randomView(Plot& plot, int i, std::mt19937& random)
+{
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    plot.axisFlipped[0] = i % 2 == 1;
+    plot.axisFlipped[1] = i % 4 >= 2;
+    plot.zoomOffset = {0.5 * unit(random), 0.5 * unit(random)};
+    plot.zoomFactor = {1.0 + 99.0 * unit(random), 1.0 + 99.0 * unit(random)};
+    return GrfMapping(plot, 2, -1);
+}
+
 TEST_F(LimitsTest, PolygonPointsOneByOneAndALevelAtOnceAreTheStepsInDoubles)
 {
     auto plot = plotOf(PlotTypeMesh, 640, 480);
@@ -486,11 +497,7 @@ TEST_F(LimitsTest, PolygonPointsOneByOneAndALevelAtOnceAreTheStepsInDoubles)
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::nan("");
     for (int i = 0; i < 40; ++i) {
-        plot->axisFlipped[0] = i % 2 == 1;
-        plot->axisFlipped[1] = i % 4 >= 2;
-        plot->zoomOffset = {0.5 * unit(random), 0.5 * unit(random)};
-        plot->zoomFactor = {1.0 + 99.0 * unit(random), 1.0 + 99.0 * unit(random)};
-        const GrfMapping m(*plot, 2, -1);
+        const GrfMapping m = randomView(*plot, i, random);
         const double shift = i % 3 == 0 ? 0.0 : 0.25 * (unit(random) - 0.5);
         // World x and y landing on, just beside and half a pixel from pixel
         // borders, around the device limit, beyond 2^31 pixels, and not
@@ -534,11 +541,7 @@ TEST_F(LimitsTest, TheInverseReturnsThePointWithinAPixel)
     std::mt19937 random(17);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     for (int i = 0; i < 400; ++i) {
-        plot->axisFlipped[0] = i % 2 == 1;
-        plot->axisFlipped[1] = i % 4 >= 2;
-        plot->zoomOffset = {0.5 * unit(random), 0.5 * unit(random)};
-        plot->zoomFactor = {1.0 + 99.0 * unit(random), 1.0 + 99.0 * unit(random)};
-        const GrfMapping m(*plot, 2, -1);
+        const GrfMapping m = randomView(*plot, i, random);
         // A world point inside the zoomed view.
         const double x = m.xMin + (plot->zoomOffset.x * m.width + unit(random) * m.width / m.zoomX) / m.sx;
         const double y = m.yMin + (plot->zoomOffset.y * m.height + unit(random) * m.height / m.zoomY) / m.sy;
