@@ -98,8 +98,15 @@ QPoint GrfMapping::polygonPoint(double x, double y) const
 
 // Also built for processors with 256-bit vector steps, chosen when the
 // program loads: four points a step instead of two (the same arithmetic,
-// no fused steps, so the same pixels).
-__attribute__((target_clones("avx2", "default"))) void
+// no fused steps, so the same pixels). Not under ThreadSanitizer: the
+// loader runs the choosing function, instrumented, before the sanitizer
+// is up, and the program dies before main.
+#if defined(__SANITIZE_THREAD__)
+#define ZP_VECTOR_BUILDS
+#else
+#define ZP_VECTOR_BUILDS __attribute__((target_clones("avx2", "default")))
+#endif
+ZP_VECTOR_BUILDS void
 GrfMapping::polygonPoints(const KTFPoint* points, size_t n, double shift, QPoint* out) const
 {
     const double x0 = xMin, y0 = yMin, ax = sx, ay = sy, bx = zoomX0 * width, by = zoomY0 * height;

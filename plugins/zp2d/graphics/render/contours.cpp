@@ -310,6 +310,7 @@ struct CutBlock {
     qint32 xHigh = -1;
     qint32 yLow = -1;
     qint32 yHigh = -1;
+    qint32 maxId = -1; // the largest point number of its corners
 };
 
 // Memory for n bytes (freed by std::free), in large pages where the
@@ -641,6 +642,9 @@ bool makeCut(const CutSource& s, KeptCut& cut)
             qint32 ids[4] = {-1, -1, -1, -1};
             double far[4] = {0.0, 0.0, 0.0, 0.0}; // x low, x high, y low, y high
             bool usable = true;
+            block.maxId = -1;
+            for (size_t c = size_t(block.first) * 3; c < size_t(block.end) * 3; ++c)
+                block.maxId = std::max(block.maxId, cut.corners[c]);
             for (size_t c = size_t(block.first) * 3; usable && c < size_t(block.end) * 3; ++c) {
                 const qint32 id = cut.corners[c];
                 const KTFPoint& p = slot.points[size_t(id)];
@@ -994,6 +998,35 @@ public:
         return true;
     }
 
+    // inkTiny for a triangle of a block that lies, with the reach of its
+    // stamps, within the strip's columns and away from the image's edges:
+    // only its rows are checked, and the keys are written without a branch.
+    // The corners are given as x and y apiece, so that they stay in registers.
+    Q_ALWAYS_INLINE bool inkTinyInside(const int* x, const int* y, int x0, int y0, BandKey key)
+    {
+        unsigned code = 0;
+        for (int c = 0; c < 3; ++c)
+            code = code << 2 | unsigned((x[c] - x0) << 1 | (y[c] - y0));
+        int mask = m_tiny[code];
+        if (mask == kTinyUnknown) {
+            const QPoint corners[3] = {QPoint(x[0], y[0]), QPoint(x[1], y[1]), QPoint(x[2], y[2])};
+            mask = m_tiny[code] = learnTiny(corners, x0, y0);
+        }
+        if (mask == kTinyOther)
+            return false;
+        for (int row = 0; row < 2; ++row) {
+            const int y = y0 + row;
+            if (y < m_top || y > m_bottom)
+                continue;
+            BandKey* keys = m_canvas.keys + qsizetype(y) * m_canvas.keyStride + x0;
+            const BandKey k0 = (mask >> (2 * row)) & 1 ? key : 0;
+            const BandKey k1 = (mask >> (2 * row + 1)) & 1 ? key : 0;
+            keys[0] = std::max(keys[0], k0);
+            keys[1] = std::max(keys[1], k1);
+        }
+        return true;
+    }
+
     // The same with the box of the corners, [x0, x1] x [y0, y1], given.
     Q_ALWAYS_INLINE void inkInBox(const QPoint* points, int n, int x0, int y0, int x1, int y1, BandKey key)
     {
@@ -1226,6 +1259,9 @@ struct LayerInk {
     bool wholeCell[kBandCellMask + 1] = {};
     bool crossingCell[kBandCellMask + 1] = {};
     std::vector<QRect> boxes;
+    // By piece: the key of a filled piece that is its whole triangle and
+    // draws no level line, else 0.
+    std::vector<BandKey> wholeKeys;
 };
 
 void prepareLayerInk(ContourKeep& keep, const KeptCut& cut, const BandPreferences& prefs, const BandPaint& job,
@@ -1246,6 +1282,13 @@ void prepareLayerInk(ContourKeep& keep, const KeptCut& cut, const BandPreference
     for (quint32 cell = 0; cell < kCells; ++cell) {
         ink.wholeCell[cell] = grf_bandPieceIsWhole(cell);
         ink.crossingCell[cell] = grf_bandPieceCrosses(cell);
+    }
+    ink.wholeKeys.assign(size_t(bands) << kBandCellBits, 0);
+    for (int b = 0; b < bands; ++b) {
+        for (quint32 cell = 0; cell < kCells; ++cell) {
+            if (ink.filled[size_t(b)] && ink.wholeCell[cell] && !(ink.lines && ink.crossingCell[cell]))
+                ink.wholeKeys[size_t(b) << kBandCellBits | cell] = BandKey(b + 1);
+        }
     }
     const size_t blockCount = cut.blocks.size();
     ink.boxes.resize(blockCount);
@@ -1348,67 +1391,103 @@ void inkRects(ContourKeep& keep, ContourEntry& entry, const QRect& area, const B
         GRF3DCoord polygon[kBandPolygonSize];
         QPoint shape[kBandPolygonSize];
         const int row = rowOfRect[size_t(k)];
+        auto inkTriangle = [&](quint32 i, const QPoint* p, const QRect& span) {
+            if (!inks(span.left(), span.right(), left, right) || !inks(span.top(), span.bottom(), top, bottom))
+                return;
+            // mesh_pointsVisible, in line.
+            auto visible = [&](const QPoint& q) {
+                return (q.x() >= 0 && q.x() <= plotWidth) || (q.y() >= 0 && q.y() <= plotHeight);
+        };
+        if (!visible(p[0]) && !visible(p[1]) && !visible(p[2]))
+            return;
+        bool cornersMade = false;
+        bool roundedMade = false;
+        QPoint rounded[3];
+        int rx0 = 0, ry0 = 0, rx1 = 0, ry1 = 0;
+        for (quint32 at = cut.pieceStart[i]; at < cut.pieceStart[i + 1]; ++at) {
+            const quint32 piece = cut.pieces[at];
+            const int band = bandOfPiece(piece);
+            const quint32 cell = piece & kBandCellMask;
+            const bool fill = ink.filled[size_t(band)];
+            const bool line = ink.lines && ink.crossingCell[cell];
+            if (!fill && !line)
+                continue;
+            const BandKey key = BandKey(band + 1);
+            if (ink.wholeCell[cell]) {
+                // Its corners are the triangle's, rounded as any
+                // piece's, and their box the rounded box.
+                if (!roundedMade) {
+                    for (int c = 0; c < 3; ++c)
+                        rounded[c] = QPoint(half(p[c].x()), half(p[c].y()));
+                    rx0 = std::min({rounded[0].x(), rounded[1].x(), rounded[2].x()});
+                    rx1 = std::max({rounded[0].x(), rounded[1].x(), rounded[2].x()});
+                    ry0 = std::min({rounded[0].y(), rounded[1].y(), rounded[2].y()});
+                    ry1 = std::max({rounded[0].y(), rounded[1].y(), rounded[2].y()});
+                    roundedMade = true;
+                }
+                if (fill
+                    && !(rx1 - rx0 <= 1 && ry1 - ry0 <= 1
+                         && strip.inkTiny(rounded, rx0, ry0, key)))
+                    strip.inkInBox(rounded, 3, rx0, ry0, rx1, ry1, key);
+                if (line)
+                    strip.ink(rounded, 2, key);
+                continue;
+            }
+            if (!cornersMade) {
+                for (int c = 0; c < 3; ++c)
+                    corners[c] = {double(p[c].x()), double(p[c].y()), 0.0};
+                cornersMade = true;
+            }
+            const int n = grf_bandPiecePolygon(polygon, corners, piece, &cut.values[size_t(i) * 3],
+                                               job.levels, job.levelCount);
+            for (int j = 0; j < n; ++j)
+                shape[j] = QPoint(half(polygon[j].x), half(polygon[j].y));
+            if (fill)
+                strip.ink(shape, n, key);
+            if (line)
+                strip.ink(shape, 2, key);
+        }
+        };
+        // A block inside the plot, the strip's columns and away from the
+        // image's edges by a tiny stamp's reach: its triangles that are one
+        // filled whole piece within a box of 2 x 2 pixels (most of a mesh
+        // finer than the pixels) are inked straight from their corners.
+        const int insideLeft = std::max({left, kStampMargin, 0});
+        const int insideRight = std::min({right - 1, plotWidth, canvas.size.width() - kStampWindow + kStampMargin});
+        const int insideTop = std::max(kStampMargin, 0);
+        const int insideBottom = canvas.size.height() - kStampWindow + kStampMargin;
         for (quint32 s = rowStart[size_t(row)]; s < rowStart[size_t(row) + 1]; ++s) {
             const quint32 b = rowBlocks[s];
-            if (!wholeWidth && !inks(ink.boxes[b].left(), ink.boxes[b].right(), left, right))
+            const QRect& box = ink.boxes[b];
+            if (!wholeWidth && !inks(box.left(), box.right(), left, right))
                 continue;
-            forBlockTriangles(cut, job, cut.blocks[b], [&](quint32 i, const QPoint* p, const QRect& span) {
-                if (!inks(span.left(), span.right(), left, right) || !inks(span.top(), span.bottom(), top, bottom))
-                    return;
-                // mesh_pointsVisible, in line.
-                auto visible = [&](const QPoint& q) {
-                    return (q.x() >= 0 && q.x() <= plotWidth) || (q.y() >= 0 && q.y() <= plotHeight);
-                };
-                if (!visible(p[0]) && !visible(p[1]) && !visible(p[2]))
-                    return;
-                bool cornersMade = false;
-                bool roundedMade = false;
-                QPoint rounded[3];
-                int rx0 = 0, ry0 = 0, rx1 = 0, ry1 = 0;
-                for (quint32 at = cut.pieceStart[i]; at < cut.pieceStart[i + 1]; ++at) {
-                    const quint32 piece = cut.pieces[at];
-                    const int band = bandOfPiece(piece);
-                    const quint32 cell = piece & kBandCellMask;
-                    const bool fill = ink.filled[size_t(band)];
-                    const bool line = ink.lines && ink.crossingCell[cell];
-                    if (!fill && !line)
-                        continue;
-                    const BandKey key = BandKey(band + 1);
-                    if (ink.wholeCell[cell]) {
-                        // Its corners are the triangle's, rounded as any
-                        // piece's, and their box the rounded box.
-                        if (!roundedMade) {
-                            for (int c = 0; c < 3; ++c)
-                                rounded[c] = QPoint(half(p[c].x()), half(p[c].y()));
-                            rx0 = std::min({rounded[0].x(), rounded[1].x(), rounded[2].x()});
-                            rx1 = std::max({rounded[0].x(), rounded[1].x(), rounded[2].x()});
-                            ry0 = std::min({rounded[0].y(), rounded[1].y(), rounded[2].y()});
-                            ry1 = std::max({rounded[0].y(), rounded[1].y(), rounded[2].y()});
-                            roundedMade = true;
-                        }
-                        if (fill
-                            && !(rx1 - rx0 <= 1 && ry1 - ry0 <= 1
-                                 && strip.inkTiny(rounded, rx0, ry0, key)))
-                            strip.inkInBox(rounded, 3, rx0, ry0, rx1, ry1, key);
-                        if (line)
-                            strip.ink(rounded, 2, key);
-                        continue;
-                    }
-                    if (!cornersMade) {
-                        for (int c = 0; c < 3; ++c)
-                            corners[c] = {double(p[c].x()), double(p[c].y()), 0.0};
-                        cornersMade = true;
-                    }
-                    const int n = grf_bandPiecePolygon(polygon, corners, piece, &cut.values[size_t(i) * 3],
-                                                       job.levels, job.levelCount);
-                    for (int j = 0; j < n; ++j)
-                        shape[j] = QPoint(half(polygon[j].x), half(polygon[j].y));
-                    if (fill)
-                        strip.ink(shape, n, key);
-                    if (line)
-                        strip.ink(shape, 2, key);
+            const CutBlock& block = cut.blocks[b];
+            if (block.maxId >= job.pointCount || box.left() < insideLeft || box.right() > insideRight
+                || box.top() < insideTop || box.bottom() > insideBottom) {
+                forBlockTriangles(cut, job, block, inkTriangle);
+                continue;
+            }
+            for (quint32 i = block.first; i < block.end; ++i) {
+                const qint32* ids = &cut.corners[size_t(i) * 3];
+                // The corners as plain numbers: points copied to the stack
+                // and read back whole stall the loop.
+                int x[3], y[3];
+                for (int c = 0; c < 3; ++c) {
+                    const QPoint& q = job.points[ids[c]];
+                    x[c] = q.x();
+                    y[c] = q.y();
                 }
-            });
+                const int x0 = std::min({x[0], x[1], x[2]});
+                const int x1 = std::max({x[0], x[1], x[2]});
+                const int y0 = std::min({y[0], y[1], y[2]});
+                const int y1 = std::max({y[0], y[1], y[2]});
+                const quint32 at = cut.pieceStart[i];
+                const BandKey key = cut.pieceStart[i + 1] == at + 1 ? ink.wholeKeys[cut.pieces[at]] : 0;
+                if (key && x1 - x0 <= 1 && y1 - y0 <= 1 && strip.inkTinyInside(x, y, x0, y0, key))
+                    continue;
+                const QPoint p[3] = {QPoint(x[0], y[0]), QPoint(x[1], y[1]), QPoint(x[2], y[2])};
+                inkTriangle(i, p, QRect(QPoint(x0, y0), QPoint(x1, y1)));
+            }
         }
         // The pixels from the keys: each its band's colour, or untouched.
         for (int y = top; y <= bottom; ++y) {

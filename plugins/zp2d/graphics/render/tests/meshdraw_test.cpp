@@ -433,7 +433,10 @@ TEST_F(MeshDraw, TooFewStepsDrawNothing)
 // A field over a grid of n x n squares cut in two, the points shaken a
 // little (a fixed seed) so that band pieces take every shape; shuffled, the
 // triangles come in no order of place (a file may list them so).
-int shakenGrid(int n, double shake, bool shuffled = false)
+// A grid of n x n squares, its inner points moved by up to `shake` of a
+// square, with a smooth field; with a step, the field is rounded to the
+// nearest of 0.1 + k x step (the levels of a set from 0.1 up by the step).
+int shakenGrid(int n, double shake, bool shuffled = false, double step = 0.0)
 {
     SlotBuilder b;
     KTFStructure* s = b.data();
@@ -447,7 +450,8 @@ int shakenGrid(int n, double shake, bool shuffled = false)
             const double x = (i + (edge ? 0.0 : offset(random))) / n;
             const double y = (j + (edge ? 0.0 : offset(random))) / n;
             s->points.push_back({x, y});
-            values.push_back(std::sin(3.0 * x) * std::cos(2.0 * y) + x * y);
+            const double v = std::sin(3.0 * x) * std::cos(2.0 * y) + x * y;
+            values.push_back(step > 0.0 ? 0.1 + double(std::lround((v - 0.1) / step)) * step : v);
         }
     }
     s->pointCount = int(s->points.size());
@@ -905,6 +909,22 @@ TEST_F(ContourPaint, TrianglesFinerThanThePixelsPaintWhatOnePassPaints)
     }
     minContour.setValue(savedMinContour);
     ktf_freeslot(slot);
+
+    // Values on the levels, filled with level lines: a triangle with a
+    // corner on a level is a whole piece that draws a line as well.
+    {
+        const int onLevels = shakenGrid(240, 0.45, false, (1.2 - 0.1) / (31 - 2));
+        ContourSet& set = bands(onLevels);
+        set.outline = 1;
+        const QSize size(230, 190);
+        for (const View& v : views) {
+            plot->resetZoom();
+            plot->setZoom(XYPair{plot->zoomOffset.x + v.dx, plot->zoomOffset.y + v.dy},
+                          XYPair{plot->zoomFactor.x * v.zoom, plot->zoomFactor.y * v.zoom});
+            EXPECT_EQ(differingPixels(painted(size), onePass(size)), 0) << v.name << ", values on the levels";
+        }
+        ktf_freeslot(onLevels);
+    }
 
     // And every placement of three corners in a box of 2 x 2 pixels, well
     // inside the area and across each of its edges: the box on the area's
