@@ -1019,8 +1019,10 @@ public:
             if (y < m_top || y > m_bottom)
                 continue;
             BandKey* keys = m_canvas.keys + qsizetype(y) * m_canvas.keyStride + x0;
-            const BandKey k0 = (mask >> (2 * row)) & 1 ? key : 0;
-            const BandKey k1 = (mask >> (2 * row + 1)) & 1 ? key : 0;
+            // By masking, not branching: the pixels a triangle inks vary
+            // from one to the next and would mispredict.
+            const BandKey k0 = key & BandKey(-((mask >> (2 * row)) & 1));
+            const BandKey k1 = key & BandKey(-((mask >> (2 * row + 1)) & 1));
             keys[0] = std::max(keys[0], k0);
             keys[1] = std::max(keys[1], k1);
         }
