@@ -94,6 +94,10 @@ inline bool inks(int low, int high, int first, int last) { return high + kInkBey
 // Triangles of a block of the kept cut: neighbours, culled and given to the
 // strips together.
 constexpr size_t kBlockTriangles = 64;
+// Pixels each way within which a block's triangles are about a pixel each
+// or smaller: such a block is inked by the loop of triangles within 2 x 2
+// pixels alone.
+constexpr int kFineBlock = 8;
 // Contour sets whose cut and layer are kept at once (a few views of one or
 // two sets each).
 constexpr size_t kKeptContourSets = 6;
@@ -1029,6 +1033,13 @@ public:
         return true;
     }
 
+    // A triangle within kStampSpan pixels each way at (x0, y0), of a block
+    // as inkTinyInside's: by its stamp. False when it is to be inked otherwise.
+    Q_ALWAYS_INLINE bool stampInside(const QPoint* corners, int x0, int y0, BandKey key)
+    {
+        return stamp(corners, 3, x0 - kStampMargin, y0 - kStampMargin, key);
+    }
+
     // The same with the box of the corners, [x0, x1] x [y0, y1], given.
     Q_ALWAYS_INLINE void inkInBox(const QPoint* points, int n, int x0, int y0, int x1, int y1, BandKey key)
     {
@@ -1301,6 +1312,42 @@ void prepareLayerInk(ContourKeep& keep, const KeptCut& cut, const BandPreference
     });
 }
 
+// Inks the triangles of a block that lies inside the plot, the strip's
+// columns and away from the image's edges by a tiny stamp's reach: a
+// triangle that is one filled whole piece within a box of 2 x 2 pixels
+// (most of a mesh finer than the pixels) straight from its corners, with
+// bySmallStamps one within a stamp's span by its stamp, others by
+// inkTriangle(i, corners, box). A function of its own for each kind of
+// block, so that the loop of the finest keeps its registers and code.
+template <bool bySmallStamps, typename InkTriangle>
+Q_NEVER_INLINE void inkInsideBlock(StripInk& strip, const KeptCut& cut, const BandPaint& job, const LayerInk& ink,
+                                   const CutBlock& block, InkTriangle& inkTriangle)
+{
+    for (quint32 i = block.first; i < block.end; ++i) {
+        const qint32* ids = &cut.corners[size_t(i) * 3];
+        // The corners as plain numbers: points copied to the stack and read
+        // back whole stall the loop.
+        int x[3], y[3];
+        for (int c = 0; c < 3; ++c) {
+            const QPoint& q = job.points[ids[c]];
+            x[c] = q.x();
+            y[c] = q.y();
+        }
+        const int x0 = std::min({x[0], x[1], x[2]});
+        const int x1 = std::max({x[0], x[1], x[2]});
+        const int y0 = std::min({y[0], y[1], y[2]});
+        const int y1 = std::max({y[0], y[1], y[2]});
+        const quint32 at = cut.pieceStart[i];
+        const BandKey key = cut.pieceStart[i + 1] == at + 1 ? ink.wholeKeys[cut.pieces[at]] : 0;
+        if (key && x1 - x0 <= 1 && y1 - y0 <= 1 && strip.inkTinyInside(x, y, x0, y0, key))
+            continue;
+        const QPoint p[3] = {QPoint(x[0], y[0]), QPoint(x[1], y[1]), QPoint(x[2], y[2])};
+        if (bySmallStamps && key && x1 - x0 < kStampSpan && y1 - y0 < kStampSpan && strip.stampInside(p, x0, y0, key))
+            continue;
+        inkTriangle(i, p, QRect(QPoint(x0, y0), QPoint(x1, y1)));
+    }
+}
+
 // Inks rectangles of the layer afresh, each on its own and on the pool:
 // its keys cleared, every shape of the blocks that reach it inked clipped to
 // it, its pixels made from the keys, every pixel as one pass of the fill
@@ -1450,10 +1497,8 @@ void inkRects(ContourKeep& keep, ContourEntry& entry, const QRect& area, const B
                 strip.ink(shape, 2, key);
         }
         };
-        // A block inside the plot, the strip's columns and away from the
-        // image's edges by a tiny stamp's reach: its triangles that are one
-        // filled whole piece within a box of 2 x 2 pixels (most of a mesh
-        // finer than the pixels) are inked straight from their corners.
+        // Blocks inside the plot, the strip's columns and away from the
+        // image's edges by a tiny stamp's reach (inkInsideBlock).
         const int insideLeft = std::max({left, kStampMargin, 0});
         const int insideRight = std::min({right - 1, plotWidth, canvas.size.width() - kStampWindow + kStampMargin});
         const int insideTop = std::max(kStampMargin, 0);
@@ -1469,27 +1514,10 @@ void inkRects(ContourKeep& keep, ContourEntry& entry, const QRect& area, const B
                 forBlockTriangles(cut, job, block, inkTriangle);
                 continue;
             }
-            for (quint32 i = block.first; i < block.end; ++i) {
-                const qint32* ids = &cut.corners[size_t(i) * 3];
-                // The corners as plain numbers: points copied to the stack
-                // and read back whole stall the loop.
-                int x[3], y[3];
-                for (int c = 0; c < 3; ++c) {
-                    const QPoint& q = job.points[ids[c]];
-                    x[c] = q.x();
-                    y[c] = q.y();
-                }
-                const int x0 = std::min({x[0], x[1], x[2]});
-                const int x1 = std::max({x[0], x[1], x[2]});
-                const int y0 = std::min({y[0], y[1], y[2]});
-                const int y1 = std::max({y[0], y[1], y[2]});
-                const quint32 at = cut.pieceStart[i];
-                const BandKey key = cut.pieceStart[i + 1] == at + 1 ? ink.wholeKeys[cut.pieces[at]] : 0;
-                if (key && x1 - x0 <= 1 && y1 - y0 <= 1 && strip.inkTinyInside(x, y, x0, y0, key))
-                    continue;
-                const QPoint p[3] = {QPoint(x[0], y[0]), QPoint(x[1], y[1]), QPoint(x[2], y[2])};
-                inkTriangle(i, p, QRect(QPoint(x0, y0), QPoint(x1, y1)));
-            }
+            if (box.width() <= kFineBlock && box.height() <= kFineBlock)
+                inkInsideBlock<false>(strip, cut, job, ink, block, inkTriangle);
+            else
+                inkInsideBlock<true>(strip, cut, job, ink, block, inkTriangle);
         }
         // The pixels from the keys: each its band's colour, or untouched.
         for (int y = top; y <= bottom; ++y) {
