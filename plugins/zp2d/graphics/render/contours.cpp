@@ -978,34 +978,15 @@ public:
         if (x0 < m_left || x0 + 1 > m_right || x0 < kStampMargin || y0 < kStampMargin
             || x0 - kStampMargin + kStampWindow > m_width || y0 - kStampMargin + kStampWindow > m_height)
             return false;
-        unsigned code = 0;
-        for (int c = 0; c < 3; ++c)
-            code = code << 2 | unsigned((corners[c].x() - x0) << 1 | (corners[c].y() - y0));
-        int mask = m_tiny[code];
-        if (mask == kTinyUnknown)
-            mask = m_tiny[code] = learnTiny(corners, x0, y0);
-        if (mask == kTinyOther)
-            return false;
-        for (int row = 0; row < 2; ++row) {
-            const int y = y0 + row;
-            const int bits = mask >> (2 * row) & 3;
-            if (!bits || y < m_top || y > m_bottom)
-                continue;
-            BandKey* keys = m_canvas.keys + qsizetype(y) * m_canvas.keyStride + x0;
-            for (int x = 0; x < 2; ++x) {
-                if (bits >> x & 1) {
-                    assert(mine(x0 + x, y));
-                    keys[x] = std::max(keys[x], key);
-                }
-            }
-        }
-        return true;
+        const int x[3] = {corners[0].x(), corners[1].x(), corners[2].x()};
+        const int y[3] = {corners[0].y(), corners[1].y(), corners[2].y()};
+        return inkTinyInside(x, y, x0, y0, key);
     }
 
-    // inkTiny for a triangle of a block that lies, with the reach of its
-    // stamps, within the strip's columns and away from the image's edges:
-    // only its rows are checked, and the keys are written without a branch.
-    // The corners are given as x and y apiece, so that they stay in registers.
+    // inkTiny once its box is known to lie, with the reach of its stamp,
+    // within the strip's columns and away from the image's edges (a block
+    // inside them, inkInsideBlock): only its rows are checked. The corners
+    // are given as x and y apiece, so that they stay in registers.
     Q_ALWAYS_INLINE bool inkTinyInside(const int* x, const int* y, int x0, int y0, BandKey key)
     {
         unsigned code = 0;
@@ -1022,6 +1003,7 @@ public:
             const int y = y0 + row;
             if (y < m_top || y > m_bottom)
                 continue;
+            assert(mine(x0, y) && mine(x0 + 1, y));
             BandKey* keys = m_canvas.keys + qsizetype(y) * m_canvas.keyStride + x0;
             // By masking, not branching: the pixels a triangle inks vary
             // from one to the next and would mispredict.
@@ -1446,62 +1428,62 @@ void inkRects(ContourKeep& keep, ContourEntry& entry, const QRect& area, const B
             // mesh_pointsVisible, in line.
             auto visible = [&](const QPoint& q) {
                 return (q.x() >= 0 && q.x() <= plotWidth) || (q.y() >= 0 && q.y() <= plotHeight);
-        };
-        if (!visible(p[0]) && !visible(p[1]) && !visible(p[2]))
-            return;
-        bool cornersMade = false;
-        bool roundedMade = false;
-        QPoint rounded[3];
-        int rx0 = 0, ry0 = 0, rx1 = 0, ry1 = 0;
-        for (quint32 at = cut.pieceStart[i]; at < cut.pieceStart[i + 1]; ++at) {
-            const quint32 piece = cut.pieces[at];
-            const int band = bandOfPiece(piece);
-            const quint32 cell = piece & kBandCellMask;
-            const bool fill = ink.filled[size_t(band)];
-            const bool line = ink.lines && ink.crossingCell[cell];
-            if (!fill && !line)
-                continue;
-            const BandKey key = BandKey(band + 1);
-            if (ink.wholeCell[cell]) {
-                // Its corners are the triangle's, rounded as any
-                // piece's, and their box the rounded box.
-                if (!roundedMade) {
-                    for (int c = 0; c < 3; ++c)
-                        rounded[c] = QPoint(half(p[c].x()), half(p[c].y()));
-                    rx0 = std::min({rounded[0].x(), rounded[1].x(), rounded[2].x()});
-                    rx1 = std::max({rounded[0].x(), rounded[1].x(), rounded[2].x()});
-                    ry0 = std::min({rounded[0].y(), rounded[1].y(), rounded[2].y()});
-                    ry1 = std::max({rounded[0].y(), rounded[1].y(), rounded[2].y()});
-                    roundedMade = true;
+            };
+            if (!visible(p[0]) && !visible(p[1]) && !visible(p[2]))
+                return;
+            bool cornersMade = false;
+            bool roundedMade = false;
+            QPoint rounded[3];
+            int rx0 = 0, ry0 = 0, rx1 = 0, ry1 = 0;
+            for (quint32 at = cut.pieceStart[i]; at < cut.pieceStart[i + 1]; ++at) {
+                const quint32 piece = cut.pieces[at];
+                const int band = bandOfPiece(piece);
+                const quint32 cell = piece & kBandCellMask;
+                const bool fill = ink.filled[size_t(band)];
+                const bool line = ink.lines && ink.crossingCell[cell];
+                if (!fill && !line)
+                    continue;
+                const BandKey key = BandKey(band + 1);
+                if (ink.wholeCell[cell]) {
+                    // Its corners are the triangle's, rounded as any
+                    // piece's, and their box the rounded box.
+                    if (!roundedMade) {
+                        for (int c = 0; c < 3; ++c)
+                            rounded[c] = QPoint(half(p[c].x()), half(p[c].y()));
+                        rx0 = std::min({rounded[0].x(), rounded[1].x(), rounded[2].x()});
+                        rx1 = std::max({rounded[0].x(), rounded[1].x(), rounded[2].x()});
+                        ry0 = std::min({rounded[0].y(), rounded[1].y(), rounded[2].y()});
+                        ry1 = std::max({rounded[0].y(), rounded[1].y(), rounded[2].y()});
+                        roundedMade = true;
+                    }
+                    if (fill
+                        && !(rx1 - rx0 <= 1 && ry1 - ry0 <= 1
+                             && strip.inkTiny(rounded, rx0, ry0, key)))
+                        strip.inkInBox(rounded, 3, rx0, ry0, rx1, ry1, key);
+                    if (line)
+                        strip.ink(rounded, 2, key);
+                    continue;
                 }
-                if (fill
-                    && !(rx1 - rx0 <= 1 && ry1 - ry0 <= 1
-                         && strip.inkTiny(rounded, rx0, ry0, key)))
-                    strip.inkInBox(rounded, 3, rx0, ry0, rx1, ry1, key);
+                if (!cornersMade) {
+                    for (int c = 0; c < 3; ++c)
+                        corners[c] = {double(p[c].x()), double(p[c].y()), 0.0};
+                    cornersMade = true;
+                }
+                const int n = grf_bandPiecePolygon(polygon, corners, piece, &cut.values[size_t(i) * 3],
+                                                   job.levels, job.levelCount);
+                for (int j = 0; j < n; ++j)
+                    shape[j] = QPoint(half(polygon[j].x), half(polygon[j].y));
+                if (fill)
+                    strip.ink(shape, n, key);
                 if (line)
-                    strip.ink(rounded, 2, key);
-                continue;
+                    strip.ink(shape, 2, key);
             }
-            if (!cornersMade) {
-                for (int c = 0; c < 3; ++c)
-                    corners[c] = {double(p[c].x()), double(p[c].y()), 0.0};
-                cornersMade = true;
-            }
-            const int n = grf_bandPiecePolygon(polygon, corners, piece, &cut.values[size_t(i) * 3],
-                                               job.levels, job.levelCount);
-            for (int j = 0; j < n; ++j)
-                shape[j] = QPoint(half(polygon[j].x), half(polygon[j].y));
-            if (fill)
-                strip.ink(shape, n, key);
-            if (line)
-                strip.ink(shape, 2, key);
-        }
         };
         // Blocks inside the plot, the strip's columns and away from the
         // image's edges by a tiny stamp's reach (inkInsideBlock).
-        const int insideLeft = std::max({left, kStampMargin, 0});
+        const int insideLeft = std::max(left, kStampMargin);
         const int insideRight = std::min({right - 1, plotWidth, canvas.size.width() - kStampWindow + kStampMargin});
-        const int insideTop = std::max(kStampMargin, 0);
+        const int insideTop = kStampMargin;
         const int insideBottom = canvas.size.height() - kStampWindow + kStampMargin;
         for (quint32 s = rowStart[size_t(row)]; s < rowStart[size_t(row) + 1]; ++s) {
             const quint32 b = rowBlocks[s];
