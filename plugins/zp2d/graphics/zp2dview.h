@@ -38,7 +38,11 @@ public:
 
     // Set when the off-screen image must be drawn again at the next paint.
     bool needsRerender() const { return m_rerender; }
-    void setRerender(bool on) { m_rerender = on; }
+    void setRerender(bool on)
+    {
+        m_rerender = on;
+        m_viewMoved = false;
+    }
 
     // Set for the whole of the view's destruction.
     bool isBeingDestroyed() const { return m_beingDestroyed; }
@@ -53,6 +57,17 @@ public:
     virtual void drawDragShape(const DragBox& box) { (void)box; }
     // The one way a change is shown: as requestRedraw.
     void refresh() { requestRedraw(); }
+    // The same after a move of the view alone (a pan or a zoom): unless a
+    // redraw for anything else is asked for before it, the paint may take
+    // the data as they were at the last paint (see viewMovedOnly).
+    void refreshMoved()
+    {
+        const bool onlyMoves = !m_rerender || m_viewMoved;
+        requestRedraw();
+        m_viewMoved = onlyMoves;
+    }
+    // Whether the redraw asked for follows moves of the view alone.
+    bool viewMovedOnly() const { return m_viewMoved; }
 
     // A redraw request: the re-render flag, then a repaint of the view
     // manager. Nothing while the view is being destroyed.
@@ -61,6 +76,7 @@ public:
         if (m_beingDestroyed)
             return;
         m_rerender = true;
+        m_viewMoved = false;
         // The view manager renders only the views whose base flag is set.
         setDirty(true);
         if (Zp5d::CAbstractViewManager* manager = viewManager())
@@ -73,6 +89,7 @@ protected:
 private:
     Plot* m_plot = nullptr;
     bool m_rerender = true;
+    bool m_viewMoved = false;
     bool m_beingDestroyed = false;
     bool m_redrawsHeld = false;
 };

@@ -11,6 +11,7 @@
 #include <zp2d/qtzpktf/ktffile.h>
 #include <zp2d/utils/messagesink.h>
 #include <zp2d/graphics/plot.h>
+#include <zp2d/graphics/render/meshdraw.h>
 #include <zp2d/main/qtzpapp.h>
 #include <zp2d/main/zp2dplugin.h>
 
@@ -27,8 +28,11 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
+#include <QTimer>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace Zp2d {
 
@@ -36,6 +40,8 @@ namespace {
 
 // Status labels are this much wider than their text.
 constexpr int kStatusPadding = 5;
+// How long after a paint that trusted the data they are checked (View::render).
+constexpr int kDataCheckMs = 250;
 // Legend position preferences 1-6 are fixed places; anything else is off.
 constexpr int kLastFixedLegendPosition = 6;
 
@@ -169,6 +175,14 @@ View::View(Zp5d::CAbstractViewManager* manager, int width, int height) : QObject
     updateSnapStatus();
     subscribeSettings();
     m_windows = std::make_unique<ViewWindows>(this);
+    m_dataCheck = new QTimer(this);
+    m_dataCheck->setSingleShot(true);
+    m_dataCheck->setInterval(kDataCheckMs);
+    connect(m_dataCheck, &QTimer::timeout, this, [this] {
+        const std::vector<ContourViewMove::Trusted> trusted = std::exchange(m_trusted, {});
+        if (plot() && mesh_contoursDataChanged(trusted))
+            refresh();
+    });
 }
 
 ProdModeDlg* View::prodModeDlg() const
@@ -503,6 +517,15 @@ void View::render()
     if (plot() && !m_image.isNull() && !m_buttonDown) {
         m_image.fill(Qt::white);
         plot()->transformData();
+        // After a pan or zoom alone the contours take the data as the last
+        // paint digested them; whether they were written in place since is
+        // checked once the moves pause (or every kDataCheckMs while they go on).
+        std::optional<ContourViewMove> moved;
+        if (viewMovedOnly()) {
+            moved.emplace(&m_trusted);
+            if (!m_dataCheck->isActive())
+                m_dataCheck->start();
+        }
         paintPlot(plot(), nullptr);
     }
     setRerender(false);

@@ -11,6 +11,7 @@
 
 #include <zp2d/main/qtzpapp.h>
 #include <zp2d/graphics/zp2dview.h>
+#include <zp2d/graphics/render/meshdraw.h>
 
 #include <framework/journal/mapper.h>
 #include <framework/settings/publisher.h>
@@ -35,6 +36,7 @@ class QFont;
 class QLabel;
 class QPaintDevice;
 class QPainter;
+class QTimer;
 class QWidget;
 
 namespace Zp5d {
@@ -251,6 +253,10 @@ private:
     std::array<int, 7> m_legendPrefs{};
     const Plot* m_legendPrefsPlot = nullptr;
     std::unique_ptr<ViewWindows> m_windows;
+    // Checks, after paints that followed moves of the view alone, that the
+    // contoured data were not written in place meanwhile.
+    QTimer* m_dataCheck = nullptr;
+    std::vector<ContourViewMove::Trusted> m_trusted; // what those paints took on trust
 };
 
 // The display request for a plot opened from another view's data (a slice

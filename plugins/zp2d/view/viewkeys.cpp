@@ -270,7 +270,7 @@ void View::pan(int direction, Qt::KeyboardModifiers modifiers)
     p->setZoom(XYPair{p->zoomOffset.x + dx, p->zoomOffset.y + dy}, p->zoomFactor);
     if (j && j->isRecording())
         j->commitTransaction(QCoreApplication::translate("Undo", label));
-    refresh();
+    refreshMoved();
 }
 
 void View::keyPressEvent(QKeyEvent* event)

@@ -477,7 +477,7 @@ void View::wheelEvent(QWheelEvent* event)
             p->zoomOut(at);
     }
     updateZoomStatus();
-    refresh();
+    refreshMoved();
 }
 
 } // namespace Zp2d

@@ -38,6 +38,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cassert>
 #include <cmath>
@@ -48,6 +49,7 @@
 #include <memory>
 #include <new>
 #include <type_traits>
+#include <utility>
 
 #ifdef __linux__
 #include <sys/mman.h>
@@ -255,6 +257,25 @@ quint64 dataDigest(int slotIndex, const KTFStructure& slot, int quantity)
     return d.value();
 }
 
+// The arrays the digest of a level's data walks, by their places and
+// sizes: data replaced or resized changes it, data written in place does not.
+quint64 dataShape(const KTFStructure& slot, int quantity)
+{
+    Digest d;
+    d.add(quint64(quintptr(&slot)));
+    d.add(quint64(quintptr(slot.triangles.data())));
+    d.add(quint64(quintptr(slot.nodeValues.data())));
+    d.add(quint64(quintptr(slot.points.data())));
+    for (size_t v : {slot.triangles.size(), slot.nodeValues.size(), slot.points.size(), slot.regions.size(),
+                     slot.quantityIds.size()})
+        d.add(quint64(v));
+    for (int v : {quantity, slot.triangleCount, slot.pointCount})
+        d.add(v);
+    for (int id : slot.quantityIds)
+        d.add(id);
+    return d.value();
+}
+
 // What a contour set is cut from: the level's data (and the digest of it),
 // the set's quantity and materials, and its levels with the value transform.
 struct CutSource {
@@ -315,7 +336,14 @@ struct CutBlock {
     qint32 yLow = -1;
     qint32 yHigh = -1;
     qint32 maxId = -1; // the largest point number of its corners
+    // Its distinct corners' point numbers, [pointFirst, pointEnd) of the
+    // cut's blockPoints; each triangle's corners as places among them.
+    quint32 pointFirst = 0;
+    quint32 pointEnd = 0;
 };
+// A block has at most this many distinct corners, so a place fits a byte.
+constexpr size_t kBlockPoints = 3 * kBlockTriangles;
+static_assert(kBlockPoints <= 256, "a corner's place in its block fits a byte");
 
 // Memory for n bytes (freed by std::free), in large pages where the
 // system gives them on request and n is worth one.
@@ -389,12 +417,18 @@ struct KeptCut {
     Plain<quint32> pieceStart; // per triangle its first piece, and one past the last
     Plain<quint32> pieces;     // each triangle's, in band order (see grf_bandPieces)
     Plain<CutBlock> blocks;
+    // By block its distinct corners, and per triangle its corners' places
+    // among its block's: a block's points are mapped once and its
+    // triangles read them from nearby (see inkInsideBlock).
+    Plain<qint32> blockPoints;
+    Plain<quint8> places; // three per triangle
     size_t count = 0; // triangles
 
     size_t triangleCount() const { return count; }
     size_t bytes() const
     {
-        return corners.bytes() + values.bytes() + pieceStart.bytes() + pieces.bytes() + blocks.bytes();
+        return corners.bytes() + values.bytes() + pieceStart.bytes() + pieces.bytes() + blocks.bytes()
+               + blockPoints.bytes() + places.bytes();
     }
     // Gives the memory back.
     void clear()
@@ -404,6 +438,8 @@ struct KeptCut {
         pieceStart.clear();
         pieces.clear();
         blocks.clear();
+        blockPoints.clear();
+        places.clear();
         count = 0;
     }
     // Makes it empty, keeping the memory for the next cut.
@@ -414,6 +450,8 @@ struct KeptCut {
         corners.resize(0);
         values.resize(0);
         blocks.resize(0);
+        blockPoints.resize(0);
+        places.resize(0);
         count = 0;
     }
 };
@@ -538,7 +576,7 @@ bool makeCut(const CutSource& s, KeptCut& cut)
             high[axis] = std::max(high[axis], part.high[axis]);
         }
     }
-    const size_t bytes = total * (3 * sizeof(qint32) + 3 * sizeof(double) + 2 * sizeof(quint32))
+    const size_t bytes = total * (6 * sizeof(qint32) + 3 * sizeof(double) + 2 * sizeof(quint32) + 3)
                          + pieceTotal * sizeof(quint32) + (total / kBlockTriangles + 1) * sizeof(CutBlock);
     if (bytes > kMaxKeptCutBytes)
         return false;
@@ -634,15 +672,40 @@ bool makeCut(const CutSource& s, KeptCut& cut)
         part = Part();
     });
 
-    // The blocks and the points of their corners furthest out on each axis.
+    // The blocks, their distinct corners and the points of their corners
+    // furthest out on each axis.
     cut.blocks.resize((total + kBlockTriangles - 1) / kBlockTriangles);
+    cut.blockPoints.resize(cut.blocks.size() * kBlockPoints);
+    cut.places.resize(total * 3);
     runParts(partsFor(total), [&](int k) {
         const size_t count = cut.blocks.size();
         const int n = partsFor(total);
+        // Point numbers seen in the block at hand, hashed: a block has few.
+        constexpr size_t kSeenSize = 512;
+        static_assert(kSeenSize >= 2 * kBlockPoints, "room to spare");
+        std::array<qint32, kSeenSize> seenId;
+        std::array<quint8, kSeenSize> seenPlace;
         for (size_t b = partStart(count, k, n), e = partStart(count, k + 1, n); b < e; ++b) {
             CutBlock& block = cut.blocks[b];
             block.first = quint32(b * kBlockTriangles);
             block.end = quint32(std::min(total, (b + 1) * kBlockTriangles));
+            block.pointFirst = quint32(b * kBlockPoints);
+            seenId.fill(-1);
+            qint32* points = &cut.blockPoints[block.pointFirst];
+            quint32 distinct = 0;
+            for (size_t c = size_t(block.first) * 3; c < size_t(block.end) * 3; ++c) {
+                const qint32 id = cut.corners[c];
+                size_t h = (quint32(id) * 0x9e3779b1u) >> 23; // 9 bits: kSeenSize
+                while (seenId[h] != -1 && seenId[h] != id)
+                    h = (h + 1) & (kSeenSize - 1);
+                if (seenId[h] == -1) {
+                    seenId[h] = id;
+                    seenPlace[h] = quint8(distinct);
+                    points[distinct++] = id;
+                }
+                cut.places[c] = seenPlace[h];
+            }
+            block.pointEnd = block.pointFirst + distinct;
             qint32 ids[4] = {-1, -1, -1, -1};
             double far[4] = {0.0, 0.0, 0.0, 0.0}; // x low, x high, y low, y high
             bool usable = true;
@@ -709,6 +772,16 @@ struct ContourKeep {
         double high;
     };
     std::vector<Range> ranges;
+    // The latest digests of levels' data for a quantity, by the level's
+    // slot, the quantity and the shape of its arrays (dataShape), the
+    // latest last: what a paint after a move of the view reuses.
+    struct DataMemo {
+        int slotIndex;
+        int quantity;
+        quint64 shape;
+        quint64 data;
+    };
+    std::vector<DataMemo> dataMemos;
 
     ContourEntry& entry(const Plot* plot, int level, int set)
     {
@@ -760,6 +833,42 @@ ContourKeep& contourKeep()
 {
     static ContourKeep* keep = new ContourKeep;
     return *keep;
+}
+
+// The digests the paints of the thread took on trust go there (see
+// ContourViewMove); none while it paints otherwise.
+thread_local std::vector<ContourViewMove::Trusted>* t_trusted = nullptr;
+
+// The digest of the level's data for the quantity: after a move of the view
+// the one an earlier paint made of data of the same shape, else made afresh
+// (and kept for such paints).
+quint64 paintDataDigest(int slotIndex, const KTFStructure& slot, int quantity)
+{
+    ContourKeep& keep = contourKeep();
+    const quint64 shape = dataShape(slot, quantity);
+    auto same = [&](const ContourKeep::DataMemo& m) {
+        return m.slotIndex == slotIndex && m.quantity == quantity;
+    };
+    if (t_trusted) {
+        const QMutexLocker locked(&keep.guard);
+        for (const ContourKeep::DataMemo& m : keep.dataMemos) {
+            if (same(m) && m.shape == shape) {
+                const ContourViewMove::Trusted taken{slotIndex, quantity, shape, m.data};
+                if (std::find(t_trusted->begin(), t_trusted->end(), taken) == t_trusted->end())
+                    t_trusted->push_back(taken);
+                return m.data;
+            }
+        }
+    }
+    const quint64 data = dataDigest(slotIndex, slot, quantity);
+    constexpr size_t kKeptDigests = 16;
+    const QMutexLocker locked(&keep.guard);
+    auto& memos = keep.dataMemos;
+    memos.erase(std::remove_if(memos.begin(), memos.end(), same), memos.end());
+    if (memos.size() >= kKeptDigests)
+        memos.erase(memos.begin());
+    memos.push_back({slotIndex, quantity, shape, data});
+    return data;
 }
 
 // A set's bands as the paint at hand draws them.
@@ -1305,15 +1414,21 @@ template <bool bySmallStamps, typename InkTriangle>
 Q_NEVER_INLINE void inkInsideBlock(StripInk& strip, const KeptCut& cut, const BandPaint& job, const LayerInk& ink,
                                    const CutBlock& block, InkTriangle& inkTriangle)
 {
+    // The block's points once each, as plain numbers (points copied to the
+    // stack and read back whole stall the loop): a point is a corner of
+    // about six triangles, and the points of the level lie far apart.
+    int xs[kBlockPoints], ys[kBlockPoints];
+    for (quint32 v = block.pointFirst; v < block.pointEnd; ++v) {
+        const QPoint& q = job.points[cut.blockPoints[v]];
+        xs[v - block.pointFirst] = q.x();
+        ys[v - block.pointFirst] = q.y();
+    }
     for (quint32 i = block.first; i < block.end; ++i) {
-        const qint32* ids = &cut.corners[size_t(i) * 3];
-        // The corners as plain numbers: points copied to the stack and read
-        // back whole stall the loop.
+        const quint8* places = &cut.places[size_t(i) * 3];
         int x[3], y[3];
         for (int c = 0; c < 3; ++c) {
-            const QPoint& q = job.points[ids[c]];
-            x[c] = q.x();
-            y[c] = q.y();
+            x[c] = xs[places[c]];
+            y[c] = ys[places[c]];
         }
         const int x0 = std::min({x[0], x[1], x[2]});
         const int x1 = std::max({x[0], x[1], x[2]});
@@ -1939,6 +2054,19 @@ void scannedRange(const Plot& plot, bool digested, quint64 data, int quantity, c
 
 } // namespace
 
+ContourViewMove::ContourViewMove(std::vector<Trusted>* trusted) : m_outer(std::exchange(t_trusted, trusted)) {}
+ContourViewMove::~ContourViewMove() { t_trusted = m_outer; }
+
+bool mesh_contoursDataChanged(const std::vector<ContourViewMove::Trusted>& trusted)
+{
+    for (const ContourViewMove::Trusted& t : trusted) {
+        const KTFStructure* slot = ktf_slot(t.slotIndex);
+        if (!slot || dataShape(*slot, t.quantity) != t.shape || dataDigest(t.slotIndex, *slot, t.quantity) != t.data)
+            return true;
+    }
+    return false;
+}
+
 bool isSignedLogQuantity(int id) { return id == 115 || id == 150; }
 
 void contourLevels(const ContourSet& set, double step, int n, bool logarithmic, std::vector<double>& levels)
@@ -2038,7 +2166,7 @@ void mesh_draw_contours(QPainter* painter, Plot& plot, int level)
         const int* materials = materialCount > 0 ? set.materials.data() : nullptr;
         // Painted into an image, the level's data is digested once, for the
         // kept range of a plot of one level and for the kept cut.
-        const quint64 data = target ? dataDigest(l.slot, *slot, set.quantity) : 0;
+        const quint64 data = target ? paintDataDigest(l.slot, *slot, set.quantity) : 0;
         if (set.autoMin || set.autoMax) {
             double low = 0.0;
             double high = 0.0;

@@ -10,6 +10,8 @@
 #include <QColor>
 #include <QPolygon>
 
+#include <vector>
+
 class QPainter;
 
 namespace Zp2d {
@@ -88,6 +90,37 @@ void mesh_draw_regionPolygon(MeshRenderer* renderer, QPainter* painter, const Pl
 
 // The contour layers of one level (banded fill or level lines).
 void mesh_draw_contours(QPainter* painter, Plot& plot, int level);
+
+// While one lives, the thread's paints follow a move of the view alone (a
+// pan or a zoom): the contours reuse the digest an earlier paint made of a
+// level's data of the same shape, sparing a walk over every node record,
+// and add what they took to `trusted`. Data written in place since are then
+// not seen until mesh_contoursDataChanged(trusted) finds them and the plot
+// is painted again.
+class ContourViewMove {
+public:
+    // A digest of a level's data for a quantity, and the shape of its arrays.
+    struct Trusted {
+        int slotIndex;
+        int quantity;
+        quint64 shape;
+        quint64 data;
+        bool operator==(const Trusted& o) const
+        {
+            return slotIndex == o.slotIndex && quantity == o.quantity && shape == o.shape && data == o.data;
+        }
+    };
+    explicit ContourViewMove(std::vector<Trusted>* trusted);
+    ~ContourViewMove();
+    ContourViewMove(const ContourViewMove&) = delete;
+    ContourViewMove& operator=(const ContourViewMove&) = delete;
+
+private:
+    std::vector<Trusted>* m_outer;
+};
+// Whether the data of any of the digests differ from it now: a paint
+// without a ContourViewMove then shows them.
+bool mesh_contoursDataChanged(const std::vector<ContourViewMove::Trusted>& trusted);
 
 // The visibility rule every layer shares: some point within 0 .. width in x
 // or within 0 .. height in y.

@@ -8,6 +8,7 @@
 #include <zp2d/qtzpktf/ktffile.h>
 #include <zp2d/qtzpktf/ktfrsm.h>
 #include <zp2d/graphics/plot.h>
+#include <zp2d/qtzpktf/displayrecords.h>
 #include <zp2d/qtzpktf/quantityinfo.h>
 #include <zp2d/view/toolmgr.h>
 #include <zp2d/graphics/transform.h>
@@ -18,6 +19,8 @@
 
 #include <framework/journal/journal.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <framework/views/actionid.h>
@@ -90,6 +93,74 @@ TEST(ViewKeys, ArrowsPanEverySelectedZoomedView)
     EXPECT_EQ(w->journal()->undoLabel(), "Pan Down");
     EXPECT_EQ(still->journal()->canUndo(), stillHadStep); // not zoomed: untouched
     EXPECT_DOUBLE_EQ(still->plot()->zoomOffset.y, 0.0);
+}
+
+// The paint after arrow keys alone takes the contoured data as the last
+// paint digested them; a write in place meanwhile shows a moment later by
+// itself, and at once when anything but a move asked for the paint.
+TEST(ViewKeys, DataWrittenInPlaceWhilePanningShowSoon)
+{
+    ViewFixture f;
+    View* view = f.open(QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str"), 400, 300);
+    ASSERT_NE(view, nullptr);
+    Plot* plot = view->plot();
+    plot->flags[1] |= MeshShowContours;
+    ASSERT_FALSE(plot->display.mesh.contours.empty());
+    ContourSet& set = plot->display.mesh.contours[0];
+    set.autoMin = set.autoMax = false;
+    KTFStructure* s = ktf_slot(plot->levels[0].slot);
+    ASSERT_NE(s, nullptr);
+    const auto at = std::find(s->quantityIds.begin(), s->quantityIds.end(), set.quantity);
+    ASSERT_NE(at, s->quantityIds.end());
+    const size_t position = size_t(at - s->quantityIds.begin());
+    // Every value mirrored within the set's range: the bands swap ends.
+    auto mirror = [&] {
+        for (auto& records : s->nodeValues)
+            for (KTFNodeValues& r : records)
+                if (position < r.values.size())
+                    r.values[position] = set.minValue + set.maxValue - r.values[position];
+    };
+    auto paint = [&] {
+        view->render();
+        return *view->image();
+    };
+    auto waitForRefresh = [&](int ms) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!view->needsRerender() && clock.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return view->needsRerender();
+    };
+    plot->setZoom(XYPair{0.25, 0.25}, XYPair{2, 2});
+    view->refresh();
+    const QImage start = paint();
+
+    // Moves alone, nothing written: no repaint is asked for after them.
+    key(view, Qt::Key_Right);
+    paint();
+    key(view, Qt::Key_Left);
+    EXPECT_EQ(paint(), start);
+    EXPECT_FALSE(waitForRefresh(1000)) << "a check found a change where there is none";
+
+    // Written in place, then moves: the check asks for the paint that shows it.
+    mirror();
+    key(view, Qt::Key_Right);
+    paint();
+    key(view, Qt::Key_Left);
+    paint();
+    ASSERT_TRUE(waitForRefresh(5000)) << "the change was not found";
+    const QImage shown = paint();
+    view->refresh();
+    EXPECT_EQ(paint(), shown) << "what the check painted is not the data";
+    EXPECT_NE(shown, start);
+
+    // A refresh for a change after a move: the paint digests the data anew.
+    mirror();
+    key(view, Qt::Key_Right);
+    view->refresh();
+    paint();
+    key(view, Qt::Key_Left);
+    EXPECT_EQ(paint(), start);
 }
 
 TEST(ViewKeys, TogglesAndUntakenKeys)

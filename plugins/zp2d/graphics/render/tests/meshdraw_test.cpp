@@ -689,6 +689,64 @@ TEST_F(ContourPaint, RepaintAfterAChangeIsTheFreshPicture)
 }
 
 
+// Paints after a move of the view alone reuse the digest of the data an
+// earlier paint made; data written in place meanwhile are found by the check
+// that follows such paints, and a plain paint then shows them. Data replaced
+// (arrays of another place or size) show at once.
+TEST_F(ContourPaint, DataWrittenInPlaceDuringMovesAreFoundByTheCheck)
+{
+    const int slot = shakenGrid(24, 0.3);
+    bands(slot);
+    const QSize size(400, 400);
+    auto flip = [&] {
+        for (auto& records : ktf_slot(slot)->nodeValues)
+            for (KTFNodeValues& r : records)
+                r.values.back() = 1.5 - r.values.back();
+    };
+    auto pan = [&](double dx) {
+        plot->setZoom(XYPair{plot->zoomOffset.x + dx, plot->zoomOffset.y}, plot->zoomFactor);
+    };
+    const QImage before = painted(size);
+    std::vector<ContourViewMove::Trusted> trusted;
+    {
+        const ContourViewMove moving(&trusted);
+        pan(0.1);
+        EXPECT_EQ(differingPixels(painted(size), onePass(size)), 0) << "a move alone";
+    }
+    EXPECT_EQ(trusted.size(), 1u) << "one digest taken on trust";
+    EXPECT_FALSE(mesh_contoursDataChanged(trusted)) << "a move writes nothing";
+
+    flip();
+    {
+        const ContourViewMove moving(&trusted);
+        pan(-0.1);
+        painted(size);
+    }
+    EXPECT_TRUE(mesh_contoursDataChanged(trusted)) << "written in place";
+    trusted.clear();
+    const QImage checked = painted(size);
+    EXPECT_EQ(differingPixels(checked, onePass(size)), 0) << "the plain paint after the check";
+    EXPECT_NE(differingPixels(checked, before), 0) << "the change does not show";
+    EXPECT_TRUE(trusted.empty()) << "a plain paint takes nothing on trust";
+
+    // Replaced by arrays of their own: not trusted even while moving.
+    {
+        std::vector<std::vector<KTFNodeValues>> copy = ktf_slot(slot)->nodeValues;
+        for (auto& records : copy)
+            for (KTFNodeValues& r : records)
+                r.values.back() = 1.5 - r.values.back();
+        ktf_slot(slot)->nodeValues = std::move(copy);
+        const ContourViewMove moving(&trusted);
+        pan(0.05);
+        const QImage replaced = painted(size);
+        EXPECT_EQ(differingPixels(replaced, onePass(size)), 0) << "replaced data while moving";
+        pan(-0.05);
+        EXPECT_EQ(differingPixels(painted(size), before), 0) << "back where it began, with the first data";
+    }
+    EXPECT_FALSE(mesh_contoursDataChanged(trusted));
+    ktf_freeslot(slot);
+}
+
 // A pan by whole pixels moves the kept layer with the view and inks again
 // only what the view uncovered and the shapes the move may change (near the
 // image's edges, across the plot's, with a corner truncated otherwise): the
