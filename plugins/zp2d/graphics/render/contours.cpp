@@ -675,8 +675,10 @@ bool makeCut(const CutSource& s, KeptCut& cut)
     // The blocks, their distinct corners and the points of their corners
     // furthest out on each axis.
     cut.blocks.resize((total + kBlockTriangles - 1) / kBlockTriangles);
-    cut.blockPoints.resize(cut.blocks.size() * kBlockPoints);
     cut.places.resize(total * 3);
+    // Each block's corners found at a place of the most it may have, then
+    // packed so that the blocks' lists follow each other in memory.
+    std::vector<qint32> spread(cut.blocks.size() * kBlockPoints);
     runParts(partsFor(total), [&](int k) {
         const size_t count = cut.blocks.size();
         const int n = partsFor(total);
@@ -689,9 +691,8 @@ bool makeCut(const CutSource& s, KeptCut& cut)
             CutBlock& block = cut.blocks[b];
             block.first = quint32(b * kBlockTriangles);
             block.end = quint32(std::min(total, (b + 1) * kBlockTriangles));
-            block.pointFirst = quint32(b * kBlockPoints);
             seenId.fill(-1);
-            qint32* points = &cut.blockPoints[block.pointFirst];
+            qint32* points = &spread[b * kBlockPoints];
             quint32 distinct = 0;
             for (size_t c = size_t(block.first) * 3; c < size_t(block.end) * 3; ++c) {
                 const qint32 id = cut.corners[c];
@@ -705,7 +706,8 @@ bool makeCut(const CutSource& s, KeptCut& cut)
                 }
                 cut.places[c] = seenPlace[h];
             }
-            block.pointEnd = block.pointFirst + distinct;
+            block.pointFirst = 0;
+            block.pointEnd = distinct;
             qint32 ids[4] = {-1, -1, -1, -1};
             double far[4] = {0.0, 0.0, 0.0, 0.0}; // x low, x high, y low, y high
             bool usable = true;
@@ -727,6 +729,23 @@ bool makeCut(const CutSource& s, KeptCut& cut)
             block.xHigh = ids[1];
             block.yLow = ids[2];
             block.yHigh = ids[3];
+        }
+    });
+    quint32 packed = 0;
+    for (size_t b = 0; b < cut.blocks.size(); ++b) {
+        CutBlock& block = cut.blocks[b];
+        block.pointFirst = packed;
+        packed += block.pointEnd;
+        block.pointEnd = packed;
+    }
+    cut.blockPoints.resize(packed);
+    runParts(partsFor(total), [&](int k) {
+        const size_t count = cut.blocks.size();
+        const int n = partsFor(total);
+        for (size_t b = partStart(count, k, n), e = partStart(count, k + 1, n); b < e; ++b) {
+            const CutBlock& block = cut.blocks[b];
+            std::memcpy(&cut.blockPoints[block.pointFirst], &spread[b * kBlockPoints],
+                        (block.pointEnd - block.pointFirst) * sizeof(qint32));
         }
     });
     return true;
