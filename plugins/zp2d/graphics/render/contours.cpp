@@ -289,6 +289,7 @@ struct CutSource {
     bool logarithmic = false;
     bool signedLog = false;
     double logZero = 0.0;
+    bool trusted = false; // data is the digest of an earlier paint (ContourViewMove)
 };
 
 // A digest of everything a cut depends on: the data, the materials and the levels.
@@ -861,8 +862,9 @@ thread_local std::vector<ContourViewMove::Trusted>* t_trusted = nullptr;
 // The digest of the level's data for the quantity: after a move of the view
 // the one an earlier paint made of data of the same shape, else made afresh
 // (and kept for such paints).
-quint64 paintDataDigest(int slotIndex, const KTFStructure& slot, int quantity)
+quint64 paintDataDigest(int slotIndex, const KTFStructure& slot, int quantity, bool& trusted)
 {
+    trusted = false;
     ContourKeep& keep = contourKeep();
     const quint64 shape = dataShape(slot, quantity);
     auto same = [&](const ContourKeep::DataMemo& m) {
@@ -875,6 +877,7 @@ quint64 paintDataDigest(int slotIndex, const KTFStructure& slot, int quantity)
                 const ContourViewMove::Trusted taken{slotIndex, quantity, shape, m.data};
                 if (std::find(t_trusted->begin(), t_trusted->end(), taken) == t_trusted->end())
                     t_trusted->push_back(taken);
+                trusted = true;
                 return m.data;
             }
         }
@@ -1928,7 +1931,14 @@ void paintKept(QPainter* painter, QImage& target, const QRect& clip, const CutSo
     const QMutexLocker locked(&keep.guard);
     ContourEntry& entry = keep.entry(job.plot, level, set);
     const QRect area = clip & target.rect();
-    const quint64 key = cutKey(source);
+    quint64 key = cutKey(source);
+    if ((!entry.hasCut || entry.cutKey != key) && source.trusted) {
+        // Cut from the data as they are now: kept under their own digest,
+        // not the one taken on trust.
+        CutSource fresh = source;
+        fresh.data = dataDigest(source.slotIndex, *source.slot, source.set->quantity);
+        key = cutKey(fresh);
+    }
     if (!entry.hasCut || entry.cutKey != key) {
         entry.hasCut = false;
         entry.hasLayer = false;
@@ -2031,7 +2041,7 @@ void paintDirect(QPainter* painter, const QRect& clip, const CutSource& source, 
 // The least and greatest value of the quantity over the plot's nodes as
 // scanned for its automatic range: kept, for a plot of one level whose data
 // has the digest, until the data changes.
-void scannedRange(const Plot& plot, bool digested, quint64 data, int quantity, const int* materials,
+void scannedRange(const Plot& plot, bool digested, bool trusted, quint64 data, int quantity, const int* materials,
                   int materialCount, double& low, double& high)
 {
     if (!digested || plot.levels.size() != 1) {
@@ -2064,6 +2074,10 @@ void scannedRange(const Plot& plot, bool digested, quint64 data, int quantity, c
     }
     low = plot.quantityScan(quantity, materials, materialCount, false, false);
     high = plot.quantityScan(quantity, materials, materialCount, false, true);
+    // Scanned from the data as they are now, which a digest taken on trust
+    // need not stand for.
+    if (trusted)
+        return;
     constexpr size_t kKeptRanges = 16;
     const QMutexLocker locked(&keep.guard);
     if (keep.ranges.size() >= kKeptRanges)
@@ -2185,11 +2199,12 @@ void mesh_draw_contours(QPainter* painter, Plot& plot, int level)
         const int* materials = materialCount > 0 ? set.materials.data() : nullptr;
         // Painted into an image, the level's data is digested once, for the
         // kept range of a plot of one level and for the kept cut.
-        const quint64 data = target ? paintDataDigest(l.slot, *slot, set.quantity) : 0;
+        bool trusted = false;
+        const quint64 data = target ? paintDataDigest(l.slot, *slot, set.quantity, trusted) : 0;
         if (set.autoMin || set.autoMax) {
             double low = 0.0;
             double high = 0.0;
-            scannedRange(plot, target != nullptr, data, set.quantity, materials, materialCount, low, high);
+            scannedRange(plot, target != nullptr, trusted, data, set.quantity, materials, materialCount, low, high);
             if (set.autoMin) {
                 set.minValue = plot.quantityDrawn(set.quantity, low, false);
                 applyMinimumDopingClip(set.quantity, set.minValue);
@@ -2223,6 +2238,7 @@ void mesh_draw_contours(QPainter* painter, Plot& plot, int level)
         source.slotIndex = l.slot;
         source.slot = slot;
         source.data = data;
+        source.trusted = trusted;
         source.set = &set;
         source.triangleCount = triangleCount;
         source.levels = levels.data();

@@ -747,6 +747,127 @@ TEST_F(ContourPaint, DataWrittenInPlaceDuringMovesAreFoundByTheCheck)
     ktf_freeslot(slot);
 }
 
+// Two plots of the same data, the first with its range set by hand, the
+// second with the automatic one. Data written in place and then moves of the
+// second: the range it scans of the new data must not be kept for the digest
+// of the old, which the data have again once written back.
+TEST_F(ContourPaint, RangeScannedWhileMovingIsNotKeptForTheOldData)
+{
+    const int slot = shakenGrid(24, 0.3);
+    const QSize size(400, 400);
+    bands(slot);
+    std::unique_ptr<Plot> byHand = std::move(plot);
+    ContourSet& set = bands(slot);
+    set.autoMin = set.autoMax = true;
+    KTFStructure* s = ktf_slot(slot);
+    std::vector<double> first;
+    for (auto& records : s->nodeValues)
+        for (KTFNodeValues& r : records)
+            first.push_back(r.values.back());
+    auto write = [&](bool back) {
+        size_t k = 0;
+        for (auto& records : s->nodeValues)
+            for (KTFNodeValues& r : records) {
+                r.values.back() = back ? first[k] : 2.0 * first[k] + 0.5;
+                ++k;
+            }
+    };
+    std::swap(plot, byHand);
+    painted(size); // the other plot digests the first data
+    std::swap(plot, byHand);
+
+    write(false);
+    std::vector<ContourViewMove::Trusted> trusted;
+    {
+        const ContourViewMove moving(&trusted);
+        plot->setZoom(XYPair{plot->zoomOffset.x + 0.1, plot->zoomOffset.y}, plot->zoomFactor);
+        painted(size);
+    }
+    ASSERT_TRUE(mesh_contoursDataChanged(trusted));
+    EXPECT_EQ(differingPixels(painted(size), onePass(size)), 0) << "the paint after the check";
+
+    write(true);
+    EXPECT_EQ(differingPixels(painted(size), onePass(size)), 0) << "the first data again";
+    ktf_freeslot(slot);
+}
+
+// The same with the range set by hand: the cut the moving plot makes of the
+// new data must not be kept for the digest of the old, which the data have
+// again once written back (before the check ran).
+TEST_F(ContourPaint, CutMadeWhileMovingIsNotKeptForTheOldData)
+{
+    const int slot = shakenGrid(24, 0.3);
+    const QSize size(400, 400);
+    bands(slot);
+    std::unique_ptr<Plot> other = std::move(plot);
+    bands(slot);
+    KTFStructure* s = ktf_slot(slot);
+    std::vector<double> first;
+    for (auto& records : s->nodeValues)
+        for (KTFNodeValues& r : records)
+            first.push_back(r.values.back());
+    bool flipped = false;
+    auto flip = [&] {
+        flipped = !flipped;
+        size_t k = 0;
+        for (auto& records : s->nodeValues)
+            for (KTFNodeValues& r : records) {
+                r.values.back() = flipped ? 1.5 - first[k] : first[k];
+                ++k;
+            }
+    };
+    std::swap(plot, other);
+    painted(size); // the other plot digests the first data
+    std::swap(plot, other);
+
+    flip();
+    std::vector<ContourViewMove::Trusted> trusted;
+    {
+        const ContourViewMove moving(&trusted);
+        plot->setZoom(XYPair{plot->zoomOffset.x + 0.1, plot->zoomOffset.y}, plot->zoomFactor);
+        painted(size);
+    }
+    flip(); // back, exactly
+    EXPECT_EQ(differingPixels(painted(size), onePass(size)), 0) << "the first data again";
+    EXPECT_FALSE(mesh_contoursDataChanged(trusted)) << "nothing for the check to find";
+    ktf_freeslot(slot);
+}
+
+// Triangles that share no corner: a block of the cut has three corners
+// to a triangle, as many as a block may have.
+TEST_F(ContourPaint, TrianglesSharingNoCornerPaintWhatOnePassPaints)
+{
+    SlotBuilder b;
+    KTFStructure* s = b.data();
+    b.region(kSilicon);
+    const int n = 60;
+    std::vector<double> values;
+    std::mt19937 random(3);
+    std::uniform_real_distribution<double> jitter(0.0, 0.3);
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const double x = double(i) / n, y = double(j) / n, d = 0.9 / n;
+            const KTFPoint p[3] = {{x + jitter(random) * d, y}, {x + d, y + jitter(random) * d}, {x, y + d}};
+            for (const KTFPoint& q : p) {
+                s->points.push_back(q);
+                values.push_back(std::sin(3.0 * q.x) * std::cos(2.0 * q.y) + q.x * q.y);
+            }
+        }
+    s->pointCount = int(s->points.size());
+    ktf_setextent(s);
+    for (int k = 0; k < n * n; ++k)
+        b.triangle(3 * k, 3 * k + 1, 3 * k + 2, 0);
+    b.nodes(0);
+    b.quantity(9002, values);
+    bands(b.slot());
+    for (const QSize size : {QSize(400, 400), QSize(1200, 1100)}) {
+        EXPECT_EQ(differingPixels(painted(size), onePass(size)), 0) << size.width();
+        plot->setZoom(XYPair{plot->zoomOffset.x + 0.01, plot->zoomOffset.y}, plot->zoomFactor);
+        EXPECT_EQ(differingPixels(painted(size), onePass(size)), 0) << size.width() << " moved";
+    }
+    ktf_freeslot(b.slot());
+}
+
 // A pan by whole pixels moves the kept layer with the view and inks again
 // only what the view uncovered and the shapes the move may change (near the
 // image's edges, across the plot's, with a corner truncated otherwise): the
