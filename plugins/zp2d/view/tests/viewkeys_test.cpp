@@ -97,7 +97,8 @@ TEST(ViewKeys, ArrowsPanEverySelectedZoomedView)
 
 // The paint after arrow keys alone takes the contoured data as the last
 // paint digested them; a write in place meanwhile shows a moment later by
-// itself, and at once when anything but a move asked for the paint.
+// itself, and at once when anything but a move asked for the paint, before
+// or after the move.
 TEST(ViewKeys, DataWrittenInPlaceWhilePanningShowSoon)
 {
     ViewFixture f;
@@ -161,41 +162,14 @@ TEST(ViewKeys, DataWrittenInPlaceWhilePanningShowSoon)
     paint();
     key(view, Qt::Key_Left);
     EXPECT_EQ(paint(), start);
-}
 
-// Data written in place and shown by a refresh, then an arrow key before the
-// paint: that paint follows more than a move and shows the data at once.
-TEST(ViewKeys, ARefreshAskedBeforeAnArrowKeyIsNotTakenForAMove)
-{
-    ViewFixture f;
-    View* view = f.open(QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str"), 400, 300);
-    ASSERT_NE(view, nullptr);
-    Plot* plot = view->plot();
-    plot->flags[1] |= MeshShowContours;
-    ASSERT_FALSE(plot->display.mesh.contours.empty());
-    ContourSet& set = plot->display.mesh.contours[0];
-    set.autoMin = set.autoMax = false;
-    KTFStructure* s = ktf_slot(plot->levels[0].slot);
-    ASSERT_NE(s, nullptr);
-    const auto at = std::find(s->quantityIds.begin(), s->quantityIds.end(), set.quantity);
-    ASSERT_NE(at, s->quantityIds.end());
-    const size_t position = size_t(at - s->quantityIds.begin());
-    auto paint = [&] {
-        view->render();
-        return *view->image();
-    };
-    plot->setZoom(XYPair{0.25, 0.25}, XYPair{2, 2});
-    view->refresh();
-    paint();
-    for (auto& records : s->nodeValues)
-        for (KTFNodeValues& r : records)
-            if (position < r.values.size())
-                r.values[position] = set.minValue + set.maxValue - r.values[position];
+    // And before a move: that paint, too, shows the data at once.
+    mirror();
     view->refresh();
     key(view, Qt::Key_Right);
     const QImage moved = paint();
     view->refresh();
-    EXPECT_EQ(moved, paint());
+    EXPECT_EQ(moved, paint()) << "a refresh before the move was taken for a move";
 }
 
 TEST(ViewKeys, TogglesAndUntakenKeys)

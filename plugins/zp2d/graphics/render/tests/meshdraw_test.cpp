@@ -747,90 +747,69 @@ TEST_F(ContourPaint, DataWrittenInPlaceDuringMovesAreFoundByTheCheck)
     ktf_freeslot(slot);
 }
 
-// Two plots of the same data, the first with its range set by hand, the
-// second with the automatic one. Data written in place and then moves of the
-// second: the range it scans of the new data must not be kept for the digest
-// of the old, which the data have again once written back.
-TEST_F(ContourPaint, RangeScannedWhileMovingIsNotKeptForTheOldData)
+// Two plots of the same data; data written in place, then a move of the
+// second: what that paint reads of the new data (its automatic range, its
+// cut) must not be kept for the digest of the old data it took on trust,
+// which the data have again once written back.
+TEST_F(ContourPaint, WhatAPaintOnTrustReadsIsNotKeptForTheOldData)
 {
-    const int slot = shakenGrid(24, 0.3);
-    const QSize size(400, 400);
-    bands(slot);
-    std::unique_ptr<Plot> byHand = std::move(plot);
-    ContourSet& set = bands(slot);
-    set.autoMin = set.autoMax = true;
-    KTFStructure* s = ktf_slot(slot);
-    std::vector<double> first;
-    for (auto& records : s->nodeValues)
-        for (KTFNodeValues& r : records)
-            first.push_back(r.values.back());
-    auto write = [&](bool back) {
-        size_t k = 0;
-        for (auto& records : s->nodeValues)
-            for (KTFNodeValues& r : records) {
-                r.values.back() = back ? first[k] : 2.0 * first[k] + 0.5;
-                ++k;
-            }
+    struct Case {
+        const char* name;
+        bool automaticRange;
     };
-    std::swap(plot, byHand);
-    painted(size); // the other plot digests the first data
-    std::swap(plot, byHand);
-
-    write(false);
-    std::vector<ContourViewMove::Trusted> trusted;
-    {
-        const ContourViewMove moving(&trusted);
-        plot->setZoom(XYPair{plot->zoomOffset.x + 0.1, plot->zoomOffset.y}, plot->zoomFactor);
-        painted(size);
-    }
-    ASSERT_TRUE(mesh_contoursDataChanged(trusted));
-    EXPECT_EQ(differingPixels(painted(size), onePass(size)), 0) << "the paint after the check";
-
-    write(true);
-    EXPECT_EQ(differingPixels(painted(size), onePass(size)), 0) << "the first data again";
-    ktf_freeslot(slot);
-}
-
-// The same with the range set by hand: the cut the moving plot makes of the
-// new data must not be kept for the digest of the old, which the data have
-// again once written back (before the check ran).
-TEST_F(ContourPaint, CutMadeWhileMovingIsNotKeptForTheOldData)
-{
-    const int slot = shakenGrid(24, 0.3);
     const QSize size(400, 400);
-    bands(slot);
-    std::unique_ptr<Plot> other = std::move(plot);
-    bands(slot);
-    KTFStructure* s = ktf_slot(slot);
-    std::vector<double> first;
-    for (auto& records : s->nodeValues)
-        for (KTFNodeValues& r : records)
-            first.push_back(r.values.back());
-    bool flipped = false;
-    auto flip = [&] {
-        flipped = !flipped;
-        size_t k = 0;
-        for (auto& records : s->nodeValues)
-            for (KTFNodeValues& r : records) {
-                r.values.back() = flipped ? 1.5 - first[k] : first[k];
-                ++k;
-            }
-    };
-    std::swap(plot, other);
-    painted(size); // the other plot digests the first data
-    std::swap(plot, other);
-
-    flip();
-    std::vector<ContourViewMove::Trusted> trusted;
+    // The automatic range of the first data, scanned from a twin of them
+    // (kept in its own slot, so that its data's digest is another).
+    const int twin = shakenGrid(24, 0.3);
+    double firstMin = 0.0;
+    double firstMax = 0.0;
     {
-        const ContourViewMove moving(&trusted);
-        plot->setZoom(XYPair{plot->zoomOffset.x + 0.1, plot->zoomOffset.y}, plot->zoomFactor);
+        ContourSet& set = bands(twin);
+        set.autoMin = set.autoMax = true;
         painted(size);
+        firstMin = set.minValue;
+        firstMax = set.maxValue;
     }
-    flip(); // back, exactly
-    EXPECT_EQ(differingPixels(painted(size), onePass(size)), 0) << "the first data again";
-    EXPECT_FALSE(mesh_contoursDataChanged(trusted)) << "nothing for the check to find";
-    ktf_freeslot(slot);
+    for (const Case& c : {Case{"automatic range", true}, Case{"range by hand", false}}) {
+        const int slot = shakenGrid(24, 0.3);
+        bands(slot);
+        std::unique_ptr<Plot> other = std::move(plot);
+        ContourSet& set = bands(slot);
+        set.autoMin = set.autoMax = c.automaticRange;
+        KTFStructure* s = ktf_slot(slot);
+        std::vector<double> first;
+        for (auto& records : s->nodeValues)
+            for (KTFNodeValues& r : records)
+                first.push_back(r.values.back());
+        auto write = [&](bool back) {
+            size_t k = 0;
+            for (auto& records : s->nodeValues)
+                for (KTFNodeValues& r : records) {
+                    r.values.back() = back ? first[k] : 2.0 * first[k] + 0.5;
+                    ++k;
+                }
+        };
+        std::swap(plot, other);
+        painted(size); // the other plot digests the first data
+        std::swap(plot, other);
+
+        write(false);
+        std::vector<ContourViewMove::Trusted> trusted;
+        {
+            const ContourViewMove moving(&trusted);
+            plot->setZoom(XYPair{plot->zoomOffset.x + 0.1, plot->zoomOffset.y}, plot->zoomFactor);
+            painted(size);
+        }
+        write(true); // back, exactly
+        EXPECT_EQ(differingPixels(painted(size), onePass(size)), 0) << c.name << ": the first data again";
+        if (c.automaticRange) {
+            EXPECT_EQ(set.minValue, firstMin) << "the range of the written data kept for the first";
+            EXPECT_EQ(set.maxValue, firstMax) << "the range of the written data kept for the first";
+        }
+        EXPECT_FALSE(mesh_contoursDataChanged(trusted)) << c.name << ": nothing for the check to find";
+        ktf_freeslot(slot);
+    }
+    ktf_freeslot(twin);
 }
 
 // Triangles that share no corner: a block of the cut has three corners
