@@ -11,7 +11,6 @@
 #include <zp2d/qtzpktf/ktffile.h>
 #include <zp2d/utils/messagesink.h>
 #include <zp2d/graphics/plot.h>
-#include <zp2d/graphics/render/meshdraw.h>
 #include <zp2d/main/qtzpapp.h>
 #include <zp2d/main/zp2dplugin.h>
 
@@ -519,7 +518,8 @@ void View::render()
         plot()->transformData();
         // After a pan or zoom alone the contours take the data as the last
         // paint digested them; whether they were written in place since is
-        // checked once the moves pause (or every kDataCheckMs while they go on).
+        // checked kDataCheckMs after the first such paint, and so on while
+        // the moves go on.
         std::optional<ContourViewMove> moved;
         if (viewMovedOnly()) {
             moved.emplace(&m_trusted);

@@ -695,8 +695,10 @@ bool makeCut(const CutSource& s, KeptCut& cut)
             seenId.fill(-1);
             qint32* points = &spread[b * kBlockPoints];
             quint32 distinct = 0;
+            block.maxId = -1;
             for (size_t c = size_t(block.first) * 3; c < size_t(block.end) * 3; ++c) {
                 const qint32 id = cut.corners[c];
+                block.maxId = std::max(block.maxId, id);
                 size_t h = (quint32(id) * 0x9e3779b1u) >> 23; // 9 bits: kSeenSize
                 while (seenId[h] != -1 && seenId[h] != id)
                     h = (h + 1) & (kSeenSize - 1);
@@ -712,9 +714,6 @@ bool makeCut(const CutSource& s, KeptCut& cut)
             qint32 ids[4] = {-1, -1, -1, -1};
             double far[4] = {0.0, 0.0, 0.0, 0.0}; // x low, x high, y low, y high
             bool usable = true;
-            block.maxId = -1;
-            for (size_t c = size_t(block.first) * 3; c < size_t(block.end) * 3; ++c)
-                block.maxId = std::max(block.maxId, cut.corners[c]);
             for (size_t c = size_t(block.first) * 3; usable && c < size_t(block.end) * 3; ++c) {
                 const qint32 id = cut.corners[c];
                 const KTFPoint& p = slot.points[size_t(id)];

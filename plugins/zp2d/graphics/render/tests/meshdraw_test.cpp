@@ -812,6 +812,26 @@ TEST_F(ContourPaint, WhatAPaintOnTrustReadsIsNotKeptForTheOldData)
     ktf_freeslot(twin);
 }
 
+// A level whose count of points stops short of its list: the triangles
+// with a corner past the count have no device point there and are left
+// out, as one pass leaves them out, inside the plot as at its edges.
+TEST_F(ContourPaint, CornersPastTheLevelsPointCountAreLeftOut)
+{
+    const int n = 40;
+    const int slot = shakenGrid(n, 0.3);
+    ktf_slot(slot)->pointCount -= 3 * (n + 1); // the top three rows of points
+    bands(slot);
+    for (const QSize size : {QSize(400, 400), QSize(900, 700)}) {
+        const QImage picture = painted(size);
+        EXPECT_EQ(differingPixels(picture, onePass(size)), 0) << size.width();
+        // The rows left out leave the plot's top white.
+        const GrfMapping m(*plot, 0, 0);
+        const QPoint top = m.polygonPoint(0.5, 0.99);
+        EXPECT_EQ(picture.pixel(top), kWhite) << size.width();
+    }
+    ktf_freeslot(slot);
+}
+
 // Triangles that share no corner: a block of the cut has three corners
 // to a triangle, as many as a block may have.
 TEST_F(ContourPaint, TrianglesSharingNoCornerPaintWhatOnePassPaints)
