@@ -495,6 +495,50 @@ int grf_bandPiecePolygon(GRF3DCoord out[kBandPolygonSize], const GRF3DCoord corn
     return cell.count;
 }
 
+quint16 grf_bandPieceNearCorners(quint32 piece, const double v[3], const double* levels, int levelCount)
+{
+    const BandFrame f = bandFrame(bandOfPiece(piece), levels, levelCount);
+    double d[3];
+    bandDifferences(f, v, d);
+    const BandPiece& cell = pieces()[size_t(piece & kBandCellMask)];
+    // Which end an edge point rounds to: the one grf_bandPiecePolygon's
+    // value lies nearer. Away from a tie by far more than its rounding
+    // error (a few ulps of coordinates under 2^20, the two products of its
+    // numerator of one sign) the plain quotient decides it.
+    constexpr double kTieMargin = 1e-6;
+    auto nearer = [&](int p, int q, double dp, double dq) -> int {
+        const double den = dp - dq;
+        if (!(den != 0.0) || !std::isfinite(den))
+            return p;
+        if (!((dp >= 0.0 && dq <= 0.0) || (dp <= 0.0 && dq >= 0.0)))
+            return -1;
+        const double s = dp / den;
+        if (!(std::fabs(s - 0.5) > kTieMargin))
+            return -1;
+        return s > 0.5 ? q : p;
+    };
+    const double t = f.t;
+    quint16 code = quint16(cell.count << kNearCountShift);
+    for (int i = 0; i < cell.count; ++i) {
+        int corner = -1;
+        switch (cell.points[size_t(i)]) {
+        case C0: corner = 0; break;
+        case C1: corner = 1; break;
+        case C2: corner = 2; break;
+        case L01: corner = nearer(0, 1, d[0], d[1]); break;
+        case L02: corner = nearer(0, 2, d[0], d[2]); break;
+        case L12: corner = nearer(1, 2, d[1], d[2]); break;
+        case U01: corner = nearer(0, 1, d[0] - t, d[1] - t); break;
+        case U02: corner = nearer(0, 2, d[0] - t, d[2] - t); break;
+        case U12: corner = nearer(1, 2, d[1] - t, d[2] - t); break;
+        }
+        if (corner < 0)
+            return kNearUndecided;
+        code |= quint16(corner << (2 * i));
+    }
+    return code;
+}
+
 bool grf_bandPieceCrosses(quint32 piece)
 {
     return crossingCells()[size_t(piece & kBandCellMask)];

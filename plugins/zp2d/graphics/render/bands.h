@@ -107,6 +107,16 @@ int grf_bandPieces(const double v[3], const double* levels, int levelCount, bool
 // corner count.
 int grf_bandPiecePolygon(GRF3DCoord out[kBandPolygonSize], const GRF3DCoord corners[3], quint32 piece,
                          const double v[3], const double* levels, int levelCount);
+// For a triangle whose device corners are integers at least 0 and below
+// 2^20, within one pixel of each other on each axis: each corner of the
+// piece's polygon, rounded to the nearest pixel as the fill rounds it, is one
+// of the triangle's corners. The code says which (two bits a polygon point,
+// corner 0 to 2, its count above kNearCountShift), or kNearUndecided where a
+// point lies too near halfway along its edge to tell without the polygon's
+// own arithmetic. It depends on the values and levels only.
+constexpr int kNearCountShift = 2 * kBandPolygonSize;
+constexpr quint16 kNearUndecided = 0xffff;
+quint16 grf_bandPieceNearCorners(quint32 piece, const double v[3], const double* levels, int levelCount);
 // Whether the fill draws the band's level line along the piece (its first two points).
 bool grf_bandPieceCrosses(quint32 piece);
 // Whether the piece is its whole triangle, corners 0, 1 and 2 in turn.

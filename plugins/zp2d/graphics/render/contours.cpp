@@ -341,6 +341,9 @@ struct CutBlock {
     // cut's blockPoints; each triangle's corners as places among them.
     quint32 pointFirst = 0;
     quint32 pointEnd = 0;
+    // Its triangles' pieces, [pieceFirst, pieceEnd) of the cut's.
+    quint32 pieceFirst = 0;
+    quint32 pieceEnd = 0;
 };
 // A block has at most this many distinct corners, so a place fits a byte.
 constexpr size_t kBlockPoints = 3 * kBlockTriangles;
@@ -410,6 +413,11 @@ private:
     size_t m_capacity = 0;
 };
 
+// The key of a band's pixels in a layer (0: none yet), and the most bands
+// that fit it.
+using BandKey = quint16;
+constexpr int kMaxKeyedBands = std::numeric_limits<BandKey>::max() - 1;
+
 // A contour set's triangles that have pieces, ordered so that neighbours in
 // the world lie together, with their pieces; what a pan or zoom draws again.
 struct KeptCut {
@@ -417,19 +425,26 @@ struct KeptCut {
     Plain<double> values;      // three per triangle, as the bands compare them
     Plain<quint32> pieceStart; // per triangle its first piece, and one past the last
     Plain<quint32> pieces;     // each triangle's, in band order (see grf_bandPieces)
+    Plain<quint16> nearCorners; // by piece, grf_bandPieceNearCorners
     Plain<CutBlock> blocks;
     // By block its distinct corners, and per triangle its corners' places
     // among its block's: a block's points are mapped once and its
     // triangles read them from nearby (see inkInsideBlock).
     Plain<qint32> blockPoints;
     Plain<quint8> places; // three per triangle
+    // By triangle, the key its one piece inks where that is the whole
+    // triangle, filled and drawing no level line, else 0: what the loop of
+    // fine triangles needs of the pieces, made from the table of such keys
+    // by piece that wholeKeysFrom holds (empty: not made).
+    Plain<BandKey> wholeKeys;
+    std::vector<BandKey> wholeKeysFrom;
     size_t count = 0; // triangles
 
     size_t triangleCount() const { return count; }
     size_t bytes() const
     {
-        return corners.bytes() + values.bytes() + pieceStart.bytes() + pieces.bytes() + blocks.bytes()
-               + blockPoints.bytes() + places.bytes();
+        return corners.bytes() + values.bytes() + pieceStart.bytes() + pieces.bytes() + nearCorners.bytes()
+               + blocks.bytes() + blockPoints.bytes() + places.bytes() + wholeKeys.bytes();
     }
     // Gives the memory back.
     void clear()
@@ -438,9 +453,12 @@ struct KeptCut {
         values.clear();
         pieceStart.clear();
         pieces.clear();
+        nearCorners.clear();
         blocks.clear();
         blockPoints.clear();
         places.clear();
+        wholeKeys.clear();
+        std::vector<BandKey>().swap(wholeKeysFrom);
         count = 0;
     }
     // Makes it empty, keeping the memory for the next cut.
@@ -448,19 +466,17 @@ struct KeptCut {
     {
         pieceStart.resize(0);
         pieces.resize(0);
+        nearCorners.resize(0);
         corners.resize(0);
         values.resize(0);
         blocks.resize(0);
         blockPoints.resize(0);
         places.resize(0);
+        wholeKeys.resize(0);
+        wholeKeysFrom.clear();
         count = 0;
     }
 };
-
-// The key of a band's pixels in a layer (0: none yet), and the most bands
-// that fit it.
-using BandKey = quint16;
-constexpr int kMaxKeyedBands = std::numeric_limits<BandKey>::max() - 1;
 
 // Bits per axis of the grid that orders the kept triangles: about a block
 // of triangles a cell, at most a million cells.
@@ -515,6 +531,7 @@ bool makeCut(const CutSource& s, KeptCut& cut)
         size_t count = 0;
         std::vector<quint32> pieceEnd;
         std::vector<quint32> pieces;
+        std::vector<quint16> nearCorners;
         std::vector<double> centres; // x, y per triangle
         std::vector<quint32> cells;
         double low[2] = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
@@ -532,6 +549,7 @@ bool makeCut(const CutSource& s, KeptCut& cut)
         part.pieceEnd.reserve(end - first);
         part.centres.reserve((end - first) * 2);
         part.pieces.reserve((end - first) * 3 / 2);
+        part.nearCorners.reserve((end - first) * 3 / 2);
         for (size_t i = first; i < end; ++i) {
             const KTFTriangle& t = slot.triangles[i];
             if (materialCount > 0 && !contourMaterialMatch(&slot, *s.set, t))
@@ -543,6 +561,8 @@ bool makeCut(const CutSource& s, KeptCut& cut)
             bandValues(s, t, v);
             if (grf_bandPieces(v, s.levels, s.levelCount, rising, part.pieces) == 0)
                 continue;
+            for (size_t at = part.nearCorners.size(); at < part.pieces.size(); ++at)
+                part.nearCorners.push_back(grf_bandPieceNearCorners(part.pieces[at], v, s.levels, s.levelCount));
             part.pieceEnd.push_back(quint32(part.pieces.size()));
             ++part.count;
             for (int c = 0; c < 3; ++c) {
@@ -577,8 +597,8 @@ bool makeCut(const CutSource& s, KeptCut& cut)
             high[axis] = std::max(high[axis], part.high[axis]);
         }
     }
-    const size_t bytes = total * (6 * sizeof(qint32) + 3 * sizeof(double) + 2 * sizeof(quint32) + 3)
-                         + pieceTotal * sizeof(quint32) + (total / kBlockTriangles + 1) * sizeof(CutBlock);
+    const size_t bytes = total * (6 * sizeof(qint32) + 3 * sizeof(double) + 2 * sizeof(quint32) + 3 + sizeof(BandKey))
+                         + pieceTotal * (sizeof(quint32) + sizeof(quint16)) + (total / kBlockTriangles + 1) * sizeof(CutBlock);
     if (bytes > kMaxKeptCutBytes)
         return false;
     const int bits = orderGridBits(total);
@@ -629,6 +649,7 @@ bool makeCut(const CutSource& s, KeptCut& cut)
     cut.values.resize(total * 3);
     cut.pieceStart.resize(total + 1);
     cut.pieces.resize(pieceTotal);
+    cut.nearCorners.resize(pieceTotal);
     quint32* pieceStart = cut.pieceStart.data();
     runParts(parts, [&](int k) {
         Part& part = cutParts[size_t(k)];
@@ -669,6 +690,7 @@ bool makeCut(const CutSource& s, KeptCut& cut)
             std::memcpy(&cut.values[to * 3], &part.values[i * 3], 3 * sizeof(double));
             const quint32 from = i == 0 ? 0 : part.pieceEnd[i - 1];
             std::memcpy(&cut.pieces[pieceStart[to]], &part.pieces[from], (part.pieceEnd[i] - from) * sizeof(quint32));
+            std::memcpy(&cut.nearCorners[pieceStart[to]], &part.nearCorners[from], (part.pieceEnd[i] - from) * sizeof(quint16));
         }
         part = Part();
     });
@@ -737,6 +759,8 @@ bool makeCut(const CutSource& s, KeptCut& cut)
         block.pointFirst = packed;
         packed += block.pointEnd;
         block.pointEnd = packed;
+        block.pieceFirst = pieceStart[block.first];
+        block.pieceEnd = pieceStart[block.end];
     }
     cut.blockPoints.resize(packed);
     runParts(partsFor(total), [&](int k) {
@@ -1115,8 +1139,10 @@ public:
 
     // inkTiny once its box is known to lie, with the reach of its stamp,
     // within the strip's columns and away from the image's edges (a block
-    // inside them, inkInsideBlock): only its rows are checked. The corners
-    // are given as x and y apiece, so that they stay in registers.
+    // inside them, inkInsideBlock): only its rows are checked, and not
+    // those with allRows (the block lies within the strip's rows). The
+    // corners are given as x and y apiece, so that they stay in registers.
+    template <bool allRows = false>
     Q_ALWAYS_INLINE bool inkTinyInside(const int* x, const int* y, int x0, int y0, BandKey key)
     {
         unsigned code = 0;
@@ -1131,7 +1157,7 @@ public:
             return false;
         for (int row = 0; row < 2; ++row) {
             const int y = y0 + row;
-            if (y < m_top || y > m_bottom)
+            if (!allRows && (y < m_top || y > m_bottom))
                 continue;
             assert(mine(x0, y) && mine(x0 + 1, y));
             BandKey* keys = m_canvas.keys + qsizetype(y) * m_canvas.keyStride + x0;
@@ -1389,7 +1415,7 @@ struct LayerInk {
     std::vector<BandKey> wholeKeys;
 };
 
-void prepareLayerInk(ContourKeep& keep, const KeptCut& cut, const BandPreferences& prefs, const BandPaint& job,
+void prepareLayerInk(ContourKeep& keep, KeptCut& cut, const BandPreferences& prefs, const BandPaint& job,
                      LayerInk& ink)
 {
     const int bands = job.levelCount + 1;
@@ -1415,6 +1441,20 @@ void prepareLayerInk(ContourKeep& keep, const KeptCut& cut, const BandPreference
                 ink.wholeKeys[size_t(b) << kBandCellBits | cell] = BandKey(b + 1);
         }
     }
+    // The triangles' keys change with that table only (the bands filled
+    // and the lines drawn), not as the view moves.
+    if (cut.wholeKeysFrom != ink.wholeKeys) {
+        const size_t count = cut.triangleCount();
+        cut.wholeKeys.resize(count);
+        const int keyParts = repaintPartsFor(count / 4);
+        runParts(keyParts, [&](int k) {
+            for (size_t i = partStart(count, k, keyParts), e = partStart(count, k + 1, keyParts); i < e; ++i) {
+                const quint32 at = cut.pieceStart[i];
+                cut.wholeKeys[i] = cut.pieceStart[i + 1] == at + 1 ? ink.wholeKeys[cut.pieces[at]] : 0;
+            }
+        });
+        cut.wholeKeysFrom = ink.wholeKeys;
+    }
     const size_t blockCount = cut.blocks.size();
     ink.boxes.resize(blockCount);
     const int boxParts = repaintPartsFor(blockCount * kBlockTriangles / (job.byAxis ? 16 : 1));
@@ -1424,6 +1464,14 @@ void prepareLayerInk(ContourKeep& keep, const KeptCut& cut, const BandPreference
     });
 }
 
+// Asks for the memory of [from, to] to be brought to the cache.
+inline void prefetchRange(const void* from, const void* to)
+{
+    constexpr quintptr kLine = 64;
+    for (quintptr at = quintptr(from) & ~(kLine - 1); at <= quintptr(to); at += kLine)
+        __builtin_prefetch(reinterpret_cast<const void*>(at));
+}
+
 // Inks the triangles of a block that lies inside the plot, the strip's
 // columns and away from the image's edges by a tiny stamp's reach: a
 // triangle that is one filled whole piece within a box of 2 x 2 pixels
@@ -1431,14 +1479,20 @@ void prepareLayerInk(ContourKeep& keep, const KeptCut& cut, const BandPreference
 // bySmallStamps one within a stamp's span by its stamp, others by
 // inkTriangle(i, corners, box). A function of its own for each kind of
 // block, so that the loop of the finest keeps its registers and code.
-template <bool bySmallStamps, typename InkTriangle>
-Q_NEVER_INLINE void inkInsideBlock(StripInk& strip, const KeptCut& cut, const BandPaint& job, const LayerInk& ink,
-                                   const CutBlock& block, InkTriangle& inkTriangle)
+template <bool bySmallStamps, bool allRows, typename InkTriangle>
+Q_NEVER_INLINE void inkInsideBlock(StripInk& strip, const KeptCut& cut, const BandPaint& job, const CutBlock& block,
+                                   InkTriangle& inkTriangle)
 {
     // The block's points once each, as plain numbers (points copied to the
     // stack and read back whole stall the loop): a point is a corner of
     // about six triangles, and the points of the level lie far apart.
     int xs[kBlockPoints], ys[kBlockPoints];
+    // What a triangle of pieces other than its whole self reads, asked for
+    // while the fine ones are inked: few are, and scattered, so nothing
+    // else brings them near.
+    prefetchRange(cut.pieceStart.data() + block.first, cut.pieceStart.data() + block.end);
+    prefetchRange(cut.pieces.data() + block.pieceFirst, cut.pieces.data() + block.pieceEnd);
+    prefetchRange(cut.nearCorners.data() + block.pieceFirst, cut.nearCorners.data() + block.pieceEnd);
     for (quint32 v = block.pointFirst; v < block.pointEnd; ++v) {
         const QPoint& q = job.points[cut.blockPoints[v]];
         xs[v - block.pointFirst] = q.x();
@@ -1455,9 +1509,8 @@ Q_NEVER_INLINE void inkInsideBlock(StripInk& strip, const KeptCut& cut, const Ba
         const int x1 = std::max({x[0], x[1], x[2]});
         const int y0 = std::min({y[0], y[1], y[2]});
         const int y1 = std::max({y[0], y[1], y[2]});
-        const quint32 at = cut.pieceStart[i];
-        const BandKey key = cut.pieceStart[i + 1] == at + 1 ? ink.wholeKeys[cut.pieces[at]] : 0;
-        if (key && x1 - x0 <= 1 && y1 - y0 <= 1 && strip.inkTinyInside(x, y, x0, y0, key))
+        const BandKey key = cut.wholeKeys[i];
+        if (key && x1 - x0 <= 1 && y1 - y0 <= 1 && strip.template inkTinyInside<allRows>(x, y, x0, y0, key))
             continue;
         const QPoint p[3] = {QPoint(x[0], y[0]), QPoint(x[1], y[1]), QPoint(x[2], y[2])};
         if (bySmallStamps && key && x1 - x0 < kStampSpan && y1 - y0 < kStampSpan && strip.stampInside(p, x0, y0, key))
@@ -1466,9 +1519,10 @@ Q_NEVER_INLINE void inkInsideBlock(StripInk& strip, const KeptCut& cut, const Ba
     }
 }
 
-// Inks rectangles of the layer afresh, each on its own and on the pool:
-// its keys cleared, every shape of the blocks that reach it inked clipped to
-// it, its pixels made from the keys, every pixel as one pass of the fill
+// Inks rectangles of the layer afresh on the pool: their keys cleared, every
+// shape of the blocks that reach them inked clipped to them (a pixel takes
+// the highest band's key, whichever shape comes first), their pixels made
+// from the keys, every pixel as one pass of the fill
 // over the area leaves it (transparent where nothing reaches). The
 // rectangles lie within the area apart from each other, in rows: those of
 // a row span the same rows of pixels.
@@ -1515,7 +1569,18 @@ void inkRects(ContourKeep& keep, ContourEntry& entry, const QRect& area, const B
             nextRow[size_t(y - area.top())] = r;
         }
     }
-    // The blocks that reach each row, by their boxes.
+    // Drawn whole in rows of pixels one below the next, each a rectangle,
+    // the rectangles ink by turns: the even ones, then the odd ones. A block
+    // that reaches two of them (most blocks across a border) is then inked
+    // once, whole, by the upper over both; others are inked by every
+    // rectangle they reach, clipped to it, as all blocks are otherwise.
+    bool byTurns = rects.size() >= 2;
+    for (size_t k = 0; byTurns && k < rects.size(); ++k) {
+        byTurns = !rects[k].isEmpty() && rects[k].left() == area.left() && rects[k].right() == area.right()
+                  && rowOfRect[k] == int(k) && (k == 0 || rects[k].top() == rects[k - 1].bottom() + 1);
+    }
+    // The blocks that reach each row, by their boxes: visit(row, whole)
+    // for the rows that ink it, whole over that row and the next or not.
     const size_t blockCount = cut.blocks.size();
     auto forRows = [&](const QRect& box, auto&& visit) {
         if (box.isNull() || !inks(box.left(), box.right(), area.left(), area.right())
@@ -1523,31 +1588,37 @@ void inkRects(ContourKeep& keep, ContourEntry& entry, const QRect& area, const B
             return;
         const int first = std::max(box.top(), area.top());
         const int last = std::min(box.bottom() + kInkBeyond, area.bottom());
-        for (int r = nextRow[size_t(first - area.top())]; r < int(rows.size()) && rows[size_t(r)].first <= last; ++r)
-            visit(r);
+        const int from = nextRow[size_t(first - area.top())];
+        int to = from;
+        while (to < int(rows.size()) && rows[size_t(to)].first <= last)
+            ++to;
+        if (byTurns && to - from == 2) {
+            visit(from, true);
+            return;
+        }
+        for (int r = from; r < to; ++r)
+            visit(r, false);
     };
-    std::vector<quint32> rowStart(rows.size() + 1, 0);
+    // Per row its blocks clipped to it, and those it inks whole with the next.
+    std::vector<quint32> rowStart(2 * rows.size() + 1, 0);
+    auto listOf = [&](int row, bool whole) { return size_t(2 * row + (whole ? 1 : 0)); };
     for (size_t b = 0; b < blockCount; ++b)
-        forRows(ink.boxes[b], [&](int r) { ++rowStart[size_t(r) + 1]; });
-    for (size_t r = 0; r < rows.size(); ++r)
+        forRows(ink.boxes[b], [&](int r, bool whole) { ++rowStart[listOf(r, whole) + 1]; });
+    for (size_t r = 0; r + 1 < rowStart.size(); ++r)
         rowStart[r + 1] += rowStart[r];
     std::vector<quint32> rowBlocks(rowStart.back());
     {
         std::vector<quint32> at(rowStart.begin(), rowStart.end() - 1);
         for (size_t b = 0; b < blockCount; ++b)
-            forRows(ink.boxes[b], [&](int r) { rowBlocks[at[size_t(r)]++] = quint32(b); });
+            forRows(ink.boxes[b], [&](int r, bool whole) { rowBlocks[at[listOf(r, whole)]++] = quint32(b); });
     }
 
     const int plotWidth = job.plot->width;
     const int plotHeight = job.plot->height;
-    runParts(int(rects.size()), [&](int k) {
-        const QRect& rect = rects[size_t(k)];
-        if (rect.isEmpty())
+    // Inks the listed blocks in the rectangle, clipped to it.
+    auto inkBlocks = [&](const QRect& rect, size_t list) {
+        if (rowStart[list] == rowStart[list + 1])
             return;
-        for (int y = rect.top(); y <= rect.bottom(); ++y) {
-            std::memset(canvas.keys + qsizetype(y) * canvas.keyStride + rect.left(), 0,
-                        size_t(rect.width()) * sizeof(BandKey));
-        }
         StripInk strip(canvas, rect);
         const int left = rect.left();
         const int right = rect.right();
@@ -1557,7 +1628,6 @@ void inkRects(ContourKeep& keep, ContourEntry& entry, const QRect& area, const B
         GRF3DCoord corners[3];
         GRF3DCoord polygon[kBandPolygonSize];
         QPoint shape[kBandPolygonSize];
-        const int row = rowOfRect[size_t(k)];
         auto inkTriangle = [&](quint32 i, const QPoint* p, const QRect& span) {
             if (!inks(span.left(), span.right(), left, right) || !inks(span.top(), span.bottom(), top, bottom))
                 return;
@@ -1569,6 +1639,11 @@ void inkRects(ContourKeep& keep, ContourEntry& entry, const QRect& area, const B
                 return;
             bool cornersMade = false;
             bool roundedMade = false;
+            // Within a pixel of each other, the corners stand for every
+            // rounded piece corner (grf_bandPieceNearCorners).
+            constexpr int kNearReach = 1 << 20;
+            const bool fine = span.width() <= 2 && span.height() <= 2 && span.left() >= 0 && span.top() >= 0
+                              && span.right() < kNearReach && span.bottom() < kNearReach;
             QPoint rounded[3];
             int rx0 = 0, ry0 = 0, rx1 = 0, ry1 = 0;
             for (quint32 at = cut.pieceStart[i]; at < cut.pieceStart[i + 1]; ++at) {
@@ -1600,15 +1675,23 @@ void inkRects(ContourKeep& keep, ContourEntry& entry, const QRect& area, const B
                         strip.ink(rounded, 2, key);
                     continue;
                 }
-                if (!cornersMade) {
-                    for (int c = 0; c < 3; ++c)
-                        corners[c] = {double(p[c].x()), double(p[c].y()), 0.0};
-                    cornersMade = true;
+                const quint16 nearCode = cut.nearCorners[at];
+                int n;
+                if (fine && nearCode != kNearUndecided) {
+                    n = nearCode >> kNearCountShift;
+                    for (int j = 0; j < n; ++j)
+                        shape[j] = p[(nearCode >> (2 * j)) & 3];
+                } else {
+                    if (!cornersMade) {
+                        for (int c = 0; c < 3; ++c)
+                            corners[c] = {double(p[c].x()), double(p[c].y()), 0.0};
+                        cornersMade = true;
+                    }
+                    n = grf_bandPiecePolygon(polygon, corners, piece, &cut.values[size_t(i) * 3], job.levels,
+                                             job.levelCount);
+                    for (int j = 0; j < n; ++j)
+                        shape[j] = QPoint(half(polygon[j].x), half(polygon[j].y));
                 }
-                const int n = grf_bandPiecePolygon(polygon, corners, piece, &cut.values[size_t(i) * 3],
-                                                   job.levels, job.levelCount);
-                for (int j = 0; j < n; ++j)
-                    shape[j] = QPoint(half(polygon[j].x), half(polygon[j].y));
                 if (fill)
                     strip.ink(shape, n, key);
                 if (line)
@@ -1621,7 +1704,7 @@ void inkRects(ContourKeep& keep, ContourEntry& entry, const QRect& area, const B
         const int insideRight = std::min({right - 1, plotWidth, canvas.size.width() - kStampWindow + kStampMargin});
         const int insideTop = kStampMargin;
         const int insideBottom = canvas.size.height() - kStampWindow + kStampMargin;
-        for (quint32 s = rowStart[size_t(row)]; s < rowStart[size_t(row) + 1]; ++s) {
+        for (quint32 s = rowStart[list]; s < rowStart[list + 1]; ++s) {
             const quint32 b = rowBlocks[s];
             const QRect& box = ink.boxes[b];
             if (!wholeWidth && !inks(box.left(), box.right(), left, right))
@@ -1632,19 +1715,71 @@ void inkRects(ContourKeep& keep, ContourEntry& entry, const QRect& area, const B
                 forBlockTriangles(cut, job, block, inkTriangle);
                 continue;
             }
-            if (box.width() <= kFineBlock && box.height() <= kFineBlock)
-                inkInsideBlock<false>(strip, cut, job, ink, block, inkTriangle);
+            // A tiny triangle inks at most a pixel below its box's top.
+            const bool allRows = box.top() >= top && box.bottom() + 1 <= bottom;
+            const bool fineBlock = box.width() <= kFineBlock && box.height() <= kFineBlock;
+            if (fineBlock && allRows)
+                inkInsideBlock<false, true>(strip, cut, job, block, inkTriangle);
+            else if (fineBlock)
+                inkInsideBlock<false, false>(strip, cut, job, block, inkTriangle);
+            else if (allRows)
+                inkInsideBlock<true, true>(strip, cut, job, block, inkTriangle);
             else
-                inkInsideBlock<true>(strip, cut, job, ink, block, inkTriangle);
+                inkInsideBlock<true, false>(strip, cut, job, block, inkTriangle);
         }
-        // The pixels from the keys: each its band's colour, or untouched.
-        for (int y = top; y <= bottom; ++y) {
+    };
+    auto clearRows = [&](const QRect& rect) {
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            std::memset(canvas.keys + qsizetype(y) * canvas.keyStride + rect.left(), 0,
+                        size_t(rect.width()) * sizeof(BandKey));
+        }
+    };
+    // The pixels from the keys: each its band's colour, or untouched.
+    auto pixelsOf = [&](const QRect& rect) {
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
             const BandKey* keys = canvas.keys + qsizetype(y) * canvas.keyStride;
             QRgb* pixels = canvas.pixels + qsizetype(y) * canvas.pixelStride;
-            for (int x = left; x <= right; ++x)
+            for (int x = rect.left(); x <= rect.right(); ++x)
                 pixels[x] = keys[x] ? ink.values[size_t(keys[x]) - 1] : 0;
         }
-    });
+    };
+    if (!byTurns) {
+        runParts(int(rects.size()), [&](int k) {
+            const QRect& rect = rects[size_t(k)];
+            if (rect.isEmpty())
+                return;
+            clearRows(rect);
+            inkBlocks(rect, listOf(rowOfRect[size_t(k)], false));
+            pixelsOf(rect);
+        });
+        return;
+    }
+    const int count = int(rects.size());
+    for (int turn = 0; turn < 2; ++turn) {
+        // Every thread at work on each turn: a turn has half the rectangles.
+        const int parts = (count - turn + 1) / 2;
+        const int threads = std::min(workers(), parts);
+        Zp5d::runOnPool(size_t(parts), unsigned(threads - 1), [&](size_t j) {
+            const int k = 2 * int(j) + turn;
+            const QRect& rect = rects[size_t(k)];
+            const bool next = k + 1 < count;
+            if (turn == 0) {
+                clearRows(rect);
+                if (next)
+                    clearRows(rects[size_t(k) + 1]);
+            }
+            inkBlocks(rect, listOf(k, false));
+            if (next)
+                inkBlocks(rect.united(rects[size_t(k) + 1]), listOf(k, true));
+            // Rows no later work writes: the first's after the first
+            // turn; on the second, its own and the next's (an even one's,
+            // which only it and the one above write).
+            if (turn == 1 || k == 0)
+                pixelsOf(rect);
+            if (turn == 1 && next)
+                pixelsOf(rects[size_t(k) + 1]);
+        });
+    }
 }
 
 // Draws the set's kept cut into its layer within `area`: the blocks the view

@@ -436,7 +436,7 @@ TEST_F(MeshDraw, TooFewStepsDrawNothing)
 // A grid of n x n squares, its inner points moved by up to `shake` of a
 // square, with a smooth field; with a step, the field is rounded to the
 // nearest of 0.1 + k x step (the levels of a set from 0.1 up by the step).
-int shakenGrid(int n, double shake, bool shuffled = false, double step = 0.0)
+int shakenGrid(int n, double shake, bool shuffled = false, double step = 0.0, double shift = 0.0)
 {
     SlotBuilder b;
     KTFStructure* s = b.data();
@@ -451,7 +451,7 @@ int shakenGrid(int n, double shake, bool shuffled = false, double step = 0.0)
             const double y = (j + (edge ? 0.0 : offset(random))) / n;
             s->points.push_back({x, y});
             const double v = std::sin(3.0 * x) * std::cos(2.0 * y) + x * y;
-            values.push_back(step > 0.0 ? 0.1 + double(std::lround((v - 0.1) / step)) * step : v);
+            values.push_back(step > 0.0 ? 0.1 + (double(std::lround((v - 0.1) / step - shift)) + shift) * step : v);
         }
     }
     s->pointCount = int(s->points.size());
@@ -1089,9 +1089,12 @@ TEST_F(ContourPaint, TrianglesFinerThanThePixelsPaintWhatOnePassPaints)
     ktf_freeslot(slot);
 
     // Values on the levels, filled with level lines: a triangle with a
-    // corner on a level is a whole piece that draws a line as well.
-    {
-        const int onLevels = shakenGrid(240, 0.45, false, (1.2 - 0.1) / (31 - 2));
+    // corner on a level is a whole piece that draws a line as well. And
+    // values halfway between the levels: a level crosses an edge at its
+    // middle, which rounds to one end or the other only by the polygon's
+    // own arithmetic.
+    for (const double shift : {0.0, 0.5}) {
+        const int onLevels = shakenGrid(240, 0.45, false, (1.2 - 0.1) / (31 - 2), shift);
         ContourSet& set = bands(onLevels);
         set.outline = 1;
         const QSize size(230, 190);
@@ -1099,7 +1102,8 @@ TEST_F(ContourPaint, TrianglesFinerThanThePixelsPaintWhatOnePassPaints)
             plot->resetZoom();
             plot->setZoom(XYPair{plot->zoomOffset.x + v.dx, plot->zoomOffset.y + v.dy},
                           XYPair{plot->zoomFactor.x * v.zoom, plot->zoomFactor.y * v.zoom});
-            EXPECT_EQ(differingPixels(painted(size), onePass(size)), 0) << v.name << ", values on the levels";
+            EXPECT_EQ(differingPixels(painted(size), onePass(size)), 0)
+                << v.name << (shift == 0.0 ? ", values on the levels" : ", values halfway between the levels");
         }
         ktf_freeslot(onLevels);
     }
