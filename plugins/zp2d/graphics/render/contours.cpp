@@ -598,7 +598,7 @@ bool makeCut(const CutSource& s, KeptCut& cut)
         }
     }
     const size_t bytes = total * (6 * sizeof(qint32) + 3 * sizeof(double) + 2 * sizeof(quint32) + 3 + sizeof(BandKey))
-                         + pieceTotal * (sizeof(quint32) + sizeof(quint16)) + (total / kBlockTriangles + 1) * sizeof(CutBlock);
+                         + pieceTotal * (sizeof(quint32) + sizeof(quint16)) + (2 * (total / kBlockTriangles) + 2) * sizeof(CutBlock);
     if (bytes > kMaxKeptCutBytes)
         return false;
     const int bits = orderGridBits(total);
@@ -642,6 +642,22 @@ bool makeCut(const CutSource& s, KeptCut& cut)
                 at += n;
             }
         }
+    }
+    // Where each block starts: 64 triangles at most, and never across
+    // groups of 2 x 2 cells. The order jumps between groups, far at the
+    // borders of larger quadrants, and a block across a jump would have a
+    // box over both places, which every strip between them inks.
+    std::vector<quint32> blockFirst;
+    {
+        const size_t groups = (cells + 3) / 4;
+        blockFirst.reserve(total / kBlockTriangles + groups + 1);
+        for (size_t g = 0; g < groups; ++g) {
+            const size_t from = runs[4 * g]; // part 0's run comes first in a cell
+            const size_t to = g + 1 < groups ? runs[4 * (g + 1)] : total;
+            for (size_t first = from; first < to; first += kBlockTriangles)
+                blockFirst.push_back(quint32(first));
+        }
+        blockFirst.push_back(quint32(total));
     }
     cut.empty();
     cut.count = total;
@@ -697,7 +713,7 @@ bool makeCut(const CutSource& s, KeptCut& cut)
 
     // The blocks, their distinct corners and the points of their corners
     // furthest out on each axis.
-    cut.blocks.resize((total + kBlockTriangles - 1) / kBlockTriangles);
+    cut.blocks.resize(blockFirst.size() - 1);
     cut.places.resize(total * 3);
     // Each block's corners found at a place of the most it may have, then
     // packed so that the blocks' lists follow each other in memory.
@@ -712,8 +728,8 @@ bool makeCut(const CutSource& s, KeptCut& cut)
         std::array<quint8, kSeenSize> seenPlace;
         for (size_t b = partStart(count, k, n), e = partStart(count, k + 1, n); b < e; ++b) {
             CutBlock& block = cut.blocks[b];
-            block.first = quint32(b * kBlockTriangles);
-            block.end = quint32(std::min(total, (b + 1) * kBlockTriangles));
+            block.first = blockFirst[b];
+            block.end = blockFirst[b + 1];
             seenId.fill(-1);
             qint32* points = &spread[b * kBlockPoints];
             quint32 distinct = 0;
