@@ -805,7 +805,6 @@ struct ContourEntry {
     quint64 cutKey = 0;
     KeptCut cut;
     bool hasLayer = false;
-    quint64 layerKey = 0;
     quint64 layerBase = 0; // the layer's digest but for the device points
     QImage layer; // premultiplied; within the plot area transparent where no band reaches
     std::vector<QPoint> points; // the device points the layer was drawn for
@@ -1115,6 +1114,7 @@ public:
           m_tables(stampTables())
     {
         std::fill(std::begin(m_tiny), std::end(m_tiny), kTinyUnknown);
+        std::fill(std::begin(m_tinyQuads), std::end(m_tinyQuads), kTinyUnknown);
     }
     ~StripInk()
     {
@@ -1171,6 +1171,15 @@ public:
         }
         if (mask == kTinyOther)
             return false;
+        putTiny<allRows>(mask, x0, y0, key);
+        return true;
+    }
+
+    // Puts the key in the pixels of the 2 x 2 mask at (x0, y0) (bits 0-3,
+    // row by row) within the strip's rows, or with allRows all known to be.
+    template <bool allRows>
+    Q_ALWAYS_INLINE void putTiny(int mask, int x0, int y0, BandKey key)
+    {
         for (int row = 0; row < 2; ++row) {
             const int y = y0 + row;
             if (!allRows && (y < m_top || y > m_bottom))
@@ -1184,7 +1193,6 @@ public:
             keys[0] = std::max(keys[0], k0);
             keys[1] = std::max(keys[1], k1);
         }
-        return true;
     }
 
     // A triangle within kStampSpan pixels each way at (x0, y0), of a block
@@ -1192,6 +1200,29 @@ public:
     Q_ALWAYS_INLINE bool stampInside(const QPoint* corners, int x0, int y0, BandKey key)
     {
         return stamp(corners, 3, x0 - kStampMargin, y0 - kStampMargin, key);
+    }
+
+    // A band piece of three or four corners within the box of 2 x 2 pixels
+    // at (x0, y0), as inkTiny: by its stamp when that inks only pixels of
+    // the box, within the strip's columns and away from the image's edges.
+    // False when it is to be inked otherwise.
+    bool inkTinyPiece(const QPoint* corners, int n, int x0, int y0, BandKey key)
+    {
+        if (n == 3)
+            return inkTiny(corners, x0, y0, key);
+        if (n != 4 || x0 < m_left || x0 + 1 > m_right || x0 < kStampMargin || y0 < kStampMargin
+            || x0 - kStampMargin + kStampWindow > m_width || y0 - kStampMargin + kStampWindow > m_height)
+            return false;
+        unsigned code = 0;
+        for (int c = 0; c < 4; ++c)
+            code = code << 2 | unsigned((corners[c].x() - x0) << 1 | (corners[c].y() - y0));
+        int mask = m_tinyQuads[code];
+        if (mask == kTinyUnknown)
+            mask = m_tinyQuads[code] = learnTiny(corners, x0, y0, 4);
+        if (mask == kTinyOther)
+            return false;
+        putTiny<false>(mask, x0, y0, key);
+        return true;
     }
 
     // The same with the box of the corners, [x0, x1] x [y0, y1], given.
@@ -1217,14 +1248,14 @@ private:
     static constexpr signed char kTinyOther = -2;
 
     // The 2 x 2 mask of a tiny triangle's stamp, else kTinyOther.
-    signed char learnTiny(const QPoint* corners, int x0, int y0)
+    signed char learnTiny(const QPoint* corners, int x0, int y0, int n = 3)
     {
-        StampCell& cell = m_tables.triangles[stampCode(corners, 3, x0, y0)];
+        StampCell& cell = (n == 3 ? m_tables.triangles : m_tables.quads)[stampCode(corners, n, x0, y0)];
         if (cell.state.load(std::memory_order_acquire) == StampUnknown) {
-            QPoint offsets[3];
-            for (int c = 0; c < 3; ++c)
+            QPoint offsets[4];
+            for (int c = 0; c < n; ++c)
                 offsets[c] = QPoint(corners[c].x() - x0, corners[c].y() - y0);
-            learnStamp(cell, offsets, 3);
+            learnStamp(cell, offsets, n);
         }
         if (cell.state.load(std::memory_order_acquire) != StampKnown)
             return kTinyOther;
@@ -1356,6 +1387,8 @@ private:
     StampTables& m_tables;
     // The masks of tiny triangles by their corners' offsets in the box (two bits each).
     signed char m_tiny[64];
+    // The same for band pieces of four corners (those of fine triangles).
+    signed char m_tinyQuads[256];
     QImage m_scratch;
     std::unique_ptr<QPainter> m_painter;
 };
@@ -1692,8 +1725,9 @@ void inkRects(ContourKeep& keep, ContourEntry& entry, const QRect& area, const B
                     continue;
                 }
                 const quint16 nearCode = cut.nearCorners[at];
+                const bool nearCorners = fine && nearCode != kNearUndecided;
                 int n;
-                if (fine && nearCode != kNearUndecided) {
+                if (nearCorners) {
                     n = nearCode >> kNearCountShift;
                     for (int j = 0; j < n; ++j)
                         shape[j] = p[(nearCode >> (2 * j)) & 3];
@@ -1708,7 +1742,8 @@ void inkRects(ContourKeep& keep, ContourEntry& entry, const QRect& area, const B
                     for (int j = 0; j < n; ++j)
                         shape[j] = QPoint(half(polygon[j].x), half(polygon[j].y));
                 }
-                if (fill)
+                // Of a fine triangle, the piece lies in its box of 2 x 2 pixels.
+                if (fill && !(nearCorners && strip.inkTinyPiece(shape, n, span.left(), span.top(), key)))
                     strip.ink(shape, n, key);
                 if (line)
                     strip.ink(shape, 2, key);
@@ -2025,10 +2060,10 @@ bool shiftLayer(ContourKeep& keep, ContourEntry& entry, const QRect& area, const
     return true;
 }
 
-// A digest of what the layer shows beyond the cut: the view (every device
-// point), the sizes and clip, the colours and switches.
+// A digest of what the layer shows beyond the cut and the device points
+// (which the entry keeps whole): the sizes and clip, the colours and switches.
 quint64 layerDigest(quint64 cutKey, const QImage& target, const QRect& clip, const BandPreferences& prefs,
-                    const BandPaint& job, quint64* base)
+                    const BandPaint& job)
 {
     Digest d;
     d.add(cutKey);
@@ -2042,18 +2077,6 @@ quint64 layerDigest(quint64 cutKey, const QImage& target, const QRect& clip, con
         d.add(quint64(job.colours[k].rgba()));
     const Plot::Area area = job.plot->plotArea();
     for (int v : {area.left, area.top, area.right, area.bottom})
-        d.add(v);
-    *base = d.value();
-    const size_t points = size_t(std::max(job.pointCount, 0));
-    const int parts = repaintPartsFor(points / 4);
-    std::vector<quint64> partDigests(size_t(parts), 0);
-    runParts(parts, [&](int k) {
-        Digest part;
-        for (size_t i = partStart(points, k, parts), e = partStart(points, k + 1, parts); i < e; ++i)
-            part.add(job.points[i].x(), job.points[i].y());
-        partDigests[size_t(k)] = part.value();
-    });
-    for (quint64 v : partDigests)
         d.add(v);
     return d.value();
 }
@@ -2103,9 +2126,12 @@ void paintKept(QPainter* painter, QImage& target, const QRect& clip, const CutSo
         paintDirect(painter, clip, source, job);
         return;
     }
-    quint64 layerBase = 0;
-    const quint64 layerKey = layerDigest(key, target, clip, prefs, job, &layerBase);
-    if (!entry.hasLayer || entry.layerKey != layerKey || entry.layer.size() != target.size()) {
+    const quint64 layerBase = layerDigest(key, target, clip, prefs, job);
+    const size_t pointCount = size_t(std::max(job.pointCount, 0));
+    // A move of the view changes the first points: most comparisons end there.
+    const bool samePoints = entry.points.size() == pointCount
+                            && std::equal(job.points, job.points + pointCount, entry.points.begin());
+    if (!entry.hasLayer || entry.layerBase != layerBase || !samePoints || entry.layer.size() != target.size()) {
         // Only the view moved since: the layer may be moved with it.
         const bool movable = entry.hasLayer && entry.layerBase == layerBase && entry.layer.size() == target.size();
         if (entry.layer.size() != target.size())
@@ -2122,7 +2148,6 @@ void paintKept(QPainter* painter, QImage& target, const QRect& clip, const CutSo
             const size_t from = partStart(count, k, parts);
             std::copy(job.points + from, job.points + partStart(count, k + 1, parts), entry.points.begin() + qsizetype(from));
         });
-        entry.layerKey = layerKey;
         entry.layerBase = layerBase;
         entry.hasLayer = true;
     }
