@@ -1100,6 +1100,37 @@ struct InkCanvas {
     QSize size;
 };
 
+// The index of a tiny shape (corners within the box of 2 x 2 pixels at
+// (x0, y0)) in the masks learnt: two bits a corner, x's above y's.
+inline unsigned tinyCode(const QPoint* corners, int n, int x0, int y0)
+{
+    unsigned code = 0;
+    for (int c = 0; c < n; ++c)
+        code = code << 2 | unsigned((corners[c].x() - x0) << 1 | (corners[c].y() - y0));
+    return code;
+}
+
+// Puts the key in the pixels of a 2 x 2 mask at (x0, y0) (bits 0-3, row by
+// row) where no higher key is, within rows [top, bottom] (with allRows the
+// mask's rows are known to lie there).
+template <bool allRows>
+Q_ALWAYS_INLINE void putTinyKeys(BandKey* keys, qsizetype stride, int top, int bottom, int mask, int x0, int y0,
+                                 BandKey key)
+{
+    for (int row = 0; row < 2; ++row) {
+        const int y = y0 + row;
+        if (!allRows && (y < top || y > bottom))
+            continue;
+        BandKey* k = keys + qsizetype(y) * stride + x0;
+        // By masking, not branching: the pixels a triangle inks vary from
+        // one to the next and would mispredict.
+        const BandKey k0 = key & BandKey(-((mask >> (2 * row)) & 1));
+        const BandKey k1 = key & BandKey(-((mask >> (2 * row + 1)) & 1));
+        k[0] = std::max(k[0], k0);
+        k[1] = std::max(k[1], k1);
+    }
+}
+
 // Where a strip of the layer is inked: the rectangle a shape may ink (the
 // strip, inside the plot area), and for shapes no stamp covers, a painter on
 // the scratch image clipped to the strip. The scratch has the layer's size
@@ -1148,58 +1179,43 @@ public:
         if (x0 < m_left || x0 + 1 > m_right || x0 < kStampMargin || y0 < kStampMargin
             || x0 - kStampMargin + kStampWindow > m_width || y0 - kStampMargin + kStampWindow > m_height)
             return false;
-        const int x[3] = {corners[0].x(), corners[1].x(), corners[2].x()};
-        const int y[3] = {corners[0].y(), corners[1].y(), corners[2].y()};
-        return inkTinyInside(x, y, x0, y0, key);
-    }
-
-    // inkTiny once its box is known to lie, with the reach of its stamp,
-    // within the strip's columns and away from the image's edges (a block
-    // inside them, inkInsideBlock): only its rows are checked, and not
-    // those with allRows (the block lies within the strip's rows). The
-    // corners are given as x and y apiece, so that they stay in registers.
-    template <bool allRows = false>
-    Q_ALWAYS_INLINE bool inkTinyInside(const int* x, const int* y, int x0, int y0, BandKey key)
-    {
-        unsigned code = 0;
-        for (int c = 0; c < 3; ++c)
-            code = code << 2 | unsigned((x[c] - x0) << 1 | (y[c] - y0));
-        int mask = m_tiny[code];
-        if (mask == kTinyUnknown) {
-            const QPoint corners[3] = {QPoint(x[0], y[0]), QPoint(x[1], y[1]), QPoint(x[2], y[2])};
-            mask = m_tiny[code] = learnTiny(corners, x0, y0);
-        }
+        int mask = m_tiny[tinyCode(corners, 3, x0, y0)];
+        if (mask == kTinyUnknown)
+            mask = m_tiny[tinyCode(corners, 3, x0, y0)] = learnTiny(corners, x0, y0);
         if (mask == kTinyOther)
             return false;
-        putTiny<allRows>(mask, x0, y0, key);
+        putTiny(mask, x0, y0, key);
         return true;
     }
 
-    // Puts the key in the pixels of the 2 x 2 mask at (x0, y0) (bits 0-3,
-    // row by row) within the strip's rows, or with allRows all known to be.
-    template <bool allRows>
-    Q_ALWAYS_INLINE void putTiny(int mask, int x0, int y0, BandKey key)
+    // Puts the key in the pixels of the 2 x 2 mask at (x0, y0) within the
+    // strip's rows (putTinyKeys).
+    void putTiny(int mask, int x0, int y0, BandKey key)
     {
-        for (int row = 0; row < 2; ++row) {
-            const int y = y0 + row;
-            if (!allRows && (y < m_top || y > m_bottom))
-                continue;
-            assert(mine(x0, y) && mine(x0 + 1, y));
-            BandKey* keys = m_canvas.keys + qsizetype(y) * m_canvas.keyStride + x0;
-            // By masking, not branching: the pixels a triangle inks vary
-            // from one to the next and would mispredict.
-            const BandKey k0 = key & BandKey(-((mask >> (2 * row)) & 1));
-            const BandKey k1 = key & BandKey(-((mask >> (2 * row + 1)) & 1));
-            keys[0] = std::max(keys[0], k0);
-            keys[1] = std::max(keys[1], k1);
-        }
+        assert(x0 >= m_left && x0 + 1 <= m_right);
+        putTinyKeys<false>(m_canvas.keys, m_canvas.keyStride, m_top, m_bottom, mask, x0, y0, key);
     }
 
     // A triangle within kStampSpan pixels each way at (x0, y0), of a block
-    // as inkTinyInside's: by its stamp. False when it is to be inked otherwise.
+    // that lies inside as inkInsideBlock's do: by its stamp. False when it is to be inked otherwise.
     Q_ALWAYS_INLINE bool stampInside(const QPoint* corners, int x0, int y0, BandKey key)
     {
         return stamp(corners, 3, x0 - kStampMargin, y0 - kStampMargin, key);
+    }
+
+    // What inkInsideBlock's loop of tiny triangles reads of the strip, kept
+    // in registers there: the keys, the strip's rows, and the masks of tiny
+    // triangles by tinyCode (learnt by tinyMaskLearnt where unknown).
+    BandKey* keys() const { return m_canvas.keys; }
+    qsizetype keyStride() const { return m_canvas.keyStride; }
+    int top() const { return m_top; }
+    int bottom() const { return m_bottom; }
+    const signed char* tinyMasks() const { return m_tiny; }
+    static constexpr int kTinyMaskUnknown = -1;
+    Q_NEVER_INLINE int tinyMaskLearnt(const int* x, const int* y, int x0, int y0)
+    {
+        const QPoint corners[3] = {QPoint(x[0], y[0]), QPoint(x[1], y[1]), QPoint(x[2], y[2])};
+        return m_tiny[tinyCode(corners, 3, x0, y0)] = learnTiny(corners, x0, y0);
     }
 
     // A band piece of three or four corners within the box of 2 x 2 pixels
@@ -1213,15 +1229,13 @@ public:
         if (n != 4 || x0 < m_left || x0 + 1 > m_right || x0 < kStampMargin || y0 < kStampMargin
             || x0 - kStampMargin + kStampWindow > m_width || y0 - kStampMargin + kStampWindow > m_height)
             return false;
-        unsigned code = 0;
-        for (int c = 0; c < 4; ++c)
-            code = code << 2 | unsigned((corners[c].x() - x0) << 1 | (corners[c].y() - y0));
+        const unsigned code = tinyCode(corners, 4, x0, y0);
         int mask = m_tinyQuads[code];
         if (mask == kTinyUnknown)
             mask = m_tinyQuads[code] = learnTiny(corners, x0, y0, 4);
         if (mask == kTinyOther)
             return false;
-        putTiny<false>(mask, x0, y0, key);
+        putTiny(mask, x0, y0, key);
         return true;
     }
 
@@ -1521,12 +1535,27 @@ inline void prefetchRange(const void* from, const void* to)
         __builtin_prefetch(reinterpret_cast<const void*>(at));
 }
 
+// A triangle of inkInsideBlock's other than a tiny one, out of its loop's
+// way: with bySmallStamps by its stamp when it is one filled whole piece
+// within a stamp's span, else by inkTriangle.
+template <bool bySmallStamps, typename InkTriangle>
+Q_NEVER_INLINE void inkOtherInside(StripInk& strip, InkTriangle& inkTriangle, quint32 i, const int* x, const int* y,
+                                   const QRect& box, BandKey key)
+{
+    const QPoint p[3] = {QPoint(x[0], y[0]), QPoint(x[1], y[1]), QPoint(x[2], y[2])};
+    if (bySmallStamps && key && box.width() <= kStampSpan && box.height() <= kStampSpan
+        && strip.stampInside(p, box.left(), box.top(), key))
+        return;
+    inkTriangle(i, p, box);
+}
+
 // Inks the triangles of a block that lies inside the plot, the strip's
 // columns and away from the image's edges by a tiny stamp's reach: a
 // triangle that is one filled whole piece within a box of 2 x 2 pixels
 // (most of a mesh finer than the pixels) straight from its corners, with
 // bySmallStamps one within a stamp's span by its stamp, others by
-// inkTriangle(i, corners, box). A function of its own for each kind of
+// inkTriangle(i, corners, box); with allRows the block's tiny triangles
+// ink only rows of the strip. A function of its own for each kind of
 // block, so that the loop of the finest keeps its registers and code.
 template <bool bySmallStamps, bool allRows, typename InkTriangle>
 Q_NEVER_INLINE void inkInsideBlock(StripInk& strip, const KeptCut& cut, const BandPaint& job, const CutBlock& block,
@@ -1547,6 +1576,12 @@ Q_NEVER_INLINE void inkInsideBlock(StripInk& strip, const KeptCut& cut, const Ba
         xs[v - block.pointFirst] = q.x();
         ys[v - block.pointFirst] = q.y();
     }
+    // The tiny triangles inked in line, with what they read of the strip held here.
+    BandKey* const keys = strip.keys();
+    const qsizetype stride = strip.keyStride();
+    const signed char* const tiny = strip.tinyMasks();
+    const int top = strip.top();
+    const int bottom = strip.bottom();
     for (quint32 i = block.first; i < block.end; ++i) {
         const quint8* places = &cut.places[size_t(i) * 3];
         int x[3], y[3];
@@ -1559,12 +1594,19 @@ Q_NEVER_INLINE void inkInsideBlock(StripInk& strip, const KeptCut& cut, const Ba
         const int y0 = std::min({y[0], y[1], y[2]});
         const int y1 = std::max({y[0], y[1], y[2]});
         const BandKey key = cut.wholeKeys[i];
-        if (key && x1 - x0 <= 1 && y1 - y0 <= 1 && strip.template inkTinyInside<allRows>(x, y, x0, y0, key))
-            continue;
-        const QPoint p[3] = {QPoint(x[0], y[0]), QPoint(x[1], y[1]), QPoint(x[2], y[2])};
-        if (bySmallStamps && key && x1 - x0 < kStampSpan && y1 - y0 < kStampSpan && strip.stampInside(p, x0, y0, key))
-            continue;
-        inkTriangle(i, p, QRect(QPoint(x0, y0), QPoint(x1, y1)));
+        if (key && x1 - x0 <= 1 && y1 - y0 <= 1) {
+            unsigned code = 0;
+            for (int c = 0; c < 3; ++c)
+                code = code << 2 | unsigned((x[c] - x0) << 1 | (y[c] - y0));
+            int mask = tiny[code];
+            if (Q_UNLIKELY(mask == StripInk::kTinyMaskUnknown))
+                mask = strip.tinyMaskLearnt(x, y, x0, y0);
+            if (mask >= 0) {
+                putTinyKeys<allRows>(keys, stride, top, bottom, mask, x0, y0, key);
+                continue;
+            }
+        }
+        inkOtherInside<bySmallStamps>(strip, inkTriangle, i, x, y, QRect(QPoint(x0, y0), QPoint(x1, y1)), key);
     }
 }
 
