@@ -1212,9 +1212,13 @@ public:
     int bottom() const { return m_bottom; }
     const signed char* tinyMasks() const { return m_tiny; }
     static constexpr int kTinyMaskUnknown = -1;
-    Q_NEVER_INLINE int tinyMaskLearnt(const int* x, const int* y, int x0, int y0)
+    // (The corners as places among the block's points xs and ys, so that
+    // the loop holds nothing ready for it.)
+    Q_NEVER_INLINE int tinyMaskLearnt(const quint8* places, const int* xs, const int* ys, int x0, int y0)
     {
-        const QPoint corners[3] = {QPoint(x[0], y[0]), QPoint(x[1], y[1]), QPoint(x[2], y[2])};
+        QPoint corners[3];
+        for (int c = 0; c < 3; ++c)
+            corners[c] = QPoint(xs[places[c]], ys[places[c]]);
         return m_tiny[tinyCode(corners, 3, x0, y0)] = learnTiny(corners, x0, y0);
     }
 
@@ -1539,10 +1543,14 @@ inline void prefetchRange(const void* from, const void* to)
 // way: with bySmallStamps by its stamp when it is one filled whole piece
 // within a stamp's span, else by inkTriangle.
 template <bool bySmallStamps, typename InkTriangle>
-Q_NEVER_INLINE void inkOtherInside(StripInk& strip, InkTriangle& inkTriangle, quint32 i, const int* x, const int* y,
-                                   const QRect& box, BandKey key)
+Q_NEVER_INLINE void inkOtherInside(StripInk& strip, InkTriangle& inkTriangle, quint32 i, const quint8* places,
+                                   const int* xs, const int* ys, BandKey key)
 {
-    const QPoint p[3] = {QPoint(x[0], y[0]), QPoint(x[1], y[1]), QPoint(x[2], y[2])};
+    QPoint p[3];
+    for (int c = 0; c < 3; ++c)
+        p[c] = QPoint(xs[places[c]], ys[places[c]]);
+    const QRect box(QPoint(std::min({p[0].x(), p[1].x(), p[2].x()}), std::min({p[0].y(), p[1].y(), p[2].y()})),
+                    QPoint(std::max({p[0].x(), p[1].x(), p[2].x()}), std::max({p[0].y(), p[1].y(), p[2].y()})));
     if (bySmallStamps && key && box.width() <= kStampSpan && box.height() <= kStampSpan
         && strip.stampInside(p, box.left(), box.top(), key))
         return;
@@ -1582,8 +1590,10 @@ Q_NEVER_INLINE void inkInsideBlock(StripInk& strip, const KeptCut& cut, const Ba
     const signed char* const tiny = strip.tinyMasks();
     const int top = strip.top();
     const int bottom = strip.bottom();
+    const quint8* const allPlaces = cut.places.data();
+    const BandKey* const wholeKeys = cut.wholeKeys.data();
     for (quint32 i = block.first; i < block.end; ++i) {
-        const quint8* places = &cut.places[size_t(i) * 3];
+        const quint8* places = allPlaces + size_t(i) * 3;
         int x[3], y[3];
         for (int c = 0; c < 3; ++c) {
             x[c] = xs[places[c]];
@@ -1593,20 +1603,20 @@ Q_NEVER_INLINE void inkInsideBlock(StripInk& strip, const KeptCut& cut, const Ba
         const int x1 = std::max({x[0], x[1], x[2]});
         const int y0 = std::min({y[0], y[1], y[2]});
         const int y1 = std::max({y[0], y[1], y[2]});
-        const BandKey key = cut.wholeKeys[i];
+        const BandKey key = wholeKeys[i];
         if (key && x1 - x0 <= 1 && y1 - y0 <= 1) {
             unsigned code = 0;
             for (int c = 0; c < 3; ++c)
                 code = code << 2 | unsigned((x[c] - x0) << 1 | (y[c] - y0));
             int mask = tiny[code];
             if (Q_UNLIKELY(mask == StripInk::kTinyMaskUnknown))
-                mask = strip.tinyMaskLearnt(x, y, x0, y0);
+                mask = strip.tinyMaskLearnt(places, xs, ys, x0, y0);
             if (mask >= 0) {
                 putTinyKeys<allRows>(keys, stride, top, bottom, mask, x0, y0, key);
                 continue;
             }
         }
-        inkOtherInside<bySmallStamps>(strip, inkTriangle, i, x, y, QRect(QPoint(x0, y0), QPoint(x1, y1)), key);
+        inkOtherInside<bySmallStamps>(strip, inkTriangle, i, places, xs, ys, key);
     }
 }
 
