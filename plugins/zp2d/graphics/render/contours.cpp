@@ -53,6 +53,11 @@
 
 #ifdef __linux__
 #include <sys/mman.h>
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#define ZP2D_TINY_AVX2 1
+#endif
 #endif
 
 namespace Zp2d {
@@ -1210,7 +1215,9 @@ public:
     qsizetype keyStride() const { return m_canvas.keyStride; }
     int top() const { return m_top; }
     int bottom() const { return m_bottom; }
-    const signed char* tinyMasks() const { return m_tiny; }
+    // Whether every point inside the image fits 15 bits each way.
+    bool insideFitsHalfWords() const { return m_width < 32768 && m_height < 32768; }
+    const int* tinyMasks() const { return m_tiny; }
     static constexpr int kTinyMaskUnknown = -1;
     // (The corners as places among the block's points xs and ys, so that
     // the loop holds nothing ready for it.)
@@ -1404,7 +1411,7 @@ private:
     int m_width, m_height;
     StampTables& m_tables;
     // The masks of tiny triangles by their corners' offsets in the box (two bits each).
-    signed char m_tiny[64];
+    int m_tiny[64];
     // The same for band pieces of four corners (those of fine triangles).
     signed char m_tinyQuads[256];
     QImage m_scratch;
@@ -1557,6 +1564,135 @@ Q_NEVER_INLINE void inkOtherInside(StripInk& strip, InkTriangle& inkTriangle, qu
     inkTriangle(i, p, box);
 }
 
+// What inkInsideBlock's loop of tiny triangles reads, held in registers.
+struct TinyLoop {
+    BandKey* keys;
+    qsizetype stride;
+    const int* tiny; // the strip's masks of tiny triangles by tinyCode
+    int top, bottom; // the strip's rows
+    const quint8* places;
+    const BandKey* wholeKeys;
+    const int* xs; // the block's points
+    const int* ys;
+};
+
+// One triangle of a block inside (inkInsideBlock): a tiny one in line,
+// others out of the loop's way.
+template <bool bySmallStamps, bool allRows, typename InkTriangle>
+Q_ALWAYS_INLINE void inkOneInside(StripInk& strip, const TinyLoop& loop, quint32 i, InkTriangle& inkTriangle)
+{
+    const quint8* places = loop.places + size_t(i) * 3;
+    int x[3], y[3];
+    for (int c = 0; c < 3; ++c) {
+        x[c] = loop.xs[places[c]];
+        y[c] = loop.ys[places[c]];
+    }
+    const int x0 = std::min({x[0], x[1], x[2]});
+    const int x1 = std::max({x[0], x[1], x[2]});
+    const int y0 = std::min({y[0], y[1], y[2]});
+    const int y1 = std::max({y[0], y[1], y[2]});
+    const BandKey key = loop.wholeKeys[i];
+    if (key && x1 - x0 <= 1 && y1 - y0 <= 1) {
+        unsigned code = 0;
+        for (int c = 0; c < 3; ++c)
+            code = code << 2 | unsigned((x[c] - x0) << 1 | (y[c] - y0));
+        int mask = loop.tiny[code];
+        if (Q_UNLIKELY(mask == StripInk::kTinyMaskUnknown))
+            mask = strip.tinyMaskLearnt(places, loop.xs, loop.ys, x0, y0);
+        if (mask >= 0) {
+            putTinyKeys<allRows>(loop.keys, loop.stride, loop.top, loop.bottom, mask, x0, y0, key);
+            return;
+        }
+    }
+    inkOtherInside<bySmallStamps>(strip, inkTriangle, i, places, loop.xs, loop.ys, key);
+}
+
+// inkOneInside out of line, for the triangles the eights leave.
+template <bool bySmallStamps, typename InkTriangle>
+Q_NEVER_INLINE void inkOneInsideApart(StripInk& strip, const TinyLoop& loop, quint32 i, InkTriangle& inkTriangle)
+{
+    inkOneInside<bySmallStamps, true>(strip, loop, i, inkTriangle);
+}
+
+#ifdef ZP2D_TINY_AVX2
+// Whether the processor inks tiny triangles eight at a time.
+bool tinyByEights()
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
+
+// The corner c (0 to 2) of eight triangles from their 24 places, lo and hi
+// the places from the first and the ninth.
+__attribute__((target("avx2"), always_inline)) inline __m256i cornerPlaces(__m128i lo, __m128i hi, int c)
+{
+    const __m128i a = _mm_shuffle_epi8(lo, _mm_setr_epi8(char(c), char(3 + c), char(6 + c), char(9 + c), -1, -1, -1,
+                                                         -1, -1, -1, -1, -1, -1, -1, -1, -1));
+    const __m128i b = _mm_shuffle_epi8(hi, _mm_setr_epi8(char(4 + c), char(7 + c), char(10 + c), char(13 + c), -1, -1,
+                                                         -1, -1, -1, -1, -1, -1, -1, -1, -1, -1));
+    return _mm256_cvtepu8_epi32(_mm_unpacklo_epi32(a, b));
+}
+
+// The triangles of [first, end) of a block inside whose rows are all the
+// strip's (inkInsideBlock), eight at a time: the corners, boxes and masks
+// of eight worked out at once, and each tiny one's key put in line as one
+// by one; any other (not tiny, not one whole filled piece, or a mask still
+// unknown) inked one by one. xy holds the block's points, x above y in 16
+// bits each (they lie inside the image). Returns where the eights ended.
+template <bool bySmallStamps, typename InkTriangle>
+__attribute__((target("avx2"))) Q_NEVER_INLINE quint32 inkTinyByEights(StripInk& strip, const TinyLoop& loop,
+                                                                       const int* xy, quint32 first, quint32 end,
+                                                                       InkTriangle& inkTriangle)
+{
+    const __m256i one = _mm256_set1_epi32(1);
+    const __m256i low16 = _mm256_set1_epi32(0xffff);
+    const __m256i codes = _mm256_set1_epi32(63);
+    alignas(32) int x0s[8], y0s[8], masks[8], keys[8];
+    quint32 i = first;
+    for (; i + 8 <= end; i += 8) {
+        const quint8* places = loop.places + size_t(i) * 3;
+        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(places));
+        const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(places + 8));
+        __m256i x[3], y[3];
+        for (int c = 0; c < 3; ++c) {
+            const __m256i v = _mm256_i32gather_epi32(xy, cornerPlaces(lo, hi, c), 4);
+            x[c] = _mm256_srli_epi32(v, 16);
+            y[c] = _mm256_and_si256(v, low16);
+        }
+        const __m256i x0 = _mm256_min_epi32(_mm256_min_epi32(x[0], x[1]), x[2]);
+        const __m256i x1 = _mm256_max_epi32(_mm256_max_epi32(x[0], x[1]), x[2]);
+        const __m256i y0 = _mm256_min_epi32(_mm256_min_epi32(y[0], y[1]), y[2]);
+        const __m256i y1 = _mm256_max_epi32(_mm256_max_epi32(y[0], y[1]), y[2]);
+        const __m256i wide = _mm256_or_si256(_mm256_cmpgt_epi32(_mm256_sub_epi32(x1, x0), one),
+                                             _mm256_cmpgt_epi32(_mm256_sub_epi32(y1, y0), one));
+        __m256i code = _mm256_setzero_si256();
+        for (int c = 0; c < 3; ++c) {
+            const __m256i corner = _mm256_or_si256(_mm256_slli_epi32(_mm256_sub_epi32(x[c], x0), 1),
+                                                   _mm256_sub_epi32(y[c], y0));
+            code = _mm256_or_si256(_mm256_slli_epi32(code, 2), corner);
+        }
+        // A wide triangle's code means nothing; kept within the table.
+        const __m256i mask = _mm256_i32gather_epi32(loop.tiny, _mm256_and_si256(code, codes), 4);
+        const __m256i key = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(loop.wholeKeys + i)));
+        const __m256i other = _mm256_or_si256(_mm256_or_si256(wide, _mm256_cmpeq_epi32(key, _mm256_setzero_si256())),
+                                              _mm256_cmpgt_epi32(_mm256_setzero_si256(), mask));
+        const unsigned others = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(other)));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(x0s), x0);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(y0s), y0);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(masks), mask);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(keys), key);
+        for (int l = 0; l < 8; ++l) {
+            if (others >> l & 1)
+                inkOneInsideApart<bySmallStamps>(strip, loop, i + quint32(l), inkTriangle);
+            else
+                putTinyKeys<true>(loop.keys, loop.stride, loop.top, loop.bottom, masks[l], x0s[l], y0s[l],
+                                  BandKey(keys[l]));
+        }
+    }
+    return i;
+}
+#endif
+
 // Inks the triangles of a block that lies inside the plot, the strip's
 // columns and away from the image's edges by a tiny stamp's reach: a
 // triangle that is one filled whole piece within a box of 2 x 2 pixels
@@ -1585,39 +1721,19 @@ Q_NEVER_INLINE void inkInsideBlock(StripInk& strip, const KeptCut& cut, const Ba
         ys[v - block.pointFirst] = q.y();
     }
     // The tiny triangles inked in line, with what they read of the strip held here.
-    BandKey* const keys = strip.keys();
-    const qsizetype stride = strip.keyStride();
-    const signed char* const tiny = strip.tinyMasks();
-    const int top = strip.top();
-    const int bottom = strip.bottom();
-    const quint8* const allPlaces = cut.places.data();
-    const BandKey* const wholeKeys = cut.wholeKeys.data();
-    for (quint32 i = block.first; i < block.end; ++i) {
-        const quint8* places = allPlaces + size_t(i) * 3;
-        int x[3], y[3];
-        for (int c = 0; c < 3; ++c) {
-            x[c] = xs[places[c]];
-            y[c] = ys[places[c]];
-        }
-        const int x0 = std::min({x[0], x[1], x[2]});
-        const int x1 = std::max({x[0], x[1], x[2]});
-        const int y0 = std::min({y[0], y[1], y[2]});
-        const int y1 = std::max({y[0], y[1], y[2]});
-        const BandKey key = wholeKeys[i];
-        if (key && x1 - x0 <= 1 && y1 - y0 <= 1) {
-            unsigned code = 0;
-            for (int c = 0; c < 3; ++c)
-                code = code << 2 | unsigned((x[c] - x0) << 1 | (y[c] - y0));
-            int mask = tiny[code];
-            if (Q_UNLIKELY(mask == StripInk::kTinyMaskUnknown))
-                mask = strip.tinyMaskLearnt(places, xs, ys, x0, y0);
-            if (mask >= 0) {
-                putTinyKeys<allRows>(keys, stride, top, bottom, mask, x0, y0, key);
-                continue;
-            }
-        }
-        inkOtherInside<bySmallStamps>(strip, inkTriangle, i, places, xs, ys, key);
+    TinyLoop loop{strip.keys(), strip.keyStride(), strip.tinyMasks(), strip.top(), strip.bottom(),
+                  cut.places.data(), cut.wholeKeys.data(), xs, ys};
+    quint32 i = block.first;
+#ifdef ZP2D_TINY_AVX2
+    if (allRows && tinyByEights() && strip.insideFitsHalfWords()) {
+        int xy[kBlockPoints];
+        for (quint32 v = 0; v < block.pointEnd - block.pointFirst; ++v)
+            xy[v] = xs[v] << 16 | ys[v];
+        i = inkTinyByEights<bySmallStamps>(strip, loop, xy, i, block.end, inkTriangle);
     }
+#endif
+    for (; i < block.end; ++i)
+        inkOneInside<bySmallStamps, allRows>(strip, loop, i, inkTriangle);
 }
 
 // Inks rectangles of the layer afresh on the pool: their keys cleared, every
@@ -1809,6 +1925,15 @@ void inkRects(ContourKeep& keep, ContourEntry& entry, const QRect& area, const B
         const int insideBottom = canvas.size.height() - kStampWindow + kStampMargin;
         for (quint32 s = rowStart[list]; s < rowStart[list + 1]; ++s) {
             const quint32 b = rowBlocks[s];
+            // The next block's points, scattered over the data, asked for
+            // while this one is inked.
+            if (s + 1 < rowStart[list + 1]) {
+                const CutBlock& next = cut.blocks[rowBlocks[s + 1]];
+                if (next.maxId < job.pointCount) {
+                    for (quint32 v = next.pointFirst; v < next.pointEnd; ++v)
+                        __builtin_prefetch(job.points + cut.blockPoints[v]);
+                }
+            }
             const QRect& box = ink.boxes[b];
             if (!wholeWidth && !inks(box.left(), box.right(), left, right))
                 continue;
