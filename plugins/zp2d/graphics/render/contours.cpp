@@ -1647,7 +1647,9 @@ __attribute__((target("avx2"))) Q_NEVER_INLINE quint32 inkTinyByEights(StripInk&
     const __m256i one = _mm256_set1_epi32(1);
     const __m256i low16 = _mm256_set1_epi32(0xffff);
     const __m256i codes = _mm256_set1_epi32(63);
-    alignas(32) int x0s[8], y0s[8], masks[8], keys[8];
+    const __m256i stride = _mm256_set1_epi32(int(loop.stride));
+    // By lane: the first key's place, and the key (or 0) of each pixel of the box.
+    alignas(32) int places8[8], inks[4][8];
     quint32 i = first;
     for (; i + 8 <= end; i += 8) {
         const quint8* places = loop.places + size_t(i) * 3;
@@ -1677,16 +1679,25 @@ __attribute__((target("avx2"))) Q_NEVER_INLINE quint32 inkTinyByEights(StripInk&
         const __m256i other = _mm256_or_si256(_mm256_or_si256(wide, _mm256_cmpeq_epi32(key, _mm256_setzero_si256())),
                                               _mm256_cmpgt_epi32(_mm256_setzero_si256(), mask));
         const unsigned others = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(other)));
-        _mm256_store_si256(reinterpret_cast<__m256i*>(x0s), x0);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(y0s), y0);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(masks), mask);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(keys), key);
+        // The image is under 2^15 pixels each way: a place fits 31 bits.
+        _mm256_store_si256(reinterpret_cast<__m256i*>(places8),
+                           _mm256_add_epi32(_mm256_mullo_epi32(y0, stride), x0));
+        for (int b = 0; b < 4; ++b) {
+            const __m256i bit = _mm256_and_si256(_mm256_srli_epi32(mask, b), one);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(inks[b]),
+                               _mm256_and_si256(key, _mm256_cmpeq_epi32(bit, one)));
+        }
         for (int l = 0; l < 8; ++l) {
-            if (others >> l & 1)
+            if (others >> l & 1) {
                 inkOneInsideApart<bySmallStamps>(strip, loop, i + quint32(l), inkTriangle);
-            else
-                putTinyKeys<true>(loop.keys, loop.stride, loop.top, loop.bottom, masks[l], x0s[l], y0s[l],
-                                  BandKey(keys[l]));
+                continue;
+            }
+            // putTinyKeys, the keys made above.
+            BandKey* k = loop.keys + places8[l];
+            k[0] = std::max(k[0], BandKey(inks[0][l]));
+            k[1] = std::max(k[1], BandKey(inks[1][l]));
+            k[loop.stride] = std::max(k[loop.stride], BandKey(inks[2][l]));
+            k[loop.stride + 1] = std::max(k[loop.stride + 1], BandKey(inks[3][l]));
         }
     }
     return i;
