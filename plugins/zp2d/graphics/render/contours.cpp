@@ -1936,15 +1936,6 @@ void inkRects(ContourKeep& keep, ContourEntry& entry, const QRect& area, const B
         const int insideBottom = canvas.size.height() - kStampWindow + kStampMargin;
         for (quint32 s = rowStart[list]; s < rowStart[list + 1]; ++s) {
             const quint32 b = rowBlocks[s];
-            // The next block's points, scattered over the data, asked for
-            // while this one is inked.
-            if (s + 1 < rowStart[list + 1]) {
-                const CutBlock& next = cut.blocks[rowBlocks[s + 1]];
-                if (next.maxId < job.pointCount) {
-                    for (quint32 v = next.pointFirst; v < next.pointEnd; ++v)
-                        __builtin_prefetch(job.points + cut.blockPoints[v]);
-                }
-            }
             const QRect& box = ink.boxes[b];
             if (!wholeWidth && !inks(box.left(), box.right(), left, right))
                 continue;
