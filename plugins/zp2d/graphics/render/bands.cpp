@@ -504,13 +504,18 @@ quint16 grf_bandPieceNearCorners(quint32 piece, const double v[3], const double*
     // Which end an edge point rounds to: the one grf_bandPiecePolygon's
     // value lies nearer. Away from a tie by far more than its rounding
     // error (a few ulps of coordinates under 2^20, the two products of its
-    // numerator of one sign) the plain quotient decides it.
+    // numerator of one sign) the plain quotient decides it; not where those
+    // products may pass the largest double (the polygon's point is then
+    // not between the corners at all).
     constexpr double kTieMargin = 1e-6;
+    constexpr double kProductsFinite = 1e300;
     auto nearer = [&](int p, int q, double dp, double dq) -> int {
         const double den = dp - dq;
         if (!(den != 0.0) || !std::isfinite(den))
             return p;
         if (!((dp >= 0.0 && dq <= 0.0) || (dp <= 0.0 && dq >= 0.0)))
+            return -1;
+        if (!(std::fabs(dp) < kProductsFinite && std::fabs(dq) < kProductsFinite))
             return -1;
         const double s = dp / den;
         if (!(std::fabs(s - 0.5) > kTieMargin))

@@ -71,7 +71,17 @@ int paletteColours(std::vector<QColor>* colours, int scheme, int row, int count)
     return frameworkPaletteColours(colours, scheme, row, count);
 }
 
-inline int half(double v) { return int(v + 0.5); }
+// A piece corner to the nearest pixel. One whose arithmetic overflowed (far
+// beyond any device coordinate, or not a number) is held just past them:
+// converting it as it is would be undefined.
+inline int half(double v)
+{
+    constexpr double kHeld = 2.0 * kDeviceLimit;
+    const double r = v + 0.5;
+    if (!(r > -kHeld && r < kHeld))
+        return r > 0.0 ? int(kHeld) : r < 0.0 ? -int(kHeld) : 0;
+    return int(r);
+}
 // The same for a whole number, without the trip through a double: adding a
 // half and cutting towards zero leaves it, or raises it by one below zero.
 inline int half(int v) { return v < 0 ? v + 1 : v; }

@@ -1180,6 +1180,35 @@ TEST_F(ContourPaint, TrianglesFinerThanThePixelsPaintWhatOnePassPaints)
             ASSERT_EQ(plot->levels[0].devicePoints[int(2 + 3 * i) + c], boxes[i].at + offset(boxes[i], c)) << i;
     EXPECT_EQ(differingPixels(painted(size), onePass(size)), 0) << "every placement in a 2 x 2 box";
     ktf_freeslot(tiny);
+
+    // The same triangles inside, with values so far from the levels that an
+    // edge point's arithmetic overflows (a product past the largest double,
+    // the difference across the edge finite): drawn as the direct pass
+    // draws them, not from the triangle's corners.
+    {
+        SlotBuilder h;
+        KTFStructure* hs = h.data();
+        h.region(kSilicon);
+        h.points({{0.0, 0.0}, {1.0, 1.0}});
+        std::vector<double> huge(2, 0.0);
+        for (const Box& box : boxes) {
+            if (box.kind != 0)
+                continue;
+            for (int c = 0; c < 3; ++c) {
+                const QPoint p = box.at + offset(box, c);
+                hs->points.push_back({worldOf(0, p.x()), worldOf(1, p.y())});
+                huge.push_back(c == 1 ? -5e307 : 1e308);
+            }
+            h.triangle(int(hs->points.size()) - 3, int(hs->points.size()) - 2, int(hs->points.size()) - 1, 0);
+        }
+        hs->pointCount = int(hs->points.size());
+        h.nodes(0);
+        h.quantity(9002, huge);
+        const int overflowing = h.slot();
+        bands(overflowing);
+        EXPECT_EQ(differingPixels(painted(size), onePass(size)), 0) << "values that overflow the edge arithmetic";
+        ktf_freeslot(overflowing);
+    }
 }
 
 } // namespace
