@@ -1659,7 +1659,7 @@ __attribute__((target("avx2"))) Q_NEVER_INLINE quint32 inkTinyByEights(StripInk&
     const __m256i codes = _mm256_set1_epi32(63);
     const __m256i stride = _mm256_set1_epi32(int(loop.stride));
     // By lane: the first key's place, and the key (or 0) of each pixel of the box.
-    alignas(32) int places8[8], inks[4][8];
+    alignas(32) int places8[8], inks[2][8];
     quint32 i = first;
     for (; i + 8 <= end; i += 8) {
         const quint8* places = loop.places + size_t(i) * 3;
@@ -1692,11 +1692,15 @@ __attribute__((target("avx2"))) Q_NEVER_INLINE quint32 inkTinyByEights(StripInk&
         // The image is under 2^15 pixels each way: a place fits 31 bits.
         _mm256_store_si256(reinterpret_cast<__m256i*>(places8),
                            _mm256_add_epi32(_mm256_mullo_epi32(y0, stride), x0));
+        __m256i masked[4];
         for (int b = 0; b < 4; ++b) {
             const __m256i bit = _mm256_and_si256(_mm256_srli_epi32(mask, b), one);
-            _mm256_store_si256(reinterpret_cast<__m256i*>(inks[b]),
-                               _mm256_and_si256(key, _mm256_cmpeq_epi32(bit, one)));
+            masked[b] = _mm256_and_si256(key, _mm256_cmpeq_epi32(bit, one));
         }
+        // Each row's two keys as one word, the left one low.
+        for (int r = 0; r < 2; ++r)
+            _mm256_store_si256(reinterpret_cast<__m256i*>(inks[r]),
+                               _mm256_or_si256(masked[2 * r], _mm256_slli_epi32(masked[2 * r + 1], 16)));
         for (int l = 0; l < 8; ++l) {
             if (others >> l & 1) {
                 inkOneInsideApart<bySmallStamps>(strip, loop, i + quint32(l), inkTriangle);
@@ -1704,10 +1708,17 @@ __attribute__((target("avx2"))) Q_NEVER_INLINE quint32 inkTinyByEights(StripInk&
             }
             // putTinyKeys, the keys made above.
             BandKey* k = loop.keys + places8[l];
-            k[0] = std::max(k[0], BandKey(inks[0][l]));
-            k[1] = std::max(k[1], BandKey(inks[1][l]));
-            k[loop.stride] = std::max(k[loop.stride], BandKey(inks[2][l]));
-            k[loop.stride + 1] = std::max(k[loop.stride + 1], BandKey(inks[3][l]));
+            BandKey* below = k + loop.stride;
+            int top2, bottom2;
+            std::memcpy(&top2, k, sizeof top2);
+            std::memcpy(&bottom2, below, sizeof bottom2);
+            const __m128i now = _mm_insert_epi32(_mm_cvtsi32_si128(top2), bottom2, 1);
+            const __m128i add = _mm_insert_epi32(_mm_cvtsi32_si128(inks[0][l]), inks[1][l], 1);
+            const __m128i both = _mm_max_epu16(now, add);
+            top2 = _mm_cvtsi128_si32(both);
+            bottom2 = _mm_extract_epi32(both, 1);
+            std::memcpy(k, &top2, sizeof top2);
+            std::memcpy(below, &bottom2, sizeof bottom2);
         }
     }
     return i;
