@@ -1260,6 +1260,33 @@ public:
         return true;
     }
 
+    // Whether a shape within the box of 2 x 2 pixels at (x0, y0) lies in the
+    // strip's columns and away from the image's edges, as inkTiny asks.
+    bool tinyPlace(int x0, int y0) const
+    {
+        return x0 >= m_left && x0 + 1 <= m_right && x0 >= kStampMargin && y0 >= kStampMargin
+               && x0 - kStampMargin + kStampWindow <= m_width && y0 - kStampMargin + kStampWindow <= m_height;
+    }
+
+    // The mask (as inkTiny's) of a piece of n corners of the fine triangle
+    // p, at tinyPlace (x0, y0), each of its corners the triangle's corner
+    // that near (grf_bandPieceNearCorners) names; code is its tinyCode.
+    // Negative when it is to be inked otherwise.
+    int finePieceMask(const QPoint* p, quint16 near, int n, unsigned code, int x0, int y0)
+    {
+        int* table = n == 3 ? m_tiny : n == 4 ? m_tinyQuads : nullptr;
+        if (!table)
+            return -1;
+        int mask = table[code];
+        if (mask == kTinyUnknown) {
+            QPoint shape[4];
+            for (int j = 0; j < n; ++j)
+                shape[j] = p[(near >> (2 * j)) & 3];
+            mask = table[code] = learnTiny(shape, x0, y0, n);
+        }
+        return mask == kTinyOther ? -1 : mask;
+    }
+
     // The same with the box of the corners, [x0, x1] x [y0, y1], given.
     Q_ALWAYS_INLINE void inkInBox(const QPoint* points, int n, int x0, int y0, int x1, int y1, BandKey key)
     {
@@ -1423,7 +1450,7 @@ private:
     // The masks of tiny triangles by their corners' offsets in the box (two bits each).
     int m_tiny[64];
     // The same for band pieces of four corners (those of fine triangles).
-    signed char m_tinyQuads[256];
+    int m_tinyQuads[256];
     QImage m_scratch;
     std::unique_ptr<QPainter> m_painter;
 };
@@ -1893,6 +1920,40 @@ void inkRects(ContourKeep& keep, ContourEntry& entry, const QRect& area, const B
             constexpr int kNearReach = 1 << 20;
             const bool fine = span.width() <= 2 && span.height() <= 2 && span.left() >= 0 && span.top() >= 0
                               && span.right() < kNearReach && span.bottom() < kNearReach;
+            // A fine triangle's filled pieces inked each by the mask of its
+            // corners' places in the box; where one cannot be, the
+            // triangle is inked as any (inking a piece twice changes nothing).
+            if (fine && !ink.lines && strip.tinyPlace(span.left(), span.top())) {
+                const int x0 = span.left();
+                const int y0 = span.top();
+                unsigned places[3];
+                for (int c = 0; c < 3; ++c)
+                    places[c] = unsigned((p[c].x() - x0) << 1 | (p[c].y() - y0));
+                constexpr quint16 kWhole = 3 << kNearCountShift | 1 << 2 | 2 << 4; // corners 0, 1, 2
+                bool inked = true;
+                for (quint32 at = cut.pieceStart[i]; inked && at < cut.pieceStart[i + 1]; ++at) {
+                    const quint32 piece = cut.pieces[at];
+                    const int band = bandOfPiece(piece);
+                    if (!ink.filled[size_t(band)])
+                        continue;
+                    const quint16 near = ink.wholeCell[piece & kBandCellMask] ? kWhole : cut.nearCorners[at];
+                    if (near == kNearUndecided) {
+                        inked = false;
+                        break;
+                    }
+                    const int n = near >> kNearCountShift;
+                    unsigned code = 0;
+                    for (int j = 0; j < n; ++j)
+                        code = code << 2 | places[(near >> (2 * j)) & 3];
+                    const int mask = strip.finePieceMask(p, near, n, code, x0, y0);
+                    if (mask < 0)
+                        inked = false;
+                    else
+                        strip.putTiny(mask, x0, y0, BandKey(band + 1));
+                }
+                if (inked)
+                    return;
+            }
             QPoint rounded[3];
             int rx0 = 0, ry0 = 0, rx1 = 0, ry1 = 0;
             for (quint32 at = cut.pieceStart[i]; at < cut.pieceStart[i + 1]; ++at) {
