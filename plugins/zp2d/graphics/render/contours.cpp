@@ -2047,12 +2047,15 @@ void inkRects(ContourKeep& keep, ContourEntry& entry, const QRect& area, const B
         }
     };
     // The pixels from the keys: each its band's colour, or untouched.
+    std::vector<QRgb> valueOfKey(ink.values.size() + 1, 0); // key 0: nothing reached the pixel
+    std::copy(ink.values.begin(), ink.values.end(), valueOfKey.begin() + 1);
     auto pixelsOf = [&](const QRect& rect) {
+        const QRgb* value = valueOfKey.data();
         for (int y = rect.top(); y <= rect.bottom(); ++y) {
             const BandKey* keys = canvas.keys + qsizetype(y) * canvas.keyStride;
             QRgb* pixels = canvas.pixels + qsizetype(y) * canvas.pixelStride;
             for (int x = rect.left(); x <= rect.right(); ++x)
-                pixels[x] = keys[x] ? ink.values[size_t(keys[x]) - 1] : 0;
+                pixels[x] = value[keys[x]];
         }
     };
     if (!byTurns) {
