@@ -118,8 +118,8 @@ constexpr int kFineBlock = 8;
 // Contour sets whose cut and layer are kept at once (a few views of one or
 // two sets each).
 constexpr size_t kKeptContourSets = 6;
-// The most memory the kept cuts take together (about 50 bytes a triangle of
-// a fine mesh, so some five million triangles); beyond it the least recently
+// The most memory the kept cuts take together (about 55 bytes a triangle of
+// a fine mesh, so nearly five million triangles); beyond it the least recently
 // painted set gives its cut up and cuts again when next painted afresh, and
 // a set whose cut alone would take more is drawn afresh.
 constexpr size_t kMaxKeptCutBytes = size_t(256) << 20;
