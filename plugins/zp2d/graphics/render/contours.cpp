@@ -1194,9 +1194,10 @@ public:
         if (x0 < m_left || x0 + 1 > m_right || x0 < kStampMargin || y0 < kStampMargin
             || x0 - kStampMargin + kStampWindow > m_width || y0 - kStampMargin + kStampWindow > m_height)
             return false;
-        int mask = m_tiny[tinyCode(corners, 3, x0, y0)];
+        const unsigned code = tinyCode(corners, 3, x0, y0);
+        int mask = m_tiny[code];
         if (mask == kTinyUnknown)
-            mask = m_tiny[tinyCode(corners, 3, x0, y0)] = learnTiny(corners, x0, y0);
+            mask = m_tiny[code] = learnTiny(corners, x0, y0);
         if (mask == kTinyOther)
             return false;
         putTiny(mask, x0, y0, key);
@@ -1237,27 +1238,6 @@ public:
         for (int c = 0; c < 3; ++c)
             corners[c] = QPoint(xs[places[c]], ys[places[c]]);
         return m_tiny[tinyCode(corners, 3, x0, y0)] = learnTiny(corners, x0, y0);
-    }
-
-    // A band piece of three or four corners within the box of 2 x 2 pixels
-    // at (x0, y0), as inkTiny: by its stamp when that inks only pixels of
-    // the box, within the strip's columns and away from the image's edges.
-    // False when it is to be inked otherwise.
-    bool inkTinyPiece(const QPoint* corners, int n, int x0, int y0, BandKey key)
-    {
-        if (n == 3)
-            return inkTiny(corners, x0, y0, key);
-        if (n != 4 || x0 < m_left || x0 + 1 > m_right || x0 < kStampMargin || y0 < kStampMargin
-            || x0 - kStampMargin + kStampWindow > m_width || y0 - kStampMargin + kStampWindow > m_height)
-            return false;
-        const unsigned code = tinyCode(corners, 4, x0, y0);
-        int mask = m_tinyQuads[code];
-        if (mask == kTinyUnknown)
-            mask = m_tinyQuads[code] = learnTiny(corners, x0, y0, 4);
-        if (mask == kTinyOther)
-            return false;
-        putTiny(mask, x0, y0, key);
-        return true;
     }
 
     // Whether a shape within the box of 2 x 2 pixels at (x0, y0) lies in the
@@ -2003,8 +1983,7 @@ void inkRects(ContourKeep& keep, ContourEntry& entry, const QRect& area, const B
                     for (int j = 0; j < n; ++j)
                         shape[j] = QPoint(half(polygon[j].x), half(polygon[j].y));
                 }
-                // Of a fine triangle, the piece lies in its box of 2 x 2 pixels.
-                if (fill && !(nearCorners && strip.inkTinyPiece(shape, n, span.left(), span.top(), key)))
+                if (fill)
                     strip.ink(shape, n, key);
                 if (line)
                     strip.ink(shape, 2, key);
