@@ -25,7 +25,10 @@ WorkerPool::~WorkerPool()
 
 unsigned WorkerPool::threadLimit()
 {
-    return std::max(1u, std::min(kMaxPoolThreads, std::thread::hardware_concurrency()));
+    // Asked once: the C library reads the processors from a file each time,
+    // three system calls that a repaint asking a dozen times paid for.
+    static const unsigned limit = std::max(1u, std::min(kMaxPoolThreads, std::thread::hardware_concurrency()));
+    return limit;
 }
 
 WorkerPool::Offer::Offer(WorkerPool& pool, unsigned helpers, const std::function<void()>& job)

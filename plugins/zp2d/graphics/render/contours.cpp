@@ -1581,6 +1581,52 @@ Q_NEVER_INLINE void inkOtherInside(StripInk& strip, InkTriangle& inkTriangle, qu
     inkTriangle(i, p, box);
 }
 
+// What inking a fine triangle's pieces each by its own mask reads: the
+// cut's pieces and the layer's bands filled. Not made (pieceStart null)
+// where the layer draws level lines, which such a piece does not ink.
+struct FinePieces {
+    const quint32* pieceStart = nullptr;
+    const quint32* pieces = nullptr;
+    const quint16* nearCorners = nullptr;
+    const char* filled = nullptr;
+    const bool* wholeCell = nullptr;
+};
+
+// Inks the filled pieces of fine triangle i (corners p, within the box of
+// 2 x 2 pixels at (x0, y0), a tinyPlace of the strip) each by the mask of
+// its corners' places in the box, which are the triangle's corners that
+// grf_bandPieceNearCorners names; the keys put as putTinyKeys<allRows>
+// puts them within rows [top, bottom]. False where a piece cannot be inked
+// so: the caller then inks the triangle as any (a piece inked twice
+// changes nothing).
+template <bool allRows>
+bool inkFinePieces(StripInk& strip, const FinePieces& fine, quint32 i, const QPoint* p, int x0, int y0, int top,
+                   int bottom)
+{
+    unsigned places[3];
+    for (int c = 0; c < 3; ++c)
+        places[c] = unsigned((p[c].x() - x0) << 1 | (p[c].y() - y0));
+    constexpr quint16 kWhole = 3 << kNearCountShift | 1 << 2 | 2 << 4; // corners 0, 1, 2
+    for (quint32 at = fine.pieceStart[i]; at < fine.pieceStart[i + 1]; ++at) {
+        const quint32 piece = fine.pieces[at];
+        const int band = bandOfPiece(piece);
+        if (!fine.filled[band])
+            continue;
+        const quint16 near = fine.wholeCell[piece & kBandCellMask] ? kWhole : fine.nearCorners[at];
+        if (near == kNearUndecided)
+            return false;
+        const int n = near >> kNearCountShift;
+        unsigned code = 0;
+        for (int j = 0; j < n; ++j)
+            code = code << 2 | places[(near >> (2 * j)) & 3];
+        const int mask = strip.finePieceMask(p, near, n, code, x0, y0);
+        if (mask < 0)
+            return false;
+        putTinyKeys<allRows>(strip.keys(), strip.keyStride(), top, bottom, mask, x0, y0, BandKey(band + 1));
+    }
+    return true;
+}
+
 // What inkInsideBlock's loop of tiny triangles reads, held in registers.
 struct TinyLoop {
     BandKey* keys;
@@ -1591,7 +1637,22 @@ struct TinyLoop {
     const BandKey* wholeKeys;
     const int* xs; // the block's points
     const int* ys;
+    const FinePieces* fine;
 };
+
+// A tiny triangle of a block inside (inkInsideBlock) that is not one whole
+// filled piece: its pieces by inkFinePieces, else as any.
+template <bool bySmallStamps, bool allRows, typename InkTriangle>
+Q_NEVER_INLINE void inkFineInside(StripInk& strip, const TinyLoop& loop, quint32 i, int x0, int y0,
+                                  InkTriangle& inkTriangle)
+{
+    const quint8* places = loop.places + size_t(i) * 3;
+    QPoint p[3];
+    for (int c = 0; c < 3; ++c)
+        p[c] = QPoint(loop.xs[places[c]], loop.ys[places[c]]);
+    if (!inkFinePieces<allRows>(strip, *loop.fine, i, p, x0, y0, loop.top, loop.bottom))
+        inkOtherInside<bySmallStamps>(strip, inkTriangle, i, places, loop.xs, loop.ys, 0);
+}
 
 // One triangle of a block inside (inkInsideBlock): a tiny one in line,
 // others out of the loop's way.
@@ -1609,6 +1670,10 @@ Q_ALWAYS_INLINE void inkOneInside(StripInk& strip, const TinyLoop& loop, quint32
     const int y0 = std::min({y[0], y[1], y[2]});
     const int y1 = std::max({y[0], y[1], y[2]});
     const BandKey key = loop.wholeKeys[i];
+    if (!key && x1 - x0 <= 1 && y1 - y0 <= 1 && loop.fine->pieceStart) {
+        inkFineInside<bySmallStamps, allRows>(strip, loop, i, x0, y0, inkTriangle);
+        return;
+    }
     if (key && x1 - x0 <= 1 && y1 - y0 <= 1) {
         unsigned code = 0;
         for (int c = 0; c < 3; ++c)
@@ -1742,7 +1807,7 @@ __attribute__((target("avx2"))) Q_NEVER_INLINE quint32 inkTinyByEights(StripInk&
 // block, so that the loop of the finest keeps its registers and code.
 template <bool bySmallStamps, bool allRows, typename InkTriangle>
 Q_NEVER_INLINE void inkInsideBlock(StripInk& strip, const KeptCut& cut, const BandPaint& job, const CutBlock& block,
-                                   InkTriangle& inkTriangle)
+                                   const FinePieces& fine, InkTriangle& inkTriangle)
 {
     // The block's points once each, as plain numbers (points copied to the
     // stack and read back whole stall the loop): a point is a corner of
@@ -1761,7 +1826,7 @@ Q_NEVER_INLINE void inkInsideBlock(StripInk& strip, const KeptCut& cut, const Ba
     }
     // The tiny triangles inked in line, with what they read of the strip held here.
     TinyLoop loop{strip.keys(), strip.keyStride(), strip.tinyMasks(), strip.top(), strip.bottom(),
-                  cut.places.data(), cut.wholeKeys.data(), xs, ys};
+                  cut.places.data(), cut.wholeKeys.data(), xs, ys, &fine};
     quint32 i = block.first;
 #ifdef ZP2D_TINY_AVX2
     if (allRows && tinyByEights() && strip.insideFitsHalfWords()) {
@@ -1869,6 +1934,14 @@ void inkRects(ContourKeep& keep, ContourEntry& entry, const QRect& area, const B
             forRows(ink.boxes[b], [&](int r, bool whole) { rowBlocks[at[listOf(r, whole)]++] = quint32(b); });
     }
 
+    FinePieces finePieces;
+    if (!ink.lines) {
+        finePieces.pieceStart = cut.pieceStart.data();
+        finePieces.pieces = cut.pieces.data();
+        finePieces.nearCorners = cut.nearCorners.data();
+        finePieces.filled = ink.filled.data();
+        finePieces.wholeCell = ink.wholeCell;
+    }
     const int plotWidth = job.plot->width;
     const int plotHeight = job.plot->height;
     // Inks the listed blocks in the rectangle, clipped to it.
@@ -1903,37 +1976,9 @@ void inkRects(ContourKeep& keep, ContourEntry& entry, const QRect& area, const B
             // A fine triangle's filled pieces inked each by the mask of its
             // corners' places in the box; where one cannot be, the
             // triangle is inked as any (inking a piece twice changes nothing).
-            if (fine && !ink.lines && strip.tinyPlace(span.left(), span.top())) {
-                const int x0 = span.left();
-                const int y0 = span.top();
-                unsigned places[3];
-                for (int c = 0; c < 3; ++c)
-                    places[c] = unsigned((p[c].x() - x0) << 1 | (p[c].y() - y0));
-                constexpr quint16 kWhole = 3 << kNearCountShift | 1 << 2 | 2 << 4; // corners 0, 1, 2
-                bool inked = true;
-                for (quint32 at = cut.pieceStart[i]; inked && at < cut.pieceStart[i + 1]; ++at) {
-                    const quint32 piece = cut.pieces[at];
-                    const int band = bandOfPiece(piece);
-                    if (!ink.filled[size_t(band)])
-                        continue;
-                    const quint16 near = ink.wholeCell[piece & kBandCellMask] ? kWhole : cut.nearCorners[at];
-                    if (near == kNearUndecided) {
-                        inked = false;
-                        break;
-                    }
-                    const int n = near >> kNearCountShift;
-                    unsigned code = 0;
-                    for (int j = 0; j < n; ++j)
-                        code = code << 2 | places[(near >> (2 * j)) & 3];
-                    const int mask = strip.finePieceMask(p, near, n, code, x0, y0);
-                    if (mask < 0)
-                        inked = false;
-                    else
-                        strip.putTiny(mask, x0, y0, BandKey(band + 1));
-                }
-                if (inked)
-                    return;
-            }
+            if (fine && finePieces.pieceStart && strip.tinyPlace(span.left(), span.top())
+                && inkFinePieces<false>(strip, finePieces, i, p, span.left(), span.top(), top, bottom))
+                return;
             QPoint rounded[3];
             int rx0 = 0, ry0 = 0, rx1 = 0, ry1 = 0;
             for (quint32 at = cut.pieceStart[i]; at < cut.pieceStart[i + 1]; ++at) {
@@ -2010,13 +2055,13 @@ void inkRects(ContourKeep& keep, ContourEntry& entry, const QRect& area, const B
             const bool allRows = box.top() >= top && box.bottom() + 1 <= bottom;
             const bool fineBlock = box.width() <= kFineBlock && box.height() <= kFineBlock;
             if (fineBlock && allRows)
-                inkInsideBlock<false, true>(strip, cut, job, block, inkTriangle);
+                inkInsideBlock<false, true>(strip, cut, job, block, finePieces, inkTriangle);
             else if (fineBlock)
-                inkInsideBlock<false, false>(strip, cut, job, block, inkTriangle);
+                inkInsideBlock<false, false>(strip, cut, job, block, finePieces, inkTriangle);
             else if (allRows)
-                inkInsideBlock<true, true>(strip, cut, job, block, inkTriangle);
+                inkInsideBlock<true, true>(strip, cut, job, block, finePieces, inkTriangle);
             else
-                inkInsideBlock<true, false>(strip, cut, job, block, inkTriangle);
+                inkInsideBlock<true, false>(strip, cut, job, block, finePieces, inkTriangle);
         }
     };
     auto clearRows = [&](const QRect& rect) {
