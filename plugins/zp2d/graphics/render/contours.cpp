@@ -1715,6 +1715,24 @@ __attribute__((target("avx2"), always_inline)) inline __m256i cornerPlaces(__m12
     return _mm256_cvtepu8_epi32(_mm_unpacklo_epi32(a, b));
 }
 
+// putTinyKeys with the keys made: each of the box's two rows as one word
+// of two keys (the left one low) put where no higher key is.
+__attribute__((target("avx2"), always_inline)) inline void putRowPairs(BandKey* k, qsizetype stride, int upper,
+                                                                        int lower)
+{
+    BandKey* below = k + stride;
+    int top2, bottom2;
+    std::memcpy(&top2, k, sizeof top2);
+    std::memcpy(&bottom2, below, sizeof bottom2);
+    const __m128i now = _mm_insert_epi32(_mm_cvtsi32_si128(top2), bottom2, 1);
+    const __m128i add = _mm_insert_epi32(_mm_cvtsi32_si128(upper), lower, 1);
+    const __m128i both = _mm_max_epu16(now, add);
+    top2 = _mm_cvtsi128_si32(both);
+    bottom2 = _mm_extract_epi32(both, 1);
+    std::memcpy(k, &top2, sizeof top2);
+    std::memcpy(below, &bottom2, sizeof bottom2);
+}
+
 // The triangles of [first, end) of a block inside whose rows are all the
 // strip's (inkInsideBlock), eight at a time: the corners, boxes and masks
 // of eight worked out at once, and each tiny one's key put in line as one
@@ -1778,23 +1796,113 @@ __attribute__((target("avx2"))) Q_NEVER_INLINE quint32 inkTinyByEights(StripInk&
                 inkOneInsideApart<bySmallStamps>(strip, loop, i + quint32(l), inkTriangle);
                 continue;
             }
-            // putTinyKeys, the keys made above.
-            BandKey* k = loop.keys + places8[l];
-            BandKey* below = k + loop.stride;
-            int top2, bottom2;
-            std::memcpy(&top2, k, sizeof top2);
-            std::memcpy(&bottom2, below, sizeof bottom2);
-            const __m128i now = _mm_insert_epi32(_mm_cvtsi32_si128(top2), bottom2, 1);
-            const __m128i add = _mm_insert_epi32(_mm_cvtsi32_si128(inks[0][l]), inks[1][l], 1);
-            const __m128i both = _mm_max_epu16(now, add);
-            top2 = _mm_cvtsi128_si32(both);
-            bottom2 = _mm_extract_epi32(both, 1);
-            std::memcpy(k, &top2, sizeof top2);
-            std::memcpy(below, &bottom2, sizeof bottom2);
+            putRowPairs(loop.keys + places8[l], loop.stride, inks[0][l], inks[1][l]);
         }
     }
     return i;
 }
+
+// GCC's 512-bit steps pass an undefined vector where no lane is kept, which
+// its flow analysis takes for an uninitialised read.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+
+// Whether the processor inks tiny triangles sixteen at a time, with 512-bit
+// vectors and byte permutes.
+bool tinyBySixteens()
+{
+    static const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
+                               && __builtin_cpu_supports("avx512vbmi");
+    return avx512;
+}
+
+// A table of 64 entries into four registers.
+__attribute__((target("avx512f"), always_inline)) inline void loadTable64(__m512i* out, const int* table)
+{
+    for (int k = 0; k < 4; ++k)
+        out[k] = _mm512_loadu_si512(table + 16 * k);
+}
+
+// The entries at idx (0 to 63) of the table of 64 held in four registers.
+__attribute__((target("avx512f"), always_inline)) inline __m512i lookup64(const __m512i* table, __m512i idx)
+{
+    const __m512i low = _mm512_permutex2var_epi32(table[0], idx, table[1]);
+    const __m512i high = _mm512_permutex2var_epi32(table[2], idx, table[3]);
+    return _mm512_mask_blend_epi32(_mm512_test_epi32_mask(idx, _mm512_set1_epi32(32)), low, high);
+}
+
+// inkTinyByEights sixteen at a time, for a block of at most 64 points: xy
+// (64 entries) and the masks of tiny triangles held in registers and read
+// by permutes instead of gathers.
+template <bool bySmallStamps, typename InkTriangle>
+__attribute__((target("avx2,avx512f,avx512bw,avx512vbmi"))) Q_NEVER_INLINE quint32
+inkTinyBySixteens(StripInk& strip, const TinyLoop& loop, const int* xy, quint32 first, quint32 end,
+                  InkTriangle& inkTriangle)
+{
+    const __m512i one = _mm512_set1_epi32(1);
+    const __m512i low16 = _mm512_set1_epi32(0xffff);
+    const __m512i codes = _mm512_set1_epi32(63);
+    const __m512i stride = _mm512_set1_epi32(int(loop.stride));
+    __m512i points[4];
+    loadTable64(points, xy);
+    __m512i masks[4];
+    loadTable64(masks, loop.tiny);
+    // Byte c + 3 j of sixteen triangles' places for lane j.
+    alignas(64) quint8 pick[3][64] = {};
+    for (int c = 0; c < 3; ++c)
+        for (int j = 0; j < 16; ++j)
+            pick[c][j] = quint8(3 * j + c);
+    const __m512i picks[3] = {_mm512_load_si512(pick[0]), _mm512_load_si512(pick[1]), _mm512_load_si512(pick[2])};
+    alignas(64) int places16[16], inks[2][16];
+    quint32 i = first;
+    for (; i + 16 <= end; i += 16) {
+        const __m512i raw = _mm512_maskz_loadu_epi8(0xffffffffffffULL, loop.places + size_t(i) * 3);
+        __m512i x[3], y[3];
+        for (int c = 0; c < 3; ++c) {
+            const __m512i idx = _mm512_cvtepu8_epi32(_mm512_castsi512_si128(_mm512_permutexvar_epi8(picks[c], raw)));
+            const __m512i v = lookup64(points, idx);
+            x[c] = _mm512_srli_epi32(v, 16);
+            y[c] = _mm512_and_si512(v, low16);
+        }
+        const __m512i x0 = _mm512_min_epi32(_mm512_min_epi32(x[0], x[1]), x[2]);
+        const __m512i x1 = _mm512_max_epi32(_mm512_max_epi32(x[0], x[1]), x[2]);
+        const __m512i y0 = _mm512_min_epi32(_mm512_min_epi32(y[0], y[1]), y[2]);
+        const __m512i y1 = _mm512_max_epi32(_mm512_max_epi32(y[0], y[1]), y[2]);
+        const __mmask16 wide = _mm512_cmpgt_epi32_mask(_mm512_sub_epi32(x1, x0), one)
+                               | _mm512_cmpgt_epi32_mask(_mm512_sub_epi32(y1, y0), one);
+        __m512i code = _mm512_setzero_si512();
+        for (int c = 0; c < 3; ++c) {
+            const __m512i corner = _mm512_or_si512(_mm512_slli_epi32(_mm512_sub_epi32(x[c], x0), 1),
+                                                   _mm512_sub_epi32(y[c], y0));
+            code = _mm512_or_si512(_mm512_slli_epi32(code, 2), corner);
+        }
+        // A wide triangle's code means nothing; kept within the table.
+        const __m512i mask = lookup64(masks, _mm512_and_si512(code, codes));
+        const __m512i key = _mm512_cvtepu16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(loop.wholeKeys + i)));
+        const unsigned others = unsigned(wide | _mm512_cmpeq_epi32_mask(key, _mm512_setzero_si512())
+                                         | _mm512_cmplt_epi32_mask(mask, _mm512_setzero_si512()));
+        // The image is under 2^15 pixels each way: a place fits 31 bits.
+        _mm512_store_si512(places16, _mm512_add_epi32(_mm512_mullo_epi32(y0, stride), x0));
+        __m512i masked[4];
+        for (int b = 0; b < 4; ++b)
+            masked[b] = _mm512_maskz_mov_epi32(_mm512_test_epi32_mask(mask, _mm512_set1_epi32(1 << b)), key);
+        for (int r = 0; r < 2; ++r)
+            _mm512_store_si512(inks[r], _mm512_or_si512(masked[2 * r], _mm512_slli_epi32(masked[2 * r + 1], 16)));
+        for (int l = 0; l < 16; ++l) {
+            if (others >> l & 1) {
+                inkOneInsideApart<bySmallStamps>(strip, loop, i + quint32(l), inkTriangle);
+                continue;
+            }
+            putRowPairs(loop.keys + places16[l], loop.stride, inks[0][l], inks[1][l]);
+        }
+        // The masks learnt meanwhile.
+        if (others)
+            loadTable64(masks, loop.tiny);
+    }
+    return i;
+}
+#pragma GCC diagnostic pop
 #endif
 
 // Inks the triangles of a block that lies inside the plot, the strip's
@@ -1831,8 +1939,13 @@ Q_NEVER_INLINE void inkInsideBlock(StripInk& strip, const KeptCut& cut, const Ba
 #ifdef ZP2D_TINY_AVX2
     if (allRows && tinyByEights() && strip.insideFitsHalfWords()) {
         int xy[kBlockPoints];
-        for (quint32 v = 0; v < block.pointEnd - block.pointFirst; ++v)
+        const quint32 count = block.pointEnd - block.pointFirst;
+        for (quint32 v = 0; v < count; ++v)
             xy[v] = xs[v] << 16 | ys[v];
+        if (count <= 64 && tinyBySixteens()) {
+            std::fill(xy + count, xy + 64, 0);
+            i = inkTinyBySixteens<bySmallStamps>(strip, loop, xy, i, block.end, inkTriangle);
+        }
         i = inkTinyByEights<bySmallStamps>(strip, loop, xy, i, block.end, inkTriangle);
     }
 #endif
