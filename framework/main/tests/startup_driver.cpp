@@ -24,6 +24,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QPointer>
 #include <QSemaphore>
 #include <QSplashScreen>
@@ -49,6 +50,9 @@ using namespace Zp5d;
 // How long after the main window is shown the run mode looks at it and
 // closes it: the "-geom" resize and the deferred task come first.
 constexpr int kLookAfterMilliseconds = 400;
+// Looks put off while the command line's image is not yet written: a run
+// that never writes it still ends.
+constexpr int kImageWaitsAtMost = 50;
 
 QStringList g_log;
 
@@ -156,8 +160,18 @@ int run(int& argc, char** argv, bool solid)
     // Looks once the event loop runs (start-up processes events before it,
     // and a window closed then would not end the loop).
     static std::function<void()> look;
+    static int waitsForImage = 0;
     look = [controller] {
         if (QThread::currentThread()->loopLevel() == 0) {
+            QTimer::singleShot(kLookAfterMilliseconds, look);
+            return;
+        }
+        // The command line's image is written by the deferred start-up,
+        // whose opening processes events: on a busy machine this look came
+        // first and closed the window before the image was taken.
+        const CommandLineOptions* options = CommandLineOptions::instance();
+        if (options && options->hasImageFile() && !QFileInfo::exists(options->imageFile)
+            && ++waitsForImage < kImageWaitsAtMost) {
             QTimer::singleShot(kLookAfterMilliseconds, look);
             return;
         }
