@@ -1832,6 +1832,19 @@ __attribute__((target("avx512f"), always_inline)) inline __m512i lookup64(const 
     return _mm512_mask_blend_epi32(_mm512_test_epi32_mask(idx, _mm512_set1_epi32(32)), low, high);
 }
 
+// By corner c, the byte of lane j's place among sixteen triangles' 48:
+// c + 3 j. Made once, not per block.
+struct SixteenPlaces {
+    alignas(64) quint8 bytes[3][64] = {};
+    constexpr SixteenPlaces()
+    {
+        for (int c = 0; c < 3; ++c)
+            for (int j = 0; j < 16; ++j)
+                bytes[c][j] = quint8(3 * j + c);
+    }
+};
+constexpr SixteenPlaces kSixteenPlaces;
+
 // inkTinyByEights sixteen at a time, for a block of at most 64 points: xy
 // (64 entries) and the masks of tiny triangles held in registers and read
 // by permutes instead of gathers.
@@ -1848,12 +1861,8 @@ inkTinyBySixteens(StripInk& strip, const TinyLoop& loop, const int* xy, quint32 
     loadTable64(points, xy);
     __m512i masks[4];
     loadTable64(masks, loop.tiny);
-    // Byte c + 3 j of sixteen triangles' places for lane j.
-    alignas(64) quint8 pick[3][64] = {};
-    for (int c = 0; c < 3; ++c)
-        for (int j = 0; j < 16; ++j)
-            pick[c][j] = quint8(3 * j + c);
-    const __m512i picks[3] = {_mm512_load_si512(pick[0]), _mm512_load_si512(pick[1]), _mm512_load_si512(pick[2])};
+    const __m512i picks[3] = {_mm512_load_si512(kSixteenPlaces.bytes[0]), _mm512_load_si512(kSixteenPlaces.bytes[1]),
+                              _mm512_load_si512(kSixteenPlaces.bytes[2])};
     alignas(64) int places16[16], inks[2][16];
     quint32 i = first;
     for (; i + 16 <= end; i += 16) {
