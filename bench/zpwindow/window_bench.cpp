@@ -13,7 +13,11 @@
 // banded plot of a 2D mesh of N x N squares (the bump of the off-screen
 // bench, 30 bands of Potential) is written as a structure file, opened by
 // File > Open and shown as contours; then wheel steps zoom in and out at the
-// view's centre, and, zoomed in once, arrow keys pan it right and left. With
+// view's centre, and, zoomed in once, arrow keys pan it right and left: first
+// back to back (each event sent once the last one's frame is shown), then at
+// a person's pace, one event every 0.3 s, counting the process's processor
+// time until the next event, so that what a step defers (the data check a
+// quarter second later) is counted with it. With
 // --dump DIR the mesh is also written for the side-by-side script, as
 // DIR/meshN.xy, .tri and .val (float64 x y, int32 corners, float64 values),
 // the colour of each band, lowest first, as DIR/coloursN (a line of
@@ -30,7 +34,8 @@
 // and the view takes what the window leaves it, as a user's does.
 //
 // Lines for scripts start with a word in capitals: VIEW (the view's size,
-// for the anchors), SAMPLES, PAN, ZOOM, ROTATE, OPEN and TRIANGLES (the 3D
+// for the anchors), SAMPLES, PAN and ZOOM (grid, triangles, back-to-back
+// wall and cpu ms, paced wall and cpu ms), ROTATE, OPEN and TRIANGLES (the 3D
 // sizes for the surface-render anchor).
 
 #include <zp3d/render/render_region.h>
@@ -107,6 +112,9 @@ const int kDefaultGrids[] = {300, 710};
 constexpr int kContourSteps = 31;
 // One wheel notch.
 constexpr int kWheelNotch = 120;
+// A person's pace: one step every this many ms, longer than the quarter
+// second after which a step checks the plotted data again.
+constexpr int kPaceMs = 300;
 
 double millisecondsSince(std::chrono::steady_clock::time_point start)
 {
@@ -188,7 +196,39 @@ struct Bench {
         return t;
     }
 
-    // A repaint that only puts the views' kept pictures on the window.
+    // The same events at a person's pace, one every `paceMs`: each is timed
+    // to its frame as above, and its processor time runs until the next
+    // event, so the work a step leaves for later (the data check a quarter
+    // second after a move, the window's own updates) is counted with it.
+    Timing timePaced(int count, int paceMs, const std::function<void(int)>& event)
+    {
+        Timing t;
+        double processor = 0.0;
+        long faults = 0;
+        for (int i = 0; i < kWarmUpFrames + count; ++i) {
+            if (i == kWarmUpFrames) {
+                processor = processorMs();
+                faults = minorFaults();
+            }
+            const int before = swaps;
+            const auto start = std::chrono::steady_clock::now();
+            event(i);
+            waitForSwap(before);
+            finishGL();
+            if (i >= kWarmUpFrames)
+                t.wall.push_back(millisecondsSince(start));
+            const double left = paceMs - millisecondsSince(start);
+            if (left > 0) {
+                QTimer::singleShot(int(std::ceil(left)), [] {});
+                while (millisecondsSince(start) < paceMs)
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            }
+        }
+        t.processorPerEvent = (processorMs() - processor) / count;
+        t.faultsPerEvent = double(minorFaults() - faults) / count;
+        return t;
+    }
+
     // A repaint that only puts the kept picture on the window: what every
     // event pays to be seen, whatever it drew (wall and processor ms).
     std::pair<double, double> windowPart(int count)
@@ -338,6 +378,8 @@ struct Result2D {
     double firstMs = 0.0;
     Bench::Timing pan;
     Bench::Timing zoom;
+    Bench::Timing pacedPan;
+    Bench::Timing pacedZoom;
     double windowMs = 0.0;
     double windowCpuMs = 0.0;
 };
@@ -397,18 +439,26 @@ bool run2D(Bench& b, int n, int frames, const QString& dumpDir, Result2D& r)
                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(b.manager, &event);
     };
-    // A notch down zooms in, up out: in and out by turns.
-    r.zoom = b.timeEvents(frames, [&](int i) { wheel(i % 2 == 0 ? -kWheelNotch : kWheelNotch); });
-    // Zoomed in once, the arrow keys pan: right and left by turns.
-    {
+    auto wheelAndShow = [&](int delta) {
         const int before = b.swaps;
-        wheel(-kWheelNotch);
+        wheel(delta);
         b.waitForSwap(before);
-    }
-    r.pan = b.timeEvents(frames, [&](int i) {
+    };
+    // A notch down zooms in, up out: in and out by turns, back to back, then
+    // from the same start at a person's pace.
+    auto zoomStep = [&](int i) { wheel(i % 2 == 0 ? -kWheelNotch : kWheelNotch); };
+    r.zoom = b.timeEvents(frames, zoomStep);
+    if ((kWarmUpFrames + frames) % 2 != 0)
+        wheelAndShow(kWheelNotch);
+    r.pacedZoom = b.timePaced(frames, kPaceMs, zoomStep);
+    // Zoomed in once more, the arrow keys pan: right and left by turns.
+    wheelAndShow(-kWheelNotch);
+    auto panStep = [&](int i) {
         QKeyEvent event(QEvent::KeyPress, i % 2 == 0 ? Qt::Key_Right : Qt::Key_Left, Qt::NoModifier);
         QApplication::sendEvent(b.manager, &event);
-    });
+    };
+    r.pan = b.timeEvents(frames, panStep);
+    r.pacedPan = b.timePaced(frames, kPaceMs, panStep);
     std::tie(r.windowMs, r.windowCpuMs) = b.windowPart(frames);
     b.close(view);
     return true;
@@ -616,8 +666,13 @@ int main(int argc, char** argv)
         std::printf("  %4dx%-4d %10ld | %8.0f %8.1f | %8.1f %8.1f %8.0f | %8.1f %8.1f | %9.1f %8.1f\n", n, n,
                     r.triangles, r.openMs, r.firstMs, median(r.pan.wall), r.pan.processorPerEvent,
                     r.pan.faultsPerEvent, median(r.zoom.wall), r.zoom.processorPerEvent, r.windowMs, r.windowCpuMs);
-        std::printf("PAN %d %ld %.2f %.2f\n", n, r.triangles, median(r.pan.wall), r.pan.processorPerEvent);
-        std::printf("ZOOM %d %ld %.2f %.2f\n", n, r.triangles, median(r.zoom.wall), r.zoom.processorPerEvent);
+        std::printf("  %9s %10s   paced, one every %d ms: pan %.1f ms, cpu to the next %.1f ms; zoom %.1f ms, "
+                    "cpu to the next %.1f ms\n", "", "", kPaceMs, median(r.pacedPan.wall),
+                    r.pacedPan.processorPerEvent, median(r.pacedZoom.wall), r.pacedZoom.processorPerEvent);
+        std::printf("PAN %d %ld %.2f %.2f %.2f %.2f\n", n, r.triangles, median(r.pan.wall), r.pan.processorPerEvent,
+                    median(r.pacedPan.wall), r.pacedPan.processorPerEvent);
+        std::printf("ZOOM %d %ld %.2f %.2f %.2f %.2f\n", n, r.triangles, median(r.zoom.wall),
+                    r.zoom.processorPerEvent, median(r.pacedZoom.wall), r.pacedZoom.processorPerEvent);
         std::fflush(stdout);
     }
     std::vector<Result3D> results;

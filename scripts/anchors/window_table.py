@@ -1,8 +1,10 @@
 """Gathers the lines of bench-window.sh's passes and repetitions into one
 table per pass: per work item ours (bench_window) and the anchor's figure
 from the same run, wall time and processor time per event of each side
-(the medians over the repetitions with their range), the ratios of the
-medians, and the load average beside each repetition.
+(the medians over the repetitions with their range), for the 2D steps also
+our processor time per event at a person's pace (counted until the next
+event), the ratios of the medians, and the load average beside each
+repetition.
 
 usage: window_table.py RESULTS_FILE
 Each line of the file: PASS REP LOAD1 WORD fields... as the script collects them."""
@@ -30,7 +32,7 @@ for line in open(sys.argv[1]):
     p["loads"].setdefault(rep, []).append(float(load))
 
     def add(key, side, value):
-        rows.setdefault(key, {"ours": [], "anchor": [], "cpu": [], "anchor cpu": []})[side].append(float(value))
+        rows.setdefault(key, {"ours": [], "anchor": [], "cpu": [], "paced cpu": [], "anchor cpu": []})[side].append(float(value))
 
     if word in ("PAN", "ZOOM"):
         tri = int(rest[1])
@@ -38,6 +40,8 @@ for line in open(sys.argv[1]):
                "matplotlib redraw", "")
         add(key, "ours", rest[2])
         add(key, "cpu", rest[3])
+        if len(rest) > 5:
+            add(key, "paced cpu", rest[5])
     elif word == "ANCHOR2D":
         tri = int(rest[1])
         for kind, value, cpu in (("arrow-key pan", rest[3], rest[8] if len(rest) > 8 else None),
@@ -85,16 +89,20 @@ for name in order:
     loads = p["loads"]
     print("\n%s pass; load average (1 min) over each repetition's runs: %s" %
           (name, "; ".join("%s: %.1f-%.1f" % (rep, min(vs), max(vs)) for rep, vs in sorted(loads.items()))))
-    print("%-50s | %-20s | %-20s | %-20s | %-20s | %-20s | %s" % (
-        "work", "ours ms", "ours cpu ms", "anchor ms", "anchor cpu ms", "anchor", "ours/anchor wall, cpu"))
-    print("-" * 178)
+    print("%-50s | %-20s | %-20s | %-20s | %-20s | %-20s | %-20s | %s" % (
+        "work", "ours ms", "ours cpu ms", "ours paced cpu ms", "anchor ms", "anchor cpu ms", "anchor",
+        "ours/anchor wall, cpu, paced cpu"))
+    print("-" * 201)
     for key, r in p["rows"].items():
         ours, om = span(r["ours"])
         cpu, cm = span(r["cpu"])
+        paced, pm = span(r["paced cpu"])
         anchor, am = span(r["anchor"])
         anchor_cpu, acm = span(r["anchor cpu"])
-        print("%-50s | %-20s | %-20s | %-20s | %-20s | %-20s | %s, %s" % (
-            key[0], ours, cpu, anchor, anchor_cpu, key[1], ratio(om, am), ratio(cm, acm)))
-    print("-" * 178)
+        print("%-50s | %-20s | %-20s | %-20s | %-20s | %-20s | %-20s | %s, %s, %s" % (
+            key[0], ours, cpu, paced, anchor, anchor_cpu, key[1], ratio(om, am), ratio(cm, acm), ratio(pm, acm)))
+    print("-" * 201)
+    print("cpu: processor ms of the whole process per event, events back to back, from the event to its frame;"
+          " paced cpu: events one every 0.3 s, from each event to the next (what a step defers counted)")
     if p["samples"]:
         print("notes: " + "; ".join(sorted(p["samples"])))
