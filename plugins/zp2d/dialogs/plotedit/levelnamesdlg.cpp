@@ -151,6 +151,14 @@ void LevelNamesDlg::move(int from, int to)
     if (!plot || from < 0 || to < 0 || size_t(from) >= plot->levels.size() || size_t(to) >= plot->levels.size())
         return;
     std::swap(plot->levels[size_t(from)], plot->levels[size_t(to)]);
+    // The other selected plots keep their order, so their levels follow the
+    // rows that moved and keep their own names on the apply below.
+    for (CView* view : selectedViews2D(m_view)) {
+        if (view == m_plotView)
+            continue;
+        RowLevels& levels = rowLevels(view);
+        std::swap(levels[size_t(from)], levels[size_t(to)]);
+    }
     fill(plot);
     {
         const QSignalBlocker block(mpLevels);
@@ -190,8 +198,11 @@ void LevelNamesDlg::apply()
         Plot* plot = view->plot();
         if (!plot)
             continue;
-        for (int i = 0; i < names.size() && size_t(i) < plot->levels.size(); ++i)
-            plot->setLevelName(i, names[i]);
+        for (int i = 0; i < names.size(); ++i) {
+            const int level = levelOfRow(view, i);
+            if (level >= 0 && size_t(level) < plot->levels.size())
+                plot->setLevelName(level, names[i]);
+        }
         view->requestRedraw();
     }
 }
@@ -215,28 +226,89 @@ void LevelNamesDlg::deleteLevels()
     if (!askQuestion(trText("Zephrane Question"), question))
         return;
     const std::vector<CView*> views = selectedViews2D(m_view);
-    std::map<const CView*, int> deleted;
     for (int row : rows) {
         for (CView* view : views) {
             Plot* plot = view->plot();
             if (!plot)
                 continue;
-            const int p = row - deleted[view];
-            if (p >= plot->levelCount)
+            // Every view's rows are followed here, so that later rows still
+            // find their levels once earlier ones are gone.
+            RowLevels& levels = rowLevels(view);
+            const int p = size_t(row) < levels.size() ? levels[size_t(row)] : -1;
+            if (p < 0 || p >= plot->levelCount)
                 continue;
             if (plot->levelCount == 1) {
                 messageBox(BoxInformation, trText("Zephrane Information"),
                            trText("Plot has only one level.\nUse \"Edit->Delete Selected\" to remove this plot."));
             } else {
                 plot->deleteLevel(p);
-                ++deleted[view];
+                for (int& level : levels)
+                    level = level == p ? -1 : level > p ? level - 1 : level;
             }
             retransform(*plot);
             view->requestRedraw();
         }
     }
-    if (!views.empty())
-        fill(views.front()->plot());
+    if (views.empty()) {
+        m_rowLevels.clear();
+        return;
+    }
+    followFirstView(views);
+    fill(views.front()->plot());
+}
+
+int LevelNamesDlg::levelOfRow(const CView* view, int row) const
+{
+    const auto found = m_rowLevels.find(view);
+    if (found == m_rowLevels.end() || row < 0 || size_t(row) >= found->second.size())
+        return row;
+    return found->second[size_t(row)];
+}
+
+LevelNamesDlg::RowLevels& LevelNamesDlg::rowLevels(const CView* view)
+{
+    auto found = m_rowLevels.find(view);
+    if (found != m_rowLevels.end())
+        return found->second;
+    RowLevels levels(size_t(std::max(mpLevels->count(), 0)));
+    for (size_t i = 0; i < levels.size(); ++i)
+        levels[i] = int(i);
+    return m_rowLevels.emplace(view, std::move(levels)).first->second;
+}
+
+void LevelNamesDlg::followFirstView(const std::vector<CView*>& views)
+{
+    // The rows are about to become the first view's levels: each other view
+    // keeps, for each of them, the level the old row it came from stood for.
+    const CView* first = views.front();
+    const Plot* firstPlot = first->plot();
+    const RowLevels firstLevels = rowLevels(first);
+    std::map<const CView*, RowLevels> next;
+    for (const CView* view : views) {
+        const Plot* plot = view->plot();
+        if (view == first || !plot || !firstPlot)
+            continue;
+        const RowLevels& old = rowLevels(view);
+        RowLevels levels(size_t(std::max(firstPlot->levelCount, 0)), -1);
+        std::vector<bool> followed(levels.size(), false);
+        for (size_t r = 0; r < firstLevels.size(); ++r) {
+            const int j = firstLevels[r];
+            if (j < 0 || size_t(j) >= levels.size())
+                continue;
+            levels[size_t(j)] = r < old.size() ? old[r] : -1;
+            followed[size_t(j)] = true;
+        }
+        // Levels of the first plot that no row showed pair by position, as
+        // long as that level is not another row's already.
+        for (size_t j = 0; j < levels.size(); ++j) {
+            if (followed[j] || int(j) >= plot->levelCount)
+                continue;
+            if (std::find(levels.begin(), levels.end(), int(j)) == levels.end())
+                levels[j] = int(j);
+        }
+        next.emplace(view, std::move(levels));
+    }
+    m_rowLevels = std::move(next);
 }
 
 } // namespace Zp2d

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMap>
 #include <QPushButton>
 
 namespace {
@@ -212,5 +213,95 @@ TEST_F(LevelNamesTest, APlotThatIsGoneIsNotFollowed)
     dialog.mpUp->click();
     EXPECT_EQ(dialog.plot(), nullptr);
 }
+
+// Two views of the same curves: whatever the rows go through, a level's
+// name is its own curve's title or the name given to that curve, in every
+// selected plot; the other plot keeps its order.
+struct ReorderCase {
+    const char* name;
+    int secondLevels;  // levels of the second view's plot
+    const char* steps; // R<row> rename, A apply, U<row> up, D<row> down, X<row> delete, O ok
+};
+
+class LevelNamesReorderTest : public LevelNamesTest, public ::testing::WithParamInterface<ReorderCase> {};
+
+const QStringList kCurves = {"Vg = 0.3 V", "Vg = 0.6 V", "Vg = 0.9 V", "Vg = 1.2 V", "Vg = 1.5 V"};
+
+TEST_P(LevelNamesReorderTest, NoCurveTakesAnotherCurvesName)
+{
+    const ReorderCase& c = GetParam();
+    view->setSelected(false);
+    Plot* first = xyPlot(kCurves);
+    Plot* second = xyPlot(kCurves.mid(0, c.secondLevels));
+    QMap<int, QString> titleOfSlot;
+    for (const Plot* p : {first, second})
+        for (int i = 0; i < p->levelCount; ++i)
+            titleOfSlot[p->levels[size_t(i)].slot] = kCurves[i];
+    Zp2dTest::FakeView* firstView = selectedView(first);
+    selectedView(second);
+    std::vector<int> secondOrder;
+    for (const PlotLevel& level : second->levels)
+        secondOrder.push_back(level.slot);
+
+    LevelNamesDlg dialog(&parent, firstView);
+    dialog.setPlot(first);
+    messages.answer = true;
+    QMap<QString, QString> given; // curve title -> name given to it
+    const QString steps = QString::fromLatin1(c.steps);
+    for (const QString& step : steps.split(QLatin1Char(' '))) {
+        const int row = step.mid(1).toInt();
+        switch (step[0].toLatin1()) {
+        case 'R': {
+            dialog.mpLevels->setCurrentRow(row);
+            const QString curve = titleOfSlot[first->levels[size_t(row)].slot];
+            given[curve] = QStringLiteral("renamed ") + curve;
+            dialog.mpName->setText(given[curve]);
+            dialog.mpChange->click();
+            break;
+        }
+        case 'A': dialog.mpApply->click(); break;
+        case 'U': dialog.mpLevels->setCurrentRow(row); dialog.mpUp->click(); break;
+        case 'D': dialog.mpLevels->setCurrentRow(row); dialog.mpDown->click(); break;
+        case 'X': {
+            selectRows(dialog, {row});
+            const int gone = first->levels[size_t(row)].slot;
+            const QString curve = titleOfSlot[gone];
+            dialog.mpDelete->click();
+            for (size_t i = 0; i < secondOrder.size(); ++i)
+                if (titleOfSlot[secondOrder[i]] == curve) {
+                    secondOrder.erase(secondOrder.begin() + long(i));
+                    break;
+                }
+            break;
+        }
+        case 'O': dialog.mpOk->click(); break;
+        default: FAIL() << step.toStdString();
+        }
+    }
+    for (const Plot* p : {first, second})
+        for (int i = 0; i < p->levelCount; ++i) {
+            const QString curve = titleOfSlot[p->levels[size_t(i)].slot];
+            const QString& name = p->levels[size_t(i)].name;
+            EXPECT_TRUE(name.isEmpty() || name == given.value(curve, curve))
+                << (p == first ? "first" : "second") << " plot, level " << i << " (" << curve.toStdString()
+                << ") named " << name.toStdString();
+        }
+    std::vector<int> order;
+    for (const PlotLevel& level : second->levels)
+        order.push_back(level.slot);
+    EXPECT_EQ(order, secondOrder);
+    EXPECT_TRUE(messages.lines.isEmpty() || QString::fromLatin1(c.steps).contains(QLatin1Char('X')));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, LevelNamesReorderTest,
+    ::testing::Values(ReorderCase{"RenameApplyThenLastUp", 5, "R0 A U4 O"},
+                      ReorderCase{"DownTwiceThenRename", 5, "D1 D2 R3 A"},
+                      ReorderCase{"UpToTheTop", 5, "U3 U2 U1 O"},
+                      ReorderCase{"SecondPlotShorter", 4, "U4 R3 O"},
+                      ReorderCase{"MoveThenDelete", 5, "U4 X0 R0 O"},
+                      ReorderCase{"DeleteMovedRow", 5, "D0 X1 U3 A"},
+                      ReorderCase{"NoMove", 5, "R2 A O"}),
+    [](const ::testing::TestParamInfo<ReorderCase>& info) { return std::string(info.param.name); });
 
 } // namespace
