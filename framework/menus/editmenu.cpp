@@ -104,10 +104,8 @@ void CEditMenu::undo()
     if (!view)
         return;
     view->finishOpenEdit();
-    // Re-tested: the entry's state may be older than the journal's.
-    if (Journal::CJournal* journal = view->journal(); journal && journal->canUndo())
-        journal->undo();
-    finishUndo(view, false);
+    takeStep(view, false);
+    finishUndo(view);
 }
 
 void CEditMenu::redo()
@@ -116,9 +114,8 @@ void CEditMenu::redo()
     if (!view)
         return;
     view->finishOpenEdit();
-    if (Journal::CJournal* journal = view->journal(); journal && journal->canRedo())
-        journal->redo();
-    finishUndo(view, true);
+    takeStep(view, true);
+    finishUndo(view);
 }
 
 void CEditMenu::undoAll()
@@ -127,11 +124,13 @@ void CEditMenu::undoAll()
     if (!view)
         return;
     view->finishOpenEdit();
-    if (Journal::CJournal* journal = view->journal()) {
-        while (journal->canUndo())
-            journal->undo();
-    }
-    finishUndo(view, false);
+    // Step by step as single Undos go: a view derives state from what each
+    // step leaves (the fill a mesh style keeps), not only from the end.
+    Journal::CJournal* journal = view->journal();
+    do
+        takeStep(view, false);
+    while (journal && journal->canUndo());
+    finishUndo(view);
 }
 
 void CEditMenu::redoAll()
@@ -140,19 +139,30 @@ void CEditMenu::redoAll()
     if (!view)
         return;
     view->finishOpenEdit();
-    if (Journal::CJournal* journal = view->journal()) {
-        while (journal->canRedo())
-            journal->redo();
-    }
-    finishUndo(view, true);
+    Journal::CJournal* journal = view->journal();
+    do
+        takeStep(view, true);
+    while (journal && journal->canRedo());
+    finishUndo(view);
 }
 
-void CEditMenu::finishUndo(CView* view, bool redone)
+void CEditMenu::takeStep(CView* view, bool redo)
 {
-    if (redone)
+    // Re-tested: the entry's state may be older than the journal's.
+    if (Journal::CJournal* journal = view->journal()) {
+        if (redo && journal->canRedo())
+            journal->redo();
+        else if (!redo && journal->canUndo())
+            journal->undo();
+    }
+    if (redo)
         view->afterRedo();
     else
         view->afterUndo();
+}
+
+void CEditMenu::finishUndo(CView* view)
+{
     // The steps changed what the view shows, and the view manager draws
     // again only the views marked dirty.
     view->setDirty(true);

@@ -21,8 +21,11 @@ public:
     void redoAll();
 
 private:
-    // After one or all steps: one repaint, the view's after-hook, a refresh.
-    void finishUndo(CView* view, bool redone);
+    // One Undo or Redo as the user takes it: the journal's step when there
+    // is one, then the view's after-hook.
+    void takeStep(CView* view, bool redo);
+    // After one or all steps: one repaint and a refresh.
+    void finishUndo(CView* view);
     void showPreferences();
 };
 

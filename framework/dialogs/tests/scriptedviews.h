@@ -58,6 +58,8 @@ struct ViewScript {
     std::vector<QSize> renders;
     int afterUndoCalls = 0;
     int afterRedoCalls = 0;
+    // Runs on every after-hook, once it was counted.
+    std::function<void()> onAfterStep;
     // An edit still open in a tool of the view, finished before an undo.
     std::function<void()> openEdit;
 
@@ -109,8 +111,18 @@ public:
         if (openEdit)
             std::exchange(openEdit, nullptr)();
     }
-    void afterUndo() override { ++afterUndoCalls; }
-    void afterRedo() override { ++afterRedoCalls; }
+    void afterUndo() override
+    {
+        ++afterUndoCalls;
+        if (onAfterStep)
+            onAfterStep();
+    }
+    void afterRedo() override
+    {
+        ++afterRedoCalls;
+        if (onAfterStep)
+            onAfterStep();
+    }
 
     // Every scripted view alive, so that a test can tidy up what it left.
     static std::set<Zp5d::CView*>& live()

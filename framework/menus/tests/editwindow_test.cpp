@@ -1,6 +1,6 @@
 // The Edit and Window menus over scripted views and a real undo journal:
 // undo and redo texts carry the step's label and follow every change, Undo
-// All undoes everything with one after-hook, editing commands reach the
+// All and Redo All are the single steps in a row, editing commands reach the
 // current view only, and the Window menu closes or duplicates every selected
 // view without touching a view after it is gone.
 #include <framework/menus/tests/menutest.h>
@@ -24,6 +24,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace Zp5d {
 namespace {
@@ -158,21 +160,39 @@ TEST_F(EditMenuTest, UndoAndRedoRefreshTheViewMenu)
     EXPECT_FALSE(action(ViewMaterials)->isChecked());
 }
 
-TEST_F(EditMenuTest, UndoAllAndRedoAllTakeEveryStepWithOneHook)
+// Undo All and Redo All are the single steps taken in a row: the view's
+// hook sees what each step leaves, as it does after single Undos and Redos,
+// so that state it derives from a step (the fill a mesh style keeps) is the
+// same either way.
+TEST_F(EditMenuTest, UndoAllAndRedoAllAreTheSingleStepsInARow)
 {
     FakeView2D* view = add2D();
     int value = 0;
     for (const char* label : {"One", "Two", "Three", "Four", "Five"})
         recordStep(view, &value, label);
     EXPECT_EQ(value, 5);
+    std::vector<int> seen;
+    view->onAfterStep = [&] { seen.push_back(value); };
+
+    for (int k = 0; k < 5; ++k)
+        action(EditUndo)->trigger();
+    const std::vector<int> singleUndos = seen;
+    for (int k = 0; k < 5; ++k)
+        action(EditRedo)->trigger();
+    const std::vector<int> singleRedos(seen.begin() + 5, seen.end());
+    EXPECT_EQ(singleUndos, (std::vector<int>{4, 3, 2, 1, 0}));
+    EXPECT_EQ(singleRedos, (std::vector<int>{1, 2, 3, 4, 5}));
+
+    seen.clear();
     action(EditUndoAll)->trigger();
     EXPECT_EQ(value, 0);
-    EXPECT_EQ(view->afterUndoCalls, 1);
+    EXPECT_EQ(seen, singleUndos);
     EXPECT_FALSE(view->journal()->canUndo());
     EXPECT_EQ(action(EditRedo)->text(), "&Redo One");
+    seen.clear();
     action(EditRedoAll)->trigger();
     EXPECT_EQ(value, 5);
-    EXPECT_EQ(view->afterRedoCalls, 1);
+    EXPECT_EQ(seen, singleRedos);
     EXPECT_EQ(action(EditUndo)->text(), "&Undo Five");
 }
 
