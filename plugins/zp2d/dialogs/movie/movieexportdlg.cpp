@@ -193,6 +193,13 @@ QString MovieExportDlg::outputPath(const QString& fileName) const
     return dir.isEmpty() ? QDir::current().filePath(fileName) : QDir(dir).filePath(fileName);
 }
 
+void MovieExportDlg::drawFrame(const MovieFramePainter& paint)
+{
+    // The view's own image starts white for every paint; so does a frame.
+    m_pixmap.fill(Qt::white);
+    paint(&m_pixmap);
+}
+
 bool MovieExportDlg::exportMovie()
 {
     const QString fileName = mpFileName->text();
@@ -208,7 +215,7 @@ bool MovieExportDlg::exportMovie()
         writer.frameDelay = frameDelay;
         writer.progressParent = this;
         for (const MovieFramePainter& paint : painters) {
-            paint(&m_pixmap);
+            drawFrame(paint);
             writer.addPixmap(m_pixmap);
         }
         const QString path = outputPath(fileName);
@@ -222,7 +229,7 @@ bool MovieExportDlg::exportMovie()
         // would meet the same disk.
         for (size_t i = 0; i < painters.size(); ++i) {
             const QString path = outputPath(QStringLiteral("%1_%2.png").arg(fileName).arg(i));
-            painters[i](&m_pixmap);
+            drawFrame(painters[i]);
             if (QFileInfo::exists(path)
                 && !askQuestion(dlgText("Overwrite file?"), dlgText("That file already exists. Overwrite?")))
                 continue;

@@ -69,6 +69,9 @@ public:
 
 private:
     QString outputPath(const QString& fileName) const;
+    // One frame on the shared surface, which is cleared first: a plot
+    // paints its plot area's background only.
+    void drawFrame(const MovieFramePainter& paint);
 
     QPixmap m_pixmap;
     MovieFrameSource m_frameSource;

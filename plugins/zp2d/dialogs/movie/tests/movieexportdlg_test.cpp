@@ -6,6 +6,8 @@
 #include <zp2d/utils/messagesink.h>
 #include <zp2d/dialogs/movie/moviedlg.h>
 #include <zp2d/dialogs/movie/movieexportdlg.h>
+#include <zp2d/dialogs/movie/gifwriter.h>
+#include <zp2d/view/view2d.h>
 #include <zp2d/graphics/plot.h>
 #include <zp2d/testsupport/slots.h>
 
@@ -14,6 +16,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
@@ -187,5 +190,69 @@ TEST_F(MovieExportTest, CutlineMovieWritesItsOwnFrames)
     EXPECT_TRUE(QFile::exists(dir.filePath("cut_1.png")));
     EXPECT_FALSE(QFile::exists(dir.filePath("cut_2.png")));
 }
+
+// Every frame is the plot alone: a frame drawn over the one before, or over
+// an uncleared surface, keeps pixels outside the plot area. The expected
+// frame is the plot drawn by a view onto a fresh white surface, written
+// through the same writer.
+class MovieExportFrameTest : public MovieExportTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(MovieExportFrameTest, EveryFrameStartsFromAClearedImage)
+{
+    const int format = GetParam();
+    const QStringList titles = {"A", "A much longer second title WWWWWWWWWWWWWW", "C"};
+    std::vector<FakeView*> views;
+    for (const QString& title : titles)
+        views.push_back(selectedView(title));
+    MovieExportDlg exporter(&parent, views.front());
+    exporter.mpBaseDir->setText(dir.path());
+    exporter.mpFileName->setText("run");
+    exporter.mpFileFormat->setCurrentIndex(format);
+    exporter.mpResX->setValue(400);
+    exporter.mpResY->setValue(300);
+    ASSERT_TRUE(exporter.exportMovie());
+
+    View painter(nullptr, 64, 64);
+    AnimatedGifWriter reference;
+    std::vector<QImage> expected;
+    for (FakeView* view : views) {
+        QPixmap fresh(400, 300);
+        fresh.fill(Qt::white);
+        painter.paintPlot(view->plot(), &fresh);
+        reference.addPixmap(fresh);
+        expected.push_back(fresh.toImage());
+    }
+    std::vector<QImage> written;
+    if (format == 0) {
+        ASSERT_TRUE(reference.write(dir.filePath("reference.gif")));
+        expected.clear();
+        QImageReader frames(dir.filePath("reference.gif"));
+        for (QImage frame = frames.read(); !frame.isNull(); frame = frames.read())
+            expected.push_back(frame);
+        QImageReader reader(dir.filePath("run"));
+        for (QImage frame = reader.read(); !frame.isNull(); frame = reader.read())
+            written.push_back(frame);
+    } else {
+        for (int i = 0; i < titles.size(); ++i)
+            written.push_back(QImage(dir.filePath(QStringLiteral("run_%1.png").arg(i))));
+    }
+    ASSERT_EQ(written.size(), size_t(titles.size()));
+    ASSERT_EQ(expected.size(), written.size());
+    for (size_t i = 0; i < written.size(); ++i) {
+        const QImage got = written[i].convertToFormat(QImage::Format_RGB32);
+        const QImage want = expected[i].convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(got.size(), want.size()) << "frame " << i;
+        int stray = 0;
+        for (int y = 0; y < got.height(); ++y)
+            for (int x = 0; x < got.width(); ++x)
+                stray += got.pixel(x, y) != want.pixel(x, y);
+        EXPECT_EQ(stray, 0) << "frame " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, MovieExportFrameTest, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == 0 ? "AnimatedGif" : "PngSeries");
+                         });
 
 } // namespace
