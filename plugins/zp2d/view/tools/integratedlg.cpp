@@ -339,15 +339,13 @@ void IntegrateDlg::mouseRelease(QMouseEvent* event)
 
 void IntegrateDlg::spinChanged(int line, int v)
 {
-    if (m_updating || m_core.features().empty())
+    const int count = int(m_core.features().size());
+    if (m_updating || count == 0 || v < 1 || v > count)
         return;
-    if (v > m_spin[line]) {
-        m_core.nextFeature(line);
-        ++m_spin[line];
-    } else if (v < m_spin[line]) {
-        m_core.previousFeature(line);
-        --m_spin[line];
-    }
+    // The box names the feature the line stands on: a typed number puts the
+    // line there, as an arrow step puts it on the next or previous one.
+    m_core.setLine(line, v - 1);
+    m_spin[line] = v;
     showArea();
     refresh();
 }

@@ -13,6 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 using namespace Zp2d;
 
 namespace {
@@ -71,12 +75,54 @@ TEST_F(IntegrateDlgTest, AttachSetsTheSpecialWordWithoutAStepAndHidingRestoresIt
     EXPECT_FALSE(view->journal()->canUndo());
 }
 
-TEST_F(IntegrateDlgTest, SpinMovesOneFeaturePerChangeAndOptionsUsePressed)
+// What the boxes show is where the lines stand: a typed number puts its
+// line on that feature, an arrow step on the next or previous one.
+struct SpinCase {
+    const char* name;
+    std::vector<std::pair<int, int>> typed; // line (0 red, 1 blue), value; 0 steps up, -1 steps down
+    int red;                                // features the lines end on
+    int blue;
+};
+
+class IntegrateSpinTest : public IntegrateDlgTest, public ::testing::WithParamInterface<SpinCase> {};
+
+TEST_P(IntegrateSpinTest, TheBoxesShowTheFeaturesTheLinesAreOn)
 {
-    dialog->mpRedLine->setValue(3);
-    EXPECT_EQ(dialog->core().lineFeature(0), 1);
-    dialog->mpRedLine->setValue(7);
-    EXPECT_EQ(dialog->core().lineFeature(0), 2);
+    const SpinCase& c = GetParam();
+    for (const auto& [line, value] : c.typed) {
+        QSpinBox* spin = line == 0 ? dialog->mpRedLine : dialog->mpBlueLine;
+        if (value == 0)
+            spin->stepUp();
+        else if (value == -1)
+            spin->stepDown();
+        else
+            spin->setValue(value);
+    }
+    EXPECT_EQ(dialog->core().lineFeature(0), c.red);
+    EXPECT_EQ(dialog->core().lineFeature(1), c.blue);
+    EXPECT_EQ(dialog->mpRedLine->value(), c.red + 1);
+    EXPECT_EQ(dialog->mpBlueLine->value(), c.blue + 1);
+    ASSERT_EQ(dialog->core().features().size(), 12u);
+    const IntegrateCore& core = dialog->core();
+    const double red = core.xOf(core.features()[size_t(c.red)].point);
+    const double blue = core.xOf(core.features()[size_t(c.blue)].point);
+    const double low = std::min(red, blue);
+    const double high = std::max(red, blue);
+    EXPECT_EQ(dialog->mpInterval->text(), QStringLiteral("[%1, %2]").arg(low).arg(high));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Typed, IntegrateSpinTest,
+    ::testing::Values(SpinCase{"BlueSixThenRedThree", {{1, 6}, {0, 3}}, 2, 5},
+                      SpinCase{"RedSevenThenBackToTwo", {{0, 7}, {0, 2}}, 1, 1},
+                      SpinCase{"LastFeature", {{1, 12}}, 0, 11},
+                      SpinCase{"ArrowsStepOne", {{0, 0}, {0, 0}, {1, -1}}, 2, 0},
+                      SpinCase{"ArrowAfterTyping", {{1, 8}, {1, -1}, {0, 5}, {0, 0}}, 5, 6},
+                      SpinCase{"TypedPastTheEndStopsAtTheLast", {{0, 40}}, 11, 1}),
+    [](const ::testing::TestParamInfo<SpinCase>& info) { return std::string(info.param.name); });
+
+TEST_F(IntegrateDlgTest, OptionsUsePressed)
+{
     const QString area = dialog->mpArea->text();
     dialog->mpAbsoluteVal->pressed();
     EXPECT_TRUE(dialog->core().options & IntegrateCore::Absolute);
