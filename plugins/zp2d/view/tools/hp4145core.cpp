@@ -86,13 +86,23 @@ void Hp4145Core::attach(const Plot* plot)
     lines = {};
 }
 
-int Hp4145Core::pointCount() const
+const BiasSet* Hp4145Core::markerCurve() const
 {
     if (!isXY() || m_plot->levels.empty())
-        return 0;
-    const int level = std::clamp(markerLevel, 0, int(m_plot->levels.size()) - 1);
-    const KTFStructure* s = ktf_slot(m_plot->levels[size_t(level)].slot);
-    return s && !s->tables.empty() ? std::max(s->tables.front()->rowCount, 0) : 0;
+        return nullptr;
+    // The curve the level draws: levels of one file share its data set and
+    // each shows another of its bias sets.
+    const PlotLevel& level = m_plot->levels[size_t(std::clamp(markerLevel, 0, int(m_plot->levels.size()) - 1))];
+    const KTFStructure* s = ktf_slot(level.slot);
+    if (!s || level.biasSet < 0 || size_t(level.biasSet) >= s->tables.size())
+        return nullptr;
+    return s->tables[size_t(level.biasSet)].get();
+}
+
+int Hp4145Core::pointCount() const
+{
+    const BiasSet* curve = markerCurve();
+    return curve ? std::max(curve->rowCount, 0) : 0;
 }
 
 void Hp4145Core::clampMarker()
@@ -139,10 +149,10 @@ bool Hp4145Core::markerPosition(QPointF* at) const
         return false;
     Hp4145Core clamped = *this;
     clamped.clampMarker();
-    const KTFStructure* s = ktf_slot(m_plot->levels[size_t(clamped.markerLevel)].slot);
-    if (!s || s->tables.empty())
+    const BiasSet* curve = clamped.markerCurve();
+    if (!curve)
         return false;
-    const BiasSet& b = *s->tables.front();
+    const BiasSet& b = *curve;
     const double x = b.value(m_plot->xQuantity(), clamped.markerPoint);
     const double y = b.value(m_plot->quantityId(clamped.markerQuantity), clamped.markerPoint);
     *at = QPointF(worldValue(x, m_plot->valueAxisScale() == 1),

@@ -11,6 +11,8 @@
 
 #include <array>
 
+class BiasSet;
+
 namespace Zp2d {
 
 class Plot;
@@ -84,6 +86,8 @@ public:
 private:
     bool window(QPointF* min, QPointF* max) const;
     void clampMarker();
+    // The bias set of the marker's level, none when it has no such set.
+    const BiasSet* markerCurve() const;
 
     const Plot* m_plot = nullptr;
 };

@@ -267,6 +267,58 @@ TEST_F(Hp4145DlgTest, LegendLabelsAreAddedOnceAndKept)
     EXPECT_FALSE(view->journal()->canUndo()); // labels are not undo steps
 }
 
+// One file of three curves overlaid as three levels, each drawing its own
+// bias set of the shared data set: Skip takes the marker from curve to
+// curve, and it reads the curve it is on.
+TEST_F(Hp4145DlgTest, SkipWalksTheCurvesOfOneFileAndReadsTheCurveItIsOn)
+{
+    Zp2dTest::SlotBuilder b;
+    b.loadType(KTFLoadUserData);
+    const std::vector<double> x = {0, 1, 2, 3, 4};
+    for (double gate : {1.0, 2.0, 3.0}) {
+        std::vector<double> a, c;
+        for (double v : x) {
+            a.push_back(gate * 10 + v);
+            c.push_back(-gate);
+        }
+        b.biasSet({kV, kI1, kI2}, {x, a, c});
+    }
+    const int slot = b.slot();
+    ASSERT_EQ(ktf_slot(slot)->tables.size(), 3u);
+    auto* family = new Plot();
+    family->setType(PlotTypeXY);
+    for (int curve = 0; curve < 3; ++curve) {
+        family->addLevel(slot, QString());
+        family->levels[size_t(curve)].biasSet = curve;
+    }
+    setCurves(*family);
+    Zp2dTest::FakeView* familyView = fixture.show(family);
+    setCurves(*familyView->plot());
+    dialog->setView(familyView);
+    dial(50.5);
+    dial(50.5); // point 2
+
+    // Skips, then where the marker reads: (x, y) of point 2 of the level's
+    // curve for I1 (quantity 0) and I2 (quantity 1).
+    const struct {
+        int skips;
+        const char* x;
+        const char* y;
+    } rows[] = {{0, "2", "12"}, {1, "2", "-1"}, {2, "2", "22"}, {3, "2", "-2"},
+                {4, "2", "32"}, {5, "2", "-3"}, {6, "2", "12"}};
+    int done = 0;
+    for (const auto& row : rows) {
+        for (; done < row.skips; ++done)
+            dialog->mpSkip->click();
+        QImage image(kWidth, kHeight, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        dialog->paintOverlay(&painter, familyView);
+        EXPECT_EQ(dialog->mpMarkerX->text(), row.x) << row.skips << " skips";
+        EXPECT_EQ(dialog->mpMarkerY->text(), row.y) << row.skips << " skips";
+    }
+}
+
 TEST_F(Hp4145DlgTest, ReticuleStepsAndReattaching)
 {
     Zp5d::Journal::CJournal* journal = view->journal();
