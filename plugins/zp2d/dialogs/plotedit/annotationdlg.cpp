@@ -290,18 +290,20 @@ void AnnotationDlg::invertY()
 void AnnotationDlg::generateBins(const QString& text)
 {
     mpBinsList->clear();
-    const float minimum = readFloat(mpBinsMin->text());
-    const float maximum = readFloat(mpBinsMax->text());
+    const double minimum = readDouble(mpBinsMin->text());
+    const double maximum = readDouble(mpBinsMax->text());
     const int n = readInt(text);
     if (!(maximum > minimum) || n <= 0 || n > kMaxGeneratedBins)
         return;
-    const float step = (maximum - minimum) / float(n);
+    // n + 1 edges, each from its own index so that rounding neither drops
+    // the last one nor moves it; the ends are the typed values exactly, so
+    // that every value from Min to Max lies between the first and last edge.
     QStringList rows;
-    float v = minimum;
-    // At most n + 1 rows, also when the step is too small to move v.
-    for (int i = 0; i <= n && v <= maximum; ++i) {
-        rows << formatNumber(double(v));
-        v += step;
+    for (int i = 0; i <= n; ++i) {
+        if (i == 0 || i == n)
+            rows << numberLocale().toString(i == 0 ? minimum : maximum, 'g', QLocale::FloatingPointShortest);
+        else
+            rows << formatNumber(minimum + (maximum - minimum) * double(i) / double(n));
     }
     mpBinsList->addItems(rows);
 }
@@ -312,7 +314,9 @@ std::vector<StatBin> AnnotationDlg::validateBins()
     bins.reserve(size_t(mpBinsList->count()));
     for (int i = 0; i < mpBinsList->count(); ++i) {
         bool ok = false;
-        const float edge = readFloat(mpBinsList->item(i)->data(Qt::DisplayRole).toString(), &ok);
+        // Read as typed: a single-precision edge moves off the user's value
+        // and a value equal to it lands outside the bin.
+        const double edge = readDouble(mpBinsList->item(i)->data(Qt::DisplayRole).toString(), &ok);
         if (!ok) {
             messageBox(BoxInformation, trText("Zephrane Information"),
                        trText("User defined bins can only be defined with floating point values:\n"
@@ -320,7 +324,7 @@ std::vector<StatBin> AnnotationDlg::validateBins()
             return {};
         }
         StatBin bin;
-        bin.edge = double(edge);
+        bin.edge = edge;
         bins.push_back(std::move(bin));
     }
     return bins;

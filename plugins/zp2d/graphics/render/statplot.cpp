@@ -119,12 +119,16 @@ StatBinTable& QtZpStatPlot::binData(const Plot& plot, int level, const std::vect
         for (int c = 0; c < cells; ++c) {
             const double x = column->cells[size_t(c)].value;
             for (int k = bins - 1; k >= 0; --k) {
+                if (table.bins[size_t(k)].edge > x)
+                    continue;
+                // The last edge closes the last bar: the bin it starts has no
+                // bar, so a value at the top of the range belongs below it.
+                if (k == bins - 1 && k > 0 && table.bins[size_t(k)].edge == x && table.bins[size_t(k - 1)].edge < x)
+                    --k;
                 StatBin& bin = table.bins[size_t(k)];
-                if (bin.edge <= x) {
-                    if (size_t(i) < bin.counts.size())
-                        ++bin.counts[size_t(i)];
-                    break;
-                }
+                if (size_t(i) < bin.counts.size())
+                    ++bin.counts[size_t(i)];
+                break;
             }
         }
     }

@@ -18,6 +18,12 @@
 #include <QCoreApplication>
 #include <QTranslator>
 
+#include <zp2d/qtzpktf/ktffile.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace {
 
 using namespace Zp2d;
@@ -366,6 +372,54 @@ TEST_F(AnnotationStatsTest, BinsPageFillsFromTheUserBinsAndGeneratesRows)
     dialog.mpAutoBins->click();
     EXPECT_FALSE(dialog.mpBinsList->isEnabled());
     EXPECT_FALSE(dialog.mpBinsNum->isEnabled());
+}
+
+// Bins typed as Min, Max and Number: every value from Min to Max, the
+// ends included, is counted in a bin that has a bar (all but the last bin,
+// which only closes the last bar), however the steps round.
+TEST_F(AnnotationStatsTest, EveryValueFromMinToMaxIsCountedInADrawnBar)
+{
+    const std::vector<double> values = {0.30, 0.34, 0.35, 0.37,  0.39,  0.41,  0.43, 0.441,
+                                        0.445, 0.45, 0.452, 0.455, 0.458, 0.46, 0.47};
+    Zp2dTest::SlotBuilder b;
+    b.loadType(KTFLoadStatistics);
+    KTFStatColumn column;
+    column.name = QStringLiteral("Vt");
+    for (double v : values)
+        column.cells.push_back({1, 1, v});
+    column.cellCount = int(column.cells.size());
+    b.data()->statColumns.push_back(column);
+    stats->addLevel(b.slot(), QString());
+    stats->display.stats.columns[0] = QStringLiteral("Vt");
+    stats->display.stats.columnCount = 1;
+
+    const struct {
+        const char* minimum;
+        const char* maximum;
+        int number;
+    } rows[] = {{"0.34", "0.46", 6}, {"0.34", "0.46", 12}, {"0.3", "0.47", 7},
+                {"0.35", "0.458", 9}, {"0.341", "0.459", 3}, {"0.1", "0.7", 30}};
+    for (const auto& row : rows) {
+        AnnotationDlg dialog(&parent, view);
+        dialog.fill(stats);
+        dialog.mpSpecifyBins->click();
+        dialog.mpBinsMin->setText(QString::fromLatin1(row.minimum));
+        dialog.mpBinsMax->setText(QString::fromLatin1(row.maximum));
+        dialog.mpBinsNum->setText(QString::number(row.number));
+        dialog.apply();
+        stats->transformStats();
+        const PlotLevel& level = stats->levels[0];
+        const std::string at = std::string(row.minimum) + ".." + row.maximum + " / " + std::to_string(row.number);
+        ASSERT_EQ(level.binCount, row.number + 1) << at;
+        int drawn = 0;
+        for (int k = 0; k + 1 < level.binCount; ++k)
+            drawn += level.values[size_t(k)].counts.at(0);
+        const double low = QString::fromLatin1(row.minimum).toDouble();
+        const double high = QString::fromLatin1(row.maximum).toDouble();
+        const int within = int(std::count_if(values.begin(), values.end(),
+                                             [&](double v) { return v >= low && v <= high; }));
+        EXPECT_EQ(drawn, within) << at;
+    }
 }
 
 TEST_F(AnnotationStatsTest, ApplyStoresBinsAndRefusesRowsThatAreNotNumbers)

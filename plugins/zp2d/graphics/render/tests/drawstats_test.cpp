@@ -388,7 +388,7 @@ TEST_F(HistogramTest, StackedBarsPerLevelFromZero)
     EXPECT_EQ(pixel(at(7.5, 5.0) + QPoint(0, 3)), sequence(0));
 }
 
-TEST_F(HistogramTest, ValuesFromTheLastEdgeOnAreCountedWithoutABar)
+TEST_F(HistogramTest, ValuesBeyondTheLastEdgeAreCountedWithoutABar)
 {
     addLevel({{"B", range(5, 30)}});
     select({"B"});
@@ -400,7 +400,8 @@ TEST_F(HistogramTest, ValuesFromTheLastEdgeOnAreCountedWithoutABar)
     plot.limitMax[0] = 40.0;
     paint();
     ASSERT_EQ(plot.levels[0].binCount, 4);
-    EXPECT_EQ(plot.levels[0].values[3].counts[0], 6); // 25 .. 30
+    EXPECT_EQ(plot.levels[0].values[3].counts[0], 5); // 26 .. 30; 25 closes the last bar
+    EXPECT_EQ(plot.levels[0].values[2].counts[0], 6); // 20 .. 25
     EXPECT_EQ(pixel(at(22.5, 2)), sequence(0));
     const Plot::Area a = plot.plotArea();
     EXPECT_TRUE(allWhite(QRect(QPoint(at(25, 0).x() + 2, a.top), QPoint(a.right, a.bottom))));
@@ -424,18 +425,19 @@ TEST_F(HistogramTest, LinesFitSpcAndCumulativeWithoutBars)
 
     // No bar pixels.
     EXPECT_EQ(pixel(at(2.5, 1)), kWhite);
-    // Bar tops: counts 4 5 5 (the last bin's 6 values have no bar).
+    // Bar tops: counts 4 5 6, 15 closing the last bar (the last bin's 5
+    // values beyond it have no bar).
     EXPECT_TRUE(inkedNear(at(7.5, 5), sequence(0)));
     EXPECT_TRUE(inkedNear(at(5, 4.5), sequence(0)));
-    // The cumulative curve ends at 4 + 5 + 5 = 14, not at all 20 values.
-    EXPECT_TRUE(inkedNear(at(12.5, 14), foreground()));
+    // The cumulative curve ends at 4 + 5 + 6 = 15, not at all 20 values.
+    EXPECT_TRUE(inkedNear(at(12.5, 15), foreground()));
     EXPECT_FALSE(inkedNear(at(12.5, 20), foreground(), 2));
     // The fit texts.
     EXPECT_TRUE(hasText(QStringLiteral("A")));
     EXPECT_TRUE(hasText(QStringLiteral("Mean = 10.5")));
     EXPECT_TRUE(hasText(QStringLiteral("Std.dev = 5.91608")));
-    // The fit peaks at the mean at the tallest bar's height (5).
-    EXPECT_TRUE(inkedNear(at(10.5, 5), foreground(), 2));
+    // The fit peaks at the mean at the tallest bar's height (6).
+    EXPECT_TRUE(inkedNear(at(10.5, 6), foreground(), 2));
 
     // USL only: one dash-dot line two pixels wide at 12.5, labelled.
     EXPECT_TRUE(hasText(QStringLiteral("USL")));

@@ -106,13 +106,14 @@ TEST_F(StatPlotTest, BinningCountsEdgeValuesByTheLastBinAtOrBelow)
     EXPECT_EQ(edges, (std::vector<double>{0.0, 1.0}));
     EXPECT_EQ(counts, (std::vector<int>{-1, -1}));
 
-    // A value on an edge starts that bin; below the first edge it is not
-    // counted; at or above the last edge it lands in the last bin.
+    // A value on an edge starts that bin, but on the last edge it closes the
+    // last bar (the last bin has none); below the first edge it is not
+    // counted; above the last edge it lands in the last bin.
     select({"V", "Missing", "W"});
     userBins({0.0, 5.0, 10.0, 15.0});
     std::tie(edges, counts) = bin(0);
     EXPECT_EQ(edges, (std::vector<double>{0.0, 5.0, 10.0, 15.0}));
-    EXPECT_EQ(counts, (std::vector<int>{2, 1, 1, 2}));
+    EXPECT_EQ(counts, (std::vector<int>{2, 1, 2, 1}));
     EXPECT_EQ(bin(0, 1).second, (std::vector<int>{0, 0, 0, 0})); // a column the data set lacks
     EXPECT_EQ(bin(0, 2).second, (std::vector<int>{0, 2, 0, 0}));
 
@@ -174,7 +175,7 @@ TEST_F(StatPlotTest, ExtentsOfHistogramScatterAndBox)
     select({"A", "B"});
     userBins({0.0, 5.0, 10.0, 15.0, 20.0});
     plot.transformStats();
-    // A: 4 5 5 5 1; B: 0 5 5 5 11 (26 values).
+    // A: 4 5 5 6 0; B: 0 5 5 6 10 (26 values).
     ASSERT_TRUE(stats.histogramExtents(plot, &lo, &hi));
     EXPECT_EQ(lo.x, 0.0);
     EXPECT_EQ(lo.y, 0.0);
@@ -182,7 +183,7 @@ TEST_F(StatPlotTest, ExtentsOfHistogramScatterAndBox)
     EXPECT_EQ(hi.y, 12.0); // stacked: the tallest sum
     plot.display.stats.types.bar.orientation = 1;
     stats.histogramExtents(plot, &lo, &hi);
-    EXPECT_EQ(hi.y, 11.0); // side by side: the tallest single bar
+    EXPECT_EQ(hi.y, 10.0); // side by side: the tallest single bar
     plot.display.stats.types.bar.orientation = 2;
     stats.histogramExtents(plot, &lo, &hi);
     EXPECT_EQ(hi.y, 12.0); // "Depth" is drawn stacked
