@@ -8,6 +8,7 @@
 #include <framework/errors/readablefile.h>
 #include <framework/errors/reporter.h>
 #include <framework/views/view.h>
+#include <framework/views/viewrun.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -211,10 +212,7 @@ void CDestroyPlot::execute()
         setStatus(PlotNotFound);
         return;
     }
-    // The view's GL objects go with it, in the manager's context.
-    if (CAbstractViewManager* manager = view->viewManager())
-        manager->makeGLContextCurrent();
-    delete view;
+    destroyView(view);
     setStatus(Done);
 }
 

@@ -6,6 +6,7 @@
 #include <framework/propertyeditor/objectbrowserdock.h>
 #include <framework/settings/settings.h>
 #include <framework/views/viewmanager.h>
+#include <framework/views/viewrun.h>
 
 #include <QAction>
 #include <QCloseEvent>
@@ -341,6 +342,9 @@ void MainWin::closeEvent(QCloseEvent* event)
 {
     if (CAppController* controller = CAppController::instance())
         controller->setClosing();
+    // A run that pumps events would hold the event loop, and with it the
+    // program's end, until its last step.
+    CViewRun::stopRuns();
     Settings::CMainWindow& prefs = Settings::CMainWindow::instance();
     prefs.geometry().setValue(saveGeometry());
     prefs.windowState().setValue(saveState(0));

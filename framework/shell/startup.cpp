@@ -16,6 +16,7 @@
 #include <framework/settings/settings.h>
 #include <framework/errors/shellservices.h>
 #include <framework/views/viewmanager.h>
+#include <framework/views/viewrun.h>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -167,6 +168,9 @@ void shutDownServices(CAppController* controller, QThread* serverThread, const s
         }
         delete serverThread;
     }
+    // A view closed while a run held it and the program ended before the
+    // run's end was served.
+    destroyWaitingViews();
     batchGL.reset();
     controller->releasePlugins();
 }

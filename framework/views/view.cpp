@@ -1,6 +1,7 @@
 #include <framework/views/view.h>
 
 #include <framework/views/abstractviewmanager.h>
+#include <framework/views/viewrun.h>
 
 #include <framework/journal/journal.h>
 
@@ -103,6 +104,7 @@ CView::CView(CAbstractViewManager* manager, int width, int height, int type)
 
 CView::~CView()
 {
+    forgetWaitingView(this);
     delete m_thumbnailItem; // takes it out of the dock's list
     delete m_journal;
     delete m_frame;

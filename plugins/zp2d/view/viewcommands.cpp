@@ -17,6 +17,7 @@
 
 #include <framework/views/abstractviewmanager.h>
 #include <framework/views/actionid.h>
+#include <framework/views/viewrun.h>
 #include <framework/journal/journal.h>
 #include <framework/settings/settings.h>
 
@@ -45,8 +46,6 @@ void toggleTool(CView* view, int kind, bool checked)
 
 namespace A = Zp5d::ActionIds;
 
-// A closed view is deleted this many milliseconds after it left its manager.
-constexpr int kDeferredDeleteMs = 10;
 
 // Counts over the manager's selected 2D views.
 struct SelectionCounts {
@@ -595,10 +594,7 @@ void View::closeView()
         else if (tools->view == this)
             tools->viewClosing(this, false);
     }
-    if (manager)
-        manager->removeView(this);
-    QPointer<View> self(this);
-    QTimer::singleShot(kDeferredDeleteMs, [self] { delete self.data(); });
+    Zp5d::destroyView(this, Zp5d::DeleteView::Later);
 }
 
 View* View::duplicateView()

@@ -17,6 +17,7 @@
 #include <framework/shell/commandline.h>
 #include <framework/journal/journal.h>
 #include <framework/views/abstractviewmanager.h>
+#include <framework/views/viewrun.h>
 #include <framework/views/framebuffers.h>
 
 #include <QAction>
@@ -33,9 +34,6 @@ namespace {
 
 // The name label's fixed width in pixels.
 constexpr int kNameLabelWidth = 100;
-// The closed view is deleted this long after it left the view manager, once
-// the action that closed it has returned.
-constexpr int kCloseDelayMs = 10;
 // Zoom In and Zoom Out change the zoom factor by these.
 constexpr float kZoomInFactor = 0.9f;
 constexpr float kZoomOutFactor = 1.111f;
@@ -436,10 +434,7 @@ void View::zoomBy(float factor)
 
 void View::close()
 {
-    if (viewManager())
-        viewManager()->removeView(this);
-    View* view = this;
-    QTimer::singleShot(kCloseDelayMs, [view] { delete view; });
+    Zp5d::destroyView(this, Zp5d::DeleteView::Later);
 }
 
 void View::duplicate()

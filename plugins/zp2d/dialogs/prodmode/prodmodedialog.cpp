@@ -12,6 +12,8 @@
 #include <zp2d/dialogs/prodmode/synthesis.h>
 #include <zp2d/dialogs/prodmode/yieldanalysis.h>
 
+#include <framework/views/viewrun.h>
+
 #include <zp2d/qtzpktf/ktftechnology.h>
 #include <zp2d/utils/messagesink.h>
 #include <zp2d/view/viewwindows.h>
@@ -87,18 +89,18 @@ ProdModeDialog::ProdModeDialog(QWidget* parent, CView* view) : QDialog(parent), 
     connect(mpSynthList, &QListWidget::currentTextChanged, this, &ProdModeDialog::onSynthesisRowChanged);
     connect(mpSynthUpdate, &QPushButton::clicked, this, &ProdModeDialog::applyTargetValue);
     connect(mpSynthDisposition, &QPushButton::clicked, this, &ProdModeDialog::onDisposition);
-    connect(mpCalStart, &QPushButton::clicked, this, &ProdModeDialog::onCalibrationStart);
-    connect(mpCalStop, &QPushButton::clicked, this, &ProdModeDialog::onCalibrationStop);
-    connect(mpSynthStart, &QPushButton::clicked, this, &ProdModeDialog::onSynthesisStart);
-    connect(mpSynthStop, &QPushButton::clicked, this, &ProdModeDialog::onSynthesisStop);
+    connectRun(mpCalStart, &ProdModeDialog::onCalibrationStart);
+    connectRun(mpCalStop, &ProdModeDialog::onCalibrationStop);
+    connectRun(mpSynthStart, &ProdModeDialog::onSynthesisStart);
+    connectRun(mpSynthStop, &ProdModeDialog::onSynthesisStop);
 
     m_calibration = new ProdCal(this, view);
     m_synthesis = new ProdSynth(this, view);
     synthesisValue = [this](const QString& output) { return m_synthesis->outputValue(output); };
-    connect(mpFAStart, &QPushButton::clicked, this, &ProdModeDialog::onFailureStart);
-    connect(mpFAStop, &QPushButton::clicked, this, &ProdModeDialog::onFailureStop);
-    connect(mpYAStart, &QPushButton::clicked, this, &ProdModeDialog::onYieldStart);
-    connect(mpYAStop, &QPushButton::clicked, this, &ProdModeDialog::onYieldStop);
+    connectRun(mpFAStart, &ProdModeDialog::onFailureStart);
+    connectRun(mpFAStop, &ProdModeDialog::onFailureStop);
+    connectRun(mpYAStart, &ProdModeDialog::onYieldStart);
+    connectRun(mpYAStop, &ProdModeDialog::onYieldStop);
 
     m_inputRange = new InputRangeDlg(this);
     m_inputDistrib = new InputDistribDlg(this);
@@ -173,6 +175,25 @@ ProdModeDialog::~ProdModeDialog()
     delete m_inputRange;
     delete m_synthesis;
     delete m_calibration;
+}
+
+void ProdModeDialog::connectRun(QPushButton* button, void (ProdModeDialog::*handler)())
+{
+    connect(button, &QPushButton::clicked, this, [this, handler] {
+        // Every run pumps events: a close of the view or of the program
+        // served there stops every analysis of this window, and the view,
+        // with this window, waits until the handler has returned.
+        const Zp5d::CViewRun run(m_view, [this] { stopAllAnalyses(); });
+        if (!run.stopRequested())
+            (this->*handler)();
+    });
+}
+
+void ProdModeDialog::stopAllAnalyses()
+{
+    markAnalysesPending();
+    m_failure->info.stop = true;
+    m_yield->info.stop = true;
 }
 
 QWidget* ProdModeDialog::setupWindow(int which)

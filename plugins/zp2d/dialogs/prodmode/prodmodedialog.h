@@ -135,6 +135,9 @@ public:
 
 private:
     void buildForm();
+    // Connects a start or stop button of an analysis page; see connectRun's body.
+    void connectRun(QPushButton* button, void (ProdModeDialog::*handler)());
+    void stopAllAnalyses();
     void xySliderCb(ProdControllerWidget* controller, double value, ProdControlEvent event);
     void redrawDependentPlots(ProdControllerWidget* controller, double value, ProdControlEvent event);
     void showInfo(const QString& text);

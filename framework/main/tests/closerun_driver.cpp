@@ -1,0 +1,251 @@
+// Runs the program's start-up with the real plug-ins, starts one analysis
+// of a 2D view's production window, and at the analysis's first turn of the
+// event loop closes the view or the program one way. Prints "key=value"
+// lines; the run ends with code 0 only when the analysis stopped at the
+// close and the view went after the analysis had returned.
+//
+//   closerun_driver SAMPLES_DIR ANALYSIS WAY
+//     ANALYSIS: yield failure calibration synthesis
+//     WAY: window-close view-close remote-destroy file-exit main-window-close remote-shutdown
+
+#include <testsupport/gl_driver_pin.h>
+#include <framework/main/programinstall.h>
+
+#include <framework/comms/messagequeue.h>
+#include <framework/comms/remoterequests.h>
+#include <framework/comms/requesthost.h>
+#include <framework/preferences/saveonexit.h>
+#include <framework/shell/appcontroller.h>
+#include <framework/shell/commandline.h>
+#include <framework/shell/commandlinerequests.h>
+#include <framework/shell/mainwin.h>
+#include <framework/shell/startup.h>
+#include <framework/views/actionid.h>
+#include <framework/views/view.h>
+#include <framework/views/viewmanager.h>
+
+#include <zp2d/dialogs/prodmode/prodmodedialog.h>
+#include <zp2d/view/view2d.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+using namespace Zp5d;
+namespace A = Zp5d::ActionIds;
+
+// Exit codes besides 0 and the sanitizer's own.
+constexpr int kSetupFailed = 2;
+constexpr int kRunNotStopped = 3;
+constexpr int kViewNotDeleted = 4;
+// Turns of the event loop the analysis may take after the close: a stopped
+// run ends at its next step. Each analysis below takes far more when it is
+// not stopped.
+constexpr int kTurnsAfterCloseAtMost = 50;
+// Checks, 20 ms apart, for the closed view to be gone: a bound on a hang.
+constexpr int kDeletionChecks = 1500;
+constexpr int kDeletionCheckMs = 20;
+
+void print(const char* key, const std::string& value)
+{
+    std::printf("%s=%s\n", key, value.c_str());
+    std::fflush(stdout);
+}
+
+[[noreturn]] void fail(int code, const char* why)
+{
+    print("failed", why);
+    std::fflush(stderr);
+    _exit(code);
+}
+
+Zp2d::ProdModeDialog* productionWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<Zp2d::ProdModeDialog*>(w))
+            return dialog;
+    return nullptr;
+}
+
+void toSlider(Zp2d::ProdModeDialog* dialog, int i)
+{
+    Zp2d::ProdControllerWidget* c = dialog->controllerAt(i);
+    if (c->mode() != Zp2d::ProdControllerMode::Slider)
+        c->findChild<QPushButton*>(QStringLiteral("mpArrow"))->click();
+}
+
+// Opens the analysis's page and sets it up for a long run; its start button.
+QPushButton* prepare(const std::string& analysis, Zp2d::View* view)
+{
+    Zp2d::ProdModeDialog* dialog = nullptr;
+    auto open = [&](int action) {
+        view->triggerAction(action, false);
+        dialog = productionWindow();
+        if (!dialog)
+            fail(kSetupFailed, "no production window");
+    };
+    if (analysis == "yield") {
+        open(A::ProductionYieldAnalysis);
+        toSlider(dialog, 1);
+        dialog->mpYAMethod->setCurrentIndex(1); // Slider Update: a turn per sample
+        dialog->mpYANumSamples->setText(QStringLiteral("100000"));
+        return dialog->mpYAStart;
+    }
+    if (analysis == "failure") {
+        open(A::ProductionFailureAnalysis);
+        for (int i = 0; i < 3; ++i)
+            toSlider(dialog, i);
+        return dialog->mpFAStart;
+    }
+    if (analysis == "calibration") {
+        open(A::ProductionCalibration);
+        toSlider(dialog, 1);
+        dialog->mpCalMethod->setCurrentIndex(1); // Matrix: a turn per grid point
+        dialog->controllerAt(1)->setCalibrationCount(100000);
+        return dialog->mpCalStart;
+    }
+    if (analysis == "synthesis") {
+        open(A::ProductionSynthesis);
+        toSlider(dialog, 1);
+        toSlider(dialog, 2);
+        dialog->mpSynthMethod->setCurrentIndex(1); // ASA: a turn per state
+        if (dialog->mpSynthList->count() > 0)
+            dialog->mpSynthList->setCurrentRow(0);
+        return dialog->mpSynthStart;
+    }
+    fail(kSetupFailed, "unknown analysis");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 4)
+        return kSetupFailed;
+    const QString samples = QFile::decodeName(argv[1]) + QLatin1Char('/');
+    const std::string analysis = argv[2];
+    const std::string way = argv[3];
+
+    static char program[] = "closerun_driver";
+    static char nosplash[] = "-nosplash";
+    static char nokipc[] = "-nokipc";
+    static char* words[] = {program, nosplash, nokipc, nullptr};
+    static int count = 3;
+
+    QTemporaryDir store;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, store.path());
+    setenv("KORVANE", QFile::encodeName(store.path()).constData(), 1);
+
+    installProgram();
+    CAppController* controller = CAppController::create(count, words);
+    CommandLineOptions::create()->parse(count, words);
+    // Reports go to standard error: nothing waits on a box.
+    CommandLineOptions::instance()->interactive = false;
+    controller->createConfiguration();
+    MainWin* window = controller->createMainWindow();
+    window->init();
+    controller->registerPlugins();
+    window->resize(900, 700);
+    window->show();
+    QCoreApplication::processEvents();
+    // The leak check names the graphics driver's own allocations only while
+    // it is still loaded at exit.
+    ZpTest::pinGLDriver();
+    setSaveOnExitEnabled(false);
+
+    CommandLineRequest request;
+    auto* view = dynamic_cast<Zp2d::View*>(
+        controller->openFile(samples + QStringLiteral("mosfet_vt.rsm"), CommandLineOptions::instance(), &request,
+                             false));
+    if (!view)
+        fail(kSetupFailed, "mosfet_vt.rsm did not open");
+    CommandLineRequest technology;
+    controller->openFile(samples + QStringLiteral("mosfet.tec"), CommandLineOptions::instance(), &technology, false);
+    view->readMeasuredDataForRequest(samples + QStringLiteral("mosfet_measured.txt"));
+    QCoreApplication::processEvents();
+    QPushButton* start = prepare(analysis, view);
+
+    QPointer<Zp2d::View> watched(view);
+    const int plotId = static_cast<CView*>(view)->id();
+    std::unique_ptr<Comms::CDestroyPlot> destroy;
+    int turnsAfterClose = -1;
+    QTimer turns;
+    turns.setInterval(0);
+    QObject::connect(&turns, &QTimer::timeout, [&] {
+        if (++turnsAfterClose > kTurnsAfterCloseAtMost)
+            fail(kRunNotStopped, "the analysis went on after the close");
+    });
+
+    auto close = [&] {
+        print("close", way);
+        turnsAfterClose = 0;
+        turns.start();
+        if (way == "window-close") {
+            window->updateActions();
+            window->action(A::WindowClose)->trigger();
+        } else if (way == "view-close") {
+            view->triggerAction(A::WindowClose, false);
+        } else if (way == "remote-destroy") {
+            destroy = std::make_unique<Comms::CDestroyPlot>(plotId);
+            controller->requestQueue()->post(destroy.get());
+        } else if (way == "file-exit") {
+            window->updateActions();
+            window->action(A::FileExit)->trigger();
+        } else if (way == "main-window-close") {
+            window->close();
+        } else if (way == "remote-shutdown") {
+            // As the server thread does when the ORB's loop has ended.
+            Comms::CRequestHost::instance()->closeMainWindow();
+        } else {
+            fail(kSetupFailed, "unknown way");
+        }
+    };
+
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, close);
+        start->click();
+        turns.stop();
+        print("returned", std::to_string(turnsAfterClose));
+        if (turnsAfterClose < 0)
+            fail(kSetupFailed, "the analysis never turned the event loop");
+        if (way == "window-close" || way == "view-close" || way == "remote-destroy") {
+            static int checks = 0;
+            auto* poll = new QTimer(QCoreApplication::instance());
+            QObject::connect(poll, &QTimer::timeout, [&, poll] {
+                if (!watched) {
+                    poll->stop();
+                    QCoreApplication::quit();
+                } else if (++checks > kDeletionChecks) {
+                    fail(kViewNotDeleted, "the closed view was never deleted");
+                }
+            });
+            poll->start(kDeletionCheckMs);
+        }
+    });
+    controller->application()->exec();
+
+    if (destroy)
+        print("destroy_status", std::to_string(destroy->status()));
+    print("view_deleted", watched ? "0" : "1");
+    shutDownServices(controller, nullptr, {}, nullptr);
+    CommandLineOptions::destroy();
+    CAppController::destroy();
+    print("ended", "1");
+    return 0;
+}

@@ -1,0 +1,71 @@
+// A production-mode analysis pumps the event loop at every step, so any
+// close of its view or of the program can be served in the middle of it.
+// Each row runs the program (under the sanitizers in the test build) in a
+// process of its own, starts one analysis and closes one way at its first
+// step: the process must end cleanly, the analysis must stop at the close,
+// and the view must be deleted only after the analysis has returned.
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct Row {
+    const char* analysis;
+    const char* way;
+};
+
+std::string rowName(const ::testing::TestParamInfo<Row>& info)
+{
+    std::string name = std::string(info.param.analysis) + "_" + info.param.way;
+    for (char& c : name)
+        if (c == '-')
+            c = '_';
+    return name;
+}
+
+class CloseDuringRun : public ::testing::TestWithParam<Row> {};
+
+TEST_P(CloseDuringRun, StopsTheRunAndDeletesTheViewAfterIt)
+{
+    const Row& row = GetParam();
+    QProcess process;
+    process.start(QStringLiteral(ZP_CLOSERUN_DRIVER),
+                  {QStringLiteral(ZP_GENERATED_SAMPLES), QLatin1String(row.analysis), QLatin1String(row.way)});
+    ASSERT_TRUE(process.waitForStarted());
+    // Only a hang runs into this.
+    ASSERT_TRUE(process.waitForFinished(240000));
+    const QString out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+    const QString both = out + QLatin1Char('\n') + err;
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << both.toStdString();
+    EXPECT_EQ(process.exitCode(), 0) << both.toStdString();
+    EXPECT_FALSE(err.contains(QLatin1String("AddressSanitizer"))) << err.toStdString();
+    EXPECT_TRUE(out.contains(QLatin1String("returned="))) << both.toStdString();
+    EXPECT_TRUE(out.contains(QLatin1String("view_deleted="))) << both.toStdString();
+    EXPECT_TRUE(out.contains(QLatin1String("ended=1"))) << both.toStdString();
+}
+
+const Row kRows[] = {
+    {"yield", "window-close"},           {"yield", "view-close"},
+    {"yield", "remote-destroy"},         {"yield", "file-exit"},
+    {"yield", "main-window-close"},      {"yield", "remote-shutdown"},
+    {"failure", "window-close"},         {"failure", "view-close"},
+    {"failure", "remote-destroy"},       {"failure", "file-exit"},
+    {"failure", "main-window-close"},    {"failure", "remote-shutdown"},
+    {"calibration", "window-close"},     {"calibration", "view-close"},
+    {"calibration", "remote-destroy"},   {"calibration", "file-exit"},
+    {"calibration", "main-window-close"}, {"calibration", "remote-shutdown"},
+    {"synthesis", "window-close"},       {"synthesis", "view-close"},
+    {"synthesis", "remote-destroy"},     {"synthesis", "file-exit"},
+    {"synthesis", "main-window-close"},  {"synthesis", "remote-shutdown"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, CloseDuringRun, ::testing::ValuesIn(kRows), rowName);
+
+} // namespace

@@ -1,0 +1,134 @@
+// The runs that hold views and the views whose deletion waits. All of it
+// lives on the GUI thread, where views are made, run and deleted.
+
+#include <framework/views/viewrun.h>
+
+#include <framework/views/abstractviewmanager.h>
+#include <framework/views/view.h>
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <algorithm>
+#include <vector>
+
+namespace Zp5d {
+
+namespace {
+
+// A closed view is deleted this many milliseconds after it left its
+// manager (and after its last run returned): the command that closed it,
+// perhaps one of the view's own, has ended by then.
+constexpr int kDeferredDeleteMs = 10;
+
+std::vector<CViewRun*>& runs()
+{
+    static std::vector<CViewRun*> list;
+    return list;
+}
+
+std::vector<CView*>& waitingViews()
+{
+    static std::vector<CView*> list;
+    return list;
+}
+
+bool isWaiting(const CView* view)
+{
+    const std::vector<CView*>& waiting = waitingViews();
+    return std::find(waiting.begin(), waiting.end(), view) != waiting.end();
+}
+
+void deleteNow(CView* view)
+{
+    forgetWaitingView(view);
+    // The view's GL objects go with it, in the manager's context.
+    if (CAbstractViewManager* manager = view->viewManager())
+        manager->makeGLContextCurrent();
+    delete view;
+}
+
+// The view is only looked up, never read, until it is known to be alive:
+// a view deleted another way has left the waiting list in ~CView.
+void deleteLaterIfFree(CView* view)
+{
+    QTimer::singleShot(kDeferredDeleteMs, QCoreApplication::instance(), [view] {
+        if (isWaiting(view) && !CViewRun::holds(view))
+            deleteNow(view);
+    });
+}
+
+} // namespace
+
+CViewRun::CViewRun(CView* view, std::function<void()> stop) : m_view(view), m_stop(std::move(stop))
+{
+    runs().push_back(this);
+    // A run started on a view that is already going ends at once.
+    if (m_view && isWaiting(m_view))
+        requestStop();
+}
+
+CViewRun::~CViewRun()
+{
+    std::vector<CViewRun*>& list = runs();
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    // The run's callers are still on the stack above this frame.
+    if (m_view && isWaiting(m_view) && !holds(m_view))
+        deleteLaterIfFree(m_view);
+}
+
+void CViewRun::requestStop()
+{
+    m_stopRequested = true;
+    std::function<void()> stop = std::move(m_stop);
+    m_stop = nullptr;
+    if (stop)
+        stop();
+}
+
+bool CViewRun::holds(const CView* view)
+{
+    const std::vector<CViewRun*>& list = runs();
+    return view && std::any_of(list.begin(), list.end(), [view](const CViewRun* run) { return run->m_view == view; });
+}
+
+void CViewRun::stopRuns(const CView* view)
+{
+    // A stop raises a flag that the run reads at its next step; the list is
+    // walked as it was, whatever a stop does.
+    const std::vector<CViewRun*> list = runs();
+    for (CViewRun* run : list) {
+        if (!view || run->m_view == view)
+            run->requestStop();
+    }
+}
+
+void destroyView(CView* view, DeleteView when)
+{
+    if (!view || isWaiting(view))
+        return;
+    if (when == DeleteView::WhenFree && !CViewRun::holds(view)) {
+        deleteNow(view);
+        return;
+    }
+    waitingViews().push_back(view);
+    if (CAbstractViewManager* manager = view->viewManager())
+        manager->removeView(view);
+    CViewRun::stopRuns(view);
+    if (!CViewRun::holds(view))
+        deleteLaterIfFree(view);
+}
+
+void destroyWaitingViews()
+{
+    while (!waitingViews().empty())
+        deleteNow(waitingViews().back());
+}
+
+void forgetWaitingView(const CView* view)
+{
+    std::vector<CView*>& waiting = waitingViews();
+    waiting.erase(std::remove(waiting.begin(), waiting.end(), view), waiting.end());
+}
+
+} // namespace Zp5d

@@ -1,0 +1,55 @@
+#pragma once
+// Work that pumps the event loop on a view's behalf (an analysis that calls
+// processEvents() at each step) may be inside when a close of that view or
+// of the program is served. Such work holds a CViewRun for as long as it
+// runs: a close then asks it to stop, and the view is deleted only after the
+// last run on it has returned, never under a running loop.
+
+#include <functional>
+
+namespace Zp5d {
+
+class CView;
+
+class CViewRun {
+public:
+    // stop asks the work to end at its next step; it is called at most once.
+    CViewRun(CView* view, std::function<void()> stop);
+    CViewRun(const CViewRun&) = delete;
+    CViewRun& operator=(const CViewRun&) = delete;
+    ~CViewRun();
+
+    // Whether this run was asked to stop (a run started on a view that is
+    // already going is, at once).
+    bool stopRequested() const { return m_stopRequested; }
+    // Whether some run holds the view.
+    static bool holds(const CView* view);
+    // The runs on the view (on every view when null: the program is
+    // closing) are asked to stop.
+    static void stopRuns(const CView* view = nullptr);
+
+private:
+    void requestStop();
+
+    CView* m_view;
+    std::function<void()> m_stop;
+    bool m_stopRequested = false;
+};
+
+// Deletes a view that no run holds at once, unless asked to wait for a
+// later turn of the event loop (a close from one of the view's own
+// commands, which is still on the stack). A view that a run holds is taken
+// out of its manager, its runs are asked to stop, and it is deleted on a
+// later turn after the last of them has returned. Every close of a view
+// goes through here.
+enum class DeleteView { WhenFree, Later };
+void destroyView(CView* view, DeleteView when = DeleteView::WhenFree);
+
+// Deletes the views still waiting for their runs (at program end, when no
+// run is left and no event will be served).
+void destroyWaitingViews();
+
+// For ~CView: a view deleted another way is no longer waited for.
+void forgetWaitingView(const CView* view);
+
+} // namespace Zp5d
