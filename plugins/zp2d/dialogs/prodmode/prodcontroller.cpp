@@ -57,6 +57,7 @@ ProdControllerWidget::ProdControllerWidget(QWidget* parent) : QWidget(parent)
     buildForm();
     connect(m_arrow, &QPushButton::clicked, this, [this] { onArrowClicked(); });
     connect(m_sliderValue, &QLineEdit::textChanged, this, [this](const QString& t) { onValueTextChanged(t); });
+    connect(m_sliderValue, &QLineEdit::editingFinished, this, [this] { onValueCommitted(); });
     connect(m_slider, &QSlider::sliderMoved, this, [this](int p) { onSliderMoved(p); });
     connect(m_slider, &QSlider::sliderPressed, this, [this] { onSliderPressed(); });
     connect(m_slider, &QSlider::sliderReleased, this, [this] { onSliderReleased(); });
@@ -326,6 +327,11 @@ void ProdControllerWidget::onSliderValueChanged(int position)
 
 void ProdControllerWidget::onValueTextChanged(const QString& text)
 {
+    // A value being typed is not a value yet: "3" on the way to "3.9" would
+    // be clamped to the minimum and written back under the cursor. It counts
+    // once committed; the controller's own writes count at once.
+    if (m_sliderValue->isModified())
+        return;
     double x = numberOf(text);
     if (x < m_min)
         x = m_min;
@@ -333,6 +339,17 @@ void ProdControllerWidget::onValueTextChanged(const QString& text)
         x = m_max;
     m_position = positionFor(x);
     m_slider->setValue(m_position);
+}
+
+void ProdControllerWidget::onValueCommitted()
+{
+    if (!m_sliderValue->isModified())
+        return;
+    m_sliderValue->setModified(false);
+    onValueTextChanged(m_sliderValue->text());
+    // The field shows what the slider now holds: the clamped value, also
+    // when the slider stood there already and reported nothing.
+    m_sliderValue->setText(numberText(valueAt(m_position)));
 }
 
 void ProdControllerWidget::onArrowClicked()

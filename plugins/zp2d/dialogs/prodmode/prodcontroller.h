@@ -76,6 +76,8 @@ private:
 
     void onArrowClicked();
     void onValueTextChanged(const QString& text);
+    // Return, Tab or focus out after the user typed in the value field.
+    void onValueCommitted();
     void onSliderMoved(int position);
     void onSliderPressed();
     void onSliderReleased();

@@ -5,11 +5,13 @@
 
 #include <zp2d/dialogs/prodmode/prodcontroller.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QStackedWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -121,6 +123,67 @@ TEST_F(ControllerTest, TypedValuesAreClampedIntoTheRange)
     EXPECT_EQ(slider()->value(), 0);
     EXPECT_EQ(field()->text(), QStringLiteral("2"));
     EXPECT_EQ(events.back(), (Event{2, kReleased}));
+}
+
+// Typed key by key, as a person types: nothing is clamped or written back
+// until the value is committed, and a commit clamps it into the range.
+TEST_F(ControllerTest, TypedValuesCountWhenCommitted)
+{
+    enum Commit { Return, Tab, FocusOut };
+    const struct Case {
+        const char* typed;
+        Commit commit;
+        int position;      // of the slider after the commit, in 3.6 ... 4.4
+        const char* shown; // in the field after the commit
+    } cases[] = {
+        {"3.9", Return, 37, "3.896"},  // a value between grid positions
+        {"4", Tab, 50, "4"},           // on the grid
+        {"3.6", FocusOut, 0, "3.6"},   // the minimum, typed through "3"
+        {"3", Return, 0, "3.6"},       // below the range
+        {"5.25", Tab, 100, "4.4"},     // above
+        {"4.4", Return, 100, "4.4"},   // the maximum, where the slider stands
+        {"4.40", Return, 100, "4.4"},  // the same, written back as the slider holds it
+        {"x", FocusOut, 0, "3.6"},     // not a number counts as 0
+    };
+    auto* other = new QLineEdit(&c); // takes the focus away from the field
+    c.show();
+    QApplication::setActiveWindow(&c);
+    c.setRange(3.6, 4.4);
+    c.setMode(int(ProdControllerMode::Slider));
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.typed);
+        slider()->setValue(k.position == 50 ? 10 : 50);
+        field()->setFocus();
+        field()->selectAll();
+        listen();
+        events.clear();
+        const int before = slider()->value();
+        QTest::keyClicks(field(), QLatin1String(k.typed));
+        // Nothing happens while typing: the text is the user's, unclamped.
+        EXPECT_EQ(field()->text(), QLatin1String(k.typed));
+        EXPECT_EQ(slider()->value(), before);
+        EXPECT_TRUE(events.empty());
+        switch (k.commit) {
+        case Return:
+            QTest::keyClick(field(), Qt::Key_Return);
+            break;
+        case Tab:
+            QTest::keyClick(field(), Qt::Key_Tab);
+            break;
+        case FocusOut:
+            other->setFocus();
+            break;
+        }
+        if (field()->hasFocus())
+            other->setFocus(); // Return leaves the focus; the next case starts afresh
+        EXPECT_EQ(slider()->value(), k.position);
+        EXPECT_EQ(field()->text(), QLatin1String(k.shown));
+        if (k.position != before) {
+            ASSERT_FALSE(events.empty());
+            EXPECT_NEAR(events.back().value, 3.6 + 0.8 * k.position / 100, 1e-9);
+            EXPECT_EQ(events.back().kind, kReleased);
+        }
+    }
 }
 
 TEST_F(ControllerTest, ValuesOnTheGridKeepTheirPosition)
