@@ -291,7 +291,9 @@ QString ProdModeDialog::optimizerStatusText(int code)
         "Succeeded",
         "Convergence test < EPSILON",
         "Norm of gradient < delta",
-        "Error in bound conversion",
+        // Every output within the optimiser's tolerance of its target: a
+        // success, never shown as an error.
+        "Outputs within tolerance",
         "Marquard param > max",
         "Function evals > max",
         "Jacobian evals > max",
@@ -328,6 +330,8 @@ void ProdModeDialog::updateStatus(int mode, int code)
     case Calibration:
         if (code < 0)
             fillCalibrationList();
+        else if (code == LmoptStatusStopped && stopRequests[1].first)
+            mpCalStatLbl->setText(tr2("Calibration Stopped"));
         else
             mpCalStatLbl->setText(optimizerStatusText(code));
         break;
@@ -336,7 +340,11 @@ void ProdModeDialog::updateStatus(int mode, int code)
             const QString name = nameFromLine(item->text());
             const double value = synthesisValue ? synthesisValue(name) : 0.0;
             mpSynthCurVal->setText(QString::number(value, 'g', 6));
-            if (code >= 0)
+            // The optimiser's status 0 is also that of a run stopped on
+            // request: never shown as a success then.
+            if (code == LmoptStatusStopped && stopRequests[2].first)
+                mpSynthStatLbl->setText(tr2("Optimizer Stopped"));
+            else if (code >= 0)
                 mpSynthStatLbl->setText(optimizerStatusText(code));
         }
         break;

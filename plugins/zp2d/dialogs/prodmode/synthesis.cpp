@@ -189,10 +189,16 @@ void ProdSynth::setupOptimizer()
     if (OptimSetupDlg* setup = m_dialog ? m_dialog->optimSetupDlg() : nullptr)
         setup->buildProblem(m_problem, m_inputs.data(), int(m_inputs.size()), m_targets.data(),
                             int(m_targets.size()));
+    resetResults();
+}
+
+void ProdSynth::resetResults()
+{
     m_results.assign(m_targets.size(), 0.0);
     m_resultNames.clear();
     for (const SynthTarget& t : m_targets)
         m_resultNames.push_back(t.name);
+    m_finalCost = 0.0;
 }
 
 void ProdSynth::setupAnnealing()
@@ -227,8 +233,7 @@ void ProdSynth::setupAnnealing()
     m_tangents.assign(d, 0.0);
     m_curvature.assign(d * d, 0.0);
     m_options.user_delta_parameter = m_delta.data();
-    m_results.assign(1, 0.0);
-    m_resultNames.clear();
+    resetResults();
     m_seed = 0;
 }
 
@@ -297,16 +302,20 @@ double ProdSynth::annealCost(double* x, int* valid, int* exitStatus, AsaOptions*
         return 0.0;
     }
     QCoreApplication::processEvents();
-    if (!m_results.empty())
-        m_results[0] = cost;
+    // The page's "Current Value" is the response, as with the other method;
+    // the cost is the run's own figure.
+    for (size_t k = 0; k < values.size() && k < m_results.size(); ++k)
+        m_results[k] = values[k];
     refreshDisplay();
     return cost;
 }
 
 void ProdSynth::showState(const double* x)
 {
-    for (size_t i = 0; i < m_inputs.size(); ++i)
-        m_dialog->setControllerValue(m_inputs[i].name, x[i]);
+    std::vector<double> values(m_slots.size(), 0.0);
+    evaluateModels(x, values.data());
+    for (size_t k = 0; k < values.size() && k < m_results.size(); ++k)
+        m_results[k] = values[k];
 }
 
 void ProdSynth::refreshDisplay()
@@ -322,16 +331,11 @@ void ProdSynth::refreshDisplay()
 
 double ProdSynth::outputValue(const QString& output) const
 {
-    if (m_mode == Optimizer) {
-        double value = 0.0;
-        for (size_t k = 0; k < m_resultNames.size() && k < m_results.size(); ++k)
-            if (m_resultNames[k] == output)
-                value = m_results[k];
-        return value;
-    }
-    if (m_mode == Annealing)
-        return m_results.empty() ? 0.0 : m_results[0];
-    return 0.0;
+    double value = 0.0;
+    for (size_t k = 0; k < m_resultNames.size() && k < m_results.size(); ++k)
+        if (m_resultNames[k] == output)
+            value = m_results[k];
+    return value;
 }
 
 double ProdSynth::targetCost() const
@@ -361,8 +365,6 @@ void ProdSynth::run()
                           m_maximum.data(), m_tangents.data(), m_curvature.data(), &m_dimension, m_types.data(),
                           &m_valid, &m_exitStatus, &m_options);
         asa_seteventshook(nullptr);
-        if (!m_results.empty())
-            m_results[0] = m_finalCost;
         // The last evaluation was a derivative step or a rejected state; the
         // controllers show the best state the run found.
         if (m_exitStatus >= NORMAL_EXIT)

@@ -55,7 +55,11 @@ public:
     void release();
     bool isRunning() const { return m_running; }
 
+    // The response of the named output at the state the run evaluated last
+    // (after a run: at the state its controllers show), whatever the method.
     double outputValue(const QString& output) const;
+    // The annealing run's final cost; 0 after any other.
+    double finalCost() const { return m_finalCost; }
     double targetCost() const;
 
     const std::vector<SynthInput>& inputs() const { return m_inputs; }
@@ -75,12 +79,15 @@ public:
 private:
     double modelValue(int slot, const double* x) const;
     void redrawViews();
+    void resetResults();
+    // Moves the controllers to x and keeps the outputs' responses there.
     void showState(const double* x);
 
     ProdModeDialog* m_dialog;
     CView* m_view;
     std::vector<int> m_slots;
     int m_mode = Annealing;
+    // One response per target, of the last evaluation.
     std::vector<double> m_results;
     // The output names the results belong to; they outlive the run so the
     // page can show the synthesised values afterwards.

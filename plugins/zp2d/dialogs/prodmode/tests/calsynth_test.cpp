@@ -183,6 +183,18 @@ TEST_F(CalSynthTest, StopDuringMatrixKeepsTheBestSoFarAndTheStopText)
     EXPECT_NEAR(value("B"), 0.8, 1e-12);
 }
 
+TEST_F(CalSynthTest, StoppedOptimizerRunIsNotShownAsASuccess)
+{
+    measured("A y1\n1 2.8\n3 6.8\n");
+    dialog.setMode(ProdModeDlg::Calibration);
+    toSlider(1);
+    dialog.mpCalMethod->setCurrentIndex(0);
+    stopSoon(dialog.mpCalStop);
+    dialog.mpCalStart->click();
+    EXPECT_EQ(dialog.calibration()->lastStatus(), 0);
+    EXPECT_EQ(dialog.mpCalStatLbl->text(), QStringLiteral("Calibration Stopped"));
+}
+
 TEST_F(CalSynthTest, CalibrationRefusalsChangeNothing)
 {
     dialog.setMode(ProdModeDlg::Calibration);
@@ -287,12 +299,18 @@ TEST_F(SynthesisTest, AnnealingReachesTheTargets)
     EXPECT_TRUE(status == 0 || (status >= 11 && status <= 13)) << status;
     EXPECT_EQ(dialog.mpSynthStatLbl->text(), ProdModeDialog::optimizerStatusText(status));
     // The final cost is |y1 - 14| + |y2 - 1.5| at the best state.
-    const double cost = dialog.synthesis()->outputValue(QStringLiteral("y1"));
-    EXPECT_LT(cost, 0.1);
-    EXPECT_NEAR(dialog.mpSynthCurVal->text().toDouble(), cost, 1e-6);
+    EXPECT_LT(dialog.synthesis()->finalCost(), 0.1);
     // 2 A + 0.5 = 14 and 0.75 C + 0.3 = 1.5.
     EXPECT_NEAR(value("A"), 6.75, 0.1);
     EXPECT_NEAR(value("C"), 1.6, 0.1);
+    // "Current Value" of the current line (y1) is y1's response at the best
+    // state, where the controllers stand (to their slider's step), not the
+    // cost; the same for y2.
+    const double y1 = dialog.synthesis()->outputValue(QStringLiteral("y1"));
+    EXPECT_NEAR(y1, 14.0, 0.1);
+    EXPECT_NEAR(y1, 2 * value("A") + value("B"), 2 * 0.1 + 1e-9);
+    EXPECT_NEAR(dialog.mpSynthCurVal->text().toDouble(), y1, 1e-3);
+    EXPECT_NEAR(dialog.synthesis()->outputValue(QStringLiteral("y2")), 1.5, 0.1);
     // The run's log stays on disk.
     EXPECT_TRUE(QFile::exists(QString::fromStdString(dialog.synthesis()->lastLogPath())));
 }
@@ -327,6 +345,8 @@ TEST_F(SynthesisTest, StopsEndTheRun)
     stopSoon(dialog.mpSynthStop);
     dialog.mpSynthStart->click();
     EXPECT_EQ(dialog.synthesis()->lastStatus(), 0);
+    // Status 0 of a stopped run is not shown as "Succeeded".
+    EXPECT_EQ(dialog.mpSynthStatLbl->text(), QStringLiteral("Optimizer Stopped"));
 }
 
 TEST_F(SynthesisTest, RefusalsAndUnknownOutputs)

@@ -232,6 +232,37 @@ TEST_F(ProdModeTest, StatusReportsOnlyReachTheShownMode)
     EXPECT_TRUE(ProdModeDialog::optimizerStatusText(-1).isEmpty());
 }
 
+// Each optimiser status with the text the status label shows. Status 3
+// (every output within the tolerance of its target) ends a successful
+// synthesis or calibration: its text says so, not that something failed.
+TEST(OptimizerStatusTextTest, EachStatusHasItsText)
+{
+    const struct {
+        int code;
+        const char* text;
+    } rows[] = {
+        {0, "Succeeded"},
+        {1, "Convergence test < EPSILON"},
+        {2, "Norm of gradient < delta"},
+        {3, "Outputs within tolerance"},
+        {4, "Marquard param > max"},
+        {5, "Function evals > max"},
+        {6, "Jacobian evals > max"},
+        {7, "RMS error < specified error"},
+        {8, "Avg error < specified error"},
+        {9, "Max error < specified error"},
+        {10, "Max iterations reached"},
+        {11, "Parameter temp too small"},
+        {12, "Cost temp too small"},
+        {13, "Cost repeating"},
+        {14, "Too many invalid states"},
+        {15, "Memory allocation error"},
+        {16, "Input parameter error"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(ProdModeDialog::optimizerStatusText(row.code), QLatin1String(row.text)) << row.code;
+}
+
 TEST_F(ProdModeTest, PageListsShowAndStoreTheirValues)
 {
     // Calibration: counts per controller, never negative.
