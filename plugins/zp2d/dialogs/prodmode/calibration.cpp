@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <chrono>
 #include <iostream>
+#include <functional>
 #include <limits>
 
 namespace Zp2d {
@@ -43,7 +44,7 @@ int stopCallback(int code)
 void modelCallback(const double* parameters, double* outputs)
 {
     if (s_calibration)
-        s_calibration->evaluateErrors(parameters, outputs);
+        s_calibration->evaluateResponses(parameters, outputs);
 }
 
 long long elapsedMs(std::chrono::steady_clock::time_point since)
@@ -106,7 +107,10 @@ void ProdCal::start(Plot* plot, ProdControllerWidget* const* controllers, int co
 
     setMeasuredPoints(points, pointCount);
     if (setInputs(controllers, controllerCount)) {
-        setErrorOutputs();
+        if (m_method == Optimizer)
+            setResponseOutputs();
+        else
+            setErrorOutputs();
         if (OptimSetupDlg* setup = m_dialog->optimSetupDlg())
             setup->buildProblem(m_problem, m_inputs.data(), int(m_inputs.size()), m_outputs.data(),
                                 int(m_outputs.size()));
@@ -160,10 +164,68 @@ void ProdCal::setErrorOutputs()
     }
 }
 
+void ProdCal::setResponseOutputs()
+{
+    // One output per curve and measured point, its measured value the
+    // point's: the optimiser's residuals are then the relative deviations
+    // of the curves from the data, so its acceptance of a step and its
+    // error figures (and the status they give) judge the fit itself. Errors
+    // handed over with a measured value of 0 would be compared with the
+    // optimiser's noise floor instead: no figure would count a point, every
+    // step would be accepted and the first would be reported as within the
+    // error bound, wherever it went.
+    m_outputs.clear();
+    std::vector<double> x(m_inputs.size());
+    for (size_t k = 0; k < m_inputs.size(); ++k)
+        x[k] = m_inputs[k].start;
+    walkCurvePoints(x.data(), [this](int m, double) {
+        OptimOutput output;
+        output.name = QStringLiteral("Response at MP %1").arg(m);
+        output.measured = m_points[size_t(m)].y;
+        m_outputs.push_back(output);
+    });
+}
+
+void ProdCal::evaluateResponses(const double* x, double* outputs)
+{
+    size_t k = 0;
+    walkCurvePoints(x, [&](int, double y) {
+        // The walk at the start counted the outputs; it meets the same
+        // curves and points again.
+        if (k < m_outputs.size())
+            outputs[k++] = y;
+    });
+    for (; k < m_outputs.size(); ++k)
+        outputs[k] = 0.0;
+    QCoreApplication::processEvents();
+    showSynthesisValue();
+}
+
 void ProdCal::evaluateErrors(const double* x, double* errors)
 {
     const int pointCount = int(m_points.size());
     std::fill(errors, errors + pointCount, 0.0);
+    walkCurvePoints(x, [&](int m, double y) {
+        const double d = y - m_points[size_t(m)].y;
+        errors[m] += d * d;
+    });
+    QCoreApplication::processEvents();
+    showSynthesisValue();
+}
+
+double ProdCal::totalError(const double* x)
+{
+    double sum = 0.0;
+    walkCurvePoints(x, [&](int m, double y) {
+        const double d = y - m_points[size_t(m)].y;
+        sum += d * d;
+    });
+    return sum;
+}
+
+void ProdCal::walkCurvePoints(const double* x, const std::function<void(int point, double y)>& visit)
+{
+    const int pointCount = int(m_points.size());
     const KTFTechnology* technology = ktf_technology();
     if (m_failed || !technology || !m_plot)
         return;
@@ -222,14 +284,12 @@ void ProdCal::evaluateErrors(const double* x, double* errors)
                     values[xi] = point.x;
                 // As the plot draws the curve: with the model's experimental
                 // offset.
-                const double y = ktfrsm_evaluate(*model, values) + model->measuredShift;
-                errors[m] += (y - point.y) * (y - point.y);
+                visit(m, ktfrsm_evaluate(*model, values) + model->measuredShift);
             }
         }
     }
-    QCoreApplication::processEvents();
-    showSynthesisValue();
 }
+
 
 void ProdCal::showSynthesisValue()
 {
@@ -295,6 +355,34 @@ void ProdCal::reportStatus(int status)
 }
 
 void ProdCal::calibrate()
+{
+    // Where the plot's curves stood before the run, and how far from the
+    // data: a run never leaves them farther.
+    const KTFTechnology* technology = ktf_technology();
+    std::vector<double> before(m_inputs.size());
+    for (size_t k = 0; k < m_inputs.size(); ++k)
+        before[k] = technology ? technology->getInputRValue(m_inputs[k].name) : m_inputs[k].start;
+    const double errorBefore = totalError(before.data());
+    if (m_failed)
+        return;
+    runMethod();
+    if (m_failed || !technology)
+        return;
+    std::vector<double> after(m_inputs.size());
+    for (size_t k = 0; k < m_inputs.size(); ++k)
+        after[k] = technology->getInputRValue(m_inputs[k].name);
+    if (!(totalError(after.data()) > errorBefore) || m_failed)
+        return;
+    if (applyValues(before.data()))
+        redrawView();
+    m_lastStatus = NoBetterFit;
+    // A stopped run keeps the stop's text.
+    const bool stopped = m_dialog && m_dialog->stopRequests[1].first;
+    if (m_dialog && !stopped && m_dialog->mode() == ProdModeDlg::Calibration)
+        m_dialog->mpCalStatLbl->setText(tr2("No better fit found: inputs left as they were"));
+}
+
+void ProdCal::runMethod()
 {
     const auto started = std::chrono::steady_clock::now();
     if (m_method == Optimizer) {

@@ -10,6 +10,8 @@
 
 #include <QString>
 
+#include <functional>
+
 #include <vector>
 
 namespace Zp2d {
@@ -25,6 +27,9 @@ constexpr int kCalibrationMaxPoints = 512;
 class ProdCal {
 public:
     enum Method : int { Optimizer = 0, Matrix = 2 };
+    // lastStatus() of a run whose result fitted the data worse than the
+    // values it started from: those values were put back.
+    static constexpr int NoBetterFit = -2;
 
     ProdCal(ProdModeDialog* dialog, CView* view);
     virtual ~ProdCal();
@@ -40,10 +45,18 @@ public:
     // False (after the technology's message) when an input is unknown.
     bool setInputs(ProdControllerWidget* const* controllers, int count);
     void setErrorOutputs();
+    // The optimiser's outputs: one per curve and measured point, measured
+    // value the point's.
+    void setResponseOutputs();
+    // Runs the method; a result that fits worse than the values the run
+    // started from is not kept.
     void calibrate();
     // The sum over every curve of the plot of its squared deviation from
     // each measured point, one error per point.
     void evaluateErrors(const double* x, double* errors);
+    // The optimiser's model: each curve's response at each measured point,
+    // in the order of setResponseOutputs.
+    void evaluateResponses(const double* x, double* outputs);
     int stopRequested(int code) const;
     // Moves the controllers and the technology to combination j of the grid.
     bool applyParameters(long long j);
@@ -63,6 +76,12 @@ public:
     int lastStatus() const { return m_lastStatus; }
 
 private:
+    void runMethod();
+    // Calls visit(point index, curve response) for every curve of the plot
+    // at every measured point it is compared with.
+    void walkCurvePoints(const double* x, const std::function<void(int point, double y)>& visit);
+    // The errors of evaluateErrors summed over the points.
+    double totalError(const double* x);
     double gridValue(int k, long long j) const;
     bool applyValues(const double* x);
     void redrawView();

@@ -83,19 +83,79 @@ TEST_F(CalSynthTest, MatrixCalibrationRecoversTheInputAndMovesTheControllers)
 
 TEST_F(CalSynthTest, OptimizerCalibrationMovesTheInputTowardThePoints)
 {
-    // Points on y1 = 2 A + 0.3, B starting from its nominal 0.5. With the
-    // setup window's defaults the run ends after its first accepted step
-    // with "RMS error < specified error" and applies that step.
+    // Points on y1 = 2 A + 0.3, B starting from its nominal 0.5: the
+    // optimiser compares the curve with the points themselves and ends
+    // within its error bound of them.
     measured("A y1\n1 2.3\n3 6.3\n5 10.3\n");
     dialog.setMode(ProdModeDlg::Calibration);
     toSlider(1);
     dialog.mpCalMethod->setCurrentIndex(0);
     dialog.mpCalStart->click();
-    EXPECT_EQ(dialog.calibration()->lastStatus(), 7);
-    EXPECT_EQ(dialog.mpCalStatLbl->text(), QStringLiteral("RMS error < specified error"));
-    EXPECT_LT(std::abs(value("B") - 0.3), 0.15);
+    const int status = dialog.calibration()->lastStatus();
+    EXPECT_TRUE(status == 1 || status == 2 || status == 3 || (status >= 7 && status <= 9)) << status;
+    EXPECT_EQ(dialog.mpCalStatLbl->text(), ProdModeDialog::optimizerStatusText(status));
+    EXPECT_NEAR(value("B"), 0.3, 0.01);
     // The controller shows the applied value (to its slider's step).
     EXPECT_NEAR(c(1)->value(), value("B"), 0.01);
+    EXPECT_TRUE(boxes.lines.isEmpty());
+}
+
+// Whatever the method, a calibration never leaves the curve farther from the
+// measured points than it was before the run, and never reports a fit it
+// did not make: a result that fits worse is not kept and the label says so.
+TEST_F(CalSynthTest, NoResultFitsWorseThanTheStart)
+{
+    const QString noBetter = QStringLiteral("No better fit found: inputs left as they were");
+    const struct Case {
+        const char* what;
+        const char* points; // on y1 = 2 A + B
+        int method;         // 0 Optimizer, 1 Matrix
+        int count;          // B's values in the matrix grid
+        double b;           // B after the run
+        double tolerance;
+        int kept;           // 1 the result was kept, 0 not (B stays 0.5), -1 either
+    } cases[] = {
+        {"optimizer, points on B = 0.3", "A y1\n1 2.3\n3 6.3\n5 10.3\n", 0, 0, 0.3, 0.01, 1},
+        // The start fits best already: the two points lie either side.
+        {"optimizer, points either side of the start", "A y1\n3 6.2\n3 6.8\n", 0, 0, 0.5, 0.0, -1},
+        {"optimizer, one point just above the start", "A y1\n3 6.52\n", 0, 0, 0.52, 0.005, 1},
+        {"matrix, points on B = 0.8", "A y1\n1 2.8\n3 6.8\n", 1, 11, 0.8, 1e-9, 1},
+        // B = 0.5 fits exactly; the grid holds only 0 and 1.
+        {"matrix, a grid without the start", "A y1\n1 2.5\n3 6.5\n", 1, 2, 0.5, 0.0, 0},
+    };
+    dialog.setMode(ProdModeDlg::Calibration);
+    toSlider(1);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        t().measured.clear();
+        measured(k.points);
+        c(1)->setValue(0.5);
+        t().setInputRValue(QStringLiteral("B"), 0.5);
+        c(1)->setCalibrationCount(k.count);
+        dialog.plot = f.viewA->plot();
+        const std::vector<RsmExperimentPoint> points = dialog.plot->allExperimentPoints();
+        ASSERT_FALSE(points.empty());
+        auto error = [&](double b) {
+            double sum = 0.0;
+            for (const RsmExperimentPoint& p : points)
+                sum += (2 * p.x + b - p.y) * (2 * p.x + b - p.y);
+            return sum;
+        };
+        const double before = error(0.5);
+        dialog.mpCalMethod->setCurrentIndex(k.method);
+        testing::internal::CaptureStdout();
+        dialog.mpCalStart->click();
+        testing::internal::GetCapturedStdout();
+        EXPECT_LE(error(value("B")), before + 1e-12) << value("B");
+        EXPECT_NEAR(value("B"), k.b, k.tolerance);
+        if (k.kept == 1) {
+            EXPECT_NE(dialog.mpCalStatLbl->text(), noBetter);
+        } else if (k.kept == 0) {
+            EXPECT_EQ(value("B"), 0.5);
+            EXPECT_EQ(dialog.calibration()->lastStatus(), ProdCal::NoBetterFit);
+            EXPECT_EQ(dialog.mpCalStatLbl->text(), noBetter);
+        }
+    }
     EXPECT_TRUE(boxes.lines.isEmpty());
 }
 
@@ -173,8 +233,9 @@ TEST_F(CalSynthTest, StopDuringMatrixKeepsTheBestSoFarAndTheStopText)
     testing::internal::CaptureStdout();
     dialog.mpCalStart->click();
     testing::internal::GetCapturedStdout();
-    // Only combination 0 (B = 0) was tried before the stop.
-    EXPECT_DOUBLE_EQ(value("B"), 0.0);
+    // Only combination 0 (B = 0) was tried before the stop: farther from
+    // the points than the start, so B stays where it was.
+    EXPECT_DOUBLE_EQ(value("B"), 0.5);
     EXPECT_EQ(dialog.mpCalStatLbl->text(), QStringLiteral("Calibration Stopped"));
     // A later start runs again.
     testing::internal::CaptureStdout();
