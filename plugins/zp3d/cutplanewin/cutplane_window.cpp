@@ -606,13 +606,14 @@ void CutplaneUtilWin::exportSlices()
             return openPlot(view, structure, options);
         };
     {
+        // A new plot made current unbinds the window; the view made current
+        // again afterwards binds it anew, unless the view went meanwhile.
+        m_pExportingView = view;
         ExportSliceDlg dialog(this, *tool, open);
         dialog.exec();
-        // The bound view may have gone while the dialog ran.
-        if (m_pView == view) {
-            if (windowServices.selectView)
-                windowServices.selectView(view);
-        }
+        if (m_pExportingView && windowServices.selectView)
+            windowServices.selectView(m_pExportingView);
+        m_pExportingView = nullptr;
     }
 }
 

@@ -122,6 +122,8 @@ private:
     double m_MaxPosition = 1.0;
     double m_MinPosition = -1.0;
     View* m_pView = nullptr;
+    // The view whose slices the export dialog is cutting, while it runs.
+    View* m_pExportingView = nullptr;
     CutplanePreview* m_pCutplaneView = nullptr;
     QWidget* m_pPreviewWidget = nullptr; // the flat view's widget
     QDoubleValidator* m_pValidator = nullptr;

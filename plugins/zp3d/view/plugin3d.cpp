@@ -81,9 +81,9 @@ void CZP3DPlugin::currentViewChanged()
     if (view && view->objectBrowser())
         view->objectBrowser()->Rebuild();
     ToolWindows* windows = ToolWindows::instance();
-    // A plot of another kind made current (a slice opened as a 2D plot) leaves
-    // the tool windows on their 3D view; a closed view lets go by itself.
-    if (!windows || !view)
+    // With a plot of another kind current the windows are given no view and
+    // empty themselves.
+    if (!windows)
         return;
     for (int kind : {CutplaneWindow, MarkersWindow, ProbeWindow, RulerWindow}) {
         CToolWindow* window = windows->window(kind);

@@ -607,6 +607,54 @@ TEST_F(CutplaneWindowTest, SliceButtonRunsTheExportAndReselectsTheView)
     EXPECT_EQ(w->m_pPositionMinLabel->text(), QStringLiteral("-1"));
 }
 
+// A slice opened as a new plot makes that plot current: the window, given
+// no 3D view as the plug-in gives it then, lets the plane go and empties;
+// the view made current again after the export binds it anew, plane and all.
+TEST_F(CutplaneWindowTest, ANewPlotMadeCurrentUnbindsTheWindowUntilTheViewIsMadeCurrentAgain)
+{
+    auto view = cubeView();
+    CutplaneUtilWin* w = open(*view);
+    ASSERT_NE(view->scene()->cutplaneTool(), nullptr);
+    const DisplayCutplane before = stored(*view);
+
+    // As in the program: a plot opened, or a view selected, becomes current
+    // and the plug-in hands the window the current 3D view (none for a plot).
+    CutplaneUtilWin::Services s = CutplaneUtilWin::services();
+    std::vector<bool> unbound;
+    s.openPlot = [&](View*, KDBStructure* structure, const Zp5d::StructureOpenOptions&) {
+        delete structure;
+        current = nullptr;
+        w->SetView(nullptr, 0);
+        unbound.push_back(w->boundView() == nullptr && !view->scene()->cutplaneTool() &&
+                          w->m_pPanLineEdit->text().isEmpty());
+        return true;
+    };
+    s.selectView = [&](View* v) {
+        selected.push_back(v);
+        current = v;
+        w->SetView(nullptr, 0);
+    };
+    CutplaneUtilWin::setServices(s);
+    QTimer::singleShot(0, [] {
+        if (auto* dialog = qobject_cast<ExportSliceDlg*>(QApplication::activeModalWidget())) {
+            dialog->m_pExportToComboBox->setCurrentIndex(0);
+            dialog->m_pSlicesSpinBox->setValue(2);
+            dialog->exportSlices();
+            dialog->accept();
+        }
+    });
+    w->m_pExportPushButton->click();
+    EXPECT_EQ(unbound, std::vector<bool>({true, true})) << "emptied by each new plot";
+    ASSERT_EQ(selected.size(), 1u);
+    EXPECT_EQ(selected[0], view.get());
+    EXPECT_EQ(w->boundView(), view.get());
+    ASSERT_NE(view->scene()->cutplaneTool(), nullptr) << "the plane is back";
+    EXPECT_EQ(stored(*view).mode, before.mode);
+    EXPECT_EQ(stored(*view).position, before.position);
+    EXPECT_TRUE(w->m_pExportPushButton->isEnabled());
+    EXPECT_FALSE(view->journal()->canUndo());
+}
+
 TEST_F(CutplaneWindowTest, TheFlatViewFollowsTheSlice)
 {
     auto view = cubeView();

@@ -88,7 +88,7 @@ TEST_F(PluginTest, OneToolWindowAtATime)
     EXPECT_EQ(windowLog(), std::vector<std::string>({"SetView probe view"}));
 }
 
-TEST_F(PluginTest, CurrentViewOfAnotherKindLeavesTheWindowsOnTheir3DView)
+TEST_F(PluginTest, CurrentViewOfAnotherKindEmptiesTheVisibleWindows)
 {
     CZP3DPlugin plugin(nullptr, &manager);
     ASSERT_TRUE(manager.currentViewChanged);
@@ -107,12 +107,13 @@ TEST_F(PluginTest, CurrentViewOfAnotherKindLeavesTheWindowsOnTheir3DView)
                                                      "SetView probe view", "SetView ruler view"}));
     EXPECT_EQ(static_cast<Fakes::FakeObjectBrowser*>(view.objectBrowser())->rebuilds, 1);
 
-    // A 2D view made current (a slice opened as a plot) neither rebinds nor
-    // empties them: the cut-plane window keeps its plane and its Slice...
+    // A 2D view made current: every visible window is given no view, in the
+    // same order, and empties itself.
     current = nullptr;
     windowLog().clear();
     manager.currentViewChanged();
-    EXPECT_TRUE(windowLog().empty());
+    EXPECT_EQ(windowLog(), std::vector<std::string>({"SetView cutplane null", "SetView markers null",
+                                                     "SetView probe null", "SetView ruler null"}));
 }
 
 TEST_F(PluginTest, ToolWindowsGoWithThePlugin)
