@@ -219,7 +219,11 @@ void writeMaterials(CXmlOutNode* structure, const CObjectStruct& object)
     }
 }
 
-void writeCutplane(CXmlOutNode* structure, const DisplayCutplane& c)
+// "shown": whether the view shows the plane now. The display mode keeps its
+// switch on while the Cut Plane window is hidden (Cancel, its close button,
+// another tool window), which takes the plane away: the file records what is
+// seen, not the switch.
+void writeCutplane(CXmlOutNode* structure, const DisplayCutplane& c, bool shown)
 {
     CXmlOutNode* cutplane = child(child(structure, Kw::cutplanes), Kw::cutplane);
     putBool(cutplane, Kw::reverse_x, c.reverseX);
@@ -228,7 +232,7 @@ void writeCutplane(CXmlOutNode* structure, const DisplayCutplane& c)
     putBool(cutplane, Kw::project_vector_quantities, c.projectVectors);
     putBool(cutplane, Kw::x_axis_hidden, !c.xAxisShown);
     putBool(cutplane, Kw::y_axis_hidden, !c.yAxisShown);
-    putBool(cutplane, Kw::hidden, !c.shown);
+    putBool(cutplane, Kw::hidden, !shown);
     switch (c.mode) {
     case 0:
     case 1:
@@ -356,7 +360,7 @@ std::unique_ptr<CXmlOutNode> buildDocument(Scene& scene)
     if (object)
         writeMaterials(structure, *object);
     if (mode)
-        writeCutplane(structure, mode->cutplane());
+        writeCutplane(structure, mode->cutplane(), mode->cutplane().shown && scene.cutplaneTool());
     if (object && object->vectorSet())
         writeVector(structure, *object->vectorSet());
     if (object && object->isosurfaceContainer() && mode)

@@ -452,6 +452,56 @@ TEST_F(SetFile3DTest, TheCutPlaneActionFollowsTheFilesPlane)
     }
 }
 
+// A set file records the plane the view shows. Cancel or the close button of
+// the Cut Plane window takes the plane away (the window's hide removes it,
+// as here) and leaves the display's switch on: a file saved then holds a
+// hidden plane, and opening it shows none, as the view did.
+TEST_F(SetFile3DTest, ASavedFileShowsThePlaneOnlyWhenTheViewShowsIt)
+{
+    struct SliceInstall {
+        SliceOperations before = sliceOperations();
+        SliceInstall() { installSliceOperations(); }
+        ~SliceInstall() { setSliceOperations(before); }
+    } slices;
+    const struct {
+        const char* name;
+        bool takenAway; // the window hidden after the plane was placed
+        bool shownInFile;
+    } cases[] = {
+        {"plane shown", false, true},
+        {"plane taken away by Cancel", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        View* v = makeView();
+        const QString placed = path("placed.setx");
+        ASSERT_TRUE(writeText(placed, document("<structure><cutplanes><cutplane hidden=\"false\">"
+                                               "<xy_plane position=\"0.5\"/></cutplane></cutplanes></structure>")));
+        ASSERT_FALSE(v->loadSetFile(placed).isError());
+        ASSERT_NE(scene(v).cutplaneTool(), nullptr);
+        if (c.takenAway) {
+            Zp5d::Journal::CRecordingPause pause(scene(v).journal());
+            scene(v).removeCutplane();
+            ASSERT_TRUE(scene(v).displayMode()->cutplane().shown) << "the switch stays on";
+        }
+        const QString text = written(v);
+        const int at = text.indexOf("<cutplane ");
+        ASSERT_GE(at, 0) << text.toStdString();
+        const QString element = text.mid(at, text.indexOf('>', at) - at);
+        EXPECT_TRUE(element.contains(c.shownInFile ? "hidden=\"false\"" : "hidden=\"true\""))
+            << element.toStdString();
+        const QString saved = path("saved.setx");
+        ASSERT_TRUE(writeText(saved, text));
+        View* reopened = makeView();
+        ASSERT_FALSE(reopened->loadSetFile(saved).isError());
+        EXPECT_EQ(scene(reopened).cutplaneTool() != nullptr, c.shownInFile);
+        EXPECT_EQ(scene(reopened).cutplaneTool() != nullptr, scene(v).cutplaneTool() != nullptr)
+            << "the reopened view shows what the saved one showed";
+    }
+    // Their slices go while the slice operations are installed.
+    views.clear();
+}
+
 TEST_F(SetFile3DTest, SetNamesGoToTheLegacyReader)
 {
     View* v = makeView();
