@@ -323,6 +323,10 @@ void ProbeViewUtilWin::Fill(View* view)
             setCell(r + 1, i + 1, number(ProbeNodeValue(*probe, quantity->index, i)));
     }
     m_pTableWidget->resizeRowsToContents();
+    // The node columns as wide as their values (twelve digits and an
+    // exponent); the quantity column takes what is left.
+    for (int c = 1; c <= n; ++c)
+        m_pTableWidget->resizeColumnToContents(c);
     mProbeView->update();
 }
 
