@@ -87,13 +87,16 @@ void CProbePositionDlg::buildForm()
 
 std::optional<double> CProbePositionDlg::value(const QLineEdit* edit) const
 {
-    bool ok = false;
-    const double v = QLocale().toDouble(edit->text(), &ok);
-    if (ok)
-        return v;
-    const double c = QLocale::c().toDouble(edit->text(), &ok);
-    if (ok)
-        return c;
+    // The edits are filled in the C form and may be typed in the user's.
+    // Neither reader takes a group separator: under a comma-decimal locale
+    // the C text "0.125" would read there as 125.
+    for (QLocale locale : {QLocale(), QLocale::c()}) {
+        locale.setNumberOptions(locale.numberOptions() | QLocale::RejectGroupSeparator);
+        bool ok = false;
+        const double v = locale.toDouble(edit->text(), &ok);
+        if (ok)
+            return v;
+    }
     return std::nullopt;
 }
 

@@ -21,11 +21,14 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -201,6 +204,41 @@ TEST_F(ProbeWindowTest, NumbersKeepTwelveSignificantDigitsAndQuantitiesFollowThe
     w->Fill(view);
     EXPECT_EQ(column0(t), stored);
     EXPECT_EQ(cell(t, 1, 1), "123456789.123") << "the stored order puts A first";
+}
+
+// Every node column is as wide as its widest value: twelve digits with a
+// sign and an exponent read whole, with no column widened by hand.
+TEST_F(ProbeWindowTest, NodeColumnsAreAsWideAsTheirValues)
+{
+    ScriptedPickView* view = load(Fixtures::cube2());
+    current = view;
+    probeAt(*view, {0.25, 0.25, 0.75});
+    ProbeState& probe = view->probePick();
+    ASSERT_NE(probe.element, nullptr);
+    GDBStructure& g = geometryOf(*view);
+    for (int i = 0; i < 4; ++i) {
+        const int32_t node = probe.element->node(i);
+        const_cast<GDBValueSet*>(g.nodes[size_t(node)]->valueSet(probe.element->region()))->values[0] =
+            -6.57393522123e+20 * (i + 1);
+    }
+    ProbeViewUtilWin* w = open();
+    const QTableWidget& t = *w->m_pTableWidget;
+    ASSERT_EQ(t.columnCount(), 5);
+    // The item's text sits within the style's focus margin on either side.
+    const int margin = t.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &t) + 1;
+    const QFontMetrics metrics(t.font());
+    bool sawExponent = false;
+    for (int c = 1; c < t.columnCount(); ++c)
+        for (int r = 0; r < t.rowCount(); ++r) {
+            const QString text = cell(t, r, c);
+            sawExponent = sawExponent || text.contains("e+");
+            EXPECT_EQ(metrics.elidedText(text, Qt::ElideRight, t.columnWidth(c) - 2 * margin).toStdString(),
+                      text.toStdString())
+                << "row " << r << " column " << c << ": " << text.toStdString() << " in " << t.columnWidth(c)
+                << " pixels";
+        }
+    EXPECT_TRUE(sawExponent);
+    EXPECT_EQ(t.horizontalHeader()->sectionResizeMode(0), QHeaderView::Stretch);
 }
 
 TEST_F(ProbeWindowTest, AnEmptyProbeEmptiesTheLabelsAndTheRowsButKeepsTheColumns)
@@ -412,6 +450,47 @@ TEST_F(ProbePositionTest, OpensOnTheProbePointAndNamesATextThatIsNoNumber)
         EXPECT_EQ(w->m_pPositionLabel->text(), position);
     }
     Zp5d::setReportSink(previous);
+}
+
+// Under a comma-decimal locale the edits, filled in the C form, read back as
+// the point they show, and a point typed with a decimal comma reads too. A C
+// text that the locale would take for a grouped number ("0.125") is not 125.
+TEST_F(ProbePositionTest, ACommaDecimalLocaleReadsTheCFormAndItsOwn)
+{
+    struct GermanDefault {
+        QLocale before;
+        GermanDefault() { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
+        ~GermanDefault() { QLocale::setDefault(before); }
+    } german;
+    ASSERT_EQ(QLocale().decimalPoint(), QChar(','));
+    {
+        CProbePositionDlg d(w, view, &view->probePick());
+        const struct {
+            const char* text;
+            double value;
+        } cases[] = {
+            {"0.25", 0.25}, {"0.125", 0.125},       {"2.500", 2.5},   {"-2e-07", -2e-07},
+            {"0,125", 0.125}, {"1,5", 1.5},         {"-0,75", -0.75}, {"123456789.123", 123456789.123},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.text);
+            d.m_pXLineEdit->setText(c.text);
+            const std::optional<double> v = d.value(d.m_pXLineEdit);
+            ASSERT_TRUE(v.has_value());
+            EXPECT_DOUBLE_EQ(*v, c.value);
+        }
+    }
+
+    // Apply on the texts as the dialog filled them probes the same point.
+    probeAt(*view, {0.125, 0.25, 0.75});
+    w->Fill(view);
+    CProbePositionDlg d(w, view, &view->probePick());
+    EXPECT_EQ(d.m_pXLineEdit->text(), "0.125");
+    d.show();
+    press(d, QDialogButtonBox::Apply);
+    ASSERT_TRUE(view->probePick().cell);
+    EXPECT_EQ(view->probePick().marker->x, 0.125);
+    EXPECT_EQ(w->m_pPositionLabel->text(), "(0.125, 0.25, 0.75)");
 }
 
 TEST_F(ProbePositionTest, ApplyProbesTheTypedPointAndStaysOpen)
