@@ -18,7 +18,6 @@
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QPushButton>
-#include <QSignalBlocker>
 
 namespace Zp5d {
 
@@ -80,15 +79,6 @@ QString fixFileSuffix(const QString& fileName, const QString& formatName)
         return name + formatName.toLower();
     }
     return name;
-}
-
-int typedImageFormat(const QString& fileName, const QStringList& formatNames)
-{
-    QString suffix = QFileInfo(QDir::fromNativeSeparators(fileName)).suffix().toUpper();
-    // The writer's JPEG is offered as JPG; the filter takes both endings.
-    if (suffix == QLatin1String("JPEG"))
-        suffix = QStringLiteral("JPG");
-    return suffix.isEmpty() ? -1 : int(formatNames.indexOf(suffix));
 }
 
 QString imageFormatFilter(const QString& formatName)
@@ -153,7 +143,7 @@ CExportImageDlg::CExportImageDlg(QWidget* parent) : QDialog(parent, Qt::WindowFl
     // OK accepts from its clicked handler, which can refuse to close.
     connect(m_pButtonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_pButtonBox, &QDialogButtonBox::clicked, this, &CExportImageDlg::onButtonClicked);
-    connect(m_pFilenameLineEdit, &QLineEdit::editingFinished, this, &CExportImageDlg::takeTypedName);
+    connect(m_pFilenameLineEdit, &QLineEdit::editingFinished, this, &CExportImageDlg::updateFileSuffix);
     connect(m_pFormatComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &CExportImageDlg::updateFileSuffix);
     connect(m_pExportToFileRadioButton, &QRadioButton::toggled, this, &CExportImageDlg::onFileToggled);
@@ -173,25 +163,6 @@ void CExportImageDlg::onExportModeChanged(int index) { runState().exportMode = i
 void CExportImageDlg::updateFileSuffix()
 {
     m_pFilenameLineEdit->setText(fixFileSuffix(m_pFilenameLineEdit->text(), m_pFormatComboBox->currentText()));
-}
-
-bool CExportImageDlg::selectTypedFormat()
-{
-    const int typed = typedImageFormat(m_pFilenameLineEdit->text(), m_formats);
-    if (typed < 0)
-        return false;
-    // The format follows the name here, so its change must not rename.
-    const QSignalBlocker blocker(m_pFormatComboBox);
-    m_pFormatComboBox->setCurrentIndex(typed);
-    return true;
-}
-
-void CExportImageDlg::takeTypedName()
-{
-    // A typed ending that names a format the writer offers is the user's
-    // choice of format; any other ending is replaced by the format's.
-    if (!selectTypedFormat())
-        updateFileSuffix();
 }
 
 void CExportImageDlg::browse()
@@ -242,11 +213,9 @@ void CExportImageDlg::onButtonClicked(QAbstractButton* button)
     run.width = m_pWidthSpinBox->value();
     run.height = m_pHeightSpinBox->value();
     if (m_pFileGroupBox->isEnabled()) {
-        const bool typed = selectTypedFormat();
         const QString format = m_pFormatComboBox->currentText();
         general().exportImageFormat().setValue(format);
-        const QString name =
-            typed ? QDir::toNativeSeparators(m_pFilenameLineEdit->text()) : fixFileSuffix(m_pFilenameLineEdit->text(), format);
+        const QString name = fixFileSuffix(m_pFilenameLineEdit->text(), format);
         m_pFilenameLineEdit->setText(name);
         const std::vector<CView*> views = exportedViews(run.exportMode);
         if (run.exportMode == AllPlotsComposite) {

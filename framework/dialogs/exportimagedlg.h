@@ -45,12 +45,6 @@ private:
     void onButtonClicked(QAbstractButton* button);
     void browse();
     void updateFileSuffix();
-    // The end of typing a name: its ending chooses the format when it names
-    // one, else the format's ending replaces it.
-    void takeTypedName();
-    // Selects the format the name's ending names, without renaming; false
-    // when the ending names none.
-    bool selectTypedFormat();
     void onExportModeChanged(int index);
     void onFileToggled(bool checked);
     // False when the name cannot number several files (nothing written).
@@ -66,9 +60,6 @@ private:
 // The name with the format's suffix: appended when the name has none,
 // replacing a different one; a name ending in "." gets the format appended.
 QString fixFileSuffix(const QString& fileName, const QString& formatName);
-// The index in the format names (upper case) of the format that the name's
-// ending names ("jpeg" names JPG); -1 when it names none.
-int typedImageFormat(const QString& fileName, const QStringList& formatNames);
 // The chooser's filter of a format name ("Portable Network Graphics (*.png)").
 QString imageFormatFilter(const QString& formatName);
 

@@ -144,24 +144,26 @@ TEST_F(ExportImageTest, OneSelectedViewWritesTheNameItself)
     EXPECT_EQ(Settings::CGeneral::instance().exportImageFormat().value(), "PNG");
 }
 
-// The name typed is the name written: an ending that names a format the
-// writer offers chooses that format, whatever the box showed; any other
-// ending is replaced by the chosen format's.
-TEST_F(ExportImageTest, TypedEndingsChooseTheFormatAndKeepTheName)
+// The Format box decides the format: the end of editing and OK give the
+// typed name the chosen format's ending, and an ending that names another
+// offered format does not change the choice.
+TEST_F(ExportImageTest, ChosenFormatGivesTheTypedNameItsEnding)
 {
     add2D(Qt::blue);
     const struct {
         const char* typed;
         const char* chosen;  // the Format box before OK
-        const char* written; // the one file in the folder
+        const char* written; // the field after editing, and the one file in the folder
         const char* format;  // what a reader finds in it
     } cases[] = {
-        {"img.jpg", "PNG", "img.jpg", "jpeg"},  {"img.jpeg", "PNG", "img.jpeg", "jpeg"},
-        {"img.bmp", "PNG", "img.bmp", "bmp"},   {"img.PNG", "JPG", "img.PNG", "png"},
-        {"img", "PNG", "img.png", "png"},       {"a.b.c", "PNG", "a.b.png", "png"},
+        {"img.jpg", "PNG", "img.png", "png"},   {"img.jpeg", "PNG", "img.png", "png"},
+        {"img.bmp", "PNG", "img.png", "png"},   {"img.PNG", "JPG", "img.jpg", "jpeg"},
+        {"img.jpeg", "JPG", "img.jpg", "jpeg"}, {"img.PNG", "PNG", "img.PNG", "png"},
+        {"img", "PNG", "img.png", "png"},       {"img.", "BMP", "img.bmp", "bmp"},
+        {"a.b.c", "PNG", "a.b.png", "png"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.typed);
+        SCOPED_TRACE(std::string(c.typed) + " " + c.chosen);
         QTemporaryDir folder;
         const QString typed = folder.path() + "/" + c.typed;
         {
@@ -171,19 +173,20 @@ TEST_F(ExportImageTest, TypedEndingsChooseTheFormatAndKeepTheName)
             dialog.m_pWidthSpinBox->setValue(32);
             dialog.m_pHeightSpinBox->setValue(24);
             dialog.m_pFilenameLineEdit->setText(typed);
-            // Leaving the field shows at once what OK will write.
             Q_EMIT dialog.m_pFilenameLineEdit->editingFinished();
-            EXPECT_EQ(dialog.m_pFilenameLineEdit->text(), folder.path() + "/" + c.written);
+            EXPECT_EQ(dialog.m_pFilenameLineEdit->text(), QDir::toNativeSeparators(folder.path() + "/" + c.written));
+            EXPECT_EQ(dialog.m_pFormatComboBox->currentText(), c.chosen);
+            // OK alone, without the end of editing, gives the same name.
+            dialog.m_pFilenameLineEdit->setText(typed);
             dialog.m_pButtonBox->button(QDialogButtonBox::Ok)->click();
             EXPECT_EQ(dialog.result(), QDialog::Accepted);
+            EXPECT_EQ(dialog.m_pFormatComboBox->currentText(), c.chosen);
         }
         EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList(c.written));
+        EXPECT_EQ(Settings::CGeneral::instance().exportImageFormat().value(), c.chosen);
         QImageReader reader(folder.path() + "/" + c.written);
         EXPECT_EQ(reader.format(), QByteArray(c.format));
     }
-    EXPECT_EQ(typedImageFormat("x.jpeg", {"BMP", "JPG"}), 1);
-    EXPECT_EQ(typedImageFormat("x.txt", {"BMP", "JPG"}), -1);
-    EXPECT_EQ(typedImageFormat("x", {"BMP", "JPG"}), -1);
 }
 
 TEST_F(ExportImageTest, AllViewsOneFileEach)
