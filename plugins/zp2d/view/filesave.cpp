@@ -464,16 +464,6 @@ int FileSave::writeRawFile(QFile& file, Plot& plot, bool, const QString& fileNam
     return written ? Done : NotOpened;
 }
 
-QString FileSave::withExtension(const QString& fileName, const char* extension)
-{
-    // A name that already ends with the format's extension is the name the
-    // user typed; appending again would write "x.dat1.dat" for "x.dat".
-    const QLatin1String ending(extension);
-    const bool typed =
-        fileName.endsWith(ending, Qt::CaseInsensitive) && QFileInfo(fileName).fileName().size() > ending.size();
-    return typed ? fileName : fileName + ending;
-}
-
 int FileSave::save(QFile& file, Plot& plot, int format, bool displayedOnly, const QString& fileName)
 {
     lastCause().clear();
@@ -494,7 +484,9 @@ int FileSave::save(QFile& file, Plot& plot, int format, bool displayedOnly, cons
         return UnknownType;
     for (const Row& row : kTable) {
         if (row.type == plot.type && row.format == format)
-            return row.writer(file, plot, displayedOnly, withExtension(fileName, row.extension));
+            // Appended also to a name that already ends with it: scripts that
+            // collect the files know them by that form ("x.dat" gives "x.dat1.dat").
+            return row.writer(file, plot, displayedOnly, fileName + QLatin1String(row.extension));
     }
     return RefusedType;
 }

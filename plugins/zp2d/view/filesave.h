@@ -25,8 +25,8 @@ public:
     };
 
     // The entry: writes the plot in the format (a Save As format code) under
-    // the chosen name, with the format's extension appended unless the name
-    // already ends with it; shows at most one "Save failed" box.
+    // the chosen name with the format's extension appended, also when the
+    // name already ends with it; shows at most one "Save failed" box.
     static void savePlot(QFile& file, Plot& plot, int format, bool displayedOnly, const QString& fileName);
     // The status savePlot shows, without the box.
     static int save(QFile& file, Plot& plot, int format, bool displayedOnly, const QString& fileName);
@@ -45,9 +45,6 @@ public:
     // save file; false when the user declines.
     static bool openTarget(QFile& file, const QString& fileName);
 
-    // The chosen name with the extension (".dat") appended, unless it already
-    // ends with it in any letter case.
-    static QString withExtension(const QString& fileName, const char* extension);
     // The file of level n (from 1): "<dir>/<complete base name><n>.<suffix>".
     static QString levelFileName(const QString& fileName, int level);
     // A quantity computed by a user function (impurity functions, graph

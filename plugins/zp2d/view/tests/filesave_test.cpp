@@ -134,10 +134,11 @@ TEST_F(Export, EveryLevelGetsItsOwnNumberedFile)
     EXPECT_EQ(FileSave::levelFileName(QStringLiteral("/t/run.dat"), 2), QStringLiteral("/t/run2.dat"));
 }
 
-// The name the user typed is the name written: the format's extension is
-// added only when the name does not end with it, and a level's number goes
-// before the extension. The XY plot has two levels, the cross-section one.
-TEST_F(Export, TypedNamesAreKeptAndNumberedBeforeTheirExtension)
+// The format's extension is appended to every chosen name, also one that
+// already ends with it, and a level's number goes before the last suffix.
+// Scripts that collect the files rely on these names. The XY plot has two
+// levels, the cross-section one.
+TEST_F(Export, ExtensionIsAppendedToEveryNameAndLevelsNumberedBeforeIt)
 {
     struct Case {
         const char* typed;
@@ -146,21 +147,21 @@ TEST_F(Export, TypedNamesAreKeptAndNumberedBeforeTheirExtension)
         QStringList written;
     };
     const Case cases[] = {
-        {"x.dat", SaveAsDlg::ZephraneUserData, PlotTypeXY, {"x1.dat", "x2.dat"}},
+        {"x.dat", SaveAsDlg::ZephraneUserData, PlotTypeXY, {"x.dat1.dat", "x.dat2.dat"}},
         {"x", SaveAsDlg::ZephraneUserData, PlotTypeXY, {"x1.dat", "x2.dat"}},
-        {"q.dat", SaveAsDlg::QuorlDataFile, PlotTypeXY, {"q1.dat", "q2.dat"}},
-        {"a.csv", SaveAsDlg::CommaSeparatedValues, PlotTypeXY, {"a1.csv", "a2.csv"}},
-        {"a.CSV", SaveAsDlg::CommaSeparatedValues, PlotTypeXY, {"a1.CSV", "a2.CSV"}},
-        {"s.str", SaveAsDlg::KorvaneStandardFormat, PlotTypeXY, {"s1.str", "s2.str"}},
-        {"n.net", SaveAsDlg::NeuralNetFile, PlotTypeXY, {"n1.net", "n2.net"}},
-        {"w.raw", SaveAsDlg::SpiceRawFormat, PlotTypeXY, {"w.raw"}},
+        {"q.dat", SaveAsDlg::QuorlDataFile, PlotTypeXY, {"q.dat1.dat", "q.dat2.dat"}},
+        {"a.csv", SaveAsDlg::CommaSeparatedValues, PlotTypeXY, {"a.csv1.csv", "a.csv2.csv"}},
+        {"a.CSV", SaveAsDlg::CommaSeparatedValues, PlotTypeXY, {"a.CSV1.csv", "a.CSV2.csv"}},
+        {"s.str", SaveAsDlg::KorvaneStandardFormat, PlotTypeXY, {"s.str1.str", "s.str2.str"}},
+        {"n.net", SaveAsDlg::NeuralNetFile, PlotTypeXY, {"n.net1.net", "n.net2.net"}},
+        // The raw file is one for the plot, named by the extended name itself.
+        {"w.raw", SaveAsDlg::SpiceRawFormat, PlotTypeXY, {"w.raw.raw"}},
         {"w", SaveAsDlg::SpiceRawFormat, PlotTypeXY, {"w.raw"}},
-        // Another ending stays the user's, and the format's is added after it.
-        {"v1.5.dat", SaveAsDlg::ZephraneUserData, PlotTypeXY, {"v1.51.dat", "v1.52.dat"}},
+        {"v1.5", SaveAsDlg::ZephraneUserData, PlotTypeXY, {"v1.51.dat", "v1.52.dat"}},
         {"data.txt", SaveAsDlg::CommaSeparatedValues, PlotTypeXY, {"data.txt1.csv", "data.txt2.csv"}},
-        {"y.dat", SaveAsDlg::ZephraneUserData, PlotTypeXSection, {"y1.dat"}},
-        {"c.str", SaveAsDlg::KorvaneStandardFormat, PlotTypeXSection, {"c1.str"}},
-        // A bare ending is no name: the extension is added to it.
+        {"y", SaveAsDlg::ZephraneUserData, PlotTypeXSection, {"y1.dat"}},
+        {"y.dat", SaveAsDlg::ZephraneUserData, PlotTypeXSection, {"y.dat1.dat"}},
+        {"c.str", SaveAsDlg::KorvaneStandardFormat, PlotTypeXSection, {"c.str1.str"}},
         {".dat", SaveAsDlg::ZephraneUserData, PlotTypeXSection, {".dat1.dat"}},
     };
     for (const Case& c : cases) {
