@@ -476,7 +476,7 @@ int grf_drawCurve(const PlotMonitor* app, QPainter* painter, const GrfMapping& m
 
 // ---- target and labels
 
-void grf_drawTarget(QPainter* painter, const Plot& plot, QPoint point, const QString& text, bool textBelow)
+void grf_drawTarget(QPainter* painter, const Plot& plot, QPoint point, const QString& text)
 {
     const Plot::Area a = plot.plotArea();
     const int W = a.right - a.left + 1;
@@ -498,10 +498,8 @@ void grf_drawTarget(QPainter* painter, const Plot& plot, QPoint point, const QSt
     painter->drawLine(x + 1, y + g, x + 1, y + h);
     painter->drawLine(x - g, y + 1, x - h, y + 1);
     painter->drawLine(x + g, y + 1, x + h, y + 1);
-    // Anchor 2: the text's box hangs below the point.
     if (!text.isEmpty())
-        grf_drawText(painter, text, x + h, textBelow ? y + h : y - h, plot.width, plot.height, textBelow ? 2 : 0, 0,
-                     TextTarget);
+        grf_drawText(painter, text, x + h, y - h, plot.width, plot.height, 0, 0, TextTarget);
     const QPoint bottom[3] = {QPoint(x, a.bottom + 1), QPoint(x - q, a.bottom - h + 1), QPoint(x + q, a.bottom - h + 1)};
     const QPoint left[3] = {QPoint(a.left, y), QPoint(a.left + h, y - q), QPoint(a.left + h, y + q)};
     painter->drawPolygon(bottom, 3);

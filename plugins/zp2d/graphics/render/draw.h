@@ -115,9 +115,7 @@ int grf_drawCurve(const PlotMonitor* app, QPainter* painter, const GrfMapping& m
 // size preference.
 QSize grf_markerSize(const Plot& plot, int markerSize);
 // The target mark of a picked point with its text and the edge pointers.
-// The text stands above right of the mark, or below right when textBelow
-// (where a curve rising through the point leaves room).
-void grf_drawTarget(QPainter* painter, const Plot& plot, QPoint point, const QString& text, bool textBelow = false);
+void grf_drawTarget(QPainter* painter, const Plot& plot, QPoint point, const QString& text);
 // An annotation label in the colour (its own when the colour is invalid).
 void grf_drawLabel(QPainter* painter, const Plot& plot, const ZPLabel& label, const QColor& colour);
 // Every label of a list as grf_drawLabel draws it, with the plot area, the

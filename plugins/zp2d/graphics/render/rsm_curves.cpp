@@ -131,28 +131,6 @@ void drawStaticText(QPainter* painter, const Plot& plot, const QString& text, in
     grf_drawText(painter, text, left, baseline, plot.width, plot.height, 0, 0, TextTarget);
 }
 
-// Whether the drawn curve, sampled at the points, rises on the device (up to
-// the right) beside the device point: the nearest samples left and right of
-// it tell.
-bool curveRisesAt(const GrfMapping& mapping, const std::vector<QPointF>& world, QPoint at)
-{
-    const QPoint* left = nullptr;
-    const QPoint* right = nullptr;
-    std::vector<QPoint> device;
-    device.reserve(world.size());
-    for (const QPointF& p : world)
-        device.push_back(mapping.point(p.x(), p.y()));
-    for (const QPoint& p : device) {
-        if (p.x() < at.x() && (!left || p.x() > left->x()))
-            left = &p;
-        if (p.x() > at.x() && (!right || p.x() < right->x()))
-            right = &p;
-    }
-    if (!left || !right)
-        return false;
-    return right->y() < left->y();
-}
-
 } // namespace
 
 std::vector<QPointF> rsm_curve_points(const Plot& plot, int level)
@@ -453,11 +431,8 @@ void rsm_draw_target(RsmDrawer&, QPainter* painter, const Plot& plot, int level)
     painter->setPen(QPen(zoomColour(), 0));
     painter->setClipRect(areaRect(plot));
     const int e = levelCurve(plot, level).e;
-    const GrfMapping mapping(plot, yScale(plot, e), -1);
-    const QPoint d = mapping.point(t.x(), t.y());
-    // The value goes where the curve leaves room: above right, the usual
-    // place, would be struck through by a curve rising through the target.
-    grf_drawTarget(painter, plot, d, QString::asprintf("%g", t.y()), curveRisesAt(mapping, rsm_curve_points(plot, level), d));
+    const QPoint d = GrfMapping(plot, yScale(plot, e), -1).point(t.x(), t.y());
+    grf_drawTarget(painter, plot, d, QString::asprintf("%g", t.y()));
 }
 
 void rsm_draw(RsmDrawer& drawer, QPainter* painter, const Plot& plot)

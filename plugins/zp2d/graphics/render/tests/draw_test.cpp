@@ -534,14 +534,9 @@ TEST_F(DrawTest, TargetMark)
     EXPECT_EQ(log.texts[0].text, QStringLiteral("\u03bcm"));
     EXPECT_EQ(log.texts[0].at, QPoint(400 + g / 2, 300 - g / 2));
     EXPECT_EQ(log.texts[0].kind, TextTarget);
+    // Anchor 0: the point is the text's left end on its baseline, so the
+    // text's top-left corner lies one ascent above it.
     EXPECT_EQ(log.texts[0].anchor, 0);
-    {
-        QPainter p(&image);
-        grf_drawTarget(&p, *plot, QPoint(400, 300), QStringLiteral("below"), true);
-    }
-    ASSERT_EQ(log.texts.size(), 2u);
-    EXPECT_EQ(log.texts[1].at, QPoint(400 + g / 2, 300 + g / 2));
-    EXPECT_EQ(log.texts[1].anchor, 2);
 }
 
 // ---- ticks

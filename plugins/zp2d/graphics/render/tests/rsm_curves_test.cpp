@@ -512,11 +512,6 @@ TEST_F(RsmCurvesTest, TargetSitsOnItsCurve)
             onCurve |= QColor(image.pixel(d.x() - 3, d.y() + dy)) == sequenceColour(0) ||
                        QColor(image.pixel(d.x() + 3, d.y() + dy)) == sequenceColour(0);
         EXPECT_TRUE(onCurve);
-        // The curve rises through the target: its value hangs below right
-        // of the mark, not above right, where the curve struck it through.
-        EXPECT_EQ(found[0].anchor, 2);
-        EXPECT_GT(found[0].at.y(), d.y());
-        EXPECT_GT(found[0].at.x(), d.x());
     }
 
     // No current value of the x input: no target, and the message.
@@ -530,20 +525,28 @@ TEST_F(RsmCurvesTest, TargetSitsOnItsCurve)
     EXPECT_TRUE(textsNamed(QStringLiteral("")).empty());
 }
 
-// A falling curve leaves the usual place of the value, above right, free.
-TEST_F(RsmCurvesTest, TargetValueAboveAFallingCurve)
+// The target's value stands above right of the mark, its baseline half a
+// mark size above the point, whichever way the curve runs through it.
+TEST_F(RsmCurvesTest, TargetValueStandsAboveRightOfTheMark)
 {
-    load("RSMFILE lin\nOUTPUT y 0 20\nINPUT A 0 10 5\nINPUT B 0 1 0.5\nMODEL POLY\nLINEAR -1 0.05\n");
-    oneD(QStringLiteral("A"), {QStringLiteral("y")});
-    plot->display.rsm.increment = 3;
-    plot->flags[1] = RsmTarget | RsmLines;
-    paint();
-    QPointF falling;
-    ASSERT_TRUE(rsm_target_point(*plot, 0, &falling));
-    const std::vector<DrawnText> above = textsNamed(QString::asprintf("%g", falling.y()));
-    ASSERT_EQ(above.size(), 1u);
-    EXPECT_EQ(above[0].anchor, 0);
-    EXPECT_LT(above[0].at.y(), device(falling.x(), falling.y(), 0).y());
+    const char* models[] = {"LINEAR 1 0.05\n", "LINEAR -1 0.05\n"};
+    for (const char* model : models) {
+        SCOPED_TRACE(model);
+        load(std::string("RSMFILE lin\nOUTPUT y 0 20\nINPUT A 0 10 5\nINPUT B 0 1 0.5\nMODEL POLY\n") + model);
+        oneD(QStringLiteral("A"), {QStringLiteral("y")});
+        plot->display.rsm.increment = 3;
+        plot->flags[1] = RsmTarget | RsmLines;
+        paint();
+        QPointF t;
+        ASSERT_TRUE(rsm_target_point(*plot, 0, &t));
+        const std::vector<DrawnText> found = textsNamed(QString::asprintf("%g", t.y()));
+        ASSERT_EQ(found.size(), 1u);
+        const Plot::Area a = plot->plotArea();
+        const int h = std::min(a.right - a.left + 1, a.bottom - a.top + 1) / 15 / 2;
+        const QPoint d = device(t.x(), t.y(), 0);
+        EXPECT_EQ(found[0].anchor, 0);
+        EXPECT_EQ(found[0].at, QPoint(d.x() + h, d.y() - h));
+    }
 }
 
 } // namespace
