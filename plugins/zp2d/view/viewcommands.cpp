@@ -522,10 +522,9 @@ bool View::selectQuantity(const QString& name)
     PlotDisplaySet set = p->display;
     set.mesh.contours[0].quantity = info.id;
     p->setDisplay(set, 0x100);
+    // The contour layer only: the fill choice stays the user's, and is what
+    // a later Solid applies.
     p->setFlagBits(1, MeshShowContours, true);
-    // The fill group follows what is now shown, so that a later Solid
-    // brings the bands back rather than the materials.
-    fillMode = SolidContours;
     refresh();
     if (viewShell().updateActions)
         viewShell().updateActions();

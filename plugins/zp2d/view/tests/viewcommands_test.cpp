@@ -200,7 +200,7 @@ TEST(ViewCommands, FillAndMeshChoicesFollowUndoAndRedo)
         int fill;
         int mesh;
     } steps[] = {
-        {A::ViewQuantity, A::ViewContours, A::ViewSolid},
+        {A::ViewContours, A::ViewContours, A::ViewSolid},
         {kUndo, A::ViewMaterials, A::ViewSolid},
         {kRedo, A::ViewContours, A::ViewSolid},
         {A::ViewRegions, A::ViewRegions, A::ViewSolid},
@@ -217,8 +217,6 @@ TEST(ViewCommands, FillAndMeshChoicesFollowUndoAndRedo)
             undo();
         else if (step.command == kRedo)
             redo();
-        else if (step.command == A::ViewQuantity)
-            v->setActionText(A::ViewQuantity, v->quantities().first.last());
         else
             v->triggerAction(step.command, true);
         checked(step.fill, step.mesh);
@@ -244,12 +242,20 @@ TEST(ViewCommands, QuantityAndZoom)
     EXPECT_TRUE(p->flags[1] & 0x8);
     EXPECT_EQ(v->journal()->undoLabel(), "Quantity");
     EXPECT_EQ(v->quantities().second, names.first.size() - 1);
-    // The bands a quantity switched on are the fill choice: the menu shows
-    // Contours, and Meshed then Solid brings them back.
-    EXPECT_TRUE(v->isActionChecked(A::ViewContours));
-    EXPECT_FALSE(v->isActionChecked(A::ViewMaterials));
+    // A quantity switches the contour layer on and leaves the fill choice:
+    // Materials stays checked, and Meshed then Solid fills by material.
+    EXPECT_TRUE(v->isActionChecked(A::ViewMaterials));
+    EXPECT_FALSE(v->isActionChecked(A::ViewContours));
     v->triggerAction(A::ViewMeshed, true);
     EXPECT_FALSE(p->flags[1] & 0x8);
+    v->triggerAction(A::ViewSolid, true);
+    EXPECT_FALSE(p->flags[1] & 0x8);
+    EXPECT_TRUE(p->flags[1] & 0x4);
+    EXPECT_TRUE(v->isActionChecked(A::ViewMaterials));
+    // With Contours chosen, Solid brings the bands back.
+    v->triggerAction(A::ViewContours, true);
+    EXPECT_TRUE(p->flags[1] & 0x8);
+    v->triggerAction(A::ViewMeshed, true);
     v->triggerAction(A::ViewSolid, true);
     EXPECT_TRUE(p->flags[1] & 0x8);
     EXPECT_TRUE(v->isActionChecked(A::ViewContours));
