@@ -17,6 +17,15 @@
 
 namespace Zp2d {
 
+namespace {
+
+// Characters of a result line: the quoted name, then four numbers
+// right-aligned in fields of this width.
+constexpr int kNameWidth = 30;
+constexpr int kValueWidth = 16;
+
+} // namespace
+
 ExperResultsDlg::ExperResultsDlg(QWidget* parent) : QDialog(parent)
 {
     buildForm();
@@ -37,21 +46,21 @@ void ExperResultsDlg::buildForm()
         setObjectName(QStringLiteral("ExperResultsDlgBase"));
     SetupForm form(this, "ExperResultsDlgBase", "Experimental Results", 577, 272);
 
-    QHBoxLayout* r = form.row("hboxLayout");
-    r->addWidget(form.label("mpModelNameLbl", "Model Name:"));
-    SetupForm::spacer(r, 141, 31);
-    r->addWidget(form.label("mpExperResultLbl", "Experimental\nResult:"));
-    SetupForm::spacer(r, 21, 21);
-    r->addWidget(form.label("mpModeledResultLbl", "Modeled\nResult:"));
-    SetupForm::spacer(r, 31, 21);
-    r->addWidget(form.label("mpErrorDeltaLbl", "Error\nDelta:"));
-    SetupForm::spacer(r, 51, 21);
-    r->addWidget(form.label("mpPredictValLbl", "Predicted\nValue:"));
-
     mpList = form.list();
+    // The columns of formatLine's lines.
+    constexpr int kValue1 = kNameWidth;
+    constexpr int kValue2 = kValue1 + kValueWidth;
+    constexpr int kValue3 = kValue2 + kValueWidth;
+    constexpr int kValue4 = kValue3 + kValueWidth;
+    form.headings("hboxLayout", mpList,
+                  {{"mpModelNameLbl", "Model Name:", 0, kNameWidth, false},
+                   {"mpExperResultLbl", "Experimental\nResult:", kValue1, kValue2, true},
+                   {"mpModeledResultLbl", "Modeled\nResult:", kValue2, kValue3, true},
+                   {"mpErrorDeltaLbl", "Error\nDelta:", kValue3, kValue4, true},
+                   {"mpPredictValLbl", "Predicted\nValue:", kValue4, kValue4 + kValueWidth, true}});
     mpList->addItem(QStringLiteral("New Item"));
 
-    r = form.row("hboxLayout1");
+    QHBoxLayout* r = form.row("hboxLayout1");
     mpExperResult = form.field(r, "mpExperResult2Lbl", "Experimental Result:", "mpExperResult");
     SetupForm::spacer(r, 111, 21);
 
@@ -67,9 +76,10 @@ QString ExperResultsDlg::formatLine(const QString& name, bool hasResult, double 
 {
     const QByteArray quoted = QStringLiteral("\"%1\"").arg(name).toLatin1();
     if (hasResult)
-        return QString::asprintf("%-30s%16g%16g%16g%16g", quoted.constData(), experimental, modelled,
-                                 experimental - modelled, corrected);
-    return QString::asprintf("%-30s%16s%16g%16g%16g", quoted.constData(), "None", modelled, 0.0, corrected);
+        return QString::asprintf("%-*s%*g%*g%*g%*g", kNameWidth, quoted.constData(), kValueWidth, experimental,
+                                 kValueWidth, modelled, kValueWidth, experimental - modelled, kValueWidth, corrected);
+    return QString::asprintf("%-*s%*s%*g%*g%*g", kNameWidth, quoted.constData(), kValueWidth, "None", kValueWidth,
+                             modelled, kValueWidth, 0.0, kValueWidth, corrected);
 }
 
 QString ExperResultsDlg::parseLine(const QString& line, QStringList* fields)

@@ -2,6 +2,7 @@
 
 #include <zp2d/dialogs/prodmode/distribeditor.h>
 #include <zp2d/dialogs/prodmode/prodmodedialog.h>
+#include <zp2d/dialogs/prodmode/setupform.h>
 #include <zp2d/dialogs/prodmode/setuprows.h>
 
 #include <zp2d/dialogs/optimise/ktfstat_distribution.h>
@@ -29,6 +30,11 @@ namespace {
 const char* const kTypeNames[] = {"None", "Gaussian", "Exponential", "LogNormal"};
 constexpr int kKindCount = 4;
 constexpr int kExponential = 2;
+// Characters of a row's fields: the quoted name, the distribution's name and
+// its two numbers, right-aligned, with a blank before each after the first.
+constexpr int kNameWidth = 36;
+constexpr int kTypeWidth = 16;
+constexpr int kNumberWidth = 10;
 
 QString formText(const char* source)
 {
@@ -118,7 +124,6 @@ InputDistribDlg::InputDistribDlg(ProdModeDialog* owner) : QDialog(owner), m_owne
     mpMean->setValidator(validator);
     mpStdDev->setValidator(validator);
     mpName->setReadOnly(true);
-    mpList->setFont(setupListFont(font()));
     connect(mpView, &QPushButton::clicked, this, &InputDistribDlg::onView);
 }
 
@@ -136,18 +141,20 @@ void InputDistribDlg::buildForm()
 
     QHBoxLayout* r = hbox("hboxLayout");
     top->addLayout(r);
-    r->addWidget(label(this, "mpNameLbl1", "Name"));
-    spacer(r, 251, 21);
-    r->addWidget(label(this, "mpTypeLbl1", "Type"));
-    spacer(r, 51, 21);
-    r->addWidget(label(this, "mpMeanLbl1", "Mean"));
-    spacer(r, 41, 21);
-    r->addWidget(label(this, "mpStdDevLbl1", "Std. Dev"));
-
     mpList = named(new QListWidget(this), "mpList");
     mpList->setSelectionMode(QAbstractItemView::SingleSelection);
     mpList->addItem(QStringLiteral("New Item"));
     top->addWidget(mpList);
+    mpList->setFont(setupListFont(font()));
+    // The columns of formatRow's rows, one blank between each two.
+    constexpr int kType = kNameWidth + 1;
+    constexpr int kMean = kType + kTypeWidth + 1;
+    constexpr int kStdDev = kMean + kNumberWidth + 1;
+    alignColumnHeadings(r, mpList,
+                        {{label(this, "mpNameLbl1", "Name"), 0, kNameWidth, false},
+                         {label(this, "mpTypeLbl1", "Type"), kType, kType + kTypeWidth, true},
+                         {label(this, "mpMeanLbl1", "Mean"), kMean, kMean + kNumberWidth, true},
+                         {label(this, "mpStdDevLbl1", "Std. Dev"), kStdDev, kStdDev + kNumberWidth, true}});
 
     r = hbox("hboxLayout1");
     top->addLayout(r);
@@ -216,7 +223,8 @@ QString InputDistribDlg::formatRow(const QString& name, const KTFDistribution& d
 {
     const QByteArray quoted = QStringLiteral("\"%1\"").arg(name).toLatin1();
     const QByteArray type = kindName(d.kind).toLatin1();
-    return QString::asprintf("%-36s %16s %10g %10g", quoted.constData(), type.constData(), d.mean, d.sdev);
+    return QString::asprintf("%-*s %*s %*g %*g", kNameWidth, quoted.constData(), kTypeWidth, type.constData(),
+                             kNumberWidth, d.mean, kNumberWidth, d.sdev);
 }
 
 InputDistribDlg::Row InputDistribDlg::parseRow(const QString& text)

@@ -24,9 +24,23 @@ namespace Zp2d {
 
 namespace {
 
+// Characters of a row: the quoted name, then min, max and nominal
+// right-aligned in fields of this width.
+constexpr int kNameWidth = 27;
+constexpr int kValueWidth = 17;
+
 QString ownText(const char* source)
 {
     return QCoreApplication::translate("InputRangeDlg", source);
+}
+
+// Whether the row still reads as the stored values of its input would.
+bool rowUnchanged(const KTFTechnology& technology, const QString& name, const QString& row)
+{
+    double low = 0.0;
+    double high = 0.0;
+    technology.getInputRange(name, &low, &high);
+    return row == InputRangeDlg::rowText(name, low, high, technology.getInputNominal(name));
 }
 
 } // namespace
@@ -49,9 +63,12 @@ void InputRangeDlg::buildForm()
     setObjectName(QStringLiteral("InputRangeDlgBase"));
     SetupForm form(this, "InputRangeDlgBase", "Input Ranges", 480, 332);
 
-    form.headings("hboxLayout",
-                  {{"mpNameLbl1", "Name"}, {"mpMinLbl1", "Min"}, {"mpMaxLbl1", "Max"}, {"mpNominalLbl1", "Nominal"}});
     mpList = form.list();
+    form.headings("hboxLayout", mpList,
+                  {{"mpNameLbl1", "Name", 0, kNameWidth, false},
+                   {"mpMinLbl1", "Min", kNameWidth, kNameWidth + kValueWidth, true},
+                   {"mpMaxLbl1", "Max", kNameWidth + kValueWidth, kNameWidth + 2 * kValueWidth, true},
+                   {"mpNominalLbl1", "Nominal", kNameWidth + 2 * kValueWidth, kNameWidth + 3 * kValueWidth, true}});
 
     QHBoxLayout* r = form.row("hboxLayout1");
     mpName = form.field(r, "mpNameLbl2", "Name:", "mpName");
@@ -74,7 +91,8 @@ void InputRangeDlg::buildForm()
 QString InputRangeDlg::rowText(const QString& name, double min, double max, double nominal)
 {
     const QByteArray quoted = QStringLiteral("\"%1\"").arg(name).toLatin1();
-    return QString::asprintf("%-27s%17g%17g%17g", quoted.constData(), min, max, nominal);
+    return QString::asprintf("%-*s%*g%*g%*g", kNameWidth, quoted.constData(), kValueWidth, min, kValueWidth, max,
+                             kValueWidth, nominal);
 }
 
 void InputRangeDlg::fillList(const QString& preferred)
@@ -159,8 +177,13 @@ void InputRangeDlg::apply()
         const double nominal = setupNumber(parsed.fields.value(2));
         if (nominal >= min && nominal <= max && min < max) {
             if (technology && technology->findInput(parsed.name) >= 0) {
-                technology->setInputRange(parsed.name, min, max);
-                technology->setInputNominal(parsed.name, nominal);
+                // Storing a nominal value resets the input's current value,
+                // mean and spread: an input whose row nobody changed keeps
+                // them (and its values beyond the row's six digits).
+                if (!rowUnchanged(*technology, parsed.name, item->text())) {
+                    technology->setInputRange(parsed.name, min, max);
+                    technology->setInputNominal(parsed.name, nominal);
+                }
             } else if (technology) {
                 // Reports the unknown name; the row is skipped.
                 technology->setInputRange(parsed.name, min, max);

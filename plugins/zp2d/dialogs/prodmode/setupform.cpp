@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
@@ -11,6 +12,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpacerItem>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace Zp2d {
@@ -50,17 +52,15 @@ QLabel* SetupForm::label(const char* name, const char* source)
     return named(new QLabel(text(source), mDialog), name);
 }
 
-QHBoxLayout* SetupForm::headings(const char* rowName,
-                                 std::initializer_list<std::pair<const char*, const char*>> labels)
+QHBoxLayout* SetupForm::headings(const char* rowName, QListWidget* list, std::initializer_list<Heading> labels)
 {
-    QHBoxLayout* r = row(rowName);
-    bool first = true;
-    for (const auto& heading : labels) {
-        if (!first)
-            spacer(r);
-        first = false;
-        r->addWidget(label(heading.first, heading.second));
-    }
+    auto* r = new QHBoxLayout;
+    r->setObjectName(QLatin1String(rowName));
+    mTop->insertLayout(mTop->indexOf(list), r);
+    std::vector<ColumnHeading> columns;
+    for (const Heading& h : labels)
+        columns.push_back({label(h.name, h.text), h.first, h.end, h.rightAligned});
+    alignColumnHeadings(r, list, columns);
     return r;
 }
 
@@ -81,6 +81,31 @@ QLineEdit* SetupForm::field(QHBoxLayout* row, const char* labelName, const char*
     auto* edit = named(new QLineEdit(mDialog), fieldName);
     row->addWidget(edit);
     return edit;
+}
+
+void alignColumnHeadings(QHBoxLayout* row, QListWidget* list, const std::vector<ColumnHeading>& headings)
+{
+    while (QLayoutItem* item = row->takeAt(0))
+        delete item; // the labels stay the dialog's children
+    row->setSpacing(0);
+    list->ensurePolished();
+    // Where a line's character n begins: advances are fractional, and a
+    // whole pixel a character would drift by a pixel every few characters.
+    const QFontMetricsF metrics(list->font());
+    auto x = [&metrics](int n) { return qRound(metrics.horizontalAdvance(QString(n, QLatin1Char(' ')))); };
+    // The list's lines start inside its frame and the item's text margin
+    // (the margin the item views' styles draw text with).
+    row->addSpacing(list->frameWidth() + list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+    int at = 0;
+    for (const ColumnHeading& h : headings) {
+        if (x(h.first) > at)
+            row->addSpacing(x(h.first) - at);
+        h.label->setFixedWidth(x(h.end) - x(h.first));
+        h.label->setAlignment((h.rightAligned ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignBottom);
+        row->addWidget(h.label);
+        at = x(h.end);
+    }
+    row->addStretch();
 }
 
 void SetupForm::spacer(QHBoxLayout* row, int width, int height)

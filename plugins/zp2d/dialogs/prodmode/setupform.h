@@ -7,6 +7,7 @@
 
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 class QDialog;
 class QHBoxLayout;
@@ -18,6 +19,21 @@ class QVBoxLayout;
 
 namespace Zp2d {
 
+// A heading over one column of a list whose lines are laid out in a
+// fixed-pitch font: the characters [first, end) of every line, and whether
+// the column's values are right-aligned in it (numbers) or left-aligned.
+struct ColumnHeading {
+    QLabel* label;
+    int first;
+    int end;
+    bool rightAligned;
+};
+
+// Lays the row out anew so that each heading stands over its column of the
+// list, as wide as the column and aligned as its values: spacers that only
+// stretch put a heading over the neighbouring column's values.
+void alignColumnHeadings(QHBoxLayout* row, QListWidget* list, const std::vector<ColumnHeading>& headings);
+
 class SetupForm {
 public:
     // Sizes and titles the dialog and gives it the top layout.
@@ -28,10 +44,19 @@ public:
     // A new row at the bottom of the top layout.
     QHBoxLayout* row(const char* name);
     QLabel* label(const char* name, const char* text);
-    // A row of column headings (object name, text), a spacer between each two.
-    QHBoxLayout* headings(const char* rowName, std::initializer_list<std::pair<const char*, const char*>> labels);
     // The rows' list, "mpList", in the lists' fixed-pitch font.
     QListWidget* list();
+    // A heading label (object name, text) over the columns [first, end) of
+    // the list's lines, right-aligned as numbers are or left-aligned.
+    struct Heading {
+        const char* name;
+        const char* text;
+        int first;
+        int end;
+        bool rightAligned;
+    };
+    // The row of the list's column headings, just above the list.
+    QHBoxLayout* headings(const char* rowName, QListWidget* list, std::initializer_list<Heading> labels);
     // A label and its field at the end of the row, after a spacer when
     // the row has widgets already and spaced is set.
     QLineEdit* field(QHBoxLayout* row, const char* labelName, const char* text, const char* fieldName,

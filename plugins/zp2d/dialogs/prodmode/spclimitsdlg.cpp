@@ -19,6 +19,8 @@ namespace {
 
 // A limit's field in a row.
 constexpr int kLimitWidth = 9;
+// Characters of the quoted name before the limits.
+constexpr int kNameWidth = 17;
 const char* const kNone = "None";
 
 QString ownText(const char* source)
@@ -44,13 +46,15 @@ void SpcLimitsDlg::buildForm()
     setObjectName(QStringLiteral("SpcLimitsDlgBase"));
     SetupForm form(this, "SpcLimitsDlgBase", "SPC Limits", 450, 297);
 
-    form.headings("hboxLayout", {{"mpModelNameLbl1", "Model Name"},
-                                 {"mpUSLLbl1", "USL"},
-                                 {"mpUCLLbl1", "UCL"},
-                                 {"mpCSLbl1", "CS"},
-                                 {"mpLCLLbl1", "LCL"},
-                                 {"mpLSLLbl1", "LSL"}});
     mpList = form.list();
+    auto limit = [](int i) { return kNameWidth + i * kLimitWidth; };
+    form.headings("hboxLayout", mpList,
+                  {{"mpModelNameLbl1", "Model Name", 0, kNameWidth, false},
+                   {"mpUSLLbl1", "USL", limit(0), limit(1), true},
+                   {"mpUCLLbl1", "UCL", limit(1), limit(2), true},
+                   {"mpCSLbl1", "CS", limit(2), limit(3), true},
+                   {"mpLCLLbl1", "LCL", limit(3), limit(4), true},
+                   {"mpLSLLbl1", "LSL", limit(4), limit(5), true}});
 
     QHBoxLayout* r = form.row("hboxLayout1");
     mpModelName = form.field(r, "mpModelNameLbl2", "Model Name:", "mpModelName");
@@ -77,7 +81,7 @@ QString SpcLimitsDlg::rowText(const QString& name, const double limits[kSpcLimit
                               const int set[kSpcLimitCount])
 {
     const QByteArray quoted = QStringLiteral("\"%1\"").arg(name).toLatin1();
-    QString text = QString::asprintf("%-17s", quoted.constData());
+    QString text = QString::asprintf("%-*s", kNameWidth, quoted.constData());
     for (int i = 0; i < kSpcLimitCount; ++i) {
         QString field = set[i] ? setupNumberText(limits[i]) : QLatin1String(kNone);
         // A value that needs the whole field still gets a blank before it.

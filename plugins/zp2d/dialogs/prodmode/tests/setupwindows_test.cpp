@@ -18,10 +18,16 @@
 #include <framework/views/actionid.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStackedWidget>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -80,6 +86,56 @@ TEST_F(SetupTest, InputRangesListEditAndApply)
     d.mpList->item(2)->setText(InputRangeDlg::rowText("C", 0, 4, 4));
     d.apply();
     EXPECT_EQ(t().inputs[2].nominal, 4.0);
+}
+
+// Storing a nominal value resets the input's distribution mean and spread
+// (a tenth of the nominal): OK without an edit reset every spread the
+// technology file had set. Only the inputs whose rows were changed are
+// stored; the others keep their values, beyond the row's six digits too.
+TEST_F(SetupTest, InputRangesStoreOnlyTheChangedRows)
+{
+    InputRangeDlg& d = *dialog.inputRangeDlg();
+    const struct {
+        const char* name;
+        double low, high, nominal;
+    } edits[] = {
+        {nullptr, 0, 0, 0},    // OK without an edit
+        {"A", 1, 10, 5},       // a new range
+        {"B", 0, 1, 0.25},     // a new nominal value
+    };
+    for (const auto& e : edits) {
+        SCOPED_TRACE(e.name ? e.name : "none");
+        for (int i = 0; i < t().inputCount; ++i) {
+            const QString name = t().inputs[i].name;
+            t().setInputNominal(name, t().getInputNominal(name) + 1e-9);
+            t().setInputDistribution(name, KTFDistributionGaussian, 0.5, 0.08);
+        }
+        const std::vector<KTFInput> before(t().inputs, t().inputs + t().inputCount);
+        d.show();
+        if (e.name) {
+            const int row = t().findInput(QLatin1String(e.name));
+            d.mpList->item(row)->setText(InputRangeDlg::rowText(QLatin1String(e.name), e.low, e.high, e.nominal));
+        }
+        d.mpOk->click();
+        EXPECT_TRUE(boxes.lines.isEmpty()) << boxes.lines.join('\n').toStdString();
+        for (int i = 0; i < t().inputCount; ++i) {
+            const KTFInput& now = t().inputs[i];
+            SCOPED_TRACE(now.name.toStdString());
+            if (e.name && now.name == QLatin1String(e.name)) {
+                EXPECT_EQ(now.rangeLow, e.low);
+                EXPECT_EQ(now.rangeHigh, e.high);
+                EXPECT_EQ(now.nominal, e.nominal);
+                EXPECT_EQ(now.mean, e.nominal);
+                EXPECT_DOUBLE_EQ(now.sdev, e.nominal / 10);
+            } else {
+                EXPECT_EQ(now.rangeLow, before[size_t(i)].rangeLow);
+                EXPECT_EQ(now.rangeHigh, before[size_t(i)].rangeHigh);
+                EXPECT_EQ(now.nominal, before[size_t(i)].nominal);
+                EXPECT_EQ(now.mean, 0.5);
+                EXPECT_EQ(now.sdev, 0.08);
+            }
+        }
+    }
 }
 
 TEST_F(SetupTest, InputRangesSelectionAndClosing)
@@ -198,6 +254,97 @@ TEST_F(SetupTest, ExperimentalResultsStoreResultsAndModelOffsets)
     d.mpExperResult->setText(QStringLiteral("x"));
     d.mpUpdate->click();
     EXPECT_EQ(d.mpList->item(1)->text(), before);
+}
+
+// The horizontal extents [left, right) of the ink in a band of the image:
+// columns holding a pixel far from the background, runs closer than a gap
+// joined into one.
+std::vector<std::pair<int, int>> inkRuns(const QImage& image, const QRect& band, const QColor& background, int gap)
+{
+    std::vector<std::pair<int, int>> runs;
+    for (int x = band.left(); x <= band.right(); ++x) {
+        bool ink = false;
+        for (int y = band.top(); y <= band.bottom() && !ink; ++y)
+            ink = std::abs(qGray(image.pixel(x, y)) - qGray(background.rgb())) > 80;
+        if (!ink)
+            continue;
+        if (!runs.empty() && x - runs.back().second <= gap)
+            runs.back().second = x + 1;
+        else
+            runs.push_back({x, x + 1});
+    }
+    return runs;
+}
+
+int overlap(const std::pair<int, int>& a, const std::pair<int, int>& b)
+{
+    return std::max(0, std::min(a.second, b.second) - std::max(a.first, b.first));
+}
+
+// Each column heading of a setup window stands over its own values: with
+// spacers that only stretched, the experimental result stood under
+// "Modeled Result:" and the columns after it further off.
+TEST_F(SetupTest, ColumnHeadingsStandOverTheirValues)
+{
+    t().setExperimentalResult(QStringLiteral("y2"), -0.25);
+    const double limits[kSpcLimitCount] = {2.5, 2, 0.5, -2, -2.5};
+    const int set[kSpcLimitCount] = {1, 1, 1, 1, 1};
+    t().setSpcLimits(QStringLiteral("y2"), limits, set);
+    const struct {
+        QDialog* dialog;
+        QListWidget* list;
+        std::vector<const char*> headings;
+    } cases[] = {
+        {dialog.experResultsDlg(),
+         dialog.experResultsDlg()->mpList,
+         {"mpModelNameLbl", "mpExperResultLbl", "mpModeledResultLbl", "mpErrorDeltaLbl", "mpPredictValLbl"}},
+        {dialog.inputRangeDlg(), dialog.inputRangeDlg()->mpList, {"mpNameLbl1", "mpMinLbl1", "mpMaxLbl1", "mpNominalLbl1"}},
+        {dialog.spcLimitsDlg(),
+         dialog.spcLimitsDlg()->mpList,
+         {"mpModelNameLbl1", "mpUSLLbl1", "mpUCLLbl1", "mpCSLbl1", "mpLCLLbl1", "mpLSLLbl1"}},
+        {dialog.inputDistribDlg(),
+         dialog.inputDistribDlg()->mpList,
+         {"mpNameLbl1", "mpTypeLbl1", "mpMeanLbl1", "mpStdDevLbl1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dialog->objectName().toStdString());
+        c.dialog->show();
+        // Wide enough for whole lines, so that every value is in view.
+        c.dialog->resize(1200, c.dialog->height());
+        QCoreApplication::processEvents();
+        ASSERT_GE(c.list->count(), 2);
+        c.list->clearSelection(); // drawn on the plain background
+        const QImage image = c.dialog->grab().toImage();
+        const int pitch = QFontMetrics(c.list->font()).horizontalAdvance(QLatin1Char('0'));
+
+        // The fields of the second line, in the dialog's pixels.
+        const QPoint viewport = c.list->viewport()->mapTo(c.dialog, QPoint(0, 0));
+        const QRect line = c.list->visualItemRect(c.list->item(1))
+                               .intersected(c.list->viewport()->rect())
+                               .translated(viewport);
+        const auto values = inkRuns(image, line, c.list->palette().color(QPalette::Base), pitch);
+        ASSERT_EQ(values.size(), c.headings.size()) << c.list->item(1)->text().toStdString();
+
+        std::vector<std::pair<int, int>> inks;
+        for (const char* name : c.headings) {
+            const QLabel* heading = c.dialog->findChild<QLabel*>(QLatin1String(name));
+            ASSERT_NE(heading, nullptr) << name;
+            const QRect at(heading->mapTo(c.dialog, QPoint(0, 0)), heading->size());
+            const auto runs = inkRuns(image, at, c.dialog->palette().color(QPalette::Window), pitch);
+            ASSERT_FALSE(runs.empty()) << name;
+            inks.push_back({runs.front().first, runs.back().second});
+        }
+        for (size_t k = 0; k < values.size(); ++k) {
+            SCOPED_TRACE(c.headings[k]);
+            EXPECT_GT(overlap(values[k], inks[k]), 0);
+            for (size_t other = 0; other < inks.size(); ++other) {
+                if (other != k) {
+                    EXPECT_EQ(overlap(values[k], inks[other]), 0) << "under " << c.headings[other];
+                }
+            }
+        }
+        c.dialog->hide();
+    }
 }
 
 TEST_F(SetupTest, OptimiserSettingsReachTheProblemOnlyAfterOk)
