@@ -356,6 +356,42 @@ function(zp_add_gtest name)
   endif()
 endfunction()
 
+# zp_add_width_runs(NAME ENTRY FILTER pattern [GUI] [SHARDS n]): the test
+# program's cases that match the pattern run again at each narrower vector
+# width (ZP_SIMD=avx2, ZP_SIMD=scalar; the program's own entries run at the
+# processor's widest), so that each fast path and its scalar reference are
+# tested on a machine that has wider ones; SHARDS as zp_add_gtest's. On a
+# machine without a width the cap leaves the narrower one it has.
+function(zp_add_width_runs name entry)
+  cmake_parse_arguments(ARG "GUI" "FILTER;TIMEOUT;SHARDS" "" ${ARGN})
+  set(timeout ${ZP_TEST_TIMEOUT})
+  if(ARG_TIMEOUT)
+    set(timeout ${ARG_TIMEOUT})
+  endif()
+  set(shards 1)
+  if(ARG_SHARDS)
+    set(shards ${ARG_SHARDS})
+  endif()
+  math(EXPR last "${shards} - 1")
+  foreach(width avx2 scalar)
+    foreach(i RANGE 0 ${last})
+      set(test ${name}_${entry}_${width})
+      set(env ${ZP_TEST_ENV} "ZP_SIMD=${width}")
+      if(i GREATER 0)
+        set(test ${test}_${i})
+      endif()
+      if(shards GREATER 1)
+        list(APPEND env "GTEST_TOTAL_SHARDS=${shards}" "GTEST_SHARD_INDEX=${i}")
+      endif()
+      if(ARG_GUI)
+        list(APPEND env "QT_QPA_PLATFORM=offscreen")
+      endif()
+      add_test(NAME ${test} COMMAND ${name} --gtest_filter=${ARG_FILTER})
+      set_tests_properties(${test} PROPERTIES TIMEOUT ${timeout} ENVIRONMENT "${env}" LABELS widths)
+    endforeach()
+  endforeach()
+endfunction()
+
 # zp_add_tool(NAME SOURCES ... LIBS ...): a developer driver under tools/, not
 # installed. Built by the target `tools` (make tools), or when a build step or
 # a test needs it; never by the program's own build.

@@ -7,6 +7,7 @@
 #include <zp2d/graphics/plotmonitor.h>
 #include <zp2d/graphics/plotservices.h>
 #include <framework/settings/settings.h>
+#include <framework/worker/vector_width.h>
 #include <framework/worker/worker_pool.h>
 
 #include <algorithm>
@@ -150,19 +151,13 @@ __attribute__((target("avx2"))) void polygonPointsByPairs(const GrfMapping& m, c
         out[p] = m.polygonPoint(points[p].x + shift, points[p].y);
 }
 
-bool mapsByPairs()
-{
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    return avx2;
-}
-
 } // namespace
 #endif
 
 void GrfMapping::polygonPoints(const KTFPoint* points, size_t n, double shift, QPoint* out) const
 {
 #ifdef ZP2D_MAP_AVX2
-    if (mapsByPairs()) {
+    if (Zp5d::vectorWidth() >= Zp5d::VectorWidth::Avx2) {
         polygonPointsByPairs(*this, points, n, shift, out);
         return;
     }

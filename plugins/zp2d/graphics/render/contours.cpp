@@ -29,6 +29,7 @@
 #include <framework/settings/settings.h>
 #include <zp2d/graphics/transform.h>
 #include <zp2d/graphics/utils.h>
+#include <framework/worker/vector_width.h>
 #include <framework/worker/worker_pool.h>
 
 #include <QImage>
@@ -1697,13 +1698,6 @@ Q_NEVER_INLINE void inkOneInsideApart(StripInk& strip, const TinyLoop& loop, qui
 }
 
 #ifdef ZP2D_TINY_AVX2
-// Whether the processor inks tiny triangles eight at a time.
-bool tinyByEights()
-{
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    return avx2;
-}
-
 // The corner c (0 to 2) of eight triangles from their 24 places, lo and hi
 // the places from the first and the ninth.
 __attribute__((target("avx2"), always_inline)) inline __m256i cornerPlaces(__m128i lo, __m128i hi, int c)
@@ -1807,15 +1801,6 @@ __attribute__((target("avx2"))) Q_NEVER_INLINE quint32 inkTinyByEights(StripInk&
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #pragma GCC diagnostic ignored "-Wuninitialized"
-
-// Whether the processor inks tiny triangles sixteen at a time, with 512-bit
-// vectors and byte permutes.
-bool tinyBySixteens()
-{
-    static const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
-                               && __builtin_cpu_supports("avx512vbmi");
-    return avx512;
-}
 
 // A table of 64 entries into four registers.
 __attribute__((target("avx512f"), always_inline)) inline void loadTable64(__m512i* out, const int* table)
@@ -1946,12 +1931,13 @@ Q_NEVER_INLINE void inkInsideBlock(StripInk& strip, const KeptCut& cut, const Ba
                   cut.places.data(), cut.wholeKeys.data(), xs, ys, &fine};
     quint32 i = block.first;
 #ifdef ZP2D_TINY_AVX2
-    if (allRows && tinyByEights() && strip.insideFitsHalfWords()) {
+    const Zp5d::VectorWidth width = Zp5d::vectorWidth();
+    if (allRows && width >= Zp5d::VectorWidth::Avx2 && strip.insideFitsHalfWords()) {
         int xy[kBlockPoints];
         const quint32 count = block.pointEnd - block.pointFirst;
         for (quint32 v = 0; v < count; ++v)
             xy[v] = xs[v] << 16 | ys[v];
-        if (count <= 64 && tinyBySixteens()) {
+        if (count <= 64 && width >= Zp5d::VectorWidth::Avx512) {
             std::fill(xy + count, xy + 64, 0);
             i = inkTinyBySixteens<bySmallStamps>(strip, loop, xy, i, block.end, inkTriangle);
         }
