@@ -206,6 +206,11 @@ private:
     // A record's count of the items after it that no file of this size can
     // hold: the file is refused there, as for the declared element counts.
     void checkCountFits(int32_t n, const char* what) const;
+    // Item k (0-based) of the n a record's count declares. A record that
+    // holds fewer is refused with its line: read on, the missing items
+    // would come back as zeros (a quantity the file never named) or leave a
+    // shorter list standing as if it were the record.
+    KorFileItem* declaredItem(int32_t k, int32_t n, const char* what);
 
     void record(const char* keyword);
     // A list of codes, its count first, that the records after it follow
@@ -348,6 +353,15 @@ void Reader::checkCountFits(int32_t n, const char* what) const
     if (budget.elementsHeld >= 0 && int64_t(n) > budget.elementsHeld)
         throw BeyondItsSize{"The file declares " + std::to_string(n) + " " + what + " in " + in->position() +
                             ", more than its " + std::to_string(budget.bytes) + " bytes can hold"};
+}
+
+KorFileItem* Reader::declaredItem(int32_t k, int32_t n, const char* what)
+{
+    KorFileItem* it = item();
+    if (it->type() == KorFileItemType::None)
+        throw FormatError{"The '" + kdbWord(keyword) + "' record in " + in->position() + " declares " +
+                          std::to_string(n) + " " + what + " but holds " + std::to_string(k) + "\n"};
+    return it;
 }
 
 bool Reader::countOk(int32_t n, const char* what, int32_t limit)
@@ -533,10 +547,7 @@ void Reader::record(const char* keyword)
             return;
         std::vector<int32_t> ids;
         for (int32_t k = 0; k < n; ++k)
-            if (KorFileItem* it = present())
-                ids.push_back(asInt(it));
-            else
-                break;
+            ids.push_back(asInt(declaredItem(k, n, "parameter ids")));
         if (!countOk(int32_t(ids.size()), "parameter", kMaxParameters))
             return;
         pendingIds.swap(ids);
@@ -610,7 +621,7 @@ void Reader::record(const char* keyword)
             n = 0;
         std::vector<int32_t> ids;
         for (int32_t k = 0; k < n; ++k)
-            ids.push_back(i());
+            ids.push_back(asInt(declaredItem(k, n, "node columns")));
         // New columns widen the value array of every node read so far.
         if (!takeCells(int64_t(s.nodeCount()) * n))
             return;
@@ -718,12 +729,8 @@ void Reader::record(const char* keyword)
             if (!countOk(n, "attribute"))
                 return;
             std::vector<int32_t> keys;
-            for (int32_t k = 0; k < n; ++k) {
-                KorFileItem* it = present();
-                if (!it)
-                    break;
-                keys.push_back(asInt(it));
-            }
+            for (int32_t k = 0; k < n; ++k)
+                keys.push_back(asInt(declaredItem(k, n, "attributes")));
             if (!countOk(int32_t(keys.size()), "attribute", kMaxAttributes))
                 return;
             for (int32_t k = 0; k < g->attributeValues.count(); ++k)
@@ -750,10 +757,7 @@ void Reader::record(const char* keyword)
         if (!countOk(n, "electrode"))
             return;
         for (int32_t k = 0; k < n; ++k) {
-            KorFileItem* it = present();
-            if (!it)
-                break;
-            DW_String name = it->asString();
+            DW_String name = declaredItem(k, n, "electrodes")->asString();
             s.electrodeNames.append(copyText(name.text()));
             s.electrodeValues.append(0.0);
         }
@@ -816,10 +820,7 @@ void Reader::record(const char* keyword)
                 return;
             std::vector<int32_t> keys;
             for (int32_t k = 0; k < n; ++k)
-                if (KorFileItem* it = present())
-                    keys.push_back(asInt(it));
-                else
-                    break;
+                keys.push_back(asInt(declaredItem(k, n, "extract keys")));
             auto* e = new KDBExtract;
             s.extracts.append(e);
             for (int32_t key : keys)
@@ -841,7 +842,7 @@ void Reader::record(const char* keyword)
         }
         std::vector<int32_t> ids;
         for (int32_t k = 0; k < n; ++k)
-            ids.push_back(upgradeQuantityId(s.idsAreCurrent, i()));
+            ids.push_back(upgradeQuantityId(s.idsAreCurrent, asInt(declaredItem(k, n, "table columns"))));
         currentTable = s.addTable(n);
         for (int32_t k = 0; k < n; ++k)
             currentTable->columnIds[k] = ids[size_t(k)];
@@ -876,7 +877,9 @@ void Reader::record(const char* keyword)
                 olderCount = 0;
         }
         for (int32_t k = 0; k < olderCount; ++k) {
-            KorFileItem* it = present();
+            // The names declare the count; the values and units that follow
+            // them may stop early.
+            KorFileItem* it = keyword[0] == 'H' ? declaredItem(k, olderCount, "variables") : present();
             if (!it)
                 break;
             if (quantitiesSeen)
@@ -946,10 +949,8 @@ void Reader::record(const char* keyword)
         if (n < 0 || !countOk(n, "polyline point"))
             return;
         for (int32_t k = 0; k < n; ++k) {
-            KorFileItem* it = present();
-            if (!it)
-                break;
-            const double x = it->asDouble(), y = r();
+            const double x = declaredItem(k, n, "polyline points")->asDouble();
+            const double y = declaredItem(k, n, "polyline points")->asDouble();
             l.points.insert(l.points.end(), {x, y, 0.0});
         }
         s.recordsL.push_back(std::move(l));
@@ -993,12 +994,10 @@ void Reader::codeList(KDBArray<int32_t>& codes, const char* what, const char* gi
     if (!countOk(n, what))
         return;
     // Kept only when every code is an integer: a corrupt one leaves no list.
+    const std::string items = std::string(what) + "s";
     std::vector<int32_t> read;
     for (int32_t k = 0; k < n; ++k)
-        if (KorFileItem* it = present())
-            read.push_back(asInt(it));
-        else
-            break;
+        read.push_back(asInt(declaredItem(k, n, items.c_str())));
     for (int32_t code : read)
         codes.append(code);
 }

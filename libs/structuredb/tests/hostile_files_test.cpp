@@ -412,6 +412,84 @@ TEST(HostileFiles, DeclaredCountsBeyondTheFilesSizeAreRefusedAtOnce)
     }
 }
 
+// The count check sits at what the file's bytes can hold, not one short of
+// it: a count of exactly its size passes that check (and is then held to the
+// items the record has), one more is refused as beyond the file.
+TEST(HostileFiles, ALaterCountAtTheFilesSizePassesAndOneMoreIsRefused)
+{
+    // The file with the count n, and n chosen so that it equals the file's size.
+    const auto fileWith = [](int64_t n) {
+        return "korvane.file ASCII contents=KDB\nj 1 4\nk 1\nf " + std::to_string(n) + " substrate\nc 1 0 0 0\nEOF\n";
+    };
+    int64_t size = int64_t(fileWith(1).size());
+    while (int64_t(fileWith(size).size()) != size)
+        size = int64_t(fileWith(size).size());
+    ASSERT_EQ(int64_t(fileWith(size + 1).size()), size); // one more has as many digits
+    const struct {
+        int64_t count;
+        std::string says;
+    } rows[] = {
+        {size, "The 'f' record in line 4 declares " + std::to_string(size) + " electrodes but holds 1"},
+        {size + 1, "The file declares " + std::to_string(size + 1) + " electrodes in line 4, more than its " +
+                       std::to_string(size) + " bytes can hold"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.count);
+        std::istringstream in(fileWith(r.count));
+        KDBStructure s;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(s.readStream(in));
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(s.readError, r.says);
+    }
+}
+
+// A record that declares more items than it holds is refused naming its
+// line, whatever the record: read on, the missing items came back as zeros
+// (a node column of quantity 0 the file never named) or a shorter list
+// stood as if it were the record. One row per record that counts its items.
+TEST(HostileFiles, ARecordHoldsTheItemsItDeclares)
+{
+    const struct {
+        const char* record;
+        const char* says;
+    } records[] = {
+        {"j 3 4 5\n", "The 'j' record in line 4 declares 3 parameter ids but holds 2"},
+        {"s 4 513 100\n", "The 's' record in line 4 declares 4 node columns but holds 2"},
+        {"r 1 1\nx 60 20\n", "The 'x' record in line 5 declares 60 attributes but holds 1"},
+        {"f 3 substrate\n", "The 'f' record in line 4 declares 3 electrodes but holds 1"},
+        {"y 2 7\n", "The 'y' record in line 4 declares 2 extract keys but holds 1"},
+        {"p 3 1 2\n", "The 'p' record in line 4 declares 3 table columns but holds 2"},
+        {"H 2 Vt\n", "The 'H' record in line 4 declares 2 variables but holds 1"},
+        {"D 5 1 2\n", "The 'D' record in line 4 declares 5 impurity codes but holds 2"},
+        {"F 2\n", "The 'F' record in line 4 declares 2 material codes but holds 0"},
+    };
+    for (const auto& r : records) {
+        SCOPED_TRACE(r.record);
+        std::istringstream file("korvane.file ASCII contents=KDB\nj 1 4\nk 1\n" + std::string(r.record) +
+                                "c 1 0 0 0\nEOF\n");
+        KDBStructure t;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(t.readStream(file));
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(t.formatError);
+        EXPECT_EQ(t.readError, r.says);
+        EXPECT_NE(err.find(r.says), std::string::npos) << err;
+    }
+    // The same records whole are read without a word.
+    const char* const whole[] = {"j 2 4 5\n", "s 2 513 100\n", "r 1 1\nx 1 20\n", "f 1 substrate\n",
+                                 "p 2 1 2\n", "D 2 1 2\n"};
+    for (const char* record : whole) {
+        SCOPED_TRACE(record);
+        std::istringstream file("korvane.file ASCII contents=KDB\nj 1 4\nk 1\n" + std::string(record) +
+                                "c 1 0 0 0\nEOF\n");
+        KDBStructure t;
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(t.readStream(file)) << t.readError;
+        testing::internal::GetCapturedStderr();
+    }
+}
+
 // Coordinates that are no finite numbers (a NaN, an infinity, a number out
 // of range) would be drawn as nothing and shift every axis: the file is
 // refused, naming the point or the z-plane.

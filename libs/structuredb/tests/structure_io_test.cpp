@@ -297,27 +297,29 @@ TEST(StructureFileReader, ZPlaneIndexColumnIsOneBasedInTheFile)
 
 TEST(StructureFileReader, AnnouncedCountsStopAtTheEndOfTheRecord)
 {
-    // A corrupt count must not pad a short record with millions of empty items
-    // (the counts of "x" and "f" records beyond what the file can hold refuse
-    // the file: hostile_files_test.cpp).
-    Read r = readText("j 1000000 11\nk 7\nr 1 1\nx 50 20\ny 1000000 7\nf 50 a\n"
-                      "L 1 2 1000000 0.5 0.25\nD 1000000 1\nE 9 n\nF 1000000 1\nG 5 v\nH 1000000 a\n");
+    // A corrupt count must not pad a short record with millions of empty
+    // items: the record is refused at its end, naming its line, with nothing
+    // grown to the count (counts beyond what the file can hold refuse the
+    // file before: hostile_files_test.cpp, which has a row per record).
+    const char* const records[] = {"j 1000000 11\n", "r 1 1\nx 50 20\n", "y 1000000 7\n", "f 50 a\n",
+                                   "L 1 2 1000000 0.5 0.25\n", "D 1000000 1\n", "F 1000000 1\n", "H 1000000 a\n"};
+    for (const char* record : records) {
+        SCOPED_TRACE(record);
+        Read r = readText(std::string("j 1 11\nk 7\n") + record);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.s->formatError);
+        EXPECT_NE(r.s->readError.find(" but holds "), std::string::npos) << r.s->readError;
+    }
+    // Records whose items a code list declares keep those they hold.
+    Read r = readText("j 1 11\nk 7\nD 1 1\nE 9 n\nF 1 1\nG 5 v\n");
     ASSERT_TRUE(r.ok) << r.err;
     KDBStructure& s = *r.s;
-    EXPECT_EQ(s.regionList[0]->attributeKeys.count(), 1);
-    ASSERT_EQ(s.extracts.count(), 1);
-    EXPECT_EQ(s.extracts[0]->ids.count(), 1);
-    EXPECT_EQ(s.electrodeNames.count(), 1);
-    ASSERT_EQ(s.recordsL.size(), 1u);
-    EXPECT_EQ(s.recordsL[0].points.size(), 3u);
     EXPECT_EQ(s.impurityCodes.count(), 1);
     ASSERT_EQ(s.impurities.count(), 1);
     EXPECT_EQ(s.impurities[0]->items.count(), 1);
     EXPECT_EQ(s.materialFormat.count(), 1);
     ASSERT_EQ(s.materials.count(), 1);
     EXPECT_EQ(s.materials[0]->items.count(), 1);
-    EXPECT_NE(s.variable(10000), nullptr);
-    EXPECT_EQ(s.variable(10001), nullptr);
     EXPECT_EQ(s.value(11), 7.0);
 }
 
