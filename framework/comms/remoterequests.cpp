@@ -32,8 +32,7 @@ QString nativeName(const QString& name) { return QDir::toNativeSeparators(name);
 // so that the answer says why.
 bool isRegularFile(const QString& nativePath)
 {
-    const QFileInfo info(nativePath);
-    if (!info.exists())
+    if (fileIsMissing(nativePath))
         return false;
     const QString problem = regularFileProblem(nativePath);
     if (!problem.isEmpty())

@@ -7,6 +7,9 @@
 
 #include <string>
 
+#include <cerrno>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Zp5d {
@@ -26,6 +29,19 @@ QString sentence(const std::string& problem)
 QString regularFileProblem(const QString& path)
 {
     return sentence(DW_regularFileProblem(QFile::encodeName(path).constData()));
+}
+
+bool fileIsMissing(const QString& path)
+{
+    if (path.isEmpty())
+        return true;
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st;
+    if (::stat(name.constData(), &st) == 0)
+        return false;
+    if (errno != ENOENT && errno != ENOTDIR)
+        return false;
+    return ::lstat(name.constData(), &st) != 0;
 }
 
 bool openRegularFile(QFile& file, QIODevice::OpenMode mode, QString* problem)

@@ -16,6 +16,11 @@ namespace Zp5d {
 // one sentence ("It is a FIFO (named pipe), not a regular file.").
 QString regularFileProblem(const QString& path);
 
+// Whether nothing at all is at the path. A link that leads nowhere or round
+// in a loop is something: opening it fails with the system's own reason,
+// which a "not found" would hide.
+bool fileIsMissing(const QString& path);
+
 // Opens the file for reading (the mode's other flags, text mode for one,
 // are kept) when it is a regular file; never blocks on a FIFO. False with
 // the reason otherwise.

@@ -1,6 +1,7 @@
 #include <framework/shell/commandline.h>
 
 #include <framework/errors/errors.h>
+#include <framework/errors/readablefile.h>
 #include <framework/shell/fileopening.h>
 #include <framework/errors/reporter.h>
 #include <framework/shell/textbrowserdlg.h>
@@ -39,7 +40,8 @@ bool hasPrefix(const QString& word, const char* prefix)
     return word.startsWith(QLatin1String(prefix), Qt::CaseInsensitive);
 }
 
-bool fileExists(const QString& path) { return !path.isEmpty() && QFileInfo::exists(path); }
+// A link that loops or leads nowhere is there: its open names the reason.
+bool fileExists(const QString& path) { return !fileIsMissing(path); }
 
 // A NaN or infinite cut-plane value would only break the cut later.
 bool readDouble(const QString& text, double* value)

@@ -50,7 +50,7 @@ QStringList native(const QStringList& paths)
     return out;
 }
 
-bool exists(const QString& path) { return QFileInfo::exists(path); }
+bool exists(const QString& path) { return !fileIsMissing(path); }
 
 // The plot views of the manager: the welcome view is no plot, so it is
 // neither drawn into a batch image nor deleted.

@@ -105,7 +105,9 @@ bool KDBStructure::readFile(const char* path)
         std::cerr << "Error: " << readError << "\n" << std::flush;
         return false;
     }
+    inputName = path;
     const bool ok = readDescriptor(fd);
+    inputName.clear();
     ::close(fd);
     return ok;
 }

@@ -124,6 +124,9 @@ public:
     // the reader ties the indices, grids and reservations a file may ask for
     // to its size, so that a small file costs little memory and time.
     int64_t inputSize = -1;
+    // The file a read entry point is reading (empty for a stream): its
+    // warnings name it.
+    std::string inputName;
     int32_t isDefaultStructure;
 
     // The start-up objects of the library.

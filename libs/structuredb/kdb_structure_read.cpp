@@ -437,7 +437,8 @@ void Reader::run()
         return;
     }
     if (closingOnly)
-        kdbWarn() << "Warning: The file " << ending << "; its declared counts are met\n";
+        kdbWarn() << "Warning: The file " << (s.inputName.empty() ? std::string() : "\"" + s.inputName + "\" ") << ending
+                  << "; its declared counts are met\n";
     // Grid points are made from parameters after the records.
     checkFiniteCoordinates();
 }
@@ -1665,7 +1666,7 @@ void KDBStructure::read(KorFileIstream* input)
     KorFileInput* in = input ? input->reader() : nullptr;
     if (!in)
         return;
-    KDBWarningScope warnings;
+    KDBWarningScope warnings(inputName);
     Reader reader(*this, in, budgetFor(inputSize, input->kind()));
     try {
         reader.run();

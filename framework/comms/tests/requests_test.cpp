@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace ZpTest {
 namespace {
@@ -87,6 +88,17 @@ TEST_F(Requests, LoadOpensOnlyExistingRegularFiles)
         EXPECT_EQ(run(load), FileNotFound) << name.toStdString();
     }
     EXPECT_TRUE(host.opened.isEmpty()) << "nothing but a regular file is handed on";
+
+    // A link that loops is there all the same: the answer gives the
+    // system's reason, not only that no file was found.
+    const QByteArray loop = QFile::encodeName(dir.filePath("loop.plt"));
+    ASSERT_EQ(::symlink(loop.constData(), loop.constData()), 0);
+    CLoadFile looping(QFile::decodeName(loop), QString(), QString());
+    EXPECT_EQ(run(looping), FileNotFound);
+    EXPECT_NE(looping.reason().find("Too many levels of symbolic links"), std::string::npos) << looping.reason();
+    CLoadFile missing(dir.filePath("missing.plt"), QString(), QString());
+    EXPECT_EQ(run(missing), FileNotFound);
+    EXPECT_EQ(missing.reason(), "");
 
     // The plug-in cannot show it: no view, "Failed".
     CLoadFile unknown(write("a.txt", "1"), QString(), QString());

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -328,6 +329,15 @@ TEST(HostileFiles, AFileWithoutItsClosingRecordOpensWhenItsCountsAreMet)
         EXPECT_EQ(s.readError, "");
         EXPECT_NE(err.find("without its closing \"EOF\" record; its declared counts are met"), std::string::npos) << err;
         EXPECT_GT(s.pointCount(), 0);
+        // Read from its file, the warning names the file.
+        const std::string path = testing::TempDir() + "/unclosed_" + sample;
+        std::ofstream(path) << whole.substr(0, whole.rfind("EOF"));
+        KDBStructure named;
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(named.readFile(path.c_str()));
+        const std::string namedErr = testing::internal::GetCapturedStderr();
+        EXPECT_NE(namedErr.find("Warning: The file \"" + path + "\" ends after line "), std::string::npos) << namedErr;
+        std::remove(path.c_str());
     }
     const std::string header = "korvane.file ASCII contents=KDB\n";
     const std::string points = "c 1 0 0 0\nc 2 1 0 0\nc 3 0 1 0\n";

@@ -401,7 +401,7 @@ bool openOrTell(QFile& file)
     QString problem;
     if (Zp5d::openRegularFile(file, QIODevice::ReadOnly, &problem))
         return true;
-    if (!QFileInfo::exists(file.fileName()))
+    if (Zp5d::fileIsMissing(file.fileName()))
         criticalBox(tr("Could not find: %1 - Check name, path and permissions.").arg(file.fileName()));
     else
         criticalBox(tr("Couldn't load: %1 - %2").arg(file.fileName(), problem));
@@ -678,13 +678,14 @@ Plot* QtZpFileLoad::openStructure(KDBStructure* structure, const QString& fileNa
     if (slot < 0)
         return nullptr;
     KTFStructure* data = ktf_slot(slot);
+    // Before the conversion, whose warnings name the file.
+    data->fileName = fileName;
     if (ktf_load_structure(data, nullptr, structure) < 0) {
         // Freeing leaves the caller's structure alone: the data set only
         // refers to it.
         ktf_freeslot(slot);
         return nullptr;
     }
-    data->fileName = fileName;
     data->loadType = KTFLoadStructure;
     ktf_getdatatype(data);
     if (app)

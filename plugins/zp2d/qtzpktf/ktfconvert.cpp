@@ -512,8 +512,8 @@ int ktf_load_structure(KTFStructure* target, QFile* file, KDBStructure* structur
         target->adoptStructure(built.release());
 
     DroppedReferences dropped;
-    if (file)
-        dropped.fileName = file->fileName();
+    // A structure read elsewhere names its file through the data set.
+    dropped.fileName = file ? file->fileName() : target->fileName;
     target->dimension = dimension;
     const QString title = toQString(s.aText);
     if (!title.isEmpty())

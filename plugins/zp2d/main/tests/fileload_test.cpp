@@ -23,6 +23,8 @@
 
 #include <zlib.h>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -155,12 +157,17 @@ TEST_F(FileLoad, EveryFailureHasItsBoxAndFreesItsSlot)
     const QString unknown = write(QStringLiteral("x.txt"), "hello\nworld\n");
     const QString bad = write(QStringLiteral("bad.log"), "IdVg\n3 1\n1\n");
     const QString emptyCsv = write(QStringLiteral("e.csv"), "");
+    // A link to itself is there: opening it names the system's reason.
+    const QString loop = dir.filePath(QStringLiteral("loop.log"));
+    ASSERT_EQ(::symlink(QFile::encodeName(loop).constData(), QFile::encodeName(loop).constData()), 0);
     struct Case {
         QString file;
         QString box;
     };
     const Case cases[] = {
         {missing, box(QStringLiteral("Could not find: %1 - Check name, path and permissions.").arg(missing))},
+        {loop, box(QStringLiteral("Couldn't load: %1 - It cannot be opened: Too many levels of symbolic links.")
+                       .arg(loop))},
         {empty, box(QStringLiteral("Couldn't load: %1 - File is empty.").arg(empty))},
         {emptyCsv, box(QStringLiteral("Couldn't load: %1 - File is empty.").arg(emptyCsv))},
         {unknown, box(QStringLiteral("Couldn't load: %1 - The file type is unknown.").arg(unknown))},

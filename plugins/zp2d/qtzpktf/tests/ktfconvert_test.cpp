@@ -541,6 +541,23 @@ TEST_F(Convert, IndicesThatNameNothingAreDroppedAndReportedOnce)
     // The queries can trust every corner now.
     EXPECT_GE(ktf_findtriangle(int(std::find(ktf_slots, ktf_slots + kKTFSlotCount, &s) - ktf_slots), {0.9, 0.1}),
               0);
+
+    // A structure read before (on the reader thread, as a file is opened)
+    // is named by the data set's file all the same.
+    auto read = std::make_unique<KDBStructure>();
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(read->readFile(QFile::encodeName(path).constData()));
+    testing::internal::GetCapturedStderr();
+    ktf_clear(&s);
+    s.fileName = path;
+    testing::internal::CaptureStderr();
+    ASSERT_GE(ktf_load_structure(&s, nullptr, read.get()), 0);
+    const std::string given = testing::internal::GetCapturedStderr();
+    EXPECT_NE(given.find("Structure error (File format) : " + path.toStdString() +
+                         ": 4 references to missing points, edges or regions dropped."),
+              std::string::npos)
+        << given;
+    ktf_clear(&s);
 }
 
 } // namespace
