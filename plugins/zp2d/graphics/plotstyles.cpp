@@ -79,6 +79,12 @@ QString blockTitle(const PlotLevel& level)
     return data->tables[size_t(level.biasSet)]->title;
 }
 
+bool titleNamesABlock(const KTFStructure* data, const QString& title)
+{
+    return data && std::any_of(data->tables.begin(), data->tables.end(),
+                               [&title](const auto& table) { return table && table->title == title; });
+}
+
 bool blockTitlesDiffer(const std::vector<PlotLevel>& levels)
 {
     const QString first = blockTitle(levels.front());
@@ -102,13 +108,14 @@ QString Plot::defaultTitle() const
         return pattern.arg(display.xsection.sourceIndex + 1).arg(file);
     }
     const int slot = levels.front().slot;
-    // Curves of one file that name different blocks (a family of sweeps):
-    // the first block's title would name only the first curve, so the kind
-    // of data titles them (the subtitle names the file).
-    const QString title = ktf_title(slot);
-    if (!title.isEmpty() && !(fromOneDataSet(levels) && blockTitlesDiffer(levels)))
-        return title;
     const KTFStructure* data = ktf_slot(slot);
+    // A data set titled after one of its blocks (a file of curves takes its
+    // first block's title) names a single curve: over curves of different
+    // blocks, from one file or overlaid from several, the kind of data
+    // titles them (the subtitle names the file or says there are several).
+    const QString title = ktf_title(slot);
+    if (!title.isEmpty() && !(titleNamesABlock(data, title) && blockTitlesDiffer(levels)))
+        return title;
     PackageInfo package;
     package.id = data ? data->packageId : -1;
     package.resolve(ById);

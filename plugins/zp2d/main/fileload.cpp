@@ -60,6 +60,24 @@ constexpr qint64 kMaxCsvHeader = 64 * 1024;
 // The source position named by the line of a data type without a plot.
 constexpr int kWriteMeLine = 746;
 
+// The curves a data set gives an XY plot: one per block (bias set) for the
+// data kinds that hold curves, none for the others. Opening a file and
+// overlaying it both go by it, so an overlay shows what the file alone shows.
+int curveBlockCount(int slot)
+{
+    KTFStructure* data = ktf_slot(slot);
+    if (!data)
+        return 0;
+    switch (ktf_getdatatype(data)) {
+    case 2:
+    case 3:
+    case 5:
+        return int(data->tables.size());
+    default:
+        return 0;
+    }
+}
+
 QString tr(const char* text)
 {
     return QCoreApplication::translate("QtZpFileLoad", text);
@@ -552,7 +570,13 @@ Plot* QtZpFileLoad::open(const QString& fileName, int mode, bool* failed, Plot* 
             *failed = true;
             return nullptr;
         }
-        target->addLevel(slot, QString());
+        // Every block of a file of curves becomes a curve, as when the file
+        // is opened alone: one level for the first would drop the rest.
+        const int blocks = target->type == PlotTypeXY ? curveBlockCount(slot) : 1;
+        for (int block = 0; block < std::max(blocks, 1); ++block) {
+            const int level = target->addLevel(slot, QString());
+            target->levels[size_t(level)].biasSet = block;
+        }
         target->transformData();
         *failed = false;
         return target;
@@ -708,7 +732,7 @@ Plot* QtZpFileLoad::createPlot(int slot)
     KTFStructure* data = ktf_slot(slot);
     const int dataType = data ? ktf_getdatatype(data) : 0;
     auto* plot = new Plot();
-    const int tables = data ? int(data->tables.size()) : 0;
+    const int tables = curveBlockCount(slot);
     switch (dataType) {
     case 0:
         messageBox(BoxInformation, boxTitle(),

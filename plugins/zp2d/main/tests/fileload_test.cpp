@@ -362,6 +362,47 @@ TEST_F(FileLoad, AnOverlayOfAnotherClassIsRefusedAndLeavesThePlot)
     EXPECT_TRUE(boxes.lines.isEmpty());
 }
 
+// A file of several blocks overlaid onto curves: every block becomes a
+// curve, named after its block, and the plot is no longer titled after the
+// first curve of the first file.
+TEST_F(FileLoad, AnOverlaidFileOfSeveralBlocksAddsEveryBlock)
+{
+    bool failed = true;
+    const char family[] = "Vg = 0.6 V\n2 2 2\nVd\nId\n0 0\n1 1e-4\nVg = 1.2 V\n2 2 2\nVd\nId\n0 0\n1 3e-4\n";
+    std::unique_ptr<Plot> plot = open(write(QStringLiteral("idvd.dat"), family), &failed);
+    ASSERT_TRUE(plot);
+    ASSERT_EQ(plot->levelCount, 2);
+    EXPECT_EQ(plot->defaultTitle(), QStringLiteral("User Data"));
+
+    const QString three = write(QStringLiteral("three.dat"), kThreeBlocks);
+    failed = true;
+    EXPECT_EQ(opener().open(three, 1, &failed, plot.get()), plot.get());
+    EXPECT_FALSE(failed);
+    ASSERT_EQ(plot->levelCount, 5);
+    const QStringList names{QStringLiteral("Vg = 0.6 V"), QStringLiteral("Vg = 1.2 V"), QStringLiteral("A"),
+                            QStringLiteral("B"), QStringLiteral("C")};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(plot->levels[size_t(i)].biasSet, i < 2 ? i : i - 2) << i;
+        EXPECT_EQ(plot->levelName(i), names[i]) << i;
+    }
+    EXPECT_EQ(plot->levels[2].slot, plot->levels[4].slot);
+    EXPECT_NE(plot->levels[2].slot, plot->levels[0].slot);
+    EXPECT_EQ(plot->defaultTitle(), QStringLiteral("User Data OVERLAY"));
+    EXPECT_EQ(plot->defaultSubTitle(), QStringLiteral("Data from multiple files"));
+
+    // A one-block file onto a one-block plot: the title named the first
+    // curve only.
+    std::unique_ptr<Plot> single = open(write(QStringLiteral("iv.log"), kUserData), &failed);
+    ASSERT_TRUE(single);
+    EXPECT_EQ(single->defaultTitle(), QStringLiteral("IdVg"));
+    EXPECT_EQ(opener().open(write(QStringLiteral("one.dat"), "Other\n2 1\n1\n2\n"), 1, &failed, single.get()),
+              single.get());
+    ASSERT_EQ(single->levelCount, 2);
+    EXPECT_EQ(single->levelName(1), QStringLiteral("Other"));
+    EXPECT_EQ(single->defaultTitle(), QStringLiteral("User Data OVERLAY"));
+    EXPECT_TRUE(boxes.lines.isEmpty()) << boxes.lines.join(QLatin1Char('\n')).toStdString();
+}
+
 // A technology file makes no plot; the response surfaces on screen are drawn
 // again, except in a view that holds its redraws.
 TEST_F(FileLoad, ATechnologyFileRedrawsTheShownResponseSurfaces)
