@@ -245,6 +245,11 @@ public:
         int bottom = 0;
     };
     Area plotArea() const;
+    // What the plot area's frame encloses, its lines included: the frame is
+    // drawn with its right and bottom edges one pixel in, so the area's last
+    // column and row lie outside it. The data of a structure plot are
+    // clipped to it.
+    Area frameArea() const;
     int leftMargin() const;
     int rightMargin() const;
     int bottomMargin() const;

@@ -303,6 +303,14 @@ Plot::Area Plot::plotArea() const
     return area;
 }
 
+Plot::Area Plot::frameArea() const
+{
+    Area area = plotArea();
+    area.right -= 1;
+    area.bottom -= 1;
+    return area;
+}
+
 // ---- quantity ranges
 
 double Plot::quantityExtreme(int id, const int* materials, int materialCount, bool raw, bool largest) const

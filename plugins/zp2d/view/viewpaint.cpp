@@ -450,8 +450,9 @@ void View::paintPlot(Plot* target, QPaintDevice* device)
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.setPen(foregroundColour());
     painter.setBrush(Qt::NoBrush);
-    const QPoint corners[4] = {frame.topLeft(), QPoint(frame.right() - 1, frame.top()),
-                               QPoint(frame.right() - 1, frame.bottom() - 1), QPoint(frame.left(), frame.bottom() - 1)};
+    const Plot::Area inside = plot.frameArea();
+    const QPoint corners[4] = {QPoint(inside.left, inside.top), QPoint(inside.right, inside.top),
+                               QPoint(inside.right, inside.bottom), QPoint(inside.left, inside.bottom)};
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.drawPolygon(corners, 4);
     // 15: dimming.

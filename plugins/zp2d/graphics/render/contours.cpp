@@ -2744,7 +2744,8 @@ void mesh_draw_contours(QPainter* painter, Plot& plot, int level)
 {
     if (!(plot.flags[1] & MeshShowContours) || level < 0 || level >= int(plot.levels.size()))
         return;
-    const Plot::Area area = plot.plotArea();
+    // Within the frame, as every layer of the plot.
+    const Plot::Area area = plot.frameArea();
     const QRect clip(QPoint(area.left, area.top), QPoint(area.right, area.bottom));
     painter->setClipRect(clip, Qt::ReplaceClip);
     const PlotLevel& l = plot.levels[size_t(level)];

@@ -54,7 +54,7 @@ QColor levelColour(const Plot& plot, int level, const QColor& single)
 
 void clipToPlotArea(QPainter* painter, const Plot& plot)
 {
-    const Plot::Area a = plot.plotArea();
+    const Plot::Area a = plot.frameArea();
     painter->setClipRect(QRect(QPoint(a.left, a.top), QPoint(a.right, a.bottom)), Qt::ReplaceClip);
 }
 

@@ -35,7 +35,7 @@ namespace layers {
 
 void clipToPlotArea(QPainter* painter, const Plot& plot)
 {
-    const Plot::Area a = plot.plotArea();
+    const Plot::Area a = plot.frameArea();
     painter->setClipRect(QRect(QPoint(a.left, a.top), QPoint(a.right, a.bottom)), Qt::ReplaceClip);
 }
 

@@ -52,7 +52,7 @@ QColor edgeColour()
 
 void clipToPlotArea(QPainter* painter, const Plot& plot)
 {
-    const Plot::Area a = plot.plotArea();
+    const Plot::Area a = plot.frameArea();
     painter->setClipRect(QRect(QPoint(a.left, a.top), QPoint(a.right, a.bottom)), Qt::ReplaceClip);
 }
 

@@ -6,6 +6,7 @@
 #include <zp2d/view/tests/viewfixture.h>
 
 #include <zp2d/graphics/plot.h>
+#include <zp2d/graphics/render/meshdraw.h>
 #include <framework/settings/settings.h>
 #include <zp2d/view/toolmgr.h>
 #include <zp2d/view/view2d.h>
@@ -234,6 +235,68 @@ TEST(ViewPaint, FrameAndDimming)
             }
         }
     }
+}
+
+// The frame's right and bottom edges lie one pixel inside the plot area:
+// the data of a structure plot stay within the frame, the area's last
+// column and row keep the background as they do on the left and top, for
+// every layer that fills the area (bands through the kept layer of an
+// image, and the painter's own pass; material regions; the mesh).
+TEST(ViewPaint, StructureDataStayWithinTheFrame)
+{
+    ViewFixture f;
+    View* view = f.open(QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str"), 800, 600);
+    ASSERT_NE(view, nullptr);
+    Plot* plot = view->plot();
+    // Zoomed in, the data cover the whole area.
+    plot->setZoom(XYPair{0.25, 0.25}, XYPair{2, 2});
+    const int layers = MeshShowMesh | MeshShowMaterials | MeshShowContours;
+    const int saved = plot->flags[1];
+    // Into the view's image (the kept layer of the bands), or into one of
+    // 16 bits, which a painter draws in one pass.
+    auto draw = [&](bool direct) {
+        if (!direct)
+            return view->renderImage(800, 600);
+        QImage image(800, 600, QImage::Format_RGB16);
+        image.fill(Qt::white);
+        view->paintPlot(plot, &image);
+        return image.convertToFormat(QImage::Format_ARGB32);
+    };
+    const Plot::Area a = plot->plotArea();
+    const Plot::Area inside = plot->frameArea();
+    ASSERT_EQ(inside.right, a.right - 1);
+    ASSERT_EQ(inside.bottom, a.bottom - 1);
+    struct Row {
+        const char* what;
+        int layers;
+        bool direct;
+    };
+    const Row rows[] = {{"bands", MeshShowContours, false},
+                        {"bands in one pass", MeshShowContours, true},
+                        {"materials", MeshShowMaterials, false},
+                        {"mesh", MeshShowMesh, false}};
+    for (const Row& row : rows) {
+        plot->flags[1] = saved & ~layers;
+        const QImage empty = draw(row.direct);
+        plot->flags[1] = (saved & ~layers) | row.layers;
+        if (row.layers & MeshShowContours) {
+            ASSERT_FALSE(plot->display.mesh.contours.empty());
+        }
+        const QImage drawn = draw(row.direct);
+        int outside = 0;
+        int edge = 0;
+        for (int y = a.top; y <= a.bottom; ++y) {
+            outside += drawn.pixel(a.right, y) != empty.pixel(a.right, y);
+            edge += drawn.pixel(inside.right - 1, y) != empty.pixel(inside.right - 1, y);
+        }
+        for (int x = a.left; x <= a.right; ++x) {
+            outside += drawn.pixel(x, a.bottom) != empty.pixel(x, a.bottom);
+            edge += drawn.pixel(x, inside.bottom - 1) != empty.pixel(x, inside.bottom - 1);
+        }
+        EXPECT_GT(edge, 0) << row.what << ": the data do not reach the frame";
+        EXPECT_EQ(outside, 0) << row.what << ": inked outside the frame";
+    }
+    plot->flags[1] = saved;
 }
 
 TEST(ViewPaint, GridSelectorAndCutlineNumberAnchors)
