@@ -1,8 +1,8 @@
 // The program's pool of threads: every item of a run done once and all of
 // them done when the run returns, on more than one thread when there are
 // processors for it, at the caller's scheduling class, helpers of a job not
-// held back by one still busy, and a run started from within another one's
-// item.
+// held back by one still busy, every helper an offer wants woken, and a run
+// started from within another one's item.
 #include <framework/worker/worker_pool.h>
 
 #include <gtest/gtest.h>
@@ -129,6 +129,44 @@ TEST(WorkerPool, AHelperStillBusyHoldsNoOtherBack)
         state->release = true;
     }
     EXPECT_GT(state->arrived.load(), 0) << "no helper of the second job came while the first job's helper was busy";
+}
+
+// Every helper an offer wants is woken, the last one too: a job whose
+// helpers each wait until all of them have arrived ends only then. (The
+// limit bounds a hang; helpers wake in milliseconds.) Asleep before each
+// offer, a helper comes only when it is woken.
+TEST(WorkerPool, EveryHelperOfAnOfferIsWoken)
+{
+    const unsigned helpers = WorkerPool::threadLimit() - 1;
+    if (helpers == 0)
+        GTEST_SKIP() << "one processor";
+    constexpr auto kHangLimit = std::chrono::seconds(30);
+    runOnPool(64, [](size_t) {}); // every helper thread made
+    for (int round = 0; round < 3; ++round) {
+        // Helpers back asleep after the last job.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        struct State {
+            std::atomic<unsigned> arrived{0};
+            std::atomic<unsigned> left{0};
+            std::chrono::steady_clock::time_point until;
+        };
+        const auto state = std::make_shared<State>();
+        state->until = std::chrono::steady_clock::now() + kHangLimit;
+        const unsigned wanted = helpers;
+        {
+            const WorkerPool::Offer offer(WorkerPool::shared(), helpers, [state, wanted] {
+                ++state->arrived;
+                while (state->arrived.load() < wanted && std::chrono::steady_clock::now() < state->until)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                ++state->left;
+            });
+            while (state->arrived.load() < wanted && std::chrono::steady_clock::now() < state->until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_EQ(state->arrived.load(), wanted) << "round " << round << ": not every helper was woken";
+        while (state->left.load() < state->arrived.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 TEST(WorkerPool, ARunWithinAnItemRunsToTheEnd)

@@ -172,6 +172,80 @@ TEST(ViewKeys, DataWrittenInPlaceWhilePanningShowSoon)
     EXPECT_EQ(moved, paint()) << "a refresh before the move was taken for a move";
 }
 
+// The check of data written in place while panning, by its timing: it
+// comes a moment after a single move, it comes while moves go on without a
+// pause (a check put off by each move would never come), and once the
+// change is shown, moves alone ask for no repaint. (The limits bound a hang;
+// the check is due a quarter of a second after the move.)
+TEST(ViewKeys, TheDataCheckComesAfterOneMoveAndDuringLongRunsOnly)
+{
+    ViewFixture f;
+    View* view = f.open(QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str"), 200, 150);
+    ASSERT_NE(view, nullptr);
+    Plot* plot = view->plot();
+    plot->flags[1] |= MeshShowContours;
+    ASSERT_FALSE(plot->display.mesh.contours.empty());
+    ContourSet& set = plot->display.mesh.contours[0];
+    set.autoMin = set.autoMax = false;
+    KTFStructure* s = ktf_slot(plot->levels[0].slot);
+    ASSERT_NE(s, nullptr);
+    const auto at = std::find(s->quantityIds.begin(), s->quantityIds.end(), set.quantity);
+    ASSERT_NE(at, s->quantityIds.end());
+    const size_t position = size_t(at - s->quantityIds.begin());
+    auto mirror = [&] {
+        for (auto& records : s->nodeValues)
+            for (KTFNodeValues& r : records)
+                if (position < r.values.size())
+                    r.values[position] = set.minValue + set.maxValue - r.values[position];
+    };
+    // A repaint asked for by anything but a move: the check's.
+    auto checked = [&] { return view->needsRerender() && !view->viewMovedOnly(); };
+    auto waitForCheck = [&](int ms) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!checked() && clock.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return checked();
+    };
+    int turn = 0;
+    auto move = [&] {
+        key(view, turn++ % 2 == 0 ? Qt::Key_Right : Qt::Key_Left);
+        view->render();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    };
+    plot->setZoom(XYPair{0.25, 0.25}, XYPair{2, 2});
+    view->refresh();
+    view->render();
+
+    // One move after a write: the check comes a moment later.
+    mirror();
+    move();
+    EXPECT_TRUE(waitForCheck(2000)) << "no check within two seconds of a move";
+    view->render();
+
+    // A write, then moves one after another: the check comes among them.
+    mirror();
+    bool during = false;
+    QElapsedTimer run;
+    run.start();
+    while (!during && run.elapsed() < 3000) {
+        move();
+        during = checked();
+    }
+    EXPECT_TRUE(during) << "no check during " << turn << " moves";
+    view->render();
+
+    // Shown: moves alone ask for nothing more.
+    QElapsedTimer quiet;
+    quiet.start();
+    bool again = false;
+    while (!again && quiet.elapsed() < 1000) {
+        move();
+        again = checked();
+    }
+    EXPECT_FALSE(again || waitForCheck(600)) << "moves alone asked for a repaint once the change was shown";
+}
+
 TEST(ViewKeys, TogglesAndUntakenKeys)
 {
     ViewFixture f;

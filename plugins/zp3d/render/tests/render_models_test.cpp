@@ -353,6 +353,10 @@ TEST_F(ModelPixelTest, ADrawShareSendsItsPartOfTheChunkDraws)
         {"from the fourth", share(0, 3, -1, 0, -1), 1, true},
         {"the second draw", share(0, 0, -1, 1, 2), 2, false},
         {"none", share(0, 9, -1, 0, -1), 0, false},
+        // A part of the first frame that ends with the unit takes it.
+        {"the fourth and the unit", share(0, 3, 5, 0, -1), 1, true},
+        {"the unit alone", share(0, 4, 5, 0, -1), 0, true},
+        {"up to the unit", share(0, 0, 4, 0, -1), 4, false},
     };
     for (const Row& row : rows) {
         DrawShare s = row.share;
@@ -381,6 +385,31 @@ TEST_F(ModelPixelTest, ADrawShareSendsItsPartOfTheChunkDraws)
         region.solid->draw(program);
     }
     EXPECT_EQ(fbo->toImage(), inOneGo);
+
+    // The first frame in parts of every size, as the start-up draws it
+    // until a part's end reaches what was counted: every primitive and the
+    // unit sent once, whichever part holds them.
+    for (long long size = 1; size <= 6; ++size) {
+        long long chunks = 0, units = 0, parts = 0;
+        for (long long from = 0;; from += size) {
+            DrawShare part;
+            part.from = from;
+            part.to = from + size;
+            const long long before = sentPrimitives();
+            {
+                const ScopedDrawShare scoped(&part);
+                region.solid->draw(program);
+                units += drawShareTakesUnit() ? 1 : 0;
+            }
+            chunks += sentPrimitives() - before;
+            ++parts;
+            if (part.counted <= part.to || parts > 10)
+                break;
+        }
+        EXPECT_EQ(chunks, 4) << "parts of " << size;
+        EXPECT_EQ(units, 1) << "parts of " << size;
+        EXPECT_EQ(parts, (5 + size - 1) / size) << "parts of " << size;
+    }
 }
 
 TEST(LightDirectionsTest, FactoryDefaultsAndTheZenith)

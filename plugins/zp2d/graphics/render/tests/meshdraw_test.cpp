@@ -547,6 +547,26 @@ struct ContourPaint : MeshDraw {
         return picture;
     }
 
+    // The world coordinate in the middle of those the mapping puts on
+    // device coordinate d along the axis (of a mesh whose extent is the
+    // unit square).
+    static double worldAt(const GrfMapping& mapping, int axis, int d)
+    {
+        auto device = [&](double w) {
+            return axis == 0 ? mapping.polygonPoint(w, 0.5).x() : mapping.polygonPoint(0.5, w).y();
+        };
+        const bool rising = device(1.0) > device(0.0);
+        auto first = [&](int target) { // the least (rising) or greatest w mapping at or past target
+            double before = rising ? -1.0 : 2.0, past = rising ? 2.0 : -1.0;
+            for (int step = 0; step < 60; ++step) {
+                const double middle = (before + past) / 2.0;
+                (device(middle) < target ? before : past) = middle;
+            }
+            return past;
+        };
+        return (first(d) + first(d + 1)) / 2.0;
+    }
+
     // The same picture in one direct pass: drawn through a painter moved by
     // whole pixels, where no kept layer and no strips are used.
     QImage onePass(QSize size)
@@ -1050,6 +1070,58 @@ TEST_F(ContourPaint, StripsPaintWhatOnePassPaints)
     }
 }
 
+// One block of tiny triangles with more distinct corners than the loop
+// sixteen at a time holds in its registers (64): strips of triangles two
+// pixels tall, 80 corners in all. Such a block is inked by the loops that
+// read its corners from memory, and paints what one pass paints.
+TEST_F(ContourPaint, ABlockOfMoreCornersThanTheWidestLoopHoldsPaintsWhatOnePassPaints)
+{
+    SlotBuilder b;
+    KTFStructure* s = b.data();
+    b.region(kSilicon);
+    b.points({{0.0, 0.0}, {1.0, 1.0}}); // the extent, and so the mapping
+    bands(b.slot());
+    const QSize size(200, 200);
+    plot->width = size.width();
+    plot->height = size.height();
+    plot->transformData();
+    const GrfMapping mapping(*plot, 2, -1);
+    const Plot::Area area = plot->plotArea();
+    // Eight strips of eight triangles (ten corners each), each strip in a
+    // band of its own; 64 triangles, the most of one block.
+    constexpr int kStrips = 8;
+    constexpr int kStripTriangles = 8;
+    std::vector<double> values(2, 0.0);
+    std::vector<QPoint> device;
+    for (int strip = 0; strip < kStrips; ++strip) {
+        const QPoint origin(area.left + 40 + strip % 2 * 9, area.top + 40 + strip * 3);
+        const int first = int(s->points.size());
+        for (int k = 0; k < kStripTriangles + 2; ++k) {
+            const QPoint p = origin + QPoint(k / 2, k % 2);
+            device.push_back(p);
+            s->points.push_back({worldAt(mapping, 0, p.x()), worldAt(mapping, 1, p.y())});
+            values.push_back(0.15 + 0.13 * strip);
+        }
+        for (int k = 0; k < kStripTriangles; ++k)
+            b.triangle(first + k, first + k + 1, first + k + 2, 0);
+    }
+    s->pointCount = int(s->points.size());
+    ASSERT_EQ(s->pointCount - 2, 80);
+    b.nodes(0);
+    b.quantity(9002, values);
+    plot->transformData();
+    for (size_t i = 0; i < device.size(); ++i)
+        ASSERT_EQ(plot->levels[0].devicePoints[int(i) + 2], device[i]) << i;
+    const QImage reference = onePass(size);
+    int inked = 0;
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            inked += reference.pixel(x, y) != qRgb(255, 255, 255);
+    EXPECT_GT(inked, kStrips * kStripTriangles);
+    EXPECT_EQ(differingPixels(painted(size), reference), 0);
+    ktf_freeslot(b.slot());
+}
+
 // A mesh finer than the pixels: most triangles lie within two pixels each
 // way and take the quick path of such triangles, which must ink what Qt
 // inks for them, where the strips meet, along the plot area's edges (the
@@ -1124,21 +1196,7 @@ TEST_F(ContourPaint, TrianglesFinerThanThePixelsPaintWhatOnePassPaints)
     // The world coordinate in the middle of those the mesh's mapping puts on
     // device coordinate d along the axis.
     const GrfMapping mapping(*plot, 2, -1);
-    auto worldOf = [&](int axis, int d) {
-        auto device = [&](double w) {
-            return axis == 0 ? mapping.polygonPoint(w, 0.5).x() : mapping.polygonPoint(0.5, w).y();
-        };
-        const bool rising = device(1.0) > device(0.0);
-        auto first = [&](int target) { // the least (rising) or greatest w mapping at or past target
-            double before = rising ? -1.0 : 2.0, past = rising ? 2.0 : -1.0;
-            for (int step = 0; step < 60; ++step) {
-                const double middle = (before + past) / 2.0;
-                (device(middle) < target ? before : past) = middle;
-            }
-            return past;
-        };
-        return (first(d) + first(d + 1)) / 2.0;
-    };
+    auto worldOf = [&](int axis, int d) { return worldAt(mapping, axis, d); };
     const Plot::Area area = plot->plotArea();
     // Each placement (two bits of corner offsets a corner) in seven boxes:
     // inside, at the right edge (ending on the last column, and half out),
