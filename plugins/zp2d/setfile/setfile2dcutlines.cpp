@@ -14,6 +14,7 @@
 #include <zp2d/view/view2d.h>
 
 #include <framework/journal/journal.h>
+#include <framework/xmlsetfile/setfilelimits.h>
 #include <framework/xmlsetfile/xmlreader.h>
 #include <framework/xmlsetfile/xmlwriter.h>
 
@@ -60,6 +61,9 @@ const QLatin1String kNoFooter("none");
 constexpr int kLeftFooter = 0;
 constexpr int kRightFooter = 1;
 
+// The set files' limit on cutlines is the mesh plot's own.
+static_assert(Zp5d::kMeshPlotCutlines == kCutlineCount, "a set file holds as many cutlines as a mesh plot keeps");
+
 CutlineDlg* cutlineTool()
 {
     ToolMgr* tools = ToolMgr::instance();
@@ -71,10 +75,10 @@ CutlineDlg* cutlineTool()
 // file, not of the tool's state); the cross-section that the cut added to
 // the mesh plot's records, or none when the tool made none (not a mesh, no
 // quantities, the records full).
-// A cutline that cannot be made on any mesh of the view (the mesh keeps its
-// largest number of cutlines, or has no quantities to cut) stops the read:
-// each further one would report again and open nothing, a file of many
-// thousands of them for minutes.
+// A cutline that cannot be made on any mesh of the view (no quantities to
+// cut) stops the read: each further one would report again and open nothing.
+// How many a file may hold is the set-file element table's, counted before
+// the read applies anything.
 Plot* cutAgain(View& view, QPointF from, QPointF to)
 {
     Plot* mesh = view.plot();
@@ -82,9 +86,6 @@ Plot* cutAgain(View& view, QPointF from, QPointF to)
     if (!mesh || !tool)
         return nullptr;
     const int before = storedCutlineCount(*mesh);
-    if (mesh->type == PlotTypeMesh && before >= kCutlineCount)
-        throw QCoreApplication::translate("Zephrane", "The set file holds more cutlines than a mesh plot keeps (%1)")
-            .arg(kCutlineCount);
     if (mesh->type == PlotTypeMesh && plotQuantityCount(*mesh) == 0)
         throw QCoreApplication::translate("Zephrane", "The set file holds cutlines, and the plot has no quantities "
                                                      "to cut");

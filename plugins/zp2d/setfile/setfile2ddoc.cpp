@@ -11,6 +11,7 @@
 #include <zp2d/graphics/plot.h>
 #include <zp2d/main/qtzpapp.h>
 #include <zp2d/view/setfile2d.h>
+#include <zp2d/view/tools/cutlinecore.h>
 #include <zp2d/view/view2d.h>
 
 #include <framework/errors/errors.h>
@@ -18,6 +19,7 @@
 #include <framework/errors/savefailure.h>
 #include <framework/errors/savefile.h>
 
+#include <framework/xmlsetfile/setfilelimits.h>
 #include <framework/xmlsetfile/xmlreader.h>
 #include <framework/xmlsetfile/xmlwriter.h>
 
@@ -79,18 +81,6 @@ int plotTypeOfElement(SetFile2DKeyword keyword)
     }
 }
 
-QString plotTypeText(int type)
-{
-    switch (type) {
-    case PlotTypeXSection: return tr("a cross section");
-    case PlotTypeMesh: return tr("a 2D mesh");
-    case PlotTypeXY: return tr("an XY graph");
-    case PlotTypeStats: return tr("a statistics chart");
-    case PlotTypeRsm: return tr("a response surface");
-    case PlotTypeHrx: return tr("an HRX table");
-    default: return tr("a plot without a type");
-    }
-}
 
 // A set file keeps the look of one plot type: its axis titles and ranges,
 // key places and zoom belong to that type's data as much as its display
@@ -192,6 +182,19 @@ void addPlotTypeElement(Plot& plot, const QtZpApp* app, Zp5d::CXmlOutNode& root)
 
 } // namespace
 
+QString plotTypeText(int type)
+{
+    switch (type) {
+    case PlotTypeXSection: return tr("a cross section");
+    case PlotTypeMesh: return tr("a 2D mesh");
+    case PlotTypeXY: return tr("an XY graph");
+    case PlotTypeStats: return tr("a statistics chart");
+    case PlotTypeRsm: return tr("a response surface");
+    case PlotTypeHrx: return tr("an HRX table");
+    default: return tr("a plot without a type");
+    }
+}
+
 QKor::Error::Status ReadSetFile2D(const QString& fileName, View& view)
 {
     QFile file(fileName);
@@ -223,6 +226,12 @@ QKor::Error::Status ReadSetFile2DBytes(const QByteArray& bytes, const QString& f
         }
         checkRoot(root.get());
         checkPlotType(*root, *plot);
+        // Counted before any is applied: a cutline costs a cut through the
+        // mesh whether it crosses it or not, and the plot's own count too.
+        Zp5d::SetFileElementCount elements(Zp5d::SetFileFormat::Xml2D);
+        if (plot->type == PlotTypeMesh)
+            elements.setHeld("cutline", storedCutlineCount(*plot));
+        elements.addTree(*root, [](int id) { return kwName(keywordOf(id)); });
         for (const Zp5d::CXmlInNode* child : root->children())
             readElement(*child, view);
     } catch (const QString& reason) {

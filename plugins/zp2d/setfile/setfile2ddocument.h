@@ -39,6 +39,9 @@ QKor::Error::Status ReadSetFile2DBytes(const QByteArray& bytes, const QString& f
 // been written.
 QKor::Error::Status WriteSetFile2D(const QString& fileName, View& view);
 
+// "a 2D mesh", "an XY graph" ...: how a refusal names a plot type.
+QString plotTypeText(int plotType);
+
 // Hands the XML reader and writer and the legacy reader to the 2D view's
 // Load Set File and Save Set File.
 void installSetFiles2D();

@@ -30,6 +30,8 @@
 #include <framework/settings/lights.h>
 #include <framework/settings/scene3d.h>
 #include <framework/settings/viewprefs.h>
+#include <framework/xmlsetfile/setfileformats.h>
+#include <framework/xmlsetfile/setfilelimits.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -50,27 +52,7 @@ namespace Zp3d {
 namespace {
 
 // The keywords in their fixed order; the position selects the handling.
-constexpr const char* kKeywordTable[] = {
-    "x_axis_visibility", "y_axis_visibility", "z_axis_visibility", "sub_title", "title",
-    "cm_00", "cm_01", "cm_02", "cm_03", "cm_10", "cm_11", "cm_12", "cm_13",
-    "cm_20", "cm_21", "cm_22", "cm_23", "cm_30", "cm_31", "cm_32", "cm_33",
-    "contour_legend", "auto_max_limit", "auto_min_limit", "name-of-doping", "imp_menu_index",
-    "legend_auto_mapping", "legend_mapping", "legend_nbr_of_colors", "legend_palette", "legend_type",
-    "limit_select_type", "contour_max_imp_value", "contour_min_imp_value", "coord_selection", "coord_type",
-    "X_REVERSE", "Y_REVERSE", "XY_SWAP", "ELEV", "PAN", "PITCH", "point_1", "point_2", "point_3",
-    "project_vector_quantities", "three_points", "non-enable-contour-object", "display_mode_id", "draw_mode_id",
-    "electrode", "electrode_label", "global_bbox_max", "global_bbox_min", "non-visible-object", "iso_surf",
-    "iso_surf_draw_mode_id", "light0_color", "light0_enabled", "light0_intensity", "light0_latitude",
-    "light0_longitude", "light1_color", "light1_enabled", "light1_intensity", "light1_latitude",
-    "light1_longitude", "mat_info", "modelview_x_scale", "modelview_y_scale", "modelview_z_scale",
-    "number-of-non-enable-contour-objects", "number-of-non-visible-objects", "overlay_line",
-    "overlay_mode_active", "overlay_rectangle", "overlay_text", "proj_3d_aspect", "proj_3d_depth_cue",
-    "proj_3d_z_far", "proj_3d_fovy", "proj_3d_height", "proj_3d_z_near", "proj_3d_type", "region",
-    "region_color_type", "region_label", "region_legend",
-    "sm_00", "sm_01", "sm_02", "sm_03", "sm_10", "sm_11", "sm_12", "sm_13",
-    "sm_20", "sm_21", "sm_22", "sm_23", "sm_30", "sm_31", "sm_32", "sm_33",
-    "ss_xyz", "show_cut_plane", "show_cut_plane_x_axis", "show_cut_plane_y_axis",
-};
+constexpr const auto& kKeywordTable = Zp5d::kKeywordSetFile3DWords;
 
 // Positions of the table that have a handling of their own.
 enum Keyword : int {
@@ -231,6 +213,8 @@ struct Scan {
     bool refused = false;
     // Why the file is not whole, when it is not.
     QString cutShort;
+    // Why the file holds more of a kind of record than a view keeps.
+    QString tooMany;
 };
 
 // A count of list records that the file declares, and the records it holds.
@@ -253,6 +237,7 @@ Scan scanRecords(KorFileInput& in, qint64 fileSize)
     unsigned count2D = 0;
     DeclaredList lists[] = {{NumberOfNonVisibleObjects, NonVisibleObject},
                             {NumberOfNonEnableContourObjects, NonEnableContourObject}};
+    Zp5d::SetFileElementCount elements(Zp5d::SetFileFormat::Keyword3D);
     while (const char* k = in.nextRecord()) {
         const std::string keyword(k);
         if (!keyword.empty() && keyword[0] == '#')
@@ -267,6 +252,12 @@ Scan scanRecords(KorFileInput& in, qint64 fileSize)
                 return scan;
             }
             continue;
+        }
+        try {
+            elements.add(keyword);
+        } catch (const QString& refusal) {
+            scan.tooMany = refusal;
+            return scan;
         }
         Record record;
         record.position = found->second;
@@ -856,6 +847,8 @@ QKor::Error::Status ReadLegacySetFile3D(const QString& fileName, Scene& scene)
     }
     if (!scan.cutShort.isEmpty())
         return Zp5d::Errors::cannotReadSetFile(fileName, scan.cutShort);
+    if (!scan.tooMany.isEmpty())
+        return Zp5d::Errors::cannotReadSetFile(fileName, scan.tooMany);
     if (scan.refused)
         return Zp5d::Errors::customError(
             trError(QT_TRANSLATE_NOOP("Error Messages", "Load Set File")),

@@ -24,6 +24,7 @@
 #include <framework/errors/errors.h>
 #include <framework/errors/readablefile.h>
 #include <framework/settings/scene3d.h>
+#include <framework/xmlsetfile/setfilelimits.h>
 #include <framework/xmlsetfile/xmlvalues.h>
 
 #include <QCoreApplication>
@@ -1001,6 +1002,10 @@ QString ApplySetFile3DText(const QString& text, Scene& scene)
         if (kwOf(root->id()) != Kw::setfile)
             throw tr("XML Parse error: Invalid set file");
         checkVersion(*root);
+        // Counted before any is applied: an isosurface costs an extraction
+        // over the whole structure, a marker a scene object.
+        Zp5d::SetFileElementCount elements(Zp5d::SetFileFormat::Xml3D);
+        elements.addTree(*root, [](int id) { return setFile3DKeywordName(kwOf(id)); });
         Reader(scene).apply(*root);
     } catch (const QString& message) {
         snapshot.restore(scene);

@@ -5,6 +5,7 @@
 
 #include <zp2d/setfile/tests/setfiletesting.h>
 
+#include <zp2d/setfile/setfile2ddocument.h>
 #include <zp2d/setfile/setfile2dmesh.h>
 
 #include <zp2d/utils/coordshifttable.h>
@@ -305,6 +306,62 @@ TEST_F(MeshShiftsAndCutlines, CutsStayWhenALaterElementFails)
     ASSERT_NE(section, nullptr);
     EXPECT_EQ(section->display.xsection.cutKind, Horizontal);
     EXPECT_NE(section->flags[1] & 0x20, 0);
+}
+
+} // namespace
+
+namespace {
+
+// A mesh2d element of n cutlines, each from (x0, y) to (x1, y).
+QString cutlinesDocument(int n, double x0, double x1, double y)
+{
+    QString element = QStringLiteral("<mesh2d>\n");
+    for (int i = 0; i < n; ++i)
+        element += QStringLiteral("<cutline cut_from_x=\"%1\" cut_from_y=\"%2\" cut_to_x=\"%3\" cut_to_y=\"%2\" />\n")
+                       .arg(x0)
+                       .arg(y)
+                       .arg(x1);
+    return documentAround(element + QStringLiteral("</mesh2d>"));
+}
+
+// A mesh plot keeps 25 cutlines: a file of exactly 25 is read by the set-file
+// reader and every one kept; one of 26 is refused before any is cut, whether
+// its cutlines cross the mesh or miss it (each costs a cut through the whole
+// mesh all the same).
+TEST_F(MeshShiftsAndCutlines, TwentyFiveCutlinesAreKeptAndTheTwentySixthIsRefused)
+{
+    cutOnly(*mesh);
+    Zp5d::Journal::CRecordingPause pause(mesh->journal());
+    const auto load = [&](const QString& document) {
+        return ReadSetFile2DBytes(document.toUtf8(), QStringLiteral("cutlines.setx"), *mesh);
+    };
+    const QString refusal = QStringLiteral("The set file holds more cutlines than a mesh plot keeps (25)");
+    const struct {
+        const char* name;
+        int count;
+        double x0, x1;
+        int kept;
+    } rows[] = {
+        {"26 that miss the mesh", 26, 100.0, 101.0, 0},
+        {"26 across the mesh", 26, 0.0, 2.0, 0},
+        {"25 across the mesh", 25, 0.0, 2.0, 25},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const size_t viewsBefore = f.views().size();
+        const QKor::Error::Status status = load(cutlinesDocument(row.count, row.x0, row.x1, 0.5));
+        EXPECT_EQ(status.isError(), row.kept == 0);
+        if (status.isError()) {
+            EXPECT_NE(QString::fromUtf8(status.text()).indexOf(refusal), -1) << status.text();
+        }
+        EXPECT_EQ(storedCutlineCount(*mesh->plot()), row.kept);
+        EXPECT_EQ(f.views().size(), viewsBefore + size_t(row.kept));
+    }
+    // Those the plot keeps count: one more on top of the 25 is refused.
+    const QKor::Error::Status more = load(cutlinesDocument(1, 0.0, 2.0, 0.25));
+    ASSERT_TRUE(more.isError());
+    EXPECT_NE(QString::fromUtf8(more.text()).indexOf(refusal), -1) << more.text();
+    EXPECT_EQ(storedCutlineCount(*mesh->plot()), 25);
 }
 
 } // namespace

@@ -653,6 +653,10 @@ TEST_F(LegacySetFileTest, CutShortAndBinaryFilesAreRefusedBeforeAnyChange)
         binary += char(seed >> 16);
     }
     const int listStart = whole.indexOf("non-visible-object \"");
+    // Each record extracts the preview surface over the whole structure.
+    QByteArray isosurfaces;
+    for (int i = 0; i < 65; ++i)
+        isosurfaces += "iso_surf Boron 1e16\n";
     const struct {
         const char* name;
         QByteArray content;
@@ -672,6 +676,8 @@ TEST_F(LegacySetFileTest, CutShortAndBinaryFilesAreRefusedBeforeAnyChange)
         {"one record beyond its size", "number-of-non-visible-objects 3\nnon-visible-object a\n",
          "The file declares 3 \"non-visible-object\" records, more than its 53 bytes can hold"},
         {"binary", binary, "The file is neither a text nor a record file."},
+        {"more isosurfaces than a view keeps", isosurfaces,
+         "The set file holds more \"iso_surf\" records than a 3D view keeps (64)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -694,6 +700,7 @@ TEST_F(LegacySetFileTest, CutShortAndBinaryFilesAreRefusedBeforeAnyChange)
     EXPECT_TRUE(axis(0)->isHidden());
     EXPECT_EQ(camera.fovy().value(), 60.0f);
     EXPECT_FALSE(load("non-visible-object a\nnumber-of-non-visible-objects 1\n  \t").isError());
+    EXPECT_FALSE(load(isosurfaces.left(isosurfaces.size() * 64 / 65)).isError());
 }
 
 // The program's start-up hands the reader to the 3D set-file reader behind

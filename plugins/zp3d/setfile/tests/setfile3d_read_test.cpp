@@ -271,6 +271,50 @@ TEST_F(SetFile3DTest, LateFailureTakesBackEverythingTheFileChanged)
     EXPECT_FALSE(scene(v).journal()->canUndo());
 }
 
+// Each element kind a file may repeat is held to the set-file table's limit
+// before any element is applied: a file past it is refused whole, one at
+// the limit is read. (Every isosurface is an extraction over the whole
+// structure; 100,000 of them ran for minutes without end.)
+TEST_F(SetFile3DTest, ElementsPastTheirLimitAreRefusedBeforeAnyIsApplied)
+{
+    const auto repeated = [](const QString& open, const QString& element, int n, const QString& close) {
+        QString text = open;
+        text.reserve(open.size() + element.size() * n + close.size());
+        for (int i = 0; i < n; ++i)
+            text += element;
+        return text + close;
+    };
+    const QString isosurface = QStringLiteral("<isosurface impurity=\"DopingConcentration\" value=\"2e15\"/>");
+    const struct {
+        const char* name;
+        QString structure;
+        const char* refusal; // empty: read
+    } rows[] = {
+        {"513 isosurfaces",
+         repeated(QStringLiteral("<structure><isosurfaces>"), isosurface, 513, QStringLiteral("</isosurfaces></structure>")),
+         "The set file holds more isosurfaces than a 3D view keeps (512)"},
+        {"131073 markers", repeated(QStringLiteral("<markers>"), QStringLiteral("<marker/>"), 131073, QStringLiteral("</markers>")),
+         "The set file holds more markers than a 3D view keeps (131072)"},
+        {"512 isosurfaces",
+         repeated(QStringLiteral("<structure><isosurfaces>"), isosurface, 512, QStringLiteral("</isosurfaces></structure>")),
+         ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        View* v = makeView();
+        auto* markers = dynamic_cast<CMarkerContainerObject*>(scene(v).markers());
+        const QString message = ApplySetFile3DText(document(row.structure), scene(v));
+        if (*row.refusal) {
+            EXPECT_EQ(message.toStdString(), row.refusal);
+            EXPECT_EQ(scene(v).structureObject()->isosurfaceContainer(), nullptr);
+            EXPECT_TRUE(markers->markers().empty());
+        } else {
+            EXPECT_TRUE(message.isNull()) << message.toStdString();
+            EXPECT_NE(scene(v).structureObject()->isosurfaceContainer(), nullptr);
+        }
+    }
+}
+
 // The isosurfaces a file lists are made whatever the display flag says; the
 // flag then decides whether they are shown, wherever "display" stands.
 TEST_F(SetFile3DTest, IsosurfaceFlagOutlastsTheListedIsosurfaces)
