@@ -199,6 +199,14 @@ double doubleValue(const char* s, size_t n)
 
 } // namespace
 
+bool zpcs_isKeyword(const std::string& word)
+{
+    for (const Keyword& k : kKeywords)
+        if (word == k.spelling)
+            return true;
+    return false;
+}
+
 const char* zpcs_tokenName(int code)
 {
     static thread_local std::string scratch;

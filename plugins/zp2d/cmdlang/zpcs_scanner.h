@@ -28,6 +28,10 @@ struct ZpcsSemantic {
 
 struct ZpcsBuffer;
 
+// Whether the word is one of the language's keywords as a whole (a statement
+// may begin with it).
+bool zpcs_isKeyword(const std::string& word);
+
 // The next token's code; 0 at the end of the input or without a current
 // buffer. Fills the value of INT, FLOAT, STRING, ONOFF and COMMENT tokens.
 int zpcs_yylex(ZpcsSemantic& value);

@@ -1,16 +1,21 @@
 #include <zp2d/setfile/oldsetfile.h>
 
 #include <zp2d/setfile/commandtarget2d.h>
+#include <zp2d/setfile/setfile2ddocument.h>
 #include <zp2d/setfile/setfile2delements.h>
 #include <zp2d/setfile/userfunctions2d.h>
 
 #include <zp2d/graphics/plot.h>
 #include <zp2d/cmdlang/qtzpcs.h>
+#include <zp2d/cmdlang/zpcs_scanner.h>
+#include <zp2d/view/tools/cutlinecore.h>
 #include <zp2d/view/view2d.h>
 
 #include <utility/dw_warnings.h>
 #include <framework/errors/errors.h>
 #include <framework/errors/readablefile.h>
+#include <framework/xmlsetfile/setfileformats.h>
+#include <framework/xmlsetfile/setfilelimits.h>
 #include <misc/misc.h>
 
 #include <QCoreApplication>
@@ -18,6 +23,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
+
+#include <cstring>
+#include <iterator>
+#include <vector>
 
 namespace Zp2d {
 
@@ -32,6 +41,47 @@ constexpr int kPointCloudFlag = 0x8000;
 // Region selectors of a mesh plot coloured by material and by region.
 constexpr int kSelectMaterials = -101;
 constexpr int kSelectRegions = -102;
+
+// A file is taken for a 3D keyword set file at its third line that begins
+// with a 3D keyword no statement begins with (the 3D reader refuses a 2D
+// command file at its third 2D command word).
+constexpr int kRefusal3DWordCount = 3;
+
+QString trLegacy(const char* text) { return QCoreApplication::translate("Zephrane", text); }
+
+// The word a statement line begins with.
+std::string firstWord(const QString& line)
+{
+    const QString simplified = line.simplified();
+    return simplified.section(QLatin1Char(' '), 0, 0).toLatin1().toStdString();
+}
+
+bool is3DKeyword(const std::string& word)
+{
+    for (const char* keyword : Zp5d::kKeywordSetFile3DWords)
+        if (word == keyword)
+            return true;
+    return false;
+}
+
+// Why a statement did not run, for its warning.
+QString statusText(int status)
+{
+    switch (status) {
+    case ZpcsSyntaxError: return trLegacy("no statement of the language");
+    case ZpcsDivisionByZero: return trLegacy("a division by zero");
+    case ZpcsNegativeRoot: return trLegacy("the root of a negative number");
+    case ZpcsAsinDomain: return trLegacy("asin outside -1 .. 1");
+    case ZpcsAcosDomain: return trLegacy("acos outside -1 .. 1");
+    default: return trLegacy("status %1").arg(status);
+    }
+}
+
+// The statement lines ("#" lines are none) with their line numbers.
+struct StatementLine {
+    int number;
+    QString text;
+};
 
 // The command language's globals for one file: the plug-in as host, the
 // view as target, and an evaluator, all handed back when the read ends.
@@ -126,17 +176,66 @@ QKor::Error::Status OldSetFile::read(const QString& fileName)
                                                                 "%1, which has no line end: it was cut short")
                             .arg(check.unendedLine));
 
-    QTextStream in(&file);
-    while (!in.atEnd()) {
-        QString line = in.readLine();
-        line.remove(QLatin1Char('\r'));
-        if (line.startsWith(QLatin1Char('#')))
-            continue;
-        const QByteArray text = line.toLatin1();
-        // The status is not looked at: a bad line is passed over.
-        zpcs_eval(kZpcsTagText, text.constData(), 0, nullptr, kZpcsTagEcho, 0);
-        zpcs_repaintTarget();
+    std::vector<StatementLine> lines;
+    {
+        QTextStream in(&file);
+        for (int number = 1; !in.atEnd(); ++number) {
+            QString line = in.readLine();
+            line.remove(QLatin1Char('\r'));
+            if (!line.startsWith(QLatin1Char('#')))
+                lines.push_back({number, line});
+        }
     }
+
+    // Looked at before any line runs: the kinds of statement a file may
+    // repeat only so often, and a file of another view's kind.
+    {
+        Zp5d::SetFileElementCount elements(Zp5d::SetFileFormat::Lines2D);
+        if (const Plot* plot = m_view.plot(); plot && plot->type == PlotTypeMesh)
+            elements.setHeld("cutline", storedCutlineCount(*plot));
+        int words3D = 0;
+        for (const StatementLine& line : lines) {
+            const std::string word = firstWord(line.text);
+            try {
+                elements.add(word);
+            } catch (const QString& refusal) {
+                return Zp5d::Errors::cannotReadSetFile(nativeName, refusal);
+            }
+            if (is3DKeyword(word) && !zpcs_isKeyword(word) && ++words3D >= kRefusal3DWordCount) {
+                const Plot* plot = m_view.plot();
+                return Zp5d::Errors::cannotReadSetFile(
+                    nativeName, trLegacy("The set file is for %1; the view shows %2.")
+                                    .arg(trLegacy("a 3D view"), plotTypeText(plot ? plot->type : 0)));
+            }
+        }
+    }
+
+    // A line that does not run is passed over and named (the warnings of a
+    // file are limited); a file of which no statement runs is no set file.
+    int statements = 0;
+    int ran = 0;
+    QString firstFailure;
+    for (const StatementLine& line : lines) {
+        // With its line end: a whole statement then parses to the end, so
+        // that the status tells a line that ran from one that did not.
+        const QByteArray text = line.text.toLatin1() + '\n';
+        const int status = zpcs_eval(kZpcsTagText, text.constData(), 0, nullptr, kZpcsTagEcho, 0);
+        zpcs_repaintTarget();
+        if (line.text.trimmed().isEmpty())
+            continue;
+        ++statements;
+        if (status == ZpcsSuccess || status == ZpcsQuit) {
+            ++ran;
+            continue;
+        }
+        const QString why = trLegacy("line %1 does not run (%2)").arg(line.number).arg(statusText(status));
+        if (firstFailure.isEmpty())
+            firstFailure = why;
+        DW_warn(QStringLiteral("Warning: %1: %2: \"%3\"\n").arg(nativeName, why, line.text).toStdString());
+    }
+    if (statements > 0 && ran == 0)
+        return Zp5d::Errors::cannotReadSetFile(
+            nativeName, trLegacy("Legacy Set File error: no line of the file runs; %1").arg(firstFailure));
     file.close();
 
     Plot* plot = m_view.plot();

@@ -167,12 +167,71 @@ TEST_F(LegacySetFile, FilesThatAreNoWholeTextAreRefusedBeforeAnyLineRuns)
         EXPECT_EQ(p.flags[0], flags);
         EXPECT_EQ(p.labelCount, 0);
     }
-    // Lines of noise are passed over, as before; blanks after the last line
-    // end are no line; whole lines are a whole file.
-    EXPECT_FALSE(replay(*v, "noise.set", "this is not a statement\n\n# a comment\n \t").isError());
+    // A file of which no statement runs is no set file; blanks after the
+    // last line end are no line; whole lines are a whole file.
+    const QKor::Error::Status noise = replay(*v, "noise.set", "this is not a statement\n\n# a comment\n \t");
+    EXPECT_TRUE(noise.isError());
+    EXPECT_TRUE(textOf(noise).contains(QStringLiteral("no line of the file runs; line 1 does not run")))
+        << textOf(noise).toStdString();
     EXPECT_FALSE(replay(*v, "two.set", whole.left(whole.indexOf("label"))).isError());
     EXPECT_EQ(p.title, QStringLiteral("Whole"));
     EXPECT_EQ(zpcs_targetView, nullptr);
+}
+
+// Lines that do not run are named with the file and their line, at most as
+// many as the warnings of one file may take; a file of which no line runs is
+// a failure with the first line's reason, whatever the view; a 3D keyword
+// set file is refused as a file for another view's kind, before any line
+// runs; and the statements a file may repeat only so often are counted
+// before any runs, a mesh plot's own cutlines with them.
+TEST_F(LegacySetFile, LinesThatDoNotRunAreNamedAndAFileOfNoneIsRefused)
+{
+    View* mesh = f.open(QStringLiteral(ZP_SAMPLES_DIR "/device2d.str"));
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->plot()->type, PlotTypeMesh);
+    QByteArray garbage;
+    for (int i = 0; i < 40; ++i)
+        garbage += "%%$ garbage " + QByteArray::number(i) + " &&\n";
+    QByteArray cutlines;
+    for (int i = 0; i < 26; ++i)
+        cutlines += "cutline from 0 , 0.5 to 1 , 0.5\n";
+    const struct {
+        const char* name;
+        QByteArray content;
+        bool refused;
+        const char* says;    // in the status, or in the warnings when taken
+        int warnedLines;     // warnings naming a line
+    } rows[] = {
+        {"garbage.set", garbage, true, "Legacy Set File error: no line of the file runs; line 1 does not run", 10},
+        {"some.set", "show mesh on\nnot a statement\nshow edges on\n1/0 +\n", false,
+         "", 2},
+        {"keywords.set", "title \"Old view\"\niso_surf Boron 1e16\nregion_label Silicon_1 \"si\" 0 255 0 0\n"
+                         "cm_00 1\nlight0_enabled 1\n",
+         true, "The set file is for a 3D view; the view shows a 2D mesh.", 0},
+        {"cutlines.set", cutlines, true, "The set file holds more cutlines than a mesh plot keeps (25)", 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const size_t viewsBefore = f.manager.list.size();
+        QKor::Error::Status status;
+        testing::internal::CaptureStderr();
+        {
+            Zp5d::Journal::CRecordingPause unattended(mesh->journal());
+            status = replay(*mesh, row.name, row.content);
+        }
+        const QString err = QString::fromStdString(testing::internal::GetCapturedStderr());
+        EXPECT_EQ(status.isError(), row.refused) << textOf(status).toStdString();
+        if (row.refused) {
+            EXPECT_TRUE(textOf(status).contains(QString::fromLatin1(row.says))) << textOf(status).toStdString();
+        }
+        EXPECT_EQ(err.count(QStringLiteral(": line ")), row.warnedLines) << err.toStdString();
+        if (row.warnedLines > 0) {
+            EXPECT_TRUE(err.contains(QDir::toNativeSeparators(f.dir.filePath(QString::fromLatin1(row.name))) +
+                                     QStringLiteral(": line ")))
+                << err.toStdString();
+        }
+        EXPECT_EQ(f.manager.list.size(), viewsBefore); // no cut was made
+    }
 }
 
 TEST_F(LegacySetFile, GraphFunctionsAreEvaluatedAgain)
