@@ -306,6 +306,9 @@ TEST_F(SetFileDocument, ASetFileOfAnotherPlotTypeIsRefusedUnapplied)
         {xy, "<mesh2d show_lines=\"false\" show_points=\"false\"/>",
          "The set file is for a 2D mesh; the view shows an XY graph."},
         {xy, "<stats stat_chart=\"pie\"/>", "The set file is for a statistics chart; the view shows an XY graph."},
+        // Every element is looked at, not the first alone.
+        {xy, "<legend elec_at=\"2\"/>\n <mesh2d show_lines=\"false\"/>",
+         "The set file is for a 2D mesh; the view shows an XY graph."},
         {mesh, "<xygraph show_mesh=\"false\"/>", "The set file is for an XY graph; the view shows a 2D mesh."},
         {mesh, "<xsection show_mesh=\"false\"/>", "The set file is for a cross section; the view shows a 2D mesh."},
         {stats, "<rsm/>", "The set file is for a response surface; the view shows a statistics chart."},
