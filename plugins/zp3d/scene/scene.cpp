@@ -126,7 +126,7 @@ void Scene::makeOverlays()
 }
 
 Scene::Scene(SceneHost* view, const Scene& source)
-    : mView(view), mCamera(source.mCamera), mProjection(source.mProjection), mFit(source.mFit),
+    : mView(view), mCamera(source.mCamera), mProjection(source.mProjection),
       mSetFileState(source.mSetFileState), mSceneTitle(source.mSceneTitle), mSceneSubtitle(source.mSceneSubtitle)
 {
     makeExpandable(true);

@@ -122,11 +122,6 @@ public:
     // Fits the camera to the shown regions seen from a standard direction
     // (ShowFromDirection); nothing without a structure object.
     void showFrom(int direction);
-    // Fits the last fitted box again to the projection's aspect, while the
-    // camera is still as that fit left it: a file is fitted before its view
-    // has a size, and a view changes shape when others open beside it. A
-    // camera turned, moved or read from a set file stays as it is.
-    void refitToAspect();
     // The coordinate type in force: the preference's when chosen, else the structure's.
     int coordinateType() const;
 
@@ -180,8 +175,6 @@ private:
     // Centres (and when asked normalises) the box, turns it by the rotation and
     // backs the eye off until it fits.
     void fitCamera(const BoundingBox& box, const QMatrix4x4& rotation);
-    // The window height and the eye distance of mFit for the current aspect.
-    void placeFittedEye();
     void deletePreview();
     void deleteSlice();
 
@@ -202,19 +195,6 @@ private:
     float mLightDirections[6] = {0, 0, 0, 0, 0, 0};
     SceneCamera mCamera;
     SceneProjection mProjection;
-    // The last fit: its box extents after the turn, the turn, and the
-    // matrices it left (to tell whether the camera has moved since).
-    struct CameraFit {
-        bool valid = false;
-        double dx = 0.0;
-        double dy = 0.0;
-        double dz = 0.0;
-        QMatrix4x4 rotation;
-        float aspect = 1.0f;
-        QMatrix4x4 viewMatrix;
-        QMatrix4x4 modelMatrix;
-    };
-    CameraFit mFit;
     SetFileState mSetFileState;
     QString mSceneTitle;
     QString mSceneSubtitle;

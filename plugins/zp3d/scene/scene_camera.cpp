@@ -166,45 +166,22 @@ void Scene::fitCamera(const BoundingBox& box, const QMatrix4x4& rotation)
 
     BoundingBox turned = box;
     turned.transform(rotation * model);
-    mFit.valid = true;
-    mFit.dx = turned.maxX - turned.minX;
-    mFit.dy = turned.maxY - turned.minY;
-    mFit.dz = turned.maxZ - turned.minZ;
-    mFit.rotation = rotation;
-    placeFittedEye();
-}
-
-void Scene::placeFittedEye()
-{
+    const double dx = turned.maxX - turned.minX;
+    const double dy = turned.maxY - turned.minY;
+    const double dz = turned.maxZ - turned.minZ;
     const float aspect = mProjection.aspect;
-    const float height =
-        aspect >= float(mFit.dx / mFit.dy) ? float(mFit.dy) * kFitMargin : float(mFit.dx) * kFitMargin / aspect;
+    const float height = aspect >= float(dx / dy) ? float(dy) * kFitMargin : float(dx) * kFitMargin / aspect;
     mProjection.height = height;
 
     const double fovy = preferenceFovy() * kDegreesToRadians;
-    const double distance = double(height) / (2.0 * std::tan(fovy / 2.0)) + mFit.dz / 2.0;
+    const double distance = double(height) / (2.0 * std::tan(fovy / 2.0)) + dz / 2.0;
     QMatrix4x4 view;
     view.translate(0.0f, 0.0f, float(-distance));
-    mCamera.viewMatrix = view * mFit.rotation;
-    mFit.aspect = aspect;
-    mFit.viewMatrix = mCamera.viewMatrix;
-    mFit.modelMatrix = mCamera.modelMatrix;
-}
-
-void Scene::refitToAspect()
-{
-    if (!mFit.valid || mFit.aspect == mProjection.aspect)
-        return;
-    if (mCamera.viewMatrix != mFit.viewMatrix || mCamera.modelMatrix != mFit.modelMatrix) {
-        mFit.valid = false; // the user's camera from now on
-        return;
-    }
-    placeFittedEye();
+    mCamera.viewMatrix = view * rotation;
 }
 
 void Scene::resetCamera()
 {
-    mFit.valid = false;
     mCamera.viewMatrix.setToIdentity();
     mCamera.modelMatrix.setToIdentity();
     const BoundingBox box = sceneBoundingBox();
@@ -217,7 +194,6 @@ void Scene::showFrom(int direction)
 {
     if (!mStructureObject)
         return;
-    mFit.valid = false;
     mCamera.viewMatrix.setToIdentity();
     mCamera.modelMatrix.setToIdentity();
     const BoundingBox box = mStructureObject->boundingBox(BoxVisibleNotSuppressed);

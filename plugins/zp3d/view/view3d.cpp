@@ -264,10 +264,6 @@ void View::resize(int width, int height)
     projection.aspect = height > 0 && width > 0 ? float(width) / float(height) : 1.0f;
     projection.overlayMatrix.setToIdentity();
     projection.overlayMatrix.ortho(0.0f, float(width), 0.0f, float(height), -1.0f, 1.0f);
-    // The fit made for another shape (before the layout, or wider before a
-    // view opened beside this one) would cut the model at the sides.
-    if (height > 0 && width > 0)
-        mScene->refitToAspect();
 }
 
 void View::invalidate()

@@ -432,33 +432,25 @@ QPointF sceneReach(View& view)
     return reach;
 }
 
-TEST_F(ViewTest, ANewShapeFitsTheUntouchedCameraAgain)
+// A resize gives the projection the new shape and leaves the camera where
+// the load fitted it; a fit made after the resize (the camera's reset, as
+// View > Zoom Full makes it) frames the whole model in the new shape.
+TEST_F(ViewTest, AResizeLeavesTheCameraAndAFitTakesTheNewShape)
 {
-    // Loaded before the view manager gives it a size, as an opened file is;
-    // then laid out wide, halved by a view beside it, given its own height.
     auto view = loadedView(0, 0);
-    auto expectWholeModelAt = [&view](const QSize size) {
+    const SceneCamera fitted = view->scene()->camera();
+    for (const QSize size : {QSize(800, 400), QSize(200, 400), QSize(100, 500)}) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
         view->resize(size.width(), size.height());
-        const QPointF reach = sceneReach(*view);
-        EXPECT_LT(reach.x(), 1.0) << size.width() << "x" << size.height() << " cuts the model at the sides";
-        EXPECT_LT(reach.y(), 1.0) << size.width() << "x" << size.height() << " cuts the model at top or bottom";
-        // Fitted, not merely shrunk: one axis nearly fills the picture.
-        EXPECT_GT(std::max(reach.x(), reach.y()), 0.5) << size.width() << "x" << size.height();
-    };
-    for (const QSize size : {QSize(800, 400), QSize(200, 400), QSize(100, 500), QSize(400, 300)})
-        expectWholeModelAt(size);
-    // A standard direction is a fit too.
-    view->scene()->showFrom(ShowFromLeft);
-    for (const QSize size : {QSize(900, 300), QSize(150, 450)})
-        expectWholeModelAt(size);
-    // A camera the user has turned stays where it is.
-    SceneCamera& camera = view->scene()->camera();
-    camera.viewMatrix.rotate(40.0f, 0.0f, 1.0f, 0.0f);
-    const QMatrix4x4 turned = camera.viewMatrix;
-    view->resize(150, 450);
-    EXPECT_EQ(camera.viewMatrix, turned);
-    view->resize(400, 300);
-    EXPECT_EQ(camera.viewMatrix, turned);
+        EXPECT_FLOAT_EQ(view->scene()->projection().aspect, float(size.width()) / float(size.height()));
+        EXPECT_EQ(view->scene()->camera().viewMatrix, fitted.viewMatrix);
+        EXPECT_EQ(view->scene()->camera().modelMatrix, fitted.modelMatrix);
+    }
+    view->scene()->resetCamera();
+    const QPointF reach = sceneReach(*view);
+    EXPECT_LT(reach.x(), 1.0) << "the fit cuts the model at the sides";
+    EXPECT_LT(reach.y(), 1.0) << "the fit cuts the model at top or bottom";
+    EXPECT_GT(std::max(reach.x(), reach.y()), 0.5) << "fitted, not merely shrunk";
 }
 
 TEST_F(ViewTest, QuantityListAndCommand)
