@@ -26,6 +26,8 @@ struct StructureContourRequest {
     int levelCount = 0;
     int scaleMode = 2; // 0 linear, 1 logarithmic, 2 unchanged
     int colourMode = 0; // 0..6
+    // The material codes whose regions are contoured; empty: all.
+    std::vector<int> materials;
 };
 
 struct StructureVectorRequest {

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace Zp5d {
 
 struct StructureContourOptions {
@@ -21,6 +23,9 @@ struct StructureContourOptions {
     int colourCount = 30;
     bool autoUpper = true;
     bool autoLower = true;
+    // The material codes whose regions the source view contours; empty: all.
+    // The others keep their material colours.
+    std::vector<int> materialCodes;
 };
 
 struct StructureVectorOptions {

@@ -71,6 +71,7 @@ Zp5d::StructureDisplayRequest displayRequestFromOpenOptions(const Zp5d::Structur
         // and the palettes in the same order.
         request.contours.scaleMode = c.mapping >= 0 && c.mapping <= 2 ? c.mapping : 2;
         request.contours.colourMode = c.palette >= 0 && c.palette <= 6 ? c.palette : 2;
+        request.contours.materials = c.materialCodes;
     }
     if (options.hasVectors) {
         const Zp5d::StructureVectorOptions& v = options.vectors;
@@ -113,6 +114,8 @@ void View::applyDisplayRequest(const Zp5d::StructureDisplayRequest& request)
         if (c.scaleMode != kScaleUnchanged && impurity.id >= 0)
             ImpurityInfo::setLogarithmic(impurity.id, c.scaleMode != 0);
         contour.colours = c.colourMode;
+        contour.materials = c.materials;
+        contour.materialCount = int(c.materials.size());
         p->setDisplay(fresh, 0x102);
         p->setFlagBits(1, MeshShowContours, true);
         fillMode = SolidContours;
@@ -163,6 +166,10 @@ void View::applyDisplayRequest(const Zp5d::StructureDisplayRequest& request)
             viewRegions();
         else
             viewMaterials();
+    } else if (!request.contours.materials.empty() && (request.style == 0 || request.style == 3)) {
+        // Contours over some materials only: the others filled in their own
+        // colours beneath, not left as the background.
+        p->setFlagBits(1, MeshShowMaterials, true);
     }
 }
 

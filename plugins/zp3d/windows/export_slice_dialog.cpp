@@ -312,7 +312,20 @@ Zp5d::StructureOpenOptions ExportSliceDlg::openOptions(const Slice& slice, const
     const CDisplayMode* mode = scene ? scene->displayMode() : nullptr;
     if (!mode)
         return options;
-    if (mode->isContourDisplayOn()) {
+    // The materials the view contours; the others keep their own colours in
+    // the new plot too. None named when every one is contoured.
+    std::vector<int> contoured;
+    bool all = true;
+    for (const SliceMaterialPart* part : slice.materialParts) {
+        if (!part || !part->group)
+            continue;
+        if (part->contoured)
+            contoured.push_back(part->group->materialCode);
+        else
+            all = false;
+    }
+    // With no material contoured the view shows no contour colour at all.
+    if (mode->isContourDisplayOn() && (all || !contoured.empty())) {
         const ContourSettings& c = mode->contourSettings();
         options.hasContour = true;
         options.contour.quantity = c.dopingName;
@@ -325,6 +338,8 @@ Zp5d::StructureOpenOptions ExportSliceDlg::openOptions(const Slice& slice, const
         options.contour.colourCount = c.contourNbrOfColors;
         options.contour.autoUpper = c.autoMaxLimit;
         options.contour.autoLower = c.autoMinLimit;
+        if (!all)
+            options.contour.materialCodes = contoured;
     }
     const SliceVectorField* field = slice.vectorField;
     if (mode->isVectorDisplayOn() && field) {

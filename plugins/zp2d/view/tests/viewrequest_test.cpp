@@ -254,4 +254,52 @@ TEST(ViewRequest, OpenOptionsOfAThreeDimensionalViewBecomeTheDisplayRequest)
     delete view;
 }
 
+// The slice of a view that contours some materials only: the plot's contours
+// cover those materials, and the others are filled in their own colours
+// beneath (solid styles); a view that contours all restricts nothing.
+TEST(ViewRequest, ContoursOfSomeMaterialsLeaveTheOthersInTheirColours)
+{
+    const struct {
+        const char* name;
+        std::vector<int> codes;
+        int style;
+        bool materialsShown;
+    } cases[] = {
+        {"all materials", {}, 0, false},
+        {"one material, solid", {1}, 0, true},
+        {"one material, solid and meshed", {1}, 3, true},
+        {"one material, edges", {1}, 2, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Zp5d::StructureOpenOptions o;
+        o.hasContour = true;
+        o.contour.quantity = QStringLiteral("Net Doping");
+        o.contour.materialCodes = c.codes;
+        o.drawMode = c.style;
+        const Zp5d::StructureDisplayRequest r = displayRequestFromOpenOptions(o, nullptr);
+        EXPECT_EQ(r.contours.materials, c.codes);
+
+        ViewFixture f;
+        auto structure = std::make_unique<KDBStructure>();
+        ASSERT_TRUE(structure->readFile(ZP_SAMPLES_DIR "/diode2d.str"));
+        Zp5d::CommandLineRequest request;
+        request.openOptions = &o;
+        auto* view = dynamic_cast<View*>(f.plugin->createView(&f.manager, 400, 300));
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(view->openStructure(structure.get(), nullptr, &request));
+        const ContourSet& contour = view->plot()->display.mesh.contours[0];
+        EXPECT_EQ(contour.materialCount, int(c.codes.size()));
+        EXPECT_EQ(std::vector<int>(contour.materials.begin(), contour.materials.begin() + contour.materialCount),
+                  c.codes);
+        if (c.style == 0 || c.style == 3) {
+            EXPECT_TRUE(view->plot()->flags[1] & MeshShowContours);
+        }
+        if (c.materialsShown) {
+            EXPECT_TRUE(view->plot()->flags[1] & MeshShowMaterials);
+        }
+        delete view;
+    }
+}
+
 } // namespace

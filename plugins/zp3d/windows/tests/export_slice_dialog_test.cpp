@@ -207,6 +207,64 @@ TEST_F(ExportSliceTest, NewPlotsAndAFolderThatCannotBeWritten)
     EXPECT_EQ(opened.size(), 2u) << "the plots still open";
 }
 
+// Materials the view leaves out of its contours (an oxide beside the
+// silicon) are not contoured in the new plot either: the plot is told the
+// materials that are, by code.
+TEST(ExportSliceMaterials, TheContouredMaterialsGoWithTheNewPlot)
+{
+    Zp5d::Settings::createAll();
+    Zp5d::Settings::resetAll();
+    installCutplaneTool();
+    installSliceOperations();
+    Host host;
+    Scene scene{&host};
+    Fixtures::CubeOptions o;
+    o.cells = 2;
+    o.twoRegions = true;
+    o.scalars.push_back({"DopingConcentration", [](double x, double, double) { return x; }, false});
+    auto* structure = new CObjectStruct(&scene, Fixtures::gdbCube(o).release(), &host.mJournal);
+    Zp5d::Journal::CRecordingPause pause(&host.mJournal);
+    CutplaneSettings s;
+    s.pitch = 0.0;
+    s.method = XYPlane;
+    s.position = 0.25;
+    scene.setCutplane(s);
+    auto* tool = dynamic_cast<CCutplaneToolObject*>(scene.cutplaneTool());
+    ASSERT_NE(tool, nullptr);
+    CDisplayMode* mode = scene.displayMode();
+    mode->setContourDisplayOn(true);
+    mode->setDopingName(QStringLiteral("DopingConcentration"));
+
+    const std::vector<CObjectMaterial*>& materials = structure->materials();
+    ASSERT_GE(materials.size(), 2u);
+    const struct {
+        const char* name;
+        std::vector<bool> contoured;
+        bool hasContour;
+        bool named;
+    } cases[] = {
+        {"all contoured", {true, true}, true, false},
+        {"only the first", {true, false}, true, true},
+        {"only the second", {false, true}, true, true},
+        {"none", {false, false}, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int> expected;
+        for (size_t i = 0; i < 2; ++i) {
+            materials[i]->setContoured(c.contoured[i]);
+            if (c.contoured[i] && materials[i]->geometryMaterial())
+                expected.push_back(materials[i]->geometryMaterial()->materialCode);
+        }
+        scene.setCutplane(s); // the slice takes the flags when it is cut
+        ASSERT_NE(scene.slice(), nullptr);
+        const Zp5d::StructureOpenOptions options = ExportSliceDlg::openOptions(*scene.slice(), *tool);
+        EXPECT_EQ(options.hasContour, c.hasContour);
+        EXPECT_EQ(options.contour.materialCodes, c.named ? expected : std::vector<int>());
+    }
+    Zp5d::Settings::resetAll();
+}
+
 TEST_F(ExportSliceTest, NewPlotsTakeOverTheViewsDisplaySettings)
 {
     Slice* slice = scene.slice();
@@ -245,6 +303,12 @@ TEST_F(ExportSliceTest, NewPlotsTakeOverTheViewsDisplaySettings)
     EXPECT_EQ(o.contour.colourCount, 12);
     EXPECT_DOUBLE_EQ(o.contour.upperLimit, 0.75);
     EXPECT_FALSE(o.hasVectors) << "no vector part in the slice";
+    EXPECT_TRUE(o.contour.materialCodes.empty()) << "every material contoured: none named";
+    // A view that contours none of the slice's materials shows no contour.
+    ASSERT_EQ(slice->materialParts.size(), 1u);
+    slice->materialParts[0]->contoured = false;
+    EXPECT_FALSE(ExportSliceDlg::openOptions(*slice, *tool).hasContour);
+    slice->materialParts[0]->contoured = true;
 
     // Every plot of a series gets them.
     std::vector<Zp5d::StructureOpenOptions> given;
