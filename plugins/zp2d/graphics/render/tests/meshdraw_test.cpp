@@ -1055,7 +1055,8 @@ TEST_F(ContourPaint, StripsPaintWhatOnePassPaints)
         const QSize size(200, 120);
         plot->width = size.width();
         plot->height = size.height();
-        const Plot::Area area = plot->plotArea();
+        // The bands are clipped to the frame.
+        const Plot::Area area = plot->frameArea();
         for (int row = area.top + 16; row < area.bottom; ++row) {
             ASSERT_TRUE(placeEdge(1, row, XYPair{1.0, 4.0})) << row;
             const QImage kept = painted(size);
