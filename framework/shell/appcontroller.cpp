@@ -14,7 +14,6 @@
 #include <QFileInfo>
 #include <QPixmap>
 #include <QSplashScreen>
-#include <QStatusBar>
 #include <QSurfaceFormat>
 
 #include <cstdio>
@@ -208,7 +207,7 @@ QWidget* CAppController::splashScreen() const { return m_splash; }
 void CAppController::showNotice(const QString& text)
 {
     if (m_mainWindow)
-        m_mainWindow->statusBar()->showMessage(text, kNoticeMilliseconds);
+        m_mainWindow->showNotice(text, kNoticeMilliseconds);
 }
 
 void CAppController::processOldestRequest()

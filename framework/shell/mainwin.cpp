@@ -18,7 +18,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QResizeEvent>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -78,6 +80,28 @@ QToolBar* newToolBar(MainWin* window, const char* title, const char* objectName)
     window->addToolBar(Qt::TopToolBarArea, toolbar);
     return toolbar;
 }
+
+// A notice in as many lines as its text needs at the width it is given: the
+// status bar's one line cut a long one off where the view's readouts began.
+class NoticeLabel : public QLabel {
+public:
+    explicit NoticeLabel(QWidget* parent) : QLabel(parent)
+    {
+        setObjectName(QStringLiteral("NoticeLabel"));
+        setWordWrap(true);
+        setTextInteractionFlags(Qt::TextSelectableByMouse);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Minimum);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        const int needed = heightForWidth(event->size().width());
+        if (needed > 0 && needed != minimumHeight())
+            setMinimumHeight(needed);
+    }
+};
 
 } // namespace
 
@@ -181,6 +205,12 @@ void MainWin::init()
     m_productLabel = new QLabel(QCoreApplication::translate("MainWin", "Zephrane"), this);
     m_productLabel->setObjectName(QStringLiteral("ProductLabel"));
     m_pStatusBar->addPermanentWidget(m_productLabel);
+    m_noticeLabel = new NoticeLabel(m_pStatusBar);
+    m_pStatusBar->addWidget(m_noticeLabel, 1);
+    m_noticeLabel->hide();
+    m_noticeTimer = new QTimer(this);
+    m_noticeTimer->setSingleShot(true);
+    connect(m_noticeTimer, &QTimer::timeout, this, &MainWin::clearNotice);
     updateActions();
     applyToolbars();
     applyShortcuts();
@@ -216,10 +246,40 @@ void MainWin::setStatusWidgets(const QList<QWidget*>& widgets)
     for (int i = 0; i < m_statusWidgets.size(); ++i) {
         QWidget* widget = m_statusWidgets[i];
         widget->setFixedHeight(kStatusWidgetHeight);
-        m_pStatusBar->insertPermanentWidget(i, widget, 0);
-        widget->show();
+        // Permanent widgets stand after the notice, the one normal widget.
+        m_pStatusBar->insertPermanentWidget(m_noticeLabel ? i + 1 : i, widget, 0);
+        // A notice keeps the room it was given until it goes.
+        widget->setVisible(!noticeShown());
     }
 }
+
+void MainWin::showNotice(const QString& text, int milliseconds)
+{
+    if (!m_noticeLabel)
+        return;
+    m_noticeLabel->setText(text);
+    m_noticeLabel->show();
+    // The readouts yield their room: they follow the mouse and are back as
+    // soon as the notice goes, the notice is said once.
+    for (QWidget* widget : m_statusWidgets)
+        widget->hide();
+    m_noticeTimer->start(milliseconds);
+}
+
+void MainWin::clearNotice()
+{
+    if (!m_noticeLabel || !noticeShown())
+        return;
+    m_noticeTimer->stop();
+    m_noticeLabel->hide();
+    m_noticeLabel->clear();
+    for (QWidget* widget : m_statusWidgets)
+        widget->show();
+}
+
+bool MainWin::noticeShown() const { return m_noticeLabel && !m_noticeLabel->isHidden(); }
+
+QString MainWin::notice() const { return noticeShown() ? m_noticeLabel->text() : QString(); }
 
 QDialog* MainWin::preferencesDialog()
 {

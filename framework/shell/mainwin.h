@@ -19,6 +19,7 @@
 #include <vector>
 
 class QLabel;
+class QTimer;
 class QToolBar;
 
 namespace Zp5d {
@@ -58,6 +59,15 @@ public:
     // The current view's widgets, left of the product label; the previous
     // ones are taken out (hidden, not deleted).
     void setStatusWidgets(const QList<QWidget*>& widgets);
+    // A message the user has to read (a warning, what a view lacks) in the
+    // status bar for the given time, whole: it wraps over as many lines as
+    // it needs, and the view's widgets make room until it goes.
+    void showNotice(const QString& text, int milliseconds);
+    void clearNotice();
+    bool noticeShown() const;
+    // The notice on show; empty when none is.
+    QString notice() const;
+    QLabel* noticeLabel() const { return m_noticeLabel; }
     // Made on first request and kept; null while no maker is registered.
     QDialog* preferencesDialog();
 
@@ -126,6 +136,8 @@ private:
     QDialog* m_preferencesDialog = nullptr;
     QList<QWidget*> m_statusWidgets;
     QLabel* m_productLabel = nullptr;
+    QLabel* m_noticeLabel = nullptr;
+    QTimer* m_noticeTimer = nullptr;
     CHost m_host{this};
     bool m_subscribed = false;
 };

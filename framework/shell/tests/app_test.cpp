@@ -24,7 +24,10 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QOpenGLContext>
+#include <QScreen>
 #include <QSemaphore>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -35,6 +38,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -535,7 +539,7 @@ TEST_F(Requests, SetFileErrorsAreReportedOnceAndNoticesNot)
 // A batch run names it with its image instead, so it prints nothing here.
 TEST_F(Requests, AViewThatDrawsNoDataSaysSoInTheWindow)
 {
-    QStatusBar* status = controller()->mainWindow()->statusBar();
+    MainWin* window = controller()->mainWindow();
     g().plugin2D->viewNoData = QStringLiteral("a.sta: the statistics chart has no column chosen");
     const QString setFile = writeFile("view.setx", "<x/>");
     const struct {
@@ -548,7 +552,7 @@ TEST_F(Requests, AViewThatDrawsNoDataSaysSoInTheWindow)
         {false, false, ""},
     };
     for (const auto& c : cases) {
-        status->clearMessage();
+        window->clearNotice();
         QStringList words = {g().sample2D, "-noexit"};
         if (c.withSetFile)
             words << "-set" << setFile;
@@ -556,12 +560,111 @@ TEST_F(Requests, AViewThatDrawsNoDataSaysSoInTheWindow)
         testing::internal::CaptureStderr();
         runCommandLineRequests();
         err = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(status->currentMessage(), QLatin1String(c.notice)) << c.interactive << c.withSetFile;
+        EXPECT_EQ(window->notice(), QLatin1String(c.notice)) << c.interactive << c.withSetFile;
         EXPECT_EQ(err, "");
         ASSERT_NE(onlyView(), nullptr);
         delete onlyView();
     }
     parse({});
+}
+
+// Why the status bar does not show the text whole, empty when it does: its
+// own message is one line from its left edge to the first widget beside it;
+// a label shows it whole when the text fits the label and nothing covers it.
+QString whyNotReadableWhole(QStatusBar* bar, const QString& text)
+{
+    const QList<QWidget*> children = bar->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    if (bar->currentMessage() == text) {
+        int right = bar->width();
+        for (QWidget* w : children) {
+            if (w->isVisible() && w->x() > 0)
+                right = std::min(right, w->x());
+        }
+        const int needed = bar->fontMetrics().horizontalAdvance(text);
+        if (needed > right)
+            return QStringLiteral("one line %1 px wide in %2 px").arg(needed).arg(right);
+        return QString();
+    }
+    QLabel* shown = nullptr;
+    for (QLabel* label : bar->findChildren<QLabel*>()) {
+        if (label->isVisible() && label->text() == text)
+            shown = label;
+    }
+    if (!shown)
+        return QStringLiteral("not shown");
+    const QRect at = shown->geometry();
+    if (!bar->rect().contains(at))
+        return QStringLiteral("outside the status bar");
+    const int needed = shown->wordWrap() ? shown->heightForWidth(at.width()) : shown->sizeHint().height();
+    if (needed > at.height())
+        return QStringLiteral("%1 px of text in %2 px").arg(needed).arg(at.height());
+    if (!shown->wordWrap() && shown->fontMetrics().horizontalAdvance(text) > at.width())
+        return QStringLiteral("one line wider than its %1 px").arg(at.width());
+    for (QWidget* w : children) {
+        if (w != shown && w->isVisible() && w->geometry().intersects(at))
+            return QStringLiteral("covered by %1").arg(w->objectName());
+    }
+    return QString();
+}
+
+// A warning the user has to act on, at the window's default size while a
+// view's readouts stand in the status bar: the one-line message ended where
+// the readouts began, so its advice was cut off.
+TEST_F(App, ANoticeIsReadableWholeAtTheDefaultSize)
+{
+    MainWin* window = controller()->mainWindow();
+    QStatusBar* bar = window->statusBar();
+    const QSize before = window->size();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    window->resize(defaultWindowSize(screen->availableGeometry().size()));
+    // Readouts as a 2D view fills them: each as wide as its text needs.
+    QList<QWidget*> readouts;
+    for (const char* text : {"X: -0.0123456", "Y: 0.123456", "Zoom X: 1.00 Y: 1.00", "Snap: None"}) {
+        auto* label = new QLabel(QString::fromLatin1(text));
+        label->setObjectName(QString::fromLatin1(text));
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(label->text()) + 10);
+        readouts << label;
+    }
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, 5000));
+    // After the show: the view manager gives the current view's widgets then.
+    window->setStatusWidgets(readouts);
+    QCoreApplication::processEvents();
+    for (QWidget* readout : readouts)
+        ASSERT_TRUE(readout->isVisible()) << readout->objectName().toStdString();
+
+    const QString texts[] = {
+        QStringLiteral("/home/user/samples/mosfet.tec: a technology file sets the inputs and outputs of the "
+                       "response surfaces opened before it; none is open, so it set none of its values (open "
+                       "the response-surface files first)"),
+        QStringLiteral("/home/user/samples/mosfet_lots.sta: the statistics chart has no column chosen (View > "
+                       "Display... chooses them)"),
+        QStringLiteral("short"),
+    };
+    for (const QString& text : texts) {
+        controller()->showNotice(text);
+        // The status bar lays itself out over a few turns of the loop.
+        QDeadlineTimer settled(5000);
+        while (!whyNotReadableWhole(bar, text).isEmpty() && !settled.hasExpired())
+            QTest::qWait(20);
+        EXPECT_EQ(whyNotReadableWhole(bar, text), QString()) << text.toStdString();
+    }
+    // The readouts come back once the notice goes.
+    window->clearNotice();
+    for (QWidget* readout : readouts)
+        EXPECT_TRUE(readout->isVisible()) << readout->objectName().toStdString();
+    // A view made current while a notice shows leaves it its room.
+    controller()->showNotice(texts[0]);
+    window->setStatusWidgets({});
+    window->setStatusWidgets(readouts);
+    EXPECT_EQ(whyNotReadableWhole(bar, texts[0]), QString());
+    window->clearNotice();
+
+    window->setStatusWidgets({});
+    window->hide();
+    window->resize(before);
+    qDeleteAll(readouts);
 }
 
 TEST_F(Requests, BatchImageOfAllViewsThenTheEnd)
