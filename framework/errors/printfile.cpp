@@ -62,9 +62,10 @@ bool PrintTarget::begin(QPainter& painter)
 
 bool PrintTarget::newPage() { return m_pdf ? m_pdf->newPage() : m_printer.newPage(); }
 
-bool PrintTarget::end(QPainter& painter)
+bool PrintTarget::end(QPainter& painter) { return finish(painter.end()); }
+
+bool PrintTarget::finish(bool ended)
 {
-    const bool ended = painter.end();
     if (!m_pdf)
         return ended;
     if (!m_file->commit()) {

@@ -41,6 +41,9 @@ public:
     // Ends the painting; a file is then committed. False when it could not
     // be written whole (reported as "Can Not Write File" with the cause).
     bool end(QPainter& painter);
+    // The same after the painter was ended elsewhere (off the GUI thread),
+    // with whether that succeeded; reports on the GUI thread.
+    bool finish(bool painterEnded);
 
 private:
     QPrinter& m_printer;

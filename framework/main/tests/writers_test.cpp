@@ -397,6 +397,7 @@ const std::map<QString, const char*>& exceptions()
                                                  "views, so its own tests run it on a full disk"},
         {"framework/errors/printfile.cpp", "prints into a file through the save helper's device"},
         {"framework/errors/printfile.h", "prints into a file through the save helper's device"},
+        {"framework/shell/longwork.cpp", "writes a print's pages into the print target of the two print rows"},
         {"framework/resources/make_icons.cpp", "a build step writing into the build tree"},
         {"framework/main/docpdf.cpp", "a build step writing into the build tree"},
         {"libs/utility/dw_message.cpp", "the message log, appended to as messages come"},

@@ -9,6 +9,8 @@
 #include <framework/errors/errors.h>
 #include <testsupport/file_size_limit.h>
 #include <framework/shell/fileopening.h>
+#include <framework/shell/longwork.h>
+#include <framework/errors/printfile.h>
 #include <framework/journal/journal.h>
 #include <framework/shell/mainwin.h>
 #include <framework/comms/messagequeue.h>
@@ -27,6 +29,8 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QOpenGLContext>
+#include <QPrinter>
+#include <QTimer>
 #include <QScreen>
 #include <QSemaphore>
 #include <QStatusBar>
@@ -665,6 +669,39 @@ TEST_F(App, ANoticeIsReadableWholeAtTheDefaultSize)
     window->hide();
     window->resize(before);
     qDeleteAll(readouts);
+}
+
+// A print's pages are written while the window keeps painting: the status
+// bar says so meanwhile, remote requests wait, and the file holds a page per
+// copy.
+TEST_F(App, PrintingSaysSoWhileThePagesAreWritten)
+{
+    QStatusBar* bar = controller()->mainWindow()->statusBar();
+    QString shown;
+    bool requestsHeld = false;
+    QTimer::singleShot(0, [&] {
+        shown = bar->currentMessage();
+        requestsHeld = RemoteRequestsWait::active();
+    });
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(m_dir.filePath("pages.pdf"));
+    printer.setResolution(72);
+    PrintTarget target(printer);
+    QImage image(200, 100, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(printImagePages(target, image, 3));
+    EXPECT_EQ(shown, QStringLiteral("Printing"));
+    EXPECT_TRUE(requestsHeld);
+    EXPECT_FALSE(RemoteRequestsWait::active());
+    EXPECT_TRUE(bar->currentMessage().isEmpty());
+    QFile pdf(m_dir.filePath("pages.pdf"));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    const QByteArray bytes = pdf.readAll();
+    int pages = 0;
+    for (int at = bytes.indexOf("/Type /Page"); at >= 0; at = bytes.indexOf("/Type /Page", at + 1))
+        pages += bytes.mid(at + 11, 1) != "s" ? 1 : 0;
+    EXPECT_EQ(pages, 3);
 }
 
 TEST_F(Requests, BatchImageOfAllViewsThenTheEnd)

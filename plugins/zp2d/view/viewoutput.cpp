@@ -14,6 +14,7 @@
 #include <framework/errors/printfile.h>
 #include <framework/errors/shellservices.h>
 #include <framework/errors/reporter.h>
+#include <framework/shell/longwork.h>
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -204,15 +205,9 @@ bool printPlot(View& view, QPrinter& printer)
         }
         image.fill(Qt::white);
         view.paintPlot(plot, &image);
-        QPainter painter;
-        if (!target.begin(painter))
-            return false;
-        for (int copy = 0; copy < copies; ++copy) {
-            painter.drawImage(0, 0, image);
-            if (copy + 1 < copies)
-                target.newPage();
-        }
-        return target.end(painter);
+        // The view may be gone when the pages are written: it is not touched
+        // again.
+        return Zp5d::printImagePages(target, image, copies);
     } catch (const std::bad_alloc&) {
         cursor.restore();
         Zp5d::reportError(Zp5d::Errors::internalError(QStringLiteral("Cannot allocate enough memory to print")));

@@ -13,6 +13,7 @@
 
 #include <framework/views/abstractviewmanager.h>
 #include <framework/shell/commandline.h>
+#include <framework/shell/longwork.h>
 #include <framework/errors/errors.h>
 #include <framework/errors/printfile.h>
 #include <framework/views/framebuffers.h>
@@ -212,15 +213,7 @@ bool printView(View& view, QPrinter& printer)
         Zp5d::reportError(Zp5d::Errors::cannotGrabOpenGLBuffer());
         return false;
     }
-    QPainter painter;
-    if (!target.begin(painter))
-        return false;
-    for (int copy = 0; copy < copies; ++copy) {
-        if (copy > 0)
-            target.newPage();
-        painter.drawImage(0, 0, image);
-    }
-    return target.end(painter);
+    return Zp5d::printImagePages(target, image, copies);
 }
 
 void View::print()

@@ -18,6 +18,7 @@
 #include <framework/errors/errors.h>
 #include <framework/journal/journal.h>
 #include <framework/errors/reporter.h>
+#include <framework/shell/longwork.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -339,6 +340,31 @@ TEST_F(ViewOutput, PrintsOnePageWideImagePerCopy)
     ASSERT_TRUE(printPlot(*tall, page));
     EXPECT_EQ(asked.height(), pageHeight);
     EXPECT_NEAR(asked.width(), pageHeight / 2, 1);
+}
+
+// Writing the pages (a page-wide image compressed into a PDF) took the
+// window away for many seconds: the event loop turns while they are
+// written, with remote requests held back, and the file is the same.
+TEST_F(ViewOutput, ThePagesAreWrittenWhileTheWindowKeepsPainting)
+{
+    View* view = f.open(f.ivFile("iv.dat"), 400, 200);
+    ASSERT_NE(view, nullptr);
+    bool turned = false;
+    bool requestsHeld = false;
+    QTimer::singleShot(0, [&] {
+        turned = true;
+        requestsHeld = Zp5d::RemoteRequestsWait::active();
+    });
+    QPrinter printer(QPrinter::HighResolution);
+    pdfPrinter(printer, "turning.pdf");
+    printer.setCopyCount(2);
+    ASSERT_TRUE(printPlot(*view, printer));
+    EXPECT_TRUE(turned);
+    EXPECT_TRUE(requestsHeld);
+    EXPECT_FALSE(Zp5d::RemoteRequestsWait::active());
+    EXPECT_EQ(pdfPages(f.dir.filePath("turning.pdf")), 2);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(reports.isEmpty());
 }
 
 TEST_F(ViewOutput, PrintFailuresRestoreTheCursor)
