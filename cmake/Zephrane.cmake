@@ -69,6 +69,17 @@ endif()
 # blocks is at times wrong, and the check then crashes at exit (a few runs
 # in a hundred of a GL test). Those blocks hold only the driver's own data.
 set(ZP_TEST_TIMEOUT 300)
+# Entries that start the program (or a driver) many times one after another:
+# each start has the tests' hang bound (libs/testsupport/hang_bound.h), the
+# entry as a whole this one.
+set(ZP_PROGRAM_TEST_TIMEOUT 1500)
+# What an entry keeps busy, for ctest -j: Mesa's software renderer draws on
+# this many threads (LP_NUM_THREADS), and an entry that starts the program
+# runs the program beside the test; the worker pool's users (contours,
+# point mapping, isosurfaces) use up to ZP_POOL_TEST_PROCESSORS.
+set(ZP_GL_TEST_PROCESSORS 2)
+set(ZP_PROGRAM_TEST_PROCESSORS 2)
+set(ZP_POOL_TEST_PROCESSORS 4)
 set(ZP_TEST_ENV
   "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=1:intercept_tls_get_addr=0:handle_abort=1"
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:handle_abort=1"
@@ -302,13 +313,14 @@ function(zp_write_fuzz_manifest)
   file(WRITE ${CMAKE_BINARY_DIR}/fuzz/targets.txt "${text}\n")
 endfunction()
 
-# zp_add_gtest(NAME SOURCES ... LIBS ... [GUI] [GL] [THREADS] [TIMEOUT S] [SHARDS N])
+# zp_add_gtest(NAME SOURCES ... LIBS ... [GUI] [GL] [THREADS] [TIMEOUT S] [SHARDS N] [PROCESSORS N])
 # GUI and GL tests get a main that creates the QApplication first.
 # GUI tests use the offscreen platform; GL tests need the X server that the
-# test command starts (xvfb-run) and Mesa's software renderer. THREADS tests
+# test command starts (xvfb-run) and Mesa's software renderer, on
+# ZP_GL_TEST_PROCESSORS threads unless PROCESSORS says more. THREADS tests
 # also run in a ThreadSanitizer build (label "threads", target threads_tests).
 function(zp_add_gtest name)
-  cmake_parse_arguments(ARG "GUI;GL;THREADS" "TIMEOUT;SHARDS" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;GL;THREADS" "TIMEOUT;SHARDS;PROCESSORS" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${ZP_WARNINGS})
   zp_unity(${name})
@@ -319,10 +331,15 @@ function(zp_add_gtest name)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${main_lib} GTest::gtest GTest::gmock Threads::Threads)
   set(env ${ZP_TEST_ENV} ${ARG_ENV})
+  set(processors 1)
   if(ARG_GL)
-    list(APPEND env "LIBGL_ALWAYS_SOFTWARE=1" "QT_QPA_PLATFORM=xcb")
+    list(APPEND env "LIBGL_ALWAYS_SOFTWARE=1" "QT_QPA_PLATFORM=xcb" "LP_NUM_THREADS=${ZP_GL_TEST_PROCESSORS}")
+    set(processors ${ZP_GL_TEST_PROCESSORS})
   else()
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
+  endif()
+  if(ARG_PROCESSORS)
+    set(processors ${ARG_PROCESSORS})
   endif()
   set(timeout ${ZP_TEST_TIMEOUT})
   if(ARG_TIMEOUT)
@@ -345,7 +362,7 @@ function(zp_add_gtest name)
     if(ARG_SHARDS AND ARG_SHARDS GREATER 1)
       list(APPEND entry_env "GTEST_TOTAL_SHARDS=${ARG_SHARDS}" "GTEST_SHARD_INDEX=${i}")
     endif()
-    set_tests_properties(${entry} PROPERTIES TIMEOUT ${timeout} ENVIRONMENT "${entry_env}")
+    set_tests_properties(${entry} PROPERTIES TIMEOUT ${timeout} ENVIRONMENT "${entry_env}" PROCESSORS ${processors})
     if(ARG_THREADS)
       set_tests_properties(${entry} PROPERTIES LABELS threads)
     endif()

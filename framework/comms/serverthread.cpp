@@ -4,6 +4,8 @@
 #include <framework/comms/requesthost.h>
 #include <framework/comms/server.h>
 
+#include <framework/errors/unattended.h>
+
 #include <Kipc2/kipc.h>
 #include <Kipc2/kipcholders.h>
 
@@ -31,8 +33,11 @@ void postSetupFailed()
         QCoreApplication::postEvent(application, new QEvent(QEvent::Type(kIpcSetupFailedEventType)));
 }
 
+// The launcher ended the run (or the ORB failed): nobody at the window asked
+// for this exit, so nothing on the way out may wait for an answer.
 void closeMainWindow()
 {
+    markUnattended();
     if (CRequestHost* host = CRequestHost::instance())
         host->closeMainWindow();
 }

@@ -1,6 +1,7 @@
 #include <framework/errors/reporter.h>
 
 #include <framework/errors/shellservices.h>
+#include <framework/errors/unattended.h>
 #include <framework/errors/warning.h>
 
 #include <QMessageBox>
@@ -85,24 +86,15 @@ void reportError(const QKor::Error::Status& status)
     else
         return;
 
-    const QString title = QString::fromUtf8(status.title());
-    const QString text = QString::fromUtf8(status.text());
-    CShellServices* shell = CShellServices::instance();
-    if (ReportCollector* collector = ReportCollector::current()) {
-        collector->keep(status);
-        if (shell)
-            shell->showNotice(QString::fromUtf8(status.text()).simplified());
+    if (isUnattended()) {
+        tellUnattended(status);
         return;
     }
-    if (shell && shell->interactive()) {
-        SplashHider hider;
-        QMessageBox box(icon, title, text, QMessageBox::Ok, shell->mainWindow());
-        box.setDefaultButton(QMessageBox::Ok);
-        box.exec();
-        return;
-    }
-    std::fputs(consoleEntry(status).constData(), stderr);
-    std::fflush(stderr);
+    SplashHider hider;
+    QMessageBox box(icon, QString::fromUtf8(status.title()), QString::fromUtf8(status.text()), QMessageBox::Ok,
+                    CShellServices::instance()->mainWindow());
+    box.setDefaultButton(QMessageBox::Ok);
+    box.exec();
 }
 
 void reportWarning(const QString& text)
@@ -110,7 +102,7 @@ void reportWarning(const QString& text)
     CShellServices* shell = CShellServices::instance();
     // A remote request's caller is not waiting for it; whoever sits at the
     // window sees it there.
-    if (shell && (shell->interactive() || ReportCollector::current())) {
+    if (shell && (!isUnattended() || ReportCollector::current())) {
         shell->showNotice(text.simplified());
         return;
     }

@@ -10,10 +10,11 @@
 namespace Zp5d {
 
 // The one place where a status reaches the user. Who is there decides the
-// form: a modal message box when the program runs interactively; one entry on
-// standard error when nobody is there (a batch run, no display); inside a
-// remote request, the caller's answer (see ReportCollector) and a notice that
-// does not block.
+// form: a modal message box when the program runs interactively; when nobody
+// is there (isUnattended: a batch run, no display, a remote request, the exit
+// a launcher began) what tellUnattended does: inside a remote request, the
+// caller's answer (see ReportCollector) and a notice that does not block;
+// else one entry on standard error.
 void reportError(const QKor::Error::Status& status);
 
 // Takes every report in place of the message box and standard error (tests

@@ -15,6 +15,7 @@
 #include <framework/comms/serverthread.h>
 #include <framework/settings/settings.h>
 #include <framework/errors/shellservices.h>
+#include <framework/errors/unattended.h>
 #include <framework/views/viewmanager.h>
 #include <framework/views/viewrun.h>
 
@@ -143,14 +144,17 @@ QThread* runDeferredStartup(int argc, char** argv)
     return Comms::startServerThread(argc, argv);
 }
 
-void shutDownServices(CAppController* controller, QThread* serverThread, const std::function<void()>& stopServer,
+bool shutDownServices(CAppController* controller, QThread* serverThread, const std::function<void()>& stopServer,
                       std::unique_ptr<CBatchGL> batchGL)
 {
     controller->setClosing();
+    bool saved = true;
     if (isSaveOnExitEnabled()) {
         const QString cause = Settings::saveAll();
-        if (!cause.isEmpty())
+        if (!cause.isEmpty()) {
             reportError(cannotWriteFileBecause(Settings::CNativeStore().fileName(), cause));
+            saved = false;
+        }
     }
     Comms::CMessageQueue* queue = controller->requestQueue();
     while (!queue->isEmpty()) {
@@ -173,6 +177,7 @@ void shutDownServices(CAppController* controller, QThread* serverThread, const s
     destroyWaitingViews();
     batchGL.reset();
     controller->releasePlugins();
+    return saved;
 }
 
 void setExceptionBox(ExceptionBox box) { exceptionBoxSlot() = std::move(box); }
@@ -192,13 +197,11 @@ int runGuarded(const std::function<int()>& body)
     try {
         return body();
     } catch (const QKor::Error::Status& status) {
-        const CShellServices* shell = CShellServices::instance();
         if (const ExceptionBox& box = exceptionBoxSlot()) {
             box(status);
-        } else if (shell && !shell->interactive()) {
+        } else if (isUnattended()) {
             // Nobody is there to press "Exit".
-            std::fputs(consoleEntry(status).constData(), stderr);
-            std::fflush(stderr);
+            tellUnattended(status);
         } else {
             showExceptionBox(status);
         }
@@ -237,6 +240,9 @@ int runApplication(int& argc, char** argv)
                        ZP_BUILD_USER, "", DW_VERSION_APPLICATION, nullptr);
     attachParentConsole();
     CAppController* controller = CAppController::create(argc, argv);
+    // Before anything could show a window: nobody answers one in a run that
+    // ends on its own, a remote request or the exit a launcher began.
+    installModalGuard(controller->application());
     CommandLineOptions* options = CommandLineOptions::create();
     QIcon icon;
     for (const char* image : {":/icons/images/zephrane_48.png", ":/icons/images/zephrane_32.png",
@@ -283,10 +289,11 @@ int runApplication(int& argc, char** argv)
                            [&serverThread, argc, argv] { serverThread = runDeferredStartup(argc, argv); });
         const int result = controller->application()->exec();
 
-        shutDownServices(controller, serverThread, &Comms::shutdownOrb, std::move(batchGL));
+        const bool saved = shutDownServices(controller, serverThread, &Comms::shutdownOrb, std::move(batchGL));
         CommandLineOptions::destroy();
         CAppController::destroy();
-        return result;
+        // Settings that could not be kept are a failed run, said above.
+        return result == 0 && !saved ? kShutDownFailedExitCode : result;
     });
 }
 

@@ -66,6 +66,9 @@ std::unique_ptr<CBatchGL> startBatchRendering(MainWin* window);
 
 // How a run ends whose batch rendering could not start.
 constexpr int kBatchGLFailedExitCode = 1;
+// How a run ends whose event loop ended well but whose shut-down could not
+// save the preferences.
+constexpr int kShutDownFailedExitCode = 1;
 
 // The deferred start-up task: the command-line requests, then, when asked
 // for, the inter-process server thread (returned; null when none).
@@ -75,8 +78,10 @@ QThread* runDeferredStartup(int argc, char** argv);
 // save-on-exit flag is set, queued requests completed unrun (and the queue
 // closed, so later ones are answered at once), the server
 // stopped (stopServer shuts its broker down) and deleted, the batch GL
-// objects, the plug-ins. The options and the controller go after it.
-void shutDownServices(CAppController* controller, QThread* serverThread, const std::function<void()>& stopServer,
+// objects, the plug-ins. The options and the controller go after it. False
+// when the preferences could not be saved (the cause reported, in a box only
+// when someone is there: never after a launcher's shutdown).
+bool shutDownServices(CAppController* controller, QThread* serverThread, const std::function<void()>& stopServer,
                       std::unique_ptr<CBatchGL> batchGL);
 
 // Shows the status that ended the run: the "Exit" box of the old style,

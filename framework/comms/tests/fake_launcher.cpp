@@ -2,7 +2,7 @@
 // prints its own reference ("ior=...") and that of an object of another
 // interface ("other=..."), then runs commands read from standard input, one
 // per line, fields separated by tabs, and prints one answer line for each:
-//   wait-started [SECONDS]     started IOR | start-timeout (default limit 60 s)
+//   wait-started [SECONDS]     started IOR | start-timeout (default limit: the hang bound)
 //   load FILE SET SUB          ok ID | error ZPERR MESSAGE | exception NAME
 //   overlay ID FILE            ok | error ...
 //   overlay2 ID FILE SET       ok | error ...
@@ -10,6 +10,8 @@
 //   ping | shutdown            ok | exception NAME
 //   bg TAG COMMAND...          (later) TAG ANSWER, the command run on a thread
 //   join                       joined, once every bg command answered
+#include <testsupport/hang_bound.h>
+
 //   quit                       ends the launcher
 // "--raise" makes the start-up callback raise its exception.
 #include <IZp5d.hh>
@@ -35,9 +37,9 @@ namespace {
 using namespace Korvane::LibKipc2;
 
 // A viewer that has not called back by then never will.
-constexpr std::chrono::seconds kStartLimit(60);
+constexpr std::chrono::seconds kStartLimit(kHangBoundMs / 1000);
 // No remote call of the tests takes this long; a hung viewer fails the call.
-constexpr CORBA::ULong kCallLimitMilliseconds = 60000;
+constexpr CORBA::ULong kCallLimitMilliseconds = kHangBoundMs;
 
 std::mutex g_outputMutex;
 

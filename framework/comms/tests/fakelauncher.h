@@ -4,6 +4,8 @@
 // wait has a limit; while waiting, the caller's Qt events can be processed,
 // so that a viewer running in the test's own GUI thread can answer.
 
+#include <testsupport/hang_bound.h>
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QProcess>
@@ -13,7 +15,7 @@
 class FakeLauncher {
 public:
     // Any answer of the launcher comes within this; a slower one is a hang.
-    static constexpr int kAnswerLimitMs = 60000;
+    static constexpr int kAnswerLimitMs = kHangBoundMs;
 
     FakeLauncher(const QString& program, const QStringList& arguments = {})
     {

@@ -28,11 +28,11 @@ namespace {
 using Zp5d::Comms::CServerThread;
 
 // Nothing in these tests takes more than a fraction of this.
-constexpr int kLimitMs = 60000;
+constexpr int kLimitMs = kHangBoundMs;
 // The server thread tells the launcher at once that the program started; a
 // launcher that hears nothing within this fails the test with its reason
 // instead of waiting for the test runner's time limit.
-constexpr int kStartupNoticeSeconds = 10;
+constexpr int kStartupNoticeSeconds = kHangBoundMs / 1000;
 
 bool pumpUntil(const std::function<bool()>& condition, int limitMs = kLimitMs)
 {

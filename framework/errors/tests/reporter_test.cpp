@@ -1,6 +1,7 @@
 #include <framework/errors/errors.h>
 #include <framework/errors/reporter.h>
 #include <framework/errors/shellservices.h>
+#include <framework/errors/unattended.h>
 
 #include <QApplication>
 #include <QMessageBox>
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -243,6 +245,47 @@ TEST(CollectingReporter, AFloodOfReportsIsCountedNotKept)
         reportError(Errors::badArgument(QString::number(i)));
     EXPECT_EQ(collector.reports().size(), ReportCollector::kMaxKeptReports);
     EXPECT_TRUE(collector.text().endsWith("; and 990 more")) << collector.text().toStdString();
+}
+
+// Who is there decides where a report goes: nobody (no shell, a run that
+// ends on its own, a remote request) means the caller's answer or standard
+// error, never a box.
+TEST(Unattended, NobodyThereMeansTheCallerOrStandardError)
+{
+    const struct {
+        const char* name;
+        bool shell;
+        bool interactive;
+        bool request;
+        bool unattended;
+    } rows[] = {
+        {"no shell", false, true, false, true},
+        {"a window", true, true, false, false},
+        {"a batch run", true, false, false, true},
+        {"a remote request at the window", true, true, true, true},
+        {"a remote request in a batch run", true, false, true, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        FakeShell shell;
+        shell.isInteractive = row.interactive;
+        ShellScope scope(row.shell ? &shell : nullptr);
+        std::unique_ptr<ReportCollector> request(row.request ? new ReportCollector : nullptr);
+        EXPECT_EQ(isUnattended(), row.unattended);
+        if (!row.unattended)
+            continue;
+        testing::internal::CaptureStderr();
+        tellUnattended(Errors::cannotWriteFile("a.conf"));
+        const std::string err = testing::internal::GetCapturedStderr();
+        if (row.request) {
+            EXPECT_EQ(err, "");
+            EXPECT_EQ(request->reports(), QStringList{"Unable to write to the file\n\"a.conf\"."});
+            EXPECT_EQ(shell.notices, QStringList{"Unable to write to the file \"a.conf\"."});
+        } else {
+            EXPECT_EQ(err, "Zephrane: Can Not Write File\n\tUnable to write to the file\n\"a.conf\".\n");
+            EXPECT_TRUE(shell.notices.isEmpty());
+        }
+    }
 }
 
 } // namespace

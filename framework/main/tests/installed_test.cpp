@@ -2,7 +2,9 @@
 // fresh prefix, then the installed program, started without KORVANE, writes
 // a batch image and finds its documents beside it; the desktop entry and the
 // icon are where a desktop looks for them.
+#include <framework/errors/unattended.h>
 #include <framework/shell/application.h>
+#include <testsupport/hang_bound.h>
 
 #include <QDir>
 #include <QFile>
@@ -19,7 +21,7 @@ namespace {
 
 // The install copies a few files; a batch run takes seconds under the
 // sanitizers. A run still going by then has hung.
-constexpr int kRunLimitMs = 120000;
+constexpr int kRunLimitMs = kHangBoundMs;
 
 struct Finished {
     bool finished = false;
@@ -99,6 +101,7 @@ TEST(Installed, ProgramDocumentsDesktopEntryAndIconInAFreshPrefix)
     ASSERT_TRUE(batch.finished);
     EXPECT_EQ(batch.code, 0) << batch.out.toStdString();
     EXPECT_FALSE(batch.out.contains("KORVANE")) << batch.out.toStdString();
+    EXPECT_FALSE(batch.out.contains(Zp5d::kModalWhileUnattendedMarker)) << batch.out.toStdString();
     const QImage picture(image);
     ASSERT_FALSE(picture.isNull());
     // Not one flat colour: the cube was drawn.

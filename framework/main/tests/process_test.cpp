@@ -1,9 +1,12 @@
 // The program run as a process under the test's X server: GL information,
 // the OpenGL check, the installation-root warning, batch images with the
 // solid-colour test plug-in, and start-up and shut-down through the driver.
+#include <framework/errors/unattended.h>
 #include <framework/shell/startup.h>
+#include <testsupport/hang_bound.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -25,11 +28,9 @@
 namespace {
 
 // A run that is not over by then has hung (a batch run takes a few seconds
-// under the sanitizers).
-constexpr int kRunLimitMs = 60000;
-// A batch run on a bad input ends long before this; one that waits for a
-// person never does.
-constexpr int kUnattendedLimitMs = 30000;
+// under the sanitizers, a minute at most on a loaded machine); one that
+// waits for a person never ends.
+constexpr int kRunLimitMs = kHangBoundMs;
 
 struct RunResult {
     int code = -1000;
@@ -70,7 +71,7 @@ protected:
         RunResult r;
         if (!process.waitForStarted(kRunLimitMs))
             return r;
-        r.finished = process.waitForFinished(limitMs);
+        r.finished = process.waitForFinished(kRunLimitMs);
         if (!r.finished) {
             process.kill();
             process.waitForFinished();
@@ -79,6 +80,10 @@ protected:
         r.out = QString::fromUtf8(process.readAllStandardOutput());
         r.errBytes = process.readAllStandardError();
         r.err = QString::fromUtf8(r.errBytes);
+        // Every run: no modal window waited for a person who is not there.
+        if (!modalFaultExpected) {
+            EXPECT_FALSE(r.err.contains(Zp5d::kModalWhileUnattendedMarker)) << r.err.toStdString();
+        }
         return r;
     }
     RunResult zephrane(QStringList args) { return run(QStringLiteral(ZP_PROGRAM), args); }
@@ -96,7 +101,8 @@ protected:
 
     QTemporaryDir m_dir;
     QProcessEnvironment env;
-    int limitMs = kRunLimitMs;
+    // Only the rows that show the guard at work meet a modal window.
+    bool modalFaultExpected = false;
 };
 
 TEST_F(Program, GlInfoPrintsSevenLinesAndEnds)
@@ -254,7 +260,6 @@ void Program::checkUnattendedRuns(BadInputs part)
     const QString cutOld = write("cut3d.set", "x_axis_visibility 0\ndraw_mode_i");
     const QString binary3d = write("binary3d.set", "title \"x\"\n" + garbage(200 * 1000, 5));
     const QString image = path("o.png");
-    limitMs = kUnattendedLimitMs;
     // Cut inside the node values of line 557, and at nine tenths.
     QFile moscapSample(ZP_SAMPLES_DIR "/moscap2d.str");
     ASSERT_TRUE(moscapSample.open(QIODevice::ReadOnly));
@@ -365,7 +370,6 @@ TEST_F(Program, AnUnreadableSetFileNamesTheSystemsReason)
             env.insert("XAUTHORITY", path("xauthority"));
         }
     }
-    limitMs = kUnattendedLimitMs;
     const struct {
         const char* structure;
         QString setFile;
@@ -415,8 +419,10 @@ TEST_F(Program, NamesThatAreNotUtf8Open)
         octal += QStringLiteral("\\%1").arg(uint(uchar(byte)), 3, 8, QLatin1Char('0'));
     process.start("/bin/sh", {"-c", "exec \"$0\" -nosplash -nokipc -png \"$1\" \"$(printf \"$2\")\"", ZP_PROGRAM,
                               path("n.png"), octal});
-    ASSERT_TRUE(process.waitForFinished(kUnattendedLimitMs));
-    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    ASSERT_TRUE(process.waitForFinished(kRunLimitMs));
+    const QByteArray err = process.readAllStandardError();
+    EXPECT_EQ(process.exitCode(), 0) << err.toStdString();
+    EXPECT_FALSE(err.contains(Zp5d::kModalWhileUnattendedMarker)) << err.toStdString();
     EXPECT_TRUE(QFile::exists(path("n.png")));
 }
 
@@ -661,9 +667,12 @@ TEST_F(SolidPlugin, NoExitWritesTheImageAndKeepsRunning)
     QProcess process;
     process.setProcessEnvironment(env);
     process.start(ZP_SOLID_PROGRAM, {"-nosplash", "-nokipc", "-noexit", "-png", path("n"), red, blue});
-    ASSERT_TRUE(process.waitForStarted());
+    ASSERT_TRUE(process.waitForStarted(kRunLimitMs));
+    // Looked for until the hang bound; the process ends only if it failed.
     bool written = false;
-    for (int i = 0; i < 300 && !written; ++i) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!written && waited.elapsed() < kRunLimitMs && process.state() == QProcess::Running) {
         process.waitForFinished(100);
         written = QImage(path("n.png")).width() > 0;
     }
@@ -671,6 +680,7 @@ TEST_F(SolidPlugin, NoExitWritesTheImageAndKeepsRunning)
     EXPECT_EQ(process.state(), QProcess::Running);
     process.kill();
     process.waitForFinished();
+    EXPECT_FALSE(process.readAllStandardError().contains(Zp5d::kModalWhileUnattendedMarker));
 }
 
 TEST_F(StartupDriver, InteractiveRunSizesTheViewAreaAndSavesAtExit)
@@ -721,6 +731,31 @@ TEST_F(StartupDriver, ShutDownCompletesRequestsStopsTheServerAndDeletesPlugins)
     QDir(path("config")).removeRecursively();
     r = driver({"shutdown", "nosave"});
     EXPECT_EQ(r.values()["saved"], "0");
+}
+
+// The guard that start-up installs: a modal window shown while nobody is
+// there is named on standard error, closed at once instead of waiting, and
+// the run ends non-zero.
+TEST_F(StartupDriver, AModalWindowShownWhileUnattendedIsClosedAndFailsTheRun)
+{
+    const struct {
+        const char* way;
+        QStringList words;
+    } rows[] = {
+        {"batch", {"-nosplash", "-nokipc", "-png", path("b.png"), ZP_SAMPLES_DIR "/diode2d.str"}},
+        {"request", {"-nosplash", "-nokipc"}},
+    };
+    modalFaultExpected = true;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.way);
+        const RunResult r = driver(QStringList{"box", row.way} + row.words);
+        ASSERT_TRUE(r.finished) << "the box waited: " << r.err.toStdString();
+        EXPECT_EQ(r.code, Zp5d::kModalWhileUnattendedExitCode) << r.err.toStdString();
+        EXPECT_EQ(r.values()["box-returned"], "1") << r.out.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("%1: QMessageBox \"Anyone there?\": A box that waits for a click.")
+                                       .arg(Zp5d::kModalWhileUnattendedMarker)))
+            << r.err.toStdString();
+    }
 }
 
 TEST_F(StartupDriver, OnlyTheLowerCaseNohwSwitchesToSoftwareOpenGL)

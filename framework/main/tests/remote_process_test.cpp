@@ -4,6 +4,9 @@
 // plug-in shows them), answers failures with their texts, traces each
 // command with IZP5D_VERBOSE, and ends normally on a remote shutdown.
 #include <framework/comms/tests/fakelauncher.h>
+#include <framework/errors/unattended.h>
+#include <testsupport/full_disk.h>
+#include <testsupport/hang_bound.h>
 
 #include <QFile>
 #include <QProcess>
@@ -22,7 +25,7 @@ inline void PrintTo(const QString& text, std::ostream* out) { *out << text.toStd
 namespace {
 
 // A run that is not over by then has hung.
-constexpr int kRunLimitMs = 60000;
+constexpr int kRunLimitMs = kHangBoundMs;
 
 class RemoteControl : public ::testing::Test {
 protected:
@@ -109,6 +112,7 @@ TEST_F(RemoteControl, TheLauncherLoadsOverlaysAndDestroysPlotsThenShutsTheProgra
     EXPECT_EQ(viewer.exitStatus(), QProcess::NormalExit);
     const QString err = QString::fromUtf8(viewer.readAllStandardError());
     EXPECT_EQ(viewer.exitCode(), 0) << err.toStdString();
+    EXPECT_FALSE(err.contains(Zp5d::kModalWhileUnattendedMarker)) << err.toStdString();
     for (const char* trace : {"Zp5d: CLoadFile::execute(): called...\n", "Zp5d: CAddOverlay::execute(): called...\n",
                               "Zp5d: CAddOverlay2::execute(): called...\n", "Zp5d: CDestroyPlot::execute(): called...\n"})
         EXPECT_TRUE(err.contains(trace)) << trace << err.toStdString();
@@ -120,8 +124,8 @@ TEST_F(RemoteControl, TheLauncherLoadsOverlaysAndDestroysPlotsThenShutsTheProgra
 // reason the box would have shown. The program's own 2D plug-in reads here.
 class RemoteErrors : public ::testing::Test {
 protected:
-    // An answer that takes longer has waited for a box.
-    static constexpr int kAnswerLimitMs = 20000;
+    // An answer that takes longer has hung (or waited for a box).
+    static constexpr int kAnswerLimitMs = kHangBoundMs;
 
     void SetUp() override
     {
@@ -216,7 +220,39 @@ TEST_F(RemoteErrors, AFailedLoadAnswersWithItsReasonAndOpensNoBox)
     EXPECT_EQ(launcher.call("ping", false), "ok");
     EXPECT_EQ(launcher.call("shutdown", false), "ok");
     ASSERT_TRUE(viewer.waitForFinished(kRunLimitMs));
-    EXPECT_EQ(viewer.exitCode(), 0) << viewer.readAllStandardError().toStdString();
+    const QByteArray err = viewer.readAllStandardError();
+    EXPECT_EQ(viewer.exitCode(), 0) << err.toStdString();
+    EXPECT_FALSE(err.contains(Zp5d::kModalWhileUnattendedMarker)) << err.toStdString();
+}
+
+// The settings cannot be saved when a launcher shuts the program down (the
+// configuration folder on a full disk): the program ends all the same, with
+// the cause on standard error and exit code 1, and no box waits for a click.
+TEST_F(RemoteErrors, AShutdownThatCannotSaveTheSettingsEndsAndSaysWhy)
+{
+    FullDisk disk;
+    ASSERT_TRUE(disk.valid());
+    QProcessEnvironment env = viewer.processEnvironment();
+    env.insert("XDG_CONFIG_HOME", QString::fromStdString(disk.folder()));
+    viewer.setProcessEnvironment(env);
+    FakeLauncher launcher(ZP_FAKE_LAUNCHER);
+    ASSERT_TRUE(launcher.isReady());
+    // Full before the start: where no tmpfs can be mounted, the file-size
+    // limit that stands in for it reaches the program only this way.
+    ASSERT_TRUE(disk.fill());
+    viewer.start(ZP_PROGRAM, {"-nosplash", "-KIPC_PARENT", "\"" + launcher.ior + "\""});
+    ASSERT_TRUE(viewer.waitForStarted(kRunLimitMs));
+    ASSERT_TRUE(launcher.call("wait-started", false).startsWith("started IOR:"));
+    EXPECT_EQ(launcher.call("shutdown", false), "ok");
+    const bool ended = viewer.waitForFinished(kRunLimitMs);
+    disk.release();
+    const QString err = QString::fromUtf8(viewer.readAllStandardError());
+    ASSERT_TRUE(ended) << "still running: a box waits for a click. " << err.toStdString();
+    EXPECT_EQ(viewer.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(viewer.exitCode(), 1) << err.toStdString();
+    EXPECT_TRUE(err.contains("Zephrane: Can Not Write File\n\tUnable to write to the file")) << err.toStdString();
+    EXPECT_TRUE(err.contains(QString::fromStdString(disk.cause()))) << err.toStdString();
+    EXPECT_FALSE(err.contains(Zp5d::kModalWhileUnattendedMarker)) << err.toStdString();
 }
 
 } // namespace

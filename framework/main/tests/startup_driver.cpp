@@ -7,6 +7,8 @@
 //   startup_driver run WORDS...          a whole interactive run, closed after start-up
 //   startup_driver run-solid WORDS...    the same with the solid-colour test plug-in
 //   startup_driver shutdown [nosave]     the shut-down services with a stand-in server
+//   startup_driver box batch WORDS...    a box shown in a batch run (WORDS: its command line)
+//   startup_driver box request WORDS...  a box shown while a remote request runs, then closed
 
 #include <testsupport/gl_driver_pin.h>
 
@@ -17,6 +19,8 @@
 #include <framework/shell/commandline.h>
 #include <framework/shell/mainwin.h>
 #include <framework/comms/messagequeue.h>
+#include <framework/errors/reporter.h>
+#include <framework/errors/unattended.h>
 #include <framework/shell/startup.h>
 #include <framework/settings/store.h>
 #include <framework/views/view.h>
@@ -25,6 +29,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QPointer>
 #include <QSemaphore>
 #include <QSplashScreen>
@@ -194,6 +199,45 @@ int run(int& argc, char** argv, bool solid)
     return 0;
 }
 
+// The box a part of the program would show: the guard that start-up
+// installed must close it and fail the run, so that exec() returns.
+void showBox()
+{
+    QMessageBox::information(nullptr, QStringLiteral("Anyone there?"), QStringLiteral("A box that waits for a click."));
+    print("box-returned", "1");
+}
+
+int box(int& argc, char** argv, bool whileRequest)
+{
+    registerLoggingPlugins();
+    CAppController* controller = CAppController::create(argc, argv);
+    ShowWatcher watcher;
+    controller->application()->installEventFilter(&watcher);
+    if (whileRequest) {
+        // Once the window is up and the event loop runs (a window closed
+        // before would not end it), as a remote request would meet it.
+        static std::function<void()> look;
+        look = [controller] {
+            if (QThread::currentThread()->loopLevel() == 0) {
+                QTimer::singleShot(kLookAfterMilliseconds, look);
+                return;
+            }
+            {
+                ReportCollector request;
+                showBox();
+            }
+            controller->mainWindow()->close();
+        };
+        watcher.onMainWindowShown = look;
+    } else {
+        // The batch run ends inside the deferred start-up: shown before it.
+        QTimer::singleShot(0, controller->application(), &showBox);
+    }
+    const int rc = runApplication(argc, argv);
+    print("rc", QString::number(rc));
+    return rc;
+}
+
 int shutdown(bool save)
 {
     static char program[] = "startup_driver";
@@ -250,6 +294,13 @@ int main(int argc, char** argv)
         return attributes(rest, words);
     if (std::strcmp(mode, "run") == 0 || std::strcmp(mode, "run-solid") == 0)
         return run(rest, words, std::strcmp(mode, "run-solid") == 0);
+    if (std::strcmp(mode, "box") == 0 && argc > 2) {
+        // The way word is not the program's either.
+        const bool whileRequest = std::strcmp(argv[2], "request") == 0;
+        argv[2] = argv[0];
+        --rest;
+        return box(rest, words + 1, whileRequest);
+    }
     if (std::strcmp(mode, "shutdown") == 0)
         return shutdown(!(argc > 2 && std::strcmp(argv[2], "nosave") == 0));
     return 2;

@@ -1,6 +1,7 @@
 // The decisions of start-up that need no running program: the mode, the
 // default window size, the installation root, and the handlers of main.
 #include <framework/shell/appcontroller.h>
+#include <framework/shell/appshellservices.h>
 #include <framework/shell/commandline.h>
 #include <framework/shell/commandlinerequests.h>
 #include <framework/errors/errors.h>
@@ -125,6 +126,9 @@ TEST_F(Guarded, StatusShowsTheExitBoxAndGivesMinusOne)
 
 TEST_F(Guarded, TheExitBoxHasNoParentAndOneExitButton)
 {
+    // Someone at the window: the options' interactive flag, true before any.
+    CAppShellServices shell;
+    CShellServices* previous = CShellServices::setInstance(&shell);
     QString title, text, buttons;
     bool parentless = false;
     QTimer::singleShot(0, [&] {
@@ -142,6 +146,21 @@ TEST_F(Guarded, TheExitBoxHasNoParentAndOneExitButton)
     EXPECT_EQ(text, "File does not exist\n\n\"a.str\"\n");
     EXPECT_EQ(buttons, "Exit;");
     EXPECT_TRUE(parentless);
+    CShellServices::setInstance(previous);
+}
+
+// Nobody there (no shell, or a run that ends on its own): the status goes
+// to standard error and no box opens.
+TEST_F(Guarded, WithNobodyThereTheStatusGoesToStandardError)
+{
+    CShellServices* previous = CShellServices::setInstance(nullptr);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(runGuarded([]() -> int { throw Errors::fileNotFound("a.str"); }), -1);
+    // The console entry first; the debug log's full text after it.
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.rfind("Zephrane: File Not Found\n\tFile does not exist\n\n\"a.str\"\n\n", 0), 0u) << err;
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    CShellServices::setInstance(previous);
 }
 
 TEST(BatchImage, FormatFromThePathEnd)

@@ -11,6 +11,7 @@
 #include <framework/errors/readablefile.h>
 #include <framework/errors/reporter.h>
 #include <framework/errors/savefile.h>
+#include <framework/errors/unattended.h>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -132,11 +133,13 @@ void FunctionStore::inform(QWidget* parent, const QString& title, const QString&
         messageSink()(parent, title, text);
         return;
     }
-    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        QMessageBox::information(parent, title, text, QMessageBox::Ok);
+    // A set file's function in a batch run or a remote request: nobody is
+    // there to close a box.
+    if (Zp5d::isUnattended() || !qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        Zp5d::tellUnattended(Zp5d::Errors::customNotice(title, text));
         return;
     }
-    std::fprintf(stderr, "%s\n\t%s\n", title.toLocal8Bit().constData(), text.toLocal8Bit().constData());
+    QMessageBox::information(parent, title, text, QMessageBox::Ok);
 }
 
 int FunctionStore::setMacro(const QString& oldName, UserMacro& macro)

@@ -1,6 +1,8 @@
 #include <zp2d/utils/messagesink.h>
 
+#include <framework/errors/errors.h>
 #include <framework/errors/reporter.h>
+#include <framework/errors/unattended.h>
 
 #include <QApplication>
 #include <QMessageBox>
@@ -71,6 +73,11 @@ bool askQuestion(const QString& title, const QString& text)
 {
     if (questionSink())
         return questionSink()(title, text);
+    if (Zp5d::isUnattended()) {
+        Zp5d::tellUnattended(Zp5d::Errors::customNotice(
+            title, text + QStringLiteral("\nNobody is there to answer: taken as No.")));
+        return false;
+    }
     return QMessageBox::question(QApplication::activeWindow(), title, text, QMessageBox::Yes | QMessageBox::No,
                                  QMessageBox::No) == QMessageBox::Yes;
 }
