@@ -240,16 +240,21 @@ void grf_worldToDeviceShort(const QPointF* world, int n, QPoint* out, const Plot
         out[i] = m.polygonPoint(world[i].x(), world[i].y());
 }
 
-void grf_worldToDevicePoint(QPointF world, QPoint* out, const Plot& plot, int scaleFilter)
+GrfMapping grf_pointMapping(const Plot& plot, int scaleFilter)
 {
-    if (!out)
-        return;
     // On the left axis, with the limits its curves are drawn with: those of
     // the left-axis curves when an xy graph has curves on both sides, else
     // those of all curves (a curve given no side has -1, which the left-axis
     // filter would leave out, mapping the point against empty limits).
     const int side = plot.monitor && plot.monitor->hasMixedAxis(&plot) ? 0 : -1;
-    *out = GrfMapping(plot, scaleFilter, side).point(world.x(), world.y());
+    return GrfMapping(plot, scaleFilter, side);
+}
+
+void grf_worldToDevicePoint(QPointF world, QPoint* out, const Plot& plot, int scaleFilter)
+{
+    if (!out)
+        return;
+    *out = grf_pointMapping(plot, scaleFilter).point(world.x(), world.y());
 }
 
 void grf_worldToStripPoint(QPointF world, QPoint* out, const Plot& plot)

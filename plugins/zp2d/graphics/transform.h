@@ -81,6 +81,9 @@ void grf_worldToDeviceArray(const QPointF* world, QPolygon& out, int n, const Pl
                             int sideFilter);
 // Integer pairs on the left axis for all quantities, clamped.
 void grf_worldToDeviceShort(const QPointF* world, int n, QPoint* out, const Plot& plot);
+// The mapping of single points (labels, tool marks) on the left axis, both
+// ways; every such point is placed and drawn through it.
+GrfMapping grf_pointMapping(const Plot& plot, int scaleFilter);
 // One point on the left axis; a coordinate at or beyond the limit becomes 0.
 void grf_worldToDevicePoint(QPointF world, QPoint* out, const Plot& plot, int scaleFilter);
 // One point in the band below the plot area that statistics charts draw

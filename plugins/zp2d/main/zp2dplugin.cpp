@@ -183,11 +183,8 @@ void installPluginServices()
 
     // Snapping to the mesh and automatic label positions map between device
     // and world points as the plot was last painted.
-    provideUnlessHeld<PlotDeviceToWorldKind>([](const Plot& p, QPointF device) {
-        QPointF world;
-        grf_deviceToWorld(device.toPoint(), &world, p, 2, -1, false);
-        return world;
-    });
+    provideUnlessHeld<PlotDeviceToWorldKind>(
+        [](const Plot& p, QPointF device) { return grf_pointMapping(p, 2).world(device.toPoint()); });
     provideUnlessHeld<PlotWorldToDeviceKind>([](const Plot& p, QPointF world) {
         QPoint device;
         grf_worldToDevicePoint(world, &device, p, 2);

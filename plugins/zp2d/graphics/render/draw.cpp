@@ -519,7 +519,7 @@ constexpr int kGlyphReachInLines = 4;
 class LabelPainter {
 public:
     LabelPainter(QPainter* painter, const Plot& plot)
-        : m_painter(painter), m_plot(plot), m_area(areaRect(plot)), m_mapping(plot, 2, 0),
+        : m_painter(painter), m_plot(plot), m_area(areaRect(plot)), m_mapping(grf_pointMapping(plot, 2)),
           m_arrowSize(2 * std::min(m_area.height() / 100, m_area.width() / 100))
     {
     }

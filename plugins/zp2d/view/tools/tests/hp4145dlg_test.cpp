@@ -21,6 +21,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 using namespace Zp2d;
 
 namespace {
@@ -318,6 +323,71 @@ TEST_F(Hp4145DlgTest, SkipWalksTheCurvesOfOneFileAndReadsTheCurveItIsOn)
         EXPECT_EQ(dialog->mpMarkerY->text(), row.y) << row.skips << " skips";
     }
 }
+
+// The legend labels start at the lower left of the plot area, each one step
+// above the one before, and are drawn where they are placed: the texts the
+// legend adds to the picture lie at their own label points, also for curves
+// given no axis side, as loaded files' curves are.
+class Hp4145LegendTest : public Hp4145DlgTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(Hp4145LegendTest, LabelsStepUpFromTheLowerLeftAndAreDrawnThere)
+{
+    Plot& plot = *view->plot();
+    plot.display.xy.cart.ySide[0] = GetParam();
+    plot.display.xy.cart.ySide[1] = GetParam();
+    plot.transformData();
+    dial(50.5);
+    dial(50.5);
+    dial(50.5); // the marker right of the labels, on (3, 9)
+    dialog->mpCreate->click();
+    dialog->mpLegend->click();
+    const QImage with = paint();
+    ASSERT_EQ(labelsWithCodes(), 2);
+    dialog->mpLegend->click();
+    const QImage without = paint();
+
+    const Plot::Area a = plot.plotArea();
+    std::vector<QPoint> at;
+    for (int code : {LegendMarker, LegendCursor}) {
+        const ZPLabel* label = nullptr;
+        for (const ZPLabel& l : plot.labels)
+            if (l.link == std::uint64_t(code))
+                label = &l;
+        ASSERT_NE(label, nullptr);
+        QPoint p;
+        grf_worldToDevicePoint(QPointF(label->fromX, label->fromY), &p, plot, 2);
+        const int step = int(at.size()) + 1;
+        EXPECT_NEAR(p.x(), a.left + (a.right - a.left + 1) / 20, 1) << code;
+        EXPECT_NEAR(p.y(), a.bottom - ((a.bottom - a.top + 1) / 20) * step + 1, 1) << code;
+        at.push_back(p);
+    }
+    ASSERT_GT(at[0].y() - at[1].y(), 5);
+
+    // Every pixel the legend adds belongs to a text at one of the points.
+    constexpr int kReach = 120; // wider than either text
+    std::vector<int> near(at.size(), 0);
+    int elsewhere = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            if (with.pixel(x, y) == without.pixel(x, y))
+                continue;
+            bool placed = false;
+            for (size_t i = 0; i < at.size(); ++i)
+                if (std::abs(x - at[i].x()) < kReach && std::abs(y - at[i].y()) < 12) {
+                    ++near[i];
+                    placed = true;
+                }
+            elsewhere += !placed;
+        }
+    EXPECT_EQ(elsewhere, 0);
+    EXPECT_GT(near[0], 0);
+    EXPECT_GT(near[1], 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, Hp4145LegendTest, ::testing::Values(0, -1),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == 0 ? "LeftAxis" : "NoSide");
+                         });
 
 TEST_F(Hp4145DlgTest, ReticuleStepsAndReattaching)
 {
