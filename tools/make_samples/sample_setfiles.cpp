@@ -128,14 +128,11 @@ bool writeThresholdSetFile(const std::string& path, std::string* error)
 
 bool writeStatisticsSetFile(const std::string& path, std::string* error)
 {
-    // One column: the others (lengths, thicknesses, currents) share no
-    // range with it, and a histogram over the union of the ranges would
-    // squeeze every column into a bar or two.
+    // Titles only: a set file keeps no chart kind or columns of a
+    // statistics plot; the user picks them in View > Display...
     std::string out = kHeader;
-    out += " <stats stat_chart=\"histogram\" stat_column=\"Vt\" />\n";
-    out += " <annotation title_main=\"Threshold voltage of 400 devices\""
-           " title_sub=\"gate length, oxide thickness and channel implant spread across the wafers\""
-           " label_xaxis=\"Vt (V)\" />\n";
+    out += " <annotation title_main=\"400 devices across the wafers\""
+           " title_sub=\"gate length, oxide thickness and channel implant spread\" />\n";
     out += "</setfile>\n";
     return saveText(path, out, error);
 }

@@ -18,7 +18,7 @@ bool writeGateSweepSetFile(const std::string& path, std::string* error);
 bool writeChannelSetFile(const std::string& path, std::string* error);
 // The threshold-voltage response surface with its key clear of the curve.
 bool writeThresholdSetFile(const std::string& path, std::string* error);
-// The wafer statistics as a histogram of the threshold voltage.
+// The wafer statistics' titles (the columns are the user's choice).
 bool writeStatisticsSetFile(const std::string& path, std::string* error);
 // The HRX table's runs as points.
 bool writeRunTableSetFile(const std::string& path, std::string* error);

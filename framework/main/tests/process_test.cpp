@@ -488,8 +488,7 @@ TEST_F(Program, TwoDimensionalFilesAreDrawnInBatchImages)
 }
 
 // A picture of empty axes is written as asked, but the run names the file
-// and what is missing on standard error; the exit status stays 0. A set file
-// that picks the columns draws the chart, without the warning.
+// and what is missing on standard error; the exit status stays 0.
 TEST_F(Program, ABatchImageThatDrawsNoDataSaysSo)
 {
     const QString stats = write("wafers.sta", "STATFILE 2 7\nC 1 0 R Vt\nC 2 0 R Idsat\n"
@@ -502,18 +501,6 @@ TEST_F(Program, ABatchImageThatDrawsNoDataSaysSo)
     EXPECT_TRUE(r.err.contains(QStringLiteral("Zephrane: warning: %1: %2: the statistics chart has no column chosen")
                                    .arg(QDir::toNativeSeparators(path("empty.png")), QDir::toNativeSeparators(stats))))
         << r.err.toStdString();
-
-    const QString chart = write("wafers.setx", "<!DOCTYPE SetFile-2D>\n<setfile version=\"1\" >\n"
-                                               " <stats stat_chart=\"histogram\" stat_column=\"Vt\" />\n"
-                                               "</setfile>\n");
-    r = zephrane({"-nosplash", "-nokipc", "-png", path("chart"), stats, "-set", chart});
-    ASSERT_TRUE(r.finished);
-    EXPECT_EQ(r.code, 0) << r.err.toStdString();
-    EXPECT_FALSE(r.err.contains(QStringLiteral("warning"))) << r.err.toStdString();
-    const QImage empty(path("empty.png"));
-    const QImage drawn(path("chart.png"));
-    ASSERT_EQ(drawn.size(), empty.size());
-    EXPECT_NE(drawn, empty);
 }
 
 // Inputs that a batch run used to take without a word: a technology file

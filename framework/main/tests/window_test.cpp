@@ -468,6 +468,13 @@ TEST_F(Window, EveryTextOfTheSamplePlotsLiesInsideTheBatchImageAndApart)
         if (sample.set) {
             ASSERT_FALSE(v->loadSetFile(folder + QLatin1String(sample.set)).isError());
         }
+        // A set file keeps no statistics columns: the wafers open on an
+        // empty histogram under their titles until the user picks columns.
+        if (v->plot()->type == Zp2d::PlotTypeStats) {
+            EXPECT_EQ(v->plot()->display.stats.columnCount, 0);
+            EXPECT_EQ(v->plot()->display.stats.chart, 0);
+            EXPECT_EQ(v->plot()->title, QStringLiteral("400 devices across the wafers"));
+        }
         TextRecordingDevice device(kBatchImageWidth, kBatchImageHeight);
         v->paintPlot(v->plot(), &device);
         const std::vector<DrawnText>& texts = device.texts();

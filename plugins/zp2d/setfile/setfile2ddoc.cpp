@@ -74,7 +74,6 @@ int plotTypeOfElement(SetFile2DKeyword keyword)
     case K::xsection: return PlotTypeXSection;
     case K::mesh2d: return PlotTypeMesh;
     case K::xygraph: return PlotTypeXY;
-    case K::stats: return PlotTypeStats;
     case K::rsm: return PlotTypeRsm;
     case K::hrx: return PlotTypeHrx;
     default: return 0;
@@ -123,9 +122,6 @@ void readElement(const Zp5d::CXmlInNode& element, View& view)
         break;
     case K::hrx:
         readHrxElement(element, view);
-        break;
-    case K::stats:
-        readStatsElement(element, view);
         break;
     case K::xsection:
         readXSectionElement(element, view);

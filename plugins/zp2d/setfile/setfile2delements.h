@@ -35,9 +35,6 @@ void readRsmElement(const Zp5d::CXmlInNode& element, View& view);
 void writeHrxElement(Plot& plot, Zp5d::CXmlOutNode& element);
 void readHrxElement(const Zp5d::CXmlInNode& element, View& view);
 
-// Read only: statistics plots are saved without it.
-void readStatsElement(const Zp5d::CXmlInNode& element, View& view);
-
 // The older line-oriented set file, replayed onto the view (any suffix but
 // "setx").
 QKor::Error::Status readLegacySetFile2D(View& view, const QString& fileName);

@@ -13,7 +13,7 @@
 
 namespace Zp2d {
 
-// One id per keyword, in the order of the vocabulary (0 to 264).
+// One id per keyword, in the order of the vocabulary (0 to 260).
 enum class SetFile2DKeyword : int {
 #define ZP_SETFILE2D_KEYWORD(name) name,
 #include <zp2d/setfile/setfile2dvocab_names.inc>

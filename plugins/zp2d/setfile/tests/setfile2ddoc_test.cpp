@@ -174,41 +174,22 @@ TEST_F(SetFileDocument, SaveWritesTheFramedDocumentAndAStatisticsPlotHasNoTypeEl
     EXPECT_EQ(view->plot()->title, "a <b> & \"c\"");
 }
 
-// A stats element, written by hand or by a generator, opens a statistics
-// file on its chart: the kind and the columns, in the order given.
-TEST_F(SetFileDocument, AStatsElementChoosesTheChartAndItsColumns)
+// The vocabulary has no element for a statistics chart's kind or columns:
+// a root child named stats is an unknown tag, refused before anything of
+// the file applies, and the chart stays as it was.
+TEST_F(SetFileDocument, AStatsElementIsAnUnknownTag)
 {
     View* view = f.open(f.statsFile());
     ASSERT_NE(view, nullptr);
     const StatsDisplay& stats = view->plot()->display.stats;
     ASSERT_EQ(stats.columnCount, 0) << "a new statistics plot has no column";
     const QByteArray head = "<!DOCTYPE SetFile-2D>\n<setfile version=\"1\" >\n";
-    EXPECT_EQ(load(*view, head + " <stats stat_chart=\"Scatter\" stat_column=\"Gate current\""
-                                 " stat_ycolumn=\"Drain current\" />\n</setfile>\n"),
-              "ok");
-    EXPECT_EQ(stats.chart, 2);
-    ASSERT_EQ(stats.columnCount, 1);
-    EXPECT_EQ(stats.columns[0], "Gate current");
-    ASSERT_EQ(stats.yColumnCount, 1);
-    EXPECT_EQ(stats.yColumns[0], "Drain current");
-    EXPECT_TRUE(view->noDataReason().isEmpty());
-
-    EXPECT_EQ(load(*view, head + " <stats stat_chart=\"histogram\" stat_column=\"Drain current\""
-                                 " stat_column=\"Gate current\" />\n</setfile>\n"),
-              "ok");
+    EXPECT_EQ(load(*view, head + " <annotation title_main=\"after\" />\n"
+                                 " <stats stat_chart=\"scatter\" stat_column=\"Gate current\" />\n</setfile>\n"),
+              "XML Parse error (Unknown tag 'stats')");
     EXPECT_EQ(stats.chart, 0);
-    ASSERT_EQ(stats.columnCount, 2);
-    EXPECT_EQ(stats.columns[1], "Gate current");
-    EXPECT_EQ(stats.yColumnCount, 1) << "not named: kept";
-
-    EXPECT_EQ(load(*view, head + " <stats stat_chart=\"bars\" />\n</setfile>\n"),
-              "XML Parse error: Syntax error in <stats> tag, \"stat_chart\" attribute");
-    EXPECT_EQ(stats.chart, 0);
-    view->journal()->undo();
-    view->journal()->undo();
-    EXPECT_EQ(stats.columnCount, 0) << "each load is one undo step";
-    EXPECT_NE(view->noDataReason().indexOf(QStringLiteral("no column chosen")), -1) << view->noDataReason().toStdString();
-
+    EXPECT_EQ(stats.columnCount, 0);
+    EXPECT_NE(view->plot()->title, "after");
 }
 
 TEST_F(SetFileDocument, LoadingTwiceAddsTheLabelsTwice)
@@ -305,7 +286,7 @@ TEST_F(SetFileDocument, ASetFileOfAnotherPlotTypeIsRefusedUnapplied)
     } cases[] = {
         {xy, "<mesh2d show_lines=\"false\" show_points=\"false\"/>",
          "The set file is for a 2D mesh; the view shows an XY graph."},
-        {xy, "<stats stat_chart=\"pie\"/>", "The set file is for a statistics chart; the view shows an XY graph."},
+        {stats, "<mesh2d show_mesh=\"false\"/>", "The set file is for a 2D mesh; the view shows a statistics chart."},
         // Every element is looked at, not the first alone.
         {xy, "<legend elec_at=\"2\"/>\n <mesh2d show_lines=\"false\"/>",
          "The set file is for a 2D mesh; the view shows an XY graph."},

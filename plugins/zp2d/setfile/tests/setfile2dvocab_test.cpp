@@ -42,16 +42,14 @@ TEST(SetFile2DVocabulary, IdsFollowTheListAndTheMapHoldsEveryNameOnce)
         {SetFile2DKeyword::version, 189, "version"},
         {SetFile2DKeyword::xsection, 223, "xsection"},
         {SetFile2DKeyword::xyg_yaxis_scale, 260, "xyg_yaxis_scale"},
-        {SetFile2DKeyword::stats, 261, "stats"},
-        {SetFile2DKeyword::stat_ycolumn, 264, "stat_ycolumn"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(static_cast<int>(c.keyword), c.id) << c.name;
         EXPECT_EQ(setFile2DKeywordName(c.keyword), QLatin1String(c.name));
         EXPECT_EQ(setFile2DKeywords().at(QLatin1String(c.name)), c.id);
     }
-    EXPECT_EQ(kSetFile2DKeywordCount, 265);
-    EXPECT_EQ(setFile2DKeywords().size(), 265u);
+    EXPECT_EQ(kSetFile2DKeywordCount, 261);
+    EXPECT_EQ(setFile2DKeywords().size(), 261u);
     // Case-sensitive: the reader must not take "Mesh2D" for an element.
     EXPECT_EQ(setFile2DKeywords().count(QStringLiteral("Mesh2D")), 0u);
 }
