@@ -504,18 +504,22 @@ TEST_F(Program, ABatchImageThatDrawsNoDataSaysSo)
 }
 
 // Inputs that a batch run used to take without a word: a technology file
-// alone (it sets nothing and opens no view) ended 1 with nothing printed; a
+// read before any response surface set nothing and nothing was printed; a
 // set file saved from another plot type was applied, drawing a wrong
 // picture, and the run ended 0. Each now names the file and why.
 TEST_F(Program, FilesThatCannotShowWhatTheyMeanSaySo)
 {
     const QString tech = write("alone.tec", "TECFILE Process\nNOMINAL L 1.5\n");
-    RunResult r = zephrane({"-nosplash", "-nokipc", "-png", path("tec"), tech});
+    // Read before any response surface it sets nothing: a warning names it,
+    // but it was read without error, so the run draws the other file and
+    // does not fail.
+    RunResult r = zephrane({"-nosplash", "-nokipc", "-png", path("tec.png"), tech, ZP_SAMPLES_DIR "/iv_sweep.dat"});
     ASSERT_TRUE(r.finished);
-    EXPECT_EQ(r.code, 1) << r.err.toStdString();
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("Zephrane: warning: %1: a technology file sets the inputs and outputs")
                                    .arg(QDir::toNativeSeparators(tech))))
         << r.err.toStdString();
+    EXPECT_FALSE(QImage(path("tec.png")).isNull());
 
     // After the response surface it applies to, it did its work: no failure.
     const QString rsm = write("vt.rsm", "RSMFILE \"Threshold voltage\"\nPROCESS \"P\"\nOUTPUT \"Vt\" 0.2 0.6\n"

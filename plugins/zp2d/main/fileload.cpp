@@ -545,8 +545,9 @@ Plot* QtZpFileLoad::open(const QString& fileName, int mode, bool* failed, Plot* 
                     manager->updateView(plot->view);
             }
         }
-        // One that set nothing did not do what it is for.
-        *failed = nothingRegistered;
+        // Read without error: the warning above is the whole of its notice,
+        // and the open did not fail.
+        *failed = false;
         return nullptr;
     } else if (kind == 0 && *failed) {
         QFile file(name);

@@ -442,8 +442,8 @@ TEST_F(FileLoad, ATechnologyFileRedrawsTheShownResponseSurfaces)
 
 // Opened before any response surface registered its names, a technology
 // file sets nothing and opens no view: the user was told nothing. A warning
-// names the file and what to open first; it blocks nothing, yet the open did
-// nothing it is for, so it counts as failed (a batch run ends non-zero).
+// names the file and what to open first; it blocks nothing and the file was
+// read without error, so the open has not failed.
 TEST_F(FileLoad, ATechnologyFileThatSetsNothingSaysSo)
 {
     ASSERT_EQ(fixture.plugin->technology()->inputCount, 0);
@@ -453,7 +453,7 @@ TEST_F(FileLoad, ATechnologyFileThatSetsNothingSaysSo)
     testing::internal::CaptureStderr();
     EXPECT_FALSE(open(tech, &failed));
     const QString err = QString::fromStdString(testing::internal::GetCapturedStderr());
-    EXPECT_TRUE(failed);
+    EXPECT_FALSE(failed);
     EXPECT_TRUE(boxes.lines.isEmpty()) << boxes.lines.join('\n').toStdString();
     EXPECT_TRUE(err.contains(QStringLiteral("Zephrane: warning: %1: a technology file sets the inputs and outputs of "
                                             "the response surfaces opened before it; none is open, so it set none "
