@@ -40,7 +40,7 @@ const UniformInfo kUniforms[kShaderUniformCount] = {
     {Int, "u_texture"},
 };
 
-const char* const kAttributeNames[] = {"a_position", "a_normal", "a_color", "a_texcoord", "a_offset", "a_away"};
+const char* const kAttributeNames[] = {"a_position", "a_normal", "a_color", "a_texcoord", "a_offset"};
 
 #define ZP_FOG_UNIFORMS "u_fog_enable", "u_fog_start", "u_fog_end", "u_fog_color"
 #define ZP_LIGHTING_UNIFORMS                                                                                     \
@@ -56,7 +56,7 @@ const char* const kAttributeNames[] = {"a_position", "a_normal", "a_color", "a_t
         UniformFogEnable, UniformFogEnd, UniformFogStart
 
 const TypedProgramSpec kBillboard = {"billboard",
-                                     {AttributePosition, AttributeTexcoord, AttributeOffset, AttributeAway},
+                                     {AttributePosition, AttributeTexcoord, AttributeOffset},
                                      {"u_mvp_matrix", "u_tex_scale", "u_texture"},
                                      {UniformModelViewProjectionMatrix, UniformTextureScale, UniformTextureUnit}};
 const TypedProgramSpec kColorVaryingPassThrough = {"color varying pass through",

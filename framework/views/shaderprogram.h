@@ -43,7 +43,6 @@ enum ShaderAttribute : int {
     AttributeColor = 2,
     AttributeTexcoord = 3,
     AttributeOffset = 4,
-    AttributeAway = 5,
 };
 
 class CShaderProgram {

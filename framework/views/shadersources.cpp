@@ -4,31 +4,17 @@ namespace Zp5d {
 namespace ShaderSources {
 
 // Clip position, then offset in pixels (u_tex_scale = 2 / viewport size).
-// a_away (x: pixels, yzw: a model point): a label that stands closer than
-// that to the point on screen moves straight away from it until it does not
-// (an axis name beside its last tick text when the axis points at the eye).
-// Unset, its x is 0 and nothing moves.
 const char* const billboardVertex = R"(
 uniform mat4 u_mvp_matrix;
 uniform vec2 u_tex_scale;
 attribute vec3 a_position;
 attribute vec2 a_texcoord;
 attribute vec2 a_offset;
-attribute vec4 a_away;
 varying vec2 v_texcoord;
 void main()
 {
     vec4 p = u_mvp_matrix * vec4(a_position, 1.0);
     p /= p.w;
-    if (a_away.x > 0.0) {
-        vec4 q = u_mvp_matrix * vec4(a_away.yzw, 1.0);
-        q /= q.w;
-        vec2 d = (p.xy - q.xy) / u_tex_scale;
-        float len = length(d);
-        vec2 u = len > 0.0 ? d / len : vec2(0.0, -1.0);
-        if (len < a_away.x)
-            p.xy += u * (a_away.x - len) * u_tex_scale;
-    }
     p.xy += a_offset * u_tex_scale;
     gl_Position = p;
     v_texcoord = a_texcoord;

@@ -10,9 +10,7 @@
 #include <QOpenGLFunctions_2_0>
 #include <QVector3D>
 
-#include <algorithm>
 #include <cmath>
-#include <cstddef>
 
 namespace Zp3d {
 
@@ -25,7 +23,6 @@ constexpr float kHeadFactor = 2.4000000953674316f;
 constexpr float kMinorDiscFactor = 1.25f;
 // The name stands this many arrow lengths past the maximum.
 constexpr double kNameFactor = 1.3;
-constexpr float kNameGapPixels = 4.0f;
 
 void push(std::vector<VertexP>& out, const QMatrix4x4& f, float x, float y, float z)
 {
@@ -154,38 +151,21 @@ bool cornerLabelledBefore(const CAxisObject& axis)
 
 void appendAxisLabels(const CAxisObject& axis, const QFont& font, std::vector<TextLabel>& labels)
 {
-    const size_t first = labels.size();
-    // The highest tick text and the room the texts take: the name keeps
-    // clear of it even where the axis points at the eye and the name's
-    // place falls beside that tick on screen.
-    const AxisTick* last = nullptr;
-    float room = 0.0f;
-    if (!axis.isDivisionLabelsHidden()) {
-        const bool skipCorner = cornerLabelledBefore(axis);
-        for (const AxisTick& t : axis.ticks()) {
-            if (!t.major || (skipCorner && atCorner(axis, t)))
-                continue;
-            labels.emplace_back(QVector3D(float(t.position.x), float(t.position.y), float(t.position.z)), t.label,
-                                font, axis.labelColor());
-            room = std::max(room, float(std::max(labels.back().width, labels.back().height)));
-            if (!last || t.value > last->value)
-                last = &t;
-        }
-    }
     if (!axis.isLabelHidden() && !axis.labelText().isEmpty()) {
         Point3d o = axis.origin();
         (axis.index() == 1 ? o.y : axis.index() == 2 ? o.z : o.x) = 0.0;
         const Vector& d = axis.direction();
         const double reach = axis.maximum() + kNameFactor * axis.labelSize();
         const QVector3D at(float(o.x + d.x * reach), float(o.y + d.y * reach), float(o.z + d.z * reach));
-        // Drawn before the tick texts, as always.
-        labels.emplace(labels.begin() + std::ptrdiff_t(first), at, axis.labelText(), font, axis.labelColor());
-        TextLabel& name = labels[first];
-        if (last) {
-            name.awayFrom = QVector3D(float(last->position.x), float(last->position.y), float(last->position.z));
-            name.awayPixels = std::max(room, float(std::max(name.width, name.height))) + kNameGapPixels;
-        }
+        labels.emplace_back(at, axis.labelText(), font, axis.labelColor());
     }
+    if (axis.isDivisionLabelsHidden())
+        return;
+    const bool skipCorner = cornerLabelledBefore(axis);
+    for (const AxisTick& t : axis.ticks())
+        if (t.major && !(skipCorner && atCorner(axis, t)))
+            labels.emplace_back(QVector3D(float(t.position.x), float(t.position.y), float(t.position.z)), t.label,
+                                font, axis.labelColor());
 }
 
 CRenderAxes::CRenderAxes(QOpenGLFunctions_2_0* gl) : mGl(gl) {}

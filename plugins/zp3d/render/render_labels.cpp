@@ -311,12 +311,10 @@ void CRenderLabels::Update(const QColor& pickColour)
             const float t0 = float(at.y()) / textureHeight;
             const float t1 = float(at.y() + label.height) / textureHeight;
             const QVector3D& p = label.position;
-            const float k = label.awayPixels;
-            const float ax = label.awayFrom.x(), ay = label.awayFrom.y(), az = label.awayFrom.z();
             const LabelVertex quad[6] = {
-                {p.x(), p.y(), p.z(), s0, t1, 0, 0, k, ax, ay, az}, {p.x(), p.y(), p.z(), s1, t1, w, 0, k, ax, ay, az},
-                {p.x(), p.y(), p.z(), s0, t0, 0, h, k, ax, ay, az}, {p.x(), p.y(), p.z(), s0, t0, 0, h, k, ax, ay, az},
-                {p.x(), p.y(), p.z(), s1, t1, w, 0, k, ax, ay, az}, {p.x(), p.y(), p.z(), s1, t0, w, h, k, ax, ay, az},
+                {p.x(), p.y(), p.z(), s0, t1, 0, 0}, {p.x(), p.y(), p.z(), s1, t1, w, 0},
+                {p.x(), p.y(), p.z(), s0, t0, 0, h}, {p.x(), p.y(), p.z(), s0, t0, 0, h},
+                {p.x(), p.y(), p.z(), s1, t1, w, 0}, {p.x(), p.y(), p.z(), s1, t0, w, h},
             };
             vertices.insert(vertices.end(), quad, quad + 6);
         }
@@ -338,8 +336,6 @@ void CRenderLabels::Update(const QColor& pickColour)
     gl->glVertexAttribPointer(3, 2, GL_FLOAT, GL_TRUE, stride, reinterpret_cast<const void*>(12));
     gl->glEnableVertexAttribArray(4);
     gl->glVertexAttribPointer(4, 2, GL_FLOAT, GL_TRUE, stride, reinterpret_cast<const void*>(20));
-    gl->glEnableVertexAttribArray(5);
-    gl->glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(28));
     vertexArray.release();
     vertexBuffer.release();
 }

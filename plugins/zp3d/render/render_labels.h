@@ -28,9 +28,8 @@ struct LabelVertex {
     float x, y, z;
     float s, t;
     float dx, dy;
-    float away, ax, ay, az; // see TextLabel::awayPixels
 };
-static_assert(sizeof(LabelVertex) == 44, "LabelVertex is eleven floats");
+static_assert(sizeof(LabelVertex) == 28, "LabelVertex is seven floats");
 
 // One distinct image while packing.
 struct LabelImage {

@@ -20,10 +20,6 @@ struct TextLabel {
     QColor colour;
     int width;
     int height;
-    // On screen, the label keeps at least awayPixels from awayFrom (0: no
-    // such rule).
-    QVector3D awayFrom;
-    float awayPixels = 0.0f;
 };
 
 // The label lists of a view, in drawing order.

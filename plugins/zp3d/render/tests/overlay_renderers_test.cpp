@@ -102,9 +102,6 @@ TEST_F(OverlayTest, AxisLinesLabelsAndState)
     EXPECT_NEAR(labels[0].position.x(), 10.65f, 1e-5);
     EXPECT_NEAR(labels[0].position.y(), 2.0f, 1e-6);
     EXPECT_EQ(labels[1].text, "0");
-    // On screen the name keeps clear of the highest tick text (10).
-    EXPECT_EQ(labels[0].awayFrom, labels.back().position);
-    EXPECT_GT(labels[0].awayPixels, float(labels.back().width));
 
     RecordingProgram program;
     setAdversarialState();

@@ -286,35 +286,4 @@ TEST_F(LabelRendererTest, TextIsPaintedInsideTheLabelBox)
     EXPECT_GT(inked, 10) << "the text is drawn";
 }
 
-// An axis that points at the eye puts its name on screen beside its last
-// tick text: the name keeps its distance from the tick on screen, moving
-// straight away from it; a name already far enough stays where it is.
-TEST_F(LabelRendererTest, ALabelKeepsItsDistanceFromItsAwayPoint)
-{
-    const QColor pick(5, 0, 0);
-    CRenderLabels r(gl);
-    const struct {
-        QVector3D anchor;
-        QPoint corner; // expected bottom-left pixel, from the centre, y down
-    } cases[] = {
-        {{0.0625f, 0.0f, 0.0f}, {16, 0}}, // 2 px right of the point: pushed out to 16
-        {{0.0f, -0.0625f, 0.0f}, {0, 16}}, // 2 px below it
-        {{0.625f, 0.0f, 0.0f}, {20, 0}},  // 20 px away already
-    };
-    for (const auto& c : cases) {
-        r.regionLabels.clear();
-        r.regionLabels.emplace_back(c.anchor, "Z", labelFont(), Qt::black);
-        r.regionLabels[0].awayFrom = QVector3D(0, 0, 0);
-        r.regionLabels[0].awayPixels = 16.0f;
-        r.Update(pick);
-        clear(Qt::white);
-        draw(r, QMatrix4x4());
-        bool solid = false;
-        const QRect box = boxOf(fbo->toImage(), pick, &solid);
-        ASSERT_FALSE(box.isEmpty());
-        EXPECT_NEAR(box.left() - kSize / 2, c.corner.x(), 1) << c.anchor.x() << "," << c.anchor.y();
-        EXPECT_NEAR(box.bottom() + 1 - kSize / 2, c.corner.y(), 1) << c.anchor.x() << "," << c.anchor.y();
-    }
-}
-
 } // namespace
