@@ -463,12 +463,14 @@ std::unique_ptr<KDBStructure> buildFinFet(const FinFetOptions& options)
 // Doping across source, channel and drain; the junction isosurface stands
 // on it. Without the plane the isosurface shows through the silicon, which
 // is transparent; the gate and spacers are outlines so that they do not hide
-// the channel. The camera is the view's own.
+// the channel. The camera is the view's own. The contour key stands middle
+// right, clear of the structure: bottom left it covered the Z axis' ticks.
 QString finFetSetFileText()
 {
     return QString::fromUtf8(R"xml(<!DOCTYPE SetFile-3D>
 <setfile version="1" >
  <projection zoom_factor="0.75" />
+ <contour_legend legend_position="middle_right" />
  <title title="n-channel FinFET" subtitle="Net Doping on the cut plane Z = 0, junction isosurface (Net Doping = 0)" />
  <display region_color_type="material" default_draw_mode="solid" >
   <flags regions="false" contours="true" rays="false" isosurfaces="true" vectors="false" cutplanes="true" />
