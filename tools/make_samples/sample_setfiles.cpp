@@ -37,7 +37,9 @@ bool writeMosfetSetFile(const std::string& path, std::string* error)
            " show_electrodes=\"true\" show_junctions=\"true\" show_light=\"false\" show_materials=\"true\""
            " show_mesh=\"false\" show_threed=\"false\" show_vectors=\"false\" >\n";
     out += "  <contours_1 cont_log_impurity=\"Net Doping\" cont_materials=\"Silicon\" cont_min=\"auto\""
-           " cont_max=\"auto\" cont_nsteps=\"24\" cont_type=\"fill\" cont_outline=\"false\" cont_color=\"rainbow\" />\n";
+           // Thirteen steps: the key's labels fall on multiples of four with room
+           // between them (with 24 every other pair of labels touched).
+           " cont_max=\"auto\" cont_nsteps=\"13\" cont_type=\"fill\" cont_outline=\"false\" cont_color=\"rainbow\" />\n";
     out += "  <junctions junc_show=\"junctions\" />\n";
     out += "  <cutline cut_from_x=\"" + real(-kHalfWidth) + "\" cut_from_y=\"" + real(kCutDepth) + "\" cut_to_x=\"" +
            real(kHalfWidth) + "\" cut_to_y=\"" + real(kCutDepth) +
