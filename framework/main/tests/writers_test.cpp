@@ -7,10 +7,12 @@
 // unless it is among the few exceptions with their reasons.
 
 #include <testsupport/full_disk.h>
+#include <testsupport/hang_bound.h>
 
 #include <zp2d/cmdlang/functionstore.h>
 
 #include <framework/errors/reporter.h>
+#include <framework/errors/unattended.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -35,7 +37,7 @@ namespace {
 
 // A driver under the sanitizers takes seconds; one that runs for this long
 // hangs.
-constexpr int kRunLimitMs = 120000;
+constexpr int kRunLimitMs = kHangBoundMs;
 
 const QString kBin = QStringLiteral(ZP_BIN_DIR);
 const QString kSamples = QStringLiteral(ZP_SAMPLES_DIR);
@@ -135,6 +137,8 @@ Outcome runDriver(const Writer& w, const Places& places)
     o.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -999;
     o.written = o.exitCode == 0;
     o.text = QString::fromLocal8Bit(process.readAllStandardOutput() + process.readAllStandardError());
+    // A driver, like the program, never waits for a person.
+    EXPECT_FALSE(o.text.contains(QLatin1String(Zp5d::kModalWhileUnattendedMarker))) << o.text.toStdString();
     return o;
 }
 
@@ -203,7 +207,8 @@ std::vector<Writer> writers()
                     {"tools/sample3d/finfet3d.cpp"},
                     {{"finfet3d.str", oldStructure}, {"finfet3d.setx", "<old/>\n"}},
                     "make_sample3d",
-                    {"%D"}));
+                    // The coarsest device: its writer is what the row checks.
+                    {"%D", "-density", "0.2"}));
     rows.push_back(driver("Tool3D_Render", {"tools/render3dtool/main.cpp"}, {{"old.png", oldImage}}, "render3dtool",
                     {"render", "%S/cube3d.str", "%D/old.png", "64", "48"}));
     rows.push_back(driver("Tool3D_Preview",

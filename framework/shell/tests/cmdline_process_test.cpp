@@ -13,11 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <testsupport/hang_bound.h>
+
 namespace Zp5d {
 namespace {
 
 // A driver run that is not over by then has hung (a box nobody closes).
-constexpr int kDriverLimitMs = 30000;
+constexpr int kDriverLimitMs = kHangBoundMs;
 
 struct DriverRun {
     int exitCode = -99;

@@ -16,11 +16,13 @@
 
 #include <vector>
 
+#include <testsupport/hang_bound.h>
+
 namespace {
 
 // Under the sanitizers the program draws the 20k triangles in seconds; a
 // run that takes this long is stuck.
-constexpr int kRunLimitMs = 120000;
+constexpr int kRunLimitMs = kHangBoundMs;
 
 enum Band { Other, NType, PType };
 

@@ -23,12 +23,14 @@
 #include <map>
 #include <vector>
 
+#include <testsupport/hang_bound.h>
+
 namespace {
 
 // Small enough for the sanitizers, fine enough to keep every thin layer.
 constexpr double kTestDensity = 0.4;
 // Each run of the program ends within this, or the test fails.
-constexpr int kProgramLimitMs = 120000;
+constexpr int kProgramLimitMs = kHangBoundMs;
 
 enum Column { NetDoping, Donors, Acceptors, TotalDoping, Potential, FieldMagnitude, FieldX, FieldY, FieldZ, Columns };
 const int32_t kColumnIds[Columns] = {115, 71, 72, 149, 100, 103, 120, 121, 613};

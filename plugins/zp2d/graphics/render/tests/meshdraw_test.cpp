@@ -591,9 +591,24 @@ int differingPixels(const QImage& a, const QImage& b)
     if (a.size() != b.size())
         return -1;
     int n = 0;
-    for (int y = 0; y < a.height(); ++y)
+    // Rows of the painted pictures' format, whose words are the pixels,
+    // compared in place: a pan row compares hundreds of thousands of pixels
+    // dozens of times, and pixel() by pixel() took most of its time.
+    const bool wordRows = a.format() == QImage::Format_ARGB32 && b.format() == QImage::Format_ARGB32;
+    const size_t rowBytes = size_t(a.width()) * sizeof(QRgb);
+    for (int y = 0; y < a.height(); ++y) {
+        if (wordRows) {
+            const QRgb* ra = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+            const QRgb* rb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+            if (std::memcmp(ra, rb, rowBytes) == 0)
+                continue;
+            for (int x = 0; x < a.width(); ++x)
+                n += ra[x] != rb[x];
+            continue;
+        }
         for (int x = 0; x < a.width(); ++x)
             n += a.pixel(x, y) != b.pixel(x, y);
+    }
     return n;
 }
 
