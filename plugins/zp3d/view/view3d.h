@@ -347,6 +347,15 @@ private:
     // Draws the numbered draw of what (a few primitives of it) into a tiny
     // target; the draws what has (none for the overlays and the present).
     long long warmUp(WarmUp what, int w, int h, long long draw);
+    // What a start-up keeps from one turn to the next, and its steps, one a
+    // turn: each says whether the start-up takes another turn, or ends with
+    // the frame drawn or left to the next paint.
+    struct StartUpRun;
+    enum class StartUpTurn { Again, Drawn, LeftToPaint };
+    StartUpTurn startUpTurn(StartUpRun& run);
+    StartUpTurn startUpWarmUps(StartUpRun& run, int w, int h);
+    StartUpTurn startUpFirstRun(StartUpRun& run, int w, int h);
+    StartUpTurn startUpSecondRun(StartUpRun& run, int w, int h);
     // A frame into the render framebuffer: its set-up and clear, and its end.
     void beginCanvasFrame(int w, int h);
     void endCanvasFrame();

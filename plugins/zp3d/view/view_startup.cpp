@@ -116,144 +116,172 @@ long long View::warmUp(WarmUp what, int w, int h, long long draw)
     return few.draws;
 }
 
-void View::startUp(std::size_t sliceBytes, long long firstRunPrimitives)
-{
-    Zp5d::CAbstractViewManager* gl = viewManager();
-    if (!gl || width() <= 0 || height() <= 0 || !mScene->structureObject() || mScene->isHidden())
-        return;
+struct View::StartUpRun {
     enum Stage { Framebuffers, Renderers, Regions, WarmUps, FirstRun, SecondRun };
+    std::size_t sliceBytes = 0;
+    long long firstRunPrimitives = 0;
     Stage stage = Framebuffers;
     int warmUps = 0;
     long long warmUpDraw = 0;
     unsigned backgrounds = 0;
     bool clearedCanvas = false;
     long long firstRunDrawn = 0;
+};
+
+void View::startUp(std::size_t sliceBytes, long long firstRunPrimitives)
+{
+    Zp5d::CAbstractViewManager* gl = viewManager();
+    if (!gl || width() <= 0 || height() <= 0 || !mScene->structureObject() || mScene->isHidden())
+        return;
+    StartUpRun run;
+    run.sliceBytes = sliceBytes;
+    run.firstRunPrimitives = firstRunPrimitives;
     const std::shared_ptr<bool> alive = mAlive;
     mStartingUp = true;
-    // Ends the start-up; the frame, when not drawn in the pieces, comes in
-    // one go with the next paint.
-    auto finish = [this](bool drawn) {
-        mHoldPicture = false;
-        mStartingUp = false;
-        if (drawn)
-            requestUpdate();
-        else
-            repaint();
-        return true;
-    };
     Zp5d::runInTurns([&, this] {
         // Closed meanwhile (a remote request): nothing is left to do.
         if (!*alive)
             return true;
-        const int w = width();
-        const int h = height();
-        // Changed meanwhile (resized, another display): the next frame
-        // builds what is needed in one go.
-        const bool changed = stage != Framebuffers && stage != Renderers &&
-                             (mScene->sceneChanged() || mScene->regionsChanged() || !mScene->structureObject());
-        if (changed || w <= 0 || h <= 0) {
-            if (mRegion)
-                mRegion->clear();
-            mScene->setRegionsChanged(true);
-            return finish(false);
-        }
-        gl->makeGLContextCurrent();
-        switch (stage) {
-        case Framebuffers:
-            orderCanvas(w, h);
-            renderBackground(w, h);
-            stage = Renderers;
+        const StartUpTurn turn = startUpTurn(run);
+        if (turn == StartUpTurn::Again)
             return false;
-        case Renderers:
-            if (mRegion)
-                mRegion->setDeferredBuild(true);
-            prepareRenderers(w, h);
-            if (mRegion)
-                mRegion->setDeferredBuild(false);
-            stage = Regions;
-            return false;
-        case Regions:
-            if (!mRegion || mRegion->continueBuild(sliceBytes))
-                stage = WarmUps;
-            return false;
-        case WarmUps: {
-            // A draw after another until the turn has had its time: each
-            // new state costs the driver a compile.
-            const WarmUp order[] = {WarmUp::MarkRun, WarmUp::UncoveredRun, WarmUp::Overlays, WarmUp::Present};
-            QElapsedTimer turn;
-            turn.start();
-            do {
-                const long long draws = warmUp(order[warmUps], w, h, warmUpDraw);
-                if (++warmUpDraw < draws)
-                    continue;
-                warmUpDraw = 0;
-                if (++warmUps == int(std::size(order))) {
-                    stage = FirstRun;
-                    break;
-                }
-            } while (turn.elapsed() < kWarmUpTurnMs);
-            return false;
-        }
-        case FirstRun: {
-            // What render() does, the first run in parts of about
-            // firstRunPrimitives primitives, each on a turn of its own; the
-            // resolve target's background is shown until the picture is
-            // whole. The canvas made ahead is waited for a little per turn.
-            if (!clearedCanvas) {
-                // The canvas cleared on a turn of its own: the driver's
-                // threads write every sample of it.
-                if (!ensureFramebuffers(w, h, kCanvasWaitMs))
-                    return false;
-                if (!mResolve || mResolve->size() != QSize(w, h))
-                    renderBackground(w, h);
-                mHoldPicture = true;
-                backgrounds = mBackgrounds;
-                beginCanvasFrame(w, h);
-                prepareRenderers(w, h);
-                mCanvas->release();
-                gl->glFinish();
-                clearedCanvas = true;
-                return false;
-            }
-            // A paint meanwhile drew the background over what was drawn, or
-            // one is due: that paint draws the frame.
-            if (mBackgrounds != backgrounds || isDirty() || !canvasFits(w, h))
-                return finish(false);
-            mCanvas->bind();
-            gl->glViewport(0, 0, w, h);
-            gl->glEnable(GL_DITHER);
-            DrawShare part;
-            part.from = firstRunDrawn;
-            part.to = firstRunDrawn + std::max<long long>(1, firstRunPrimitives);
-            {
-                const ScopedDrawShare scoped(&part);
-                drawPass(mCanvas, w, h, 0);
-            }
-            endDrawPasses(mCanvas);
-            mCanvas->release();
-            gl->glFinish();
-            firstRunDrawn = part.to;
-            if (part.counted <= part.to)
-                stage = SecondRun;
-            return false;
-        }
-        case SecondRun:
-            // A paint meanwhile drew the background over the first run, or
-            // one is due: that paint draws the frame.
-            if (mBackgrounds != backgrounds || isDirty() || !canvasFits(w, h))
-                return finish(false);
-            mCanvas->bind();
-            gl->glViewport(0, 0, w, h);
-            gl->glEnable(GL_DITHER);
-            drawPass(mCanvas, w, h, 1);
-            endDrawPasses(mCanvas);
-            drawOverlays();
-            gl->glFinish();
-            endCanvasFrame();
+        // The frame, when not drawn in the pieces, comes in one go with the
+        // next paint.
+        mHoldPicture = false;
+        mStartingUp = false;
+        if (turn == StartUpTurn::Drawn)
+            requestUpdate();
+        else
+            repaint();
+        return true;
+    });
+}
+
+View::StartUpTurn View::startUpTurn(StartUpRun& run)
+{
+    const int w = width();
+    const int h = height();
+    // Changed meanwhile (resized, another display): the next frame builds
+    // what is needed in one go.
+    const bool changed = run.stage != StartUpRun::Framebuffers && run.stage != StartUpRun::Renderers
+                         && (mScene->sceneChanged() || mScene->regionsChanged() || !mScene->structureObject());
+    if (changed || w <= 0 || h <= 0) {
+        if (mRegion)
+            mRegion->clear();
+        mScene->setRegionsChanged(true);
+        return StartUpTurn::LeftToPaint;
+    }
+    viewManager()->makeGLContextCurrent();
+    switch (run.stage) {
+    case StartUpRun::Framebuffers:
+        orderCanvas(w, h);
+        renderBackground(w, h);
+        run.stage = StartUpRun::Renderers;
+        return StartUpTurn::Again;
+    case StartUpRun::Renderers:
+        if (mRegion)
+            mRegion->setDeferredBuild(true);
+        prepareRenderers(w, h);
+        if (mRegion)
+            mRegion->setDeferredBuild(false);
+        run.stage = StartUpRun::Regions;
+        return StartUpTurn::Again;
+    case StartUpRun::Regions:
+        if (!mRegion || mRegion->continueBuild(run.sliceBytes))
+            run.stage = StartUpRun::WarmUps;
+        return StartUpTurn::Again;
+    case StartUpRun::WarmUps:
+        return startUpWarmUps(run, w, h);
+    case StartUpRun::FirstRun:
+        return startUpFirstRun(run, w, h);
+    case StartUpRun::SecondRun:
+        break;
+    }
+    return startUpSecondRun(run, w, h);
+}
+
+View::StartUpTurn View::startUpWarmUps(StartUpRun& run, int w, int h)
+{
+    // A draw after another until the turn has had its time: each new state
+    // costs the driver a compile.
+    const WarmUp order[] = {WarmUp::MarkRun, WarmUp::UncoveredRun, WarmUp::Overlays, WarmUp::Present};
+    QElapsedTimer turn;
+    turn.start();
+    do {
+        const long long draws = warmUp(order[run.warmUps], w, h, run.warmUpDraw);
+        if (++run.warmUpDraw < draws)
+            continue;
+        run.warmUpDraw = 0;
+        if (++run.warmUps == int(std::size(order))) {
+            run.stage = StartUpRun::FirstRun;
             break;
         }
-        return finish(true);
-    });
+    } while (turn.elapsed() < kWarmUpTurnMs);
+    return StartUpTurn::Again;
+}
+
+View::StartUpTurn View::startUpFirstRun(StartUpRun& run, int w, int h)
+{
+    // What render() does, the first run in parts of about
+    // firstRunPrimitives primitives, each on a turn of its own; the resolve
+    // target's background is shown until the picture is whole. The canvas
+    // made ahead is waited for a little per turn.
+    Zp5d::CAbstractViewManager* gl = viewManager();
+    if (!run.clearedCanvas) {
+        // The canvas cleared on a turn of its own: the driver's threads
+        // write every sample of it.
+        if (!ensureFramebuffers(w, h, kCanvasWaitMs))
+            return StartUpTurn::Again;
+        if (!mResolve || mResolve->size() != QSize(w, h))
+            renderBackground(w, h);
+        mHoldPicture = true;
+        run.backgrounds = mBackgrounds;
+        beginCanvasFrame(w, h);
+        prepareRenderers(w, h);
+        mCanvas->release();
+        gl->glFinish();
+        run.clearedCanvas = true;
+        return StartUpTurn::Again;
+    }
+    // A paint meanwhile drew the background over what was drawn, or one is
+    // due: that paint draws the frame.
+    if (mBackgrounds != run.backgrounds || isDirty() || !canvasFits(w, h))
+        return StartUpTurn::LeftToPaint;
+    mCanvas->bind();
+    gl->glViewport(0, 0, w, h);
+    gl->glEnable(GL_DITHER);
+    DrawShare part;
+    part.from = run.firstRunDrawn;
+    part.to = run.firstRunDrawn + std::max<long long>(1, run.firstRunPrimitives);
+    {
+        const ScopedDrawShare scoped(&part);
+        drawPass(mCanvas, w, h, 0);
+    }
+    endDrawPasses(mCanvas);
+    mCanvas->release();
+    gl->glFinish();
+    run.firstRunDrawn = part.to;
+    if (part.counted <= part.to)
+        run.stage = StartUpRun::SecondRun;
+    return StartUpTurn::Again;
+}
+
+View::StartUpTurn View::startUpSecondRun(StartUpRun& run, int w, int h)
+{
+    // A paint meanwhile drew the background over the first run, or one is
+    // due: that paint draws the frame.
+    if (mBackgrounds != run.backgrounds || isDirty() || !canvasFits(w, h))
+        return StartUpTurn::LeftToPaint;
+    Zp5d::CAbstractViewManager* gl = viewManager();
+    mCanvas->bind();
+    gl->glViewport(0, 0, w, h);
+    gl->glEnable(GL_DITHER);
+    drawPass(mCanvas, w, h, 1);
+    endDrawPasses(mCanvas);
+    drawOverlays();
+    gl->glFinish();
+    endCanvasFrame();
+    return StartUpTurn::Drawn;
 }
 
 } // namespace Zp3d
