@@ -42,6 +42,9 @@ constexpr int kBeamBits = 31;
 constexpr int kFullCircle = 5760;
 // Electrode labels are of the medium text size.
 constexpr int kElectrodeLabelScale = 1;
+// A name that starts on the plot area's left edge lay half under the frame,
+// which is drawn last: it starts this many pixels inside.
+constexpr int kElectrodeLabelInset = 4;
 
 ElectrodeLabelsHook& labelsHook()
 {
@@ -356,8 +359,11 @@ void mesh_draw_electrodes(MeshRenderer*, QPainter* painter, Plot& plot, int leve
         label.rotation = 0;
         label.visible = true;
         label.align = labelAnchorCode(dx, dy);
+        QPoint anchor(e.xm, e.ym);
+        if (label.align / 3 == 0)
+            anchor.setX(std::max(anchor.x(), area.left + kElectrodeLabelInset));
         QPointF world;
-        grf_deviceToWorld(QPoint(e.xm, e.ym), &world, plot, 2, 0, false);
+        grf_deviceToWorld(anchor, &world, plot, 2, 0, false);
         label.fromX = label.toX = world.x();
         label.fromY = label.toY = world.y();
         plot.addLabel(label);

@@ -856,6 +856,40 @@ TEST_F(Electrodes, LabelsAnchoredByCornerAndKeptInStepWithThePreferences)
     EXPECT_EQ(plot->labels[0].text, QStringLiteral("mine"));
 }
 
+// A contact along the bottom from the structure's left edge (a substrate):
+// its name, written rightward from the contact's corner, began on the plot
+// area's left edge, where the frame drawn last covered its first letter.
+TEST_F(Electrodes, ANameOnThePlotsLeftEdgeStartsInsideTheFrame)
+{
+    SlotBuilder b;
+    b.points({{0, 0}, {2, 0}, {2, 2}, {0, 2}, {0, 1.9}, {0.8, 1.9}})
+        .region(kSilicon)
+        .region(50)
+        .triangle(0, 1, 2, 0)
+        .triangle(0, 2, 3, 0);
+    KTFStructure* s = b.data();
+    KTFRegion& region = s->regions[1];
+    region.pointIds = {4, 5, 4};
+    region.pointIdCount = 3;
+    region.closed = true;
+    region.parameterIds = {42, 43};
+    region.parameters.resize(2);
+    region.parameters[0].intValue = 1;
+    region.parameters[1].text = QStringLiteral("substrate");
+    s->edges = {{4, 5, 0}};
+    s->edgeCount = 1;
+    makePlot({b.slot()}, MeshShowElectrodes);
+    Zp5d::Settings::C1D2DDraw::instance().electrodeNames().setValue(true);
+    draw();
+    const std::vector<const ZPLabel*> labels = automatic();
+    ASSERT_EQ(labels.size(), 1u);
+    EXPECT_EQ(labels[0]->align / 3, 0); // written rightward from its point
+    const int left = plot->plotArea().left;
+    ASSERT_LE(at(0, 1.9).x(), left + 1); // the contact starts on the edge
+    EXPECT_GE(at(labels[0]->fromX, labels[0]->fromY).x(), left + 3);
+    EXPECT_NEAR(labels[0]->fromY, 1.9, 0.02);
+}
+
 TEST_F(Electrodes, OverlayLinesByModeAndIndex)
 {
     SlotBuilder b = square();
