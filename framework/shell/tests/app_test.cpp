@@ -630,6 +630,9 @@ TEST_F(App, ANoticeIsReadableWholeAtTheDefaultSize)
         label->setMinimumWidth(label->fontMetrics().horizontalAdvance(label->text()) + 10);
         readouts << label;
     }
+    // The view area stays hidden: its GL was set up for batch images, and a
+    // shown widget would set it up again.
+    window->viewManager()->hide();
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window, 5000));
     // After the show: the view manager gives the current view's widgets then.
@@ -667,6 +670,7 @@ TEST_F(App, ANoticeIsReadableWholeAtTheDefaultSize)
 
     window->setStatusWidgets({});
     window->hide();
+    window->viewManager()->show();
     window->resize(before);
     qDeleteAll(readouts);
 }
