@@ -80,6 +80,9 @@ set(ZP_PROGRAM_TEST_TIMEOUT 1500)
 set(ZP_GL_TEST_PROCESSORS 2)
 set(ZP_PROGRAM_TEST_PROCESSORS 2)
 set(ZP_POOL_TEST_PROCESSORS 4)
+# The pool users' entries paint large pictures hundreds of times: a few
+# minutes on a loaded machine, this at most.
+set(ZP_POOL_TEST_TIMEOUT 900)
 set(ZP_TEST_ENV
   "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=1:intercept_tls_get_addr=0:handle_abort=1"
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:handle_abort=1"
@@ -373,7 +376,7 @@ function(zp_add_gtest name)
   endif()
 endfunction()
 
-# zp_add_width_runs(NAME ENTRY FILTER pattern [GUI] [SHARDS n]): the test
+# zp_add_width_runs(NAME ENTRY FILTER pattern [GUI] [SHARDS n] [PROCESSORS n]): the test
 # program's cases that match the pattern run again at each narrower vector
 # width (ZP_SIMD=avx2, ZP_SIMD=scalar; the program's own entries run at the
 # processor's widest), so that each fast path and its scalar reference are

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <testsupport/hang_bound.h>
+
 #include <string>
 
 namespace {
@@ -37,9 +39,9 @@ TEST_P(CloseDuringRun, StopsTheRunAndDeletesTheViewAfterIt)
     QProcess process;
     process.start(QStringLiteral(ZP_CLOSERUN_DRIVER),
                   {QStringLiteral(ZP_GENERATED_SAMPLES), QLatin1String(row.analysis), QLatin1String(row.way)});
-    ASSERT_TRUE(process.waitForStarted());
+    ASSERT_TRUE(process.waitForStarted(kHangBoundMs));
     // Only a hang runs into this.
-    ASSERT_TRUE(process.waitForFinished(240000));
+    ASSERT_TRUE(process.waitForFinished(kHangBoundMs));
     const QString out = QString::fromLocal8Bit(process.readAllStandardOutput());
     const QString err = QString::fromLocal8Bit(process.readAllStandardError());
     const QString both = out + QLatin1Char('\n') + err;
