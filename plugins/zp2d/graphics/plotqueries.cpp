@@ -50,12 +50,8 @@ bool isInvertFlagged(int slot)
     return false;
 }
 
-// A quantity without units (a column of a user data file) is named alone:
-// "Vd ()" reads as a units text that went missing.
 QString nameWithUnits(const QString& name, const QString& units)
 {
-    if (units.isEmpty())
-        return name;
     return QStringLiteral("%1 (%2)").arg(name, units);
 }
 

@@ -240,12 +240,13 @@ TEST_F(Queries, AxisTitlesFromUserLabelsDataSetsAndType)
     EXPECT_EQ(xy->axisTitle(1), QStringLiteral("Count (---)"));
     xy->display.xy.cart.xQuantity = 901002;
     EXPECT_EQ(xy->axisTitle(0), QStringLiteral("Drain Current (A)"));
-    // A column of a user data file has no units: named alone, not "Vd ()".
+    // Only "---" drops the units, and only on the x axis: empty units keep
+    // their parentheses.
     ElectricalInfo::add(901003, QStringLiteral("Vd"), QString());
     xy->display.xy.cart.xQuantity = 901003;
     xy->display.xy.cart.yQuantity[0] = 901003;
-    EXPECT_EQ(xy->axisTitle(0), QStringLiteral("Vd"));
-    EXPECT_EQ(xy->axisTitle(1), QStringLiteral("Vd"));
+    EXPECT_EQ(xy->axisTitle(0), QStringLiteral("Vd ()"));
+    EXPECT_EQ(xy->axisTitle(1), QStringLiteral("Vd ()"));
     xy->display.xy.cart.yQuantity[0] = 901001;
     xy->setUserAxisLabel(0, QStringLiteral("mine"));
     EXPECT_EQ(xy->axisTitle(0), QStringLiteral("mine"));
