@@ -98,8 +98,6 @@ TransformDlgBase::TransformDlgBase(QWidget* parent, CView* view, const char* for
     mpCancel->setObjectName(QStringLiteral("mpCancel"));
     mpOk = new QPushButton(formText(formName, "OK"), this);
     mpOk->setObjectName(QStringLiteral("mpOk"));
-    // Return computes: Cancel comes first in the row and would take it.
-    mpOk->setDefault(true);
     buttonRow->addWidget(mpCancel);
     buttonRow->addWidget(mpOk);
     verticalLayout->addLayout(buttonRow);

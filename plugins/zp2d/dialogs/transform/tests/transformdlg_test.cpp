@@ -177,15 +177,18 @@ TEST_F(TransformTest, CurveRefusalsReportAndMakeNothing)
         slotsAfter += ktf_slot(s) != nullptr;
     EXPECT_EQ(slotsAfter, slotsBefore);
 
-    // Return in the shown dialog is OK, not Cancel (which comes first).
+    // No button is made the default: Return goes to Cancel, the first in the
+    // row, which closes the dialog without computing.
     selectOnly({a});
     dlg.refresh();
     dlg.show();
     f.boxes.lines.clear();
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QCoreApplication::sendEvent(&dlg, &enter);
-    ASSERT_EQ(f.boxes.lines.size(), 1);
-    EXPECT_TRUE(f.boxes.lines[0].contains(QLatin1String("Please select more than one plot!")));
+    EXPECT_TRUE(f.boxes.lines.empty());
+    EXPECT_EQ(dlg.result(), QDialog::Rejected);
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_FALSE(dlg.mpOk->isDefault());
     dlg.hide();
 }
 
