@@ -453,16 +453,9 @@ void IsosurfaceDisplayPnl::sayValue(double value)
         return;
     }
     QStringList ranges;
-    const double logZero = mQuantity->logarithmic ? preferenceLogZero() : 0.0;
-    for (const MaterialRange& range : mRanges) {
-        if (!(range.lower <= range.upper))
-            continue;
-        // Only zeros (drawn at the log zero) are no data of a log quantity.
-        if (mQuantity->logarithmic && range.lower == logZero && range.upper == logZero)
-            ranges << translated("%1 none").arg(range.name);
-        else
+    for (const MaterialRange& range : mRanges)
+        if (range.lower <= range.upper)
             ranges << translated("%1 from %2 to %3").arg(range.name, panelNumber(range.lower), panelNumber(range.upper));
-    }
     m_pDataLabel->setText(translated("No isosurface: %1 = %2 lies outside the data of every material (%3).")
                               .arg(mQuantity->name, panelNumber(value), ranges.join(QStringLiteral(", "))));
     m_pDataLabel->show();
