@@ -171,33 +171,12 @@ struct Bench {
         double faultsPerEvent = 0.0;
     };
 
-    // Hands `event(i)` to the window for each of warm-up plus `count` steps
-    // and times each from the event to its frame on the window.
-    Timing timeEvents(int count, const std::function<void(int)>& event)
-    {
-        Timing t;
-        double processor = 0.0;
-        long faults = 0;
-        for (int i = 0; i < kWarmUpFrames + count; ++i) {
-            if (i == kWarmUpFrames) {
-                processor = processorMs();
-                faults = minorFaults();
-            }
-            const int before = swaps;
-            const auto start = std::chrono::steady_clock::now();
-            event(i);
-            waitForSwap(before);
-            finishGL();
-            if (i >= kWarmUpFrames)
-                t.wall.push_back(millisecondsSince(start));
-        }
-        t.processorPerEvent = (processorMs() - processor) / count;
-        t.faultsPerEvent = double(minorFaults() - faults) / count;
-        return t;
-    }
+    // Hands `event(i)` to the window for each of warm-up plus `count` steps,
+    // back to back, and times each from the event to its frame on the window.
+    Timing timeEvents(int count, const std::function<void(int)>& event) { return timePaced(count, 0, event); }
 
-    // The same events at a person's pace, one every `paceMs`: each is timed
-    // to its frame as above, and its processor time runs until the next
+    // The events at a person's pace, one every `paceMs` (0: back to back):
+    // each is timed from the event to its frame on the window, and its processor time runs until the next
     // event, so the work a step leaves for later (the data check a quarter
     // second after a move, the window's own updates) is counted with it.
     Timing timePaced(int count, int paceMs, const std::function<void(int)>& event)
