@@ -75,4 +75,15 @@ bool PrintTarget::finish(bool ended)
     return ended;
 }
 
+void PrintTarget::abandon(QPainter& painter)
+{
+    if (!m_pdf) {
+        m_printer.abort();
+        painter.end();
+        return;
+    }
+    painter.end();
+    m_file->discard();
+}
+
 } // namespace Zp5d

@@ -44,6 +44,9 @@ public:
     // The same after the painter was ended elsewhere (off the GUI thread),
     // with whether that succeeded; reports on the GUI thread.
     bool finish(bool painterEnded);
+    // Ends the painting without printing: the print job is cancelled, a
+    // file left as it was.
+    void abandon(QPainter& painter);
 
 private:
     QPrinter& m_printer;

@@ -45,6 +45,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -675,30 +676,43 @@ TEST_F(App, ANoticeIsReadableWholeAtTheDefaultSize)
     qDeleteAll(readouts);
 }
 
-// A print's pages are written while the window keeps painting: the status
-// bar says so meanwhile, remote requests wait, and the file holds a page per
-// copy.
-TEST_F(App, PrintingSaysSoWhileThePagesAreWritten)
+// A print's picture is painted and its pages written while the window keeps
+// painting: the status bar says so meanwhile, remote requests wait, and the
+// file holds a page per copy.
+TEST_F(App, PrintingSaysSoWhileThePictureIsPaintedAndThePagesWritten)
 {
     QStatusBar* bar = controller()->mainWindow()->statusBar();
-    QString shown;
+    QString shownWhilePainting;
+    QString shownWhileWriting;
+    bool heldWhilePainting = false;
     bool requestsHeld = false;
-    QTimer::singleShot(0, [&] {
-        shown = bar->currentMessage();
-        requestsHeld = RemoteRequestsWait::active();
-    });
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(m_dir.filePath("pages.pdf"));
     printer.setResolution(72);
     PrintTarget target(printer);
     QImage image(200, 100, QImage::Format_ARGB32);
-    image.fill(Qt::red);
-    ASSERT_TRUE(printImagePages(target, image, 3));
-    EXPECT_EQ(shown, QStringLiteral("Printing"));
+    image.fill(Qt::blue);
+    ASSERT_TRUE(printPicture(target, image, 3, [&](QImage& band, int top) {
+        band.fill(Qt::red);
+        if (top > 0)
+            return true;
+        shownWhilePainting = bar->currentMessage();
+        heldWhilePainting = RemoteRequestsWait::active();
+        // Fires once the painting is done, while the pages are written.
+        QTimer::singleShot(0, [&] {
+            shownWhileWriting = bar->currentMessage();
+            requestsHeld = RemoteRequestsWait::active();
+        });
+        return true;
+    }));
+    EXPECT_EQ(shownWhilePainting, QStringLiteral("Printing"));
+    EXPECT_TRUE(heldWhilePainting);
+    EXPECT_EQ(shownWhileWriting, QStringLiteral("Printing"));
     EXPECT_TRUE(requestsHeld);
     EXPECT_FALSE(RemoteRequestsWait::active());
     EXPECT_TRUE(bar->currentMessage().isEmpty());
+    EXPECT_EQ(image.pixel(199, 99), qRgb(255, 0, 0));
     QFile pdf(m_dir.filePath("pages.pdf"));
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     const QByteArray bytes = pdf.readAll();
@@ -706,6 +720,128 @@ TEST_F(App, PrintingSaysSoWhileThePagesAreWritten)
     for (int at = bytes.indexOf("/Type /Page"); at >= 0; at = bytes.indexOf("/Type /Page", at + 1))
         pages += bytes.mid(at + 11, 1) != "s" ? 1 : 0;
     EXPECT_EQ(pages, 3);
+
+    // A target that cannot be opened is said before any painting.
+    QPrinter nowhere(QPrinter::HighResolution);
+    nowhere.setOutputFormat(QPrinter::PdfFormat);
+    nowhere.setOutputFileName(m_dir.filePath("missing/pages.pdf"));
+    PrintTarget closed(nowhere);
+    int reports = 0;
+    const ReportSink previous = setReportSink([&](const QKor::Error::Status&) { ++reports; });
+    bool paintedAnyway = false;
+    EXPECT_FALSE(printPicture(closed, image, 1, [&](QImage&, int) { return paintedAnyway = true; }));
+    setReportSink(previous);
+    EXPECT_FALSE(paintedAnyway);
+    EXPECT_EQ(reports, 1);
+
+    // A picture that cannot be painted whole prints nothing: the painting
+    // stops at the band that failed and the file is left as it was.
+    const QByteArray before = bytes;
+    PrintTarget again(printer);
+    int bands = 0;
+    QImage tall(2000, 600, QImage::Format_ARGB32); // more than one first band
+    EXPECT_FALSE(printPicture(again, tall, 1, [&](QImage&, int top) {
+        ++bands;
+        return top == 0;
+    }));
+    EXPECT_EQ(bands, 2);
+    QFile unchanged(m_dir.filePath("pages.pdf"));
+    ASSERT_TRUE(unchanged.open(QIODevice::ReadOnly));
+    EXPECT_EQ(unchanged.readAll(), before);
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no file left beside it";
+}
+
+// Band heights from the bands' times, on costs of a known shape: a band
+// then takes about its aim whatever the picture costs per row, and a fixed
+// cost per band (a 3D scene's geometry) makes the bands taller, not a row
+// each (the whole picture's time times its rows); a first band that pays
+// for setting up, or one slow band, changes neither.
+TEST(BandSizer, BandsTakeAboutTheirAimAndAFixedCostMakesThemTaller)
+{
+    struct Case {
+        const char* what;
+        double fixed;
+        double perRow;
+        double firstExtra;
+        int slowBand; // that band takes ten times as long; -1 none
+    };
+    const Case cases[] = {{"per row only", 0.0, 0.12, 0.0, -1},
+                          {"per row, a set-up, a slow band", 0.0, 0.12, 200.0, 12},
+                          {"fixed part over a band's aim", 65.0, 0.25, 200.0, -1},
+                          {"fixed part and a slow band", 65.0, 0.25, 0.0, 9},
+                          {"rows too cheap to time", 0.0, 0.0001, 0.0, -1}};
+    constexpr int kHeight = 8255;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BandSizer sizer(54);
+        double total = 0.0;
+        double longest = 0.0;
+        int bands = 0;
+        for (int top = 0; top < kHeight; ++bands) {
+            const int rows = std::min(sizer.rows(), kHeight - top);
+            ASSERT_GT(rows, 0);
+            double ms = c.fixed + c.perRow * rows + (bands == 0 ? c.firstExtra : 0.0);
+            if (bands == c.slowBand)
+                ms *= 10.0;
+            else if (bands > 3)
+                longest = std::max(longest, ms);
+            total += ms;
+            sizer.took(rows, qint64(std::lround(ms)));
+            top += rows;
+        }
+        const double whole = c.fixed + c.perRow * kHeight + c.firstExtra;
+        const double aim = std::max(double(kBandMilliseconds), 3.0 * c.fixed);
+        EXPECT_LT(total, 2.0 * whole + 10.0 * aim) << bands << " bands";
+        EXPECT_LT(longest, 2.0 * aim + 1.0) << bands << " bands";
+    }
+}
+
+// A picture painted in bands: every row once, in the picture's own memory,
+// the painter told which rows it paints, and the event loop turning between
+// bands; so for bands of one row, of several, of the whole picture and more,
+// and for bands sized by their time.
+TEST(PaintInBands, EveryRowIsPaintedOnceWithTheEventLoopTurningBetweenBands)
+{
+    ASSERT_NE(QCoreApplication::instance(), nullptr);
+    for (const int bandRows : {1, 7, 100, 250, 0}) {
+        SCOPED_TRACE(bandRows);
+        QImage picture(33, 100, QImage::Format_ARGB32);
+        picture.fill(Qt::black);
+        const QImage shared = picture; // painting must not change a copy
+        std::vector<std::pair<int, int>> bands;
+        int turns = 0;
+        QTimer turn;
+        turn.setInterval(0);
+        QObject::connect(&turn, &QTimer::timeout, [&] { ++turns; });
+        turn.start();
+        int turnsBetween = 0;
+        paintInBands(picture, [&](QImage& band, int top) {
+            if (!bands.empty() && turns > 0)
+                ++turnsBetween;
+            turns = 0;
+            bands.emplace_back(top, band.height());
+            EXPECT_EQ(band.width(), 33);
+            EXPECT_EQ(band.pixel(32, band.height() - 1), qRgb(255, 255, 255)) << "a band starts white";
+            for (int y = 0; y < band.height(); ++y)
+                band.setPixel((top + y) % 33, y, qRgb(top + y, 0, 0));
+            return true;
+        }, bandRows);
+        turn.stop();
+        ASSERT_FALSE(bands.empty());
+        int next = 0;
+        for (const auto& [top, rows] : bands) {
+            EXPECT_EQ(top, next);
+            EXPECT_GT(rows, 0);
+            next = top + rows;
+        }
+        EXPECT_EQ(next, 100);
+        EXPECT_EQ(turnsBetween, int(bands.size()) - 1);
+        for (int y = 0; y < 100; ++y) {
+            EXPECT_EQ(picture.pixel(y % 33, y), qRgb(y, 0, 0)) << y;
+            EXPECT_EQ(picture.pixel((y + 1) % 33, y), qRgb(255, 255, 255)) << y;
+        }
+        EXPECT_EQ(shared.pixel(0, 0), qRgb(0, 0, 0));
+    }
 }
 
 TEST_F(Requests, BatchImageOfAllViewsThenTheEnd)

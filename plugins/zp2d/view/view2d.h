@@ -170,6 +170,10 @@ public:
     // Paints the plot in the fixed layer order into the device, or into the
     // view's own image when the device is null.
     void paintPlot(Plot* plot, QPaintDevice* device);
+    // Paints the rows [top, top + band's height) of a picture of pictureSize
+    // into band: the picture it makes band by band is the one paintPlot
+    // makes whole.
+    void paintPlotRows(Plot* plot, QImage& band, QSize pictureSize, int top);
     QImage* image() { return &m_image; }
 
     // ---- view commands
@@ -235,6 +239,7 @@ private:
     void drawLegendRect();
     void turnProjection(QMouseEvent* event);
     void applyMeshStyle(int recipe, const char* label);
+    void paintPlotArea(Plot* plot, QPaintDevice* device, QSize pictureSize, int top);
 
     QImage m_image;
     QPointer<QtZpApp> m_app; // none once the plug-in is gone

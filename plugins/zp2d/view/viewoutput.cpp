@@ -15,6 +15,7 @@
 #include <framework/errors/shellservices.h>
 #include <framework/errors/reporter.h>
 #include <framework/shell/longwork.h>
+#include <framework/views/viewrun.h>
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -203,11 +204,14 @@ bool printPlot(View& view, QPrinter& printer)
             std::fputs("Printer image is null!\n", stderr);
             return false;
         }
-        image.fill(Qt::white);
-        view.paintPlot(plot, &image);
-        // The view may be gone when the pages are written: it is not touched
-        // again.
-        return Zp5d::printImagePages(target, image, copies);
+        // Painted a band per turn of the event loop: the view is held
+        // meanwhile, as a close waits for the runs on a view (nothing is
+        // asked to stop: the rest of the picture is quickly done).
+        Zp5d::CViewRun holding(&view, [] {});
+        return Zp5d::printPicture(target, image, copies, [&](QImage& band, int top) {
+            view.paintPlotRows(plot, band, image.size(), top);
+            return true;
+        });
     } catch (const std::bad_alloc&) {
         cursor.restore();
         Zp5d::reportError(Zp5d::Errors::internalError(QStringLiteral("Cannot allocate enough memory to print")));

@@ -370,6 +370,16 @@ void dimPlotArea(QPainter* painter, const Plot& plot)
 
 void View::paintPlot(Plot* target, QPaintDevice* device)
 {
+    paintPlotArea(target, device, device ? QSize(device->width(), device->height()) : QSize(), 0);
+}
+
+void View::paintPlotRows(Plot* target, QImage& band, QSize pictureSize, int top)
+{
+    paintPlotArea(target, &band, pictureSize, top);
+}
+
+void View::paintPlotArea(Plot* target, QPaintDevice* device, QSize pictureSize, int top)
+{
     if (!target)
         return;
     Plot& plot = *target;
@@ -377,14 +387,18 @@ void View::paintPlot(Plot* target, QPaintDevice* device)
     const int savedHeight = plot.height;
     QPainter painter;
     if (device) {
-        plot.width = device->width();
-        plot.height = device->height();
+        plot.width = pictureSize.width();
+        plot.height = pictureSize.height();
         if (plot.type == PlotTypeXSection || plot.type == PlotTypeMesh)
             plot.transformLevels();
         else if (plot.type == PlotTypeStats)
             plot.transformStats();
         painter.begin(device);
         painter.setRenderHint(QPainter::Antialiasing, false);
+        // Every layer draws in the picture's coordinates; the device holds
+        // its rows from top on.
+        if (top != 0)
+            painter.translate(0, -top);
     } else {
         if (m_image.isNull())
             return;

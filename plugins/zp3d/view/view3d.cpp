@@ -245,7 +245,8 @@ void View::resize(int width, int height)
     if (sized)
         setDirty(true);
     // The canvas is made while the view gets ready for its frame.
-    orderCanvas(width, height);
+    if (!mSizingForPicture)
+        orderCanvas(width, height);
     if (mScene->structureObject())
         mScene->setRegionsChanged(true);
     for (CObjectLegend* legend : {mScene->regionLegend(), mScene->contourLegend(), mScene->vectorLegend()})
@@ -264,6 +265,13 @@ void View::resize(int width, int height)
     projection.aspect = height > 0 && width > 0 ? float(width) / float(height) : 1.0f;
     projection.overlayMatrix.setToIdentity();
     projection.overlayMatrix.ortho(0.0f, float(width), 0.0f, float(height), -1.0f, 1.0f);
+}
+
+void View::resizeForPicture(int width, int height)
+{
+    mSizingForPicture = true;
+    resize(width, height);
+    mSizingForPicture = false;
 }
 
 void View::invalidate()

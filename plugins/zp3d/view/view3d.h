@@ -107,6 +107,9 @@ public:
     std::pair<QStringList, int> quantities() override;
     void fileInfoPages(std::vector<QWidget*>& pages) override;
     void resize(int width, int height) override;
+    // Takes an off-screen picture's size, which has framebuffers of its own:
+    // no canvas is made ahead for it.
+    void resizeForPicture(int width, int height);
     void invalidate() override;
     void finishOpenEdit() override;
     void afterUndo() override { refreshAfterUndoRedo(); }
@@ -387,6 +390,7 @@ private:
     // zoom probes on every step.
     QOpenGLFramebufferObject* mDepthProbe = nullptr;
     Mouse* mSpinning = nullptr;
+    bool mSizingForPicture = false;
     CDisplayDialog* mDisplayDialog = nullptr;
     CObjectBrowser* mBrowser = nullptr;
     ProbePick mProbePick;

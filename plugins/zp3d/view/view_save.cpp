@@ -17,6 +17,7 @@
 #include <framework/errors/errors.h>
 #include <framework/errors/printfile.h>
 #include <framework/views/framebuffers.h>
+#include <framework/views/viewrun.h>
 #include <framework/settings/general.h>
 #include <framework/settings/mainwindow.h>
 #include <framework/errors/reporter.h>
@@ -33,6 +34,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace Zp3d {
@@ -162,31 +164,54 @@ int printImageHeight(int pageWidth, int viewWidth, int viewHeight)
     return int(double(pageWidth) / aspect);
 }
 
-QImage renderOffscreen(View& view, int w, int h, const QColor& clear)
+bool renderRowsOffscreen(View& view, QImage& band, QSize picture, int top, const QColor& clear)
 {
     Zp5d::CAbstractViewManager* gl = view.viewManager();
-    if (!gl || w <= 0 || h <= 0)
-        return QImage();
+    const int w = picture.width();
+    const int h = picture.height();
+    const int rows = band.height();
+    if (!gl || w <= 0 || h <= 0 || rows <= 0 || band.width() != w || top < 0 || top + rows > h)
+        return false;
     const int oldWidth = view.width();
     const int oldHeight = view.height();
-    view.resize(w, h);
+    view.resizeForPicture(w, h);
     gl->makeGLContextCurrent();
-    QImage image;
-    {
-        std::unique_ptr<QOpenGLFramebufferObject> resolve(Zp5d::NewFramebufferRgb8NoDepth(w, h));
-        std::unique_ptr<QOpenGLFramebufferObject> canvas(Zp5d::NewFramebufferMultisample8(w, h));
+    bool drawn = false;
+    GLint largest[2] = {0, 0};
+    gl->glGetIntegerv(GL_MAX_VIEWPORT_DIMS, largest);
+    // A larger viewport would be cut down to this, squeezing the picture.
+    if (w <= largest[0] && h <= largest[1]) {
+        std::unique_ptr<QOpenGLFramebufferObject> resolve(Zp5d::NewFramebufferRgb8NoDepth(w, rows));
+        std::unique_ptr<QOpenGLFramebufferObject> canvas(Zp5d::NewFramebufferMultisample8(w, rows));
         if (resolve->isValid() && canvas->isValid() && canvas->bind()) {
-            gl->glViewport(0, 0, w, h);
+            // The whole picture's viewport, placed so that the band's rows
+            // fall on the framebuffer (GL counts rows from the bottom): the
+            // scene is projected and clipped as for the whole picture.
+            gl->glViewport(0, -(h - top - rows), w, h);
             gl->clearColor(clear);
             gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             view.renderScene(canvas.get(), w, h);
             canvas->release();
             QOpenGLFramebufferObject::blitFramebuffer(resolve.get(), canvas.get(), GL_COLOR_BUFFER_BIT, GL_NEAREST);
-            image = resolve->toImage();
+            const QImage drawnRows = resolve->toImage().convertToFormat(band.format());
+            drawn = drawnRows.size() == band.size();
+            const size_t bytes = size_t(std::min(band.bytesPerLine(), drawnRows.bytesPerLine()));
+            for (int y = 0; drawn && y < rows; ++y)
+                std::memcpy(band.scanLine(y), drawnRows.constScanLine(y), bytes);
         }
     }
     gl->makeGLContextCurrent();
     view.resize(oldWidth, oldHeight);
+    return drawn;
+}
+
+QImage renderOffscreen(View& view, int w, int h, const QColor& clear)
+{
+    if (w <= 0 || h <= 0)
+        return QImage();
+    QImage image(w, h, QImage::Format_ARGB32);
+    if (image.isNull() || !renderRowsOffscreen(view, image, image.size(), 0, clear))
+        return QImage();
     return image;
 }
 
@@ -199,21 +224,35 @@ bool printView(View& view, QPrinter& printer)
     const int copies = std::max(1, target.copyCount());
     const QRect page = target.pageRect().toRect();
     const int firstResolution = target.resolution();
-    const QImage image =
+    // The picture at the first resolution whose size the framebuffers and
+    // memory take, tried on its first row.
+    QImage picture =
         firstPrintImage(firstPrintDivisor(std::max(page.width(), page.height())), [&](int divisor) {
             const int resolution = firstResolution / divisor;
             if (resolution < 1)
                 return QImage();
             target.setResolution(resolution);
             const int w = target.pageRect().toRect().width();
-            const QImage picture = renderOffscreen(view, w, printImageHeight(w, view.width(), view.height()), Qt::white);
-            return picture.isNull() ? picture : picture.convertToFormat(QImage::Format_ARGB32);
+            const QSize size(w, printImageHeight(w, view.width(), view.height()));
+            QImage firstRow(w, 1, QImage::Format_ARGB32);
+            if (size.isEmpty() || firstRow.isNull() || !renderRowsOffscreen(view, firstRow, size, 0, Qt::white))
+                return QImage();
+            return QImage(size, QImage::Format_ARGB32);
         });
-    if (image.isNull()) {
+    if (picture.isNull()) {
         Zp5d::reportError(Zp5d::Errors::cannotGrabOpenGLBuffer());
         return false;
     }
-    return Zp5d::printImagePages(target, image, copies);
+    // Rendered a band per turn of the event loop: the view is held
+    // meanwhile, as a close waits for the runs on a view (nothing is asked
+    // to stop: the rest of the picture is quickly done).
+    Zp5d::CViewRun holding(&view, [] {});
+    return Zp5d::printPicture(target, picture, copies, [&](QImage& band, int top) {
+        if (renderRowsOffscreen(view, band, picture.size(), top, Qt::white))
+            return true;
+        Zp5d::reportError(Zp5d::Errors::cannotGrabOpenGLBuffer());
+        return false;
+    });
 }
 
 void View::print()

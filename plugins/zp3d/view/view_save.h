@@ -85,6 +85,11 @@ int printImageHeight(int pageWidth, int viewWidth, int viewHeight);
 // The view rendered off-screen at w by h on a clear colour, the view's own
 // size restored afterwards; null when a framebuffer cannot be made.
 QImage renderOffscreen(View& view, int w, int h, const QColor& clear);
+// The rows [top, top + band's height) of that picture at the picture's size
+// rendered into band: a picture too large to render in one turn of the event
+// loop, band by band. False when a framebuffer cannot be made or the picture
+// is larger than GL's viewport.
+bool renderRowsOffscreen(View& view, QImage& band, QSize picture, int top, const QColor& clear);
 // Prints the view on an accepted printer; false when nothing was printed.
 bool printView(View& view, QPrinter& printer);
 

@@ -363,6 +363,15 @@ void mesh_draw_contours(QPainter* painter, Plot& plot, int level)
     const Plot::Area area = plot.frameArea();
     const QRect clip(QPoint(area.left, area.top), QPoint(area.right, area.bottom));
     painter->setClipRect(clip, Qt::ReplaceClip);
+    // A device holding some rows of the picture (a print painted a band at a
+    // time) takes only the triangles that reach them.
+    QRect visible = clip;
+    if (const QPaintDevice* device = painter->device()) {
+        bool invertible = false;
+        const QTransform toPlot = painter->deviceTransform().inverted(&invertible);
+        if (invertible)
+            visible &= toPlot.mapRect(QRect(0, 0, device->width(), device->height()));
+    }
     const PlotLevel& l = plot.levels[size_t(level)];
     const KTFStructure* slot = ktf_slot(l.slot);
     if (!slot)
@@ -449,7 +458,7 @@ void mesh_draw_contours(QPainter* painter, Plot& plot, int level)
         if (target)
             keptbands::paintKept(painter, *target, clip, source, job, level, int(setIndex));
         else
-            keptbands::paintDirect(painter, clip, source, job);
+            keptbands::paintDirect(painter, visible, source, job);
     }
     grf_resetPen(painter);
 }

@@ -19,6 +19,7 @@
 #include <framework/journal/journal.h>
 #include <framework/errors/reporter.h>
 #include <framework/shell/longwork.h>
+#include <framework/views/viewrun.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -342,18 +343,21 @@ TEST_F(ViewOutput, PrintsOnePageWideImagePerCopy)
     EXPECT_NEAR(asked.width(), pageHeight / 2, 1);
 }
 
-// Writing the pages (a page-wide image compressed into a PDF) took the
-// window away for many seconds: the event loop turns while they are
-// written, with remote requests held back, and the file is the same.
+// Painting the page-sized picture and writing the pages (compressed into a
+// PDF) took the window away for many seconds: the event loop turns while
+// they are done, with remote requests held back and the view held against a
+// close, and the file is the same.
 TEST_F(ViewOutput, ThePagesAreWrittenWhileTheWindowKeepsPainting)
 {
     View* view = f.open(f.ivFile("iv.dat"), 400, 200);
     ASSERT_NE(view, nullptr);
     bool turned = false;
     bool requestsHeld = false;
+    bool viewHeld = false;
     QTimer::singleShot(0, [&] {
         turned = true;
         requestsHeld = Zp5d::RemoteRequestsWait::active();
+        viewHeld = Zp5d::CViewRun::holds(view);
     });
     QPrinter printer(QPrinter::HighResolution);
     pdfPrinter(printer, "turning.pdf");
@@ -361,6 +365,8 @@ TEST_F(ViewOutput, ThePagesAreWrittenWhileTheWindowKeepsPainting)
     ASSERT_TRUE(printPlot(*view, printer));
     EXPECT_TRUE(turned);
     EXPECT_TRUE(requestsHeld);
+    EXPECT_TRUE(viewHeld);
+    EXPECT_FALSE(Zp5d::CViewRun::holds(view));
     EXPECT_FALSE(Zp5d::RemoteRequestsWait::active());
     EXPECT_EQ(pdfPages(f.dir.filePath("turning.pdf")), 2);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);

@@ -8,6 +8,7 @@
 #include <zp2d/graphics/plot.h>
 #include <zp2d/graphics/render/meshdraw.h>
 #include <framework/settings/settings.h>
+#include <framework/shell/longwork.h>
 #include <zp2d/view/toolmgr.h>
 #include <zp2d/view/view2d.h>
 #include <zp2d/view/viewpaint.h>
@@ -297,6 +298,77 @@ TEST(ViewPaint, StructureDataStayWithinTheFrame)
         EXPECT_EQ(outside, 0) << row.what << ": inked outside the frame";
     }
     plot->flags[1] = saved;
+}
+
+// A print's picture is painted a band of rows at a time (the window keeps
+// painting in between): band by band it is the picture painted whole, for
+// every kind of layer (bands, materials, mesh, electrodes' hatching, labels,
+// the dimming stipple, curves) and any band height. A slanted line clipped
+// at a band's edge is stepped from there, so its pixels may move by one
+// within the band: a pixel may differ only where the whole picture has its
+// colour at most two pixels away.
+TEST(ViewPaint, APictureMadeBandByBandIsTheOneMadeWhole)
+{
+    ViewFixture f;
+    struct Case {
+        const char* file;
+        int extraFlags0;
+    };
+    const Case cases[] = {{"diode2d.str", 0}, {"device2d.str", 0}, {"moscap2d.str", 0},
+                          {"diode2d.str", 0x80}, {"field2d.str", 0}, {"iv_sweep.dat", 0}};
+    const QSize size(420, 310);
+    auto nearby = [](const QImage& image, int x, int y, QRgb colour) {
+        for (int dy = -2; dy <= 2; ++dy) {
+            for (int dx = -2; dx <= 2; ++dx) {
+                const QPoint p(x + dx, y + dy);
+                if (image.rect().contains(p) && image.pixel(p) == colour)
+                    return true;
+            }
+        }
+        return false;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        View* view = f.open(QStringLiteral(ZP_SAMPLES_DIR "/") + c.file, 300, 200);
+        ASSERT_NE(view, nullptr);
+        Plot* plot = view->plot();
+        plot->flags[0] |= c.extraFlags0 | GeneralLabels;
+        if (plot->type == PlotTypeMesh)
+            plot->flags[1] |= MeshShowMesh | MeshShowMaterials | MeshShowContours;
+        QImage whole(size, QImage::Format_ARGB32);
+        whole.fill(Qt::white);
+        view->paintPlot(plot, &whole);
+        for (const int rows : {1, 13, 64, 1000}) {
+            SCOPED_TRACE(rows);
+            QImage banded(size, QImage::Format_ARGB32);
+            banded.fill(Qt::black);
+            Zp5d::paintInBands(
+                banded,
+                [&](QImage& band, int top) {
+                    view->paintPlotRows(plot, band, size, top);
+                    return true;
+                },
+                rows);
+            int moved = 0;
+            int wrong = 0;
+            QPoint first(-1, -1);
+            for (int y = 0; y < size.height(); ++y) {
+                for (int x = 0; x < size.width(); ++x) {
+                    if (banded.pixel(x, y) == whole.pixel(x, y))
+                        continue;
+                    if (nearby(whole, x, y, banded.pixel(x, y)) && nearby(banded, x, y, whole.pixel(x, y))) {
+                        ++moved;
+                    } else if (wrong++ == 0) {
+                        first = QPoint(x, y);
+                    }
+                }
+            }
+            EXPECT_EQ(wrong, 0) << "first at " << first.x() << "," << first.y();
+            EXPECT_LT(moved, size.width() * size.height() / 200);
+            EXPECT_EQ(plot->width, 300);
+            EXPECT_EQ(plot->height, 200);
+        }
+    }
 }
 
 TEST(ViewPaint, GridSelectorAndCutlineNumberAnchors)

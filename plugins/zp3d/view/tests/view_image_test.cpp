@@ -29,6 +29,7 @@
 #include <framework/settings/scene3d.h>
 #include <framework/settings/settings.h>
 #include <framework/views/shaderlibrary.h>
+#include <framework/shell/longwork.h>
 
 #include <zp3d/view/mouse_controller.h>
 
@@ -129,6 +130,58 @@ TEST_F(ImageTest, AnImageOfAnySizeOnTheBackground)
     ASSERT_EQ(reported.size(), 1u);
     EXPECT_EQ(reported[0], "Can Not Grab OpenGL Buffer|Unable to grab the OpenGL frame buffer.\nOperation aborted.");
     EXPECT_EQ(view->width(), 200);
+}
+
+// A print's picture is rendered a band of rows per turn of the event loop
+// (the window keeps painting in between): band by band it is the picture
+// rendered whole, for bands of one row, of several and of uneven heights; a
+// picture higher than GL's viewport is refused rather than squeezed. The
+// band's viewport lies elsewhere on the framebuffer, and its rounding may
+// move an edge across one sample of a pixel's eight: a few pixels may differ
+// by that much.
+TEST_F(ImageTest, APictureRenderedBandByBandIsTheOneRenderedWhole)
+{
+    auto view = loadedView();
+    const QSize size(240, 181);
+    const QImage whole = renderOffscreen(*view, size.width(), size.height(), Qt::white);
+    ASSERT_FALSE(whole.isNull());
+    auto oneSampleApart = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) <= 33 && std::abs(qGreen(a) - qGreen(b)) <= 33
+               && std::abs(qBlue(a) - qBlue(b)) <= 33;
+    };
+    for (const int rows : {1, 7, 64}) {
+        SCOPED_TRACE(rows);
+        QImage banded(size, QImage::Format_ARGB32);
+        banded.fill(Qt::black);
+        EXPECT_TRUE(Zp5d::paintInBands(
+            banded, [&](QImage& band, int top) { return renderRowsOffscreen(*view, band, size, top, Qt::white); },
+            rows));
+        int nearly = 0;
+        int wrong = 0;
+        QPoint first(-1, -1);
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x) {
+                const QRgb got = banded.pixel(x, y);
+                const QRgb want = whole.pixel(x, y);
+                if (got == want)
+                    continue;
+                if (oneSampleApart(got, want))
+                    ++nearly;
+                else if (wrong++ == 0)
+                    first = QPoint(x, y);
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "first at " << first.x() << "," << first.y();
+        EXPECT_LT(nearly, size.width() * size.height() / 200);
+        EXPECT_EQ(view->width(), 200);
+        EXPECT_EQ(view->height(), 150);
+    }
+    GLint largest[2] = {0, 0};
+    manager.glGetIntegerv(GL_MAX_VIEWPORT_DIMS, largest);
+    QImage row(10, 1, QImage::Format_ARGB32);
+    EXPECT_FALSE(renderRowsOffscreen(*view, row, QSize(10, largest[1] + 1), 0, Qt::white));
+    EXPECT_EQ(view->height(), 150);
+    EXPECT_TRUE(reported.empty());
 }
 
 // The view's frame runs the second draw pass only where no opaque item lies
