@@ -25,6 +25,7 @@
 #include <QPainter>
 #include <QStaticText>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -386,9 +387,15 @@ void View::paintPlotArea(Plot* target, QPaintDevice* device, QSize pictureSize, 
     const int savedWidth = plot.width;
     const int savedHeight = plot.height;
     QPainter painter;
+    // Device coordinates are clamped at kDeviceLimit: a picture with a
+    // larger side (a large page at a printer's resolution, a batch image of
+    // a large size) is laid out at a whole fraction of its size and drawn
+    // scaled up, lest everything past the limit be left out.
+    const int larger = std::max(pictureSize.width(), pictureSize.height());
+    const int scale = larger > kDeviceLimit ? 1 + (larger - 1) / kDeviceLimit : 1;
     if (device) {
-        plot.width = pictureSize.width();
-        plot.height = pictureSize.height();
+        plot.width = (pictureSize.width() + scale - 1) / scale;
+        plot.height = (pictureSize.height() + scale - 1) / scale;
         if (plot.type == PlotTypeXSection || plot.type == PlotTypeMesh)
             plot.transformLevels();
         else if (plot.type == PlotTypeStats)
@@ -399,6 +406,8 @@ void View::paintPlotArea(Plot* target, QPaintDevice* device, QSize pictureSize, 
         // its rows from top on.
         if (top != 0)
             painter.translate(0, -top);
+        if (scale > 1)
+            painter.scale(scale, scale);
     } else {
         if (m_image.isNull())
             return;

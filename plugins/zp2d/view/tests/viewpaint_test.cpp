@@ -371,6 +371,55 @@ TEST(ViewPaint, APictureMadeBandByBandIsTheOneMadeWhole)
     }
 }
 
+// Device coordinates are clamped at kDeviceLimit: a picture with a larger
+// side (a large page at a printer's resolution, a large batch image) is the
+// picture of half its size drawn twice as large, not one whose data stop at
+// the limit. A pixel may differ only where the half-size picture has its
+// colour one pixel away (the edges of fills round either way).
+TEST(ViewPaint, APictureBeyondTheDeviceLimitIsDrawnWhole)
+{
+    ViewFixture f;
+    struct Case {
+        const char* file;
+        QSize half;
+    };
+    const Case cases[] = {{"diode2d.str", QSize(300, kDeviceLimit / 2 + 900)},
+                          {"diode2d.str", QSize(kDeviceLimit / 2 + 900, 300)},
+                          {"iv_sweep.dat", QSize(300, kDeviceLimit / 2 + 900)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        View* view = f.open(QStringLiteral(ZP_SAMPLES_DIR "/") + c.file, 300, 200);
+        ASSERT_NE(view, nullptr);
+        Plot* plot = view->plot();
+        if (plot->type == PlotTypeMesh)
+            plot->flags[1] |= MeshShowMaterials | MeshShowContours;
+        QImage half(c.half, QImage::Format_ARGB32);
+        half.fill(Qt::white);
+        view->paintPlot(plot, &half);
+        QImage whole(c.half * 2, QImage::Format_ARGB32);
+        whole.fill(Qt::white);
+        view->paintPlot(plot, &whole);
+        EXPECT_EQ(plot->width, 300);
+        EXPECT_EQ(plot->height, 200);
+        int wrong = 0;
+        int samples = 0;
+        QPoint first(-1, -1);
+        for (int y = 0; y < c.half.height(); y += 7) {
+            for (int x = 0; x < c.half.width(); x += 7) {
+                ++samples;
+                const QRgb got = whole.pixel(2 * x, 2 * y);
+                bool near = false;
+                for (int dy = -1; dy <= 1 && !near; ++dy)
+                    for (int dx = -1; dx <= 1 && !near; ++dx)
+                        near = half.rect().contains(x + dx, y + dy) && half.pixel(x + dx, y + dy) == got;
+                if (!near && wrong++ == 0)
+                    first = QPoint(x, y);
+            }
+        }
+        EXPECT_LT(wrong, samples / 100) << "first at " << first.x() << "," << first.y();
+    }
+}
+
 TEST(ViewPaint, GridSelectorAndCutlineNumberAnchors)
 {
     Zp2dTest::resetPreferences();
