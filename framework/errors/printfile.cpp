@@ -10,7 +10,20 @@
 #include <QPdfWriter>
 #include <QPrinter>
 
+#include <algorithm>
+
 namespace Zp5d {
+
+QSize printPictureSize(QSizeF page, int viewWidth, int viewHeight)
+{
+    const float aspect = viewWidth > 0 && viewHeight > 0 ? float(viewWidth) / float(viewHeight) : 1.0f;
+    const int width = int(page.width());
+    const int height = int(float(width) / aspect);
+    if (height <= int(page.height()) || height <= 0)
+        return QSize(width, height);
+    const int fitted = int(page.height());
+    return QSize(std::max(1, int(double(width) * fitted / height)), fitted);
+}
 
 PrintTarget::PrintTarget(QPrinter& printer) : m_printer(printer)
 {

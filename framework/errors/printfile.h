@@ -6,6 +6,7 @@
 // existing file as it was and says why.
 
 #include <QRectF>
+#include <QSize>
 #include <QString>
 
 #include <memory>
@@ -18,6 +19,12 @@ class QPrinter;
 namespace Zp5d {
 
 class SaveFile;
+
+// The size of the picture of a view on a page of this size: page-wide in
+// the view's shape, or page-high when that would be higher than the page
+// (drawn page-wide, its lower part would fall off the page unprinted). A
+// view without a height has no shape; it prints square.
+QSize printPictureSize(QSizeF page, int viewWidth, int viewHeight);
 
 class PrintTarget {
 public:

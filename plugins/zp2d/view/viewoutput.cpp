@@ -155,25 +155,6 @@ int printResolution(int dpi, double largerPageSide)
     return dpi / (1 + int(std::floor(largerPageSide / double(kMaxPrintPageSide))));
 }
 
-int printImageHeight(int imageWidth, int viewWidth, int viewHeight)
-{
-    // A view without a height has no shape; it prints square.
-    const float aspect = viewWidth > 0 && viewHeight > 0 ? float(viewWidth) / float(viewHeight) : 1.0f;
-    return int(float(imageWidth) / aspect);
-}
-
-QSize printImageSize(QSizeF page, int viewWidth, int viewHeight)
-{
-    const int width = int(page.width());
-    const int height = printImageHeight(width, viewWidth, viewHeight);
-    if (height <= int(page.height()) || height <= 0)
-        return QSize(width, height);
-    // A view taller than the page's shape fits the page's height instead:
-    // drawn page-wide, its lower part would fall off the page unprinted.
-    const int fitted = int(page.height());
-    return QSize(std::max(1, int(double(width) * fitted / height)), fitted);
-}
-
 int printCopies(int reported) { return std::max(1, reported); }
 
 bool printPlot(View& view, QPrinter& printer)
@@ -191,7 +172,7 @@ bool printPlot(View& view, QPrinter& printer)
         target.setResolution(printResolution(dpi, larger));
         page = target.pageRect();
     }
-    const QSize size = printImageSize(page.size(), view.width(), view.height());
+    const QSize size = Zp5d::printPictureSize(page.size(), view.width(), view.height());
     const int width = size.width();
     const int height = size.height();
     const int copies = printCopies(target.copyCount());

@@ -73,11 +73,6 @@ std::vector<Zp5d::RegistrySlot> viewOutputSlots();
 constexpr int kMaxPrintPageSide = 32768;
 // The resolution that keeps both page sides below kMaxPrintPageSide.
 int printResolution(int dpi, double largerPageSide);
-// The height of a page-wide image of the view's shape.
-int printImageHeight(int imageWidth, int viewWidth, int viewHeight);
-// The print image: page-wide in the view's shape, or page-high when that
-// would be higher than the page.
-QSize printImageSize(QSizeF page, int viewWidth, int viewHeight);
 // Copies a printer reports, at least one.
 int printCopies(int reported);
 

@@ -158,12 +158,6 @@ QImage firstPrintImage(int first, const std::function<QImage(int divisor)>& atte
     return QImage();
 }
 
-int printImageHeight(int pageWidth, int viewWidth, int viewHeight)
-{
-    const double aspect = viewWidth > 0 && viewHeight > 0 ? double(viewWidth) / double(viewHeight) : 1.0;
-    return int(double(pageWidth) / aspect);
-}
-
 bool renderRowsOffscreen(View& view, QImage& band, QSize picture, int top, const QColor& clear)
 {
     Zp5d::CAbstractViewManager* gl = view.viewManager();
@@ -232,9 +226,8 @@ bool printView(View& view, QPrinter& printer)
             if (resolution < 1)
                 return QImage();
             target.setResolution(resolution);
-            const int w = target.pageRect().toRect().width();
-            const QSize size(w, printImageHeight(w, view.width(), view.height()));
-            QImage firstRow(w, 1, QImage::Format_ARGB32);
+            const QSize size = Zp5d::printPictureSize(target.pageRect().size(), view.width(), view.height());
+            QImage firstRow(size.width(), 1, QImage::Format_ARGB32);
             if (size.isEmpty() || firstRow.isNull() || !renderRowsOffscreen(view, firstRow, size, 0, Qt::white))
                 return QImage();
             return QImage(size, QImage::Format_ARGB32);

@@ -78,9 +78,6 @@ int firstPrintDivisor(int largerSide);
 // The first image attempt(d) makes for d = first .. kMaxPrintDivisor, or a
 // null image when none does.
 QImage firstPrintImage(int first, const std::function<QImage(int divisor)>& attempt);
-// The height of a page-wide image of the view's shape; a view without a
-// width or height counts as square.
-int printImageHeight(int pageWidth, int viewWidth, int viewHeight);
 
 // The view rendered off-screen at w by h on a clear colour, the view's own
 // size restored afterwards; null when a framebuffer cannot be made.

@@ -16,6 +16,7 @@
 
 #include <framework/views/actionid.h>
 #include <framework/errors/errors.h>
+#include <framework/errors/printfile.h>
 #include <framework/journal/journal.h>
 #include <framework/errors/reporter.h>
 #include <framework/shell/longwork.h>
@@ -235,8 +236,6 @@ TEST(ViewFilesRules, PrintResolutionAndImageShape)
     EXPECT_EQ(printResolution(1200, 32768.0), 600);
     EXPECT_EQ(printResolution(1200, 40000.0), 600);
     EXPECT_EQ(printResolution(1200, 70000.0), 400);
-    EXPECT_EQ(printImageHeight(1000, 400, 200), 500);
-    EXPECT_EQ(printImageHeight(1000, 200, 400), 2000);
     // Page-wide unless that is higher than the page: then page-high, same shape.
     const struct {
         QSizeF page;
@@ -248,9 +247,11 @@ TEST(ViewFilesRules, PrintResolutionAndImageShape)
         {{1000, 1400}, 260, 660, {551, 1400}},
         {{1000, 1400}, 1000, 1400, {1000, 1400}},
         {{1000, 1400}, 0, 0, {1000, 1000}},
+        {{1000, 5000}, 400, 200, {1000, 500}},
+        {{1000, 5000}, 200, 400, {1000, 2000}},
     };
     for (const auto& k : shapes)
-        EXPECT_EQ(printImageSize(k.page, k.viewWidth, k.viewHeight), k.image) << k.viewWidth << "x" << k.viewHeight;
+        EXPECT_EQ(Zp5d::printPictureSize(k.page, k.viewWidth, k.viewHeight), k.image) << k.viewWidth << "x" << k.viewHeight;
     EXPECT_EQ(printCopies(0), 1);
     EXPECT_EQ(printCopies(3), 3);
 }

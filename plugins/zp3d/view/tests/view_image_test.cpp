@@ -33,10 +33,12 @@
 
 #include <zp3d/view/mouse_controller.h>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QOpenGLFramebufferObject>
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <utility>
 #include <QMouseEvent>
 #include <QPrinter>
@@ -325,6 +327,42 @@ TEST_F(ImageTest, PrintingIntoAPdfFile)
     EXPECT_EQ(view->height(), 0);
     EXPECT_TRUE(reported.empty());
     setViewFileDialogs(previous);
+}
+
+// A view taller than the page's shape prints page-high in its shape: drawn
+// page-wide, its lower part would fall off the page. The picture's shape in
+// the file is the view's, and no larger than the page.
+TEST_F(ImageTest, ATallViewPrintsWithinThePage)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto view = loadedView();
+    for (const auto& [width, height] : {std::pair{40, 300}, {100, 150}, {300, 100}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        view->resize(width, height);
+        const QString output = dir.path() + QStringLiteral("/%1x%2.pdf").arg(width).arg(height);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(output);
+        printer.setResolution(kTestPrintDpi);
+        const QRectF page = printer.pageRect(QPrinter::DevicePixel);
+        ASSERT_TRUE(printView(*view, printer));
+        QFile file(output);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        auto number = [&](const char* key) {
+            const int at = bytes.indexOf(key);
+            return at < 0 ? -1 : bytes.mid(at + int(qstrlen(key))).trimmed().split('\n').first().split(' ').first().toInt();
+        };
+        const int imageWidth = number("/Width");
+        const int imageHeight = number("/Height");
+        ASSERT_GT(imageWidth, 0);
+        ASSERT_GT(imageHeight, 0);
+        EXPECT_LE(imageWidth, page.width());
+        EXPECT_LE(imageHeight, page.height());
+        EXPECT_NEAR(double(imageHeight) / imageWidth / (double(height) / width), 1.0, 0.03);
+    }
+    EXPECT_TRUE(reported.empty());
 }
 
 // The geometry build of an open runs off the GUI thread: the event loop

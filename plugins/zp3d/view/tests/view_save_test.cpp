@@ -17,6 +17,7 @@
 
 #include <framework/shell/commandline.h>
 #include <framework/errors/errors.h>
+#include <framework/errors/printfile.h>
 #include <structuredb/kdb_structure.h>
 #include <framework/errors/reporter.h>
 #include <framework/settings/settings.h>
@@ -25,6 +26,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -208,10 +211,9 @@ TEST(PrintRules, DivisorsAndImageHeight)
 
     // The image has the view's shape; a view narrower than tall or without
     // a height still gives a height (integer division gave 0 or a crash).
-    EXPECT_EQ(printImageHeight(1000, 400, 300), 750);
-    EXPECT_EQ(printImageHeight(1000, 300, 400), 1333);
-    EXPECT_EQ(printImageHeight(1000, 400, 0), 1000);
-    EXPECT_EQ(printImageHeight(1000, 0, 300), 1000);
+    for (const auto& [viewWidth, viewHeight, height] :
+         {std::tuple{400, 300, 750}, {300, 400, 1333}, {400, 0, 1000}, {0, 300, 1000}})
+        EXPECT_EQ(Zp5d::printPictureSize(QSizeF(1000, 5000), viewWidth, viewHeight), QSize(1000, height));
 }
 
 TEST(CutNames, SeriesTable)
