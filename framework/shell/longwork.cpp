@@ -77,6 +77,12 @@ void BandSizer::fit()
     m_fitted = true;
 }
 
+int maxBandRows(int width, int height)
+{
+    const qint64 rows = std::max<qint64>(1, kMaxBandPixels / std::max(1, width));
+    return int(std::min<qint64>(rows, std::max(1, height)));
+}
+
 bool paintInBands(QImage& picture, const PaintRows& paintRows, int bandRows)
 {
     const int height = picture.height();
@@ -89,7 +95,7 @@ bool paintInBands(QImage& picture, const PaintRows& paintRows, int bandRows)
     int top = 0;
     bool painted = true;
     runInTurns([&] {
-        const int count = std::min(sizer.rows(), height - top);
+        const int count = std::min({sizer.rows(), height - top, maxBandRows(picture.width(), height)});
         QElapsedTimer clock;
         clock.start();
         QImage band(bits + stride * top, picture.width(), count, int(stride), picture.format());

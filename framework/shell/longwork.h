@@ -43,6 +43,14 @@ using PaintRows = std::function<bool(QImage& band, int top)>;
 bool paintInBands(QImage& picture, const PaintRows& paintRows, int bandRows = 0);
 constexpr int kBandMilliseconds = 50;
 
+// A band holds at most this many pixels, a row at the least, whatever its
+// time or the height asked for: a 3D band is rendered into multisampled
+// framebuffers of its size, which a picture's first band, tried before the
+// print starts, must stand for.
+constexpr qint64 kMaxBandPixels = qint64(1) << 22;
+// The rows of the tallest band of a picture of this size.
+int maxBandRows(int width, int height);
+
 // Sizes each band from the times of those before. A band costs a part per
 // row and a fixed part (a 3D scene's geometry is drawn whatever the rows),
 // fitted to the last bands; the first band, which also pays for what a first

@@ -49,6 +49,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include <fcntl.h>
@@ -841,6 +842,38 @@ TEST(PaintInBands, EveryRowIsPaintedOnceWithTheEventLoopTurningBetweenBands)
             EXPECT_EQ(picture.pixel((y + 1) % 33, y), qRgb(255, 255, 255)) << y;
         }
         EXPECT_EQ(shared.pixel(0, 0), qRgb(0, 0, 0));
+    }
+}
+
+// A band holds at most kMaxBandPixels (a row at the least), whether its
+// height is fitted to its time (bands that take no time double each turn)
+// or asked for: a 3D band's framebuffers are made at its size, and the band
+// tried before a print starts must be the largest it makes.
+TEST(PaintInBands, NoBandIsLargerThanTheLargestBand)
+{
+    struct Case {
+        int width;
+        int height;
+        int bandRows;
+    };
+    const Case cases[] = {{1024, 16384, 0}, {4096, 2048, 2048}, {int(kMaxBandPixels) + 5, 3, 0}, {7, 9, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        QImage picture(c.width, c.height, QImage::Format_Grayscale8);
+        ASSERT_FALSE(picture.isNull());
+        const int most = maxBandRows(c.width, c.height);
+        EXPECT_EQ(most, int(std::clamp<qint64>(kMaxBandPixels / c.width, 1, c.height)));
+        int next = 0;
+        int tallest = 0;
+        EXPECT_TRUE(paintInBands(picture, [&](QImage& band, int top) {
+            EXPECT_EQ(top, next);
+            next = top + band.height();
+            tallest = std::max(tallest, band.height());
+            return true;
+        }, c.bandRows));
+        EXPECT_EQ(next, c.height);
+        EXPECT_LE(tallest, most);
+        EXPECT_LE(qint64(tallest) * c.width, std::max<qint64>(kMaxBandPixels, c.width));
     }
 }
 

@@ -219,7 +219,7 @@ bool printView(View& view, QPrinter& printer)
     const QRect page = target.pageRect().toRect();
     const int firstResolution = target.resolution();
     // The picture at the first resolution whose size the framebuffers and
-    // memory take, tried on its first row.
+    // memory take, tried on its first band of the most rows a band has.
     QImage picture =
         firstPrintImage(firstPrintDivisor(std::max(page.width(), page.height())), [&](int divisor) {
             const int resolution = firstResolution / divisor;
@@ -227,8 +227,10 @@ bool printView(View& view, QPrinter& printer)
                 return QImage();
             target.setResolution(resolution);
             const QSize size = Zp5d::printPictureSize(target.pageRect().size(), view.width(), view.height());
-            QImage firstRow(size.width(), 1, QImage::Format_ARGB32);
-            if (size.isEmpty() || firstRow.isNull() || !renderRowsOffscreen(view, firstRow, size, 0, Qt::white))
+            if (size.isEmpty())
+                return QImage();
+            QImage firstBand(size.width(), Zp5d::maxBandRows(size.width(), size.height()), QImage::Format_ARGB32);
+            if (firstBand.isNull() || !renderRowsOffscreen(view, firstBand, size, 0, Qt::white))
                 return QImage();
             return QImage(size, QImage::Format_ARGB32);
         });
