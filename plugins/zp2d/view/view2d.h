@@ -242,6 +242,7 @@ private:
     void paintPlotArea(Plot* plot, QPaintDevice* device, QSize pictureSize, int top);
 
     QImage m_image;
+    QPoint m_pictureCursor; // in the view, for the picture being painted
     QPointer<QtZpApp> m_app; // none once the plug-in is gone
     std::vector<QLabel*> m_labelVector;
     QList<QWidget*> m_labels;

@@ -416,6 +416,13 @@ void View::paintPlotArea(Plot* target, QPaintDevice* device, QSize pictureSize, 
                               Zp5d::Settings::C1D2DPlot::instance().antiAliasGraphics().value());
     }
     QtZpApp* app = application();
+    // A picture painted a band at a time shows the point information at the
+    // cursor as it was at its first band: the cursor moving meanwhile would
+    // tear it across the bands (the window, painted between them, keeps to
+    // the cursor).
+    if (device && top == 0)
+        m_pictureCursor = cursorInView();
+    const QPoint cursor = device ? m_pictureCursor : cursorInView();
 
     // 1-2: the plot area's background.
     const QRect frame = plotAreaRect(plot);
@@ -445,7 +452,7 @@ void View::paintPlotArea(Plot* target, QPaintDevice* device, QSize pictureSize, 
     // 9-10: point information.
     if (showNearestPointInfo) {
         painter.save();
-        drawNearestPointInfo(&painter, plot, nearestPointInfo, cursorInView());
+        drawNearestPointInfo(&painter, plot, nearestPointInfo, cursor);
         painter.restore();
     }
     if (showAllPointsInfo) {

@@ -371,6 +371,58 @@ TEST(ViewPaint, APictureMadeBandByBandIsTheOneMadeWhole)
     }
 }
 
+// A picture painted band by band shows the nearest point's information at
+// the cursor as it was at the first band, as the picture painted whole does,
+// though the cursor moves while the window turns between the bands.
+TEST(ViewPaint, PointInformationKeepsToOneCursorAcrossBands)
+{
+    ViewFixture f;
+    View* view = f.open(QStringLiteral(ZP_SAMPLES_DIR "/iv_sweep.dat"), 300, 200);
+    ASSERT_NE(view, nullptr);
+    Plot* plot = view->plot();
+    view->showNearestPointInfo = true;
+    const QSize size(420, 310);
+    auto nearby = [](const QImage& image, int x, int y, QRgb colour) {
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                if (image.rect().contains(x + dx, y + dy) && image.pixel(x + dx, y + dy) == colour)
+                    return true;
+        return false;
+    };
+    struct Case {
+        QPoint start;
+        QPoint step;
+    };
+    const Case cases[] = {{QPoint(60, 60), QPoint(45, 30)}, {QPoint(380, 280), QPoint(-50, -35)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start.x());
+        int calls = 0;
+        const CursorPosition previous = setCursorPositionSource([&] { return c.start + c.step * calls++; });
+        QImage whole(size, QImage::Format_ARGB32);
+        whole.fill(Qt::white);
+        calls = 0;
+        view->paintPlot(plot, &whole);
+        QImage banded(size, QImage::Format_ARGB32);
+        banded.fill(Qt::black);
+        calls = 0;
+        Zp5d::paintInBands(
+            banded,
+            [&](QImage& band, int top) {
+                view->paintPlotRows(plot, band, size, top);
+                return true;
+            },
+            40);
+        setCursorPositionSource(previous);
+        int wrong = 0;
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                if (banded.pixel(x, y) != whole.pixel(x, y)
+                    && !(nearby(whole, x, y, banded.pixel(x, y)) && nearby(banded, x, y, whole.pixel(x, y))))
+                    ++wrong;
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 // Device coordinates are clamped at kDeviceLimit: a picture with a larger
 // side (a large page at a printer's resolution, a large batch image) is the
 // picture of half its size drawn twice as large, not one whose data stop at
