@@ -511,7 +511,9 @@ TEST_F(LimitsTest, PolygonPointsOneByOneAndALevelAtOnceAreTheStepsInDoubles)
                 ys.push_back(std::nextafter(y, y + step));
             }
         }
-        for (double v : {inf, -inf, nan, 1e308, -1e308, -0.0}) {
+        const double denormal = std::numeric_limits<double>::denorm_min();
+        for (double v : {inf, -inf, nan, 1e308, -1e308, -0.0, denormal, -denormal,
+                         std::numeric_limits<double>::min()}) {
             xs.push_back(v);
             ys.push_back(v);
         }
@@ -529,6 +531,18 @@ TEST_F(LimitsTest, PolygonPointsOneByOneAndALevelAtOnceAreTheStepsInDoubles)
             const QPoint expected = polygonReference(m, x, points[a].y);
             ASSERT_EQ(m.polygonPoint(x, points[a].y), expected) << i << " " << a << " " << x << " " << points[a].y;
             ASSERT_EQ(batch[a], expected) << i << " " << a << " " << x << " " << points[a].y;
+        }
+        // Runs shorter than two vector steps and one more, from every start
+        // modulo a step: each into memory of its own length, so that a point
+        // written or read past the run shows.
+        for (size_t from = 0; from < 4; ++from) {
+            for (size_t n = 0; n <= 5; ++n) {
+                const std::vector<KTFPoint> run(points.begin() + long(from), points.begin() + long(from + n));
+                std::vector<QPoint> out(n);
+                m.polygonPoints(run.data(), n, shift, out.data());
+                for (size_t a = 0; a < n; ++a)
+                    ASSERT_EQ(out[a], batch[from + a]) << i << " from " << from << " length " << n << " at " << a;
+            }
         }
     }
 }
