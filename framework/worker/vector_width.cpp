@@ -10,14 +10,27 @@
 
 namespace Zp5d {
 
+VectorWidth vectorWidthOf(const VectorFeatures& features)
+{
+    if (!features.avx2)
+        return VectorWidth::Scalar;
+    if (features.avx512f && features.avx512bw && features.avx512vbmi)
+        return VectorWidth::Avx512;
+    return VectorWidth::Avx2;
+}
+
 VectorWidth processorVectorWidth()
 {
 #if defined(__GNUC__) && defined(__x86_64__)
     static const VectorWidth width = [] {
-        if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
-            && __builtin_cpu_supports("avx512vbmi"))
-            return VectorWidth::Avx512;
-        return __builtin_cpu_supports("avx2") ? VectorWidth::Avx2 : VectorWidth::Scalar;
+        // Each feature as the system allows it: the run-time library asks
+        // the processor which register states the system saves.
+        VectorFeatures features;
+        features.avx2 = __builtin_cpu_supports("avx2");
+        features.avx512f = __builtin_cpu_supports("avx512f");
+        features.avx512bw = __builtin_cpu_supports("avx512bw");
+        features.avx512vbmi = __builtin_cpu_supports("avx512vbmi");
+        return vectorWidthOf(features);
     }();
     return width;
 #else

@@ -16,6 +16,18 @@ enum class VectorWidth : int {
 // The name of the variable that caps the width.
 constexpr const char* kVectorWidthVariable = "ZP_SIMD";
 
+// What the processor offers of the features the widths need (each usable
+// by the system as well as present).
+struct VectorFeatures {
+    bool avx2 = false;
+    bool avx512f = false;
+    bool avx512bw = false;
+    bool avx512vbmi = false;
+};
+// The widest width those features allow. A width needs its narrower ones'
+// features too: a path at one width hands what it leaves to the next
+// narrower one's.
+VectorWidth vectorWidthOf(const VectorFeatures& features);
 // The widest width the processor has (Scalar where the program is built
 // without vector paths).
 VectorWidth processorVectorWidth();

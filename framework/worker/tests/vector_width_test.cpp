@@ -38,3 +38,20 @@ TEST(VectorWidth, NamesReadBackAndOthersAreRefused)
         EXPECT_EQ(read, VectorWidth::Avx2) << "left alone";
     }
 }
+
+// Every set of features: the 512-bit width only with all its features and
+// the 256-bit one's, since its loops leave their rest to the 256-bit loops
+// (a virtual machine may offer the one without the other).
+TEST(VectorWidth, EachWidthNeedsItsOwnFeaturesAndTheNarrowerOnes)
+{
+    for (int bits = 0; bits < 16; ++bits) {
+        Zp5d::VectorFeatures features;
+        features.avx2 = bits & 1;
+        features.avx512f = bits & 2;
+        features.avx512bw = bits & 4;
+        features.avx512vbmi = bits & 8;
+        const VectorWidth expected =
+            bits == 15 ? VectorWidth::Avx512 : features.avx2 ? VectorWidth::Avx2 : VectorWidth::Scalar;
+        EXPECT_EQ(Zp5d::vectorWidthOf(features), expected) << "features " << bits;
+    }
+}
