@@ -436,7 +436,9 @@ TEST_F(MeshDraw, TooFewStepsDrawNothing)
 // A grid of n x n squares, its inner points moved by up to `shake` of a
 // square, with a smooth field; with a step, the field is rounded to the
 // nearest of 0.1 + k x step (the levels of a set from 0.1 up by the step).
-int shakenGrid(int n, double shake, bool shuffled = false, double step = 0.0, double shift = 0.0)
+// With edges, every seventh point's value is the next of them in turn.
+int shakenGrid(int n, double shake, bool shuffled = false, double step = 0.0, double shift = 0.0,
+               const std::vector<double>& edges = {})
 {
     SlotBuilder b;
     KTFStructure* s = b.data();
@@ -452,6 +454,8 @@ int shakenGrid(int n, double shake, bool shuffled = false, double step = 0.0, do
             s->points.push_back({x, y});
             const double v = std::sin(3.0 * x) * std::cos(2.0 * y) + x * y;
             values.push_back(step > 0.0 ? 0.1 + (double(std::lround((v - 0.1) / step - shift)) + shift) * step : v);
+            if (!edges.empty() && values.size() % 7 == 0)
+                values.back() = edges[values.size() / 7 % edges.size()];
         }
     }
     s->pointCount = int(s->points.size());
@@ -1194,6 +1198,26 @@ TEST_F(ContourPaint, TrianglesFinerThanThePixelsPaintWhatOnePassPaints)
                 << v.name << (shift == 0.0 ? ", values on the levels" : ", values halfway between the levels");
         }
         ktf_freeslot(onLevels);
+    }
+
+    // Values at the edges of what a double holds among the fine mesh's:
+    // not numbers, infinite, denormal, signed zeros, the range's own ends,
+    // and huge ones whose edge arithmetic stays finite.
+    {
+        const double inf = std::numeric_limits<double>::infinity();
+        const double denormal = std::numeric_limits<double>::denorm_min();
+        const int edgy = shakenGrid(120, 0.45, false, 0.0, 0.0,
+                                    {std::nan(""), inf, -inf, denormal, -denormal, 0.0, -0.0, 0.1, 1.2, 1e300,
+                                     -1e300});
+        bands(edgy);
+        const QSize size(230, 190);
+        for (const View& v : {views[0], views[3]}) {
+            plot->resetZoom();
+            plot->setZoom(XYPair{plot->zoomOffset.x + v.dx, plot->zoomOffset.y + v.dy},
+                          XYPair{plot->zoomFactor.x * v.zoom, plot->zoomFactor.y * v.zoom});
+            EXPECT_EQ(differingPixels(painted(size), onePass(size)), 0) << v.name << ", values at the edges";
+        }
+        ktf_freeslot(edgy);
     }
 
     // And every placement of three corners in a box of 2 x 2 pixels, well
