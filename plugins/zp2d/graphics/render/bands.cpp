@@ -249,9 +249,9 @@ void bandEdgePoint(GRF3DCoord* out, const GRF3DCoord& p, const GRF3DCoord& q, do
         *out = p;
         return;
     }
-    out->x = (dp * q.x - dq * p.x) / den;
-    out->y = (dp * q.y - dq * p.y) / den;
-    out->z = (dp * q.z - dq * p.z) / den;
+    out->x = bandEdgeCoord(p.x, q.x, dp, dq, den);
+    out->y = bandEdgeCoord(p.y, q.y, dp, dq, den);
+    out->z = bandEdgeCoord(p.z, q.z, dp, dq, den);
 }
 
 int set_banded_area(GRF3DCoord out[kBandPolygonSize], const GRF3DCoord corners[3], int code, const double d[3],
@@ -475,7 +475,7 @@ int grf_bandPiecePolygon(GRF3DCoord out[kBandPolygonSize], const GRF3DCoord corn
             o = {p.x, p.y, 0.0};
             return;
         }
-        o = {(dp * q.x - dq * p.x) / den, (dp * q.y - dq * p.y) / den, 0.0};
+        o = {bandEdgeCoord(p.x, q.x, dp, dq, den), bandEdgeCoord(p.y, q.y, dp, dq, den), 0.0};
     };
     const double t = f.t;
     for (int i = 0; i < cell.count; ++i) {
@@ -505,8 +505,8 @@ quint16 grf_bandPieceNearCorners(quint32 piece, const double v[3], const double*
     // value lies nearer. Away from a tie by far more than its rounding
     // error (a few ulps of coordinates under 2^20, the two products of its
     // numerator of one sign) the plain quotient decides it; not where those
-    // products may pass the largest double (the polygon's point is then
-    // not between the corners at all).
+    // products may pass the largest double (the polygon's point then comes
+    // from bandEdgeCoord's other arithmetic).
     constexpr double kTieMargin = 1e-6;
     constexpr double kProductsFinite = 1e300;
     auto nearer = [&](int p, int q, double dp, double dq) -> int {

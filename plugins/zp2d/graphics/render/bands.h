@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QtGlobal>
 
+#include <cmath>
 #include <vector>
 
 class QPainter;
@@ -38,6 +39,14 @@ bool isCrossingCode(int code);
 // The point of edge P-Q where the interpolated difference is 0; P itself when
 // the differences are equal (or not numbers), which has no crossing.
 void bandEdgePoint(GRF3DCoord* out, const GRF3DCoord& p, const GRF3DCoord& q, double dp, double dq);
+// One coordinate of bandEdgePoint's point, den = dp - dq finite and not 0:
+// the plain quotient, or where its products pass the largest double (a
+// value near it), P moved by the fraction of the edge, which stays on it.
+inline double bandEdgeCoord(double p, double q, double dp, double dq, double den)
+{
+    const double plain = (dp * q - dq * p) / den;
+    return std::isfinite(plain) ? plain : p + (q - p) * (dp / den);
+}
 // Writes the piece of the triangle inside the band and returns its corner
 // count (0, 3, 4 or 5). For every crossing code the first two points lie on
 // the lower level. An unknown code is reported, returns 3 and leaves out.

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 #include <set>
 #include <string>
@@ -187,6 +188,24 @@ TEST(BandCut, EqualDifferencesGiveTheFirstPoint)
     EXPECT_EQ(out.x, 1.0);
     bandEdgePoint(&out, {1, 2, 3}, {4, 5, 6}, std::nan(""), 1.0);
     EXPECT_EQ(out.y, 2.0);
+}
+
+// Differences so large that the quotient's products pass the largest
+// double: the point is still the edge's at the fraction dp / (dp - dq).
+TEST(BandCut, HugeDifferencesGiveAPointOnTheEdge)
+{
+    const double largest = std::numeric_limits<double>::max();
+    const GRF3DCoord p{150, 120, 0}, q{152, -121, 7};
+    const double rows[][2] = {{-1e308, 1.0}, {1e308, -0.5}, {0.25, -largest}, {-largest, 2.0}, {3e306, -1e306}};
+    for (const auto& row : rows) {
+        const double dp = row[0], dq = row[1];
+        const double along = dp / (dp - dq);
+        GRF3DCoord out;
+        bandEdgePoint(&out, p, q, dp, dq);
+        EXPECT_NEAR(out.x, p.x + (q.x - p.x) * along, 1e-9) << dp << " " << dq;
+        EXPECT_NEAR(out.y, p.y + (q.y - p.y) * along, 1e-9) << dp << " " << dq;
+        EXPECT_NEAR(out.z, p.z + (q.z - p.z) * along, 1e-9) << dp << " " << dq;
+    }
 }
 
 // The pieces of all bands tile the triangle: their areas add up, each piece

@@ -1202,13 +1202,15 @@ TEST_F(ContourPaint, TrianglesFinerThanThePixelsPaintWhatOnePassPaints)
 
     // Values at the edges of what a double holds among the fine mesh's:
     // not numbers, infinite, denormal, signed zeros, the range's own ends,
-    // and huge ones whose edge arithmetic stays finite.
+    // huge ones, and ones whose edge arithmetic's products pass the largest
+    // double.
     {
         const double inf = std::numeric_limits<double>::infinity();
         const double denormal = std::numeric_limits<double>::denorm_min();
+        const double largest = std::numeric_limits<double>::max();
         const int edgy = shakenGrid(120, 0.45, false, 0.0, 0.0,
                                     {std::nan(""), inf, -inf, denormal, -denormal, 0.0, -0.0, 0.1, 1.2, 1e300,
-                                     -1e300});
+                                     -1e300, 1e308, -1e308, largest, -largest});
         bands(edgy);
         const QSize size(230, 190);
         for (const View& v : {views[0], views[3]}) {
