@@ -189,6 +189,27 @@ void xyg_axisRange(Axis& axis, const Plot& plot, const QPoint& p1, const QPoint&
     axis.log = scale;
 }
 
+QPointF xyg_curveWorldPoint(const Plot& plot, int curve, double x, double y, bool grouped)
+{
+    const double logZero = plot.logZeroValue();
+    auto logOf = [&](double v) {
+        if (grouped)
+            return v > 0.0 ? std::log10(v) : logZero;
+        return std::fabs(v) > 0.0 ? std::log10(std::fabs(v)) : logZero;
+    };
+    if (plot.display.xy.cart.xLog == 1)
+        x = logOf(x);
+    if (plot.quantityScale(curve) == 1)
+        y = logOf(y);
+    return QPointF(x, y);
+}
+
+int xyg_curveSide(const Plot& plot, int curve)
+{
+    const bool mixed = plot.monitor && plot.monitor->hasMixedAxis(&plot);
+    return mixed && curve >= 0 && curve < kMaxXYCurves ? plot.display.xy.cart.ySide[size_t(curve)] : -1;
+}
+
 void xyg_draw_cartesian(XYDrawer& drawer, QPainter* painter, const Plot& plot, int level)
 {
     const Switches sw = curveSwitches(plot, level);
@@ -203,12 +224,9 @@ void xyg_draw_cartesian(XYDrawer& drawer, QPainter* painter, const Plot& plot, i
     const BiasSet* set = levelBiasSet(plot, level);
     const int rows = set ? std::max(set->rowCount, 0) : 0;
     const std::vector<double>* xs = biasColumn(set, cart.xQuantity);
-    const bool xLog = cart.xLog == 1;
     const CoordShiftTable* shifts = drawer.app ? drawer.app->shiftTable : plot.shiftTable;
     const int curves = std::clamp(cart.yCount, 0, kMaxXYCurves);
     const QColor ownColour = fileColour(plot, level);
-    const bool mixed = plot.monitor && plot.monitor->hasMixedAxis(&plot);
-    const double logZero = plot.logZeroValue();
 
     // The groups are the same for every curve: found once per level.
     std::vector<std::vector<int>> groupRows;
@@ -233,17 +251,9 @@ void xyg_draw_cartesian(XYDrawer& drawer, QPainter* painter, const Plot& plot, i
         applyStyle(drawer, painter, style, true);
 
         auto point = [&](int row, bool grouped) {
-            double x = valueAt(xs, row);
-            double y = valueAt(ys, row);
-            auto logOf = [&](double v) {
-                if (grouped)
-                    return v > 0.0 ? std::log10(v) : logZero;
-                return std::fabs(v) > 0.0 ? std::log10(std::fabs(v)) : logZero;
-            };
-            if (xLog)
-                x = logOf(x);
-            if (scale == 1)
-                y = logOf(y);
+            const QPointF world = xyg_curveWorldPoint(plot, i, valueAt(xs, row), valueAt(ys, row), grouped);
+            double x = world.x();
+            double y = world.y();
             if (shifted) {
                 x = shifts->evalX(&plot, key, x);
                 y = shifts->evalY(&plot, key, y);
@@ -256,8 +266,8 @@ void xyg_draw_cartesian(XYDrawer& drawer, QPainter* painter, const Plot& plot, i
             points.reserve(size_t(rows));
             for (int r = 0; r < rows; ++r)
                 points.push_back(point(r, false));
-            const int side = mixed ? cart.ySide[size_t(i)] : -1;
-            grf_drawCurve(drawer.app, painter, plot, points.data(), rows, scale, sw.lines, sw.marks, side);
+            grf_drawCurve(drawer.app, painter, plot, points.data(), rows, scale, sw.lines, sw.marks,
+                          xyg_curveSide(plot, i));
             continue;
         }
 

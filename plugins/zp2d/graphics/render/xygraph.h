@@ -8,6 +8,7 @@
 
 class QPainter;
 class QPoint;
+class QPointF;
 
 namespace Zp2d {
 
@@ -27,6 +28,15 @@ void xyg_draw_smith(XYDrawer& drawer, QPainter* painter, const Plot& plot, int l
 // By the display's coordinate system; any other value draws no curves.
 void xyg_draw_level(XYDrawer& drawer, QPainter* painter, const Plot& plot, int level);
 void xyg_draw_axes(QPainter* painter, const Plot& plot);
+
+// The world point at which Cartesian curve i draws the values (x, y): the
+// logarithm of a value on a logarithmic axis (of its size, or of the value
+// itself for grouped rows, the log-zero value where there is none), before
+// any shift. What the view draws over a curve goes through it too.
+QPointF xyg_curveWorldPoint(const Plot& plot, int curve, double x, double y, bool grouped);
+// The axis side Cartesian curve i is mapped on: its own side on a plot with
+// mixed axes, else -1 (every curve).
+int xyg_curveSide(const Plot& plot, int curve);
 
 // Group values a and b are one group when equal, or when they differ by at
 // most a relative 1e-7 of their sum.

@@ -1,6 +1,7 @@
 #include <zp2d/view/tools/integratedlg.h>
 
 #include <zp2d/graphics/render/draw.h>
+#include <zp2d/graphics/render/xygraph.h>
 #include <zp2d/graphics/plot.h>
 #include <zp2d/graphics/plotpaint.h>
 #include <zp2d/view/toolmgr.h>
@@ -38,10 +39,17 @@ constexpr int kArrowDivisor = 70;
 constexpr int kArrowX[8] = {0, 2, 2, 5, 5, 2, 2, 0};
 constexpr int kArrowY[8] = {0, 2, 1, 1, -1, -1, -2, 0};
 
+// The world x at which the curves draw an x value: its logarithm on a
+// logarithmic x axis of an xy graph.
+double worldX(const Plot& plot, double x)
+{
+    return plot.type == PlotTypeXY ? xyg_curveWorldPoint(plot, 0, x, 0.0, false).x() : x;
+}
+
 int deviceX(const Plot& plot, double x)
 {
     QPoint d;
-    grf_worldToDevicePoint(QPointF(x, 0.0), &d, plot, 2);
+    grf_worldToDevicePoint(QPointF(worldX(plot, x), 0.0), &d, plot, 2);
     return d.x();
 }
 
@@ -75,31 +83,47 @@ void drawIntegrateLine(QPainter* painter, const Plot& plot, const IntegrateCore&
     painter->drawPolygon(integrateArrow(plot, lx), Qt::OddEvenFill);
 }
 
-void drawIntegrateArea(QPainter* painter, const Plot& plot, const IntegrateCore& core, int a, int b)
+QPolygon integrateAreaPolygon(const Plot& plot, const IntegrateCore& core, int a, int b)
 {
-    if (a == b)
-        return;
+    const int curves = core.plottedQuantityCount();
+    if (a == b || curves < 1 || curves > 2)
+        return {};
     const int lo = std::min(a, b);
     const int hi = std::max(a, b);
-    const int curves = core.plottedQuantityCount();
-    if (curves < 1 || curves > 2)
-        return;
-    QPolygon upper;
-    grf_worldToDevicePolygon(curve(plot, core.plottedQuantity(0), lo, hi), upper, plot, plot.quantityScale(0), 0);
+    const bool xy = plot.type == PlotTypeXY;
+    // Each curve through the mapping and in the world coordinates it is
+    // drawn with, so that the area's edge lies on it on every kind of axis.
+    auto mapping = [&](int k) { return GrfMapping(plot, plot.quantityScale(k), xy ? xyg_curveSide(plot, k) : -1); };
+    auto edge = [&](int k) {
+        const GrfMapping m = mapping(k);
+        QPolygon out;
+        for (QPointF p : curve(plot, core.plottedQuantity(k), lo, hi)) {
+            if (xy)
+                p = xyg_curveWorldPoint(plot, k, p.x(), p.y(), false);
+            out << m.polygonPoint(p.x(), p.y());
+        }
+        return out;
+    };
+    QPolygon polygon = edge(0);
     QPolygon lower;
     if (curves == 1) {
-        QPointF base;
-        grf_deviceToWorld(QPoint(0, plot.plotArea().bottom + 1), &base, plot, 2, -1, false);
-        std::vector<QPointF> bottom;
+        const GrfMapping m = mapping(0);
+        const int bottom = plot.plotArea().bottom + 1;
         for (int k = lo; k <= hi; ++k)
-            bottom.emplace_back(core.xOf(k), base.y());
-        grf_worldToDevicePolygon(bottom, lower, plot, plot.quantityScale(0), 0);
+            lower << QPoint(m.polygonPoint(worldX(plot, core.xOf(k)), 0.0).x(), bottom);
     } else {
-        grf_worldToDevicePolygon(curve(plot, core.plottedQuantity(1), lo, hi), lower, plot, plot.quantityScale(1), 0);
+        lower = edge(1);
     }
-    QPolygon polygon = upper;
     for (int k = lower.size() - 1; k >= 0; --k)
         polygon << lower[k];
+    return polygon;
+}
+
+void drawIntegrateArea(QPainter* painter, const Plot& plot, const IntegrateCore& core, int a, int b)
+{
+    const QPolygon polygon = integrateAreaPolygon(plot, core, a, b);
+    if (polygon.isEmpty())
+        return;
     painter->setClipRect(plotAreaRect(plot), Qt::ReplaceClip);
     const QRgb colour = grf_setXorPen(painter, plotForegroundColour());
     painter->setBrush(QBrush(QColor(colour), Qt::HorPattern));

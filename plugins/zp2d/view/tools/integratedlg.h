@@ -25,6 +25,10 @@ class Plot;
 // The overlay's two parts, in device pixels of the plot.
 void drawIntegrateLine(QPainter* painter, const Plot& plot, const IntegrateCore& core, int line);
 void drawIntegrateArea(QPainter* painter, const Plot& plot, const IntegrateCore& core, int a, int b);
+// The hatched area between points a and b: the first curve as it is drawn,
+// then back along the second curve or, with one curve, the bottom of the
+// plot area. Empty when a equals b or with other than one or two curves.
+QPolygon integrateAreaPolygon(const Plot& plot, const IntegrateCore& core, int a, int b);
 // The eight arrow points of a line at device x lx (right of the line in the
 // left half of the plot area, else left of it).
 QPolygon integrateArrow(const Plot& plot, int lx);

@@ -4,6 +4,7 @@
 #include <zp2d/graphics/plot.h>
 #include <zp2d/qtzpktf/quantityinfo.h>
 #include <zp2d/testsupport/slots.h>
+#include <zp2d/graphics/transform.h>
 
 #include <QImage>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -186,5 +188,38 @@ TEST_F(IntegrateDlgTest, OverlayArrowsAndHatchedArea)
     p2.end();
     EXPECT_EQ(blank.pixel(200, 150), qRgb(255, 255, 255));
 }
+
+// The hatched area's edge lies on the curve as the graph draws it: in the
+// logarithms of a logarithmic axis, on the mapping of every curve.
+struct AreaAxes {
+    const char* name;
+    int yScale;
+    int xLog;
+};
+
+class IntegrateAreaTest : public IntegrateDlgTest, public ::testing::WithParamInterface<AreaAxes> {};
+
+TEST_P(IntegrateAreaTest, TheUpperEdgeIsTheDrawnCurveAndTheLowerTheBottom)
+{
+    Plot& plot = *view->plot();
+    plot.display.xy.cart.yScale = GetParam().yScale;
+    plot.display.xy.cart.xLog = GetParam().xLog;
+    dialog->setView(view);
+    const QPolygon polygon = integrateAreaPolygon(plot, dialog->core(), 1, 4);
+    ASSERT_EQ(polygon.size(), 8);
+    const GrfMapping drawn(plot, GetParam().yScale, -1);
+    for (int k = 0; k < 4; ++k) {
+        const double x = 1.0 + k;
+        const double y = 1.0 + ((1 + k) % 2);
+        const double wx = GetParam().xLog ? std::log10(x) : x;
+        const double wy = GetParam().yScale == 1 ? std::log10(y) : y;
+        EXPECT_EQ(polygon[k], drawn.polygonPoint(wx, wy)) << GetParam().name << " point " << k;
+        EXPECT_EQ(polygon[7 - k], QPoint(polygon[k].x(), plot.plotArea().bottom + 1)) << GetParam().name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Axes, IntegrateAreaTest,
+                         ::testing::Values(AreaAxes{"linear", 0, 0}, AreaAxes{"log y", 1, 0},
+                                           AreaAxes{"log x and y", 1, 1}));
 
 } // namespace
