@@ -19,6 +19,7 @@
 #include <framework/settings/settings.h>
 #include <framework/views/view.h>
 #include <framework/views/viewmanager.h>
+#include <framework/views/viewrun.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -255,6 +256,10 @@ CView* CAppController::openFile(const QString& path, const CommandLineOptions* o
         if (!plugin)
             return nullptr;
         view = plugin->createView(manager, 0, 0);
+        // The load lists the view and then turns the event loop (a 3D view's
+        // first frame, the structure freed below), where a remote request
+        // may close it: the view stays until the open has let it go.
+        const CViewRun opening(view, [] {});
         structure->consumable = true;
         if (!plugin->load(path, structure.get(), view, options, request)) {
             delete view;
@@ -262,15 +267,20 @@ CView* CAppController::openFile(const QString& path, const CommandLineOptions* o
         }
         // A large structure takes a while to free: not on the GUI thread either.
         runOffGuiThread([&structure] { structure.reset(); });
+        if (viewClosing(view))
+            return nullptr;
     } else {
         if (!m_plugin2D)
             return nullptr;
         view = m_plugin2D->createView(manager, 0, 0);
+        const CViewRun opening(view, [] {});
         if (!m_plugin2D->load(path, nullptr, view, options, request)) {
             m_lastOpenApplied = view->appliedWithoutPlot();
             delete view;
             return nullptr;
         }
+        if (viewClosing(view))
+            return nullptr;
     }
     manager->updateView(view);
     // A set file still to come may choose what the view shows; the runner
@@ -294,10 +304,14 @@ CView* CAppController::openStructure(KDBStructure* structure, const CommandLineO
     if (!manager || !plugin)
         return nullptr;
     CView* view = plugin->createView(manager, 0, 0);
+    // As in openFile: a close served during the load waits for it.
+    const CViewRun opening(view, [] {});
     if (!plugin->openStructure(structure, view, options, request)) {
         delete view;
         return nullptr;
     }
+    if (viewClosing(view))
+        return nullptr;
     manager->updateView(view);
     view->journal()->startRecording();
     return view;

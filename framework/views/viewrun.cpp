@@ -119,6 +119,8 @@ void destroyView(CView* view, DeleteView when)
         deleteLaterIfFree(view);
 }
 
+bool viewClosing(const CView* view) { return view && isWaiting(view); }
+
 void destroyWaitingViews()
 {
     while (!waitingViews().empty())

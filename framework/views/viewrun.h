@@ -45,6 +45,10 @@ private:
 enum class DeleteView { WhenFree, Later };
 void destroyView(CView* view, DeleteView when = DeleteView::WhenFree);
 
+// Whether the view was closed and waits for its runs to return: work that
+// held it hands it to nobody and touches it no more.
+bool viewClosing(const CView* view);
+
 // Deletes the views still waiting for their runs (at program end, when no
 // run is left and no event will be served).
 void destroyWaitingViews();

@@ -2,10 +2,13 @@
 // of a 2D view's production window, and at the analysis's first turn of the
 // event loop closes the view or the program one way. Prints "key=value"
 // lines; the run ends with code 0 only when the analysis stopped at the
-// close and the view went after the analysis had returned.
+// close and the view went after the analysis had returned. An open of a
+// structure file stands for an analysis as well: it turns the event loop
+// once its view is listed (freeing the read, a 3D view's first frame), and
+// the close comes at the first turn that lists it.
 //
 //   closerun_driver SAMPLES_DIR ANALYSIS WAY
-//     ANALYSIS: yield failure calibration synthesis
+//     ANALYSIS: yield failure calibration synthesis open2d open3d
 //     WAY: window-close view-close remote-destroy file-exit main-window-close remote-shutdown
 
 #include <testsupport/gl_driver_pin.h>
@@ -179,10 +182,13 @@ int main(int argc, char** argv)
     controller->openFile(samples + QStringLiteral("mosfet.tec"), CommandLineOptions::instance(), &technology, false);
     view->readMeasuredDataForRequest(samples + QStringLiteral("mosfet_measured.txt"));
     QCoreApplication::processEvents();
-    QPushButton* start = prepare(analysis, view);
+    const bool opening = analysis == "open2d" || analysis == "open3d";
+    QPushButton* start = opening ? nullptr : prepare(analysis, view);
 
-    QPointer<Zp2d::View> watched(view);
-    const int plotId = static_cast<CView*>(view)->id();
+    // The view the close is aimed at: for an open, the one it lists.
+    CView* target = view;
+    QPointer<QObject> watched(view);
+    int plotId = target->id();
     std::unique_ptr<Comms::CDestroyPlot> destroy;
     int turnsAfterClose = -1;
     QTimer turns;
@@ -195,12 +201,14 @@ int main(int argc, char** argv)
     auto close = [&] {
         print("close", way);
         turnsAfterClose = 0;
-        turns.start();
+        // An open ends its wait for a thread however many turns it takes.
+        if (!opening)
+            turns.start();
         if (way == "window-close") {
             window->updateActions();
             window->action(A::WindowClose)->trigger();
         } else if (way == "view-close") {
-            view->triggerAction(A::WindowClose, false);
+            target->triggerAction(A::WindowClose, false);
         } else if (way == "remote-destroy") {
             destroy = std::make_unique<Comms::CDestroyPlot>(plotId);
             controller->requestQueue()->post(destroy.get());
@@ -217,9 +225,37 @@ int main(int argc, char** argv)
         }
     };
 
+    QTimer listed;
+    listed.setInterval(0);
+    QObject::connect(&listed, &QTimer::timeout, [&] {
+        for (CView* shown : controller->allViews()) {
+            if (shown != view && shown->type() != ViewTypeWelcome) {
+                listed.stop();
+                target = shown;
+                watched = dynamic_cast<QObject*>(shown);
+                plotId = shown->id();
+                close();
+                return;
+            }
+        }
+    });
+
     QTimer::singleShot(0, [&] {
-        QTimer::singleShot(0, close);
-        start->click();
+        if (opening) {
+            listed.start();
+            CommandLineRequest structure;
+            const QString file = analysis == "open2d" ? samples + QStringLiteral("mosfet2d.str")
+                                                      : QStringLiteral(ZP_SAMPLES_DIR "/cube3d.str");
+            CView* opened = controller->openFile(file, CommandLineOptions::instance(), &structure, false);
+            listed.stop();
+            print("opened", opened ? "1" : "0");
+            // A view closed during its open is not handed back.
+            if (opened && (way == "window-close" || way == "view-close" || way == "remote-destroy"))
+                fail(kViewNotDeleted, "the open handed back the view it closed");
+        } else {
+            QTimer::singleShot(0, close);
+            start->click();
+        }
         turns.stop();
         print("returned", std::to_string(turnsAfterClose));
         if (turnsAfterClose < 0)

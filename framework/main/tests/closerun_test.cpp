@@ -1,5 +1,6 @@
-// A production-mode analysis pumps the event loop at every step, so any
-// close of its view or of the program can be served in the middle of it.
+// A production-mode analysis pumps the event loop at every step, and so does
+// the open of a structure file once its view is listed, so any close of the
+// view or of the program can be served in the middle of it.
 // Each row runs the program (under the sanitizers in the test build) in a
 // process of its own, starts one analysis and closes one way at its first
 // step: the process must end cleanly, the analysis must stop at the close,
@@ -66,6 +67,12 @@ const Row kRows[] = {
     {"synthesis", "window-close"},       {"synthesis", "view-close"},
     {"synthesis", "remote-destroy"},     {"synthesis", "file-exit"},
     {"synthesis", "main-window-close"},  {"synthesis", "remote-shutdown"},
+    {"open2d", "window-close"},          {"open2d", "view-close"},
+    {"open2d", "remote-destroy"},        {"open2d", "file-exit"},
+    {"open2d", "main-window-close"},     {"open2d", "remote-shutdown"},
+    {"open3d", "window-close"},          {"open3d", "view-close"},
+    {"open3d", "remote-destroy"},        {"open3d", "file-exit"},
+    {"open3d", "main-window-close"},     {"open3d", "remote-shutdown"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, CloseDuringRun, ::testing::ValuesIn(kRows), rowName);
