@@ -146,6 +146,7 @@ void runCommandLineRequests()
             }
         }
         bool cutWritten = false;
+        const int errorsBeforeCut = reportedErrorCount();
         if (CView* view = manager->currentView(ViewTypeAny)) {
             {
                 Journal::CRecordingPause pause(view->journal());
@@ -156,6 +157,14 @@ void runCommandLineRequests()
                 cutWritten = view->exportCut(native(request->cutFile), request);
             }
         }
+        // Views that cannot cut (2D plots, the welcome view) refuse without
+        // a word, which would leave a failed batch run unexplained.
+        if (!request->cutFile.isEmpty() && !cutWritten && reportedErrorCount() == errorsBeforeCut)
+            reportError(Errors::customError(
+                QStringLiteral("Can Not Export Cut"),
+                QStringLiteral("Cut planes are exported from 3D structures only, and no 3D structure is open.\n"
+                               "\"%1\" was not written.")
+                    .arg(native(request->cutFile))));
         if (!request->cutFile.isEmpty() && !options->noExit()) {
             delete manager->currentView(ViewTypeAny);
             exitRequested = true;

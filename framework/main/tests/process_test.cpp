@@ -327,6 +327,9 @@ void Program::checkUnattendedRuns(BadInputs part)
          "Unable to read Set File\n\"" + manyCutlines + "\"\nThe set file holds more cutlines than a mesh plot keeps (25)"},
         {{"-png", image, attributes}, 1, "\"" + attributes + "\".\n\nThe file declares 2147483647 attributes in line 29, more than its"},
         {{"-png", image, unclosed}, 0, "without its closing \"EOF\" record; its declared counts are met"},
+        {{diode, "-cut", path("c.str")}, 1,
+         "Cut planes are exported from 3D structures only, and no 3D structure is open.\n\"" + path("c.str") +
+             "\" was not written."},
         {{"-png", image, diode, "-set", latin1}, 0, "Warning: " + latin1 + ": line 3 holds bytes that are no UTF-8 text"},
     };
     for (const auto& c : cases) {
