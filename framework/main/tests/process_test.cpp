@@ -289,6 +289,12 @@ void Program::checkUnattendedRuns(BadInputs part)
     const QString attributes = write("attributes.str", QByteArray(cubeBytes).replace("\nx 1 20\n", "\nx 2147483647 20\n"));
     // Without its closing record, every declared count met: it opens.
     const QString unclosed = write("unclosed.str", cubeBytes.left(cubeBytes.lastIndexOf("EOF")));
+    // A response surface and a technology file cut inside their last value:
+    // read as whole, they would show a model with the value cut short.
+    const QByteArray model = "RSMFILE m\nOUTPUT Vt 0 1\nINPUT L 0.2 0.3 0.25\nMODEL POLY\nCONSTANT 0.4\nLINEAR 0.1";
+    const QString cutModel = write("cut.rsm", model);
+    const QString wholeModel = write("whole.rsm", model + "\n");
+    const QString cutTechnology = write("cut.tec", "TECFILE p\nNOMINAL L 0.2");
     // A complete set file with a byte that is no UTF-8.
     const QString latin1 = write("latin1.setx", "<!DOCTYPE SetFile-2D>\n<setfile version=\"1\" >\n"
                                                 " <annotation title_main=\"Gr\xfcn\" />\n</setfile>\n");
@@ -326,6 +332,8 @@ void Program::checkUnattendedRuns(BadInputs part)
         {{"-png", image, diode, "-set", manyCutlines}, 1,
          "Unable to read Set File\n\"" + manyCutlines + "\"\nThe set file holds more cutlines than a mesh plot keeps (25)"},
         {{"-png", image, attributes}, 1, "\"" + attributes + "\".\n\nThe file declares 2147483647 attributes in line 29, more than its"},
+        {{"-png", image, cutModel}, 1, "File: " + cutModel + " contained bad data. Please check the file format.\nThe file ends inside its last line"},
+        {{"-png", image, wholeModel, cutTechnology}, 1, "Couldn't load: " + cutTechnology + " - The file ends inside its last line."},
         {{"-png", image, unclosed}, 0, "without its closing \"EOF\" record; its declared counts are met"},
         {{diode, "-cut", path("c.str")}, 1,
          "Cut planes are exported from 3D structures only, and no 3D structure is open.\n\"" + path("c.str") +

@@ -527,7 +527,10 @@ Plot* QtZpFileLoad::open(const QString& fileName, int mode, bool* failed, Plot* 
         // nothing but the process title, and opens no view to show that.
         const KTFTechnology* technology = ktf_technology();
         const bool nothingRegistered = !technology || (technology->inputCount == 0 && technology->outputCount == 0);
-        load(name, KTFLoadTechnology);
+        if (load(name, KTFLoadTechnology) == -2) {
+            *failed = true;
+            return nullptr;
+        }
         if (nothingRegistered) {
             Zp5d::reportWarning(tr("%1: a technology file sets the inputs and outputs of the response surfaces opened "
                              "before it; none is open, so it set none of its values (open the response-surface "
@@ -651,8 +654,10 @@ int QtZpFileLoad::load(const QString& fileName, int loadType)
                                                                                : ktf_load_user(ktf_slot(slot), &file);
         break;
     case KTFLoadTechnology:
-        if (KTFTechnology* technology = ktf_technology())
-            technology->readFile(&file);
+        if (KTFTechnology* technology = ktf_technology(); technology && !technology->readFile(&file)) {
+            criticalBox(tr("Couldn't load: %1 - %2").arg(fileName, withReason(ktf_lasterror())));
+            return -2;
+        }
         return -1;
     case KTFLoadHrx:
         slot = ktf_newslot();

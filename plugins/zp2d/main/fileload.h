@@ -31,6 +31,8 @@ public:
     // failure. The structure stays the caller's.
     Plot* openStructure(KDBStructure* structure, const QString& fileName);
     // The slot the file was loaded into, or -1 after the box of the failure.
+    // A technology file takes no slot: -1 once read, -2 after the box that
+    // refused it.
     int load(const QString& fileName, int loadType);
     // A new plot for a loaded slot, or null for data it cannot show.
     Plot* createPlot(int slot);

@@ -7,6 +7,7 @@
 #include <zp2d/utils/coordshifttable.h>
 #include <zp2d/qtzpktf/displayrecords.h>
 #include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/qtzpktf/ktflines.h>
 #include <zp2d/graphics/plot.h>
 #include <framework/errors/readablefile.h>
 #include <framework/settings/settings.h>
@@ -212,7 +213,10 @@ void QtZpApp::reloadSlot(int slot, const QDateTime& changed)
     QFile file(path);
     if (kind == KTFLoadResponseSurface && file.open(QIODevice::ReadOnly)) {
         // A model registers its output in the technology under a name that
-        // must be free, so the old model goes first; its reader never fails.
+        // must be free, so the old model goes first; its reader fails only
+        // on a file cut inside its last line, which keeps the old model.
+        if (ktf_endsinsideline(&file))
+            return;
         ktf_clear(old);
         readFileOfKind(kind, old, file);
     } else if (kind != KTFLoadTechnology && file.open(QIODevice::ReadOnly)) {

@@ -34,6 +34,8 @@ int ktfhrx_load(KTFStructure* s, QIODevice* device)
         device->close();
         std::abort();
     }
+    if (ktf_endsinsideline(device))
+        return fail(device, ktf_cutmessage().toLatin1().constData(), 0);
     const QStringList names = cells(ktf_readline(device).simplified());
     const int columnCount = names.size();
     const QStringList tags = cells(ktf_readline(device).simplified());

@@ -2,6 +2,8 @@
 
 #include <zp2d/qtzpktf/ktflines.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 
 QByteArray ktf_rawline(QIODevice* device)
@@ -25,6 +27,41 @@ QString ktf_readline(QIODevice* device)
 bool ktf_rewind(QIODevice* device)
 {
     return device && device->isOpen() && device->seek(0);
+}
+
+bool ktf_endsinsideline(QIODevice* device)
+{
+    if (!device || !device->isOpen() || device->isSequential())
+        return false;
+    const qint64 at = device->pos();
+    // Backwards from the end: a line end first means a whole last line; any
+    // other byte than white space first means a cut one.
+    constexpr qint64 kBlock = 4096;
+    bool cut = false;
+    for (qint64 end = device->size(); end > 0;) {
+        const qint64 start = std::max<qint64>(0, end - kBlock);
+        if (!device->seek(start))
+            break;
+        const QByteArray block = device->read(end - start);
+        if (block.size() != end - start)
+            break;
+        int k = int(block.size());
+        while (k > 0 && block[k - 1] != '\n' && block[k - 1] != '\r' &&
+               std::isspace(static_cast<unsigned char>(block[k - 1])))
+            --k;
+        if (k > 0) {
+            cut = block[k - 1] != '\n' && block[k - 1] != '\r';
+            break;
+        }
+        end = start;
+    }
+    device->seek(at);
+    return cut;
+}
+
+QString ktf_cutmessage()
+{
+    return QStringLiteral("The file ends inside its last line");
 }
 
 double ktf_todouble(const QString& text, bool* ok)

@@ -16,6 +16,12 @@ QString ktf_decodeline(const QByteArray& raw);
 QString ktf_readline(QIODevice* device);
 // Back to the start; false when the device cannot seek.
 bool ktf_rewind(QIODevice* device);
+// Every writer ends its lines: a text whose last line holds more than white
+// space and has no line end was cut inside it. The text loaders refuse such
+// a file with ktf_cutmessage() before reading anything. Seekable devices
+// only (false for others); the position is kept.
+bool ktf_endsinsideline(QIODevice* device);
+QString ktf_cutmessage();
 
 // A decimal number in the C locale, surrounding white space allowed; *ok
 // false (and 0) for anything else, infinities and NaN included.

@@ -76,6 +76,11 @@ int ktfrsm_load(KTFStructure* s, QIODevice* device)
         ktf_error(KTFErrorSource, QStringLiteral("ktfrsm_load: structure not empty"), 0);
         std::abort();
     }
+    // A model cut short would evaluate with the terms it lost as zeros.
+    if (ktf_endsinsideline(device)) {
+        ktf_error(KTFErrorFileFormat, ktf_cutmessage(), 0);
+        return 2;
+    }
     *s->rsm = KTFRsm();
     KTFRsm& m = *s->rsm;
     KTFTechnology* technology = ktf_technology();

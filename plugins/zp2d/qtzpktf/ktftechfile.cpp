@@ -123,8 +123,12 @@ QStringList ktf_tokenize(const QString& line)
     return tokens;
 }
 
-void KTFTechnology::readFile(QIODevice* device)
+bool KTFTechnology::readFile(QIODevice* device)
 {
+    if (ktf_endsinsideline(device)) {
+        formatError(ktf_cutmessage(), 0);
+        return false;
+    }
     const QString header = ktf_readline(device);
     if (header.size() > kTechnologyHeaderLength) {
         const QString rest = header.mid(kTechnologyHeaderLength).simplified();
@@ -224,10 +228,15 @@ void KTFTechnology::readFile(QIODevice* device)
             formatError(simplified, line);
         }
     }
+    return true;
 }
 
 int KTFTechnology::readMeasuredData(QIODevice* device)
 {
+    if (ktf_endsinsideline(device)) {
+        formatError(ktf_cutmessage(), 0);
+        return -1;
+    }
     measured.clear();
     QStringList names;
     bool header = true;

@@ -108,10 +108,12 @@ public:
     void setSpcLimits(const QString& name, const double limits[kSpcLimitCount], const int enabled[kSpcLimitCount]);
 
     // A technology file ("TECFILE") from its start: the title, and values of
-    // names already registered. Problems are reported and reading goes on.
-    void readFile(QIODevice* device);
+    // names already registered. Problems are reported and reading goes on;
+    // false, with nothing set, for a file cut inside its last line.
+    bool readFile(QIODevice* device);
     // Replaces the measured rows by a measured-data file's table; the number
-    // of experiments. The device is read twice.
+    // of experiments. The device is read twice. -1, with the rows kept, for a
+    // file cut inside its last line.
     int readMeasuredData(QIODevice* device);
 };
 

@@ -129,24 +129,17 @@ int fileColour(QIODevice* device)
     return colour;
 }
 
-// *lastCut: the last significant line is the file's last and has no line
-// end (the file may have been cut inside it).
-QStringList significantLines(QIODevice* device, bool* lastCut = nullptr)
+QStringList significantLines(QIODevice* device)
 {
     QStringList lines;
-    bool cut = false;
     for (;;) {
         const QByteArray raw = ktf_rawline(device);
         if (raw.isEmpty())
             break;
         const QString line = ktf_decodeline(raw);
-        const bool isSignificant = significant(line);
-        if (isSignificant)
+        if (significant(line))
             lines << line.simplified();
-        cut = isSignificant && !raw.endsWith('\n') && !raw.endsWith('\r');
     }
-    if (lastCut)
-        *lastCut = cut;
     return lines;
 }
 
@@ -207,15 +200,13 @@ int ktf_load_user(KTFStructure* s, QIODevice* device)
 {
     notEmpty(s, "ktf_load_user");
     const int colour = fileColour(device);
-    // The significant lines once, in order: every block reads its counts from
-    // the rest of the file, which must not mean re-reading it per block.
-    bool lastCut = false;
-    const QStringList lines = significantLines(device, &lastCut);
-    // Every writer ends each line: a last one without its end was cut inside.
-    if (lastCut && lines.size() > 2) {
-        ktf_error(KTFErrorFileFormat, QStringLiteral("The file ends inside its last line"), 0);
+    if (ktf_endsinsideline(device)) {
+        ktf_error(KTFErrorFileFormat, ktf_cutmessage(), 0);
         return 2;
     }
+    // The significant lines once, in order: every block reads its counts from
+    // the rest of the file, which must not mean re-reading it per block.
+    const QStringList lines = significantLines(device);
     bool tagged = false;
     int at = 0;
     while (at < lines.size()) {
@@ -294,6 +285,11 @@ int ktf_load_user(KTFStructure* s, QIODevice* device)
 int ktf_load_csv(KTFStructure* s, QIODevice* device)
 {
     notEmpty(s, "ktf_load_csv");
+    // The last value of a row cut inside it still reads as a number.
+    if (ktf_endsinsideline(device)) {
+        ktf_error(KTFErrorFileFormat, ktf_cutmessage(), 0);
+        return 2;
+    }
     ktf_rewind(device);
     const QStringList header = ktf_splitkeep(ktf_readline(device), QLatin1Char(','));
     const int c = header.size();

@@ -5,6 +5,7 @@
 // is read shows users wrong data or takes the application down.
 
 #include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/qtzpktf/ktftechnology.h>
 #include <zp2d/qtzpktf/quantityinfo.h>
 #include <zp2d/qtzpktf/spreadsheet.h>
 
@@ -224,6 +225,51 @@ TEST_F(TextLoadersDeath, ALoaderGivenAFilledDataSetStops)
 }
 
 // ---- HRX tables
+
+// Every text loader refuses a file cut inside its last line: a value cut
+// short still reads as a number (429 as 42), and a model or table without
+// the terms of its last line would show wrong values as if whole. Each whole
+// text loads; cut inside its last value, or just before its last line end,
+// it fails with the reason. A last line of blanks is whole.
+TEST_F(TextLoaders, EveryTextLoaderRefusesAFileCutInsideItsLastLine)
+{
+    using Loader = int (*)(KTFStructure*, QIODevice*);
+    const Loader technologyFile = [](KTFStructure*, QIODevice* device) {
+        KTFTechnology technology;
+        return technology.readFile(device) ? 0 : 2;
+    };
+    const Loader measuredData = [](KTFStructure*, QIODevice* device) {
+        KTFTechnology technology;
+        return technology.readMeasuredData(device) == 1 ? 0 : 2;
+    };
+    const struct {
+        const char* name;
+        Loader loader;
+        std::string whole;
+    } cases[] = {
+        {"statistics", ktfstat_load, "STATFILE 1 0\nC 1 0 R a\n1 1 0.5 2 429\n"},
+        {"HRX", ktfhrx_load, "a,b\ninput,output\n1,429\n"},
+        {"user data", ktf_load_user, "IV\n2 2\n0 0\n1 429\n"},
+        {"user data, last line of blanks", ktf_load_user, "IV\n2 2\n0 0\n1 429\n  "},
+        {"CSV", ktf_load_csv, "Vg,Id\n0,0\n1,429\n"},
+        {"response surface", ktfrsm_load, "RSMFILE m\nOUTPUT y 0 1\nINPUT L 0 1\nMODEL POLY\nLINEAR 429\n"},
+        {"technology", technologyFile, "TECFILE p\nNOMINAL L 429\n"},
+        {"measured data", measuredData, "L Vt\n1 429\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Loaded l = load(c.loader, c.whole);
+        EXPECT_EQ(l.result, 0) << l.err;
+        if (c.whole.back() != '\n')
+            continue;
+        for (const size_t cut : {size_t(1), size_t(2)}) {
+            SCOPED_TRACE(cut);
+            l = load(c.loader, c.whole.substr(0, c.whole.size() - cut));
+            EXPECT_EQ(l.result, 2);
+            EXPECT_NE(l.err.find("The file ends inside"), std::string::npos) << l.err;
+        }
+    }
+}
 
 TEST_F(TextLoaders, HrxTables)
 {
