@@ -244,13 +244,16 @@ private:
     void extractValues();
     void afterLastRecord();
     // The counts of the "k" records (points, edges, triangles, tetrahedra,
-    // prisms) against what the records held.
-    static constexpr int kDeclaredKinds = 5;
+    // prisms, nodes) against what the records held: one table for every kind.
+    static constexpr int kDeclaredKinds = 6;
+    static constexpr int kDeclaredNodes = 5;
+    static constexpr int32_t kDeclaredIds[kDeclaredKinds] = {4, 10, 5, 15, 16, 3};
+    static constexpr const char* kDeclaredNames[kDeclaredKinds] = {"points",     "edges",  "triangles",
+                                                                   "tetrahedra", "prisms", "nodes"};
     void noteDeclared(int32_t id, double value)
     {
-        static const int32_t ids[kDeclaredKinds] = {4, 10, 5, 15, 16};
         for (int k = 0; k < kDeclaredKinds; ++k)
-            if (ids[k] == id && value > double(declared[k]))
+            if (kDeclaredIds[k] == id && value > double(declared[k]))
                 declared[k] = value >= 9.0e18 ? INT64_MAX : int64_t(value);
     }
     // Element counts no file of this size can hold stop the read before the
@@ -261,10 +264,9 @@ private:
     // "(n of m points)" for the first declared count the file did not meet,
     // else empty.
     std::string unmetDeclaredCount(const int64_t* have) const;
-    int64_t declared[kDeclaredKinds] = {0, 0, 0, 0, 0};
-    // The node count (parameter 3) and whether any count was declared: a
-    // file without its closing record is whole only when all are met.
-    int64_t declaredNodes = 0;
+    int64_t declared[kDeclaredKinds] = {};
+    // Whether any count was declared: a file without its closing record is
+    // whole only when all are met.
     bool countsDeclared = false;
     // Elements whose corners name a point beyond those read so far, with
     // their record (points normally come first): those still naming no
@@ -424,12 +426,8 @@ void Reader::run()
     for (int k = 0; k < kDeclaredKinds; ++k)
         read[k] = std::max(read[k], built[k]);
     std::string unmet = unmetDeclaredCount(read);
-    if (closingOnly && unmet.empty()) {
-        if (!countsDeclared)
-            unmet = "(it declares no counts)";
-        else if (declaredNodes > s.nodeCount())
-            unmet = "(" + std::to_string(s.nodeCount()) + " of " + std::to_string(declaredNodes) + " nodes)";
-    }
+    if (closingOnly && unmet.empty() && !countsDeclared)
+        unmet = "(it declares no counts)";
     if (!unmet.empty()) {
         s.readError = closingOnly ? "The file " + ending + " " + unmet : "The file ends before its declared content " + unmet;
         kdbWarn() << "Error: " << s.readError << "\n";
@@ -466,11 +464,11 @@ void Reader::checkDeclaredFits() const
 {
     if (budget.elementsHeld < 0)
         return;
-    // Points are left out: layered and grid files make points no record holds.
-    static const char* const names[kDeclaredKinds] = {"points", "edges", "triangles", "tetrahedra", "prisms"};
+    // Points and nodes are left out: layered and grid files make points and
+    // nodes no record holds.
     for (int k = 1; k < kDeclaredKinds; ++k)
-        if (declared[k] > budget.elementsHeld)
-            throw BeyondItsSize{"The file declares " + std::to_string(declared[k]) + " " + names[k] +
+        if (k != kDeclaredNodes && declared[k] > budget.elementsHeld)
+            throw BeyondItsSize{"The file declares " + std::to_string(declared[k]) + " " + kDeclaredNames[k] +
                                 ", more than its " + std::to_string(budget.bytes) + " bytes can hold"};
 }
 
@@ -483,14 +481,14 @@ void Reader::countContent(int64_t* counts) const
     counts[2] = s.triangleCount();
     counts[3] = s.tetrahedronCount();
     counts[4] = s.prismCount();
+    counts[kDeclaredNodes] = s.zPlanes.count() > 0 ? declared[kDeclaredNodes] : int64_t(s.nodeCount());
 }
 
 std::string Reader::unmetDeclaredCount(const int64_t* have) const
 {
-    static const char* const names[kDeclaredKinds] = {"points", "edges", "triangles", "tetrahedra", "prisms"};
     for (int k = 0; k < kDeclaredKinds; ++k)
         if (have[k] < declared[k])
-            return "(" + std::to_string(have[k]) + " of " + std::to_string(declared[k]) + " " + names[k] + ")";
+            return "(" + std::to_string(have[k]) + " of " + std::to_string(declared[k]) + " " + kDeclaredNames[k] + ")";
     return std::string();
 }
 
@@ -559,8 +557,6 @@ void Reader::record(const char* keyword)
             double value = r();
             noteDeclared(id, value);
             countsDeclared = true;
-            if (id == 3 && value > double(declaredNodes))
-                declaredNodes = value >= 9.0e18 ? INT64_MAX : int64_t(value);
             checkDeclaredFits();
             // Counts only size the lists ahead: never beyond what the file can hold.
             if (id == 3 || id == 4 || id == 10 || id == 15 || id == 16)

@@ -361,6 +361,38 @@ TEST(HostileFiles, AFileWithoutItsClosingRecordOpensWhenItsCountsAreMet)
     }
 }
 
+// A file with its closing record holds every count it declares: points,
+// elements and nodes alike, each refused with what it lacks.
+TEST(HostileFiles, AWholeFileHoldsEveryCountItDeclares)
+{
+    std::ifstream file(ZP_SAMPLES_DIR "/cube3d.str");
+    const std::string whole((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // The counts of points, nodes, regions and tetrahedra.
+    const std::string counts = "\nk 9 9 1 12 ";
+    ASSERT_NE(whole.find(counts), std::string::npos);
+    const struct {
+        const char* counts;
+        const char* says; // empty: opens
+    } rows[] = {
+        {"\nk 9 9 1 12 ", ""},
+        {"\nk 10 9 1 12 ", "The file ends before its declared content (9 of 10 points)"},
+        {"\nk 9 9 1 13 ", "The file ends before its declared content (12 of 13 tetrahedra)"},
+        {"\nk 9 10 1 12 ", "The file ends before its declared content (9 of 10 nodes)"},
+        {"\nk 9 4611686018427387904 1 12 ", "The file ends before its declared content (9 of 4611686018427387904 nodes)"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.counts);
+        std::string text = whole;
+        text.replace(text.find(counts), counts.size(), row.counts);
+        std::istringstream in(text);
+        KDBStructure s;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(s.readStream(in), !*row.says);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(s.readError, row.says);
+    }
+}
+
 // A file without the record-file header line (an old-style export, a
 // hand-written file) has no closing record to miss: it reads whole; only a
 // last record cut inside its line shows that it was cut.
