@@ -295,6 +295,9 @@ void Program::checkUnattendedRuns(BadInputs part)
     const QString cutModel = write("cut.rsm", model);
     const QString wholeModel = write("whole.rsm", model + "\n");
     const QString cutTechnology = write("cut.tec", "TECFILE p\nNOMINAL L 0.2");
+    // Statistics whose last value holds NUL bytes: read up to them, the
+    // value would lose its digits.
+    const QString zeroedStatistics = write("zeroed.sta", QByteArray("STATFILE 0\nC 1 0 R a\n1 1 0.5 2 4\0\0 9\n", 37));
     // A complete set file with a byte that is no UTF-8.
     const QString latin1 = write("latin1.setx", "<!DOCTYPE SetFile-2D>\n<setfile version=\"1\" >\n"
                                                 " <annotation title_main=\"Gr\xfcn\" />\n</setfile>\n");
@@ -334,6 +337,7 @@ void Program::checkUnattendedRuns(BadInputs part)
         {{"-png", image, attributes}, 1, "\"" + attributes + "\".\n\nThe file declares 2147483647 attributes in line 29, more than its"},
         {{"-png", image, cutModel}, 1, "File: " + cutModel + " contained bad data. Please check the file format.\nThe file ends inside its last line"},
         {{"-png", image, wholeModel, cutTechnology}, 1, "Couldn't load: " + cutTechnology + " - The file ends inside its last line."},
+        {{"-png", image, zeroedStatistics}, 1, "The file is damaged at line 3 (a NUL byte: binary data, not text)"},
         {{"-png", image, unclosed}, 0, "without its closing \"EOF\" record; its declared counts are met"},
         {{diode, "-cut", path("c.str")}, 1,
          "Cut planes are exported from 3D structures only, and no 3D structure is open.\n\"" + path("c.str") +

@@ -214,8 +214,8 @@ void QtZpApp::reloadSlot(int slot, const QDateTime& changed)
     if (kind == KTFLoadResponseSurface && file.open(QIODevice::ReadOnly)) {
         // A model registers its output in the technology under a name that
         // must be free, so the old model goes first; its reader fails only
-        // on a file cut inside its last line, which keeps the old model.
-        if (ktf_endsinsideline(&file))
+        // on a file that is no whole text, which keeps the old model.
+        if (!ktf_textproblem(&file).isEmpty())
             return;
         ktf_clear(old);
         readFileOfKind(kind, old, file);

@@ -34,8 +34,8 @@ int ktfhrx_load(KTFStructure* s, QIODevice* device)
         device->close();
         std::abort();
     }
-    if (ktf_endsinsideline(device))
-        return fail(device, ktf_cutmessage().toLatin1().constData(), 0);
+    if (const QString problem = ktf_textproblem(device); !problem.isEmpty())
+        return fail(device, problem.toLatin1().constData(), 0);
     const QStringList names = cells(ktf_readline(device).simplified());
     const int columnCount = names.size();
     const QStringList tags = cells(ktf_readline(device).simplified());

@@ -29,39 +29,41 @@ bool ktf_rewind(QIODevice* device)
     return device && device->isOpen() && device->seek(0);
 }
 
-bool ktf_endsinsideline(QIODevice* device)
+QString ktf_textproblem(QIODevice* device)
 {
     if (!device || !device->isOpen() || device->isSequential())
-        return false;
+        return QString();
     const qint64 at = device->pos();
-    // Backwards from the end: a line end first means a whole last line; any
-    // other byte than white space first means a cut one.
-    constexpr qint64 kBlock = 4096;
-    bool cut = false;
-    for (qint64 end = device->size(); end > 0;) {
-        const qint64 start = std::max<qint64>(0, end - kBlock);
-        if (!device->seek(start))
-            break;
-        const QByteArray block = device->read(end - start);
-        if (block.size() != end - start)
-            break;
-        int k = int(block.size());
-        while (k > 0 && block[k - 1] != '\n' && block[k - 1] != '\r' &&
-               std::isspace(static_cast<unsigned char>(block[k - 1])))
-            --k;
-        if (k > 0) {
-            cut = block[k - 1] != '\n' && block[k - 1] != '\r';
-            break;
+    QString problem;
+    if (device->seek(0)) {
+        constexpr qint64 kBlock = 1 << 16;
+        qint64 line = 1;
+        // The last byte that is not white space, or a line end.
+        char lastMark = '\n';
+        for (;;) {
+            const QByteArray block = device->read(kBlock);
+            if (block.isEmpty())
+                break;
+            const int nul = block.indexOf('\0');
+            if (nul >= 0) {
+                line += std::count(block.constData(), block.constData() + nul, '\n');
+                problem = QStringLiteral("The file is damaged at line %1 (a NUL byte: binary data, not text)").arg(line);
+                break;
+            }
+            line += std::count(block.constData(), block.constData() + block.size(), '\n');
+            for (int k = int(block.size()); k-- > 0;) {
+                const char c = block[k];
+                if (c == '\n' || c == '\r' || !std::isspace(static_cast<unsigned char>(c))) {
+                    lastMark = c;
+                    break;
+                }
+            }
         }
-        end = start;
+        if (problem.isEmpty() && lastMark != '\n' && lastMark != '\r')
+            problem = QStringLiteral("The file ends inside its last line");
     }
     device->seek(at);
-    return cut;
-}
-
-QString ktf_cutmessage()
-{
-    return QStringLiteral("The file ends inside its last line");
+    return problem;
 }
 
 double ktf_todouble(const QString& text, bool* ok)

@@ -16,12 +16,14 @@ QString ktf_decodeline(const QByteArray& raw);
 QString ktf_readline(QIODevice* device);
 // Back to the start; false when the device cannot seek.
 bool ktf_rewind(QIODevice* device);
-// Every writer ends its lines: a text whose last line holds more than white
-// space and has no line end was cut inside it. The text loaders refuse such
-// a file with ktf_cutmessage() before reading anything. Seekable devices
-// only (false for others); the position is kept.
-bool ktf_endsinsideline(QIODevice* device);
-QString ktf_cutmessage();
+// Why a text loader cannot take the device's text as whole, or empty: a NUL
+// byte (binary data, or a block lost in a crash: a line is read up to it, so
+// the rest of the line would be lost), or a last line that holds more than
+// white space and has no line end (every writer ends its lines: the file was
+// cut inside it). The text loaders refuse such a file with this reason
+// before reading anything. Seekable devices only (empty for others); the
+// position is kept.
+QString ktf_textproblem(QIODevice* device);
 
 // A decimal number in the C locale, surrounding white space allowed; *ok
 // false (and 0) for anything else, infinities and NaN included.

@@ -77,8 +77,8 @@ int ktfrsm_load(KTFStructure* s, QIODevice* device)
         std::abort();
     }
     // A model cut short would evaluate with the terms it lost as zeros.
-    if (ktf_endsinsideline(device)) {
-        ktf_error(KTFErrorFileFormat, ktf_cutmessage(), 0);
+    if (const QString problem = ktf_textproblem(device); !problem.isEmpty()) {
+        ktf_error(KTFErrorFileFormat, problem, 0);
         return 2;
     }
     *s->rsm = KTFRsm();

@@ -38,8 +38,6 @@ struct StatReader {
     QIODevice* device;
     int line = 0;
     bool trace = false;
-    // Whether the last data line read ended with a line end.
-    bool lineEnded = true;
 
     QStringList simplifiedTokens()
     {
@@ -105,7 +103,6 @@ QString logicalLine(StatReader& r, bool* cut)
         }
         ++r.line;
         QString piece = ktf_readline(r.device);
-        r.lineEnded = piece.endsWith(QLatin1Char('\n')) || piece.endsWith(QLatin1Char('\r'));
         piece.remove(lineEnds());
         more = piece.endsWith(QLatin1Char('\\'));
         if (more)
@@ -150,6 +147,11 @@ int ktfstat_load(KTFStructure* s, QIODevice* device)
         std::fflush(stderr);
         device->close();
         std::abort();
+    }
+    if (const QString problem = ktf_textproblem(device); !problem.isEmpty()) {
+        ktf_error(KTFErrorFileFormat, problem, 0);
+        device->close();
+        return 2;
     }
     StatReader r{device};
     const QStringList header = r.simplifiedTokens();
@@ -222,9 +224,6 @@ int ktfstat_load(KTFStructure* s, QIODevice* device)
         const QString line = logicalLine(r, &cut);
         if (cut)
             return r.fail("The file ends inside a data line continued by a backslash");
-        // Every writer ends each line: the last one without its end was cut.
-        if (!r.lineEnded && device->atEnd())
-            return r.fail("The file ends inside the data line of its last column");
         if (r.trace)
             std::printf("data line for column %d was:\n%s\n", i, line.toLocal8Bit().constData());
         if (column.number2 & kTextColumn) {

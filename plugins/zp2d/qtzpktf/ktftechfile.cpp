@@ -125,8 +125,8 @@ QStringList ktf_tokenize(const QString& line)
 
 bool KTFTechnology::readFile(QIODevice* device)
 {
-    if (ktf_endsinsideline(device)) {
-        formatError(ktf_cutmessage(), 0);
+    if (const QString problem = ktf_textproblem(device); !problem.isEmpty()) {
+        formatError(problem, 0);
         return false;
     }
     const QString header = ktf_readline(device);
@@ -233,8 +233,8 @@ bool KTFTechnology::readFile(QIODevice* device)
 
 int KTFTechnology::readMeasuredData(QIODevice* device)
 {
-    if (ktf_endsinsideline(device)) {
-        formatError(ktf_cutmessage(), 0);
+    if (const QString problem = ktf_textproblem(device); !problem.isEmpty()) {
+        formatError(problem, 0);
         return -1;
     }
     measured.clear();

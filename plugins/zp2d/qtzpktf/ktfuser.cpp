@@ -200,8 +200,8 @@ int ktf_load_user(KTFStructure* s, QIODevice* device)
 {
     notEmpty(s, "ktf_load_user");
     const int colour = fileColour(device);
-    if (ktf_endsinsideline(device)) {
-        ktf_error(KTFErrorFileFormat, ktf_cutmessage(), 0);
+    if (const QString problem = ktf_textproblem(device); !problem.isEmpty()) {
+        ktf_error(KTFErrorFileFormat, problem, 0);
         return 2;
     }
     // The significant lines once, in order: every block reads its counts from
@@ -286,8 +286,8 @@ int ktf_load_csv(KTFStructure* s, QIODevice* device)
 {
     notEmpty(s, "ktf_load_csv");
     // The last value of a row cut inside it still reads as a number.
-    if (ktf_endsinsideline(device)) {
-        ktf_error(KTFErrorFileFormat, ktf_cutmessage(), 0);
+    if (const QString problem = ktf_textproblem(device); !problem.isEmpty()) {
+        ktf_error(KTFErrorFileFormat, problem, 0);
         return 2;
     }
     ktf_rewind(device);

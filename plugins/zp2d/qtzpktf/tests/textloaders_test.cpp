@@ -198,7 +198,7 @@ TEST_F(TextLoaders, StatisticsDataLines)
     } cut[] = {
         {"STATFILE 1 0\nC 1 0 R a\n", formatError("The file ends before the data line of column 1 of 1", 2)},
         {"STATFILE 0\nC 1 1 R t\nC 1 1 R u\nlot A\n", formatError("The file ends before the data line of column 2 of 2", 4)},
-        {"STATFILE 1 0\nC 1 0 R a\n1 1 0.5 2 2", formatError("The file ends inside the data line of its last column", 3)},
+        {"STATFILE 1 0\nC 1 0 R a\n1 1 0.5 2 2", "Structure error (File format) : The file ends inside its last line\n"},
         {"STATFILE 1 0\nC 1 0 R a\n1 1 0.5\\\n", formatError("The file ends inside a data line continued by a backslash", 3)},
     };
     for (const auto& c : cut) {
@@ -226,12 +226,13 @@ TEST_F(TextLoadersDeath, ALoaderGivenAFilledDataSetStops)
 
 // ---- HRX tables
 
-// Every text loader refuses a file cut inside its last line: a value cut
-// short still reads as a number (429 as 42), and a model or table without
-// the terms of its last line would show wrong values as if whole. Each whole
-// text loads; cut inside its last value, or just before its last line end,
-// it fails with the reason. A last line of blanks is whole.
-TEST_F(TextLoaders, EveryTextLoaderRefusesAFileCutInsideItsLastLine)
+// Every text loader refuses a file cut inside its last line or holding a
+// NUL byte: a value cut short still reads as a number (429 as 42), a line is
+// read up to a NUL, and a model or table without those values would show
+// wrong ones as if whole. Each whole text loads; cut inside its last value,
+// or just before its last line end, or with a NUL inside that value, it
+// fails with the reason. A last line of blanks is whole.
+TEST_F(TextLoaders, EveryTextLoaderRefusesAFileCutShortOrHoldingANulByte)
 {
     using Loader = int (*)(KTFStructure*, QIODevice*);
     const Loader technologyFile = [](KTFStructure*, QIODevice* device) {
@@ -260,6 +261,11 @@ TEST_F(TextLoaders, EveryTextLoaderRefusesAFileCutInsideItsLastLine)
         SCOPED_TRACE(c.name);
         Loaded l = load(c.loader, c.whole);
         EXPECT_EQ(l.result, 0) << l.err;
+        std::string zeroed = c.whole;
+        zeroed[zeroed.rfind("429") + 1] = '\0';
+        l = load(c.loader, zeroed);
+        EXPECT_EQ(l.result, 2);
+        EXPECT_NE(l.err.find("(a NUL byte: binary data, not text)"), std::string::npos) << l.err;
         if (c.whole.back() != '\n')
             continue;
         for (const size_t cut : {size_t(1), size_t(2)}) {
