@@ -88,6 +88,7 @@ int ktfrsm_load(KTFStructure* s, QIODevice* device)
     // Counting pass: the INPUT and DATAPOINT lines of the header section.
     int inputLines = 0;
     int dataLines = 0;
+    bool modelLine = false;
     for (bool first = true;; first = false) {
         const QByteArray raw = ktf_rawline(device);
         if (raw.isEmpty())
@@ -96,14 +97,22 @@ int ktfrsm_load(KTFStructure* s, QIODevice* device)
         if (first || skipped(text))
             continue;
         const QString line = text.simplified();
-        if (startsWith(line, "MODEL "))
+        if (startsWith(line, "MODEL ")) {
+            modelLine = true;
             break;
+        }
         if (startsWith(line, "INPUT "))
             ++inputLines;
         else if (startsWith(line, "DATAPOINT"))
             ++dataLines;
     }
     ktf_rewind(device);
+    // The header section ends with the MODEL line: a file that ends before
+    // it was cut short, and is refused before its inputs are registered.
+    if (!modelLine) {
+        ktf_error(KTFErrorFileFormat, QStringLiteral("The file ends before its MODEL line"), 0);
+        return 2;
+    }
     // The model holds 64 inputs: data rows are as wide as the inputs it keeps.
     const int rowInputs = std::min(inputLines, kMaxRsmInputs);
     m.dataCount = dataLines;

@@ -374,8 +374,15 @@ TEST_F(TechFiles, PolynomialAndGenericSections)
     EXPECT_EQ(nn.model, KTFRsmNN);
     EXPECT_EQ(err.rfind(formatError("Unknown or missing model") + "Write me! plugins\\zp2d\\qtzpktf\\ktffile, ", 0), 0u);
     EXPECT_EQ(ktfrsm_evalnominal(nn), 0.0);
-    loadModel("RSMFILE none\nOUTPUT none\n");
-    EXPECT_NE(err.find("Unknown or missing model"), std::string::npos);
+    // Without its MODEL line the header section never ended: the file was
+    // cut short, and is refused before its inputs are registered.
+    QBuffer buffer;
+    buffer.setData("RSMFILE none\nOUTPUT none\nINPUT Cut 0 1\n");
+    buffer.open(QIODevice::ReadOnly);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ktfrsm_load(ktf_slot(ktf_newslot()), &buffer), 2);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), formatError("The file ends before its MODEL line"));
+    EXPECT_EQ(technology.findInput(QStringLiteral("Cut")), -1);
 }
 
 TEST_F(TechFiles, MeasuredShiftInfoLinesAndReload)
