@@ -277,6 +277,8 @@ void Program::checkUnattendedRuns(BadInputs part)
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifoSet).constData(), 0600), 0);
     const QString fifoData = path("f.dat");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifoData).constData(), 0600), 0);
+    const QString fifoMeasured = path("f.txt");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifoMeasured).constData(), 0600), 0);
     // Far more cutlines than a mesh keeps: the first one past them ends the
     // read, instead of a report per cutline for minutes.
     QByteArray cutlines = "<!DOCTYPE SetFile-2D>\n<setfile version=\"1\" >\n <mesh2d>";
@@ -295,6 +297,8 @@ void Program::checkUnattendedRuns(BadInputs part)
     const QString cutModel = write("cut.rsm", model);
     const QString wholeModel = write("whole.rsm", model + "\n");
     const QString cutTechnology = write("cut.tec", "TECFILE p\nNOMINAL L 0.2");
+    const QString cutMeasured = write("cut.txt", "L Vt\n0.2 0.4\n0.3 0.4");
+    const QString noMeasured = path("none.txt");
     // Statistics whose last value holds NUL bytes: read up to them, the
     // value would lose its digits.
     const QString zeroedStatistics = write("zeroed.sta", QByteArray("STATFILE 0\nC 1 0 R a\n1 1 0.5 2 4\0\0 9\n", 37));
@@ -337,6 +341,12 @@ void Program::checkUnattendedRuns(BadInputs part)
         {{"-png", image, attributes}, 1, "\"" + attributes + "\".\n\nThe file declares 2147483647 attributes in line 29, more than its"},
         {{"-png", image, cutModel}, 1, "File: " + cutModel + " contained bad data. Please check the file format.\nThe file ends inside its last line"},
         {{"-png", image, wholeModel, cutTechnology}, 1, "Couldn't load: " + cutTechnology + " - The file ends inside its last line."},
+        // Measured data given with a model: the picture would lack them.
+        {{"-png", image, wholeModel, "-measured", noMeasured}, 1,
+         "Zephrane: failed to open " + noMeasured + "\n"},
+        {{"-png", image, wholeModel, "-measured", cutMeasured}, 1, "The file ends inside its last line"},
+        {{"-png", image, wholeModel, "-measured", fifoMeasured}, 1,
+         "\"" + fifoMeasured + "\".\n\nIt is a FIFO (named pipe), not a regular file."},
         {{"-png", image, zeroedStatistics}, 1, "The file is damaged at line 3 (a NUL byte: binary data, not text)"},
         {{"-png", image, unclosed}, 0, "without its closing \"EOF\" record; its declared counts are met"},
         {{diode, "-cut", path("c.str")}, 1,
@@ -345,7 +355,8 @@ void Program::checkUnattendedRuns(BadInputs part)
         {{"-png", image, diode, "-set", latin1}, 0, "Warning: " + latin1 + ": line 3 holds bytes that are no UTF-8 text"},
     };
     for (const auto& c : cases) {
-        const bool onFifo = c.args.contains(fifo) || c.args.contains(fifoData) || c.args.contains(fifoSet);
+        const bool onFifo = c.args.contains(fifo) || c.args.contains(fifoData) || c.args.contains(fifoSet) ||
+                            c.args.contains(fifoMeasured);
         if (part != (onFifo ? BadInputs::Fifos : c.args.contains("-set") ? BadInputs::SetFiles : BadInputs::Others))
             continue;
         SCOPED_TRACE(c.args.join(' ').toStdString());

@@ -11,6 +11,8 @@
 #include <zp2d/graphics/plot.h>
 #include <zp2d/qtzpktf/quantityinfo.h>
 
+#include <framework/errors/readablefile.h>
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
@@ -90,9 +92,11 @@ void View::extractMaximumPotential()
         return;
     }
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QString problem;
+    if (!Zp5d::openRegularFile(file, QIODevice::ReadOnly, &problem)) {
         inform(QCoreApplication::translate("View", "Unable to open file:\n%1\nCheck path and permissions to file")
-                   .arg(fileName));
+                   .arg(fileName) +
+               QLatin1Char('\n') + problem);
         return;
     }
     // No free slot: the data layer has said so, and there is nothing to read.

@@ -3,8 +3,13 @@
 
 #include <zp2d/view/view2d.h>
 
+#include <zp2d/qtzpktf/ktferror.h>
 #include <zp2d/qtzpktf/ktftechnology.h>
 #include <zp2d/utils/messagesink.h>
+
+#include <framework/errors/readablefile.h>
+#include <framework/errors/reporter.h>
+#include <framework/errors/unattended.h>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -31,17 +36,26 @@ QString& measuredFilter()
     return filter;
 }
 
-// Replaces the technology model's measured points; -1 when the file does
-// not open (the points are kept then).
-int readMeasuredFile(const QString& fileName)
+// Replaces the technology model's measured points. kNotOpened (the points
+// kept) when the file is not a regular file or does not open, with the
+// reason: a FIFO would hold the GUI or a batch run until some writer came.
+// kRefused, with the reader's reason, when it refused the text.
+constexpr int kNotOpened = -1;
+constexpr int kRefused = -2;
+
+int readMeasuredFile(const QString& fileName, QString* problem)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
+    if (!Zp5d::openRegularFile(file, QIODevice::ReadOnly, problem))
+        return kNotOpened;
     KTFTechnology* technology = ktf_technology();
+    ktf_clearlasterror();
     const int n = technology ? technology->readMeasuredData(&file) : 0;
     file.close();
-    return n;
+    if (n >= 0)
+        return n;
+    *problem = ktf_lasterror();
+    return kRefused;
 }
 
 } // namespace
@@ -59,12 +73,19 @@ void View::openMeasuredData()
     if (fileName.isEmpty())
         return;
     measuredStartPath() = fileName;
-    const int n = readMeasuredFile(fileName);
+    QString problem;
+    const int n = readMeasuredFile(fileName, &problem);
     const QString title = QCoreApplication::translate("View", "Zephrane Information");
-    if (n < 0) {
+    if (n == kRefused) {
+        messageBox(BoxInformation, title,
+                   QCoreApplication::translate("View", "Unable to read file:\n%1\n%2").arg(fileName, problem));
+        return;
+    }
+    if (n == kNotOpened) {
         messageBox(BoxInformation, title,
                    QCoreApplication::translate("View", "Unable to open file:\n%1\nCheck path and permissions to file")
-                       .arg(fileName));
+                           .arg(fileName) +
+                       QLatin1Char('\n') + problem);
         return;
     }
     messageBox(BoxInformation, title,
@@ -74,10 +95,17 @@ void View::openMeasuredData()
 
 void View::readMeasuredDataForRequest(const QString& fileName)
 {
-    const int n = readMeasuredFile(fileName);
+    QString problem;
+    const int n = readMeasuredFile(fileName, &problem);
     if (n < 0) {
-        std::fprintf(stderr, "Zephrane: failed to open %s\n", fileName.toLocal8Bit().constData());
-        std::fflush(stderr);
+        if (n == kNotOpened) {
+            std::fprintf(stderr, "Zephrane: failed to open %s\n", fileName.toLocal8Bit().constData());
+            std::fflush(stderr);
+        }
+        // A batch run that would draw without the data it was given ends
+        // non-zero, saying why.
+        if (Zp5d::isUnattended())
+            Zp5d::reportError(Zp5d::cannotReadFileBecause(fileName, problem));
         return;
     }
     std::printf("Zephrane: read %d measured points from %s\n", n, fileName.toLocal8Bit().constData());

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 using namespace Zp2d;
@@ -98,6 +100,13 @@ TEST_F(MaxPotTest, RefusalsAndCancel)
     ASSERT_EQ(f.boxes.lines.size(), 1);
     EXPECT_TRUE(f.boxes.lines[0].contains("Unable to open file:"));
     EXPECT_EQ(View::maximumPotentialStartPath(), answer);
+    // A FIFO is refused with its reason: an open would wait for a writer for ever.
+    answer = f.dir.filePath("fifo.dat");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(answer).constData(), 0600), 0);
+    f.boxes.lines.clear();
+    v->extractMaximumPotential();
+    ASSERT_EQ(f.boxes.lines.size(), 1);
+    EXPECT_TRUE(f.boxes.lines[0].contains("It is a FIFO (named pipe), not a regular file.")) << f.boxes.lines[0].toStdString();
 }
 
 TEST_F(MaxPotTest, FullSlotTableStopsWithoutReading)

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 using namespace Zp2d;
@@ -74,6 +76,27 @@ TEST_F(MeasuredTest, MenuEntryReadsTheChosenFileAndRemembersIt)
     EXPECT_TRUE(f.boxes.lines[0].contains(
         QStringLiteral("Unable to open file:\n%1\nCheck path and permissions to file").arg(answer)));
     EXPECT_EQ(technology->measured.size(), 2u);
+    // A FIFO is refused with its reason (an open would wait for a writer
+    // for ever); a file cut inside its last line is refused by the reader.
+    const QString fifo = f.dir.filePath("fifo.txt");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const struct {
+        QString file;
+        QString says;
+    } refused[] = {
+        {fifo, QStringLiteral("Unable to open file:\n%1\nCheck path and permissions to file\n"
+                              "It is a FIFO (named pipe), not a regular file.").arg(fifo)},
+        {f.write("cut.txt", "a b\n1 2\n3 4"),
+         QStringLiteral("Unable to read file:\n%1\nThe file ends inside its last line").arg(f.dir.filePath("cut.txt"))},
+    };
+    for (const auto& r : refused) {
+        answer = r.file;
+        f.boxes.lines.clear();
+        v->triggerAction(Zp5d::ActionIds::ProductionMeasuredData, false);
+        ASSERT_EQ(f.boxes.lines.size(), 1);
+        EXPECT_TRUE(f.boxes.lines[0].contains(r.says)) << f.boxes.lines[0].toStdString();
+        EXPECT_EQ(technology->measured.size(), 2u);
+    }
     // A file of comments only: 0 points, and the box says so.
     answer = f.write("empty.txt", "# only\n\n#x\n");
     f.boxes.lines.clear();
@@ -101,8 +124,12 @@ TEST_F(MeasuredTest, RequestFileReportsOnTheConsole)
     request.measuredFile = f.dir.filePath("none.txt");
     testing::internal::CaptureStderr();
     ASSERT_TRUE(v->overlay({f.ivFile("b.dat")}, &request));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              QStringLiteral("Zephrane: failed to open %1\n").arg(request.measuredFile).toStdString());
+    // Nobody answers in this test's process (no shell), so the reason
+    // follows as the run's error, which fails a batch run.
+    const QString said = QString::fromStdString(testing::internal::GetCapturedStderr());
+    EXPECT_TRUE(said.startsWith(QStringLiteral("Zephrane: failed to open %1\n").arg(request.measuredFile)))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains("It does not exist.")) << said.toStdString();
     EXPECT_EQ(ktf_technology()->measured.size(), 2u);
     EXPECT_TRUE(f.boxes.lines.isEmpty());
     if (!f.manager.list.empty() && f.manager.list.back() == v)
