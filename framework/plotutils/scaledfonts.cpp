@@ -33,16 +33,22 @@ QFont scaled(double extent, float factor)
     return font;
 }
 
-QFont scaledBySide(int width, int height, float factor)
-{
-    return scaled(static_cast<double>(std::min(width, height)), factor);
-}
+double bySide(int width, int height) { return static_cast<double>(std::min(width, height)); }
+
+QFont scaledBySide(int width, int height, float factor) { return scaled(bySide(width, height), factor); }
+
+constexpr float kFactor0015 = 0.0015f;
 
 } // namespace
 
+double scaleOfFont0015(int width, int height)
+{
+    return static_cast<double>(static_cast<float>(bySide(width, height) * static_cast<double>(kFactor0015)));
+}
+
 QFont scaledFont0006(int width, int height) { return scaledBySide(width, height, 0.0006f); }
 QFont scaledFont0012(int width, int height) { return scaledBySide(width, height, 0.0012f); }
-QFont scaledFont0015(int width, int height) { return scaledBySide(width, height, 0.0015f); }
+QFont scaledFont0015(int width, int height) { return scaledBySide(width, height, kFactor0015); }
 QFont scaledFont0017(int width, int height) { return scaledBySide(width, height, 0.0017f); }
 QFont scaledFont0020(int width, int height) { return scaledBySide(width, height, 0.0020f); }
 QFont scaledFont0024(int width, int height) { return scaledBySide(width, height, 0.0024f); }

@@ -16,6 +16,10 @@ QFont scaledFont0017(int width, int height);
 QFont scaledFont0020(int width, int height);
 QFont scaledFont0024(int width, int height);
 
+// The factor scaledFont0015 applies to the source font's size (before its
+// 5-point floor), for what is laid out beside that font and grows with it.
+double scaleOfFont0015(int width, int height);
+
 // The source font at 0.8 of its size, for views that do not scale their texts.
 QFont fixedFont80();
 

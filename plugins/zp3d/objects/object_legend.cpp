@@ -27,6 +27,7 @@
 #include <QFontMetrics>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace Zp3d {
@@ -247,9 +248,17 @@ CLegendCore::~CLegendCore()
         mJournal->addMemento(lifeMemento(false, mSlot, mJournal, mScene, CLegendCore::id(this), mPosition));
 }
 
-int CLegendCore::swatchSize() const { return kLegendMinimumSwatch; }
+int CLegendCore::swatchSize() const { return scaled(kLegendMinimumSwatch); }
 
-int CLegendCore::entryHeight() const { return std::max(kLegendMinimumSwatch, fontHeight(mFont)); }
+int CLegendCore::entryHeight() const { return std::max(scaled(kLegendMinimumSwatch), fontHeight(mFont)); }
+
+int CLegendCore::scaled(int pixels) const { return int(std::lround(pixels * mScale)); }
+
+void CLegendCore::fitTo(int W, int H)
+{
+    mFont = Zp5d::scaledFont0015(W, H);
+    mScale = std::max(1.0, Zp5d::scaleOfFont0015(W, H));
+}
 
 const std::vector<LegendEntry>& CLegendCore::entries() const
 {
@@ -269,6 +278,7 @@ void CLegendCore::copySettings(const CLegendCore& s)
     mWidth = s.mWidth;
     mHeight = s.mHeight;
     mFont = s.mFont;
+    mScale = s.mScale;
     mTitle = s.mTitle;
     mBackgroundColor = s.mBackgroundColor;
     mForegroundColor = s.mForegroundColor;
@@ -460,9 +470,9 @@ CObjectLegend* CRegionLegendObject::clone(Scene* scene, CJournal* journal) const
     return new CRegionLegendObject(scene, *this, journal);
 }
 
-int CRegionLegendObject::swatchSize() const { return std::max(kLegendMinimumSwatch, fontHeight(mFont)); }
+int CRegionLegendObject::swatchSize() const { return std::max(scaled(kLegendMinimumSwatch), fontHeight(mFont)); }
 
-int CRegionLegendObject::entryHeight() const { return std::max(kLegendMinimumSwatch, fontHeight(mFont)); }
+int CRegionLegendObject::entryHeight() const { return std::max(scaled(kLegendMinimumSwatch), fontHeight(mFont)); }
 
 void CRegionLegendObject::updateFromStructure(int W, int H, int mode, CObjectStruct* structure)
 {
@@ -530,7 +540,7 @@ void CRegionLegendObject::finish(int W, int H, int mode, std::vector<LegendEntry
 {
     mTitle = mode == 0 ? QCoreApplication::translate("Legend", "Materials:")
                        : QCoreApplication::translate("Legend", "Regions:");
-    mFont = Zp5d::scaledFont0015(W, H);
+    fitTo(W, H);
     mEntries = std::move(entries);
     layout(W, H);
     mAvailable = true;
@@ -539,8 +549,9 @@ void CRegionLegendObject::finish(int W, int H, int mode, std::vector<LegendEntry
 void CRegionLegendObject::layout(int W, int H)
 {
     const int text = widestText(mFont, mEntries);
-    const int w = std::max(textWidth(mFont, mTitle) + kTitleMargin, swatchSize() + text + kContentMargin);
-    const int h = int(mEntries.size()) * entryHeight() + fontHeight(mFont) + kContentMargin;
+    const int w =
+        std::max(textWidth(mFont, mTitle) + scaled(kTitleMargin), swatchSize() + text + scaled(kContentMargin));
+    const int h = int(mEntries.size()) * entryHeight() + fontHeight(mFont) + scaled(kContentMargin);
     mWidth = std::min(std::max(w, 1), std::max(W, 1));
     mHeight = std::min(std::max(h, 1), std::max(H, 1));
     placeIfConstrained(W, H);
@@ -565,7 +576,7 @@ CObjectLegend* CVectorLegendObject::clone(Scene* scene, CJournal* journal) const
     return new CVectorLegendObject(scene, *this, journal);
 }
 
-int CVectorLegendObject::entryHeight() const { return std::max(kLegendMinimumSwatch, fontHeight(mFont)); }
+int CVectorLegendObject::entryHeight() const { return std::max(scaled(kLegendMinimumSwatch), fontHeight(mFont)); }
 
 void CVectorLegendObject::update(int W, int H, CObjectVectorSet* vectorSet, const QString& quantity)
 {
@@ -610,10 +621,10 @@ void CVectorLegendObject::updateFromRange(int W, int H, double lo, double hi, in
     mEntries.clear();
     for (size_t i = 0; i < n; ++i)
         mEntries.push_back({i < colours.size() ? colours[i] : QColor(), i < labels.size() ? labels[i] : QString()});
-    mFont = Zp5d::scaledFont0015(W, H);
-    mWidth = std::max(textWidth(mFont, mTitle) + kTitleMargin, swatchSize() + widestText(mFont, mEntries) +
-                                                                   kContentMargin);
-    mHeight = int(n) * entryHeight() + fontHeight(mFont) + kContentMargin;
+    fitTo(W, H);
+    mWidth = std::max(textWidth(mFont, mTitle) + scaled(kTitleMargin),
+                      swatchSize() + widestText(mFont, mEntries) + scaled(kContentMargin));
+    mHeight = int(n) * entryHeight() + fontHeight(mFont) + scaled(kContentMargin);
     placeIfConstrained(W, H);
     mAvailable = true;
 }

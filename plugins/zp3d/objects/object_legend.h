@@ -104,6 +104,13 @@ public:
     bool selected() const { return mSelected; }
     bool available() const { return mAvailable; }
     const QFont& font() const { return mFont; }
+    // The scale of the layout's pixel measures (gaps, swatches, bar) at the
+    // last update's picture size: 1 while the font is at most the source
+    // font's size, then growing with the font, so that a picture the size of
+    // a page lays the legend out as a window does.
+    double scale() const { return mScale; }
+    // A pixel measure of the layout at that scale.
+    int scaled(int pixels) const;
     const QString& title() const { return mTitle; }
     const QColor& backgroundColor() const { return mBackgroundColor; }
     const QColor& foregroundColor() const { return mForegroundColor; }
@@ -140,10 +147,13 @@ protected:
     void markChanged() { legendObject().setModified(true); }
     // The origin of a constrained legend follows its placement at every layout.
     void placeIfConstrained(int W, int H);
+    // The font and the scale for a picture of W by H pixels.
+    void fitTo(int W, int H);
     // A copy is made without a journal so that it records no creation.
     void setJournalAfterCopy(CJournal* journal) { mJournal = journal; }
 
     QFont mFont;
+    double mScale = 1.0;
     QString mTitle;
     int mWidth = kLegendInitialSize;
     int mHeight = kLegendInitialSize;

@@ -7,7 +7,6 @@
 #include <zp3d/geometry/gdb_services.h>
 
 #include <framework/plotutils/palettes.h>
-#include <framework/plotutils/scaledfonts.h>
 #include <framework/plotutils/ticks.h>
 
 #include <QFontMetrics>
@@ -84,7 +83,7 @@ int CContourLegendObject::entryHeight() const
 {
     if (mTicks.size() < 2)
         return 0;
-    return (mHeight - QFontMetrics(mFont).height() - kBarMargin) / int(mTicks.size() - 1);
+    return (mHeight - QFontMetrics(mFont).height() - scaled(kBarMargin)) / int(mTicks.size() - 1);
 }
 
 CContourLegendObject::Range CContourLegendObject::begin(int W, int H, int scaleKind, const GDBImpurity& quantity,
@@ -96,7 +95,7 @@ CContourLegendObject::Range CContourLegendObject::begin(int W, int H, int scaleK
     r.isSigned = isSignedQuantity(quantity);
     mScaleKind = scaleKind;
     mLogScale = log ? 1 : 0;
-    mFont = Zp5d::scaledFont0015(W, H);
+    fitTo(W, H);
     mTitle = quantity.units.isEmpty() ? quantity.name : QStringLiteral("%1 (%2)").arg(quantity.name, quantity.units);
     if (r.kind == 1)
         r.v = log ? kSignedGap : 0.0;
@@ -107,7 +106,7 @@ CContourLegendObject::Range CContourLegendObject::begin(int W, int H, int scaleK
     else
         r.v = std::fabs(minimum);
     const int fh = QFontMetrics(mFont).height();
-    r.preliminaryHeight = std::max(kScaleHeightNumerator * H / kScaleHeightDenominator, fh + kBarMargin);
+    r.preliminaryHeight = std::max(kScaleHeightNumerator * H / kScaleHeightDenominator, fh + scaled(kBarMargin));
     if (log) {
         if (r.isSigned) {
             r.s = -1.0;
@@ -232,10 +231,11 @@ void CContourLegendObject::layout(int W, int H, int preliminaryHeight)
     const QFontMetrics metrics(mFont);
     for (const QString& label : mLabels)
         widest = std::max(widest, metrics.horizontalAdvance(label));
-    mWidth = std::max(widest + kLabelMargin + swatchSize(), metrics.horizontalAdvance(mTitle) + kTitleMargin);
+    mWidth = std::max(widest + scaled(kLabelMargin) + swatchSize(),
+                      metrics.horizontalAdvance(mTitle) + scaled(kTitleMargin));
     mHeight = preliminaryHeight;
     const int e = entryHeight();
-    mHeight = e * std::max(int(mTicks.size()) - 1, 0) + metrics.height() + kBarMargin;
+    mHeight = e * std::max(int(mTicks.size()) - 1, 0) + metrics.height() + scaled(kBarMargin);
     placeIfConstrained(W, H);
     mAvailable = true;
 }

@@ -27,9 +27,8 @@ constexpr int kTitleIndent = 5;
 constexpr int kContentTop = 10;
 constexpr int kSwatchIndent = 5;
 constexpr int kTextIndent = 10;
-// The contour bar: its top below the title line, its width and label column.
+// The contour bar: its top below the title line and its label column.
 constexpr int kBarTop = 15;
-constexpr int kBarWidth = 12;
 constexpr int kBarLabelIndent = 15;
 // Vector arrows: the swatch length and the pen width.
 constexpr int kArrowLength = 12;
@@ -82,52 +81,67 @@ void paintRegion(QPainter& p, const CLegendCore& legend, int x0, int y0, int asc
 {
     const int sw = legend.swatchSize();
     const int rh = legend.entryHeight();
+    const int top0 = y0 + legend.scaled(kContentTop);
+    const int left = x0 + legend.scaled(kSwatchIndent);
+    const int textX = x0 + sw + legend.scaled(kTextIndent);
     const std::vector<LegendEntry>& entries = legend.entries();
     for (size_t i = 0; i < entries.size(); ++i) {
-        const int top = y0 + kContentTop + rh * int(i + 1);
+        const int top = top0 + rh * int(i + 1);
         p.setBrush(QBrush(entries[i].colour, Qt::SolidPattern));
-        drawCorners(p, x0 + kSwatchIndent, top, x0 + kSwatchIndent - 1 + sw, top + rh - 1);
-        p.drawText(x0 + sw + kTextIndent, top + asc, entries[i].text);
+        drawCorners(p, left, top, left - 1 + sw, top + rh - 1);
+        p.drawText(textX, top + asc, entries[i].text);
     }
     p.setBrush(Qt::NoBrush);
 }
 
 void paintVector(QPainter& p, const CLegendCore& legend, int x0, int y0, int asc)
 {
-    const int sw = kArrowLength;
+    const int sw = legend.scaled(kArrowLength);
     const int rh = legend.entryHeight();
     const int k = rh / 3;
+    const int top0 = y0 + legend.scaled(kContentTop);
+    const int left = x0 + legend.scaled(kSwatchIndent);
+    const int textX = x0 + sw + legend.scaled(kTextIndent);
     const std::vector<LegendEntry>& entries = legend.entries();
-    const int left = x0 + kSwatchIndent;
     for (size_t i = 0; i < entries.size(); ++i) {
-        const int y = y0 + kContentTop + rh + rh / 2 + rh * int(i);
-        p.setPen(QPen(entries[i].colour, kArrowPenWidth));
+        const int y = top0 + rh + rh / 2 + rh * int(i);
+        p.setPen(QPen(entries[i].colour, legend.scaled(kArrowPenWidth)));
         p.drawLine(left, y, left + sw, y);
         p.drawLine(left + sw, y, left + sw - k, y - k);
         p.drawLine(left + sw, y, left + sw - k, y + k);
     }
     p.setPen(legend.foregroundColor());
     for (size_t i = 0; i < entries.size(); ++i)
-        p.drawText(x0 + sw + kTextIndent, y0 + kContentTop + rh * int(i + 1) + asc, entries[i].text);
+        p.drawText(textX, top0 + rh * int(i + 1) + asc, entries[i].text);
 }
 
-struct PlacedLabel {
-    int candidate;
-    QString text;
+// The font's line height and, as the legend's image measures it, its ascent.
+struct LineMetrics {
+    int height;
+    int ascent;
 };
 
-// Labels never closer than one line, tidied together.
+LineMetrics lineMetrics(const QFont& font)
+{
+    const QImage probe(1, 1, QImage::Format_ARGB32_Premultiplied);
+    return {QFontMetrics(font).height(), QFontMetrics(font, &probe).ascent()};
+}
+
+// Labels never closer than one line, tidied together; each label's row is
+// its candidate's.
 template <class Candidate>
-std::vector<PlacedLabel> placeLabels(int n, int lh, const std::vector<QString>& texts, Candidate candidate)
+std::vector<ContourKeyLabel> placeLabels(int n, int lh, const std::vector<QString>& texts, Candidate candidate)
 {
     std::vector<int> candidates;
     candidates.reserve(size_t(n));
     for (int i = 0; i < n; ++i)
         candidates.push_back(candidate(i));
-    std::vector<PlacedLabel> placed;
+    std::vector<ContourKeyLabel> placed;
     std::vector<QString> shown;
     for (size_t i : thinLegendLabels(candidates, lh)) {
-        placed.push_back({candidates[i], QString()});
+        ContourKeyLabel label;
+        label.row = candidates[i];
+        placed.push_back(label);
         shown.push_back(i < texts.size() ? texts[i] : QString());
     }
     tidyContourLabels(shown);
@@ -136,24 +150,56 @@ std::vector<PlacedLabel> placeLabels(int n, int lh, const std::vector<QString>& 
     return placed;
 }
 
-void paintContour(QPainter& p, const CContourLegendObject& legend, int x0, int y0, int lh, int asc)
+QRect titleBox(const CLegendCore& legend, int B, LineMetrics line)
 {
-    const std::vector<double>& values = legend.ticks();
-    const std::vector<QColor>& colours = legend.colors();
-    const int n = int(values.size());
-    const int m = int(colours.size());
+    const int indent = B + legend.scaled(kTitleIndent);
+    return QRect(indent, indent, QFontMetrics(legend.font()).horizontalAdvance(legend.title()), line.height);
+}
+
+ContourKeyLayout contourKey(const CContourLegendObject& legend, int B, LineMetrics line)
+{
+    ContourKeyLayout key;
+    const int n = int(legend.ticks().size());
     // The legend objects never make fewer than two values; without them there is no bar.
     if (n < 2)
-        return;
-    const int sw = kBarWidth;
+        return key;
+    const int lh = line.height;
+    const int sw = legend.swatchSize();
     const int step = legend.entryHeight();
     const int total = step * (n - 1);
-    const int T = y0 + lh + kBarTop;
-    const int L = x0 + kSwatchIndent;
-    const int labelX = x0 + sw + kBarLabelIndent;
+    const int T = B + lh + legend.scaled(kBarTop);
+    const int L = B + legend.scaled(kSwatchIndent);
+    const int labelX = B + sw + legend.scaled(kBarLabelIndent);
+    key.bar = QRect(QPoint(L, T), QPoint(L + sw - 2, T + total - 1));
+    key.step = step;
+    const bool continuous = legend.kind() == PaintContinuous;
+    if (continuous)
+        key.labels = placeLabels(n, lh, legend.labels(), [&](int i) { return T + total - i * step; });
+    else
+        key.labels = placeLabels(n, lh, legend.labels(), [&](int i) { return T + (n - 2 - i) * step; });
+    const QFontMetrics metrics(legend.font());
+    for (ContourKeyLabel& label : key.labels) {
+        const int baseline = continuous ? label.row - lh / 2 + line.ascent : label.row + step + lh - line.ascent;
+        label.baseline = QPoint(labelX, baseline);
+        label.box = QRect(labelX, baseline - line.ascent, metrics.horizontalAdvance(label.text), lh);
+    }
+    return key;
+}
+
+void paintContour(QPainter& p, const CContourLegendObject& legend, const ContourKeyLayout& key)
+{
+    const std::vector<QColor>& colours = legend.colors();
+    const int n = int(legend.ticks().size());
+    const int m = int(colours.size());
+    if (n < 2)
+        return;
+    const int L = key.bar.left();
+    const int R = key.bar.right();
+    const int T = key.bar.top();
+    const int total = key.bar.height();
+    const int step = key.step;
 
     if (legend.kind() == PaintContinuous) {
-        const auto placed = placeLabels(n, lh, legend.labels(), [&](int i) { return T + total - i * step; });
         p.setPen(Qt::NoPen);
         if (m > 1) {
             const float bandH = float(total) / float(m - 1);
@@ -164,29 +210,25 @@ void paintContour(QPainter& p, const CContourLegendObject& legend, int x0, int y
                 gradient.setColorAt(0.0, colours[size_t(o) + 1]);
                 gradient.setColorAt(1.0, colours[size_t(o)]);
                 p.setBrush(gradient);
-                p.drawRect(QRect(QPoint(L, top), QPoint(L + sw - 2, bottom - 1)));
+                p.drawRect(QRect(QPoint(L, top), QPoint(R, bottom - 1)));
             }
         }
         p.setBrush(Qt::NoBrush);
         p.setPen(Qt::SolidLine);
-        drawCorners(p, L, T, L + sw - 2, T + total - 1);
+        drawCorners(p, L, T, R, T + total - 1);
         p.setPen(Qt::DotLine);
-        for (const PlacedLabel& label : placed)
-            p.drawLine(L, label.candidate, L + sw - 1, label.candidate);
-        p.setPen(Qt::SolidLine);
-        for (const PlacedLabel& label : placed)
-            p.drawText(labelX, label.candidate - lh / 2 + asc, label.text);
-        return;
+        for (const ContourKeyLabel& label : key.labels)
+            p.drawLine(L, label.row, R + 1, label.row);
+    } else {
+        for (int j = 0; j < n - 1; ++j) {
+            p.setBrush(QBrush(j < m ? colours[size_t(j)] : (m > 0 ? colours.front() : QColor()), Qt::SolidPattern));
+            drawCorners(p, L, T + (n - 2 - j) * step, R, T + (n - 1 - j) * step - 1);
+        }
+        p.setBrush(Qt::NoBrush);
     }
-
-    const auto placed = placeLabels(n, lh, legend.labels(), [&](int i) { return T + (n - 2 - i) * step; });
-    for (int j = 0; j < n - 1; ++j) {
-        p.setBrush(QBrush(j < m ? colours[size_t(j)] : (m > 0 ? colours.front() : QColor()), Qt::SolidPattern));
-        drawCorners(p, L, T + (n - 2 - j) * step, L + sw - 2, T + (n - 1 - j) * step - 1);
-    }
-    p.setBrush(Qt::NoBrush);
-    for (const PlacedLabel& label : placed)
-        p.drawText(labelX, label.candidate + step + lh - asc, label.text);
+    p.setPen(legend.foregroundColor());
+    for (const ContourKeyLabel& label : key.labels)
+        p.drawText(label.baseline, label.text);
 }
 
 void deleteQuad(LegendPicture*& quad)
@@ -252,27 +294,37 @@ QImage paintLegendImage(const CLegendCore& legend, int B, int backgroundType)
     image.fill(fill);
 
     QPainter p(&image);
-    const int lh = QFontMetrics(legend.font()).height();
-    const int asc = QFontMetrics(legend.font(), &image).ascent();
+    const LineMetrics line = lineMetrics(legend.font());
+    const int asc = line.ascent;
     if (B > 0)
         paintFrame(p, legend.foregroundColor(), legend.backgroundColor(), W, H, B);
     p.setFont(legend.font());
     p.setPen(legend.foregroundColor());
     p.setBrush(Qt::NoBrush);
     if (!legend.title().isEmpty())
-        p.drawText(B + kTitleIndent, B + kTitleIndent + asc, legend.title());
+        p.drawText(titleBox(legend, B, line).topLeft() + QPoint(0, asc), legend.title());
     switch (legend.kind()) {
     case PaintRegion: paintRegion(p, legend, B, B, asc); break;
     case PaintVector: paintVector(p, legend, B, B, asc); break;
     case PaintContinuous:
     case PaintBanded:
         if (auto* contour = dynamic_cast<const CContourLegendObject*>(&legend))
-            paintContour(p, *contour, B, B, lh, asc);
+            paintContour(p, *contour, contourKey(*contour, B, line));
         break;
     default: break;
     }
     p.end();
     return image;
+}
+
+QRect legendTitleBox(const CLegendCore& legend, int borderWidth)
+{
+    return titleBox(legend, std::max(borderWidth, 0), lineMetrics(legend.font()));
+}
+
+ContourKeyLayout layOutContourKey(const CContourLegendObject& legend, int borderWidth)
+{
+    return contourKey(legend, std::max(borderWidth, 0), lineMetrics(legend.font()));
 }
 
 bool legendRectangleCorner(const CLegendCore& legend, int Vw, int Vh, int B, QPointF& corner)

@@ -11,7 +11,9 @@
 #include <QImage>
 #include <QOpenGLBuffer>
 #include <QOpenGLVertexArrayObject>
+#include <QPoint>
 #include <QPointF>
+#include <QRect>
 #include <QString>
 
 #include <array>
@@ -22,6 +24,7 @@ class QOpenGLTexture;
 
 namespace Zp3d {
 
+class CContourLegendObject;
 class CLegendCore;
 
 // Rebuilds each text as prefix + tidied core + suffix, the cores tidied
@@ -31,6 +34,31 @@ void tidyContourLabels(std::vector<QString>& labels);
 // The values whose labels are shown: the first, then each whose candidate y
 // (image pixels, y down) lies more than a line above the last shown one.
 std::vector<size_t> thinLegendLabels(const std::vector<int>& candidates, int lineHeight);
+
+// Where the legend's picture draws its title, in the picture's pixels (y
+// down) with the border width given: the box of its advance by the font's
+// height.
+QRect legendTitleBox(const CLegendCore& legend, int borderWidth);
+
+// A shown label of the contour legend's picture: its text, the row of its
+// tick (continuous scale) or of its band's top (banded scale), where its text
+// is drawn from, and the box of the text's advance by the font's height.
+struct ContourKeyLabel {
+    QString text;
+    int row = 0;
+    QPoint baseline;
+    QRect box;
+};
+
+// Where the contour legend's picture puts its colour bar (the rectangle it
+// fills, inclusive corners) and its shown labels, in the picture's pixels (y
+// down) with the border width given: the painter draws from it.
+struct ContourKeyLayout {
+    QRect bar;
+    int step = 0; // pixels per value
+    std::vector<ContourKeyLabel> labels;
+};
+ContourKeyLayout layOutContourKey(const CContourLegendObject& legend, int borderWidth);
 
 // The legend's picture: (width + 2B) by (height + 2B) pixels, premultiplied
 // ARGB, with the border width B and the background type given.

@@ -186,6 +186,39 @@ TEST_F(LegendImageTest, LabelThinningKeepsALineBetweenShownLabels)
     EXPECT_EQ(ticked, expected);
 }
 
+// The contour legend's labels are in its text colour on either scale (the
+// continuous scale's once came out black, unreadable on a dark background).
+TEST_F(LegendImageTest, ContourLabelsAreInTheLegendsTextColour)
+{
+    GDBImpurity q(0, 100, "Potential", "", false, -1);
+    const QColor text(255, 0, 0);
+    for (const bool banded : {false, true}) {
+        SCOPED_TRACE(banded ? "banded" : "continuous");
+        CContourLegendObject legend(nullptr, 3, nullptr);
+        if (banded)
+            legend.updateBanded(800, 600, q, 0.0, 29.0, false, 0, 5, false);
+        else
+            legend.updateContinuous(800, 600, q, 0.0, 29.0, false, 0, false);
+        legend.setBackgroundColor(kWhite);
+        legend.setForegroundColor(text);
+        const QImage image = paintLegendImage(legend, 3, 0);
+        const ContourKeyLayout layout = layOutContourKey(legend, 3);
+        ASSERT_GE(layout.labels.size(), 2u);
+        int inked = 0;
+        int otherColour = 0;
+        for (const ContourKeyLabel& label : layout.labels)
+            for (int y = label.box.top(); y <= label.box.bottom(); ++y)
+                for (int x = label.box.left(); x <= label.box.right(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    inked += c.rgb() != kWhite.rgb();
+                    // Antialiased text blends the text colour into the white.
+                    otherColour += c.red() < 250 || c.green() != c.blue();
+                }
+        EXPECT_GT(inked, 0);
+        EXPECT_EQ(otherColour, 0);
+    }
+}
+
 TEST_F(LegendImageTest, ContourLabelsKeepPrefixAndSuffixWhileCoresAreTidied)
 {
     std::vector<QString> marked{"-18.00 (p_type)", "+/-12.00", "14.50 (n_type)", "16.00 (N_TYPE)"};
