@@ -42,6 +42,7 @@
 #include <zp2d/graphics/plot.h>
 #include <zp2d/graphics/transform.h>
 #include <zp2d/qtzpktf/ktffile.h>
+#include <framework/worker/simd_width.h>
 #include <framework/worker/worker_pool.h>
 
 #include <QImage>
@@ -59,9 +60,8 @@
 #include <utility>
 #include <vector>
 
-#if defined(__linux__) && defined(__GNUC__) && defined(__x86_64__)
+#ifdef ZP_SIMD_PATHS
 #include <immintrin.h>
-#define ZP2D_TINY_AVX2 1
 #endif
 
 namespace Zp2d {
@@ -988,13 +988,13 @@ template <bool bySmallStamps>
 void inkOneInsideApart(StripInk& strip, const TinyLoop& loop, quint32 i, TriangleInk& inkTriangle);
 
 // Inks the triangles of a block that lies inside the strip: the loop of
-// tiny triangles at the vector width chosen (Zp5d::vectorWidth), the scalar
+// tiny triangles at the vector width chosen (Zp5d::simdWidth), the scalar
 // one the reference (contours_tiny.cpp).
 template <bool bySmallStamps, bool allRows>
 void inkInsideBlock(StripInk& strip, const KeptCut& cut, const BandPaint& job, const CutBlock& block,
                     const FinePieces& fine, TriangleInk& inkTriangle);
 
-#ifdef ZP2D_TINY_AVX2
+#ifdef ZP_SIMD_PATHS
 // putTinyKeys with the keys made: each of the box's two rows as one word
 // of two keys (the left one low) put where no higher key is.
 __attribute__((target("avx2"), always_inline)) inline void putRowPairs(BandKey* k, qsizetype stride, int upper,

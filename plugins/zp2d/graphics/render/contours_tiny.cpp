@@ -4,7 +4,6 @@
 
 #include <zp2d/graphics/render/contours_p.h>
 
-#include <framework/worker/vector_width.h>
 
 namespace Zp2d::keptbands {
 
@@ -126,14 +125,14 @@ Q_NEVER_INLINE void inkInsideBlock(StripInk& strip, const KeptCut& cut, const Ba
     TinyLoop loop{strip.keys(), strip.keyStride(), strip.tinyMasks(), strip.top(), strip.bottom(),
                   cut.places.data(), cut.wholeKeys.data(), xs, ys, &fine};
     quint32 i = block.first;
-#ifdef ZP2D_TINY_AVX2
-    const Zp5d::VectorWidth width = Zp5d::vectorWidth();
-    if (allRows && width >= Zp5d::VectorWidth::Avx2 && strip.insideFitsHalfWords()) {
+#ifdef ZP_SIMD_PATHS
+    const Zp5d::SimdWidth width = Zp5d::simdWidth();
+    if (allRows && width >= Zp5d::SimdWidth::Avx2 && strip.insideFitsHalfWords()) {
         int xy[kBlockPoints];
         const quint32 count = block.pointEnd - block.pointFirst;
         for (quint32 v = 0; v < count; ++v)
             xy[v] = xs[v] << 16 | ys[v];
-        if (count <= kSixteensPoints && width >= Zp5d::VectorWidth::Avx512) {
+        if (count <= kSixteensPoints && width >= Zp5d::SimdWidth::Avx512) {
             std::fill(xy + count, xy + kSixteensPoints, 0);
             i = inkTinyBySixteens<bySmallStamps>(strip, loop, xy, i, block.end, inkTriangle);
         }

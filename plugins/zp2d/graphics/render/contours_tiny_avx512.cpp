@@ -4,7 +4,7 @@
 
 #include <zp2d/graphics/render/contours_p.h>
 
-#ifdef ZP2D_TINY_AVX2
+#ifdef ZP_SIMD_PATHS
 
 namespace Zp2d::keptbands {
 
