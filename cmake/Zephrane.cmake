@@ -316,6 +316,20 @@ function(zp_write_fuzz_manifest)
   file(WRITE ${CMAKE_BINARY_DIR}/fuzz/targets.txt "${text}\n")
 endfunction()
 
+# Sets `processors` and `timeout` of a test entry in the calling function:
+# its PROCESSORS and TIMEOUT arguments where given, else the default
+# processors and ZP_TEST_TIMEOUT.
+macro(zp_test_entry_limits default_processors)
+  set(processors ${default_processors})
+  if(ARG_PROCESSORS)
+    set(processors ${ARG_PROCESSORS})
+  endif()
+  set(timeout ${ZP_TEST_TIMEOUT})
+  if(ARG_TIMEOUT)
+    set(timeout ${ARG_TIMEOUT})
+  endif()
+endmacro()
+
 # zp_add_gtest(NAME SOURCES ... LIBS ... [GUI] [GL] [THREADS] [TIMEOUT S] [SHARDS N] [PROCESSORS N])
 # GUI and GL tests get a main that creates the QApplication first.
 # GUI tests use the offscreen platform; GL tests need the X server that the
@@ -341,13 +355,7 @@ function(zp_add_gtest name)
   else()
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
   endif()
-  if(ARG_PROCESSORS)
-    set(processors ${ARG_PROCESSORS})
-  endif()
-  set(timeout ${ZP_TEST_TIMEOUT})
-  if(ARG_TIMEOUT)
-    set(timeout ${ARG_TIMEOUT})
-  endif()
+  zp_test_entry_limits(${processors})
   # SHARDS N: the program's cases run as N ctest entries (GoogleTest's own
   # sharding), so that a long program stays well inside its limit on a busy
   # or two-core machine; the first entry keeps the program's name.
@@ -384,14 +392,7 @@ endfunction()
 # machine without a width the cap leaves the narrower one it has.
 function(zp_add_width_runs name entry)
   cmake_parse_arguments(ARG "GUI" "FILTER;TIMEOUT;SHARDS;PROCESSORS" "" ${ARGN})
-  set(processors 1)
-  if(ARG_PROCESSORS)
-    set(processors ${ARG_PROCESSORS})
-  endif()
-  set(timeout ${ZP_TEST_TIMEOUT})
-  if(ARG_TIMEOUT)
-    set(timeout ${ARG_TIMEOUT})
-  endif()
+  zp_test_entry_limits(1)
   set(shards 1)
   if(ARG_SHARDS)
     set(shards ${ARG_SHARDS})

@@ -211,32 +211,10 @@ void CAppController::showNotice(const QString& text)
         m_mainWindow->showNotice(text, kNoticeMilliseconds);
 }
 
-namespace {
-
-// RemoteRequestsWait's count, and the request events that came meanwhile.
-int g_requestWaits = 0;
-int g_requestsWaiting = 0;
-
-} // namespace
-
-RemoteRequestsWait::RemoteRequestsWait() { ++g_requestWaits; }
-
-RemoteRequestsWait::~RemoteRequestsWait()
-{
-    if (--g_requestWaits > 0)
-        return;
-    for (; g_requestsWaiting > 0; --g_requestsWaiting)
-        QCoreApplication::postEvent(QCoreApplication::instance(), new QEvent(QEvent::Type(RemoteRequestEvent)));
-}
-
-bool RemoteRequestsWait::active() { return g_requestWaits > 0; }
-
 void CAppController::processOldestRequest()
 {
-    if (RemoteRequestsWait::active()) {
-        ++g_requestsWaiting;
+    if (RemoteRequestsWait::holdRequest())
         return;
-    }
     if (m_runningRequest) {
         ++m_deferredRequests;
         return;

@@ -1,11 +1,13 @@
 #include <framework/shell/longwork.h>
 
 #include <framework/errors/printfile.h>
+#include <framework/shell/application.h>
 #include <framework/shell/fileopening.h>
 #include <framework/worker/guithread.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QImage>
 #include <QPainter>
 
@@ -21,7 +23,31 @@ namespace {
 // milliseconds of filling on any machine.
 constexpr qint64 kFirstBandPixels = 1 << 19;
 
+// RemoteRequestsWait's count, and the request events that came meanwhile.
+int g_requestWaits = 0;
+int g_requestsWaiting = 0;
+
 } // namespace
+
+RemoteRequestsWait::RemoteRequestsWait() { ++g_requestWaits; }
+
+RemoteRequestsWait::~RemoteRequestsWait()
+{
+    if (--g_requestWaits > 0)
+        return;
+    for (; g_requestsWaiting > 0; --g_requestsWaiting)
+        QCoreApplication::postEvent(QCoreApplication::instance(), new QEvent(QEvent::Type(RemoteRequestEvent)));
+}
+
+bool RemoteRequestsWait::active() { return g_requestWaits > 0; }
+
+bool RemoteRequestsWait::holdRequest()
+{
+    if (!active())
+        return false;
+    ++g_requestsWaiting;
+    return true;
+}
 
 BandSizer::BandSizer(int firstRows) : m_rows(std::max(1, firstRows)) {}
 

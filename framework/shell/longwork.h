@@ -27,6 +27,10 @@ public:
     RemoteRequestsWait& operator=(const RemoteRequestsWait&) = delete;
 
     static bool active();
+    // For the request event at hand: while one lives, the event is counted
+    // and posted again when the last one goes (true: it is not to be served
+    // now); otherwise false.
+    static bool holdRequest();
 };
 
 // Paints the rows [top, top + band.height()) of a picture into band, which

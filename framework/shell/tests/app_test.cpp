@@ -51,6 +51,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -756,7 +757,9 @@ TEST_F(App, PrintingSaysSoWhileThePictureIsPaintedAndThePagesWritten)
 // then takes about its aim whatever the picture costs per row, and a fixed
 // cost per band (a 3D scene's geometry) makes the bands taller, not a row
 // each (the whole picture's time times its rows); a first band that pays
-// for setting up, or one slow band, changes neither.
+// for setting up, or one slow band, changes neither. Once settled, each
+// band takes its aim: bands sized without their fixed part would take the
+// fixed part more (115 ms against an aim of 195, twice as many bands).
 TEST(BandSizer, BandsTakeAboutTheirAimAndAFixedCostMakesThemTaller)
 {
     struct Case {
@@ -777,6 +780,7 @@ TEST(BandSizer, BandsTakeAboutTheirAimAndAFixedCostMakesThemTaller)
         BandSizer sizer(54);
         double total = 0.0;
         double longest = 0.0;
+        std::vector<double> times;
         int bands = 0;
         for (int top = 0; top < kHeight; ++bands) {
             const int rows = std::min(sizer.rows(), kHeight - top);
@@ -786,6 +790,7 @@ TEST(BandSizer, BandsTakeAboutTheirAimAndAFixedCostMakesThemTaller)
                 ms *= 10.0;
             else if (bands > 3)
                 longest = std::max(longest, ms);
+            times.push_back(ms);
             total += ms;
             sizer.took(rows, qint64(std::lround(ms)));
             top += rows;
@@ -794,6 +799,18 @@ TEST(BandSizer, BandsTakeAboutTheirAimAndAFixedCostMakesThemTaller)
         const double aim = std::max(double(kBandMilliseconds), 3.0 * c.fixed);
         EXPECT_LT(total, 2.0 * whole + 10.0 * aim) << bands << " bands";
         EXPECT_LT(longest, 2.0 * aim + 1.0) << bands << " bands";
+        // Settled: past the first bands, which grow at most twofold each,
+        // and where the rows take long enough to reach the aim; the last
+        // band holds the rows that are left.
+        constexpr int kSettledAfter = 10;
+        if (c.perRow * kHeight < 10.0 * aim)
+            continue;
+        double farthest = 0.0;
+        for (int k = kSettledAfter; k + 1 < bands; ++k) {
+            if (k != c.slowBand)
+                farthest = std::max(farthest, std::abs(times[size_t(k)] - aim));
+        }
+        EXPECT_LE(farthest, 0.25 * aim) << "aim " << aim << " ms, " << bands << " bands";
     }
 }
 

@@ -84,11 +84,11 @@ void leaveStateOfOnePass(QPainter* painter, const BandPreferences& prefs, const 
 
 // A digest of what the layer shows beyond the cut and the device points
 // (which the entry keeps whole): the sizes and clip, the colours and switches.
-quint64 layerDigest(quint64 cutKey, const QImage& target, const QRect& clip, const BandPreferences& prefs,
+quint64 layerDigest(quint64 cut, const QImage& target, const QRect& clip, const BandPreferences& prefs,
                     const BandPaint& job)
 {
     Digest d;
-    d.add(cutKey);
+    d.add(cut);
     for (int v : {target.width(), target.height(), clip.left(), clip.top(), clip.right(), clip.bottom(),
                   job.plot->width, job.plot->height, job.pointCount, job.levelCount, job.colourCount,
                   job.fill ? 1 : 0, job.boundary ? 1 : 0, prefs.minContour ? 1 : 0, job.byAxis ? 1 : 0})
@@ -126,21 +126,21 @@ void paintKept(QPainter* painter, QImage& target, const QRect& clip, const CutSo
     const QMutexLocker locked(&keep.guard);
     ContourEntry& entry = keep.entry(job.plot, level, set);
     const QRect area = clip & target.rect();
-    quint64 key = cutKey(source);
-    if ((!entry.hasCut || entry.cutKey != key) && source.trusted) {
+    quint64 digest = cutDigest(source);
+    if ((!entry.hasCut || entry.cutDigest != digest) && source.trusted) {
         // Cut from the data as they are now: kept under their own digest,
         // not the one taken on trust.
         CutSource fresh = source;
         fresh.data = dataDigest(source.slotIndex, *source.slot, source.set->quantity);
-        key = cutKey(fresh);
+        digest = cutDigest(fresh);
     }
-    if (!entry.hasCut || entry.cutKey != key) {
+    if (!entry.hasCut || entry.cutDigest != digest) {
         entry.hasCut = false;
         entry.hasLayer = false;
         entry.direct = !makeCut(source, entry.cut);
         if (entry.direct)
             entry.cut.clear();
-        entry.cutKey = key;
+        entry.cutDigest = digest;
         entry.hasCut = true;
         keep.bound(entry);
     }
@@ -148,7 +148,7 @@ void paintKept(QPainter* painter, QImage& target, const QRect& clip, const CutSo
         paintDirect(painter, clip, source, job);
         return;
     }
-    const quint64 layerBase = layerDigest(key, target, clip, prefs, job);
+    const quint64 layerBase = layerDigest(digest, target, clip, prefs, job);
     const size_t pointCount = size_t(std::max(job.pointCount, 0));
     // A move of the view changes the first points: most comparisons end there.
     const bool samePoints = entry.points.size() == pointCount
@@ -194,7 +194,7 @@ void paintDirect(QPainter* painter, const QRect& clip, const CutSource& source, 
     const KTFStructure& slot = *source.slot;
     const int triangleCount = source.triangleCount;
     // Triangles whose corners all lie beyond this ink nothing inside the clip.
-    const QRect reach = clip.adjusted(-kStripMargin, -kStripMargin, kStripMargin, kStripMargin);
+    const QRect reach = clip.adjusted(-kPieceReach, -kPieceReach, kPieceReach, kPieceReach);
     const int materialCount = std::max(0, std::min(source.set->materialCount, int(source.set->materials.size())));
     if (corners.size() < size_t(triangleCount) * 3) {
         corners.resize(size_t(triangleCount) * 3);
@@ -257,12 +257,12 @@ void scannedRange(const Plot& plot, bool digested, bool trusted, quint64 data, i
     d.add(materialCount);
     for (int k = 0; k < materialCount; ++k)
         d.add(materials[k]);
-    const quint64 key = d.value();
+    const quint64 digest = d.value();
     ContourKeep& keep = contourKeep();
     {
         const QMutexLocker locked(&keep.guard);
         for (const ContourKeep::Range& r : keep.ranges) {
-            if (r.key == key) {
+            if (r.digest == digest) {
                 low = r.low;
                 high = r.high;
                 return;
@@ -279,7 +279,7 @@ void scannedRange(const Plot& plot, bool digested, bool trusted, quint64 data, i
     const QMutexLocker locked(&keep.guard);
     if (keep.ranges.size() >= kKeptRanges)
         keep.ranges.erase(keep.ranges.begin());
-    keep.ranges.push_back({key, low, high});
+    keep.ranges.push_back({digest, low, high});
 }
 
 } // namespace
@@ -363,8 +363,8 @@ void mesh_draw_contours(QPainter* painter, Plot& plot, int level)
     const Plot::Area area = plot.frameArea();
     const QRect clip(QPoint(area.left, area.top), QPoint(area.right, area.bottom));
     painter->setClipRect(clip, Qt::ReplaceClip);
-    // A device holding some rows of the picture (a print painted a band at a
-    // time) takes only the triangles that reach them.
+    // A device holding some rows of the picture (a print painted some rows
+    // at a time) takes only the triangles that reach them.
     QRect visible = clip;
     if (const QPaintDevice* device = painter->device()) {
         bool invertible = false;

@@ -17,7 +17,7 @@
 namespace Zp2d::keptbands {
 
 // A digest of everything a cut depends on: the data, the materials and the levels.
-quint64 cutKey(const CutSource& s)
+quint64 cutDigest(const CutSource& s)
 {
     Digest d;
     d.add(s.data);
@@ -80,7 +80,7 @@ int orderGridBits(size_t triangles)
     return bits;
 }
 
-// The cell's place along a curve that visits the grid's cells quadrant by
+// The cell's index along a curve that visits the grid's cells quadrant by
 // quadrant (Morton order): cells near in the order lie near in the world.
 quint32 interleave(quint32 x, quint32 y)
 {
@@ -216,7 +216,7 @@ bool makeCut(const CutSource& s, KeptCut& cut)
         std::vector<double>().swap(part.centres);
     });
 
-    // Each triangle's place in the cut: by cell, within a cell as the level
+    // Each triangle's index in the cut: by cell, within a cell as the level
     // has them. Each part counts its triangles per cell, and the parts' runs
     // follow each other within a cell.
     const size_t cells = size_t(side) * side;
@@ -240,7 +240,7 @@ bool makeCut(const CutSource& s, KeptCut& cut)
     // Where each block starts: 64 triangles at most, and never across
     // groups of 2 x 2 cells. The order jumps between groups, far at the
     // borders of larger quadrants, and a block across a jump would have a
-    // box over both places, which every strip between them inks.
+    // box over both ends of it, which every strip between them inks.
     std::vector<quint32> blockFirst;
     {
         const size_t groups = (cells + 3) / 4;
@@ -309,7 +309,7 @@ bool makeCut(const CutSource& s, KeptCut& cut)
     // furthest out on each axis.
     cut.blocks.resize(blockFirst.size() - 1);
     cut.places.resize(total * 3);
-    // Each block's corners found at a place of the most it may have, then
+    // Each block's corners gathered in room for the most it may have, then
     // packed so that the blocks' lists follow each other in memory.
     std::vector<qint32> spread(cut.blocks.size() * kBlockPoints);
     runParts(partsFor(total), [&](int k) {

@@ -15,9 +15,9 @@ namespace keptbands {
 // A digest of what the bands and the automatic range read of a level's
 // data for a quantity, and nothing they do not (the view transform, colours,
 // switches): the triangles, and per point its node records' materials,
-// regions and values of the quantity (at the first and the last place of its
-// id). Made once a paint, in parts, so that a change of data made in place
-// is seen.
+// regions and values of the quantity (at the first and the last index of its
+// id). Made once a paint, in parts, so that data overwritten in their arrays
+// are seen.
 quint64 dataDigest(int slotIndex, const KTFStructure& slot, int quantity)
 {
     const auto first = std::find(slot.quantityIds.begin(), slot.quantityIds.end(), quantity);
@@ -62,8 +62,9 @@ quint64 dataDigest(int slotIndex, const KTFStructure& slot, int quantity)
     return d.value();
 }
 
-// The arrays the digest of a level's data walks, by their places and
-// sizes: data replaced or resized changes it, data written in place does not.
+// The arrays the digest of a level's data walks, by their addresses and
+// sizes: data replaced or resized changes it, data overwritten in their
+// arrays do not.
 quint64 dataShape(const KTFStructure& slot, int quantity)
 {
     Digest d;

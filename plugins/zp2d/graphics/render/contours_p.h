@@ -1,7 +1,8 @@
 #pragma once
 // The kept path of the contour bands, private to the renderers: what
 // contours.cpp paints through into images (cut, kept blocks, layers,
-// stamps, strips, shifts and the tiny-triangle loops at each vector width).
+// stamps, strips, shifts and the loops of tiny triangles at each vector
+// width).
 //
 // The words, each meaning one thing:
 // - piece: a band piece of one triangle (grf_bandPieces); a level line is
@@ -10,7 +11,8 @@
 //   ordered so that neighbours in the world lie together (KeptCut); kept
 //   until the data, the materials or the levels change.
 // - block: up to kBlockTriangles consecutive triangles of the cut, culled
-//   and handed to strips together, with its distinct corners (CutBlock).
+//   and handed to strips together, with its distinct corners (CutBlock); a
+//   fine block: one whose box is at most kFineBlock pixels each way.
 // - place: a corner's index among its block's distinct corners (one byte,
 //   KeptCut::places). A corner's position within a box is its offset.
 // - offset, code: a corner's position from its box's top-left (two bits in
@@ -19,17 +21,19 @@
 // - layer: the picture of a set's bands, kept between paints and drawn
 //   over the picture; transparent where no band reaches.
 // - key: a band's number plus one, per pixel of a layer being inked (0:
-//   none); the highest key wins, as the later band does in one pass.
-// - strip: a rectangle of rows of the layer, inked by one thread (StripInk).
+//   none); the highest key wins, as the later band does in one pass. What
+//   tells kept work from stale is a digest (cutDigest, layerDigest).
+// - strip: a rectangle of the layer inked by one thread (StripInk): rows
+//   of the whole area when a layer is drawn, a run of tiles when a shift
+//   inks again what it cannot move.
 // - stamp: the pixels Qt inks for a small shape (corners within
 //   kStampSpan), learnt once per code from Qt's own drawing, one bit each
 //   in an 8 x 8 window.
-// - tiny: a triangle whose corners lie in a box of 2 x 2 pixels, inked from
-//   a 4-bit mask of that box; its whole key: the key of its one piece where
-//   that is the whole triangle, filled and drawing no level line.
-// - fine: a triangle at most 2 pixels each way whose pieces are each inked
-//   by its own tiny mask; a fine block: one whose box is at most kFineBlock
-//   pixels each way.
+// - tiny: a triangle, or a piece of one, whose corners lie in a box of
+//   2 x 2 pixels, inked from a 4-bit mask of that box (its tinyCode's). A
+//   tiny triangle that is one filled piece drawing no level line is inked
+//   whole by its whole key; where no level lines are drawn, another has
+//   each filled piece inked by its own mask (TinyPieces).
 // - shift: a layer moved by whole pixels after a pan, only what may ink
 //   otherwise inked again.
 //
@@ -42,6 +46,7 @@
 #include <zp2d/graphics/plot.h>
 #include <zp2d/graphics/transform.h>
 #include <zp2d/qtzpktf/ktffile.h>
+#include <framework/worker/simd_width.h>
 #include <framework/worker/worker_pool.h>
 
 #include <QImage>
@@ -59,9 +64,8 @@
 #include <utility>
 #include <vector>
 
-#if defined(__linux__) && defined(__GNUC__) && defined(__x86_64__)
+#ifdef ZP_SIMD_PATHS
 #include <immintrin.h>
-#define ZP2D_TINY_AVX2 1
 #endif
 
 namespace Zp2d {
@@ -102,7 +106,7 @@ inline QRect boxOf(const QPoint* p, int n)
 // thread: handing parts to the pool would cost more than it saves.
 constexpr int kParallelBandTriangles = 20000;
 // Parts per thread that data is cut and digested in, and strips per thread
-// that a layer is banded in: finer than the threads, so that a thread the
+// that a layer is inked in: more than the threads, so that a thread the
 // system holds back does not hold up the rest.
 constexpr int kPartsPerWorker = 4;
 // The fewest rows of a strip, so that thin strips do not each repeat many
@@ -110,7 +114,7 @@ constexpr int kPartsPerWorker = 4;
 constexpr int kMinStripRows = 8;
 // Pixels beyond a triangle's corners that its pieces may still ink: the pen
 // draws below and right of a point, and piece corners are rounded.
-constexpr int kStripMargin = 2;
+constexpr int kPieceReach = 2;
 // Pixels a band piece or level line with integer corners inks beyond its
 // corners' box: none left of or above it, one right of or below it (Qt's
 // pen covers the pixel below and right of a point). Piece corners lie in
@@ -123,15 +127,15 @@ inline bool inks(int low, int high, int first, int last) { return high + kInkBey
 // Triangles of a block of the kept cut: neighbours, culled and given to the
 // strips together.
 constexpr size_t kBlockTriangles = 64;
-// Pixels each way within which a block's triangles are about a pixel each
-// or smaller: such a block is inked by the loop of triangles within 2 x 2
-// pixels alone.
+// Pixels each way of a fine block's box: its triangles are about a pixel
+// each or smaller, so it is inked by the loop of tiny triangles alone,
+// without trying the stamps of larger ones.
 constexpr int kFineBlock = 8;
 // Contour sets whose cut and layer are kept at once (a few views of one or
 // two sets each).
 constexpr size_t kKeptContourSets = 6;
 // The most memory the kept cuts take together (about 55 bytes a triangle of
-// a fine mesh, so nearly five million triangles); beyond it the least recently
+// a mesh of a pixel or less a triangle, so nearly five million triangles); beyond it the least recently
 // painted set gives its cut up and cuts again when next painted afresh, and
 // a set whose cut alone would take more is drawn afresh.
 constexpr size_t kMaxKeptCutBytes = size_t(256) << 20;
@@ -216,7 +220,7 @@ private:
 };
 
 // A digest of the level's data for the quantity, made in parts (see
-// contours_keep.cpp); and of the arrays it walks, by place and size.
+// contours_keep.cpp); and of the arrays it walks, by address and size.
 quint64 dataDigest(int slotIndex, const KTFStructure& slot, int quantity);
 quint64 dataShape(const KTFStructure& slot, int quantity);
 
@@ -237,7 +241,7 @@ struct CutSource {
 };
 
 // A digest of everything a cut depends on: the data, the materials and the levels.
-quint64 cutKey(const CutSource& s);
+quint64 cutDigest(const CutSource& s);
 // A triangle's corner values as the bands compare them.
 void bandValues(const CutSource& s, const KTFTriangle& t, double v[3]);
 
@@ -246,7 +250,7 @@ void bandValues(const CutSource& s, const KTFTriangle& t, double v[3]);
 // A block of the kept cut: consecutive triangles of its order, neighbours in
 // the world, and the points of their corners furthest left, right, down and
 // up (-1 when a corner lies where a mapping by axis vouches for nothing: at
-// a place that is not a number, or too far out).
+// a coordinate that is not a number, or too far out).
 struct CutBlock {
     quint32 first = 0;
     quint32 end = 0;
@@ -335,7 +339,7 @@ struct KeptCut {
     Plain<quint8> places; // three per triangle
     // By triangle, the key its one piece inks where that is the whole
     // triangle, filled and drawing no level line, else 0: what the loop of
-    // fine triangles needs of the pieces, made from the table of such keys
+    // tiny triangles needs of the pieces, made from the table of such keys
     // by piece that wholeKeysFrom holds (empty: not made).
     Plain<BandKey> wholeKeys;
     std::vector<BandKey> wholeKeysFrom;
@@ -394,7 +398,7 @@ struct ContourEntry {
     quint64 used = 0;
     bool hasCut = false;
     bool direct = false; // the cut is not kept: the set is drawn afresh
-    quint64 cutKey = 0;
+    quint64 cutDigest = 0;
     KeptCut cut;
     bool hasLayer = false;
     quint64 layerBase = 0; // the layer's digest but for the device points
@@ -417,7 +421,7 @@ struct ContourKeep {
     // Scanned ranges of quantities, by a digest of what the scan read, the
     // latest last.
     struct Range {
-        quint64 key;
+        quint64 digest;
         double low;
         double high;
     };
@@ -518,8 +522,8 @@ Q_ALWAYS_INLINE void forBlockTriangles(const KeptCut& cut, const BandPaint& job,
 // depends on its corners relative to each other only, and within a clip it
 // inks what it inks unclipped: Qt's own drawing of the shape, moved by whole
 // pixels (and a pen of width 1 inks as the cosmetic pen does). Each stamp is
-// learnt from Qt at two places (any shape whose pixels differ between them
-// is left to the painter), which spares most of the cost of a polygon drawn
+// learnt from Qt's drawing at two origins (any shape whose pixels differ
+// between them is left to the painter), which spares most of the cost of a polygon drawn
 // through a painter.
 
 // Corners of a stamped shape lie within this many pixels of its box's
@@ -601,8 +605,8 @@ Q_ALWAYS_INLINE void putTinyKeys(BandKey* keys, qsizetype stride, int top, int b
 // Where a strip of the layer is inked: the rectangle a shape may ink (the
 // strip, inside the plot area), and for shapes no stamp covers, a painter on
 // the scratch image clipped to the strip. The scratch has the layer's size
-// and the shapes their places in it, so that Qt meets the same edges of the
-// image as when it draws them on the picture itself (a shape crossing an
+// and each shape lies where it lies in the layer, so that Qt meets the same
+// edges of the image as when it draws them on the picture itself (a shape crossing an
 // image's edge is cut there, which moves pixels that a clip would not).
 class StripInk {
 public:
@@ -630,8 +634,8 @@ public:
         inkInBox(points, n, box.left(), box.top(), box.right(), box.bottom(), key);
     }
 
-    // A triangle whose corners lie in the box of 2 x 2 pixels at (x0, y0),
-    // as a mesh finer than the pixels gives: by its stamp when that inks
+    // A tiny triangle, its corners in the box of 2 x 2 pixels at (x0, y0):
+    // by its stamp when that inks
     // only pixels of the box, within the strip's columns and away from the
     // image's edges (where inkInBox would take the stamp too), the rows
     // outside the strip left out. False when it is to be inked otherwise.
@@ -694,11 +698,11 @@ public:
                && x0 - kStampMargin + kStampWindow <= m_width && y0 - kStampMargin + kStampWindow <= m_height;
     }
 
-    // The mask (as inkTiny's) of a piece of n corners of the fine triangle
+    // The mask (as inkTiny's) of a piece of n corners of the tiny triangle
     // p, at tinyFits (x0, y0), each of its corners the triangle's corner
     // that near (grf_bandPieceNearCorners) names; code is its tinyCode.
     // Negative when it is to be inked otherwise.
-    int finePieceMask(const QPoint* p, quint16 near, int n, unsigned code, int x0, int y0)
+    int tinyPieceMask(const QPoint* p, quint16 near, int n, unsigned code, int x0, int y0)
     {
         int* table = n == 3 ? m_tiny : n == 4 ? m_tinyQuads : nullptr;
         if (!table)
@@ -875,7 +879,7 @@ private:
     StampTables& m_tables;
     // The masks of tiny triangles by their corners' offsets in the box (two bits each).
     int m_tiny[64];
-    // The same for band pieces of four corners (those of fine triangles).
+    // The same for band pieces of four corners (those of tiny triangles).
     int m_tinyQuads[256];
     QImage m_scratch;
     std::unique_ptr<QPainter> m_painter;
@@ -900,10 +904,10 @@ struct LayerInk {
 void prepareLayerInk(ContourKeep& keep, KeptCut& cut, const BandPreferences& prefs, const BandPaint& job,
                      LayerInk& ink);
 
-// What inking a fine triangle's pieces each by its own mask reads: the
+// What inking a tiny triangle's pieces each by its own mask reads: the
 // cut's pieces and the layer's bands filled. Not made (pieceStart null)
 // where the layer draws level lines, which such a piece does not ink.
-struct FinePieces {
+struct TinyPieces {
     const quint32* pieceStart = nullptr;
     const quint32* pieces = nullptr;
     const quint16* nearCorners = nullptr;
@@ -911,34 +915,34 @@ struct FinePieces {
     const bool* wholeCell = nullptr;
 };
 
-// Inks the filled pieces of fine triangle i (corners p, within the box of
+// Inks the filled pieces of tiny triangle i (corners p, within the box of
 // 2 x 2 pixels at (x0, y0), a tinyFits of the strip) each by the mask of
-// its corners' places in the box, which are the triangle's corners that
+// its corners' offsets in the box, which are the triangle's corners that
 // grf_bandPieceNearCorners names; the keys put as putTinyKeys<allRows>
 // puts them within rows [top, bottom]. False where a piece cannot be inked
 // so: the caller then inks the triangle as any (a piece inked twice
 // changes nothing).
 template <bool allRows>
-inline bool inkFinePieces(StripInk& strip, const FinePieces& fine, quint32 i, const QPoint* p, int x0, int y0, int top,
-                   int bottom)
+inline bool inkTinyPieces(StripInk& strip, const TinyPieces& tiny, quint32 i, const QPoint* p, int x0, int y0, int top,
+                          int bottom)
 {
-    unsigned places[3];
+    unsigned offsets[3];
     for (int c = 0; c < 3; ++c)
-        places[c] = unsigned((p[c].x() - x0) << 1 | (p[c].y() - y0));
+        offsets[c] = unsigned((p[c].x() - x0) << 1 | (p[c].y() - y0));
     constexpr quint16 kWhole = 3 << kNearCountShift | 1 << 2 | 2 << 4; // corners 0, 1, 2
-    for (quint32 at = fine.pieceStart[i]; at < fine.pieceStart[i + 1]; ++at) {
-        const quint32 piece = fine.pieces[at];
+    for (quint32 at = tiny.pieceStart[i]; at < tiny.pieceStart[i + 1]; ++at) {
+        const quint32 piece = tiny.pieces[at];
         const int band = bandOfPiece(piece);
-        if (!fine.filled[band])
+        if (!tiny.filled[band])
             continue;
-        const quint16 near = fine.wholeCell[piece & kBandCellMask] ? kWhole : fine.nearCorners[at];
+        const quint16 near = tiny.wholeCell[piece & kBandCellMask] ? kWhole : tiny.nearCorners[at];
         if (near == kNearUndecided)
             return false;
         const int n = near >> kNearCountShift;
         unsigned code = 0;
         for (int j = 0; j < n; ++j)
-            code = code << 2 | places[(near >> (2 * j)) & 3];
-        const int mask = strip.finePieceMask(p, near, n, code, x0, y0);
+            code = code << 2 | offsets[(near >> (2 * j)) & 3];
+        const int mask = strip.tinyPieceMask(p, near, n, code, x0, y0);
         if (mask < 0)
             return false;
         putTinyKeys<allRows>(strip.keys(), strip.keyStride(), top, bottom, mask, x0, y0, BandKey(band + 1));
@@ -956,7 +960,7 @@ struct TinyLoop {
     const BandKey* wholeKeys;
     const int* xs; // the block's points
     const int* ys;
-    const FinePieces* fine;
+    const TinyPieces* pieces;
 };
 
 // Inks a triangle of the cut by its pieces, clipped to the strip's
@@ -965,7 +969,7 @@ struct TinyLoop {
 class TriangleInk {
 public:
     TriangleInk(StripInk& strip, const KeptCut& cut, const BandPaint& job, const LayerInk& ink,
-                const FinePieces& fine, const QRect& rect);
+                const TinyPieces& tinyPieces, const QRect& rect);
     // Triangle i of the cut, corners p, their box span.
     void operator()(quint32 i, const QPoint* p, const QRect& span);
 
@@ -974,7 +978,7 @@ private:
     const KeptCut& m_cut;
     const BandPaint& m_job;
     const LayerInk& m_ink;
-    const FinePieces& m_fine;
+    const TinyPieces& m_tinyPieces;
     int m_left, m_right, m_top, m_bottom;
     int m_plotWidth, m_plotHeight;
     GRF3DCoord m_corners[3];
@@ -988,13 +992,13 @@ template <bool bySmallStamps>
 void inkOneInsideApart(StripInk& strip, const TinyLoop& loop, quint32 i, TriangleInk& inkTriangle);
 
 // Inks the triangles of a block that lies inside the strip: the loop of
-// tiny triangles at the vector width chosen (Zp5d::vectorWidth), the scalar
+// tiny triangles at the vector width chosen (Zp5d::simdWidth), the scalar
 // one the reference (contours_tiny.cpp).
 template <bool bySmallStamps, bool allRows>
 void inkInsideBlock(StripInk& strip, const KeptCut& cut, const BandPaint& job, const CutBlock& block,
-                    const FinePieces& fine, TriangleInk& inkTriangle);
+                    const TinyPieces& tinyPieces, TriangleInk& inkTriangle);
 
-#ifdef ZP2D_TINY_AVX2
+#ifdef ZP_SIMD_PATHS
 // putTinyKeys with the keys made: each of the box's two rows as one word
 // of two keys (the left one low) put where no higher key is.
 __attribute__((target("avx2"), always_inline)) inline void putRowPairs(BandKey* k, qsizetype stride, int upper,

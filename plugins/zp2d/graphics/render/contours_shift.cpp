@@ -130,7 +130,7 @@ public:
     size_t count() const { return m_dirty.size(); }
     size_t marked() const { return size_t(std::count(m_dirty.begin(), m_dirty.end(), 1)); }
 
-    // The pixels whose place before the step lies outside the area.
+    // The pixels that lay outside the area before the step.
     void markUncovered(QPoint step)
     {
         const QRect& area = m_area;
@@ -257,13 +257,13 @@ void moveKeptPixels(QImage& layer, const QRect& area, QPoint step)
 // paint at hand when every point moved by one whole step of pixels but
 // those that truncation toward the plot's edge moves a pixel less: the
 // pixels that still show what they showed are moved, and only those a
-// shape may ink otherwise are inked again (the strip the view uncovered,
-// and the boxes of blocks near an image edge, across the lines that decide
-// what is visible, or with a point that moved otherwise). A shape moved by
-// whole pixels inks the same pixels moved (each stamp is Qt's drawing of it
-// at two places, and Qt's drawing of a shape clipped to a strip is its
-// drawing unclipped within the strip). False when it is cheaper or needed
-// to draw the layer whole.
+// shape may ink otherwise are inked again (the rows and columns the view
+// uncovered, and the boxes of blocks near an image edge, across the lines
+// that decide what is visible, or with a point that moved otherwise). A
+// shape moved by whole pixels inks the same pixels moved (each stamp is
+// Qt's drawing of it at two origins, and Qt's drawing of a shape clipped to
+// a strip is its drawing unclipped within the strip). False when it is
+// cheaper or needed to draw the layer whole.
 bool shiftLayer(ContourKeep& keep, ContourEntry& entry, const QRect& area, const BandPaint& job, const LayerInk& ink,
                 const std::vector<QPoint>& before)
 {

@@ -40,9 +40,9 @@ quint64 inkedWindow(const QImage& image, QPoint origin)
 // Learns the stamp of a shape (corner offsets from its box's top-left).
 void learnStamp(StampCell& cell, const QPoint* offsets, int n)
 {
-    // Two places far enough apart that their windows do not meet.
+    // Two origins far enough apart that their windows do not meet.
     constexpr int kScratch = 32;
-    const QPoint places[2] = {QPoint(6, 6), QPoint(19, 21)};
+    const QPoint origins[2] = {QPoint(6, 6), QPoint(19, 21)};
     thread_local QImage scratch(kScratch, kScratch, QImage::Format_ARGB32_Premultiplied);
     scratch.fill(Qt::transparent);
     {
@@ -50,17 +50,17 @@ void learnStamp(StampCell& cell, const QPoint* offsets, int n)
         const QColor colour(255, 0, 0);
         painter.setPen(QPen(colour, 0));
         painter.setBrush(QBrush(colour, Qt::SolidPattern));
-        for (const QPoint& place : places) {
+        for (const QPoint& origin : origins) {
             QPoint points[kBandPolygonSize];
             for (int i = 0; i < n; ++i)
-                points[i] = offsets[i] + place;
+                points[i] = offsets[i] + origin;
             drawShape(painter, points, n);
         }
     }
     quint64 masks[2];
     int inked = 0;
     for (int k = 0; k < 2; ++k) {
-        masks[k] = inkedWindow(scratch, places[k]);
+        masks[k] = inkedWindow(scratch, origins[k]);
         inked += qPopulationCount(masks[k]);
     }
     int all = 0;

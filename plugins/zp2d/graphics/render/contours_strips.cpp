@@ -9,7 +9,7 @@ namespace Zp2d::keptbands {
 
 namespace {
 
-// How many strips of rows a set is banded in on an image.
+// How many strips of rows a set's layer is inked in on an image.
 int bandStrips(const QRect& area, size_t triangles)
 {
     if (area.isEmpty())
@@ -150,16 +150,17 @@ RowLists listBlocksByRow(const LayerInk& ink, const QRect& area, const std::vect
 }
 
 // Inks the listed blocks in the rectangle, clipped to it: a block inside
-// the plot, the rectangle's columns and away from the image's edges by a
-// tiny stamp's reach by inkInsideBlock, others triangle by triangle.
+// the plot, the rectangle's columns and away from the image's edges by the
+// reach of a tiny triangle's stamp by inkInsideBlock, others triangle by
+// triangle.
 void inkBlocksInRect(const InkCanvas& canvas, const KeptCut& cut, const BandPaint& job, const LayerInk& ink,
-                     const FinePieces& finePieces, const RowLists& lists, const QRect& area, const QRect& rect,
+                     const TinyPieces& tinyPieces, const RowLists& lists, const QRect& area, const QRect& rect,
                      size_t list)
 {
     if (lists.start[list] == lists.start[list + 1])
         return;
     StripInk strip(canvas, rect);
-    TriangleInk inkTriangle(strip, cut, job, ink, finePieces, rect);
+    TriangleInk inkTriangle(strip, cut, job, ink, tinyPieces, rect);
     const bool wholeWidth = rect.left() == area.left() && rect.right() == area.right();
     const int insideLeft = std::max(rect.left(), kStampMargin);
     const int insideRight =
@@ -181,13 +182,13 @@ void inkBlocksInRect(const InkCanvas& canvas, const KeptCut& cut, const BandPain
         const bool allRows = box.top() >= rect.top() && box.bottom() + 1 <= rect.bottom();
         const bool fineBlock = box.width() <= kFineBlock && box.height() <= kFineBlock;
         if (fineBlock && allRows)
-            inkInsideBlock<false, true>(strip, cut, job, block, finePieces, inkTriangle);
+            inkInsideBlock<false, true>(strip, cut, job, block, tinyPieces, inkTriangle);
         else if (fineBlock)
-            inkInsideBlock<false, false>(strip, cut, job, block, finePieces, inkTriangle);
+            inkInsideBlock<false, false>(strip, cut, job, block, tinyPieces, inkTriangle);
         else if (allRows)
-            inkInsideBlock<true, true>(strip, cut, job, block, finePieces, inkTriangle);
+            inkInsideBlock<true, true>(strip, cut, job, block, tinyPieces, inkTriangle);
         else
-            inkInsideBlock<true, false>(strip, cut, job, block, finePieces, inkTriangle);
+            inkInsideBlock<true, false>(strip, cut, job, block, tinyPieces, inkTriangle);
     }
 }
 
@@ -262,8 +263,8 @@ void prepareLayerInk(ContourKeep& keep, KeptCut& cut, const BandPreferences& pre
 }
 
 TriangleInk::TriangleInk(StripInk& strip, const KeptCut& cut, const BandPaint& job, const LayerInk& ink,
-                         const FinePieces& fine, const QRect& rect)
-    : m_strip(strip), m_cut(cut), m_job(job), m_ink(ink), m_fine(fine), m_left(rect.left()), m_right(rect.right()),
+                         const TinyPieces& tinyPieces, const QRect& rect)
+    : m_strip(strip), m_cut(cut), m_job(job), m_ink(ink), m_tinyPieces(tinyPieces), m_left(rect.left()), m_right(rect.right()),
       m_top(rect.top()), m_bottom(rect.bottom()), m_plotWidth(job.plot->width), m_plotHeight(job.plot->height)
 {
 }
@@ -283,13 +284,13 @@ void TriangleInk::operator()(quint32 i, const QPoint* p, const QRect& span)
     // Within a pixel of each other, the corners stand for every rounded
     // piece corner (grf_bandPieceNearCorners).
     constexpr int kNearReach = 1 << 20;
-    const bool fine = span.width() <= 2 && span.height() <= 2 && span.left() >= 0 && span.top() >= 0
+    const bool tiny = span.width() <= 2 && span.height() <= 2 && span.left() >= 0 && span.top() >= 0
                       && span.right() < kNearReach && span.bottom() < kNearReach;
-    // A fine triangle's filled pieces inked each by the mask of its
+    // A tiny triangle's filled pieces inked each by the mask of its
     // corners' offsets in the box; where one cannot be, the triangle is
     // inked as any (inking a piece twice changes nothing).
-    if (fine && m_fine.pieceStart && m_strip.tinyFits(span.left(), span.top())
-        && inkFinePieces<false>(m_strip, m_fine, i, p, span.left(), span.top(), m_top, m_bottom))
+    if (tiny && m_tinyPieces.pieceStart && m_strip.tinyFits(span.left(), span.top())
+        && inkTinyPieces<false>(m_strip, m_tinyPieces, i, p, span.left(), span.top(), m_top, m_bottom))
         return;
     QPoint rounded[3];
     QRect roundedBox;
@@ -320,7 +321,7 @@ void TriangleInk::operator()(quint32 i, const QPoint* p, const QRect& span)
             continue;
         }
         const quint16 nearCode = m_cut.nearCorners[at];
-        const bool nearCorners = fine && nearCode != kNearUndecided;
+        const bool nearCorners = tiny && nearCode != kNearUndecided;
         int n;
         if (nearCorners) {
             n = nearCode >> kNearCountShift;
@@ -359,16 +360,16 @@ void inkRects(ContourKeep& keep, ContourEntry& entry, const QRect& area, const B
     const KeptCut& cut = entry.cut;
     const InkCanvas canvas = canvasOf(keep, entry.layer);
     const RowLists lists = listBlocksByRow(ink, area, rects);
-    FinePieces finePieces;
+    TinyPieces tinyPieces;
     if (!ink.lines) {
-        finePieces.pieceStart = cut.pieceStart.data();
-        finePieces.pieces = cut.pieces.data();
-        finePieces.nearCorners = cut.nearCorners.data();
-        finePieces.filled = ink.filled.data();
-        finePieces.wholeCell = ink.wholeCell;
+        tinyPieces.pieceStart = cut.pieceStart.data();
+        tinyPieces.pieces = cut.pieces.data();
+        tinyPieces.nearCorners = cut.nearCorners.data();
+        tinyPieces.filled = ink.filled.data();
+        tinyPieces.wholeCell = ink.wholeCell;
     }
     auto inkBlocks = [&](const QRect& rect, size_t list) {
-        inkBlocksInRect(canvas, cut, job, ink, finePieces, lists, area, rect, list);
+        inkBlocksInRect(canvas, cut, job, ink, tinyPieces, lists, area, rect, list);
     };
     std::vector<QRgb> valueOfKey(ink.values.size() + 1, 0); // key 0: nothing reached the pixel
     std::copy(ink.values.begin(), ink.values.end(), valueOfKey.begin() + 1);

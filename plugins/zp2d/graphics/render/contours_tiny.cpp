@@ -4,7 +4,6 @@
 
 #include <zp2d/graphics/render/contours_p.h>
 
-#include <framework/worker/vector_width.h>
 
 namespace Zp2d::keptbands {
 
@@ -36,16 +35,16 @@ Q_NEVER_INLINE void inkOtherInside(StripInk& strip, TriangleInk& inkTriangle, qu
 }
 
 // A tiny triangle of a block inside (inkInsideBlock) that is not one whole
-// filled piece: its pieces by inkFinePieces, else as any.
+// filled piece: its pieces by inkTinyPieces, else as any.
 template <bool bySmallStamps, bool allRows>
-Q_NEVER_INLINE void inkFineInside(StripInk& strip, const TinyLoop& loop, quint32 i, int x0, int y0,
+Q_NEVER_INLINE void inkTinyPiecesInside(StripInk& strip, const TinyLoop& loop, quint32 i, int x0, int y0,
                                   TriangleInk& inkTriangle)
 {
     const quint8* places = loop.places + size_t(i) * 3;
     QPoint p[3];
     for (int c = 0; c < 3; ++c)
         p[c] = QPoint(loop.xs[places[c]], loop.ys[places[c]]);
-    if (!inkFinePieces<allRows>(strip, *loop.fine, i, p, x0, y0, loop.top, loop.bottom))
+    if (!inkTinyPieces<allRows>(strip, *loop.pieces, i, p, x0, y0, loop.top, loop.bottom))
         inkOtherInside<bySmallStamps>(strip, inkTriangle, i, places, loop.xs, loop.ys, 0);
 }
 
@@ -65,8 +64,8 @@ Q_ALWAYS_INLINE void inkOneInside(StripInk& strip, const TinyLoop& loop, quint32
     const int y0 = std::min({y[0], y[1], y[2]});
     const int y1 = std::max({y[0], y[1], y[2]});
     const BandKey key = loop.wholeKeys[i];
-    if (!key && x1 - x0 <= 1 && y1 - y0 <= 1 && loop.fine->pieceStart) {
-        inkFineInside<bySmallStamps, allRows>(strip, loop, i, x0, y0, inkTriangle);
+    if (!key && x1 - x0 <= 1 && y1 - y0 <= 1 && loop.pieces->pieceStart) {
+        inkTinyPiecesInside<bySmallStamps, allRows>(strip, loop, i, x0, y0, inkTriangle);
         return;
     }
     if (key && x1 - x0 <= 1 && y1 - y0 <= 1) {
@@ -96,23 +95,23 @@ template void inkOneInsideApart<false>(StripInk&, const TinyLoop&, quint32, Tria
 template void inkOneInsideApart<true>(StripInk&, const TinyLoop&, quint32, TriangleInk&);
 
 // Inks the triangles of a block that lies inside the plot, the strip's
-// columns and away from the image's edges by a tiny stamp's reach: a
-// triangle that is one filled whole piece within a box of 2 x 2 pixels
-// (most of a mesh finer than the pixels) straight from its corners, with
-// bySmallStamps one within a stamp's span by its stamp, others by
+// columns and away from the image's edges by the reach of a tiny
+// triangle's stamp: a tiny triangle that is one filled whole piece (most of
+// a mesh of triangles smaller than the pixels) straight from its corners,
+// with bySmallStamps one within a stamp's span by its stamp, others by
 // inkTriangle(i, corners, box); with allRows the block's tiny triangles
 // ink only rows of the strip. A function of its own for each kind of
-// block, so that the loop of the finest keeps its registers and code.
+// block, so that the loop of a fine block keeps its registers and code.
 template <bool bySmallStamps, bool allRows>
 Q_NEVER_INLINE void inkInsideBlock(StripInk& strip, const KeptCut& cut, const BandPaint& job, const CutBlock& block,
-                                   const FinePieces& fine, TriangleInk& inkTriangle)
+                                   const TinyPieces& tinyPieces, TriangleInk& inkTriangle)
 {
     // The block's points once each, as plain numbers (points copied to the
     // stack and read back whole stall the loop): a point is a corner of
     // about six triangles, and the points of the level lie far apart.
     int xs[kBlockPoints], ys[kBlockPoints];
     // What a triangle of pieces other than its whole self reads, asked for
-    // while the fine ones are inked: few are, and scattered, so nothing
+    // while the tiny ones are inked: few are, and scattered, so nothing
     // else brings them near.
     prefetchRange(cut.pieceStart.data() + block.first, cut.pieceStart.data() + block.end);
     prefetchRange(cut.pieces.data() + block.pieceFirst, cut.pieces.data() + block.pieceEnd);
@@ -124,16 +123,16 @@ Q_NEVER_INLINE void inkInsideBlock(StripInk& strip, const KeptCut& cut, const Ba
     }
     // The tiny triangles inked in line, with what they read of the strip held here.
     TinyLoop loop{strip.keys(), strip.keyStride(), strip.tinyMasks(), strip.top(), strip.bottom(),
-                  cut.places.data(), cut.wholeKeys.data(), xs, ys, &fine};
+                  cut.places.data(), cut.wholeKeys.data(), xs, ys, &tinyPieces};
     quint32 i = block.first;
-#ifdef ZP2D_TINY_AVX2
-    const Zp5d::VectorWidth width = Zp5d::vectorWidth();
-    if (allRows && width >= Zp5d::VectorWidth::Avx2 && strip.insideFitsHalfWords()) {
+#ifdef ZP_SIMD_PATHS
+    const Zp5d::SimdWidth width = Zp5d::simdWidth();
+    if (allRows && width >= Zp5d::SimdWidth::Avx2 && strip.insideFitsHalfWords()) {
         int xy[kBlockPoints];
         const quint32 count = block.pointEnd - block.pointFirst;
         for (quint32 v = 0; v < count; ++v)
             xy[v] = xs[v] << 16 | ys[v];
-        if (count <= kSixteensPoints && width >= Zp5d::VectorWidth::Avx512) {
+        if (count <= kSixteensPoints && width >= Zp5d::SimdWidth::Avx512) {
             std::fill(xy + count, xy + kSixteensPoints, 0);
             i = inkTinyBySixteens<bySmallStamps>(strip, loop, xy, i, block.end, inkTriangle);
         }
@@ -145,12 +144,12 @@ Q_NEVER_INLINE void inkInsideBlock(StripInk& strip, const KeptCut& cut, const Ba
 }
 
 template void inkInsideBlock<false, false>(StripInk&, const KeptCut&, const BandPaint&, const CutBlock&,
-                                           const FinePieces&, TriangleInk&);
+                                           const TinyPieces&, TriangleInk&);
 template void inkInsideBlock<false, true>(StripInk&, const KeptCut&, const BandPaint&, const CutBlock&,
-                                          const FinePieces&, TriangleInk&);
+                                          const TinyPieces&, TriangleInk&);
 template void inkInsideBlock<true, false>(StripInk&, const KeptCut&, const BandPaint&, const CutBlock&,
-                                          const FinePieces&, TriangleInk&);
+                                          const TinyPieces&, TriangleInk&);
 template void inkInsideBlock<true, true>(StripInk&, const KeptCut&, const BandPaint&, const CutBlock&,
-                                         const FinePieces&, TriangleInk&);
+                                         const TinyPieces&, TriangleInk&);
 
 } // namespace Zp2d::keptbands

@@ -3,7 +3,7 @@
 
 #include <zp2d/graphics/render/contours_p.h>
 
-#ifdef ZP2D_TINY_AVX2
+#ifdef ZP_SIMD_PATHS
 
 namespace Zp2d::keptbands {
 
@@ -37,8 +37,9 @@ __attribute__((target("avx2"))) Q_NEVER_INLINE quint32 inkTinyByEights(StripInk&
     const __m256i low16 = _mm256_set1_epi32(0xffff);
     const __m256i codes = _mm256_set1_epi32(63);
     const __m256i stride = _mm256_set1_epi32(int(loop.stride));
-    // By lane: the first key's place, and the key (or 0) of each pixel of the box.
-    alignas(32) int places8[8], inks[2][8];
+    // By lane: the index of the box's top-left key, and the key (or 0) of
+    // each pixel of the box.
+    alignas(32) int topLeft8[8], inks[2][8];
     quint32 i = first;
     for (; i + 8 <= end; i += 8) {
         const quint8* places = loop.places + size_t(i) * 3;
@@ -68,8 +69,8 @@ __attribute__((target("avx2"))) Q_NEVER_INLINE quint32 inkTinyByEights(StripInk&
         const __m256i other = _mm256_or_si256(_mm256_or_si256(wide, _mm256_cmpeq_epi32(key, _mm256_setzero_si256())),
                                               _mm256_cmpgt_epi32(_mm256_setzero_si256(), mask));
         const unsigned others = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(other)));
-        // The image is under 2^15 pixels each way: a place fits 31 bits.
-        _mm256_store_si256(reinterpret_cast<__m256i*>(places8),
+        // The image is under 2^15 pixels each way: an index fits 31 bits.
+        _mm256_store_si256(reinterpret_cast<__m256i*>(topLeft8),
                            _mm256_add_epi32(_mm256_mullo_epi32(y0, stride), x0));
         __m256i masked[4];
         for (int b = 0; b < 4; ++b) {
@@ -85,7 +86,7 @@ __attribute__((target("avx2"))) Q_NEVER_INLINE quint32 inkTinyByEights(StripInk&
                 inkOneInsideApart<bySmallStamps>(strip, loop, i + quint32(l), inkTriangle);
                 continue;
             }
-            putRowPairs(loop.keys + places8[l], loop.stride, inks[0][l], inks[1][l]);
+            putRowPairs(loop.keys + topLeft8[l], loop.stride, inks[0][l], inks[1][l]);
         }
     }
     return i;

@@ -4,7 +4,7 @@
 
 #include <zp2d/graphics/render/contours_p.h>
 
-#ifdef ZP2D_TINY_AVX2
+#ifdef ZP_SIMD_PATHS
 
 namespace Zp2d::keptbands {
 
@@ -31,18 +31,18 @@ __attribute__((target("avx512f"), always_inline)) inline __m512i lookup64(const 
     return _mm512_mask_blend_epi32(_mm512_test_epi32_mask(idx, _mm512_set1_epi32(32)), low, high);
 }
 
-// By corner c, the byte of lane j's place among sixteen triangles' 48:
-// c + 3 j. Made once, not per block.
-struct SixteenPlaces {
+// By corner c, which of sixteen triangles' 48 places lane j takes: the
+// byte c + 3 j. Made once, not per block.
+struct PlacePicks {
     alignas(64) quint8 bytes[3][64] = {};
-    constexpr SixteenPlaces()
+    constexpr PlacePicks()
     {
         for (int c = 0; c < 3; ++c)
             for (int j = 0; j < 16; ++j)
                 bytes[c][j] = quint8(3 * j + c);
     }
 };
-constexpr SixteenPlaces kSixteenPlaces;
+constexpr PlacePicks kPlacePicks;
 
 } // namespace
 
@@ -62,9 +62,9 @@ inkTinyBySixteens(StripInk& strip, const TinyLoop& loop, const int* xy, quint32 
     loadTable64(points, xy);
     __m512i masks[4];
     loadTable64(masks, loop.tiny);
-    const __m512i picks[3] = {_mm512_load_si512(kSixteenPlaces.bytes[0]), _mm512_load_si512(kSixteenPlaces.bytes[1]),
-                              _mm512_load_si512(kSixteenPlaces.bytes[2])};
-    alignas(64) int places16[16], inks[2][16];
+    const __m512i picks[3] = {_mm512_load_si512(kPlacePicks.bytes[0]), _mm512_load_si512(kPlacePicks.bytes[1]),
+                              _mm512_load_si512(kPlacePicks.bytes[2])};
+    alignas(64) int topLeft16[16], inks[2][16];
     quint32 i = first;
     for (; i + 16 <= end; i += 16) {
         const __m512i raw = _mm512_maskz_loadu_epi8(0xffffffffffffULL, loop.places + size_t(i) * 3);
@@ -92,8 +92,8 @@ inkTinyBySixteens(StripInk& strip, const TinyLoop& loop, const int* xy, quint32 
         const __m512i key = _mm512_cvtepu16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(loop.wholeKeys + i)));
         const unsigned others = unsigned(wide | _mm512_cmpeq_epi32_mask(key, _mm512_setzero_si512())
                                          | _mm512_cmplt_epi32_mask(mask, _mm512_setzero_si512()));
-        // The image is under 2^15 pixels each way: a place fits 31 bits.
-        _mm512_store_si512(places16, _mm512_add_epi32(_mm512_mullo_epi32(y0, stride), x0));
+        // The image is under 2^15 pixels each way: an index fits 31 bits.
+        _mm512_store_si512(topLeft16, _mm512_add_epi32(_mm512_mullo_epi32(y0, stride), x0));
         __m512i masked[4];
         for (int b = 0; b < 4; ++b)
             masked[b] = _mm512_maskz_mov_epi32(_mm512_test_epi32_mask(mask, _mm512_set1_epi32(1 << b)), key);
@@ -104,7 +104,7 @@ inkTinyBySixteens(StripInk& strip, const TinyLoop& loop, const int* xy, quint32 
                 inkOneInsideApart<bySmallStamps>(strip, loop, i + quint32(l), inkTriangle);
                 continue;
             }
-            putRowPairs(loop.keys + places16[l], loop.stride, inks[0][l], inks[1][l]);
+            putRowPairs(loop.keys + topLeft16[l], loop.stride, inks[0][l], inks[1][l]);
         }
         // The masks learnt meanwhile.
         if (others)

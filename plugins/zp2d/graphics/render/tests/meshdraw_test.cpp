@@ -361,7 +361,7 @@ TEST_F(MeshDraw, ReversedXAxisNumbersRunRightToLeft)
     EXPECT_EQ(forward.back().second, reversed.front().second);
 }
 
-// A ramp 0 .. 10 along x over a strip of triangles.
+// A ramp 0 .. 10 along x over a ribbon of triangles.
 int ramp(int columns)
 {
     SlotBuilder b;
@@ -410,7 +410,7 @@ TEST_F(MeshDraw, BandsOfARampAndTheLevelLinesAlone)
     draw();
     EXPECT_EQ(pixel(4.5, 0.5), kWhite);
     EXPECT_TRUE(near(4.0, 0.5, colours[5].rgb()) || near(4.0, 0.5, colours[4].rgb()));
-    // One line per level inside the strip: at 4.0 inked, half way not.
+    // One line per level inside the ribbon: at 4.0 inked, half way not.
     for (int k = 1; k < 10; ++k)
         EXPECT_NE(pixel(k + 0.5, 0.5), colours[size_t(k + 1)].rgb()) << k;
 }
@@ -1091,7 +1091,7 @@ TEST_F(ContourPaint, StripsPaintWhatOnePassPaints)
 }
 
 // One block of tiny triangles with more distinct corners than the loop
-// sixteen at a time holds in its registers (64): strips of triangles two
+// sixteen at a time holds in its registers (64): ribbons of triangles two
 // pixels tall, 80 corners in all. Such a block is inked by the loops that
 // read its corners from memory, and paints what one pass paints.
 TEST_F(ContourPaint, ABlockOfMoreCornersThanTheWidestLoopHoldsPaintsWhatOnePassPaints)
@@ -1107,22 +1107,22 @@ TEST_F(ContourPaint, ABlockOfMoreCornersThanTheWidestLoopHoldsPaintsWhatOnePassP
     plot->transformData();
     const GrfMapping mapping(*plot, 2, -1);
     const Plot::Area area = plot->plotArea();
-    // Eight strips of eight triangles (ten corners each), each strip in a
+    // Eight ribbons of eight triangles (ten corners each), each ribbon in a
     // band of its own; 64 triangles, the most of one block.
-    constexpr int kStrips = 8;
-    constexpr int kStripTriangles = 8;
+    constexpr int kRibbons = 8;
+    constexpr int kRibbonTriangles = 8;
     std::vector<double> values(2, 0.0);
     std::vector<QPoint> device;
-    for (int strip = 0; strip < kStrips; ++strip) {
-        const QPoint origin(area.left + 40 + strip % 2 * 9, area.top + 40 + strip * 3);
+    for (int ribbon = 0; ribbon < kRibbons; ++ribbon) {
+        const QPoint origin(area.left + 40 + ribbon % 2 * 9, area.top + 40 + ribbon * 3);
         const int first = int(s->points.size());
-        for (int k = 0; k < kStripTriangles + 2; ++k) {
+        for (int k = 0; k < kRibbonTriangles + 2; ++k) {
             const QPoint p = origin + QPoint(k / 2, k % 2);
             device.push_back(p);
             s->points.push_back({worldAt(mapping, 0, p.x()), worldAt(mapping, 1, p.y())});
-            values.push_back(0.15 + 0.13 * strip);
+            values.push_back(0.15 + 0.13 * ribbon);
         }
-        for (int k = 0; k < kStripTriangles; ++k)
+        for (int k = 0; k < kRibbonTriangles; ++k)
             b.triangle(first + k, first + k + 1, first + k + 2, 0);
     }
     s->pointCount = int(s->points.size());
@@ -1137,7 +1137,7 @@ TEST_F(ContourPaint, ABlockOfMoreCornersThanTheWidestLoopHoldsPaintsWhatOnePassP
     for (int y = 0; y < size.height(); ++y)
         for (int x = 0; x < size.width(); ++x)
             inked += reference.pixel(x, y) != qRgb(255, 255, 255);
-    EXPECT_GT(inked, kStrips * kStripTriangles);
+    EXPECT_GT(inked, kRibbons * kRibbonTriangles);
     EXPECT_EQ(differingPixels(painted(size), reference), 0);
     ktf_freeslot(b.slot());
 }
