@@ -7,6 +7,17 @@
 #include <cstdint>
 #include <vector>
 
+// A record kind the structure reader takes: its one-character keyword and,
+// for a record whose leading count says how many items follow, what those
+// items are (the reader's messages name them); null for the others.
+struct KDBRecordKind {
+    char keyword;
+    const char* counted;
+};
+// Every record kind the reader takes; any other keyword is reported and
+// skipped.
+const std::vector<KDBRecordKind>& kdbRecordKinds();
+
 struct KDBRecordB {
     double b[4] = {0, 0, 0, 0};
     int32_t i0 = 0;

@@ -10,6 +10,7 @@
 #include <recordfile/korfile_stream.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <iostream>
@@ -18,7 +19,35 @@
 #include <string>
 #include <vector>
 
+const std::vector<KDBRecordKind>& kdbRecordKinds()
+{
+    static const std::vector<KDBRecordKind> kinds = {
+        {'v', nullptr}, {'V', nullptr}, {'#', nullptr}, {'a', nullptr}, {'q', nullptr},
+        {'j', "parameter ids"}, {'k', nullptr}, {'m', nullptr}, {'M', nullptr}, {'c', nullptr},
+        {'s', "node columns"}, {'n', nullptr}, {'e', nullptr}, {'t', nullptr}, {'T', nullptr},
+        {'P', nullptr}, {'Z', nullptr}, {'r', nullptr}, {'x', "attributes"}, {'w', nullptr},
+        {'b', nullptr}, {'f', "electrodes"}, {'g', nullptr}, {'h', nullptr}, {'o', nullptr},
+        {'X', nullptr}, {'y', "extract keys"}, {'z', nullptr}, {'p', "table columns"}, {'d', nullptr},
+        {'Q', nullptr}, {'H', "variables"}, {'I', nullptr}, {'J', nullptr}, {'D', "impurity codes"},
+        {'E', nullptr}, {'F', "material codes"}, {'G', nullptr}, {'l', nullptr}, {'B', nullptr},
+        {'L', "polyline points"}, {'O', nullptr}, {'R', nullptr}, {'A', nullptr},
+    };
+    return kinds;
+}
+
 namespace {
+
+// The record kind of a keyword character, or null.
+const KDBRecordKind* recordKind(char keyword)
+{
+    static const std::vector<const KDBRecordKind*> byKeyword = [] {
+        std::vector<const KDBRecordKind*> index(256, nullptr);
+        for (const KDBRecordKind& kind : kdbRecordKinds())
+            index[static_cast<unsigned char>(kind.keyword)] = &kind;
+        return index;
+    }();
+    return byKeyword[static_cast<unsigned char>(keyword)];
+}
 
 // Indices and counts from a file above this are refused: a corrupt or hostile
 // file must not make the lists allocate gigabytes for one record.
@@ -192,9 +221,7 @@ private:
     double r() { return item()->asDouble(); }
     DW_String t() { return item()->asString(); }
     KorFileItem* v() { return new KorFileItem(*item()); }
-    // The next item, or null when the record has run out. Lists whose length a
-    // record announces stop there: missing items would only read as empty
-    // ones, and a corrupt count must not pad a short record to millions.
+    // The next item, or null when the record has run out.
     KorFileItem* present()
     {
         KorFileItem* it = item();
@@ -203,21 +230,23 @@ private:
     // Text items joined with one blank until an empty or missing item, cut at 255.
     std::string words();
     bool countOk(int32_t n, const char* what, int32_t limit = kMaxRecordCount);
-    // A record's count of the items after it that no file of this size can
-    // hold: the file is refused there, as for the declared element counts.
-    void checkCountFits(int32_t n, const char* what) const;
-    // Item k (0-based) of the n a record's count declares. A record that
-    // holds fewer is refused with its line: read on, the missing items
-    // would come back as zeros (a quantity the file never named) or leave a
-    // shorter list standing as if it were the record.
-    KorFileItem* declaredItem(int32_t k, int32_t n, const char* what);
+    // The count of a counted record (items of it per counted thing): one no
+    // file of this size can hold refuses the file there, as for the declared
+    // element counts.
+    int32_t count(int64_t itemsEach = 1);
+    // Item k (0-based) of the n a count or a code list declares. A record
+    // that ends before them is no fault: the rest read as empty items. What
+    // they build is not paid for by the file's bytes, so all the items the
+    // records leave out are held to the file's size together (a small file
+    // of short records must not build gigabytes).
+    KorFileItem* countedItem(int64_t k, int64_t n);
 
     void record(const char* keyword);
     // A list of codes, its count first, that the records after it follow
     // item by item; a file gives each list once.
     void codeList(KDBArray<int32_t>& codes, const char* what, const char* givenTwice);
-    // A record of an id and one item per code (fewer when it ends early);
-    // null, after the warning, when no code list came before it.
+    // A record of an id and one item per code (empty items for those it
+    // leaves out); null, after the warning, when no code list came before it.
     template <class Record>
     Record* codedRecord(KDBArray<Record*>& records, const KDBArray<int32_t>& codes, const char* noCodes);
     // Points, triangles, tetrahedra and nodes from their records' numbers,
@@ -298,6 +327,9 @@ private:
     KorFileAsciiInput* const ascii; // the encoding that reads runs of numbers
     const Budget budget;
     const char* keyword = "";
+    const KDBRecordKind* kind = nullptr;
+    int64_t leftOut = 0;          // items the records declare and leave out
+    bool leftOutCharged = false;  // by the current record
     int64_t cellsUsed = 0;
     bool cellsWarned = false;
     bool dummyNodes = false;
@@ -350,19 +382,26 @@ std::string Reader::words()
     return out;
 }
 
-void Reader::checkCountFits(int32_t n, const char* what) const
+int32_t Reader::count(int64_t itemsEach)
 {
-    if (budget.elementsHeld >= 0 && int64_t(n) > budget.elementsHeld)
-        throw BeyondItsSize{"The file declares " + std::to_string(n) + " " + what + " in " + in->position() +
-                            ", more than its " + std::to_string(budget.bytes) + " bytes can hold"};
+    const int32_t n = i();
+    if (budget.elementsHeld >= 0 && int64_t(n) * itemsEach > budget.elementsHeld)
+        throw BeyondItsSize{"The file declares " + std::to_string(n) + " " + (kind->counted ? kind->counted : "items") +
+                            " in " + in->position() + ", more than its " + std::to_string(budget.bytes) + " bytes can hold"};
+    return n;
 }
 
-KorFileItem* Reader::declaredItem(int32_t k, int32_t n, const char* what)
+KorFileItem* Reader::countedItem(int64_t k, int64_t n)
 {
     KorFileItem* it = item();
-    if (it->type() == KorFileItemType::None)
-        throw FormatError{"The '" + kdbWord(keyword) + "' record in " + in->position() + " declares " +
-                          std::to_string(n) + " " + what + " but holds " + std::to_string(k) + "\n"};
+    if (it->type() != KorFileItemType::None || leftOutCharged)
+        return it;
+    leftOutCharged = true;
+    leftOut += n - k;
+    if (budget.elementsHeld >= 0 && leftOut > budget.elementsHeld)
+        throw BeyondItsSize{"The file's records up to " + in->position() + " leave out " + std::to_string(leftOut) +
+                            " of the items they declare, more than its " + std::to_string(budget.bytes) +
+                            " bytes can hold"};
     return it;
 }
 
@@ -387,6 +426,7 @@ void Reader::run()
 
     while (const char* k = in->nextRecord()) {
         keyword = k;
+        leftOutCharged = false;
         const char key = k[0] && !k[1] ? k[0] : 0;
         try {
             record(k);
@@ -527,6 +567,11 @@ void Reader::record(const char* keyword)
         kdbWarn() << "Warning: Unrecognized field '" << kdbWord(keyword) << "' ignored.\n";
         return;
     }
+    kind = recordKind(keyword[0]);
+    if (!kind) {
+        kdbWarn() << "Unrecognized field '" << kdbWord(keyword) << "' ignored.\n";
+        return;
+    }
     switch (keyword[0]) {
     case '#': {
         DW_String text = t();
@@ -541,14 +586,12 @@ void Reader::record(const char* keyword)
     case 'V': s.setCreator(t()); return;
     case 'j': {
         pendingIds.clear();
-        const int32_t n = i();
-        if (!countOk(n, "parameter"))
+        const int32_t n = count();
+        if (!countOk(n, "parameter", kMaxParameters))
             return;
         std::vector<int32_t> ids;
         for (int32_t k = 0; k < n; ++k)
-            ids.push_back(asInt(declaredItem(k, n, "parameter ids")));
-        if (!countOk(int32_t(ids.size()), "parameter", kMaxParameters))
-            return;
+            ids.push_back(asInt(countedItem(k, n)));
         pendingIds.swap(ids);
         return;
     }
@@ -612,13 +655,12 @@ void Reader::record(const char* keyword)
         if (s.nodeCount() != 0)
             kdbWarn() << "Warning: Node do not all contain the same information.\n"
                       << "This file may give strange results." << std::endl;
-        int32_t n = i();
-        checkCountFits(n, "node columns");
+        int32_t n = count();
         if (!countOk(n, "column", kMaxColumns) || !countOk(s.columnCount() + n, "column", kMaxColumns))
             n = 0;
         std::vector<int32_t> ids;
         for (int32_t k = 0; k < n; ++k)
-            ids.push_back(asInt(declaredItem(k, n, "node columns")));
+            ids.push_back(asInt(countedItem(k, n)));
         // New columns widen the value array of every node read so far.
         if (!takeCells(int64_t(s.nodeCount()) * n))
             return;
@@ -721,15 +763,12 @@ void Reader::record(const char* keyword)
         }
         KDBRegion* g = currentRegion;
         if (keyword[0] == 'x') {
-            const int32_t n = i();
-            checkCountFits(n, "attributes");
-            if (!countOk(n, "attribute"))
+            const int32_t n = count();
+            if (!countOk(n, "attribute", kMaxAttributes))
                 return;
             std::vector<int32_t> keys;
             for (int32_t k = 0; k < n; ++k)
-                keys.push_back(asInt(declaredItem(k, n, "attributes")));
-            if (!countOk(int32_t(keys.size()), "attribute", kMaxAttributes))
-                return;
+                keys.push_back(asInt(countedItem(k, n)));
             for (int32_t k = 0; k < g->attributeValues.count(); ++k)
                 delete g->attributeValues[k];
             g->attributeValues.clear();
@@ -749,12 +788,11 @@ void Reader::record(const char* keyword)
         return;
     }
     case 'f': {
-        const int32_t n = i();
-        checkCountFits(n, "electrodes");
+        const int32_t n = count();
         if (!countOk(n, "electrode"))
             return;
         for (int32_t k = 0; k < n; ++k) {
-            DW_String name = declaredItem(k, n, "electrodes")->asString();
+            DW_String name = countedItem(k, n)->asString();
             s.electrodeNames.append(copyText(name.text()));
             s.electrodeValues.append(0.0);
         }
@@ -812,12 +850,12 @@ void Reader::record(const char* keyword)
             return;
         }
         {
-            const int32_t n = i();
+            const int32_t n = count();
             if (!countOk(n, "extract"))
                 return;
             std::vector<int32_t> keys;
             for (int32_t k = 0; k < n; ++k)
-                keys.push_back(asInt(declaredItem(k, n, "extract keys")));
+                keys.push_back(asInt(countedItem(k, n)));
             auto* e = new KDBExtract;
             s.extracts.append(e);
             for (int32_t key : keys)
@@ -831,15 +869,14 @@ void Reader::record(const char* keyword)
         extractValues();
         return;
     case 'p': {
-        const int32_t n = i();
-        checkCountFits(n, "table columns");
+        const int32_t n = count();
         if (n < 0 || !countOk(n, "column", kMaxColumns)) {
             currentTable = nullptr;
             return;
         }
         std::vector<int32_t> ids;
         for (int32_t k = 0; k < n; ++k)
-            ids.push_back(upgradeQuantityId(s.idsAreCurrent, asInt(declaredItem(k, n, "table columns"))));
+            ids.push_back(upgradeQuantityId(s.idsAreCurrent, asInt(countedItem(k, n))));
         currentTable = s.addTable(n);
         for (int32_t k = 0; k < n; ++k)
             currentTable->columnIds[k] = ids[size_t(k)];
@@ -869,15 +906,15 @@ void Reader::record(const char* keyword)
     case 'I':
     case 'J': {
         if (keyword[0] == 'H') {
-            olderCount = i();
+            olderCount = count();
             if (!countOk(olderCount, "variable"))
                 olderCount = 0;
         }
         for (int32_t k = 0; k < olderCount; ++k) {
-            // The names declare the count; the values and units that follow
-            // them may stop early.
-            KorFileItem* it = keyword[0] == 'H' ? declaredItem(k, olderCount, "variables") : present();
-            if (!it)
+            // A name, value or units left out describes nothing: an empty
+            // item is no name, no value and no units.
+            KorFileItem* it = keyword[0] == 'H' ? countedItem(k, olderCount) : present();
+            if (!it || it->type() == KorFileItemType::None)
                 break;
             if (quantitiesSeen)
                 continue;
@@ -900,12 +937,13 @@ void Reader::record(const char* keyword)
             codedRecord(s.impurities, s.impurityCodes, "Warning: No user defined impurities specified\n");
         if (!imp)
             return;
-        // The items of codes 1 to 3 describe the impurity's variable.
+        // The items of codes 1 to 3 describe the impurity's variable; one
+        // the record leaves out describes nothing.
         KDBTableVariable var(imp->id);
         bool described = false;
         for (int32_t k = 0; k < imp->items.count(); ++k) {
             const int32_t code = s.impurityCodes[k];
-            if (code >= 1 && code <= 3) {
+            if (code >= 1 && code <= 3 && imp->items[k]->type() != KorFileItemType::None) {
                 var.putAttribute(21 + code, *imp->items[k]);
                 described = true;
             }
@@ -942,12 +980,12 @@ void Reader::record(const char* keyword)
         KDBRecordL l;
         l.id = i();
         l.value = r();
-        const int32_t n = i();
+        const int32_t n = count(2);
         if (n < 0 || !countOk(n, "polyline point"))
             return;
         for (int32_t k = 0; k < n; ++k) {
-            const double x = declaredItem(k, n, "polyline points")->asDouble();
-            const double y = declaredItem(k, n, "polyline points")->asDouble();
+            const double x = countedItem(2 * int64_t(k), 2 * int64_t(n))->asDouble();
+            const double y = countedItem(2 * int64_t(k) + 1, 2 * int64_t(n))->asDouble();
             l.points.insert(l.points.end(), {x, y, 0.0});
         }
         s.recordsL.push_back(std::move(l));
@@ -979,7 +1017,7 @@ void Reader::record(const char* keyword)
         s.addRecordR(ray);
         return;
     }
-    default: kdbWarn() << "Unrecognized field '" << kdbWord(keyword) << "' ignored.\n"; return;
+    default: assert(!"a record kind without its case"); return;
     }
 }
 
@@ -987,14 +1025,13 @@ void Reader::codeList(KDBArray<int32_t>& codes, const char* what, const char* gi
 {
     if (codes.count() != 0)
         throw FormatError{givenTwice};
-    const int32_t n = i();
+    const int32_t n = count();
     if (!countOk(n, what))
         return;
     // Kept only when every code is an integer: a corrupt one leaves no list.
-    const std::string items = std::string(what) + "s";
     std::vector<int32_t> read;
     for (int32_t k = 0; k < n; ++k)
-        read.push_back(asInt(declaredItem(k, n, items.c_str())));
+        read.push_back(asInt(countedItem(k, n)));
     for (int32_t code : read)
         codes.append(code);
 }
@@ -1012,10 +1049,7 @@ Record* Reader::codedRecord(KDBArray<Record*>& records, const KDBArray<int32_t>&
     entry->id = id;
     records.append(entry);
     for (int32_t k = 0; k < codes.count(); ++k)
-        if (KorFileItem* it = present())
-            entry->items.append(new KorFileItem(*it));
-        else
-            break;
+        entry->items.append(new KorFileItem(*countedItem(k, codes.count())));
     return entry;
 }
 

@@ -513,6 +513,31 @@ TEST_F(Program, TwoDimensionalFilesAreDrawnInBatchImages)
     EXPECT_EQ(strays, 0);
 }
 
+// A structure file whose record holds fewer items than it lists (a writer
+// dropped the trailing empty ones) is a valid file: the sample with its
+// node-column record declaring a fourth column it leaves out is drawn, with
+// nothing said, as the sample is.
+TEST_F(Program, AStructureWithAShortRecordIsDrawn)
+{
+    QFile sample(QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str"));
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    QByteArray text = sample.readAll();
+    const int at = text.indexOf("\ns 3 513 115 100\n");
+    ASSERT_GE(at, 0);
+    text.replace(at, 17, "\ns 4 513 115 100\n");
+    // Named as the sample, so that the titles that name the file agree.
+    const QString file = write("diode2d.str", text);
+    RunResult r = zephrane({"-nosplash", "-nokipc", "-png", path("short"), file});
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.err, QString());
+    r = zephrane({"-nosplash", "-nokipc", "-png", path("whole"), QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str")});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    const QImage drawn(path("short.png"));
+    ASSERT_FALSE(drawn.isNull());
+    EXPECT_EQ(drawn, QImage(path("whole.png")));
+}
+
 // A picture of empty axes is written as asked, but the run names the file
 // and what is missing on standard error; the exit status stays 0.
 TEST_F(Program, ABatchImageThatDrawsNoDataSaysSo)

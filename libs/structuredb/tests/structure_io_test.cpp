@@ -295,34 +295,6 @@ TEST(StructureFileReader, ZPlaneIndexColumnIsOneBasedInTheFile)
     EXPECT_EQ(back.s->coordinate(0)->nodeAt(0)->zPlane(), 1);
 }
 
-TEST(StructureFileReader, AnnouncedCountsStopAtTheEndOfTheRecord)
-{
-    // A corrupt count must not pad a short record with millions of empty
-    // items: the record is refused at its end, naming its line, with nothing
-    // grown to the count (counts beyond what the file can hold refuse the
-    // file before: hostile_files_test.cpp, which has a row per record).
-    const char* const records[] = {"j 1000000 11\n", "r 1 1\nx 50 20\n", "y 1000000 7\n", "f 50 a\n",
-                                   "L 1 2 1000000 0.5 0.25\n", "D 1000000 1\n", "F 1000000 1\n", "H 1000000 a\n"};
-    for (const char* record : records) {
-        SCOPED_TRACE(record);
-        Read r = readText(std::string("j 1 11\nk 7\n") + record);
-        EXPECT_FALSE(r.ok);
-        EXPECT_TRUE(r.s->formatError);
-        EXPECT_NE(r.s->readError.find(" but holds "), std::string::npos) << r.s->readError;
-    }
-    // Records whose items a code list declares keep those they hold.
-    Read r = readText("j 1 11\nk 7\nD 1 1\nE 9 n\nF 1 1\nG 5 v\n");
-    ASSERT_TRUE(r.ok) << r.err;
-    KDBStructure& s = *r.s;
-    EXPECT_EQ(s.impurityCodes.count(), 1);
-    ASSERT_EQ(s.impurities.count(), 1);
-    EXPECT_EQ(s.impurities[0]->items.count(), 1);
-    EXPECT_EQ(s.materialFormat.count(), 1);
-    ASSERT_EQ(s.materials.count(), 1);
-    EXPECT_EQ(s.materials[0]->items.count(), 1);
-    EXPECT_EQ(s.value(11), 7.0);
-}
-
 TEST(StructureFileReader, ImpurityAndMaterialListsReadAlike)
 {
     // One reader serves both kinds: a code list and the records that follow it.
@@ -334,8 +306,8 @@ TEST(StructureFileReader, ImpurityAndMaterialListsReadAlike)
         const std::string list(1, k.list), record(1, k.record);
         SCOPED_TRACE(list);
         // A code beyond 32 bits leaves no list, so a second list is still
-        // taken; a record cut short keeps the items it holds; one whose id is
-        // beyond 32 bits makes nothing.
+        // taken; a record one item short reads the rest as empty items; one
+        // whose id is beyond 32 bits makes nothing.
         const std::string huge = " 9999999999";
         Read r = readText(list + " 2 1" + huge + "\n" + list + " 3 1 2 3\n" + record + " 4 a b c\n" + record +
                           " 5 a\n" + record + huge + " a\n");
@@ -353,7 +325,7 @@ TEST(StructureFileReader, ImpurityAndMaterialListsReadAlike)
         else
             for (int32_t i = 0; i < r.s->materials.count(); ++i)
                 records.emplace_back(r.s->materials[i]->id, r.s->materials[i]->items.count());
-        const std::vector<std::pair<int32_t, int32_t>> expected = {{4, 3}, {5, 1}};
+        const std::vector<std::pair<int32_t, int32_t>> expected = {{4, 3}, {5, 3}};
         EXPECT_EQ(records, expected);
     }
 }

@@ -623,6 +623,13 @@ void Plot::copyFrom(Plot& source, bool withZoomAndLimits)
     copyDisplayFrom(source, withZoomAndLimits);
     setTitle(source.title);
     setSubTitle(source.subTitle);
+    // The axis titles and footers title the copy as its own titles do: a
+    // copy titled anew would read "Id ()" where the user's (or a set file's)
+    // axis said "Drain current Id (A/um)".
+    for (int axis = 0; axis < int(userAxisLabels.size()); ++axis)
+        setUserAxisLabel(axis, source.userAxisLabels[size_t(axis)]);
+    for (int side = 0; side < int(footers.size()); ++side)
+        setFooter(side, source.footers[size_t(side)]);
 
     if (withZoomAndLimits) {
         setZoom(source.zoomOffset, source.zoomFactor);
@@ -632,6 +639,11 @@ void Plot::copyFrom(Plot& source, bool withZoomAndLimits)
         limitStep = source.limitStep;
         limitTicks = source.limitTicks;
         axisFlipped = source.axisFlipped;
+        // With the display, its keys: each shown where the source shows it,
+        // and off where the source's is off (the type's reset put them at
+        // the preferences' places).
+        for (int k = 0; k < kLegendCount; ++k)
+            setLegendPlacement(k, source.legends[size_t(k)]);
     }
 }
 

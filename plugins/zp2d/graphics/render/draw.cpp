@@ -443,7 +443,9 @@ int grf_drawCurve(const PlotMonitor* app, QPainter* painter, const Plot& plot, c
 int grf_drawCurve(const PlotMonitor* app, QPainter* painter, const GrfMapping& mapping, const QPointF* world, int n,
                   bool lines, bool marks)
 {
-    painter->setClipRect(QRect(QPoint(mapping.left, mapping.top), QPoint(mapping.right, mapping.bottom)));
+    // Within the frame, as every layer of a plot: its right and bottom
+    // edges lie one pixel inside the plot area (Plot::frameArea).
+    painter->setClipRect(QRect(QPoint(mapping.left, mapping.top), QPoint(mapping.right - 1, mapping.bottom - 1)));
     if (n <= 0 || !world)
         return 1;
     QPolygon device(n);

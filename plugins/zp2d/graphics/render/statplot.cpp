@@ -63,6 +63,15 @@ int binsOf(const PlotLevel& level)
     return std::clamp(level.binCount, 0, int(level.values.size()));
 }
 
+// A number as a statistics value holds it (single precision); one beyond
+// that range, where no value lies, compares as it is.
+double atValuePrecision(double v)
+{
+    if (!(std::fabs(v) <= double(std::numeric_limits<float>::max())))
+        return v;
+    return double(float(v));
+}
+
 // Numbers ascending with every NaN after them: a strict weak order, so that
 // sorting stays defined whatever the data hold.
 bool numberLess(double a, double b)
@@ -111,19 +120,26 @@ StatBinTable& QtZpStatPlot::binData(const Plot& plot, int level, const std::vect
     const KTFStructure* data =
         level >= 0 && level < int(plot.levels.size()) ? ktf_slot(plot.levels[size_t(level)].slot) : nullptr;
     const int bins = std::min(table.binCount, int(table.bins.size()));
+    // Statistics values are single precision: the edges are compared at
+    // their precision, so that a value written as an edge (the typed Min,
+    // say) lies on that edge and not beside it, however many digits the
+    // edge was typed with.
+    std::vector<double> edges(size_t(std::max(bins, 0)));
+    for (int k = 0; k < bins; ++k)
+        edges[size_t(k)] = atValuePrecision(table.bins[size_t(k)].edge);
     for (int i = 0; data && i < n; ++i) {
         const KTFStatColumn* column = findColumn(data, names[size_t(i)]);
         if (!column)
             continue;
         const int cells = cellsOf(*column);
         for (int c = 0; c < cells; ++c) {
-            const double x = column->cells[size_t(c)].value;
+            const double x = atValuePrecision(column->cells[size_t(c)].value);
             for (int k = bins - 1; k >= 0; --k) {
-                if (table.bins[size_t(k)].edge > x)
+                if (edges[size_t(k)] > x)
                     continue;
                 // The last edge closes the last bar: the bin it starts has no
                 // bar, so a value at the top of the range belongs below it.
-                if (k == bins - 1 && k > 0 && table.bins[size_t(k)].edge == x && table.bins[size_t(k - 1)].edge < x)
+                if (k == bins - 1 && k > 0 && edges[size_t(k)] == x && edges[size_t(k - 1)] < x)
                     --k;
                 StatBin& bin = table.bins[size_t(k)];
                 if (size_t(i) < bin.counts.size())

@@ -490,8 +490,18 @@ TEST_F(PlotTest, CopyTakesZoomAndLimitsOnlyWhenAsked)
         source.limitTicks[i] = 3;
         source.axisFlipped[i] = true;
     }
+    // Axis titles, a footer and the keys' places (the curve key off, the
+    // level key top left) as a set file gives them.
+    source.setUserAxisLabel(0, QStringLiteral("Drain voltage Vd (V)"));
+    source.setUserAxisLabel(1, QStringLiteral("Drain current Id (A/um)"));
+    source.setFooter(0, QStringLiteral("left"));
+    source.legends[LegendMain].code = 0;
+    source.legends[LegendOverlay].code = 7;
+    source.legends[LegendOverlay].userX = 0.25;
+    source.legends[LegendOverlay].userY = 0.75;
     Plot plain;
     plain.setType(PlotTypeXY);
+    const auto typeKeys = plain.legends;
     plain.copyFrom(source, false);
     EXPECT_EQ(plain.type, PlotTypeXY);
     ASSERT_EQ(plain.levelCount, 1);
@@ -503,6 +513,11 @@ TEST_F(PlotTest, CopyTakesZoomAndLimitsOnlyWhenAsked)
     EXPECT_EQ(plain.limitsOn, (std::array<bool, 4>{}));
     EXPECT_EQ(plain.limitTicks, (std::array<int, 4>{4, 8, 8, 0}));
     EXPECT_EQ(plain.axisFlipped, (std::array<bool, 4>{}));
+    // Titles always; the keys with the display only.
+    EXPECT_EQ(plain.userAxisLabels, source.userAxisLabels);
+    EXPECT_EQ(plain.footers, source.footers);
+    for (size_t k = 0; k < typeKeys.size(); ++k)
+        EXPECT_EQ(plain.legends[k].code, typeKeys[k].code) << k;
 
     Plot full;
     full.copyFrom(source, true);
@@ -515,6 +530,13 @@ TEST_F(PlotTest, CopyTakesZoomAndLimitsOnlyWhenAsked)
     EXPECT_EQ(full.limitTicks, source.limitTicks);
     EXPECT_EQ(full.axisFlipped, source.axisFlipped);
     EXPECT_EQ(full.flags, source.flags);
+    EXPECT_EQ(full.userAxisLabels, source.userAxisLabels);
+    EXPECT_EQ(full.footers, source.footers);
+    for (size_t k = 0; k < source.legends.size(); ++k) {
+        EXPECT_EQ(full.legends[k].code, source.legends[k].code) << k;
+        EXPECT_EQ(full.legends[k].userX, source.legends[k].userX) << k;
+        EXPECT_EQ(full.legends[k].userY, source.legends[k].userY) << k;
+    }
 }
 
 TEST_F(PlotTest, CopyKeepsEachLevelsBlockNameAndStyle)

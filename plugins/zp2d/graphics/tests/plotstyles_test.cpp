@@ -10,6 +10,7 @@
 #include <zp2d/testsupport/slots.h>
 #include <zp2d/graphics/utils.h>
 
+#include <zp2d/qtzpktf/biasset.h>
 #include <zp2d/qtzpktf/ktffile.h>
 #include <zp2d/qtzpktf/ktftechnology.h>
 #include <zp2d/qtzpktf/quantityinfo.h>
@@ -108,6 +109,27 @@ TEST_F(PlotStyles, DefaultTitles)
     std::unique_ptr<Plot> mixed = plotOf(PlotTypeXY, {family.slot(), family.slot(), iv.slot()});
     EXPECT_EQ(mixed->defaultSubTitle(), QStringLiteral("Data from multiple files"));
     EXPECT_EQ(mixed->defaultTitle(), QStringLiteral("%1 OVERLAY").arg(package.name));
+
+    // Curves of blocks with titles of their own: a data set titled after
+    // its first block names one curve, so the kind of data titles the plot;
+    // one titled after none of its blocks names them all and titles it.
+    const struct {
+        const char* title;
+        QString shown;
+    } blockTitled[] = {{"Vg = 0.6 V", package.name}, {"Output characteristics", QStringLiteral("Output characteristics")}};
+    for (const auto& row : blockTitled) {
+        SCOPED_TRACE(row.title);
+        SlotBuilder blocks;
+        blocks.title(QString::fromLatin1(row.title)).file(QStringLiteral("/d/blocks.dat")).producer(package.id);
+        blocks.biasSet({1, 2}, {{0, 1}, {0, 1}}).biasSet({1, 2}, {{0, 1}, {0, 2}});
+        blocks.data()->tables[0]->title = QStringLiteral("Vg = 0.6 V");
+        blocks.data()->tables[1]->title = QStringLiteral("Vg = 1.2 V");
+        std::unique_ptr<Plot> both = plotOf(PlotTypeXY, {blocks.slot(), blocks.slot()});
+        both->levels[1].biasSet = 1;
+        EXPECT_EQ(both->defaultTitle(), row.shown);
+        // One block alone is named by either title.
+        EXPECT_EQ(plotOf(PlotTypeXY, {blocks.slot()})->defaultTitle(), QString::fromLatin1(row.title));
+    }
 }
 
 TEST_F(PlotStyles, SectionTitlesNameTheSourceFileAndTheLine)

@@ -403,6 +403,49 @@ TEST_F(FileLoad, AnOverlaidFileOfSeveralBlocksAddsEveryBlock)
     EXPECT_TRUE(boxes.lines.isEmpty()) << boxes.lines.join(QLatin1Char('\n')).toStdString();
 }
 
+// Every kind of data whose blocks are curves gives a curve per block,
+// opened alone or overlaid onto curves: user data, and a structure file of
+// data tables that says it holds curves (kind 5).
+TEST_F(FileLoad, EveryKindOfCurvesGivesACurvePerBlockOpenedOrOverlaid)
+{
+    const char family[] = "Vg = 0.6 V\n2 2 2\nVd\nId\n0 0\n1 1e-4\nVg = 1.2 V\n2 2 2\nVd\nId\n0 0\n1 3e-4\n";
+    const struct {
+        const char* name;
+        const char* text;
+        int dataType;
+        int blocks;
+    } kinds[] = {
+        {"three.dat", kThreeBlocks, 2, 3},
+        {"tables.str",
+         "korvane.file ASCII contents=KDB\nj 1 11\nk 5\np 2 1 2\nd 0 1\nd 1 2\np 2 1 2\nd 0 3\nd 1 4\n"
+         "p 2 1 2\nd 0 5\nd 1 6\nEOF\n",
+         5, 3},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        const QString path = write(QString::fromLatin1(kind.name), kind.text);
+        bool failed = true;
+        std::unique_ptr<Plot> plot = open(write(QStringLiteral("idvd.dat"), family), &failed);
+        ASSERT_TRUE(plot);
+        ASSERT_EQ(plot->levelCount, 2);
+        failed = true;
+        EXPECT_EQ(opener().open(path, 1, &failed, plot.get()), plot.get());
+        EXPECT_FALSE(failed);
+        ASSERT_EQ(plot->levelCount, 2 + kind.blocks);
+        EXPECT_EQ(ktf_slot(plot->levels[2].slot)->dataType, kind.dataType);
+        for (int i = 0; i < kind.blocks; ++i)
+            EXPECT_EQ(plot->levels[size_t(2 + i)].biasSet, i) << i;
+
+        failed = true;
+        std::unique_ptr<Plot> alone = open(path, &failed);
+        ASSERT_TRUE(alone);
+        EXPECT_FALSE(failed);
+        EXPECT_EQ(alone->type, PlotTypeXY);
+        EXPECT_EQ(alone->levelCount, kind.blocks);
+    }
+    EXPECT_TRUE(boxes.lines.isEmpty()) << boxes.lines.join(QLatin1Char('\n')).toStdString();
+}
+
 // A technology file makes no plot; the response surfaces on screen are drawn
 // again, except in a view that holds its redraws.
 TEST_F(FileLoad, ATechnologyFileRedrawsTheShownResponseSurfaces)

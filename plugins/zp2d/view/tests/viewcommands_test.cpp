@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QPointer>
 #include <QThread>
 
@@ -316,6 +317,52 @@ TEST(ViewCommands, DuplicateCopiesThePlotIntoARecordingView)
     EXPECT_EQ(copy->plot()->title, "Mine");
     EXPECT_EQ(copy->plot()->levelCount, 1);
     EXPECT_TRUE(copy->journal()->isRecording());
+}
+
+// A duplicate made with the display (the preference's factory setting)
+// reads as its source: a family of curves whose set file titled the axes,
+// turned the curve key off and put the level key top left keeps them, and
+// the two views draw the same picture.
+TEST(ViewCommands, ADuplicateKeepsTheTitlesAndKeysOfItsSource)
+{
+    ViewFixture f;
+    const char family[] = "Vg = 0.6 V\n3 2 2\nVd\nId\n0 0\n1 1e-4\n2 1.5e-4\n"
+                          "Vg = 1.2 V\n3 2 2\nVd\nId\n0 0\n1 3e-4\n2 4e-4\n";
+    View* v = f.open(f.write(QStringLiteral("idvd.dat"), family), 500, 400);
+    ASSERT_NE(v, nullptr);
+    Plot* source = v->plot();
+    ASSERT_EQ(source->levelCount, 2);
+    source->setUserAxisLabel(0, QStringLiteral("Drain voltage Vd (V)"));
+    source->setUserAxisLabel(1, QStringLiteral("Drain current Id (A/um)"));
+    source->setFooter(1, QStringLiteral("wafer 7"));
+    LegendPlacement off = source->legends[LegendMain];
+    off.code = 0;
+    source->setLegendPlacement(LegendMain, off);
+    LegendPlacement topLeft = source->legends[LegendOverlay];
+    topLeft.code = 1;
+    source->setLegendPlacement(LegendOverlay, topLeft);
+    // Not where a new plot of the kind puts them.
+    Plot fresh;
+    fresh.setType(PlotTypeXY);
+    ASSERT_NE(fresh.legends[LegendMain].code, 0);
+    ASSERT_NE(fresh.legends[LegendOverlay].code, 1);
+    const QImage before = v->renderImage(500, 400);
+
+    v->triggerAction(A::WindowDuplicate, false);
+    ASSERT_EQ(f.manager.list.size(), 2u);
+    auto* copyView = dynamic_cast<View*>(f.manager.list.back());
+    ASSERT_NE(copyView, nullptr);
+    const Plot* copy = copyView->plot();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->userAxisLabels, source->userAxisLabels);
+    EXPECT_EQ(copy->footers, source->footers);
+    for (int k = 0; k < kLegendCount; ++k) {
+        EXPECT_EQ(copy->legends[size_t(k)].code, source->legends[size_t(k)].code) << k;
+        EXPECT_EQ(copy->legends[size_t(k)].userX, source->legends[size_t(k)].userX) << k;
+        EXPECT_EQ(copy->legends[size_t(k)].userY, source->legends[size_t(k)].userY) << k;
+    }
+    EXPECT_EQ(copy->axisTitle(1), QStringLiteral("Drain current Id (A/um)"));
+    EXPECT_TRUE(copyView->renderImage(500, 400) == before);
 }
 
 TEST(ViewCommands, MakeOverlayRefusalsAndResult)

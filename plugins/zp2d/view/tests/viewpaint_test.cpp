@@ -7,17 +7,21 @@
 
 #include <zp2d/graphics/plot.h>
 #include <zp2d/graphics/render/meshdraw.h>
+#include <zp2d/graphics/render/xsection.h>
 #include <framework/settings/settings.h>
 #include <framework/shell/longwork.h>
 #include <zp2d/view/toolmgr.h>
 #include <zp2d/view/view2d.h>
 #include <zp2d/view/viewpaint.h>
 #include <zp2d/graphics/transform.h>
+#include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/qtzpktf/quantityinfo.h>
 
 #include <QDialog>
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <memory>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -239,48 +243,108 @@ TEST(ViewPaint, FrameAndDimming)
 }
 
 // The frame's right and bottom edges lie one pixel inside the plot area:
-// the data of a structure plot stay within the frame, the area's last
-// column and row keep the background as they do on the left and top, for
-// every layer that fills the area (bands through the kept layer of an
-// image, and the painter's own pass; material regions; the mesh).
+// the data of a plot stay within the frame, the area's last column and row
+// keep the background as they do on the left and top, for every layer of a
+// structure plot that fills the area or reaches its edges (bands through
+// the kept layer of an image, and the painter's own pass; material regions;
+// the mesh; junction lines; field vectors), for a cross-section's layers
+// (material bands, node lines, curves) and for the curves of a graph.
+// The first two quantities of a plot's data named as the X and Y
+// components of one field.
+bool vectorPair(const Plot& plot, int* x, int* y)
+{
+    const KTFStructure* data = plot.levels.empty() ? nullptr : ktf_slot(plot.levels.front().slot);
+    if (!data)
+        return false;
+    for (int a : data->quantityIds) {
+        ImpurityInfo first;
+        first.id = a;
+        first.resolve(ById);
+        if (!first.name.endsWith(QLatin1String(" X")))
+            continue;
+        for (int b : data->quantityIds) {
+            ImpurityInfo second;
+            second.id = b;
+            second.resolve(ById);
+            if (second.name == first.name.chopped(1) + QLatin1Char('Y')) {
+                *x = a;
+                *y = b;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 TEST(ViewPaint, StructureDataStayWithinTheFrame)
 {
     ViewFixture f;
-    View* view = f.open(QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str"), 800, 600);
-    ASSERT_NE(view, nullptr);
-    Plot* plot = view->plot();
-    // Zoomed in, the data cover the whole area.
-    plot->setZoom(XYPair{0.25, 0.25}, XYPair{2, 2});
-    const int layers = MeshShowMesh | MeshShowMaterials | MeshShowContours;
-    const int saved = plot->flags[1];
-    // Into the view's image (the kept layer of the bands), or into one of
-    // 16 bits, which a painter draws in one pass.
-    auto draw = [&](bool direct) {
-        if (!direct)
-            return view->renderImage(800, 600);
-        QImage image(800, 600, QImage::Format_RGB16);
-        image.fill(Qt::white);
-        view->paintPlot(plot, &image);
-        return image.convertToFormat(QImage::Format_ARGB32);
-    };
-    const Plot::Area a = plot->plotArea();
-    const Plot::Area inside = plot->frameArea();
-    ASSERT_EQ(inside.right, a.right - 1);
-    ASSERT_EQ(inside.bottom, a.bottom - 1);
+    const int meshLayers = MeshShowMesh | MeshShowMaterials | MeshShowContours | MeshShowJunctions | MeshShowVectors;
+    const int sectionLayers = XSectionNodeLines | XSectionInterfaceLines | XSectionMaterials | XSectionMarks | XSectionLines;
+    // The curves' marks and lines of a graph.
+    const int graphLayers = 0x10 | 0x20;
     struct Row {
         const char* what;
+        const char* file;
+        bool section; // a cross-section along the middle of the structure
         int layers;
         bool direct;
     };
-    const Row rows[] = {{"bands", MeshShowContours, false},
-                        {"bands in one pass", MeshShowContours, true},
-                        {"materials", MeshShowMaterials, false},
-                        {"mesh", MeshShowMesh, false}};
+    const Row rows[] = {{"bands", "diode2d.str", false, MeshShowContours, false},
+                        {"bands in one pass", "diode2d.str", false, MeshShowContours, true},
+                        {"materials", "diode2d.str", false, MeshShowMaterials, false},
+                        {"mesh", "diode2d.str", false, MeshShowMesh, false},
+                        {"junctions", "device2d.str", false, MeshShowJunctions, false},
+                        {"vectors", "field2d.str", false, MeshShowVectors, false},
+                        {"section materials", "diode2d.str", true, XSectionMaterials, true},
+                        {"section node lines", "diode2d.str", true, XSectionNodeLines, true},
+                        {"section curves", "diode2d.str", true, XSectionLines, true},
+                        {"graph curves", "iv_sweep.dat", false, 0x20, true}};
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        View* view = f.open(QStringLiteral(ZP_SAMPLES_DIR "/") + QLatin1String(row.file), 800, 600);
+        ASSERT_NE(view, nullptr);
+        Plot* plot = view->plot();
+        std::unique_ptr<Plot> section;
+        if (row.section) {
+            WorldPoint minimum, maximum;
+            plot->worldLimits(&minimum, &maximum, nullptr, 2, -1, false);
+            const double y = (minimum.y + maximum.y) / 2;
+            section = std::make_unique<Plot>();
+            section->setType(PlotTypeXSection);
+            ASSERT_FALSE(section->addCutLevels(*plot, 1, {{{minimum.x, y}, {maximum.x, y}}}));
+            section->setDefaultDisplay();
+            section->width = 800;
+            section->height = 600;
+            plot = section.get();
+        }
+        // Junction lines, and the field's arrows.
+        plot->display.mesh.junctions.show = 1;
+        if (row.layers == MeshShowVectors) {
+            ASSERT_TRUE(vectorPair(*plot, &plot->display.mesh.vectors.quantityX, &plot->display.mesh.vectors.quantityY));
+        }
+        // Zoomed in, the data cover the whole area.
+        plot->setZoom(XYPair{0.25, 0.25}, XYPair{2, 2});
+        const int layers = row.section ? sectionLayers : plot->type == PlotTypeXY ? graphLayers : meshLayers;
+        const int saved = plot->flags[1];
+        // Into the view's image (the kept layer of the bands), or into one of
+        // 16 bits, which a painter draws in one pass.
+        auto draw = [&](bool direct) {
+            if (!direct)
+                return view->renderImage(800, 600);
+            QImage image(800, 600, QImage::Format_RGB16);
+            image.fill(Qt::white);
+            view->paintPlot(plot, &image);
+            return image.convertToFormat(QImage::Format_ARGB32);
+        };
+        const Plot::Area a = plot->plotArea();
+        const Plot::Area inside = plot->frameArea();
+        ASSERT_EQ(inside.right, a.right - 1);
+        ASSERT_EQ(inside.bottom, a.bottom - 1);
         plot->flags[1] = saved & ~layers;
         const QImage empty = draw(row.direct);
         plot->flags[1] = (saved & ~layers) | row.layers;
-        if (row.layers & MeshShowContours) {
+        if (row.layers & MeshShowContours && !row.section) {
             ASSERT_FALSE(plot->display.mesh.contours.empty());
         }
         const QImage drawn = draw(row.direct);
@@ -296,8 +360,8 @@ TEST(ViewPaint, StructureDataStayWithinTheFrame)
         }
         EXPECT_GT(edge, 0) << row.what << ": the data do not reach the frame";
         EXPECT_EQ(outside, 0) << row.what << ": inked outside the frame";
+        plot->flags[1] = saved;
     }
-    plot->flags[1] = saved;
 }
 
 // A print's picture is painted a band of rows at a time (the window keeps

@@ -9,6 +9,7 @@
 #include <zp2d/main/qtzpapp.h>
 #include <zp2d/main/zp2dplugin.h>
 
+#include <QBuffer>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -374,22 +375,30 @@ TEST_F(AnnotationStatsTest, BinsPageFillsFromTheUserBinsAndGeneratesRows)
     EXPECT_FALSE(dialog.mpBinsNum->isEnabled());
 }
 
-// Bins typed as Min, Max and Number: every value from Min to Max, the
-// ends included, is counted in a bin that has a bar (all but the last bin,
-// which only closes the last bar), however the steps round.
-TEST_F(AnnotationStatsTest, EveryValueFromMinToMaxIsCountedInADrawnBar)
+// Bins typed as Min, Max and Number over a statistics file's column: every
+// value from Min to Max, the ends included, is counted in a bin that has a
+// bar (all but the last bin, which only closes the last bar), and each in
+// the bar its written digits say, whatever digits were typed. The file
+// holds values equal to the typed ends and to generated edges; the loader
+// keeps them in single precision, as such files are written.
+TEST_F(AnnotationStatsTest, EveryValueFromMinToMaxIsCountedInItsDrawnBar)
 {
-    const std::vector<double> values = {0.30, 0.34, 0.35, 0.37,  0.39,  0.41,  0.43, 0.441,
-                                        0.445, 0.45, 0.452, 0.455, 0.458, 0.46, 0.47};
-    Zp2dTest::SlotBuilder b;
-    b.loadType(KTFLoadStatistics);
-    KTFStatColumn column;
-    column.name = QStringLiteral("Vt");
-    for (double v : values)
-        column.cells.push_back({1, 1, v});
-    column.cellCount = int(column.cells.size());
-    b.data()->statColumns.push_back(column);
-    stats->addLevel(b.slot(), QString());
+    const QStringList values = {
+        "0.3",      "0.34",    "0.34943",  "0.35",     "0.364143", "0.378304", "0.3908",   "0.392932",
+        "0.393569", "0.4057",  "0.4057123", "0.40756", "0.4061",   "0.4062",   "0.4063",   "0.4065",
+        "0.4308",   "0.422188", "0.437708", "0.441",   "0.452421", "0.4524213", "0.46",    "0.4708", "0.5"};
+    QString cells;
+    for (int k = 0; k < values.size(); ++k)
+        cells += QStringLiteral("%1 1 %2 ").arg(k + 1).arg(values[k]);
+    const QByteArray file = ("STATFILE 1 0\nC 1 0 R Vt\n" + cells + "\n").toLatin1();
+    const int slot = ktf_newslot();
+    ASSERT_GE(slot, 0);
+    QBuffer buffer;
+    buffer.setData(file);
+    buffer.open(QIODevice::ReadOnly);
+    ASSERT_EQ(ktfstat_load(ktf_slot(slot), &buffer), 0);
+    ktf_slot(slot)->loadType = KTFLoadStatistics;
+    stats->addLevel(slot, QString());
     stats->display.stats.columns[0] = QStringLiteral("Vt");
     stats->display.stats.columnCount = 1;
 
@@ -397,28 +406,55 @@ TEST_F(AnnotationStatsTest, EveryValueFromMinToMaxIsCountedInADrawnBar)
         const char* minimum;
         const char* maximum;
         int number;
-    } rows[] = {{"0.34", "0.46", 6}, {"0.34", "0.46", 12}, {"0.3", "0.47", 7},
-                {"0.35", "0.458", 9}, {"0.341", "0.459", 3}, {"0.1", "0.7", 30}};
-    for (const auto& row : rows) {
+    } rowsTyped[] = {
+        {"0.34943", "0.452421", 7},  // the data's own minimum and maximum
+        {"0.4061", "0.4065", 4},     // values on every edge
+        {"0.4057", "0.4065", 2},
+        {"0.378304", "0.422188", 6},
+        {"0.3908", "0.4708", 2},     // 0.4308 starts the upper bar
+        {"0.34943", "0.4524213", 5}, // more digits than a generated edge has
+        {"0.4057123", "0.4065", 3},
+        {"0.34", "0.46", 6},         // steps that round below the last edge
+    };
+    for (const auto& row : rowsTyped) {
+        const std::string at = std::string(row.minimum) + ".." + row.maximum + " / " + std::to_string(row.number);
+        SCOPED_TRACE(at);
         AnnotationDlg dialog(&parent, view);
         dialog.fill(stats);
         dialog.mpSpecifyBins->click();
         dialog.mpBinsMin->setText(QString::fromLatin1(row.minimum));
         dialog.mpBinsMax->setText(QString::fromLatin1(row.maximum));
         dialog.mpBinsNum->setText(QString::number(row.number));
+        const QStringList edges = rows(dialog.mpBinsList);
+        ASSERT_EQ(edges.size(), row.number + 1);
+        EXPECT_EQ(edges.front(), QString::fromLatin1(row.minimum));
+        EXPECT_EQ(edges.back(), QString::fromLatin1(row.maximum));
         dialog.apply();
         stats->transformStats();
         const PlotLevel& level = stats->levels[0];
-        const std::string at = std::string(row.minimum) + ".." + row.maximum + " / " + std::to_string(row.number);
-        ASSERT_EQ(level.binCount, row.number + 1) << at;
-        int drawn = 0;
-        for (int k = 0; k + 1 < level.binCount; ++k)
-            drawn += level.values[size_t(k)].counts.at(0);
+        ASSERT_EQ(level.binCount, row.number + 1);
+        // The bar of each value by its digits and the edges' digits: from
+        // its lower edge up to below the next, the last bar to its edge too.
+        std::vector<int> expected(size_t(row.number), 0);
+        for (const QString& value : values) {
+            const double v = value.toDouble();
+            for (int k = row.number - 1; k >= 0; --k)
+                if (v >= edges[k].toDouble() && (v < edges[k + 1].toDouble() || (k == row.number - 1 && v == edges[k + 1].toDouble()))) {
+                    ++expected[size_t(k)];
+                    break;
+                }
+        }
         const double low = QString::fromLatin1(row.minimum).toDouble();
         const double high = QString::fromLatin1(row.maximum).toDouble();
-        const int within = int(std::count_if(values.begin(), values.end(),
-                                             [&](double v) { return v >= low && v <= high; }));
-        EXPECT_EQ(drawn, within) << at;
+        const int within = int(std::count_if(values.begin(), values.end(), [&](const QString& value) {
+            return value.toDouble() >= low && value.toDouble() <= high;
+        }));
+        int drawn = 0;
+        for (int k = 0; k < row.number; ++k) {
+            EXPECT_EQ(level.values[size_t(k)].counts.at(0), expected[size_t(k)]) << "bar " << k;
+            drawn += level.values[size_t(k)].counts.at(0);
+        }
+        EXPECT_EQ(drawn, within);
     }
 }
 

@@ -130,20 +130,26 @@ TEST_F(ControllerTest, TypedValuesAreClampedIntoTheRange)
 TEST_F(ControllerTest, TypedValuesCountWhenCommitted)
 {
     enum Commit { Return, Tab, FocusOut };
+    // The slider stands at `from` before the typing; where it stands at the
+    // committed value already, it reports nothing, and only the commit
+    // writes the field back.
     const struct Case {
         const char* typed;
         Commit commit;
+        int from;
         int position;      // of the slider after the commit, in 3.6 ... 4.4
         const char* shown; // in the field after the commit
     } cases[] = {
-        {"3.9", Return, 37, "3.896"},  // a value between grid positions
-        {"4", Tab, 50, "4"},           // on the grid
-        {"3.6", FocusOut, 0, "3.6"},   // the minimum, typed through "3"
-        {"3", Return, 0, "3.6"},       // below the range
-        {"5.25", Tab, 100, "4.4"},     // above
-        {"4.4", Return, 100, "4.4"},   // the maximum, where the slider stands
-        {"4.40", Return, 100, "4.4"},  // the same, written back as the slider holds it
-        {"x", FocusOut, 0, "3.6"},     // not a number counts as 0
+        {"3.9", Return, 50, 37, "3.896"},   // a value between grid positions
+        {"4", Tab, 10, 50, "4"},            // on the grid
+        {"3.6", FocusOut, 50, 0, "3.6"},    // the minimum, typed through "3"
+        {"3", Return, 50, 0, "3.6"},        // below the range
+        {"5.25", Tab, 50, 100, "4.4"},      // above
+        {"5.25", Return, 100, 100, "4.4"},  // above, where the slider stands
+        {"4.4", Return, 100, 100, "4.4"},   // the maximum, where the slider stands
+        {"4.40", Return, 100, 100, "4.4"},  // the same, written back as the slider holds it
+        {"3.60", FocusOut, 0, 0, "3.6"},    // the minimum, where the slider stands
+        {"x", FocusOut, 50, 0, "3.6"},      // not a number counts as 0
     };
     auto* other = new QLineEdit(&c); // takes the focus away from the field
     c.show();
@@ -152,7 +158,7 @@ TEST_F(ControllerTest, TypedValuesCountWhenCommitted)
     c.setMode(int(ProdControllerMode::Slider));
     for (const Case& k : cases) {
         SCOPED_TRACE(k.typed);
-        slider()->setValue(k.position == 50 ? 10 : 50);
+        slider()->setValue(k.from);
         field()->setFocus();
         field()->selectAll();
         listen();
