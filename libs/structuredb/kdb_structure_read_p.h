@@ -1,0 +1,233 @@
+#pragma once
+// The structure file reader's own parts, private to its three files: the
+// budget a file's size gives, the failures a read stops with and the Reader
+// that walks the records (kdb_structure_read.cpp: the loop and the counts;
+// kdb_structure_read_records.cpp: each kind of record;
+// kdb_structure_read_complete.cpp: what follows the last record).
+#include <structuredb/kdb_structure.h>
+
+#include <recordfile/korfile_ascii_input.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace KDBRead {
+
+// Indices and counts from a file above this are refused: a corrupt or hostile
+// file must not make the lists allocate gigabytes for one record.
+constexpr int32_t kMaxFileIndex = KDBStructure::maxFileIndex;
+
+struct Budget {
+    int64_t indices = kMaxFileIndex; // highest 0-based index
+    int64_t regions = kMaxFileIndex; // highest 0-based region index
+    int64_t cells = INT64_MAX;       // reals held by node values and table rows
+    int64_t levels = INT64_MAX;      // multilevel level positions
+    int64_t boxes = INT64_MAX;       // multilevel box rows read
+    int64_t bytes = -1;              // the input's size, -1 unknown
+    int64_t elementsHeld = -1;       // elements its records can hold, -1 unknown
+};
+
+// The bounds a file of `bytes` bytes (-1: unknown) in the encoding `kind` is read with.
+Budget budgetFor(int64_t bytes, int32_t kind);
+
+// A record whose integer item does not fit the 32-bit field it fills is
+// corrupt: it is refused with this message and nothing of it is kept.
+struct CorruptRecord {
+    std::string message;
+};
+
+// A 1-based index from a file made 0-based. The subtraction wraps as 32-bit
+// arithmetic does: the lowest integer must not overflow, and what it yields
+// (the highest) is refused by the range checks like any other huge index.
+inline int32_t less1(int32_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v) - 1u); }
+
+struct FormatError {
+    std::string message;
+};
+
+// Counts that the file's size cannot hold: a file cut short (or no such
+// file), refused before its body is read.
+struct BeyondItsSize {
+    std::string message;
+};
+
+// Reads one structure file's records into the structure, then completes it.
+class Reader {
+public:
+    Reader(KDBStructure& s, KorFileInput* in, const Budget& budget)
+        : s(s), in(in), ascii(dynamic_cast<KorFileAsciiInput*>(in)), budget(budget)
+    {
+    }
+    void run();
+
+private:
+    KorFileItem* item() { return in->nextItem(); }
+    // An integer item; one that does not fit 32 bits makes the record corrupt,
+    // reported as a bad index of the kind named (or as a bad integer).
+    int32_t i(const char* indexKind = nullptr) { return asInt(item(), indexKind); }
+    int32_t asInt(KorFileItem* it, const char* indexKind = nullptr)
+    {
+        // The usual small integer items first (read millions of times).
+        switch (it->type()) {
+        case KorFileItemType::UInt16:
+        case KorFileItemType::Int16:
+        case KorFileItemType::Int32: return int32_t(it->asInt64());
+        case KorFileItemType::UInt32:
+            if (it->asUInt64() <= uint64_t(INT32_MAX))
+                return int32_t(it->asUInt64());
+            break;
+        default: break;
+        }
+        return asIntOther(it, indexKind);
+    }
+    // An integer item of another type or beyond 32 bits (the slow path).
+    int32_t asIntOther(KorFileItem* it, const char* indexKind);
+    double r() { return item()->asDouble(); }
+    DW_String t() { return item()->asString(); }
+    KorFileItem* v() { return new KorFileItem(*item()); }
+    // The next item, or null when the record has run out.
+    KorFileItem* present()
+    {
+        KorFileItem* it = item();
+        return it->type() == KorFileItemType::None ? nullptr : it;
+    }
+    // Text items joined with one blank until an empty or missing item, cut at 255.
+    std::string words();
+    // Whether a count is within the limit (by default that of any record);
+    // a warning when not.
+    bool countOk(int32_t n, const char* what);
+    bool countOk(int32_t n, const char* what, int32_t limit);
+    // The count of a counted record (items of it per counted thing): one no
+    // file of this size can hold refuses the file there, as for the declared
+    // element counts.
+    int32_t count(int64_t itemsEach = 1);
+    // Item k (0-based) of the n a count or a code list declares. A record
+    // that ends before them is no fault: the rest read as empty items. What
+    // they build is not paid for by the file's bytes, so all the items the
+    // records leave out are held to the file's size together (a small file
+    // of short records must not build gigabytes).
+    KorFileItem* countedItem(int64_t k, int64_t n);
+
+    void record(const char* keyword);
+    // A list of codes, its count first, that the records after it follow
+    // item by item; a file gives each list once.
+    void codeList(KDBArray<int32_t>& codes, const char* what, const char* givenTwice);
+    // A record of an id and one item per code (empty items for those it
+    // leaves out); null, after the warning, when no code list came before it.
+    template <class Record>
+    Record* codedRecord(KDBArray<Record*>& records, const KDBArray<int32_t>& codes, const char* noCodes);
+    // Points, triangles, tetrahedra and nodes from their records' numbers,
+    // whether read item by item or in a run.
+    bool pointIndex(int32_t index, int64_t* p);
+    void addPoint(int64_t p, double x, double y, double z);
+    bool triangleIndex(int32_t index);
+    void addTriangle(const int32_t* v);
+    bool tetrahedronIndex(int32_t index);
+    void addTetrahedron(const int32_t* v);
+    void nodeRecord();
+    void addNode(int32_t p, int32_t material, int32_t region, int32_t nodeFlag);
+    // The like records that follow a point, element or node record, read
+    // as runs of numbers where the input can; the rest is left to record().
+    void readRuns(char key);
+    bool nodeRunLayout(std::string* layout) const;
+    void pointRun(const KorFileNumberRun& run);
+    void triangleRun(const KorFileNumberRun& run);
+    void tetrahedronRun(const KorFileNumberRun& run);
+    template <typename IndexOk, typename Add>
+    void elementRun(const KorFileNumberRun& run, int32_t itemsPerRecord, IndexOk indexOk, Add add);
+    void nodeRun(const KorFileNumberRun& run);
+    void quantityRecord();
+    void extractValues();
+    void afterLastRecord();
+    // The counts of the "k" records (points, edges, triangles, tetrahedra,
+    // prisms, nodes) against what the records held: one table for every kind.
+    static constexpr int kDeclaredKinds = 6;
+    static constexpr int kDeclaredNodes = 5;
+    static constexpr int32_t kDeclaredIds[kDeclaredKinds] = {4, 10, 5, 15, 16, 3};
+    static constexpr const char* kDeclaredNames[kDeclaredKinds] = {"points",     "edges",  "triangles",
+                                                                   "tetrahedra", "prisms", "nodes"};
+    void noteDeclared(int32_t id, double value)
+    {
+        for (int k = 0; k < kDeclaredKinds; ++k)
+            if (kDeclaredIds[k] == id && value > double(declared[k]))
+                declared[k] = value >= 9.0e18 ? INT64_MAX : int64_t(value);
+    }
+    // Element counts no file of this size can hold stop the read before the
+    // body is read (only when the size is known).
+    void checkDeclaredFits() const;
+    void checkFiniteCoordinates();
+    void countContent(int64_t* counts) const;
+    // "(n of m points)" for the first declared count the file did not meet,
+    // else empty.
+    std::string unmetDeclaredCount(const int64_t* have) const;
+    int64_t declared[kDeclaredKinds] = {};
+    // Whether any count was declared: a file without its closing record is
+    // whole only when all are met.
+    bool countsDeclared = false;
+    // Elements whose corners name a point beyond those read so far, with
+    // their record (points normally come first): those still naming no
+    // point at the end are reported with where they are.
+    struct ElementCorners {
+        bool tetrahedron;
+        int32_t index;
+        int64_t record;
+    };
+    void noteCorners(bool tetrahedron, int32_t index, const int32_t* corners, int n);
+    void reportMissingCorners();
+    std::vector<ElementCorners> farCorners;
+    int64_t runRecord = -1; // the record of the element being added from a run, -1 outside runs
+    void axisLines();
+    void oneDimensionalEdges();
+    int32_t nodeMaterial(KDBNode* n);
+    KDBRegion* regionFor(int32_t material);
+
+    bool pointIndexOk(int64_t p) const { return p >= 0 && p <= std::min<int64_t>(kMaxFileIndex, announced + budget.indices); }
+    bool indexOk(int64_t v) const { return v >= 0 && v <= budget.indices; }
+    bool regionIndexOk(int64_t v) const { return v >= 0 && v <= budget.regions; }
+    // Takes n more reals for node values or table rows; false (with one
+    // warning) once the file's budget is spent.
+    bool takeCells(int64_t n);
+    void electrodeNodesToPoints();
+
+    KDBStructure& s;
+    KorFileInput* in;
+    KorFileAsciiInput* const ascii; // the encoding that reads runs of numbers
+    const Budget budget;
+    const char* keyword = "";
+    const KDBRecordKind* kind = nullptr;
+    int64_t leftOut = 0;          // items the records declare and leave out
+    bool leftOutCharged = false;  // by the current record
+    int64_t cellsUsed = 0;
+    bool cellsWarned = false;
+    bool dummyNodes = false;
+    bool nodesPerPointWarned = false;
+
+    std::vector<int32_t> pendingIds;
+    std::vector<int32_t> columnIds;
+    std::vector<int32_t> columnMap;
+    std::vector<double> buffer;
+    KorFileNumberRun numberRun;
+    std::string nodeLayout;
+    bool nodeLayoutOk = false;
+    bool nodeLayoutStale = true; // the columns or the node form changed
+    int32_t nodeForm = 0;
+    KDBRegion* currentRegion = nullptr;
+    int32_t currentElectrode = -1;
+    KDBDataTable* currentTable = nullptr;
+    int32_t extractState = 0;
+    int64_t announced = 0;
+    int64_t offset = 0;
+    bool pointsInOrder = true;
+    bool edgesInOrder = true;
+    bool prismsInOrder = true;
+    bool regionsInOrder = true;
+    bool nodesWithoutRegion = false;
+    bool quantitiesSeen = false;
+    int32_t olderCount = 0;
+    int32_t legacyCount = 0;
+    int32_t lastMaterial = -1;
+};
+
+} // namespace KDBRead
