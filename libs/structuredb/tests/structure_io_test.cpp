@@ -301,8 +301,11 @@ TEST(StructureFileReader, AnnouncedCountsStopAtTheEndOfTheRecord)
     // items: the record is refused at its end, naming its line, with nothing
     // grown to the count (counts beyond what the file can hold refuse the
     // file before: hostile_files_test.cpp, which has a row per record).
+    // A polyline of an odd item count holds the x of its last point and not
+    // its y: the y is not read past the record's end either.
     const char* const records[] = {"j 1000000 11\n", "r 1 1\nx 50 20\n", "y 1000000 7\n", "f 50 a\n",
-                                   "L 1 2 1000000 0.5 0.25\n", "D 1000000 1\n", "F 1000000 1\n", "H 1000000 a\n"};
+                                   "L 1 2 1000000 0.5 0.25\n", "L 1 2 2 0.5 0.25 0\nc 1 0 0 0\n",
+                                   "D 1000000 1\n", "F 1000000 1\n", "H 1000000 a\n"};
     for (const char* record : records) {
         SCOPED_TRACE(record);
         Read r = readText(std::string("j 1 11\nk 7\n") + record);
