@@ -1,22 +1,27 @@
-// The table of repeatable set-file elements and the count that holds a file
-// to it.
+// The table of set-file elements, records and statements, and the count
+// that holds a file to it.
 #include <framework/xmlsetfile/setfilelimits.h>
 
 #include <framework/xmlsetfile/xmlreader.h>
 
 #include <QCoreApplication>
 
-#include <cstring>
 #include <utility>
 
 namespace Zp5d {
 
 namespace {
 
-// Kinds that cost a few hundred bytes and no work over the mesh: enough for
-// files far beyond any saved view (367,000 labels load in seconds), and a
-// bound on what a generated file can make the reader hold.
-constexpr int kCheapElements = 1 << 20;
+// Every name without a row of its own. A view saves one of most elements
+// and one per level, region or material of a few; each costs at most a
+// pass over the plot's or the structure's data (a zoom transforms every
+// level) or a display's settings kept for undo (some 7 KB a mesh2d element):
+// 1024 of one name take well under a second on a device-sized structure.
+constexpr int kDefaultCount = 1024;
+// Kinds that cost a few hundred bytes and no work over the data: a label
+// placed on a plot. Saved views of 367,000 labels load in seconds; twice
+// that is allowed.
+constexpr int kLabels = 1 << 19;
 // A marker is a scene object with a browser row and a label image: 100,000
 // take some 400 MB; a little above that is allowed.
 constexpr int kMarkers = 1 << 17;
@@ -28,102 +33,147 @@ constexpr int kIsosurfaces = 512;
 // Each "iso_surf" record extracts the preview surface over the whole
 // structure again, replacing the one before: a view saves one.
 constexpr int kIsosurfacePreviews = 64;
+// Each user function is evaluated over every level of the plot after the
+// file is read, a pass over its data and a new quantity on every node.
+constexpr int kUserFunctions = 64;
+// A contour set of a mesh plot takes its automatic range from the data,
+// two passes over it per material named (some 30 ms on a mesh of 21,000
+// triangles): a view saves one of each set.
+constexpr int kContourSets = 16;
+// Each copy of the plot opens a view of its own.
+constexpr int kPlotCopies = 16;
 
 const char kCutCost[] = "a cut through every triangle of the mesh and a cross-section plot in a view of its own";
 const char kLabelCost[] = "a text placed on the plot";
 const char kIsosurfaceCost[] = "a surface extracted over every element of the structure, per material group";
+const char kContourCost[] = "the contour set's range taken from the plot's data, two passes over it per material";
+const char kDefaultCost[] = "at most a pass over the plot's or the structure's data, or a display's settings "
+                            "kept for undo";
 
 const std::vector<SetFileElementKind> kKinds = {
-    {SetFileFormat::Xml2D, "mesh2d", "cutline", "cutlines", "a mesh plot", kMeshPlotCutlines, kCutCost},
-    {SetFileFormat::Xml2D, "plot", "label", "labels", "a plot", kCheapElements, kLabelCost},
-    {SetFileFormat::Lines2D, nullptr, "cutline", "cutlines", "a mesh plot", kMeshPlotCutlines, kCutCost},
-    {SetFileFormat::Lines2D, nullptr, "label", "labels", "a plot", kCheapElements, kLabelCost},
-    {SetFileFormat::Xml3D, "markers", "marker", "markers", "a 3D view", kMarkers,
+    {SetFileFormat::Xml2D, "mesh2d", "cutline", "cutlines", "a mesh plot keeps", kMeshPlotCutlines, kCutCost},
+    {SetFileFormat::Xml2D, "plot", "label", "labels", "a plot keeps", kLabels, kLabelCost},
+    // The records of the functions element, one per user function.
+    {SetFileFormat::Xml2D, "functions", "function", "user functions", "a set file may define", kUserFunctions,
+     "a function evaluated over every level of the plot, a new quantity on each node"},
+    {SetFileFormat::Xml2D, "mesh2d", "contours_1", "\"contours_1\" elements", "a mesh plot takes", kContourSets,
+     kContourCost},
+    {SetFileFormat::Xml2D, "mesh2d", "contours_2", "\"contours_2\" elements", "a mesh plot takes", kContourSets,
+     kContourCost},
+    {SetFileFormat::Xml2D, "mesh2d", "contours_3", "\"contours_3\" elements", "a mesh plot takes", kContourSets,
+     kContourCost},
+    {SetFileFormat::Xml2D, nullptr, nullptr, "elements", nullptr, kDefaultCount, kDefaultCost},
+    {SetFileFormat::Lines2D, nullptr, "cutline", "cutlines", "a mesh plot keeps", kMeshPlotCutlines, kCutCost},
+    {SetFileFormat::Lines2D, nullptr, "label", "labels", "a plot keeps", kLabels, kLabelCost},
+    {SetFileFormat::Lines2D, nullptr, "duplicate", "copies of the plot", "a set file may make", kPlotCopies,
+     "a copy of the plot in a view of its own"},
+    {SetFileFormat::Lines2D, nullptr, nullptr, "statements", nullptr, kDefaultCount, kDefaultCost},
+    {SetFileFormat::Xml3D, "markers", "marker", "markers", "a 3D view keeps", kMarkers,
      "a scene object with a browser row and a label image"},
-    {SetFileFormat::Xml3D, "cutplanes", "cutplane", "cut planes", "a 3D view", kCheapElements,
-     "the settings of the view's one cut plane, made again"},
-    {SetFileFormat::Xml3D, "region", "label", "region labels", "a 3D view", kCheapElements,
-     "the label of a region the structure has"},
-    {SetFileFormat::Xml3D, "electrode", "label", "region labels", "a 3D view", kCheapElements,
-     "the label of an electrode the structure has"},
-    {SetFileFormat::Xml3D, "isosurfaces", "isosurface", "isosurfaces", "a 3D view", kIsosurfaces, kIsosurfaceCost},
-    {SetFileFormat::Keyword3D, nullptr, "iso_surf", "\"iso_surf\" records", "a 3D view", kIsosurfacePreviews,
+    // A marker's position.
+    {SetFileFormat::Xml3D, "marker", "point", "marker points", "a 3D view keeps", kMarkers,
+     "a marker's position, read into the marker"},
+    {SetFileFormat::Xml3D, "isosurfaces", "isosurface", "isosurfaces", "a 3D view keeps", kIsosurfaces,
+     kIsosurfaceCost},
+    {SetFileFormat::Xml3D, nullptr, nullptr, "elements", nullptr, kDefaultCount, kDefaultCost},
+    {SetFileFormat::Keyword3D, nullptr, "iso_surf", "\"iso_surf\" records", "a 3D view keeps", kIsosurfacePreviews,
      "the preview surface extracted over every element of the structure"},
-    {SetFileFormat::Keyword3D, nullptr, "region_label", "region labels", "a 3D view", kCheapElements,
-     "the label of a region the structure has"},
-    {SetFileFormat::Keyword3D, nullptr, "electrode_label", "region labels", "a 3D view", kCheapElements,
-     "the label of an electrode the structure has"},
+    {SetFileFormat::Keyword3D, nullptr, nullptr, "records", nullptr, kDefaultCount, kDefaultCost},
 };
+
+bool isDefault(const SetFileElementKind& kind) { return kind.name == nullptr; }
 
 } // namespace
 
 const std::vector<SetFileElementKind>& setFileElementKinds() { return kKinds; }
 
-QString setFileElementRefusal(const SetFileElementKind& kind)
+const SetFileElementKind& setFileElementKind(SetFileFormat format, const QString& name, const QString& parent)
 {
-    return QCoreApplication::translate("Zephrane", "The set file holds more %1 than %2 keeps (%3)")
+    const SetFileElementKind* fallback = nullptr;
+    for (const SetFileElementKind& kind : kKinds) {
+        if (kind.format != format)
+            continue;
+        if (isDefault(kind))
+            fallback = &kind;
+        else if (name == QLatin1String(kind.name) && (!kind.parent || parent == QLatin1String(kind.parent)))
+            return kind;
+    }
+    return *fallback;
+}
+
+QString setFileElementRefusal(const SetFileElementKind& kind, const QString& name)
+{
+    if (!kind.holder)
+        return QCoreApplication::translate("Zephrane", "The set file holds more than %1 \"%2\" %3")
+            .arg(kind.limit)
+            .arg(name, QCoreApplication::translate("Zephrane", kind.plural));
+    return QCoreApplication::translate("Zephrane", "The set file holds more %1 than %2 (%3)")
         .arg(QCoreApplication::translate("Zephrane", kind.plural), QCoreApplication::translate("Zephrane", kind.holder))
         .arg(kind.limit);
 }
 
-SetFileElementCount::SetFileElementCount(SetFileFormat format)
+SetFileElementCount::SetFileElementCount(SetFileFormat format) : mFormat(format) {}
+
+SetFileElementCount::Counted& SetFileElementCount::counted(const QString& name, const QString& parent)
 {
-    for (const SetFileElementKind& kind : kKinds)
-        if (kind.format == format)
-            mCounted.push_back({&kind, 0});
+    const SetFileElementKind& kind = setFileElementKind(mFormat, name, parent);
+    // A row's elements under their own parent; the default's by name, wherever they stand.
+    std::pair<QString, QString> key(isDefault(kind) || !kind.parent ? QString() : parent, name);
+    auto it = mCounted.find(key);
+    if (it == mCounted.end())
+        it = mCounted.emplace(std::move(key), Counted{&kind, name, 0}).first;
+    return it->second;
 }
 
-void SetFileElementCount::setHeld(const char* name, int held)
+void SetFileElementCount::setHeld(const QString& name, long long held, const QString& parent)
 {
-    for (Counted& counted : mCounted)
-        if (std::strcmp(counted.kind->name, name) == 0)
-            counted.seen = held;
+    counted(name, parent).seen = held;
 }
 
-void SetFileElementCount::take(Counted& counted)
+void SetFileElementCount::add(const QString& name, const QString& parent, long long n)
 {
-    if (++counted.seen > counted.kind->limit)
-        throw setFileElementRefusal(*counted.kind);
-}
-
-void SetFileElementCount::add(const QString& name, const QString& parent)
-{
-    for (Counted& counted : mCounted)
-        if (name == QLatin1String(counted.kind->name) &&
-            (!counted.kind->parent || parent == QLatin1String(counted.kind->parent)))
-            take(counted);
+    Counted& c = counted(name, parent);
+    c.seen += n;
+    if (c.seen > c.kind->limit)
+        throw setFileElementRefusal(*c.kind, c.name);
 }
 
 void SetFileElementCount::add(const std::string& name)
 {
-    for (Counted& counted : mCounted)
-        if (name == counted.kind->name)
-            take(counted);
+    add(QString::fromStdString(name));
 }
 
 void SetFileElementCount::addTree(const CXmlInNode& root, const std::function<QString(int)>& tagName)
 {
+    // Each pair of ids is looked up once: a file holds many of few kinds.
+    std::map<std::pair<int, int>, Counted*> known;
+    add(tagName(root.id()));
     // Depth first without recursion: the tree's depth is bounded, its width not.
-    std::vector<std::pair<const CXmlInNode*, QString>> pending{{&root, tagName(root.id())}};
+    std::vector<const CXmlInNode*> pending{&root};
     while (!pending.empty()) {
-        const auto [node, tag] = std::move(pending.back());
+        const CXmlInNode* node = pending.back();
         pending.pop_back();
         for (const CXmlInNode* child : node->children()) {
-            QString childTag = tagName(child->id());
-            add(childTag, tag);
+            const std::pair<int, int> ids(node->id(), child->id());
+            auto it = known.find(ids);
+            if (it == known.end())
+                it = known.emplace(ids, &counted(tagName(child->id()), tagName(node->id()))).first;
+            Counted& c = *it->second;
+            if (++c.seen > c.kind->limit)
+                throw setFileElementRefusal(*c.kind, c.name);
             if (!child->children().empty())
-                pending.emplace_back(child, std::move(childTag));
+                pending.push_back(child);
         }
     }
 }
 
-int SetFileElementCount::count(const char* name) const
+long long SetFileElementCount::count(const QString& name, const QString& parent) const
 {
     long long n = 0;
-    for (const Counted& counted : mCounted)
-        if (std::strcmp(counted.kind->name, name) == 0)
-            n += counted.seen;
-    return int(n);
+    for (const auto& [key, c] : mCounted)
+        if (c.name == name && (parent.isNull() || key.first == parent))
+            n += c.seen;
+    return n;
 }
 
 } // namespace Zp5d

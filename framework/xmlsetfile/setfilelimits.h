@@ -1,14 +1,17 @@
 #pragma once
-// The element kinds that a set file may repeat, in every set-file format, with
-// the most of each that one file may hold and what one costs its reader. Each
-// set-file reader counts its file's elements against this one table before it
-// applies any of them, so that a limit holds for every kind and every reader,
-// and a refused file changes nothing.
+// How many of each element, record or statement one set file may hold, in
+// every set-file format, with what one costs its reader. Each set-file reader
+// counts every element (or record, or statement) of its file by name against
+// this one table before it applies any of them: a name with a row of its own
+// is held to that row's limit, every other name to its format's default, so
+// that no kind is missed and a refused file changes nothing.
 
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Zp5d {
@@ -17,7 +20,7 @@ class CXmlInNode;
 
 enum class SetFileFormat {
     Xml2D,     // "SetFile-2D" XML documents
-    Lines2D,   // the older line-oriented 2D files: one statement per line
+    Lines2D,   // the older line-oriented 2D files: statements, ';' between two
     Xml3D,     // "SetFile-3D" XML documents
     Keyword3D, // the older 3D keyword files: one keyword record per line
 };
@@ -30,9 +33,13 @@ struct SetFileElementKind {
     // XML: the tag of the enclosing element (the kind's own tag may stand
     // elsewhere for something else); null for records and statements.
     const char* parent;
-    // The tag, the keyword, or the word a statement begins with.
+    // The tag, the keyword, or the word a statement begins with; null for
+    // the format's default row, which holds every name without a row.
     const char* name;
-    // How a refusal names many of them, and what keeps them.
+    // How a refusal names many of them and what bounds them ("a plot
+    // keeps"); a row without a holder (the default's among them) is refused
+    // as "more than N" of its name, the plural naming what they are
+    // ("elements", "statements").
     const char* plural;
     const char* holder;
     int limit;
@@ -40,37 +47,48 @@ struct SetFileElementKind {
     const char* cost;
 };
 
-// The table: one row per element kind of each format.
+// The table: the rows of each format, its default row among them.
 const std::vector<SetFileElementKind>& setFileElementKinds();
 
-// "The set file holds more cutlines than a mesh plot keeps (25)".
-QString setFileElementRefusal(const SetFileElementKind& kind);
+// The row that holds the named element under the parent (XML), or the
+// format's default row.
+const SetFileElementKind& setFileElementKind(SetFileFormat format, const QString& name,
+                                             const QString& parent = QString());
 
-// One file's elements of the table's kinds, counted as the reader meets
-// them; the first one past its kind's limit throws the refusal (a translated
-// QString, as the set-file readers throw their other errors).
+// "The set file holds more cutlines than a mesh plot keeps (25)", or, for a
+// name under the default, "The set file holds more than 1024 "mesh2d" elements".
+QString setFileElementRefusal(const SetFileElementKind& kind, const QString& name);
+
+// One file's elements, counted by name as the reader meets them; the first
+// one past its limit throws the refusal (a translated QString, as the
+// set-file readers throw their other errors).
 class SetFileElementCount {
 public:
     explicit SetFileElementCount(SetFileFormat format);
 
     // The target keeps this many of the named kind already; they count too.
-    void setHeld(const char* name, int held);
-    // One element, record or statement, by its name and (XML) its parent's tag.
-    void add(const QString& name, const QString& parent = QString());
+    void setHeld(const QString& name, long long held, const QString& parent = QString());
+    // n elements, records or statements of the name under the parent (XML).
+    void add(const QString& name, const QString& parent = QString(), long long n = 1);
     void add(const std::string& name);
     // Every element of a parsed document, tagName naming a node's id.
     void addTree(const CXmlInNode& root, const std::function<QString(int)>& tagName);
 
-    int count(const char* name) const;
+    // What was counted of the name: under the parent (a row's kind), or
+    // wherever it stands when no parent is given.
+    long long count(const QString& name, const QString& parent = QString()) const;
 
 private:
     struct Counted {
         const SetFileElementKind* kind;
-        long long seen;
+        QString name;
+        long long seen = 0;
     };
-    void take(Counted& counted);
+    Counted& counted(const QString& name, const QString& parent);
 
-    std::vector<Counted> mCounted;
+    SetFileFormat mFormat;
+    // By the row's parent and name; names under the default by name alone.
+    std::map<std::pair<QString, QString>, Counted> mCounted;
 };
 
 } // namespace Zp5d

@@ -286,6 +286,19 @@ void Program::checkUnattendedRuns(BadInputs part)
         cutlines += "<cutline cut_from_x=\"" + QByteArray::number(0.1 + (i % 97) * 0.018) +
                     "\" cut_from_y=\"0.002\" cut_to_x=\"1.5\" cut_to_y=\"0.5\" />";
     const QString manyCutlines = write("cutlines.setx", cutlines + "</mesh2d>\n</setfile>\n");
+    // The same 26 on one line of an older set file, joined by ';'; user
+    // functions and mesh2d elements past their limits.
+    QByteArray joined;
+    for (int i = 0; i < 26; ++i)
+        joined += QByteArray(i ? " ; " : "") + "cutline from 0 , 0.5 to 1 , 0.5";
+    const QString joinedCutlines = write("cutlines.set", joined + "\n");
+    QByteArray functions = "<!DOCTYPE SetFile-2D>\n<setfile version=\"1\" >\n <functions";
+    for (int i = 0; i < 65; ++i)
+        functions += " impurity_name=\"f" + QByteArray::number(i) + "\" impurity_definition=\"2\" impurity_units=\"u\"";
+    const QString manyFunctions = write("functions.setx", functions + " />\n</setfile>\n");
+    const QString manyMeshes = write("meshes.setx", "<!DOCTYPE SetFile-2D>\n<setfile version=\"1\" >\n" +
+                                                        QByteArray(" <mesh2d show_mesh=\"true\" />\n").repeated(1025) +
+                                                        "</setfile>\n");
     // A region's attribute count that no file can hold: the region would
     // lose its material.
     const QString attributes = write("attributes.str", QByteArray(cubeBytes).replace("\nx 1 20\n", "\nx 2147483647 20\n"));
@@ -338,6 +351,13 @@ void Program::checkUnattendedRuns(BadInputs part)
          "Unable to read Set File\n\"" + binary3d + "\"\nThe file is neither a text nor a record file."},
         {{"-png", image, diode, "-set", manyCutlines}, 1,
          "Unable to read Set File\n\"" + manyCutlines + "\"\nThe set file holds more cutlines than a mesh plot keeps (25)"},
+        {{"-png", image, diode, "-set", joinedCutlines}, 1,
+         "Unable to read Set File\n\"" + joinedCutlines + "\"\nThe set file holds more cutlines than a mesh plot keeps (25)"},
+        {{"-png", image, diode, "-set", manyFunctions}, 1,
+         "Unable to read Set File\n\"" + manyFunctions +
+             "\"\nThe set file holds more user functions than a set file may define (64)"},
+        {{"-png", image, diode, "-set", manyMeshes}, 1,
+         "Unable to read Set File\n\"" + manyMeshes + "\"\nThe set file holds more than 1024 \"mesh2d\" elements"},
         {{"-png", image, attributes}, 1, "\"" + attributes + "\".\n\nThe file declares 2147483647 attributes in line 29, more than its"},
         {{"-png", image, cutModel}, 1, "File: " + cutModel + " contained bad data. Please check the file format.\nThe file ends inside its last line"},
         {{"-png", image, wholeModel, cutTechnology}, 1, "Couldn't load: " + cutTechnology + " - The file ends inside its last line."},

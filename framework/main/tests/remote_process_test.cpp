@@ -185,6 +185,10 @@ TEST_F(RemoteErrors, AFailedLoadAnswersWithItsReasonAndOpensNoBox)
     const QString cubeFile = QStringLiteral(ZP_SAMPLES_DIR "/cube3d.str");
     const QString cutSet = write("cut.setx", "<!DOCTYPE SetFile-3D>\n<setfile version=\"1\">\n <display region_color_type=\"re");
     const QString binary = write("binary.set", "title \"x\"\n" + noise);
+    // 100,000 cutlines that miss the mesh, 4,000 to a line joined by ';'.
+    const QByteArray line4000 =
+        QByteArray("cutline from 100 , 100 to 101 , 101 ; ").repeated(3999) + "cutline from 100 , 100 to 101 , 101\n";
+    const QString joinedCutlines = write("cutlines.set", line4000.repeated(25));
 
     const struct {
         QString command;
@@ -211,6 +215,9 @@ TEST_F(RemoteErrors, AFailedLoadAnswersWithItsReasonAndOpensNoBox)
         {line({"load", cubeFile, binary, ""}),
          "error 0 Set file read error: Unable to read Set File \"" + binary +
              "\" The file is neither a text nor a record file."},
+        {line({"load", structure, joinedCutlines, ""}),
+         "error 0 Set file read error: Unable to read Set File \"" + joinedCutlines +
+             "\" The set file holds more cutlines than a mesh plot keeps (25)"},
     };
     for (const auto& c : cases) {
         launcher.send(c.command);

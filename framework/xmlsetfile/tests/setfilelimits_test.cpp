@@ -19,7 +19,8 @@ using Zp5d::SetFileFormat;
 
 namespace {
 
-// The table as it is meant to be, written out apart from the code.
+// The table as it is meant to be, written out apart from the code; a row
+// without a name is its format's default.
 const struct Row {
     SetFileFormat format;
     const char* parent;
@@ -28,38 +29,57 @@ const struct Row {
     const char* refusal;
 } kExpected[] = {
     {SetFileFormat::Xml2D, "mesh2d", "cutline", 25, "The set file holds more cutlines than a mesh plot keeps (25)"},
-    {SetFileFormat::Xml2D, "plot", "label", 1048576, "The set file holds more labels than a plot keeps (1048576)"},
+    {SetFileFormat::Xml2D, "plot", "label", 524288, "The set file holds more labels than a plot keeps (524288)"},
+    {SetFileFormat::Xml2D, "functions", "function", 64,
+     "The set file holds more user functions than a set file may define (64)"},
+    {SetFileFormat::Xml2D, "mesh2d", "contours_1", 16,
+     "The set file holds more \"contours_1\" elements than a mesh plot takes (16)"},
+    {SetFileFormat::Xml2D, "mesh2d", "contours_2", 16,
+     "The set file holds more \"contours_2\" elements than a mesh plot takes (16)"},
+    {SetFileFormat::Xml2D, "mesh2d", "contours_3", 16,
+     "The set file holds more \"contours_3\" elements than a mesh plot takes (16)"},
+    {SetFileFormat::Xml2D, nullptr, nullptr, 1024, "The set file holds more than 1024 \"mesh2d\" elements"},
     {SetFileFormat::Lines2D, nullptr, "cutline", 25, "The set file holds more cutlines than a mesh plot keeps (25)"},
-    {SetFileFormat::Lines2D, nullptr, "label", 1048576, "The set file holds more labels than a plot keeps (1048576)"},
+    {SetFileFormat::Lines2D, nullptr, "label", 524288, "The set file holds more labels than a plot keeps (524288)"},
+    {SetFileFormat::Lines2D, nullptr, "duplicate", 16,
+     "The set file holds more copies of the plot than a set file may make (16)"},
+    {SetFileFormat::Lines2D, nullptr, nullptr, 1024, "The set file holds more than 1024 \"mesh2d\" statements"},
     {SetFileFormat::Xml3D, "markers", "marker", 131072, "The set file holds more markers than a 3D view keeps (131072)"},
-    {SetFileFormat::Xml3D, "cutplanes", "cutplane", 1048576,
-     "The set file holds more cut planes than a 3D view keeps (1048576)"},
-    {SetFileFormat::Xml3D, "region", "label", 1048576,
-     "The set file holds more region labels than a 3D view keeps (1048576)"},
-    {SetFileFormat::Xml3D, "electrode", "label", 1048576,
-     "The set file holds more region labels than a 3D view keeps (1048576)"},
+    {SetFileFormat::Xml3D, "marker", "point", 131072,
+     "The set file holds more marker points than a 3D view keeps (131072)"},
     {SetFileFormat::Xml3D, "isosurfaces", "isosurface", 512,
      "The set file holds more isosurfaces than a 3D view keeps (512)"},
+    {SetFileFormat::Xml3D, nullptr, nullptr, 1024, "The set file holds more than 1024 \"mesh2d\" elements"},
     {SetFileFormat::Keyword3D, nullptr, "iso_surf", 64,
      "The set file holds more \"iso_surf\" records than a 3D view keeps (64)"},
-    {SetFileFormat::Keyword3D, nullptr, "region_label", 1048576,
-     "The set file holds more region labels than a 3D view keeps (1048576)"},
-    {SetFileFormat::Keyword3D, nullptr, "electrode_label", 1048576,
-     "The set file holds more region labels than a 3D view keeps (1048576)"},
+    {SetFileFormat::Keyword3D, nullptr, nullptr, 1024, "The set file holds more than 1024 \"mesh2d\" records"},
 };
+
+// The name a row is counted by: a default row's stands for any other name.
+QString nameOf(const Row& row)
+{
+    return QString::fromLatin1(row.name ? row.name : "mesh2d");
+}
 
 TEST(SetFileElementKinds, TheTableHoldsEveryKindWithItsLimitAndCost)
 {
     const auto& kinds = Zp5d::setFileElementKinds();
     ASSERT_EQ(kinds.size(), std::size(kExpected));
     for (size_t i = 0; i < kinds.size(); ++i) {
-        SCOPED_TRACE(kExpected[i].name);
+        SCOPED_TRACE(kExpected[i].name ? kExpected[i].name : "default");
         EXPECT_EQ(kinds[i].format, kExpected[i].format);
         EXPECT_STREQ(kinds[i].parent ? kinds[i].parent : "", kExpected[i].parent ? kExpected[i].parent : "");
-        EXPECT_STREQ(kinds[i].name, kExpected[i].name);
+        EXPECT_STREQ(kinds[i].name ? kinds[i].name : "", kExpected[i].name ? kExpected[i].name : "");
         EXPECT_EQ(kinds[i].limit, kExpected[i].limit);
         EXPECT_NE(std::string(kinds[i].cost), "");
-        EXPECT_EQ(Zp5d::setFileElementRefusal(kinds[i]).toStdString(), kExpected[i].refusal);
+        EXPECT_EQ(Zp5d::setFileElementRefusal(kinds[i], nameOf(kExpected[i])).toStdString(), kExpected[i].refusal);
+    }
+    // Each format has one default row, for the names no other row holds.
+    for (SetFileFormat format :
+         {SetFileFormat::Xml2D, SetFileFormat::Lines2D, SetFileFormat::Xml3D, SetFileFormat::Keyword3D}) {
+        const auto& fallback = Zp5d::setFileElementKind(format, QStringLiteral("no such name"));
+        EXPECT_EQ(fallback.format, format);
+        EXPECT_EQ(fallback.name, nullptr);
     }
 }
 
@@ -67,25 +87,27 @@ TEST(SetFileElementKinds, TheTableHoldsEveryKindWithItsLimitAndCost)
 TEST(SetFileElementKinds, EachKindIsHeldToItsLimit)
 {
     for (const Row& row : kExpected) {
-        SCOPED_TRACE(std::string(row.name) + " under " + (row.parent ? row.parent : "-"));
-        SetFileElementCount count(row.format);
-        const QString name = QString::fromLatin1(row.name);
+        const QString name = nameOf(row);
         const QString parent = row.parent ? QString::fromLatin1(row.parent) : QString();
+        SCOPED_TRACE(name.toStdString() + " under " + (row.parent ? row.parent : "-"));
+        SetFileElementCount count(row.format);
         // All but one taken, the last one by an element.
-        count.setHeld(row.name, row.limit - 1);
+        count.setHeld(name, row.limit - 1, parent);
         count.add(name, parent);
-        EXPECT_GE(count.count(row.name), row.limit);
+        EXPECT_EQ(count.count(name, parent), row.limit);
         try {
             count.add(name, parent);
             ADD_FAILURE() << "one past the limit was taken";
         } catch (const QString& refusal) {
             EXPECT_EQ(refusal.toStdString(), row.refusal);
         }
-        // The same name under another parent is something else (XML only).
+        // The same name under another parent is another kind (XML only),
+        // counted apart under the default.
         if (row.parent) {
             SetFileElementCount other(row.format);
             other.add(name, QStringLiteral("annotation"));
-            EXPECT_EQ(other.count(row.name), 0);
+            EXPECT_EQ(other.count(name, parent), 0);
+            EXPECT_EQ(other.count(name), 1);
         }
     }
 }
@@ -95,17 +117,18 @@ TEST(SetFileElementKinds, WhatTheTargetKeepsCounts)
 {
     for (SetFileFormat format : {SetFileFormat::Xml2D, SetFileFormat::Lines2D}) {
         SetFileElementCount count(format);
-        count.setHeld("cutline", 20);
         const QString parent = format == SetFileFormat::Xml2D ? QStringLiteral("mesh2d") : QString();
+        count.setHeld(QStringLiteral("cutline"), 20, parent);
         for (int i = 0; i < 5; ++i)
             count.add(QStringLiteral("cutline"), parent);
-        EXPECT_EQ(count.count("cutline"), 25);
+        EXPECT_EQ(count.count(QStringLiteral("cutline"), parent), 25);
         EXPECT_THROW(count.add(QStringLiteral("cutline"), parent), QString);
     }
 }
 
-// A parsed document: its elements are counted by their parent wherever they
-// stand, a refusal coming before anything would be applied.
+// A parsed document: every element is counted, by its parent where the
+// table says so and by its name alone under the default, a refusal coming
+// before anything would be applied.
 TEST(SetFileElementKinds, ADocumentIsCountedByParentAndTag)
 {
     const Zp5d::XmlKeywordTable keywords = {{"setfile", 1}, {"mesh2d", 2}, {"cutline", 3}, {"plot", 4},
@@ -116,25 +139,49 @@ TEST(SetFileElementKinds, ADocumentIsCountedByParentAndTag)
                 return k.first;
         return QString();
     };
-    const auto document = [](int cutlines) {
+    const auto document = [](int cutlines, int meshes) {
         QString text = QStringLiteral("<!DOCTYPE SetFile-2D>\n<setfile><plot><label/><label/></plot>"
-                                      "<annotation><label/></annotation><mesh2d>");
-        for (int i = 0; i < cutlines; ++i)
-            text += QStringLiteral("<cutline/>");
-        return text + QStringLiteral("</mesh2d></setfile>\n");
+                                      "<annotation><label/></annotation>");
+        for (int m = 0; m < meshes; ++m) {
+            text += QStringLiteral("<mesh2d>");
+            for (int i = 0; i < cutlines; ++i)
+                text += QStringLiteral("<cutline/>");
+            text += QStringLiteral("</mesh2d>");
+        }
+        return text + QStringLiteral("</setfile>\n");
     };
-    for (int cutlines : {25, 26}) {
-        SCOPED_TRACE(cutlines);
-        std::unique_ptr<Zp5d::CXmlInNode> root(
-            Zp5d::parseXmlDocument(document(cutlines), keywords, QStringLiteral("SetFile-2D")));
+    const struct {
+        const char* name;
+        int cutlines;
+        int meshes;
+        const char* refusal;
+    } rows[] = {
+        {"25 cutlines", 25, 1, ""},
+        {"26 cutlines", 26, 1, "The set file holds more cutlines than a mesh plot keeps (25)"},
+        {"13 and 13 cutlines", 13, 2, "The set file holds more cutlines than a mesh plot keeps (25)"},
+        {"1024 meshes", 0, 1024, ""},
+        {"1025 meshes", 0, 1025, "The set file holds more than 1024 \"mesh2d\" elements"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::unique_ptr<Zp5d::CXmlInNode> root(Zp5d::parseXmlDocument(document(row.cutlines, row.meshes), keywords,
+                                                                      QStringLiteral("SetFile-2D")));
         ASSERT_TRUE(root);
         SetFileElementCount count(SetFileFormat::Xml2D);
-        if (cutlines == 25) {
+        if (!*row.refusal) {
             count.addTree(*root, tagName);
-            EXPECT_EQ(count.count("cutline"), 25);
-            EXPECT_EQ(count.count("label"), 2);
+            EXPECT_EQ(count.count(QStringLiteral("cutline"), QStringLiteral("mesh2d")), row.cutlines * row.meshes);
+            EXPECT_EQ(count.count(QStringLiteral("label"), QStringLiteral("plot")), 2);
+            EXPECT_EQ(count.count(QStringLiteral("label")), 3);
+            EXPECT_EQ(count.count(QStringLiteral("mesh2d")), row.meshes);
+            EXPECT_EQ(count.count(QStringLiteral("setfile")), 1);
         } else {
-            EXPECT_THROW(count.addTree(*root, tagName), QString);
+            try {
+                count.addTree(*root, tagName);
+                ADD_FAILURE() << "the document was taken";
+            } catch (const QString& refusal) {
+                EXPECT_EQ(refusal.toStdString(), row.refusal);
+            }
         }
     }
 }

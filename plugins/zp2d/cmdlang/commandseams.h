@@ -65,7 +65,8 @@ public:
     virtual void transformData() = 0;
     // CView::updateZoomStatus, when the plot has a view.
     virtual void updateZoomStatus() = 0;
-    virtual int addLabel(const CommandLabel& label) = 0;
+    // Adds the label; it may be placed (and numbered) when the statements end.
+    virtual void addLabel(const CommandLabel& label) = 0;
     // Reports an index at or beyond the label count itself.
     virtual void setLabel(int index, const CommandLabel& label, int mask) = 0;
     virtual QPointF defaultLabelPosition() const = 0;

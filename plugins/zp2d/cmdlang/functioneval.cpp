@@ -214,7 +214,10 @@ QString FunctionStore::substitutePoint(const QString& normalised, const std::vec
     });
     for (int k : order) {
         const QuantitySample& s = samples[size_t(k)];
-        if (s.name.isEmpty())
+        // A name the text does not hold changes nothing: its numbers are not
+        // written out, or each function would cost a pass over every
+        // quantity of every node, those of the functions before it among them.
+        if (s.name.isEmpty() || !w.contains(s.name))
             continue;
         w.replace(QStringLiteral("prev(%1)").arg(s.name), numberText(s.prev));
         w.replace(QStringLiteral("next(%1)").arg(s.name), numberText(s.next));

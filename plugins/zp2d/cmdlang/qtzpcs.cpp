@@ -211,6 +211,21 @@ int zpcs_parse_string()
     return result;
 }
 
+std::vector<int> zpcs_statementsOf(const char* text)
+{
+    std::vector<int> rules;
+    const ZpcsStatementSink sink = [&rules](int rule) { rules.push_back(rule); };
+    // An expression's failure sets the status; the listing leaves it alone.
+    const int status = zpcs_status;
+    ZpcsBuffer* outer = zpcs_yy_current_buffer();
+    ZpcsBuffer* buffer = zpcs_yy_scan_bytes(text ? text : "", text ? int(std::strlen(text)) : 0);
+    zpcs_yyparse(&sink);
+    zpcs_yy_delete_buffer(buffer);
+    zpcs_yy_switch_to_buffer(outer);
+    zpcs_status = status;
+    return rules;
+}
+
 int zpcs_eval(int tag1, const char* text, int tag2, double* result, int tag3, int echo)
 {
     if (g_parseDepth >= kZpcsMaxNesting)

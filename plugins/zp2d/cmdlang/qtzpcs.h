@@ -11,6 +11,8 @@
 
 #include <QString>
 
+#include <vector>
+
 namespace Zp2d {
 
 // zpcs_eval's tags: a value counts only after its tag.
@@ -47,6 +49,10 @@ extern Scratch::DisplaySet zpcs_display;
 int zpcs_eval(int tag1, const char* text, int tag2, double* result, int tag3, int echo);
 // Parses zpcs_text; the parser's result.
 int zpcs_parse_string();
+// The rules of the statements that zpcs_eval would run for the text, in
+// order, split as it splits them (at ';', up to a syntax error), without
+// running any; the command state is left as it was.
+std::vector<int> zpcs_statementsOf(const char* text);
 // Re-initialises the scratch display records that statement groups start
 // from; returns 1.
 int zpcs_reset();

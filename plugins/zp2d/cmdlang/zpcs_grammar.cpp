@@ -4,6 +4,7 @@
 
 #include <zp2d/cmdlang/zpcs_grammar.h>
 
+#include <zp2d/cmdlang/zpcs_scanner.h>
 #include <zp2d/cmdlang/zpcs_tokens.h>
 
 #include <initializer_list>
@@ -260,6 +261,18 @@ const std::vector<ZpcsRule>& zpcs_statementRules()
 {
     static const std::vector<ZpcsRule> rules = buildRules();
     return rules;
+}
+
+const char* zpcs_statementWord(int rule)
+{
+    for (const ZpcsRule& r : zpcs_statementRules()) {
+        if (r.number != rule)
+            continue;
+        if (r.symbols[0] == ZPCS_COMMENT)
+            return "#";
+        return zpcs_keywordSpelling(r.symbols[0]);
+    }
+    return nullptr;
 }
 
 int zpcs_functionRule(int token)

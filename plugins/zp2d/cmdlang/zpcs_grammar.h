@@ -21,6 +21,11 @@ struct ZpcsRule {
 // The statement rules 36 to 249, 277 and 278 in rule order.
 const std::vector<ZpcsRule>& zpcs_statementRules();
 
+// The kind of a statement: the word its rule begins with as a file spells
+// it ("cutline", "label"; "#" for a statement that is a comment), or null
+// for a number that is no statement rule.
+const char* zpcs_statementWord(int rule);
+
 // Tokens that can begin an expression: numbers, '-', '(' and the functions.
 bool zpcs_startsExpression(int token);
 // 1 or 2 for the function keywords, 0 for every other token.

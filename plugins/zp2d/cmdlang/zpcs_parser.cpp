@@ -21,15 +21,18 @@ ZpcsTraceHook& traceHook()
     return hook;
 }
 
+// A parse that lists its statements reports no rules: nothing runs.
+bool g_listing = false;
+
 void trace(int rule, const std::vector<ZpcsArg>& values)
 {
-    if (traceHook())
+    if (traceHook() && !g_listing)
         traceHook()(rule, values);
 }
 
 void traceValue(int rule, double v)
 {
-    if (!traceHook())
+    if (!traceHook() || g_listing)
         return;
     ZpcsArg arg;
     arg.kind = ZPCS_FLOAT;
@@ -95,6 +98,7 @@ bool endsJuxtaposedItem(int token)
 
 class Parser {
 public:
+    explicit Parser(const ZpcsStatementSink* sink) : m_sink(sink) {}
     int run();
 
 private:
@@ -113,6 +117,7 @@ private:
                        bool* carried, double* carry);
     int recover();
 
+    const ZpcsStatementSink* m_sink;
     int m_token = ZPCS_END;
     bool m_have = false;
     ZpcsSemantic m_value;
@@ -304,7 +309,10 @@ Outcome Parser::statement()
             for (const ZpcsRule* r : candidates) {
                 if (r->length == pos) {
                     trace(r->number, args);
-                    zpcs_statementAction(r->number, args);
+                    if (m_sink)
+                        (*m_sink)(r->number);
+                    else
+                        zpcs_statementAction(r->number, args);
                     return Outcome::Ok;
                 }
             }
@@ -391,10 +399,14 @@ int Parser::run()
 
 } // namespace
 
-int zpcs_yyparse()
+int zpcs_yyparse(const ZpcsStatementSink* sink)
 {
-    Parser parser;
-    return parser.run();
+    const bool outerListing = g_listing;
+    g_listing = sink != nullptr;
+    Parser parser(sink);
+    const int result = parser.run();
+    g_listing = outerListing;
+    return result;
 }
 
 void zpcs_setTraceHook(ZpcsTraceHook hook)

@@ -22,10 +22,15 @@ struct ZpcsArg {
     ZpcsSemantic value;
 };
 
+// Takes the rule of each statement a parse completes, in place of running it.
+using ZpcsStatementSink = std::function<void(int rule)>;
+
 // 0 when the line was accepted, 1 when it was aborted (a syntax error, or a
 // line of several statements whose status is not 0), 2 when the stack would
-// outgrow kZpcsMaxParseStack. Reads the scanner's current buffer.
-int zpcs_yyparse();
+// outgrow kZpcsMaxParseStack. Reads the scanner's current buffer. With a
+// sink, the statements are handed to it instead of run, and the trace hook
+// is not called: the parse splits the line as a run would, and does nothing.
+int zpcs_yyparse(const ZpcsStatementSink* sink = nullptr);
 
 // Test and developer hook: called with every reduced rule (lines 2 to 4,
 // statements, expressions) and its values; an expression rule's value is the

@@ -207,6 +207,14 @@ bool zpcs_isKeyword(const std::string& word)
     return false;
 }
 
+const char* zpcs_keywordSpelling(int code)
+{
+    for (const Keyword& k : kKeywords)
+        if (k.code == code)
+            return k.spelling;
+    return nullptr;
+}
+
 const char* zpcs_tokenName(int code)
 {
     static thread_local std::string scratch;

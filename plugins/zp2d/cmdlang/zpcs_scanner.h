@@ -31,6 +31,9 @@ struct ZpcsBuffer;
 // Whether the word is one of the language's keywords as a whole (a statement
 // may begin with it).
 bool zpcs_isKeyword(const std::string& word);
+// The keyword's first spelling ("color" for the code "colour" shares), or
+// null for a code that is no keyword.
+const char* zpcs_keywordSpelling(int code);
 
 // The next token's code; 0 at the end of the input or without a current
 // buffer. Fills the value of INT, FLOAT, STRING, ONOFF and COMMENT tokens.

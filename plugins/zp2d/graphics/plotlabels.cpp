@@ -63,6 +63,41 @@ int renumberLabels(std::vector<ZPLabel>& labels)
     return added;
 }
 
+// Positions 0 .. n-1, each present or not: the k-th present one in log n.
+class PresentPositions {
+public:
+    explicit PresentPositions(size_t n) : mTree(n + 1, 0)
+    {
+        while (mTop * 2 <= n)
+            mTop *= 2;
+    }
+    void add(size_t position)
+    {
+        ++mCount;
+        for (size_t i = position + 1; i < mTree.size(); i += i & (~i + 1))
+            ++mTree[i];
+    }
+    size_t count() const { return mCount; }
+    // The position of the k-th present one, counting from 0 (k < count()).
+    size_t kth(size_t k) const
+    {
+        size_t at = 0;
+        size_t left = k + 1;
+        for (size_t step = mTop; step > 0; step /= 2) {
+            if (at + step < mTree.size() && mTree[at + step] < left) {
+                at += step;
+                left -= mTree[at];
+            }
+        }
+        return at; // the tree is 1-based: at + 1 is the position's slot
+    }
+
+private:
+    std::vector<size_t> mTree;
+    size_t mTop = 1;
+    size_t mCount = 0;
+};
+
 } // namespace
 
 int Plot::addLabel(const ZPLabel& label)
@@ -107,6 +142,50 @@ void addPlotLabels(Plot& plot, std::vector<ZPLabel> added)
         labels.swap(sorted);
     }
     renumberLabels(labels);
+}
+
+void addPlotLabels(Plot& plot, std::vector<ZPLabel> added, const std::vector<LabelChange>& changes)
+{
+    if (changes.empty()) {
+        addPlotLabels(plot, std::move(added));
+        return;
+    }
+    // The order all of them end in: those held, then the added, stably by
+    // text. The labels present at any moment stand in the same order among
+    // themselves, so the number a change gives is its rank among them.
+    const size_t held = plot.labels.size();
+    const size_t total = held + added.size();
+    const auto at = [&](size_t i) -> ZPLabel& { return i < held ? plot.labels[i] : added[i - held]; };
+    std::vector<size_t> order(total);
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return textBefore(at(a), at(b)); });
+    std::vector<size_t> rank(total);
+    for (size_t r = 0; r < total; ++r)
+        rank[order[r]] = r;
+    PresentPositions present(total);
+    for (size_t i = 0; i < held; ++i)
+        present.add(rank[i]);
+    // Each change's label by its final place; -1 for a number beyond the
+    // labels present then, which Plot::setLabel reports.
+    std::vector<int> places;
+    places.reserve(changes.size());
+    size_t arrived = 0;
+    for (const LabelChange& change : changes) {
+        for (; arrived < change.arrived && arrived < added.size(); ++arrived)
+            present.add(rank[held + arrived]);
+        const bool known = change.index >= 0 && size_t(change.index) < present.count();
+        places.push_back(known ? int(present.kth(size_t(change.index))) : -1);
+    }
+    std::vector<ZPLabel> sorted;
+    sorted.reserve(total);
+    for (const size_t i : order)
+        sorted.push_back(std::move(at(i)));
+    plot.labels.swap(sorted);
+    plot.labelCount = int(plot.labels.size());
+    renumberLabels(plot.labels);
+    // Neither moves a label: made on the placed labels, in their order.
+    for (size_t c = 0; c < changes.size(); ++c)
+        plot.setLabel(places[c], *changes[c].fields, changes[c].mask & ~0x1);
 }
 
 void Plot::deleteLabel(int n)

@@ -3,6 +3,7 @@
 #include <zp2d/utils/coordshifttable.h>
 #include <zp2d/graphics/palette.h>
 #include <zp2d/graphics/plot.h>
+#include <zp2d/graphics/plotlabels.h>
 #include <zp2d/graphics/plotpaint.h>
 #include <zp2d/main/qtzpapp.h>
 #include <zp2d/view/toolbase.h>
@@ -293,10 +294,24 @@ void ViewCommandTarget::updateZoomStatus()
     m_view.updateZoomStatus();
 }
 
-int ViewCommandTarget::addLabel(const CommandLabel& label)
+void ViewCommandTarget::addLabel(const CommandLabel& label)
+{
+    if (plot())
+        m_pendingLabels.push_back(toPlotLabel(label));
+}
+
+void ViewCommandTarget::settle()
 {
     Plot* p = plot();
-    return p ? p->addLabel(toPlotLabel(label)) : -1;
+    if (p && !m_pendingLabels.empty()) {
+        std::vector<LabelChange> changes;
+        changes.reserve(m_pendingChanges.size());
+        for (const PendingChange& c : m_pendingChanges)
+            changes.push_back({c.arrived, c.index, &c.fields, c.mask});
+        addPlotLabels(*p, std::move(m_pendingLabels), changes);
+    }
+    m_pendingLabels.clear();
+    m_pendingChanges.clear();
 }
 
 void ViewCommandTarget::setLabel(int index, const CommandLabel& label, int mask)
@@ -309,7 +324,12 @@ void ViewCommandTarget::setLabel(int index, const CommandLabel& label, int mask)
         fields |= kLabelAnchorMask;
     if (mask & LabelAlign)
         fields |= kLabelRotationMask;
-    p->setLabel(index, toPlotLabel(label), fields);
+    // Neither field moves a label: the change waits with the labels, found
+    // by its number among those given before it when they are placed.
+    if (m_pendingLabels.empty())
+        p->setLabel(index, toPlotLabel(label), fields);
+    else
+        m_pendingChanges.push_back({m_pendingLabels.size(), index, toPlotLabel(label), fields});
 }
 
 QPointF ViewCommandTarget::defaultLabelPosition() const
@@ -318,18 +338,22 @@ QPointF ViewCommandTarget::defaultLabelPosition() const
     Plot* p = plot();
     if (!p)
         return a;
+    // The place follows the number of labels, those that wait among them.
+    const int labelCount = p->labelCount;
+    p->labelCount += int(m_pendingLabels.size());
     const Plot::Area area = p->plotArea();
     if (area.right > area.left && area.bottom > area.top) {
         p->defaultLabelPosition(&a, nullptr);
-        return a;
+    } else {
+        const int width = p->width;
+        const int height = p->height;
+        p->width = kUnlaidPlotWidth;
+        p->height = kUnlaidPlotHeight;
+        p->defaultLabelPosition(&a, nullptr);
+        p->width = width;
+        p->height = height;
     }
-    const int width = p->width;
-    const int height = p->height;
-    p->width = kUnlaidPlotWidth;
-    p->height = kUnlaidPlotHeight;
-    p->defaultLabelPosition(&a, nullptr);
-    p->width = width;
-    p->height = height;
+    p->labelCount = labelCount;
     return a;
 }
 
@@ -402,6 +426,8 @@ int ViewCommandTarget::viewMode() const
 
 void ViewCommandTarget::duplicatePlot()
 {
+    // The copy takes the labels given so far.
+    settle();
     m_view.duplicateView();
 }
 
@@ -435,6 +461,12 @@ CommandView* PluginCommandHost::viewOfPlot(int number) const
     Plot* p = m_app->plots[size_t(number - 1)];
     auto* view = p ? dynamic_cast<View*>(p->view) : nullptr;
     return view ? targetOf(*view) : nullptr;
+}
+
+void PluginCommandHost::settle()
+{
+    for (const auto& t : m_targets)
+        t->settle();
 }
 
 ViewCommandTarget* PluginCommandHost::targetOf(View& view) const

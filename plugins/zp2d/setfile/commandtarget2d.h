@@ -5,6 +5,8 @@
 
 #include <zp2d/cmdlang/commandseams.h>
 
+#include <zp2d/qtzpktf/displayrecords.h>
+
 #include <memory>
 #include <vector>
 
@@ -34,7 +36,11 @@ public:
     void resetZoom() override;
     void transformData() override;
     void updateZoomStatus() override;
-    int addLabel(const CommandLabel& label) override;
+    // Labels, and the changes of labels by number that follow them, wait
+    // until the target is settled, so that a file of many is placed at
+    // once, as a set file's XML labels are: one by one, each addition moved
+    // and renumbered all those before it.
+    void addLabel(const CommandLabel& label) override;
     void setLabel(int index, const CommandLabel& label, int mask) override;
     QPointF defaultLabelPosition() const override;
     int levelCount() const override;
@@ -51,10 +57,23 @@ public:
     void cutTargetSegment(const QPointF& start, const QPointF& end) override;
     void addCoordShift(const QString& name, const QString& xFormula, const QString& yFormula) override;
 
+    // Places the labels that wait.
+    void settle();
+
 private:
     Plot* plot() const;
 
+    // A change of a label by its number, made after `arrived` labels waited.
+    struct PendingChange {
+        size_t arrived;
+        int index;
+        ZPLabel fields;
+        int mask;
+    };
+
     View& m_view;
+    std::vector<ZPLabel> m_pendingLabels;
+    std::vector<PendingChange> m_pendingChanges;
 };
 
 // The plug-in's plot registry, mixed-axis registry, drawing widths and
@@ -76,6 +95,8 @@ public:
 
     // The target of a view, made once per view.
     ViewCommandTarget* targetOf(View& view) const;
+    // Settles every target: what the statements left waiting is placed.
+    void settle();
 
 private:
     QtZpApp* m_app;

@@ -7,6 +7,7 @@
 
 #include <zp2d/graphics/plot.h>
 #include <zp2d/cmdlang/qtzpcs.h>
+#include <zp2d/cmdlang/zpcs_grammar.h>
 #include <zp2d/cmdlang/zpcs_scanner.h>
 #include <zp2d/view/tools/cutlinecore.h>
 #include <zp2d/view/view2d.h>
@@ -83,6 +84,14 @@ struct StatementLine {
     QString text;
 };
 
+// A line as the language takes it: Latin-1, with its line end, so that a
+// whole statement parses to the end and the status tells a line that ran
+// from one that did not.
+QByteArray statementText(const StatementLine& line)
+{
+    return line.text.toLatin1() + '\n';
+}
+
 // The command language's globals for one file: the plug-in as host, the
 // view as target, and an evaluator, all handed back when the read ends.
 class CommandSession {
@@ -99,6 +108,8 @@ public:
     }
     CommandSession(const CommandSession&) = delete;
     CommandSession& operator=(const CommandSession&) = delete;
+
+    void settle() { m_host.settle(); }
 
 private:
     PluginCommandHost m_host;
@@ -176,31 +187,38 @@ QKor::Error::Status OldSetFile::read(const QString& fileName)
                                                                 "%1, which has no line end: it was cut short")
                             .arg(check.unendedLine));
 
+    // Blank lines are no statements: they are neither kept nor run.
     std::vector<StatementLine> lines;
     {
         QTextStream in(&file);
         for (int number = 1; !in.atEnd(); ++number) {
             QString line = in.readLine();
             line.remove(QLatin1Char('\r'));
-            if (!line.startsWith(QLatin1Char('#')))
+            if (!line.startsWith(QLatin1Char('#')) && !line.trimmed().isEmpty())
                 lines.push_back({number, line});
         }
     }
 
-    // Looked at before any line runs: the kinds of statement a file may
-    // repeat only so often, and a file of another view's kind.
+    // Looked at before any line runs: every statement, split from its line
+    // as the run splits it (at ';'), counted by its kind against the limits
+    // of the set files, with the cutlines and labels the plot holds; and a
+    // file of another view's kind.
     {
         Zp5d::SetFileElementCount elements(Zp5d::SetFileFormat::Lines2D);
-        if (const Plot* plot = m_view.plot(); plot && plot->type == PlotTypeMesh)
-            elements.setHeld("cutline", storedCutlineCount(*plot));
+        if (const Plot* plot = m_view.plot()) {
+            elements.setHeld(QStringLiteral("label"), plot->labelCount);
+            if (plot->type == PlotTypeMesh)
+                elements.setHeld(QStringLiteral("cutline"), storedCutlineCount(*plot));
+        }
         int words3D = 0;
         for (const StatementLine& line : lines) {
-            const std::string word = firstWord(line.text);
             try {
-                elements.add(word);
+                for (const int rule : zpcs_statementsOf(statementText(line).constData()))
+                    elements.add(QLatin1String(zpcs_statementWord(rule)));
             } catch (const QString& refusal) {
                 return Zp5d::Errors::cannotReadSetFile(nativeName, refusal);
             }
+            const std::string word = firstWord(line.text);
             if (is3DKeyword(word) && !zpcs_isKeyword(word) && ++words3D >= kRefusal3DWordCount) {
                 const Plot* plot = m_view.plot();
                 return Zp5d::Errors::cannotReadSetFile(
@@ -216,13 +234,8 @@ QKor::Error::Status OldSetFile::read(const QString& fileName)
     int ran = 0;
     QString firstFailure;
     for (const StatementLine& line : lines) {
-        // With its line end: a whole statement then parses to the end, so
-        // that the status tells a line that ran from one that did not.
-        const QByteArray text = line.text.toLatin1() + '\n';
-        const int status = zpcs_eval(kZpcsTagText, text.constData(), 0, nullptr, kZpcsTagEcho, 0);
+        const int status = zpcs_eval(kZpcsTagText, statementText(line).constData(), 0, nullptr, kZpcsTagEcho, 0);
         zpcs_repaintTarget();
-        if (line.text.trimmed().isEmpty())
-            continue;
         ++statements;
         if (status == ZpcsSuccess || status == ZpcsQuit) {
             ++ran;
@@ -233,6 +246,8 @@ QKor::Error::Status OldSetFile::read(const QString& fileName)
             firstFailure = why;
         DW_warn(QStringLiteral("Warning: %1: %2: \"%3\"\n").arg(nativeName, why, line.text).toStdString());
     }
+    // The labels the statements gave are placed together.
+    session.settle();
     if (statements > 0 && ran == 0)
         return Zp5d::Errors::cannotReadSetFile(
             nativeName, trLegacy("Legacy Set File error: no line of the file runs; %1").arg(firstFailure));

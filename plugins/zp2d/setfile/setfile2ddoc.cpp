@@ -222,12 +222,20 @@ QKor::Error::Status ReadSetFile2DBytes(const QByteArray& bytes, const QString& f
         }
         checkRoot(root.get());
         checkPlotType(*root, *plot);
-        // Counted before any is applied: a cutline costs a cut through the
-        // mesh whether it crosses it or not, and the plot's own count too.
+        // Every element counted by name before any is applied, and the
+        // records of the functions the reader stores: a cutline costs a cut
+        // through the mesh whether it crosses it or not, and the cutlines
+        // and labels the plot holds count too.
         Zp5d::SetFileElementCount elements(Zp5d::SetFileFormat::Xml2D);
+        const QString plotTag = kwName(K::plot);
+        const QString functionsTag = kwName(K::functions);
+        elements.setHeld(kwName(K::label), plot->labelCount, plotTag);
         if (plot->type == PlotTypeMesh)
-            elements.setHeld("cutline", storedCutlineCount(*plot));
+            elements.setHeld(kwName(K::cutline), storedCutlineCount(*plot), kwName(K::mesh2d));
         elements.addTree(*root, [](int id) { return kwName(keywordOf(id)); });
+        for (const Zp5d::CXmlInNode* child : root->children())
+            if (keywordOf(child->id()) == K::functions)
+                elements.add(QStringLiteral("function"), functionsTag, (long long)functionRecords(*child).size());
         for (const Zp5d::CXmlInNode* child : root->children())
             readElement(*child, view);
     } catch (const QString& reason) {

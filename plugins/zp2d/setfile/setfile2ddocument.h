@@ -9,8 +9,12 @@
 
 #include <errorstatus/status.h>
 
+#include <zp2d/cmdlang/functionstore.h>
+
 #include <QByteArray>
 #include <QString>
+
+#include <vector>
 
 namespace Zp5d {
 class CXmlInNode;
@@ -52,8 +56,15 @@ void installSetFiles2D();
 void writePropertiesElement(const QtZpApp* app, Zp5d::CXmlOutNode& element);
 void readPropertiesElement(const Zp5d::CXmlInNode& element, QtZpApp* app);
 
-// ---- functions: the user's impurity and graph functions.
+// ---- functions: the user's impurity and graph functions, one record each.
+struct UserFunctionRecord {
+    int type;  // the store's list: Impurity or Graph
+    int index; // the function of that list it replaces, or appends
+    UserFunction function;
+};
 void writeFunctionsElement(Zp5d::CXmlOutNode& element);
+// The element's records in document order, as the reader stores them.
+std::vector<UserFunctionRecord> functionRecords(const Zp5d::CXmlInNode& element);
 void readFunctionsElement(const Zp5d::CXmlInNode& element);
 
 // ---- plot: zoom, level names and flags, user labels.

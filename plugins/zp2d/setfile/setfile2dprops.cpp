@@ -150,11 +150,9 @@ void writeFunctionsElement(Zp5d::CXmlOutNode& element)
     }
 }
 
-void readFunctionsElement(const Zp5d::CXmlInNode& element)
+std::vector<UserFunctionRecord> functionRecords(const Zp5d::CXmlInNode& element)
 {
-    const FunctionType saved = FunctionStore::currentFunctionType;
-    FunctionStore store;
-    FunctionStore::currentFunctionType = saved;
+    std::vector<UserFunctionRecord> records;
     QString name;
     QString definition;
     QString units;
@@ -167,7 +165,7 @@ void readFunctionsElement(const Zp5d::CXmlInNode& element)
             definition = name;
             name = QStringLiteral("Function %1").arg(counter + 1);
         }
-        store.setFunction(type, counter, UserFunction{name, definition, units});
+        records.push_back({type, counter, UserFunction{name, definition, units}});
         ++counter;
         name.clear();
         definition.clear();
@@ -177,7 +175,7 @@ void readFunctionsElement(const Zp5d::CXmlInNode& element)
     // running texts.
     auto numbered = [&](int type, int index) {
         name = QStringLiteral("Function %1").arg(index + 1);
-        store.setFunction(type, index, UserFunction{name, definition, units});
+        records.push_back({type, index, UserFunction{name, definition, units}});
     };
     for (const auto& [id, value] : element.attributes()) {
         switch (keywordOf(id)) {
@@ -221,6 +219,16 @@ void readFunctionsElement(const Zp5d::CXmlInNode& element)
             break;
         }
     }
+    return records;
+}
+
+void readFunctionsElement(const Zp5d::CXmlInNode& element)
+{
+    const FunctionType saved = FunctionStore::currentFunctionType;
+    FunctionStore store;
+    FunctionStore::currentFunctionType = saved;
+    for (const UserFunctionRecord& record : functionRecords(element))
+        store.setFunction(record.type, record.index, record.function);
 }
 
 bool evaluateUserFunctions(bool graphs, const std::vector<FunctionLevel>& levels)

@@ -1002,9 +1002,13 @@ QString ApplySetFile3DText(const QString& text, Scene& scene)
         if (kwOf(root->id()) != Kw::setfile)
             throw tr("XML Parse error: Invalid set file");
         checkVersion(*root);
-        // Counted before any is applied: an isosurface costs an extraction
-        // over the whole structure, a marker a scene object.
+        // Every element counted by name before any is applied: an
+        // isosurface costs an extraction over the whole structure, a marker
+        // a scene object, and the markers the scene holds count too.
         Zp5d::SetFileElementCount elements(Zp5d::SetFileFormat::Xml3D);
+        if (auto* markers = dynamic_cast<CMarkerContainerObject*>(scene.markers()))
+            elements.setHeld(setFile3DKeywordName(Kw::marker), (long long)markers->markers().size(),
+                             setFile3DKeywordName(Kw::markers));
         elements.addTree(*root, [](int id) { return setFile3DKeywordName(kwOf(id)); });
         Reader(scene).apply(*root);
     } catch (const QString& message) {

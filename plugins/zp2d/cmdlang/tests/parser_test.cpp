@@ -112,9 +112,10 @@ struct LineCase {
     double value;
 };
 
-TEST(Grammar, StatementsRunBeforeTheLineFails)
+// Lines with the statements a run takes from them, its status and value.
+const std::vector<LineCase>& lineCases()
 {
-    const LineCase cases[] = {
+    static const std::vector<LineCase> cases = {
         {"", {}, -1002, 0},
         {"\n", {}, 0, 0},
         {"# only a comment\n", {278}, 0, 0},
@@ -145,12 +146,45 @@ TEST(Grammar, StatementsRunBeforeTheLineFails)
         {"contours 1 max max(1,2)\n", {80}, 0, 0},
         {"eval 1;;eval 2;\n", {249, 249}, 0, 2},
     };
-    for (const LineCase& c : cases) {
+    return cases;
+}
+
+TEST(Grammar, StatementsRunBeforeTheLineFails)
+{
+    for (const LineCase& c : lineCases()) {
         const Outcome run = evaluate(c.text);
         EXPECT_EQ(run.statements(), c.statements) << c.text;
         EXPECT_EQ(run.status, c.status) << c.text;
         EXPECT_EQ(run.value, c.value) << c.text;
     }
+}
+
+// A set file's statements are counted before any runs: the listing splits a
+// line as the run does (at ';', up to a syntax error) and runs nothing, no
+// rule reported, no value stored, the status left as it was.
+TEST(Grammar, TheListingSplitsALineAsTheRunDoes)
+{
+    for (const LineCase& c : lineCases()) {
+        std::vector<int> reported;
+        Zp2d::zpcs_setTraceHook([&reported](int rule, const std::vector<Zp2d::ZpcsArg>&) { reported.push_back(rule); });
+        double value = -5.0;
+        Zp2d::zpcs_resultSlot = &value;
+        Zp2d::zpcs_status = 17;
+        EXPECT_EQ(Zp2d::zpcs_statementsOf(c.text), c.statements) << c.text;
+        EXPECT_EQ(Zp2d::zpcs_status, 17) << c.text;
+        EXPECT_EQ(value, -5.0) << c.text;
+        EXPECT_TRUE(reported.empty()) << c.text;
+        Zp2d::zpcs_setTraceHook(nullptr);
+        Zp2d::zpcs_resultSlot = nullptr;
+        Zp2d::zpcs_status = 0;
+    }
+    // Every statement's kind is the word it begins with, as a file spells it.
+    EXPECT_STREQ(Zp2d::zpcs_statementWord(101), "cutline");
+    EXPECT_STREQ(Zp2d::zpcs_statementWord(210), "label");
+    EXPECT_STREQ(Zp2d::zpcs_statementWord(278), "#");
+    EXPECT_EQ(Zp2d::zpcs_statementWord(5), nullptr);
+    for (const Zp2d::ZpcsRule& rule : Zp2d::zpcs_statementRules())
+        EXPECT_NE(Zp2d::zpcs_statementWord(rule.number), nullptr) << rule.number;
 }
 
 struct JuxtaposedCase {

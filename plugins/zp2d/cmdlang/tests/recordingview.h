@@ -97,13 +97,13 @@ struct RecordingView : Zp2d::CommandView {
             onTransform();
     }
     void updateZoomStatus() override { log("updateZoomStatus"); }
-    int addLabel(const Zp2d::CommandLabel& l) override
+    void addLabel(const Zp2d::CommandLabel& l) override
     {
         log("addLabel " + l.text.toStdString() + " colour " + std::to_string(l.paletteIndex) + " scale " +
             std::to_string(l.scale) + " from " + num(l.from.x()) + "," + num(l.from.y()) + " to " + num(l.to.x()) +
             "," + num(l.to.y()) + " kind " + std::to_string(l.kind) + (l.arrow ? " arrow" : "") +
             (l.visible ? " visible" : "") + " align " + std::to_string(l.align));
-        return labels++;
+        ++labels;
     }
     void setLabel(int index, const Zp2d::CommandLabel& l, int mask) override
     {

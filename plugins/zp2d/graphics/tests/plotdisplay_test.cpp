@@ -767,6 +767,69 @@ TEST_F(DisplayTest, ManyLabelsEndSortedAndEqualTextsKeepTheirOrder)
     EXPECT_EQ(single.labels.back().text, QString(2, QChar(0xff)));
 }
 
+// Labels and changes of labels by number placed together end as the same
+// list as each added and changed in turn: a change finds its label among
+// those present when it was made, a number beyond them is reported alike,
+// and a list held unsorted (an edited text) is sorted in as an addition does.
+TEST_F(DisplayTest, LabelsAndChangesPlacedTogetherEndAsOneByOne)
+{
+    std::mt19937 random(5);
+    for (const bool unsorted : {false, true}) {
+        SCOPED_TRACE(unsorted ? "held list unsorted" : "held list sorted");
+        Zp2dTest::MessageRecorder boxes;
+        Plot single;
+        for (const char* text : {"m", "c", "x"})
+            single.addLabel(label(text));
+        if (unsorted)
+            single.labels[0].text = QStringLiteral("zz");
+        Plot together;
+        together.labels = single.labels;
+        together.labelCount = single.labelCount;
+
+        std::vector<ZPLabel> added;
+        std::vector<ZPLabel> fields;
+        std::vector<std::pair<size_t, int>> numbers; // arrived, index
+        std::vector<int> masks;
+        fields.reserve(400);
+        for (int step = 0; step < 400; ++step) {
+            if (step == 0 || random() % 3 != 0) {
+                ZPLabel l = label(std::string(1, char('a' + random() % 26)).c_str());
+                l.fromX = step;
+                single.addLabel(l);
+                added.push_back(l);
+                continue;
+            }
+            ZPLabel l;
+            l.rotation = step;
+            l.align = step % 9;
+            const int index = int(random() % (single.labels.size() + 2)); // now and then beyond them
+            const int mask = step % 2 ? 0x10 : 0x200;
+            single.setLabel(index, l, mask);
+            fields.push_back(l);
+            numbers.emplace_back(added.size(), index);
+            masks.push_back(mask);
+        }
+        const QStringList reportedOneByOne = boxes.lines;
+        boxes.lines.clear();
+        std::vector<LabelChange> changes;
+        for (size_t c = 0; c < fields.size(); ++c)
+            changes.push_back({numbers[c].first, numbers[c].second, &fields[c], masks[c]});
+        addPlotLabels(together, added, changes);
+        EXPECT_EQ(boxes.lines, reportedOneByOne);
+        EXPECT_FALSE(reportedOneByOne.isEmpty());
+        ASSERT_EQ(together.labels.size(), single.labels.size());
+        EXPECT_EQ(together.labelCount, single.labelCount);
+        for (size_t i = 0; i < single.labels.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(together.labels[i].text, single.labels[i].text);
+            EXPECT_EQ(together.labels[i].fromX, single.labels[i].fromX);
+            EXPECT_EQ(together.labels[i].rotation, single.labels[i].rotation);
+            EXPECT_EQ(together.labels[i].align, single.labels[i].align);
+            EXPECT_EQ(together.labels[i].index, single.labels[i].index);
+        }
+    }
+}
+
 TEST_F(DisplayTest, SetLabelCopiesTheMaskedAttributes)
 {
     Zp2dTest::MessageRecorder boxes;

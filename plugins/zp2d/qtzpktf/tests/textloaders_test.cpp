@@ -234,6 +234,12 @@ TEST_F(TextLoadersDeath, ALoaderGivenAFilledDataSetStops)
 // fails with the reason. A last line of blanks is whole.
 TEST_F(TextLoaders, EveryTextLoaderRefusesAFileCutShortOrHoldingANulByte)
 {
+    const auto repeated = [](const std::string& line, int n) {
+        std::string text;
+        for (int i = 0; i < n; ++i)
+            text += line;
+        return text;
+    };
     using Loader = int (*)(KTFStructure*, QIODevice*);
     const Loader technologyFile = [](KTFStructure*, QIODevice* device) {
         KTFTechnology technology;
@@ -253,6 +259,8 @@ TEST_F(TextLoaders, EveryTextLoaderRefusesAFileCutShortOrHoldingANulByte)
         {"user data", ktf_load_user, "IV\n2 2\n0 0\n1 429\n"},
         {"user data, last line of blanks", ktf_load_user, "IV\n2 2\n0 0\n1 429\n  "},
         {"CSV", ktf_load_csv, "Vg,Id\n0,0\n1,429\n"},
+        // Longer than any block the check reads at once: the end is looked at too.
+        {"CSV of 20,000 rows", ktf_load_csv, "Vg,Id\n" + repeated("0,0.000001\n", 20000) + "1,429\n"},
         {"response surface", ktfrsm_load, "RSMFILE m\nOUTPUT y 0 1\nINPUT L 0 1\nMODEL POLY\nLINEAR 429\n"},
         {"technology", technologyFile, "TECFILE p\nNOMINAL L 429\n"},
         {"measured data", measuredData, "L Vt\n1 429\n"},

@@ -31,6 +31,8 @@
 #include <framework/settings/scene3d.h>
 #include <framework/settings/store.h>
 #include <framework/settings/viewprefs.h>
+#include <framework/xmlsetfile/setfileformats.h>
+#include <framework/xmlsetfile/setfilelimits.h>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -701,6 +703,46 @@ TEST_F(LegacySetFileTest, CutShortAndBinaryFilesAreRefusedBeforeAnyChange)
     EXPECT_EQ(camera.fovy().value(), 60.0f);
     EXPECT_FALSE(load("non-visible-object a\nnumber-of-non-visible-objects 1\n  \t").isError());
     EXPECT_FALSE(load(isosurfaces.left(isosurfaces.size() * 64 / 65)).isError());
+}
+
+// Every keyword of the reader's table is held to the set-file limits before
+// any record is applied: one past its kind's limit is refused whole, naming
+// the keyword, and a file at the limit is read. The keywords are the
+// reader's own, so a new one is covered without a new row.
+TEST_F(LegacySetFileTest, EveryKeywordIsHeldToItsLimit)
+{
+    const auto written = [this] {
+        const QString path = dir.filePath("written.setx");
+        EXPECT_FALSE(WriteSetFile3D(path, *scene).isError());
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const auto file = [](const std::string& keyword, long long n) {
+        QByteArray text;
+        const QByteArray record = QByteArray::fromStdString(keyword) + " 0 0 0 0 0 0\n";
+        text.reserve(int(record.size() * n));
+        for (long long i = 0; i < n; ++i)
+            text += record;
+        return text;
+    };
+    std::vector<std::pair<int, std::string>> keywords;
+    for (const auto& [keyword, position] : LegacySetFile3DKeywords())
+        keywords.emplace_back(position, keyword);
+    std::sort(keywords.begin(), keywords.end());
+    ASSERT_EQ(keywords.size(), std::size(Zp5d::kKeywordSetFile3DWords));
+    for (const auto& [position, keyword] : keywords) {
+        SCOPED_TRACE(keyword);
+        const QString name = QString::fromStdString(keyword);
+        const Zp5d::SetFileElementKind& kind = Zp5d::setFileElementKind(Zp5d::SetFileFormat::Keyword3D, name);
+        const QByteArray before = written();
+        const QKor::Error::Status refused = load(file(keyword, kind.limit + 1));
+        ASSERT_TRUE(refused.isError());
+        EXPECT_EQ(QString::fromUtf8(refused.text()).section(QLatin1Char('\n'), -1).toStdString(),
+                  Zp5d::setFileElementRefusal(kind, name).toStdString());
+        EXPECT_EQ(written(), before) << "a refused file changed the view";
+        const QKor::Error::Status taken = load(file(keyword, kind.limit));
+        EXPECT_FALSE(taken.isError()) << taken.text();
+    }
 }
 
 // The program's start-up hands the reader to the 3D set-file reader behind
