@@ -83,7 +83,13 @@ set(ZP_POOL_TEST_PROCESSORS 4)
 # The pool users' entries paint large pictures hundreds of times: a few
 # minutes on a loaded machine, this at most.
 set(ZP_POOL_TEST_TIMEOUT 900)
+# No test starts a session bus: with none, every process that talks to the X
+# server forks to start one, and a child forked while another thread holds
+# the sanitizer's allocator lock spins for ever. The test start-up
+# (libs/testsupport/test_start.h) sets the same value in its own process.
+set(ZP_TEST_SESSION_BUS "disabled:")
 set(ZP_TEST_ENV
+  "DBUS_SESSION_BUS_ADDRESS=${ZP_TEST_SESSION_BUS}"
   "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=1:intercept_tls_get_addr=0:handle_abort=1"
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:handle_abort=1"
   "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${CMAKE_SOURCE_DIR}/scripts/tsan.supp"
@@ -331,7 +337,8 @@ macro(zp_test_entry_limits default_processors)
 endmacro()
 
 # zp_add_gtest(NAME SOURCES ... LIBS ... [GUI] [GL] [THREADS] [TIMEOUT S] [SHARDS N] [PROCESSORS N])
-# GUI and GL tests get a main that creates the QApplication first.
+# Every test program gets a main that goes through the test start-up
+# (libs/testsupport); GUI and GL tests one that creates the QApplication first.
 # GUI tests use the offscreen platform; GL tests need the X server that the
 # test command starts (xvfb-run) and Mesa's software renderer, on
 # ZP_GL_TEST_PROCESSORS threads unless PROCESSORS says more. THREADS tests
@@ -344,7 +351,7 @@ function(zp_add_gtest name)
   if(ARG_GUI OR ARG_GL)
     set(main_lib zp_gtest_qt_main)
   else()
-    set(main_lib GTest::gtest_main)
+    set(main_lib zp_gtest_main)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${main_lib} GTest::gtest GTest::gmock Threads::Threads)
   set(env ${ZP_TEST_ENV} ${ARG_ENV})

@@ -180,6 +180,15 @@ bool shutDownServices(CAppController* controller, QThread* serverThread, const s
     return saved;
 }
 
+bool endProgram(CAppController* controller, QThread* serverThread, const std::function<void()>& stopServer,
+                std::unique_ptr<CBatchGL> batchGL)
+{
+    const bool saved = shutDownServices(controller, serverThread, stopServer, std::move(batchGL));
+    CommandLineOptions::destroy();
+    CAppController::destroy();
+    return saved;
+}
+
 void setExceptionBox(ExceptionBox box) { exceptionBoxSlot() = std::move(box); }
 
 void showExceptionBox(const QKor::Error::Status& status)
@@ -213,6 +222,42 @@ int runGuarded(const std::function<int()>& body)
     }
 }
 
+CAppController* startProgram(int& argc, char** argv)
+{
+    installFileNameCodec();
+    registerResources();
+    DW_registerVersion(&g_versionRecord, nullptr, "zephrane", ApplicationVersionString(), __DATE__ " " __TIME__,
+                       ZP_BUILD_USER, "", DW_VERSION_APPLICATION, nullptr);
+    attachParentConsole();
+    CAppController* controller = CAppController::create(argc, argv);
+    // Before anything could show a window: nobody answers one in a run that
+    // ends on its own, a remote request or the exit a launcher began.
+    installModalGuard(controller->application());
+    CommandLineOptions::create();
+    QIcon icon;
+    for (const char* image : {":/icons/images/zephrane_48.png", ":/icons/images/zephrane_32.png",
+                              ":/icons/images/zephrane_16.png"})
+        icon.addFile(QLatin1String(image), QSize(), QIcon::Normal, QIcon::Off);
+    QApplication::setWindowIcon(icon);
+    return controller;
+}
+
+MainWin* makeMainWindow(CAppController* controller, const CommandLineOptions& options)
+{
+    // The messages show only on a splash screen that was made.
+    controller->showSplashMessage(trStartup("Creating configuration..."));
+    controller->createConfiguration();
+    controller->showSplashMessage(trStartup("Creating main window..."));
+    MainWin* window = controller->createMainWindow();
+    window->init();
+    if (!options.hasValidGeometry()) {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        window->resize(defaultWindowSize(screen ? screen->availableGeometry().size() : window->size()));
+    }
+    controller->registerPlugins();
+    return window;
+}
+
 int runApplication(int& argc, char** argv)
 {
     // A batch run's first structure file is read while Qt, the graphics
@@ -235,37 +280,14 @@ int runApplication(int& argc, char** argv)
         }
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    registerResources();
-    DW_registerVersion(&g_versionRecord, nullptr, "zephrane", ApplicationVersionString(), __DATE__ " " __TIME__,
-                       ZP_BUILD_USER, "", DW_VERSION_APPLICATION, nullptr);
-    attachParentConsole();
-    CAppController* controller = CAppController::create(argc, argv);
-    // Before anything could show a window: nobody answers one in a run that
-    // ends on its own, a remote request or the exit a launcher began.
-    installModalGuard(controller->application());
-    CommandLineOptions* options = CommandLineOptions::create();
-    QIcon icon;
-    for (const char* image : {":/icons/images/zephrane_48.png", ":/icons/images/zephrane_32.png",
-                              ":/icons/images/zephrane_16.png"})
-        icon.addFile(QLatin1String(image), QSize(), QIcon::Normal, QIcon::Off);
-    QApplication::setWindowIcon(icon);
+    CAppController* controller = startProgram(argc, argv);
+    CommandLineOptions* options = CommandLineOptions::instance();
 
     return runGuarded([&]() -> int {
         options->parse(argc, argv);
-        if (options->showSplash()) {
-            controller->createSplash();
-            controller->showSplashMessage(trStartup("Creating configuration..."));
-        }
-        controller->createConfiguration();
         if (options->showSplash())
-            controller->showSplashMessage(trStartup("Creating main window..."));
-        MainWin* window = controller->createMainWindow();
-        window->init();
-        if (!options->hasValidGeometry()) {
-            const QScreen* screen = QGuiApplication::primaryScreen();
-            window->resize(defaultWindowSize(screen ? screen->availableGeometry().size() : window->size()));
-        }
-        controller->registerPlugins();
+            controller->createSplash();
+        MainWin* window = makeMainWindow(controller, *options);
         if (options->showSplash()) {
             controller->finishSplash();
             QCoreApplication::processEvents();
@@ -289,9 +311,7 @@ int runApplication(int& argc, char** argv)
                            [&serverThread, argc, argv] { serverThread = runDeferredStartup(argc, argv); });
         const int result = controller->application()->exec();
 
-        const bool saved = shutDownServices(controller, serverThread, &Comms::shutdownOrb, std::move(batchGL));
-        CommandLineOptions::destroy();
-        CAppController::destroy();
+        const bool saved = endProgram(controller, serverThread, &Comms::shutdownOrb, std::move(batchGL));
         // Settings that could not be kept are a failed run, said above.
         return result == 0 && !saved ? kShutDownFailedExitCode : result;
     });

@@ -26,6 +26,17 @@ class MainWin;
 // Runs the whole program; returns the exit code of main.
 int runApplication(int& argc, char** argv);
 
+// The start that every run makes before its command line is parsed, and the
+// tests' start of the program too (framework/shell/tests/testprogram.h), so
+// that the two cannot drift: the file-name codec, the resources, the version
+// record, the controller with the application object, the modal guard, the
+// options (made, not parsed) and the window icon.
+CAppController* startProgram(int& argc, char** argv);
+// The configuration, the main window (four fifths of the desktop unless
+// "-geom" gave the size) and the plug-ins, with the splash screen's messages
+// when there is one.
+MainWin* makeMainWindow(CAppController* controller, const CommandLineOptions& options);
+
 // Interactive when noExit, or when neither an image nor a cut was asked for.
 bool isInteractiveRun(bool noExit, bool hasImageFile, bool hasCutRequest);
 // Four fifths of each side of the available desktop, fractions dropped.
@@ -83,6 +94,10 @@ QThread* runDeferredStartup(int argc, char** argv);
 // when someone is there: never after a launcher's shutdown).
 bool shutDownServices(CAppController* controller, QThread* serverThread, const std::function<void()>& stopServer,
                       std::unique_ptr<CBatchGL> batchGL);
+// shutDownServices, then the options and the controller with the
+// application object; false as shutDownServices.
+bool endProgram(CAppController* controller, QThread* serverThread, const std::function<void()>& stopServer,
+                std::unique_ptr<CBatchGL> batchGL);
 
 // Shows the status that ended the run: the "Exit" box of the old style,
 // without parent. Replaceable so that tests never block (null restores it).

@@ -1,7 +1,8 @@
 #pragma once
 // The software GL driver is unloaded when the display closes, before the
 // leak check; its own allocations would then come from an unknown module
-// that the suppressions cannot name. Keeping it loaded lets them match.
+// that the suppressions cannot name. Keeping it loaded lets them match. The
+// test start-up (test_start.h) calls it as each application object goes.
 
 #include <cstring>
 #include <string>

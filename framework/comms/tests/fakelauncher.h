@@ -4,11 +4,11 @@
 // wait has a limit; while waiting, the caller's Qt events can be processed,
 // so that a viewer running in the test's own GUI thread can answer.
 
+#include <testsupport/group_process.h>
 #include <testsupport/hang_bound.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -31,10 +31,7 @@ public:
         if (m_process.state() == QProcess::NotRunning)
             return;
         send(QStringLiteral("quit"));
-        if (!m_process.waitForFinished(kAnswerLimitMs)) {
-            m_process.kill();
-            m_process.waitForFinished();
-        }
+        m_process.finishWithin(kAnswerLimitMs);
     }
     FakeLauncher(const FakeLauncher&) = delete;
     FakeLauncher& operator=(const FakeLauncher&) = delete;
@@ -76,5 +73,5 @@ private:
         return line.startsWith(key) ? line.mid(key.size()) : QString();
     }
 
-    QProcess m_process;
+    ZpTest::GroupProcess m_process;
 };

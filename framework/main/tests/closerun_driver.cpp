@@ -11,8 +11,8 @@
 //     ANALYSIS: yield failure calibration synthesis open2d open3d
 //     WAY: window-close view-close remote-destroy file-exit main-window-close remote-shutdown
 
-#include <testsupport/gl_driver_pin.h>
 #include <framework/main/programinstall.h>
+#include <framework/shell/tests/testprogram.h>
 
 #include <framework/comms/messagequeue.h>
 #include <framework/comms/remoterequests.h>
@@ -22,7 +22,6 @@
 #include <framework/shell/commandline.h>
 #include <framework/shell/commandlinerequests.h>
 #include <framework/shell/mainwin.h>
-#include <framework/shell/startup.h>
 #include <framework/views/actionid.h>
 #include <framework/views/view.h>
 #include <framework/views/viewmanager.h>
@@ -37,8 +36,6 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
@@ -145,31 +142,13 @@ int main(int argc, char** argv)
     const std::string analysis = argv[2];
     const std::string way = argv[3];
 
-    static char program[] = "closerun_driver";
-    static char nosplash[] = "-nosplash";
-    static char nokipc[] = "-nokipc";
-    static char* words[] = {program, nosplash, nokipc, nullptr};
-    static int count = 3;
-
-    QTemporaryDir store;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, store.path());
-    setenv("KORVANE", QFile::encodeName(store.path()).constData(), 1);
-
     installProgram();
-    CAppController* controller = CAppController::create(count, words);
-    CommandLineOptions::create()->parse(count, words);
-    // Reports go to standard error: nothing waits on a box.
-    CommandLineOptions::instance()->interactive = false;
-    controller->createConfiguration();
-    MainWin* window = controller->createMainWindow();
-    window->init();
-    controller->registerPlugins();
+    ZpTest::TestProgram program("closerun_driver");
+    CAppController* controller = program.controller();
+    MainWin* window = program.window();
     window->resize(900, 700);
     window->show();
     QCoreApplication::processEvents();
-    // The leak check names the graphics driver's own allocations only while
-    // it is still loaded at exit.
-    ZpTest::pinGLDriver();
     setSaveOnExitEnabled(false);
 
     CommandLineRequest request;
@@ -279,9 +258,7 @@ int main(int argc, char** argv)
     if (destroy)
         print("destroy_status", std::to_string(destroy->status()));
     print("view_deleted", watched ? "0" : "1");
-    shutDownServices(controller, nullptr, {}, nullptr);
-    CommandLineOptions::destroy();
-    CAppController::destroy();
+    program.end();
     print("ended", "1");
     return 0;
 }

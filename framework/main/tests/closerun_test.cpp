@@ -6,12 +6,12 @@
 // step: the process must end cleanly, the analysis must stop at the close,
 // and the view must be deleted only after the analysis has returned.
 
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
+#include <testsupport/group_process.h>
 #include <testsupport/hang_bound.h>
 
 #include <string>
@@ -37,12 +37,12 @@ class CloseDuringRun : public ::testing::TestWithParam<Row> {};
 TEST_P(CloseDuringRun, StopsTheRunAndDeletesTheViewAfterIt)
 {
     const Row& row = GetParam();
-    QProcess process;
+    ZpTest::GroupProcess process;
     process.start(QStringLiteral(ZP_CLOSERUN_DRIVER),
                   {QStringLiteral(ZP_GENERATED_SAMPLES), QLatin1String(row.analysis), QLatin1String(row.way)});
     ASSERT_TRUE(process.waitForStarted(kHangBoundMs));
     // Only a hang runs into this.
-    ASSERT_TRUE(process.waitForFinished(kHangBoundMs));
+    ASSERT_TRUE(process.finishWithin());
     const QString out = QString::fromLocal8Bit(process.readAllStandardOutput());
     const QString err = QString::fromLocal8Bit(process.readAllStandardError());
     const QString both = out + QLatin1Char('\n') + err;

@@ -4,13 +4,13 @@
 // icon are where a desktop looks for them.
 #include <framework/errors/unattended.h>
 #include <framework/shell/application.h>
+#include <testsupport/group_process.h>
 #include <testsupport/hang_bound.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -32,7 +32,7 @@ struct Finished {
 Finished run(const QString& program, const QStringList& args, const QProcessEnvironment& env,
         const QString& workingDirectory = QString())
 {
-    QProcess process;
+    ZpTest::GroupProcess process;
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(workingDirectory);
     process.setProcessChannelMode(QProcess::MergedChannels);
@@ -40,11 +40,7 @@ Finished run(const QString& program, const QStringList& args, const QProcessEnvi
     Finished r;
     if (!process.waitForStarted(kRunLimitMs))
         return r;
-    r.finished = process.waitForFinished(kRunLimitMs);
-    if (!r.finished) {
-        process.kill();
-        process.waitForFinished();
-    }
+    r.finished = process.finishWithin(kRunLimitMs);
     r.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -999;
     r.out = QString::fromUtf8(process.readAll());
     return r;

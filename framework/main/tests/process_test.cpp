@@ -3,6 +3,7 @@
 // solid-colour test plug-in, and start-up and shut-down through the driver.
 #include <framework/errors/unattended.h>
 #include <framework/shell/startup.h>
+#include <testsupport/group_process.h>
 #include <testsupport/hang_bound.h>
 
 #include <QDir>
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QScreen>
 #include <QStandardPaths>
@@ -65,17 +65,13 @@ protected:
     }
     RunResult run(const QString& program, const QStringList& args)
     {
-        QProcess process;
+        ZpTest::GroupProcess process;
         process.setProcessEnvironment(env);
         process.start(program, args);
         RunResult r;
         if (!process.waitForStarted(kRunLimitMs))
             return r;
-        r.finished = process.waitForFinished(kRunLimitMs);
-        if (!r.finished) {
-            process.kill();
-            process.waitForFinished();
-        }
+        r.finished = process.finishWithin(kRunLimitMs);
         r.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -999;
         r.out = QString::fromUtf8(process.readAllStandardOutput());
         r.errBytes = process.readAllStandardError();
@@ -458,14 +454,14 @@ TEST_F(Program, NamesThatAreNotUtf8Open)
     std::fclose(out);
     // QProcess passes arguments through the locale's codec: the raw bytes go
     // through a shell's positional parameter instead.
-    QProcess process;
+    ZpTest::GroupProcess process;
     process.setProcessEnvironment(env);
     QString octal;
     for (const char byte : name)
         octal += QStringLiteral("\\%1").arg(uint(uchar(byte)), 3, 8, QLatin1Char('0'));
     process.start("/bin/sh", {"-c", "exec \"$0\" -nosplash -nokipc -png \"$1\" \"$(printf \"$2\")\"", ZP_PROGRAM,
                               path("n.png"), octal});
-    ASSERT_TRUE(process.waitForFinished(kRunLimitMs));
+    ASSERT_TRUE(process.finishWithin(kRunLimitMs));
     const QByteArray err = process.readAllStandardError();
     EXPECT_EQ(process.exitCode(), 0) << err.toStdString();
     EXPECT_FALSE(err.contains(Zp5d::kModalWhileUnattendedMarker)) << err.toStdString();
@@ -726,7 +722,7 @@ TEST_F(SolidPlugin, NoExitImageTakesTheSizeOfTheVisibleViewArea)
 
 TEST_F(SolidPlugin, NoExitWritesTheImageAndKeepsRunning)
 {
-    QProcess process;
+    ZpTest::GroupProcess process;
     process.setProcessEnvironment(env);
     process.start(ZP_SOLID_PROGRAM, {"-nosplash", "-nokipc", "-noexit", "-png", path("n"), red, blue});
     ASSERT_TRUE(process.waitForStarted(kRunLimitMs));
@@ -741,7 +737,6 @@ TEST_F(SolidPlugin, NoExitWritesTheImageAndKeepsRunning)
     EXPECT_TRUE(written);
     EXPECT_EQ(process.state(), QProcess::Running);
     process.kill();
-    process.waitForFinished();
     EXPECT_FALSE(process.readAllStandardError().contains(Zp5d::kModalWhileUnattendedMarker));
 }
 

@@ -6,10 +6,10 @@
 #include <framework/comms/tests/fakelauncher.h>
 #include <framework/errors/unattended.h>
 #include <testsupport/full_disk.h>
+#include <testsupport/group_process.h>
 #include <testsupport/hang_bound.h>
 
 #include <QFile>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
@@ -51,13 +51,7 @@ protected:
         blue = write("blue.solid", "#0000ff\n");
         text = write("notes.txt", "no colour\n");
     }
-    void TearDown() override
-    {
-        if (viewer.state() != QProcess::NotRunning) {
-            viewer.kill();
-            viewer.waitForFinished();
-        }
-    }
+    void TearDown() override { viewer.kill(); }
     QString write(const QString& name, const QByteArray& bytes)
     {
         QFile file(dir.filePath(name));
@@ -68,7 +62,7 @@ protected:
     static QString line(std::initializer_list<QString> fields) { return QStringList(fields).join('\t'); }
 
     QTemporaryDir dir;
-    QProcess viewer;
+    ZpTest::GroupProcess viewer;
     QString red, blue, text;
 };
 
@@ -138,13 +132,7 @@ protected:
         env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":detect_leaks=0");
         viewer.setProcessEnvironment(env);
     }
-    void TearDown() override
-    {
-        if (viewer.state() != QProcess::NotRunning) {
-            viewer.kill();
-            viewer.waitForFinished();
-        }
-    }
+    void TearDown() override { viewer.kill(); }
     QString write(const QString& name, const QByteArray& bytes)
     {
         QFile file(dir.filePath(name));
@@ -155,7 +143,7 @@ protected:
     static QString line(std::initializer_list<QString> fields) { return QStringList(fields).join('\t'); }
 
     QTemporaryDir dir;
-    QProcess viewer;
+    ZpTest::GroupProcess viewer;
 };
 
 TEST_F(RemoteErrors, AFailedLoadAnswersWithItsReasonAndOpensNoBox)

@@ -10,7 +10,7 @@
 //   startup_driver box batch WORDS...    a box shown in a batch run (WORDS: its command line)
 //   startup_driver box request WORDS...  a box shown while a remote request runs, then closed
 
-#include <testsupport/gl_driver_pin.h>
+#include <testsupport/test_start.h>
 
 #include <framework/shell/appcontroller.h>
 #ifdef ZP5D_TEST_PLUGIN
@@ -36,9 +36,6 @@
 #include <QStringList>
 #include <QThread>
 #include <QTimer>
-
-#include <dlfcn.h>
-#include <link.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -180,7 +177,6 @@ int run(int& argc, char** argv, bool solid)
             QTimer::singleShot(kLookAfterMilliseconds, look);
             return;
         }
-        ZpTest::pinGLDriver();
         MainWin* window = controller->mainWindow();
         const QSize area = window->viewManager()->contentsRect().size();
         print("view-area", QString("%1x%2").arg(area.width()).arg(area.height()));
@@ -246,11 +242,9 @@ int shutdown(bool save)
     static char* words[] = {program, nosplash, nokipc, nullptr};
     static int count = 3;
     registerLoggingPlugins();
-    CAppController* controller = CAppController::create(count, words);
-    CommandLineOptions::create()->parse(count, words);
-    controller->createConfiguration();
-    controller->createMainWindow()->init();
-    controller->registerPlugins();
+    CAppController* controller = startProgram(count, words);
+    CommandLineOptions::instance()->parse(count, words);
+    makeMainWindow(controller, *CommandLineOptions::instance());
 
     // late: reaches the queue after the drain, while the server is stopped.
     CountingRequest first, second, late;
@@ -285,6 +279,7 @@ int main(int argc, char** argv)
 {
     if (argc < 2)
         return 2;
+    ZpTest::prepareGuiTestProcess();
     const char* mode = argv[1];
     // The mode word is not the program's: the rest reads as its command line.
     argv[1] = argv[0];

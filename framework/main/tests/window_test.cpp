@@ -9,8 +9,8 @@
 // names no view matrices keeps the structure in view. The 2D samples, painted
 // as a batch image paints them, keep every text inside the picture and
 // apart from the others.
-#include <testsupport/gl_driver_pin.h>
 #include <framework/main/programinstall.h>
+#include <framework/shell/tests/testprogram.h>
 
 #include <framework/shell/appcontroller.h>
 #include <framework/shell/commandline.h>
@@ -51,17 +51,12 @@
 #include <QFontMetricsF>
 #include <QFile>
 #include <QImage>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-#include <link.h>
-
-#include <cstdlib>
-#include <cstring>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -497,43 +492,16 @@ TEST_F(Window, EveryTextOfTheSamplePlotsLiesInsideTheBatchImageAndApart)
 // The program's own start-up, shown in a window of a fixed size.
 int main(int argc, char** argv)
 {
-    using namespace Zp5d;
     ::testing::InitGoogleTest(&argc, argv);
-    static char program[] = "zephrane5d_window_tests";
-    static char nosplash[] = "-nosplash";
-    static char nokipc[] = "-nokipc";
-    static char* words[] = {program, nosplash, nokipc, nullptr};
-    static int count = 3;
-
-    QTemporaryDir store;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, store.path());
-    setenv("KORVANE", QFile::encodeName(store.path()).constData(), 1);
-
-    installProgram();
-    CAppController* controller = CAppController::create(count, words);
-    CommandLineOptions::create()->parse(count, words);
-    // Reports go to standard error: no test waits on a box.
-    CommandLineOptions::instance()->interactive = false;
-    controller->createConfiguration();
-    MainWin* window = controller->createMainWindow();
-    window->init();
-    controller->registerPlugins();
-    window->resize(1000, 700);
-    window->show();
-    if (!QTest::qWaitForWindowExposed(window, 10000)) {
+    Zp5d::installProgram();
+    ZpTest::TestProgram program("zephrane5d_window_tests");
+    if (!program.show(QSize(1000, 700))) {
         std::fputs("the main window was not shown\n", stderr);
         return 1;
     }
-    ZpTest::pinGLDriver();
     QTemporaryDir files;
     g_files = &files;
-
     const int result = RUN_ALL_TESTS();
-
     g_files = nullptr;
-    setSaveOnExitEnabled(false);
-    shutDownServices(controller, nullptr, {}, nullptr);
-    CommandLineOptions::destroy();
-    CAppController::destroy();
     return result;
 }

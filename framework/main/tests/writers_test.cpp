@@ -7,6 +7,7 @@
 // unless it is among the few exceptions with their reasons.
 
 #include <testsupport/full_disk.h>
+#include <testsupport/group_process.h>
 #include <testsupport/hang_bound.h>
 
 #include <zp2d/cmdlang/functionstore.h>
@@ -19,7 +20,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -107,7 +107,7 @@ QString expand(QString text, const Places& places)
 
 Outcome runDriver(const Writer& w, const Places& places)
 {
-    QProcess process;
+    ZpTest::GroupProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), places.inputs + QStringLiteral("/config"));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), places.inputs);
@@ -128,9 +128,7 @@ Outcome runDriver(const Writer& w, const Places& places)
         o.text = QStringLiteral("did not start: ") + program;
         return o;
     }
-    if (!process.waitForFinished(kRunLimitMs)) {
-        process.kill();
-        process.waitForFinished();
+    if (!process.finishWithin(kRunLimitMs)) {
         o.text = QStringLiteral("hung");
         return o;
     }

@@ -7,12 +7,12 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <testsupport/group_process.h>
 #include <testsupport/hang_bound.h>
 
 namespace Zp5d {
@@ -42,7 +42,7 @@ protected:
 
     DriverRun run(const QStringList& args, Display display)
     {
-        QProcess p;
+        ZpTest::GroupProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         // A person sees an X display; the off-screen platform has none.
         env.insert(QStringLiteral("QT_QPA_PLATFORM"),
@@ -53,9 +53,7 @@ protected:
         p.setProgram(QStringLiteral(ZP_CMDLINE_DRIVER));
         p.start();
         DriverRun r;
-        if (!p.waitForFinished(kDriverLimitMs)) {
-            p.kill();
-            p.waitForFinished(5000);
+        if (!p.finishWithin(kDriverLimitMs)) {
             ADD_FAILURE() << "driver did not finish";
             return r;
         }

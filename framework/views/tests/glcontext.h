@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <testsupport/gl_driver_pin.h>
-
 #include <memory>
 
 namespace ZpTest {
@@ -21,7 +19,6 @@ protected:
         context = std::make_unique<QOpenGLContext>();
         ASSERT_TRUE(context->create());
         ASSERT_TRUE(context->makeCurrent(surface.get()));
-        pinGLDriver();
     }
     void TearDown() override
     {

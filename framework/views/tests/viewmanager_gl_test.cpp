@@ -113,7 +113,6 @@ protected:
         manager->grabFramebuffer(); // runs initializeGL
         ASSERT_NE(ShaderLibrary::instance(), nullptr);
         manager->makeGLContextCurrent();
-        ZpTest::pinGLDriver();
     }
     void TearDown() override
     {

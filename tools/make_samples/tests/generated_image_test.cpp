@@ -8,7 +8,6 @@
 #include <tools/make_samples/mosfet_model.h>
 
 #include <QImage>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
@@ -16,6 +15,7 @@
 
 #include <vector>
 
+#include <testsupport/group_process.h>
 #include <testsupport/hang_bound.h>
 
 namespace {
@@ -63,7 +63,7 @@ TEST(GeneratedImage, TheMosfetShowsItsBandsAndJunctionsWhereTheDopingPutsThem)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
-    QProcess process;
+    ZpTest::GroupProcess process;
     process.setProcessEnvironment(env);
     process.start(QStringLiteral(ZP_PROGRAM),
                   {QStringLiteral("-nosplash"), QStringLiteral("-nokipc"), QStringLiteral("-geom"),
@@ -71,9 +71,7 @@ TEST(GeneratedImage, TheMosfetShowsItsBandsAndJunctionsWhereTheDopingPutsThem)
                    QStringLiteral(ZP_GENERATED_SAMPLES "/mosfet2d.str"), QStringLiteral("-set"),
                    QStringLiteral(ZP_GENERATED_SAMPLES "/mosfet2d.setx")});
     ASSERT_TRUE(process.waitForStarted(kRunLimitMs));
-    if (!process.waitForFinished(kRunLimitMs)) {
-        process.kill();
-        process.waitForFinished();
+    if (!process.finishWithin(kRunLimitMs)) {
         FAIL() << "zephrane5d did not end";
     }
     ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();

@@ -11,7 +11,6 @@
 
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -23,6 +22,7 @@
 #include <map>
 #include <vector>
 
+#include <testsupport/group_process.h>
 #include <testsupport/hang_bound.h>
 
 namespace {
@@ -256,15 +256,11 @@ protected:
         env.remove("QT_QPA_PLATFORM");
         // The program's own leak report is the process tests' business.
         env.insert("ASAN_OPTIONS", "detect_leaks=0");
-        QProcess process;
+        ZpTest::GroupProcess process;
         process.setProcessEnvironment(env);
         process.start(QStringLiteral(ZP_PROGRAM), {"-nosplash", "-nokipc", "-geom", "640x480", "-png", image,
                                                     sample().structurePath(), "-set", setFile});
-        const bool finished = process.waitForStarted(kProgramLimitMs) && process.waitForFinished(kProgramLimitMs);
-        if (!finished) {
-            process.kill();
-            process.waitForFinished();
-        }
+        const bool finished = process.waitForStarted(kProgramLimitMs) && process.finishWithin(kProgramLimitMs);
         EXPECT_TRUE(finished);
         EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
         return QImage(image);

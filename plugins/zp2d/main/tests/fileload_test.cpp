@@ -15,9 +15,10 @@
 
 #include <zp2d/qtzpktf/ktffile.h>
 
+#include <testsupport/group_process.h>
+
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -715,10 +716,10 @@ TEST_F(FileLoad, ACompressFileInflatesInTheProgramUnderTheBound)
         GTEST_SKIP() << "compress is not installed";
     const auto compressed = [this](const QString& name, const QByteArray& bytes) {
         const QString plain = write(name, bytes);
-        QProcess compress;
+        ZpTest::GroupProcess compress;
         compress.setStandardOutputFile(plain + QStringLiteral(".Z"));
         compress.start(QStringLiteral("compress"), {QStringLiteral("-c"), QStringLiteral("./") + name});
-        EXPECT_TRUE(compress.waitForFinished());
+        EXPECT_TRUE(compress.finishWithin());
         QFile::remove(plain);
         return plain + QStringLiteral(".Z");
     };
@@ -831,9 +832,9 @@ TEST_F(FileLoad, CompressStreamsOfEveryMaximumWidthInflateByteForByte)
         const QString z = write(name + QStringLiteral(".Z"), lzwCompress(text, maxWidth));
         // The tool's own decoder, where installed, reads the stream as made.
         if (!QStandardPaths::findExecutable(QStringLiteral("compress")).isEmpty()) {
-            QProcess tool;
+            ZpTest::GroupProcess tool;
             tool.start(QStringLiteral("compress"), {QStringLiteral("-dc"), z});
-            EXPECT_TRUE(tool.waitForFinished());
+            EXPECT_TRUE(tool.finishWithin());
             EXPECT_TRUE(tool.readAllStandardOutput() == text);
         }
         boxes.lines.clear();

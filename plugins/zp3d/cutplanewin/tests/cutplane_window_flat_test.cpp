@@ -67,8 +67,6 @@ struct CutplaneWindowFlatTest : ::testing::Test {
     }
     void TearDown() override
     {
-        // Keep the software driver loaded until the leak check can name it.
-        pinGLDriver();
         CutplaneUtilWin::setServices(previousServices);
         setCutplanePreviewMaker(CutplanePreviewMaker());
         Zp5d::Settings::resetAll();

@@ -30,8 +30,6 @@
 
 #include <QImage>
 
-#include <testsupport/gl_driver_pin.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -61,7 +59,6 @@ struct CutplaneViewTest : ::testing::Test {
     {
         // The software driver is unloaded when the display closes, before the
         // leak check runs; keeping it loaded lets the suppressions name it.
-        ZpTest::pinGLDriver();
         slice.reset();
         Zp5d::ShaderLibrary::destroy();
         Zp5d::Settings::resetAll();

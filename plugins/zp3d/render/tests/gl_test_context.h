@@ -18,8 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include <testsupport/gl_driver_pin.h>
-
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -83,7 +81,6 @@ protected:
         context->setFormat(format);
         ASSERT_TRUE(context->create());
         ASSERT_TRUE(context->makeCurrent(surface.get()));
-        ZpTest::pinGLDriver();
         gl = context->versionFunctions<QOpenGLFunctions_2_0>();
         ASSERT_NE(gl, nullptr);
         ASSERT_TRUE(gl->initializeOpenGLFunctions());

@@ -30,7 +30,6 @@ TEST_F(SetFile3DTest, AnOffscreenViewWithItsOwnContextDrawsWhatItLoaded)
     EXPECT_TRUE(overlays.axes && overlays.legend && overlays.title && overlays.markers && overlays.rulers);
 
     ASSERT_TRUE(manager.createContext("offscreen_view_test"));
-    pinGLDriver();
     ASSERT_NE(Zp5d::ShaderLibrary::build(&manager), nullptr);
     View* v = makeView();
     const QImage image = v->renderImage(160, 120);

@@ -12,8 +12,6 @@
 #include <framework/views/abstractviewmanager.h>
 #include <framework/views/framebuffers.h>
 
-#include <testsupport/gl_driver_pin.h>
-
 #include <QAction>
 #include <QDialog>
 #include <QOffscreenSurface>
@@ -27,8 +25,6 @@
 
 namespace Zp3d {
 namespace Testing {
-
-using ZpTest::pinGLDriver;
 
 class FakeViewManager : public Zp5d::CAbstractViewManager {
 public:
@@ -51,7 +47,6 @@ public:
         context->setFormat(format);
         if (!context->create() || !context->makeCurrent(surface.get()))
             return false;
-        pinGLDriver();
         return initializeOpenGLFunctions();
     }
 

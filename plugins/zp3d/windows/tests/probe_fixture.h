@@ -83,8 +83,6 @@ struct ProbeFixture : ::testing::Test {
     }
     void TearDown() override
     {
-        // The software driver's allocations must be named for the leak check.
-        pinGLDriver();
         if (ProbeViewUtilWin* w = window())
             w->hide();
         views.clear();

@@ -1,0 +1,39 @@
+#include <testsupport/test_start.h>
+
+#include <testsupport/gl_driver_pin.h>
+
+#include <QCoreApplication>
+#include <QObject>
+
+namespace ZpTest {
+
+namespace {
+
+// Goes with the application's children, before the application closes its
+// display (the platform goes last): the driver is pinned while it is still
+// loaded, whichever way the application ends.
+class GLDriverKeeper : public QObject {
+public:
+    using QObject::QObject;
+    ~GLDriverKeeper() override { pinGLDriver(); }
+};
+
+// Run by every application object's constructor, not only the first one's.
+void keepGLDriverOfApplication()
+{
+    new GLDriverKeeper(QCoreApplication::instance());
+}
+
+} // namespace
+
+void prepareGuiTestProcess()
+{
+    prepareTestProcess();
+    static const bool registered = [] {
+        qAddPreRoutine(&keepGLDriverOfApplication);
+        return true;
+    }();
+    (void)registered;
+}
+
+} // namespace ZpTest

@@ -1,0 +1,27 @@
+#pragma once
+// The start of every test program and test driver, before it makes
+// anything: the environment its own process and every process it starts
+// need, and, where an application object will be made, the graphics
+// driver kept loaded to the end. One start-up, so that no test program
+// drifts from another (the program-like ones add the program's own start,
+// framework/shell/tests/testprogram.h).
+
+namespace ZpTest {
+
+// The environment of the run, also for the processes it starts: no session
+// bus is started. Without one, every process that talks to the X server
+// forks to start it, and a child forked while another thread holds the
+// sanitizer's allocator lock spins for ever. The same value as ctest's
+// (ZP_TEST_ENV in cmake/Zephrane.cmake), so that a test program run by hand
+// or by a test runs as its entry does.
+void prepareTestProcess();
+
+// prepareTestProcess, and from then on every application object keeps the
+// software GL driver loaded until the process ends: the driver is unloaded
+// when the application closes its display, before the leak check at exit,
+// and a block the driver keeps (its cache table on some processors) would
+// then be reported from an unknown module that no suppression may name.
+// Called before the first application object is made.
+void prepareGuiTestProcess();
+
+} // namespace ZpTest
