@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <utility>
 
 namespace Zp5d {
@@ -17,6 +18,8 @@ namespace {
 // pass over the plot's or the structure's data (a zoom transforms every
 // level) or a display's settings kept for undo (some 7 KB a mesh2d element):
 // 1024 of one name take well under a second on a device-sized structure.
+// Those saved once per region, material or level take as many as the
+// reader's target has (SetFileElementCount::allow), each a look-up.
 constexpr int kDefaultCount = 1024;
 // Kinds that cost a few hundred bytes and no work over the data: a label
 // placed on a plot. Saved views of 367,000 labels load in seconds; twice
@@ -26,9 +29,10 @@ constexpr int kLabels = 1 << 19;
 // take some 400 MB; a little above that is allowed.
 constexpr int kMarkers = 1 << 17;
 // An isosurface is extracted over every element of the structure once per
-// material group, and a view saves one element per group: 512 is some dozens
-// of surfaces on a structure of many groups; 100,000 took minutes and
-// gigabytes on a cube of twelve tetrahedra.
+// material group: 100,000 took minutes and gigabytes on a cube of twelve
+// tetrahedra. A view saves one element per group of each surface, so the
+// elements are held to this many per group of the structure (the reader's
+// allowance) and the surfaces they name to this many.
 constexpr int kIsosurfaces = 512;
 // Each "iso_surf" record extracts the preview surface over the whole
 // structure again, replacing the one before: a view saves one.
@@ -73,7 +77,9 @@ const std::vector<SetFileElementKind> kKinds = {
     // A marker's position.
     {SetFileFormat::Xml3D, "marker", "point", "marker points", "a 3D view keeps", kMarkers,
      "a marker's position, read into the marker"},
-    {SetFileFormat::Xml3D, "isosurfaces", "isosurface", "isosurfaces", "a 3D view keeps", kIsosurfaces,
+    {SetFileFormat::Xml3D, "isosurfaces", "isosurface", "elements", nullptr, kIsosurfaces,
+     "a look-up of its quantity, value and draw mode: the first element of each is a surface, counted apart"},
+    {SetFileFormat::Xml3D, "isosurfaces", kSetFileIsosurfaceRecord, "isosurfaces", "a 3D view keeps", kIsosurfaces,
      kIsosurfaceCost},
     {SetFileFormat::Xml3D, nullptr, nullptr, "elements", nullptr, kDefaultCount, kDefaultCost},
     {SetFileFormat::Keyword3D, nullptr, "iso_surf", "\"iso_surf\" records", "a 3D view keeps", kIsosurfacePreviews,
@@ -103,25 +109,36 @@ const SetFileElementKind& setFileElementKind(SetFileFormat format, const QString
 
 QString setFileElementRefusal(const SetFileElementKind& kind, const QString& name)
 {
+    return setFileElementRefusal(kind, name, kind.limit);
+}
+
+QString setFileElementRefusal(const SetFileElementKind& kind, const QString& name, long long limit)
+{
     if (!kind.holder)
         return QCoreApplication::translate("Zephrane", "The set file holds more than %1 \"%2\" %3")
-            .arg(kind.limit)
+            .arg(limit)
             .arg(name, QCoreApplication::translate("Zephrane", kind.plural));
     return QCoreApplication::translate("Zephrane", "The set file holds more %1 than %2 (%3)")
         .arg(QCoreApplication::translate("Zephrane", kind.plural), QCoreApplication::translate("Zephrane", kind.holder))
-        .arg(kind.limit);
+        .arg(limit);
 }
 
 SetFileElementCount::SetFileElementCount(SetFileFormat format) : mFormat(format) {}
 
+std::pair<QString, QString> SetFileElementCount::keyOf(const SetFileElementKind& kind, const QString& name,
+                                                       const QString& parent) const
+{
+    // A row's elements under their own parent; the default's by name, wherever they stand.
+    return {isDefault(kind) || !kind.parent ? QString() : parent, name};
+}
+
 SetFileElementCount::Counted& SetFileElementCount::counted(const QString& name, const QString& parent)
 {
     const SetFileElementKind& kind = setFileElementKind(mFormat, name, parent);
-    // A row's elements under their own parent; the default's by name, wherever they stand.
-    std::pair<QString, QString> key(isDefault(kind) || !kind.parent ? QString() : parent, name);
+    std::pair<QString, QString> key = keyOf(kind, name, parent);
     auto it = mCounted.find(key);
     if (it == mCounted.end())
-        it = mCounted.emplace(std::move(key), Counted{&kind, name, 0}).first;
+        it = mCounted.emplace(std::move(key), Counted{&kind, name, kind.limit, 0}).first;
     return it->second;
 }
 
@@ -130,12 +147,18 @@ void SetFileElementCount::setHeld(const QString& name, long long held, const QSt
     counted(name, parent).seen = held;
 }
 
+void SetFileElementCount::allow(const QString& name, long long written, const QString& parent)
+{
+    Counted& c = counted(name, parent);
+    c.limit = std::max(c.limit, written);
+}
+
 void SetFileElementCount::add(const QString& name, const QString& parent, long long n)
 {
     Counted& c = counted(name, parent);
     c.seen += n;
-    if (c.seen > c.kind->limit)
-        throw setFileElementRefusal(*c.kind, c.name);
+    if (c.seen > c.limit)
+        throw setFileElementRefusal(*c.kind, c.name, c.limit);
 }
 
 void SetFileElementCount::add(const std::string& name)
@@ -159,8 +182,8 @@ void SetFileElementCount::addTree(const CXmlInNode& root, const std::function<QS
             if (it == known.end())
                 it = known.emplace(ids, &counted(tagName(child->id()), tagName(node->id()))).first;
             Counted& c = *it->second;
-            if (++c.seen > c.kind->limit)
-                throw setFileElementRefusal(*c.kind, c.name);
+            if (++c.seen > c.limit)
+                throw setFileElementRefusal(*c.kind, c.name, c.limit);
             if (!child->children().empty())
                 pending.push_back(child);
         }
@@ -174,6 +197,13 @@ long long SetFileElementCount::count(const QString& name, const QString& parent)
         if (c.name == name && (parent.isNull() || key.first == parent))
             n += c.seen;
     return n;
+}
+
+long long SetFileElementCount::limit(const QString& name, const QString& parent) const
+{
+    const SetFileElementKind& kind = setFileElementKind(mFormat, name, parent);
+    const auto it = mCounted.find(keyOf(kind, name, parent));
+    return it == mCounted.end() ? kind.limit : it->second.limit;
 }
 
 } // namespace Zp5d

@@ -28,6 +28,11 @@ enum class SetFileFormat {
 // The cutlines a 2D mesh plot keeps: the set-file limit is the plot's own.
 constexpr int kMeshPlotCutlines = 25;
 
+// What the 3D reader counts once per isosurface of a file, a quantity at a
+// value drawn one way, however many "isosurface" elements list it: the
+// writer lists a surface once per material group of the structure.
+constexpr char kSetFileIsosurfaceRecord[] = "isosurface surface";
+
 struct SetFileElementKind {
     SetFileFormat format;
     // XML: the tag of the enclosing element (the kind's own tag may stand
@@ -56,8 +61,10 @@ const SetFileElementKind& setFileElementKind(SetFileFormat format, const QString
                                              const QString& parent = QString());
 
 // "The set file holds more cutlines than a mesh plot keeps (25)", or, for a
-// name under the default, "The set file holds more than 1024 "mesh2d" elements".
+// name under the default, "The set file holds more than 1024 "mesh2d" elements";
+// the limit the kind's own, or what the target allows of it.
 QString setFileElementRefusal(const SetFileElementKind& kind, const QString& name);
+QString setFileElementRefusal(const SetFileElementKind& kind, const QString& name, long long limit);
 
 // One file's elements, counted by name as the reader meets them; the first
 // one past its limit throws the refusal (a translated QString, as the
@@ -68,6 +75,12 @@ public:
 
     // The target keeps this many of the named kind already; they count too.
     void setHeld(const QString& name, long long held, const QString& parent = QString());
+    // A file the program writes for the target holds up to this many of the
+    // named kind (one per region of its structure, per level of its plot):
+    // the kind takes that many, whatever its row's limit, so that a saved
+    // view of a large structure loads while a file on a small one is held
+    // to the row.
+    void allow(const QString& name, long long written, const QString& parent = QString());
     // n elements, records or statements of the name under the parent (XML).
     void add(const QString& name, const QString& parent = QString(), long long n = 1);
     void add(const std::string& name);
@@ -77,13 +90,19 @@ public:
     // What was counted of the name: under the parent (a row's kind), or
     // wherever it stands when no parent is given.
     long long count(const QString& name, const QString& parent = QString()) const;
+    // How many of the named kind the file may hold with what the target
+    // keeps: its row's limit, or what the target allows.
+    long long limit(const QString& name, const QString& parent = QString()) const;
 
 private:
     struct Counted {
         const SetFileElementKind* kind;
         QString name;
+        long long limit;
         long long seen = 0;
     };
+    std::pair<QString, QString> keyOf(const SetFileElementKind& kind, const QString& name,
+                                      const QString& parent) const;
     Counted& counted(const QString& name, const QString& parent);
 
     SetFileFormat mFormat;

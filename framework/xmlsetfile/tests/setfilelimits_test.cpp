@@ -47,7 +47,8 @@ const struct Row {
     {SetFileFormat::Xml3D, "markers", "marker", 131072, "The set file holds more markers than a 3D view keeps (131072)"},
     {SetFileFormat::Xml3D, "marker", "point", 131072,
      "The set file holds more marker points than a 3D view keeps (131072)"},
-    {SetFileFormat::Xml3D, "isosurfaces", "isosurface", 512,
+    {SetFileFormat::Xml3D, "isosurfaces", "isosurface", 512, "The set file holds more than 512 \"isosurface\" elements"},
+    {SetFileFormat::Xml3D, "isosurfaces", "isosurface surface", 512,
      "The set file holds more isosurfaces than a 3D view keeps (512)"},
     {SetFileFormat::Xml3D, nullptr, nullptr, 1024, "The set file holds more than 1024 \"mesh2d\" elements"},
     {SetFileFormat::Keyword3D, nullptr, "iso_surf", 64,
@@ -123,6 +124,42 @@ TEST(SetFileElementKinds, WhatTheTargetKeepsCounts)
             count.add(QStringLiteral("cutline"), parent);
         EXPECT_EQ(count.count(QStringLiteral("cutline"), parent), 25);
         EXPECT_THROW(count.add(QStringLiteral("cutline"), parent), QString);
+    }
+}
+
+// What the target allows of a kind (a structure's regions, a plot's levels)
+// is taken past the row's limit, and no more; an allowance below the row's
+// limit leaves the row's; each count is its own file's.
+TEST(SetFileElementKinds, WhatTheTargetAllowsIsTakenAndNoMore)
+{
+    const struct {
+        const char* name;
+        const char* parent;
+        long long allowed;
+        long long limit;
+        const char* refusal;
+    } rows[] = {
+        {"region", nullptr, 2200, 2200, "The set file holds more than 2200 \"region\" elements"},
+        {"region", nullptr, 5, 1024, "The set file holds more than 1024 \"region\" elements"},
+        {"isosurface", "isosurfaces", 1536, 1536, "The set file holds more than 1536 \"isosurface\" elements"},
+        {"marker", "markers", 200000, 200000, "The set file holds more markers than a 3D view keeps (200000)"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.name) + " allowed " + std::to_string(row.allowed));
+        const QString name = QLatin1String(row.name);
+        const QString parent = row.parent ? QString(QLatin1String(row.parent)) : QString();
+        SetFileElementCount count(SetFileFormat::Xml3D);
+        count.allow(name, row.allowed, parent);
+        EXPECT_EQ(count.limit(name, parent), row.limit);
+        EXPECT_EQ(SetFileElementCount(SetFileFormat::Xml3D).limit(name, parent),
+                  Zp5d::setFileElementKind(SetFileFormat::Xml3D, name, parent).limit);
+        count.add(name, parent, row.limit);
+        try {
+            count.add(name, parent);
+            ADD_FAILURE() << "one past the allowance was taken";
+        } catch (const QString& refusal) {
+            EXPECT_EQ(refusal.toStdString(), row.refusal);
+        }
     }
 }
 

@@ -191,6 +191,17 @@ QString plotTypeText(int type)
     }
 }
 
+Zp5d::SetFileElementCount setFile2DElementCount(const Plot& plot)
+{
+    Zp5d::SetFileElementCount count(Zp5d::SetFileFormat::Xml2D);
+    count.setHeld(kwName(K::label), plot.labelCount, kwName(K::plot));
+    if (plot.type == PlotTypeMesh)
+        count.setHeld(kwName(K::cutline), storedCutlineCount(plot), kwName(K::mesh2d));
+    // writeCoordShiftElements: one per level; an XY graph's, one per curve, stay below the default.
+    count.allow(kwName(K::coord_coord_shift), (long long)plot.levels.size());
+    return count;
+}
+
 QKor::Error::Status ReadSetFile2D(const QString& fileName, View& view)
 {
     QFile file(fileName);
@@ -226,12 +237,8 @@ QKor::Error::Status ReadSetFile2DBytes(const QByteArray& bytes, const QString& f
         // records of the functions the reader stores: a cutline costs a cut
         // through the mesh whether it crosses it or not, and the cutlines
         // and labels the plot holds count too.
-        Zp5d::SetFileElementCount elements(Zp5d::SetFileFormat::Xml2D);
-        const QString plotTag = kwName(K::plot);
+        Zp5d::SetFileElementCount elements = setFile2DElementCount(*plot);
         const QString functionsTag = kwName(K::functions);
-        elements.setHeld(kwName(K::label), plot->labelCount, plotTag);
-        if (plot->type == PlotTypeMesh)
-            elements.setHeld(kwName(K::cutline), storedCutlineCount(*plot), kwName(K::mesh2d));
         elements.addTree(*root, [](int id) { return kwName(keywordOf(id)); });
         for (const Zp5d::CXmlInNode* child : root->children())
             if (keywordOf(child->id()) == K::functions)

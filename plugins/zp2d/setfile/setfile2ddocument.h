@@ -11,6 +11,8 @@
 
 #include <zp2d/cmdlang/functionstore.h>
 
+#include <framework/xmlsetfile/setfilelimits.h>
+
 #include <QByteArray>
 #include <QString>
 
@@ -42,6 +44,12 @@ QKor::Error::Status ReadSetFile2DBytes(const QByteArray& bytes, const QString& f
 // settings. An existing file is replaced only once the whole document has
 // been written.
 QKor::Error::Status WriteSetFile2D(const QString& fileName, View& view);
+
+// The count a set file read onto the plot starts from: the labels and
+// cutlines the plot holds count with the file's, and the coordinate shifts,
+// which the writer saves once per level of a mesh plot, take as many as the
+// plot has levels.
+Zp5d::SetFileElementCount setFile2DElementCount(const Plot& plot);
 
 // "a 2D mesh", "an XY graph" ...: how a refusal names a plot type.
 QString plotTypeText(int plotType);

@@ -8,6 +8,7 @@
 #include <framework/registry/registry.h>
 #include <errorstatus/status.h>
 
+#include <framework/xmlsetfile/setfilelimits.h>
 #include <framework/xmlsetfile/xmlreader.h>
 
 #include <QString>
@@ -34,6 +35,13 @@ const Zp5d::XmlKeywordTable& SetFile3DKeywords();
 // Writes the scene's presentation through a save file: success, or
 // cannotWriteFile (the previous file, if any, left as it was).
 QKor::Error::Status WriteSetFile3D(const QString& fileName, Scene& scene);
+
+// The count a set file read into the scene starts from: the markers the
+// scene holds count with the file's, and each kind the writer saves once
+// per material, region, electrode, material group or ray of the scene's
+// structure takes as many as the writer would save for it. Beside the
+// writer, so that a kind it saves per thing is allowed where it is saved.
+Zp5d::SetFileElementCount setFile3DElementCount(Scene& scene);
 
 // Applies a set file to the scene. ".set" names (any case) go to the legacy
 // reader; anything else is read as XML. A refused file gives

@@ -37,6 +37,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -171,6 +172,21 @@ struct LineLook {
             return false;
         return true;
     }
+
+    // Each setting the file gave, through the object's own setters.
+    template <class Object, class SetColour, class SetHidden, class SetWidth, class SetDrawMode>
+    void applyTo(Object& object, SetColour setColour, SetHidden setHidden, SetWidth setWidth,
+                 SetDrawMode setDrawMode) const
+    {
+        if (colour.isValid())
+            (object.*setColour)(colour);
+        if (hidden >= 0)
+            (object.*setHidden)(hidden != 0);
+        if (hasLineWidth)
+            (object.*setWidth)(lineWidth);
+        if (drawMode >= 0)
+            (object.*setDrawMode)(drawMode);
+    }
 };
 
 // What no undo record takes back, put back when a read fails.
@@ -208,6 +224,54 @@ struct Snapshot {
         camera.fovy().setValue(fovy);
     }
 };
+
+// What an "isosurface" element asks for; the writer lists one per material
+// group of a surface, so one surface stands for equal ones.
+struct IsosurfaceElement {
+    QString quantity;
+    double value = 0.0;
+    int drawMode = 0;
+    bool complete = false;
+
+    explicit IsosurfaceElement(const CXmlInNode& node)
+    {
+        bool hasQuantity = false, hasValue = false;
+        forEachAttribute(node, [&](Kw k, const Value& v) {
+            if (k == Kw::impurity) {
+                quantity = v.text;
+                hasQuantity = true;
+            } else if (k == Kw::value) {
+                value = v.real();
+                hasValue = true;
+            } else if (k == Kw::draw_mode) {
+                drawMode = v.word(W::kIsosurfaceDrawMode);
+            }
+        });
+        complete = hasQuantity && hasValue;
+    }
+    std::tuple<QString, double, int> surface() const { return std::make_tuple(quantity, value, drawMode); }
+};
+
+// The isosurface elements the reader applies: under "isosurfaces" in "structure".
+template <class F>
+void forEachIsosurfaceElement(const CXmlInNode& root, F&& f)
+{
+    forEachChild(root, Kw::structure, [&](const CXmlInNode& structure) {
+        forEachChild(structure, Kw::isosurfaces, [&](const CXmlInNode& list) { forEachChild(list, Kw::isosurface, f); });
+    });
+}
+
+// The distinct surfaces the file's isosurface elements name.
+long long isosurfaceCount(const CXmlInNode& root)
+{
+    std::set<std::tuple<QString, double, int>> surfaces;
+    forEachIsosurfaceElement(root, [&](const CXmlInNode& node) {
+        const IsosurfaceElement element(node);
+        if (element.complete)
+            surfaces.insert(element.surface());
+    });
+    return (long long)surfaces.size();
+}
 
 class Reader {
 public:
@@ -620,16 +684,36 @@ private:
         }
     }
 
-    CObjectRegion* findRegion(const QString& name, bool electrode) const
+    // The first region (material, ray) of a name in the structure's order,
+    // looked up in an index made once: a saved view of a large structure
+    // names every one of them.
+    CObjectRegion* findRegion(const QString& name, bool electrode)
     {
-        for (CObjectMaterial* material : mStructure->materials()) {
-            if (material->isElectrode() != electrode)
-                continue;
-            for (CObjectRegion* region : material->regions())
-                if (region->name() == name)
-                    return region;
-        }
-        return nullptr;
+        if (mRegionsByName.empty())
+            for (CObjectMaterial* material : mStructure->materials())
+                for (CObjectRegion* region : material->regions())
+                    mRegionsByName.emplace(std::make_pair(material->isElectrode(), region->name()), region);
+        const auto it = mRegionsByName.find(std::make_pair(electrode, name));
+        return it == mRegionsByName.end() ? nullptr : it->second;
+    }
+
+    CObjectMaterial* findMaterial(const QString& name, bool electrode)
+    {
+        if (mMaterialsByName.empty())
+            for (CObjectMaterial* material : mStructure->materials())
+                mMaterialsByName.emplace(std::make_pair(material->isElectrode(), material->name()), material);
+        const auto it = mMaterialsByName.find(std::make_pair(electrode, name));
+        return it == mMaterialsByName.end() ? nullptr : it->second;
+    }
+
+    CRayTraceObject* findRay(const QString& name)
+    {
+        if (mRaysByName.empty())
+            for (CObjectRayTrace* trace : mStructure->rayContainer()->traces())
+                if (auto* ray = dynamic_cast<CRayTraceObject*>(trace))
+                    mRaysByName.emplace(ray->name(), ray);
+        const auto it = mRaysByName.find(name);
+        return it == mRaysByName.end() ? nullptr : it->second;
     }
 
     void readMaterial(const CXmlInNode& node, bool electrode)
@@ -648,16 +732,11 @@ private:
                 contoured = v.boolean() ? 1 : 0;
             }
         });
-        if (named) {
-            for (CObjectMaterial* material : mStructure->materials()) {
-                if (material->isElectrode() != electrode || material->name() != name)
-                    continue;
-                if (drawMode >= 0)
-                    material->setDrawMode(drawMode);
-                if (contoured >= 0)
-                    material->setContoured(contoured != 0);
-                break;
-            }
+        if (CObjectMaterial* material = named ? findMaterial(name, electrode) : nullptr) {
+            if (drawMode >= 0)
+                material->setDrawMode(drawMode);
+            if (contoured >= 0)
+                material->setContoured(contoured != 0);
         }
         const Kw group = electrode ? Kw::electrodes : Kw::regions;
         const Kw member = electrode ? Kw::electrode : Kw::region;
@@ -805,34 +884,20 @@ private:
             }
         });
         forEachChild(node, Kw::isosurface, [&](const CXmlInNode& iso) {
-            QString quantity;
-            bool hasQuantity = false, hasValue = false;
-            double value = 0.0;
-            int drawMode = 0;
-            forEachAttribute(iso, [&](Kw k, const Value& v) {
-                if (k == Kw::impurity) {
-                    quantity = v.text;
-                    hasQuantity = true;
-                } else if (k == Kw::value) {
-                    value = v.real();
-                    hasValue = true;
-                } else if (k == Kw::draw_mode) {
-                    drawMode = v.word(W::kIsosurfaceDrawMode);
-                }
-            });
-            if (!hasQuantity || !hasValue || !mStructure || !mStructure->geometry())
+            const IsosurfaceElement element(iso);
+            if (!element.complete || !mStructure || !mStructure->geometry())
                 return;
             // The scene makes one isosurface per material group and the writer
             // lists each; one of them stands for the group, so a file read back
             // does not multiply them.
-            if (!mAppliedIsosurfaces.insert(std::make_tuple(quantity, value, drawMode)).second)
+            if (!mAppliedIsosurfaces.insert(element.surface()).second)
                 return;
             const std::vector<GDBImpurity*>& menu = impurityMenu(*mStructure->geometry());
             for (size_t i = 0; i < menu.size(); ++i) {
-                if (menu[i]->name != quantity)
+                if (menu[i]->name != element.quantity)
                     continue;
                 QKor::Error::Status ignored;
-                mScene.addIsosurface(ignored, int(i), value, drawMode, false);
+                mScene.addIsosurface(ignored, int(i), element.value, element.drawMode, false);
                 break;
             }
         });
@@ -851,22 +916,9 @@ private:
                 named = true;
             }
         });
-        if (!named)
-            return;
-        for (CObjectRayTrace* trace : mStructure->rayContainer()->traces()) {
-            auto* ray = dynamic_cast<CRayTraceObject*>(trace);
-            if (!ray || ray->name() != name)
-                continue;
-            if (look.colour.isValid())
-                ray->SetColor(look.colour);
-            if (look.hidden >= 0)
-                ray->SetHidden(look.hidden != 0);
-            if (look.hasLineWidth)
-                ray->SetThickness(look.lineWidth);
-            if (look.drawMode >= 0)
-                ray->SetRayDrawMode(look.drawMode);
-            break;
-        }
+        if (CRayTraceObject* ray = named ? findRay(name) : nullptr)
+            look.applyTo(*ray, &CRayTraceObject::SetColor, &CRayTraceObject::SetHidden, &CRayTraceObject::SetThickness,
+                         &CRayTraceObject::SetRayDrawMode);
     }
 
     static unsigned vectorCount(unsigned n) { return n == 0 ? 1 : (n > kMaxVectorCount ? kMaxVectorCount : n); }
@@ -917,6 +969,7 @@ private:
             }
         });
         std::vector<CObjectRegion*> regions;
+        std::set<const CObjectRegion*> listed;
         forEachChild(node, Kw::regions, [&](const CXmlInNode& list) {
             forEachChild(list, Kw::region, [&](const CXmlInNode& region) {
                 forEachAttribute(region, [&](Kw k, const Value& v) {
@@ -925,7 +978,8 @@ private:
                     CObjectRegion* found = findRegion(v.text, false);
                     if (!found)
                         found = findRegion(v.text, true);
-                    if (found)
+                    // A region named twice is sampled once (and saved once).
+                    if (found && listed.insert(found).second)
                         regions.push_back(found);
                 });
             });
@@ -957,18 +1011,15 @@ private:
             return;
         if (palette >= 0)
             set->SetPaletteType(palette);
-        if (look.colour.isValid())
-            set->SetFixedColor(look.colour);
-        if (look.hidden >= 0)
-            set->SetHidden(look.hidden != 0);
-        if (look.hasLineWidth)
-            set->SetLineWidth(look.lineWidth);
-        if (look.drawMode >= 0)
-            set->SetVectorDrawMode(look.drawMode);
+        look.applyTo(*set, &CVectorSetObject::SetFixedColor, &CVectorSetObject::SetHidden,
+                     &CVectorSetObject::SetLineWidth, &CVectorSetObject::SetVectorDrawMode);
     }
 
     Scene& mScene;
     CObjectStruct* mStructure;
+    std::map<std::pair<bool, QString>, CObjectRegion*> mRegionsByName;
+    std::map<std::pair<bool, QString>, CObjectMaterial*> mMaterialsByName;
+    std::map<QString, CRayTraceObject*> mRaysByName;
     std::set<std::tuple<QString, double, int>> mAppliedIsosurfaces;
     std::optional<bool> mIsosurfaceFlag;
 };
@@ -1002,14 +1053,14 @@ QString ApplySetFile3DText(const QString& text, Scene& scene)
         if (kwOf(root->id()) != Kw::setfile)
             throw tr("XML Parse error: Invalid set file");
         checkVersion(*root);
-        // Every element counted by name before any is applied: an
-        // isosurface costs an extraction over the whole structure, a marker
-        // a scene object, and the markers the scene holds count too.
-        Zp5d::SetFileElementCount elements(Zp5d::SetFileFormat::Xml3D);
-        if (auto* markers = dynamic_cast<CMarkerContainerObject*>(scene.markers()))
-            elements.setHeld(setFile3DKeywordName(Kw::marker), (long long)markers->markers().size(),
-                             setFile3DKeywordName(Kw::markers));
+        // Every element counted by name before any is applied, and the
+        // surfaces the isosurface elements name: a surface costs an
+        // extraction over the whole structure, a marker a scene object, and
+        // the markers the scene holds count too.
+        Zp5d::SetFileElementCount elements = setFile3DElementCount(scene);
         elements.addTree(*root, [](int id) { return setFile3DKeywordName(kwOf(id)); });
+        elements.add(QLatin1String(Zp5d::kSetFileIsosurfaceRecord), setFile3DKeywordName(Kw::isosurfaces),
+                     isosurfaceCount(*root));
         Reader(scene).apply(*root);
     } catch (const QString& message) {
         snapshot.restore(scene);

@@ -24,6 +24,7 @@
 #include <framework/xmlsetfile/xmlwriter.h>
 
 #include <zp3d/geometry/gdb_records.h>
+#include <zp3d/geometry/gdb_structure.h>
 
 #include <QDir>
 
@@ -371,6 +372,41 @@ std::unique_ptr<CXmlOutNode> buildDocument(Scene& scene)
 }
 
 } // namespace
+
+Zp5d::SetFileElementCount setFile3DElementCount(Scene& scene)
+{
+    Zp5d::SetFileElementCount count(Zp5d::SetFileFormat::Xml3D);
+    if (auto* markers = dynamic_cast<CMarkerContainerObject*>(scene.markers()))
+        count.setHeld(kw(Kw::marker), (long long)markers->markers().size(), kw(Kw::markers));
+    const CObjectStruct* object = scene.structureObject();
+    if (!object)
+        return count;
+    // writeMaterials: per material and contact, its group of regions or
+    // electrodes, each region and electrode with its label.
+    long long materials = 0, contacts = 0, regions = 0, electrodes = 0;
+    for (const CObjectMaterial* material : object->materials()) {
+        (material->isElectrode() ? contacts : materials) += 1;
+        (material->isElectrode() ? electrodes : regions) += (long long)material->regions().size();
+    }
+    count.allow(kw(Kw::material), materials);
+    count.allow(kw(Kw::contact), contacts);
+    count.allow(kw(Kw::electrodes), contacts);
+    count.allow(kw(Kw::electrode), electrodes);
+    count.allow(kw(Kw::label), regions + electrodes);
+    // writeVector: one more group, listing regions and electrodes alike.
+    count.allow(kw(Kw::regions), materials + 1);
+    count.allow(kw(Kw::region), regions + regions + electrodes);
+    // writeIsosurfaces: each surface once per material group; the surfaces
+    // themselves are held to their own row.
+    const long long groups = object->geometry() ? (long long)object->geometry()->materials.size() : 0;
+    const QString& isosurfaces = kw(Kw::isosurfaces);
+    count.allow(kw(Kw::isosurface),
+                count.limit(QLatin1String(Zp5d::kSetFileIsosurfaceRecord), isosurfaces) * groups, isosurfaces);
+    // writeRays: one per ray trace of the structure.
+    if (const CObjectRayContainer* rays = object->rayContainer())
+        count.allow(kw(Kw::ray), (long long)rays->traces().size());
+    return count;
+}
 
 QKor::Error::Status WriteSetFile3D(const QString& fileName, Scene& scene)
 {

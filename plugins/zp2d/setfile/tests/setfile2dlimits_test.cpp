@@ -17,6 +17,7 @@
 #include <zp2d/cmdlang/zpcs_tokens.h>
 #include <zp2d/graphics/plot.h>
 #include <zp2d/graphics/plotlabels.h>
+#include <zp2d/utils/coordshifttable.h>
 #include <zp2d/view/toolmgr.h>
 #include <zp2d/view/tools/cutlinecore.h>
 #include <zp2d/view/tools/cutlinedlg.h>
@@ -30,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -224,14 +226,22 @@ protected:
         keptLabels.clear();
     }
 
+    // The most of a kind a file read onto the view may hold with what the
+    // plot holds: the row's limit, or what the plot allows of a kind saved
+    // per level.
+    static long long limitOf(View& view, const QString& name, const QString& parent)
+    {
+        return setFile2DElementCount(*view.plot()).limit(name, parent);
+    }
+
     // How many of the kind a file may add to what the view holds; a limit
     // beyond a test file's size is met with labels the plot holds.
-    long long room(View& view, const QString& name, const QString& parent, const Zp5d::SetFileElementKind& kind)
+    long long room(View& view, const QString& name, const QString& parent, long long limit)
     {
-        long long n = kind.limit - held(view, name, parent);
+        long long n = limit - held(view, name, parent);
         if (n > kMostInAFile && name == QLatin1String("label")) {
-            holdLabels(view, kind.limit - kMostInAFile);
-            n = kind.limit - held(view, name, parent);
+            holdLabels(view, limit - kMostInAFile);
+            n = limit - held(view, name, parent);
         }
         EXPECT_LE(n, kMostInAFile) << "no way to hold " << name.toStdString() << " for a file at its limit";
         return n;
@@ -292,7 +302,7 @@ TEST_F(SetFileLimits, EveryElementNameIsHeldToItsLimit)
         const Zp5d::SetFileElementKind& kind = Zp5d::setFileElementKind(SetFileFormat::Xml2D, name, parent);
         View& view = *place.view;
         SCOPED_TRACE(name.toStdString() + " in " + around.join('/').toStdString());
-        long long n = room(view, name, parent, kind);
+        long long n = room(view, name, parent, limitOf(view, name, parent));
         // The elements around it that have its name count too (by name, under the default).
         if (!kind.name)
             n -= around.count(name);
@@ -300,7 +310,7 @@ TEST_F(SetFileLimits, EveryElementNameIsHeldToItsLimit)
         const State before = state(view);
         qint64 ms = 0;
         EXPECT_EQ(readXml(view, documentOf(place.path, place.element, n + 1), &ms),
-                  Zp5d::setFileElementRefusal(kind, name).toStdString());
+                  Zp5d::setFileElementRefusal(kind, name, limitOf(view, name, parent)).toStdString());
         EXPECT_TRUE(state(view) == before) << "a refused file changed the view";
 
         EXPECT_EQ(readXml(view, documentOf(place.path, place.element, n), &ms), "ok");
@@ -360,7 +370,7 @@ TEST_F(SetFileLimits, EveryStatementKindIsHeldToItsLimit)
     for (const auto& [word, forms] : statements) {
         SCOPED_TRACE(word.toStdString() + ": " + forms.join(" | ").toStdString());
         const Zp5d::SetFileElementKind& kind = Zp5d::setFileElementKind(SetFileFormat::Lines2D, word);
-        const long long n = room(*mesh, word, QString(), kind);
+        const long long n = room(*mesh, word, QString(), kind.limit);
         const State before = state(*mesh);
         qint64 ms = 0;
         EXPECT_EQ(readLines(*mesh, file(forms, n + 1), &ms),
@@ -370,6 +380,74 @@ TEST_F(SetFileLimits, EveryStatementKindIsHeldToItsLimit)
         EXPECT_LT(ms, kHangBoundMs);
         restoreLabels(*mesh);
         clearUserFunctions();
+    }
+}
+
+// A mesh plot's coordinate shift is saved once per level it applies to (the
+// levels an overlay load adds are named by their data, and one entry shifts
+// all those of one data set), and a plot may hold more levels than the default of a kind: its
+// saved view reads back onto a fresh view of the same levels and gives the
+// same view. On a plot of few levels, or past a plot's levels, a file is
+// still refused.
+TEST_F(SetFileLimits, ASavedPlotOfManyLevelsReadsBack)
+{
+    constexpr int kLevels = 1100;
+    const auto overlaid = [&]() {
+        View* view = f.open(QStringLiteral("diode2d.str"));
+        Plot& p = *view->plot();
+        for (int i = 1; i < kLevels; ++i)
+            p.addLevel(p.levels[0].slot, QString());
+        return view;
+    };
+    View* saved = overlaid();
+    Plot& p = *saved->plot();
+    ASSERT_NE(p.shiftTable, nullptr);
+    p.shiftTable->add(&p, p.levelName(1), QStringLiteral("x+0.5"), QStringLiteral("y"));
+    const QString text = this->saved(*saved);
+    // The file holds more of some kind than the default takes: else the test proves nothing.
+    std::map<QString, long long> counts;
+    {
+        std::unique_ptr<Zp5d::CXmlInNode> root = parse(text);
+        ASSERT_TRUE(root);
+        std::vector<const Zp5d::CXmlInNode*> pending{root.get()};
+        while (!pending.empty()) {
+            const Zp5d::CXmlInNode* node = pending.back();
+            pending.pop_back();
+            for (const Zp5d::CXmlInNode* child : node->children()) {
+                ++counts[kwName(keywordOf(child->id()))];
+                pending.push_back(child);
+            }
+        }
+    }
+    const long long fallback = Zp5d::setFileElementKind(SetFileFormat::Xml2D, QStringLiteral("no such name")).limit;
+    EXPECT_TRUE(std::any_of(counts.begin(), counts.end(), [&](const auto& c) { return c.second > fallback; }));
+
+    View* fresh = overlaid();
+    qint64 ms = 0;
+    EXPECT_EQ(readXml(*fresh, text, &ms), "ok");
+    EXPECT_EQ(this->saved(*fresh).toStdString(), text.toStdString());
+
+    const QStringList path = {kwName(K::mesh2d)};
+    const QString shift = QStringLiteral("<coord_coord_shift coord_lev_name=\"\" coord_x_formula=\"x\" />\n");
+    const struct {
+        const char* name;
+        View* view;
+        long long n;
+        std::string reason;
+    } rows[] = {
+        {"one past the default on one level", mesh, fallback + 1,
+         "The set file holds more than 1024 \"coord_coord_shift\" elements"},
+        {"one past the plot's levels", fresh, kLevels + 1,
+         "The set file holds more than 1100 \"coord_coord_shift\" elements"},
+        {"the plot's levels", fresh, kLevels, "ok"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const State before = state(*row.view);
+        EXPECT_EQ(readXml(*row.view, documentOf(path, shift, row.n), &ms), row.reason);
+        if (row.reason != "ok") {
+            EXPECT_TRUE(state(*row.view) == before) << "a refused file changed the view";
+        }
     }
 }
 

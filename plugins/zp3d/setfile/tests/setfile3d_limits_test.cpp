@@ -103,9 +103,12 @@ TEST_F(SetFile3DTest, EveryElementNameIsHeldToItsLimit)
         const QStringList around = QStringList(QStringLiteral("setfile")) + place.path;
         const Zp5d::SetFileElementKind& kind = Zp5d::setFileElementKind(SetFileFormat::Xml3D, name, parent);
         SCOPED_TRACE(name.toStdString() + " in " + around.join('/').toStdString());
-        // The markers the scene holds count with the file's; so do the
-        // elements around it of its name, under the default.
-        long long n = kind.limit;
+        // The kind's limit on this view: its row's, or what the structure
+        // allows of a kind saved per thing of it. The markers the scene holds
+        // count with the file's; so do the elements around it of its name,
+        // under the default.
+        const long long limit = setFile3DElementCount(scene(v)).limit(name, parent);
+        long long n = limit;
         if (kind.name && name == QLatin1String("marker"))
             n -= (long long)markers->markers().size();
         if (!kind.name)
@@ -114,7 +117,7 @@ TEST_F(SetFile3DTest, EveryElementNameIsHeldToItsLimit)
         const QString before = written(v);
         const size_t markersBefore = markers->markers().size();
         EXPECT_EQ(ApplySetFile3DText(documentOf(place.path, place.element, n + 1), scene(v)).toStdString(),
-                  Zp5d::setFileElementRefusal(kind, name).toStdString());
+                  Zp5d::setFileElementRefusal(kind, name, limit).toStdString());
         EXPECT_EQ(written(v), before) << "a refused file changed the view";
         EXPECT_EQ(markers->markers().size(), markersBefore);
         if (n > kMostInAFile)

@@ -274,7 +274,9 @@ TEST_F(SetFile3DTest, LateFailureTakesBackEverythingTheFileChanged)
 // Each element kind a file may repeat is held to the set-file table's limit
 // before any element is applied: a file past it is refused whole, one at
 // the limit is read. (Every isosurface is an extraction over the whole
-// structure; 100,000 of them ran for minutes without end.)
+// structure; 100,000 of them ran for minutes without end. The writer lists
+// each once per material group, three on this structure: an element that
+// repeats one is a look-up.)
 TEST_F(SetFile3DTest, ElementsPastTheirLimitAreRefusedBeforeAnyIsApplied)
 {
     const auto repeated = [](const QString& open, const QString& element, int n, const QString& close) {
@@ -285,18 +287,26 @@ TEST_F(SetFile3DTest, ElementsPastTheirLimitAreRefusedBeforeAnyIsApplied)
         return text + close;
     };
     const QString isosurface = QStringLiteral("<isosurface impurity=\"DopingConcentration\" value=\"2e15\"/>");
+    const auto isosurfaces = [](int n) {
+        QString text = QStringLiteral("<structure><isosurfaces>");
+        for (int i = 0; i < n; ++i)
+            text += QStringLiteral("<isosurface impurity=\"DopingConcentration\" value=\"%1\"/>").arg(1e15 + i * 1e12);
+        return text + QStringLiteral("</isosurfaces></structure>");
+    };
     const struct {
         const char* name;
         QString structure;
         const char* refusal; // empty: read
     } rows[] = {
-        {"513 isosurfaces",
-         repeated(QStringLiteral("<structure><isosurfaces>"), isosurface, 513, QStringLiteral("</isosurfaces></structure>")),
-         "The set file holds more isosurfaces than a 3D view keeps (512)"},
+        {"513 isosurfaces", isosurfaces(513), "The set file holds more isosurfaces than a 3D view keeps (512)"},
+        {"one isosurface listed 1537 times",
+         repeated(QStringLiteral("<structure><isosurfaces>"), isosurface, 1537, QStringLiteral("</isosurfaces></structure>")),
+         "The set file holds more than 1536 \"isosurface\" elements"},
         {"131073 markers", repeated(QStringLiteral("<markers>"), QStringLiteral("<marker/>"), 131073, QStringLiteral("</markers>")),
          "The set file holds more markers than a 3D view keeps (131072)"},
-        {"512 isosurfaces",
-         repeated(QStringLiteral("<structure><isosurfaces>"), isosurface, 512, QStringLiteral("</isosurfaces></structure>")),
+        {"512 isosurfaces", isosurfaces(512), ""},
+        {"one isosurface listed 1536 times",
+         repeated(QStringLiteral("<structure><isosurfaces>"), isosurface, 1536, QStringLiteral("</isosurfaces></structure>")),
          ""},
     };
     for (const auto& row : rows) {
