@@ -12,6 +12,7 @@
 #include <framework/settings/settings.h>
 #include <framework/views/view.h>
 #include <framework/views/viewmanager.h>
+#include <framework/views/viewwatch.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,28 +27,6 @@ namespace {
 QString trDialog(const char* text) { return QCoreApplication::translate("File Dialog", text); }
 
 Settings::CGeneral& general() { return Settings::CGeneral::instance(); }
-
-// A view taken before a modal dialog: the dialog's event loop may run a
-// remote request that closes it, so it is looked up again afterwards by its
-// address and its run-unique id.
-class CViewHandle {
-public:
-    explicit CViewHandle(CView* view) : m_view(view), m_id(view ? view->id() : 0) {}
-    CView* get(CViewManager* manager) const
-    {
-        if (!m_view || !manager)
-            return nullptr;
-        for (CView* view : manager->views()) {
-            if (view == m_view && view->id() == m_id)
-                return view;
-        }
-        return nullptr;
-    }
-
-private:
-    CView* m_view;
-    int m_id;
-};
 
 } // namespace
 
@@ -123,7 +102,9 @@ void CFileMenu::overlayFiles()
 
 void CFileMenu::loadSetFile()
 {
-    const CViewHandle taken(currentView());
+    // The chooser's event loop may serve a close of the view.
+    TViewPointer<CView> taken;
+    taken = currentView();
     QString name = dialogHooks().openFileName(mainWindow(), trDialog("Load Set File"), general().workingDirectory(),
                                               setFileLoadFilter());
     if (name.isEmpty())
@@ -136,7 +117,7 @@ void CFileMenu::loadSetFile()
         reportError(cannotReadFileBecause(name, problem));
         return;
     }
-    CView* view = taken.get(viewManager());
+    CView* view = taken;
     if (!view)
         return;
     const QKor::Error::Status status = view->loadSetFile(name);
@@ -146,7 +127,8 @@ void CFileMenu::loadSetFile()
 
 void CFileMenu::saveSetFile()
 {
-    const CViewHandle taken(currentView());
+    TViewPointer<CView> taken;
+    taken = currentView();
     const QString chosen = dialogHooks().saveFileName(mainWindow(), trDialog("Save Set File"),
                                                       general().workingDirectory(), setFileSaveFilter(), nullptr,
                                                       QFileDialog::Options());
@@ -170,7 +152,7 @@ void CFileMenu::saveSetFile()
         if (!dialogHooks().askYesNo(mainWindow(), title, text))
             return;
     }
-    if (CView* view = taken.get(viewManager()))
+    if (CView* view = taken)
         view->saveSetFile(name);
 }
 
