@@ -497,6 +497,10 @@ std::string buttonList(QWidget* window)
     return out;
 }
 
+// The kind of view (2D, 3D) whose windows are being listed: one command
+// runs code of its own over each kind.
+int listedViewType = 0;
+
 void listWindow(const std::string& path, QWidget* window, bool children);
 
 void listChildren(const std::string& path, QWidget* window)
@@ -521,8 +525,8 @@ void listChildren(const std::string& path, QWidget* window)
 
 void listWindow(const std::string& path, QWidget* window, bool children)
 {
-    print("window", path + " type=" + typeName(window) + " modal=" + (window->isModal() ? "1" : "0")
-                        + " buttons=" + buttonList(window));
+    print("window", path + " type=" + typeName(window) + " view=" + std::to_string(listedViewType)
+                        + " modal=" + (window->isModal() ? "1" : "0") + " buttons=" + buttonList(window));
     if (children)
         listChildren(path, window);
 }
@@ -569,6 +573,7 @@ void listSample(const std::string& sample)
 {
     openSample(sample);
     CView* view = openSample(sample);
+    listedViewType = view->type();
     // The commands that need several views first, before the others change
     // the views' state (a transform of meshes needs their contour fill).
     std::set<QString> alone;

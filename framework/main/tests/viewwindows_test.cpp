@@ -62,7 +62,8 @@ struct Listing {
     // Window path -> its type.
     std::map<std::string, std::string> windows;
     // The rows' windows: of the windows that one command (and button)
-    // opens as one type over several samples, the first listed.
+    // opens as one type over several samples of one kind of view (2D, 3D),
+    // the first listed.
     std::vector<std::string> distinct;
     // Registry slot -> the type its maker makes.
     std::map<std::string, std::string> registered;
@@ -96,7 +97,7 @@ const Listing& listing()
     static const Listing list = [] {
         Listing made;
         made.ran = listed();
-        static const QRegularExpression window(QStringLiteral("^window=(.+) type=(\\S+)"));
+        static const QRegularExpression window(QStringLiteral("^window=(.+) type=(\\S+) view=(\\d+)"));
         static const QRegularExpression slot(QStringLiteral("^registered=(\\S+) type=(\\S+)"));
         std::set<std::string> seen;
         for (const QString& line : made.ran.out.split(QLatin1Char('\n'))) {
@@ -106,7 +107,7 @@ const Listing& listing()
                 const std::string type = w.captured(2).toStdString();
                 made.windows[path] = type;
                 const std::string command = path.substr(path.find('/'));
-                if (seen.insert(command + " " + type).second)
+                if (seen.insert(command + " " + type + " " + w.captured(3).toStdString()).second)
                     made.distinct.push_back(path);
             }
             const QRegularExpressionMatch s = slot.match(line);
