@@ -12,6 +12,7 @@
 #include <framework/settings/settings.h>
 #include <framework/views/view.h>
 #include <framework/views/viewmanager.h>
+#include <framework/views/viewrun.h>
 #include <framework/views/viewwatch.h>
 
 #include <QCoreApplication>
@@ -87,8 +88,14 @@ void CFileMenu::openFiles()
 
 void CFileMenu::overlayFiles()
 {
-    const QStringList names = dialogHooks().openFileNames(mainWindow(), trDialog("Overlay"),
-                                                          general().workingDirectory(), dataFileFilter());
+    // A close of the view served in the chooser's event loop closes the
+    // chooser and ends the command: the files go onto no other view.
+    QStringList names;
+    if (!runOverView(currentView(), [&] {
+            names = dialogHooks().openFileNames(mainWindow(), trDialog("Overlay"), general().workingDirectory(),
+                                                dataFileFilter());
+        }))
+        return;
     QStringList existing;
     for (const QString& chosen : names) {
         const QString name = QDir::toNativeSeparators(chosen);
@@ -102,12 +109,15 @@ void CFileMenu::overlayFiles()
 
 void CFileMenu::loadSetFile()
 {
-    // The chooser's event loop may serve a close of the view.
+    // A close of the view served in the chooser's event loop closes the
+    // chooser and ends the command; a box after it may serve one too.
     TViewPointer<CView> taken;
     taken = currentView();
-    QString name = dialogHooks().openFileName(mainWindow(), trDialog("Load Set File"), general().workingDirectory(),
+    QString name;
+    if (!runOverView(taken, [&] {
+            name = dialogHooks().openFileName(mainWindow(), trDialog("Load Set File"), general().workingDirectory(),
                                               setFileLoadFilter());
-    if (name.isEmpty())
+        }) || name.isEmpty())
         return;
     name = QDir::toNativeSeparators(name);
     general().setWorkingDirectory(QFileInfo(name).absolutePath());
@@ -129,10 +139,11 @@ void CFileMenu::saveSetFile()
 {
     TViewPointer<CView> taken;
     taken = currentView();
-    const QString chosen = dialogHooks().saveFileName(mainWindow(), trDialog("Save Set File"),
-                                                      general().workingDirectory(), setFileSaveFilter(), nullptr,
-                                                      QFileDialog::Options());
-    if (chosen.isEmpty())
+    QString chosen;
+    if (!runOverView(taken, [&] {
+            chosen = dialogHooks().saveFileName(mainWindow(), trDialog("Save Set File"), general().workingDirectory(),
+                                                setFileSaveFilter(), nullptr, QFileDialog::Options());
+        }) || chosen.isEmpty())
         return;
     const QString typed = QDir::toNativeSeparators(chosen);
     const QString name = completeSetFileName(typed);
@@ -149,7 +160,8 @@ void CFileMenu::saveSetFile()
         const QString text = QCoreApplication::translate(
                                  "FileSave", "A file already exists with the name\n%1\nDo you want to overwrite this file?")
                                  .arg(name);
-        if (!dialogHooks().askYesNo(mainWindow(), title, text))
+        bool overwrite = false;
+        if (!runOverView(taken, [&] { overwrite = dialogHooks().askYesNo(mainWindow(), title, text); }) || !overwrite)
             return;
     }
     if (CView* view = taken)
