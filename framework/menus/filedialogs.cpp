@@ -12,6 +12,8 @@
 #include <framework/settings/settings.h>
 #include <framework/views/view.h>
 #include <framework/views/viewmanager.h>
+#include <framework/views/viewrun.h>
+#include <framework/views/viewwatch.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,28 +28,6 @@ namespace {
 QString trDialog(const char* text) { return QCoreApplication::translate("File Dialog", text); }
 
 Settings::CGeneral& general() { return Settings::CGeneral::instance(); }
-
-// A view taken before a modal dialog: the dialog's event loop may run a
-// remote request that closes it, so it is looked up again afterwards by its
-// address and its run-unique id.
-class CViewHandle {
-public:
-    explicit CViewHandle(CView* view) : m_view(view), m_id(view ? view->id() : 0) {}
-    CView* get(CViewManager* manager) const
-    {
-        if (!m_view || !manager)
-            return nullptr;
-        for (CView* view : manager->views()) {
-            if (view == m_view && view->id() == m_id)
-                return view;
-        }
-        return nullptr;
-    }
-
-private:
-    CView* m_view;
-    int m_id;
-};
 
 } // namespace
 
@@ -108,8 +88,14 @@ void CFileMenu::openFiles()
 
 void CFileMenu::overlayFiles()
 {
-    const QStringList names = dialogHooks().openFileNames(mainWindow(), trDialog("Overlay"),
-                                                          general().workingDirectory(), dataFileFilter());
+    // A close of the view served in the chooser's event loop closes the
+    // chooser and ends the command: the files go onto no other view.
+    QStringList names;
+    if (!runOverView(currentView(), [&] {
+            names = dialogHooks().openFileNames(mainWindow(), trDialog("Overlay"), general().workingDirectory(),
+                                                dataFileFilter());
+        }))
+        return;
     QStringList existing;
     for (const QString& chosen : names) {
         const QString name = QDir::toNativeSeparators(chosen);
@@ -123,10 +109,15 @@ void CFileMenu::overlayFiles()
 
 void CFileMenu::loadSetFile()
 {
-    const CViewHandle taken(currentView());
-    QString name = dialogHooks().openFileName(mainWindow(), trDialog("Load Set File"), general().workingDirectory(),
+    // A close of the view served in the chooser's event loop closes the
+    // chooser and ends the command; a box after it may serve one too.
+    TViewPointer<CView> taken;
+    taken = currentView();
+    QString name;
+    if (!runOverView(taken, [&] {
+            name = dialogHooks().openFileName(mainWindow(), trDialog("Load Set File"), general().workingDirectory(),
                                               setFileLoadFilter());
-    if (name.isEmpty())
+        }) || name.isEmpty())
         return;
     name = QDir::toNativeSeparators(name);
     general().setWorkingDirectory(QFileInfo(name).absolutePath());
@@ -136,7 +127,7 @@ void CFileMenu::loadSetFile()
         reportError(cannotReadFileBecause(name, problem));
         return;
     }
-    CView* view = taken.get(viewManager());
+    CView* view = taken;
     if (!view)
         return;
     const QKor::Error::Status status = view->loadSetFile(name);
@@ -146,11 +137,13 @@ void CFileMenu::loadSetFile()
 
 void CFileMenu::saveSetFile()
 {
-    const CViewHandle taken(currentView());
-    const QString chosen = dialogHooks().saveFileName(mainWindow(), trDialog("Save Set File"),
-                                                      general().workingDirectory(), setFileSaveFilter(), nullptr,
-                                                      QFileDialog::Options());
-    if (chosen.isEmpty())
+    TViewPointer<CView> taken;
+    taken = currentView();
+    QString chosen;
+    if (!runOverView(taken, [&] {
+            chosen = dialogHooks().saveFileName(mainWindow(), trDialog("Save Set File"), general().workingDirectory(),
+                                                setFileSaveFilter(), nullptr, QFileDialog::Options());
+        }) || chosen.isEmpty())
         return;
     const QString typed = QDir::toNativeSeparators(chosen);
     const QString name = completeSetFileName(typed);
@@ -167,10 +160,11 @@ void CFileMenu::saveSetFile()
         const QString text = QCoreApplication::translate(
                                  "FileSave", "A file already exists with the name\n%1\nDo you want to overwrite this file?")
                                  .arg(name);
-        if (!dialogHooks().askYesNo(mainWindow(), title, text))
+        bool overwrite = false;
+        if (!runOverView(taken, [&] { overwrite = dialogHooks().askYesNo(mainWindow(), title, text); }) || !overwrite)
             return;
     }
-    if (CView* view = taken.get(viewManager()))
+    if (CView* view = taken)
         view->saveSetFile(name);
 }
 

@@ -2,6 +2,7 @@
 
 #include <framework/views/abstractviewmanager.h>
 #include <framework/views/viewrun.h>
+#include <framework/views/viewwatch.h>
 
 #include <framework/journal/journal.h>
 
@@ -104,6 +105,7 @@ CView::CView(CAbstractViewManager* manager, int width, int height, int type)
 
 CView::~CView()
 {
+    CViewWatch::forgetView(this);
     forgetWaitingView(this);
     delete m_thumbnailItem; // takes it out of the dock's list
     delete m_journal;

@@ -5,8 +5,11 @@
 
 #include <framework/views/abstractviewmanager.h>
 #include <framework/views/view.h>
+#include <framework/views/viewwatch.h>
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDialog>
+#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
@@ -103,10 +106,39 @@ void CViewRun::stopRuns(const CView* view)
     }
 }
 
+int runDialogOverView(CView* view, QDialog* dialog, const std::function<int(QDialog*)>& run)
+{
+    if (!dialog)
+        return QDialog::Rejected;
+    QPointer<QDialog> guard(dialog);
+    const CViewRun holding(view, [guard] {
+        if (guard)
+            guard->reject();
+    });
+    if (holding.stopRequested() || CViewWatch::isGoing(view))
+        return QDialog::Rejected;
+    return run ? run(dialog) : dialog->exec();
+}
+
+bool runOverView(CView* view, const std::function<void()>& work)
+{
+    const CViewRun holding(view, [] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
+    if (holding.stopRequested() || CViewWatch::isGoing(view))
+        return false;
+    work();
+    return !holding.stopRequested();
+}
+
 void destroyView(CView* view, DeleteView when)
 {
-    if (!view || isWaiting(view))
+    if (!view || isWaiting(view) || CViewWatch::isGoing(view))
         return;
+    // The windows that work on the view let go of it first, while it is
+    // whole and still in its manager.
+    CViewWatch::letGo(view);
     if (when == DeleteView::WhenFree && !CViewRun::holds(view)) {
         deleteNow(view);
         return;

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class QDialog;
+
 namespace Zp5d {
 
 class CView;
@@ -35,6 +37,21 @@ private:
     std::function<void()> m_stop;
     bool m_stopRequested = false;
 };
+
+// Runs a modal dialog that works on the view (run: its exec, or what
+// replaces it; unset, exec). Its event loop may serve a close of the view or
+// of the program: the close rejects the dialog, and the view is deleted only
+// after the dialog has returned. A view whose close was already asked runs
+// no dialog. Returns the dialog's result (Rejected when it did not run).
+int runDialogOverView(CView* view, QDialog* dialog, const std::function<int(QDialog*)>& run = {});
+
+// Runs work of one of the view's commands that shows a modal dialog it
+// cannot reach (the toolkit's print dialog or file chooser, run through a
+// replaceable hook): a close of the view or of the program served in that
+// dialog's event loop rejects the modal dialog on top, and the view waits
+// for the work. False when the close came (before or during the work): the
+// command then leaves the view alone.
+bool runOverView(CView* view, const std::function<void()>& work);
 
 // Deletes a view that no run holds at once, unless asked to wait for a
 // later turn of the event loop (a close from one of the view's own

@@ -6,10 +6,19 @@
 // structure file stands for an analysis as well: it turns the event loop
 // once its view is listed (freeing the read, a 3D view's first frame), and
 // the close comes at the first turn that lists it.
+// A run begun after the close must end at once: "late-PAGE" runs another
+// page's analysis, and at the first turn after the close presses PAGE's
+// start, whose analysis must not run; "late-print" prints the view right
+// after a close that deletes it on a later turn, and the deletion must wait
+// for the print. The way "close-then-exit" closes the view and ends the
+// program at the same turn: the view, still waiting for its run when the
+// event loop ends, must be deleted by the end of the program.
 //
 //   closerun_driver SAMPLES_DIR ANALYSIS WAY
 //     ANALYSIS: yield failure calibration synthesis open2d open3d
+//               late-yield late-failure late-calibration late-synthesis late-print
 //     WAY: window-close view-close remote-destroy file-exit main-window-close remote-shutdown
+//          close-then-exit
 
 #include <framework/main/programinstall.h>
 #include <framework/shell/tests/testprogram.h>
@@ -28,13 +37,17 @@
 
 #include <zp2d/dialogs/prodmode/prodmodedialog.h>
 #include <zp2d/view/view2d.h>
+#include <zp2d/view/viewoutput.h>
+#include <zp2d/utils/messagesink.h>
 
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTimer>
 
@@ -54,6 +67,7 @@ namespace A = Zp5d::ActionIds;
 constexpr int kSetupFailed = 2;
 constexpr int kRunNotStopped = 3;
 constexpr int kViewNotDeleted = 4;
+constexpr int kLateRunRan = 5;
 // Turns of the event loop the analysis may take after the close: a stopped
 // run ends at its next step. Each analysis below takes far more when it is
 // not stopped.
@@ -91,11 +105,14 @@ void toSlider(Zp2d::ProdModeDialog* dialog, int i)
 }
 
 // Opens the analysis's page and sets it up for a long run; its start button.
-QPushButton* prepare(const std::string& analysis, Zp2d::View* view)
+// With openPage false the page is set up where it is (the pages share their
+// input controllers, and opening a page resets them).
+QPushButton* prepare(const std::string& analysis, Zp2d::View* view, bool openPage = true)
 {
     Zp2d::ProdModeDialog* dialog = nullptr;
     auto open = [&](int action) {
-        view->triggerAction(action, false);
+        if (openPage)
+            view->triggerAction(action, false);
         dialog = productionWindow();
         if (!dialog)
             fail(kSetupFailed, "no production window");
@@ -132,6 +149,21 @@ QPushButton* prepare(const std::string& analysis, Zp2d::View* view)
     fail(kSetupFailed, "unknown analysis");
 }
 
+// The analysis pages' status lines: an analysis that starts writes its own.
+QStringList statusTexts(Zp2d::ProdModeDialog* dialog)
+{
+    QStringList texts;
+    for (QLabel* label : {dialog->mpFAStatLbl, dialog->mpCalStatLbl, dialog->mpSynthStatLbl, dialog->mpYAStatLbl})
+        texts << (label ? label->text() : QString());
+    return texts;
+}
+
+// The long analysis that holds the view while a late one is pressed.
+std::string holdingAnalysis(const std::string& late)
+{
+    return late == "yield" ? "calibration" : "yield";
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -162,7 +194,15 @@ int main(int argc, char** argv)
     view->readMeasuredDataForRequest(samples + QStringLiteral("mosfet_measured.txt"));
     QCoreApplication::processEvents();
     const bool opening = analysis == "open2d" || analysis == "open3d";
-    QPushButton* start = opening ? nullptr : prepare(analysis, view);
+    const bool latePrint = analysis == "late-print";
+    // For a late start: the analysis that runs while the close comes, and
+    // the late page set up beside it.
+    const std::string late = analysis.rfind("late-", 0) == 0 && !latePrint ? analysis.substr(5) : std::string();
+    const std::string running = late.empty() ? analysis : holdingAnalysis(late);
+    if (!late.empty())
+        prepare(late, view); // its page filled for the plot
+    QPushButton* start = opening || latePrint ? nullptr : prepare(running, view);
+    QPushButton* lateStart = late.empty() ? nullptr : prepare(late, view, false);
 
     // The view the close is aimed at: for an open, the one it lists.
     CView* target = view;
@@ -180,8 +220,9 @@ int main(int argc, char** argv)
     auto close = [&] {
         print("close", way);
         turnsAfterClose = 0;
-        // An open ends its wait for a thread however many turns it takes.
-        if (!opening)
+        // An open ends its wait for a thread however many turns it takes,
+        // and a late print its pages.
+        if (!opening && !latePrint)
             turns.start();
         if (way == "window-close") {
             window->updateActions();
@@ -199,6 +240,10 @@ int main(int argc, char** argv)
         } else if (way == "remote-shutdown") {
             // As the server thread does when the ORB's loop has ended.
             Comms::CRequestHost::instance()->closeMainWindow();
+        } else if (way == "close-then-exit") {
+            window->updateActions();
+            window->action(A::WindowClose)->trigger();
+            window->action(A::FileExit)->trigger();
         } else {
             fail(kSetupFailed, "unknown way");
         }
@@ -231,8 +276,38 @@ int main(int argc, char** argv)
             // A view closed during its open is not handed back.
             if (opened && (way == "window-close" || way == "view-close" || way == "remote-destroy"))
                 fail(kViewNotDeleted, "the open handed back the view it closed");
+        } else if (latePrint) {
+            // The close deletes the view on a later turn; the print, begun
+            // before that turn, turns the event loop a band at a time.
+            close();
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(store.path() + QStringLiteral("/late.pdf"));
+            const bool printed = Zp2d::printPlot(*view, printer);
+            print("printed", printed ? "1" : "0");
         } else {
-            QTimer::singleShot(0, close);
+            QTimer::singleShot(0, [&] {
+                close();
+                if (!lateStart)
+                    return;
+                // The view closing, held by the running analysis: the late
+                // page's start.
+                // Its analysis must not run: no status line changes and
+                // nothing is reported (a refusal is a run of its checks).
+                Zp2d::ProdModeDialog* dialog = productionWindow();
+                const QStringList before = statusTexts(dialog);
+                int reports = 0;
+                Zp2d::MessageSink previous = Zp2d::setMessageSink(nullptr);
+                Zp2d::setMessageSink([&](const QKor::Error::Status& status) {
+                    ++reports;
+                    print("reported", Zp2d::boxLine(status).toStdString());
+                });
+                print("late_start", late);
+                lateStart->click();
+                Zp2d::setMessageSink(previous);
+                if (statusTexts(dialog) != before || reports > 0)
+                    fail(kLateRunRan, "an analysis started on a view that was closing");
+            });
             start->click();
         }
         turns.stop();
@@ -258,7 +333,17 @@ int main(int argc, char** argv)
     if (destroy)
         print("destroy_status", std::to_string(destroy->status()));
     print("view_deleted", watched ? "0" : "1");
+    // A view closed while its run held it is deleted by the program's own
+    // shut-down, however the program ended: not left for the main window's
+    // teardown to take with it, nor never.
+    bool windowGone = false;
+    bool outlivedShutDown = false;
+    QObject::connect(window, &QObject::destroyed, [&] { windowGone = true; });
+    if (watched)
+        QObject::connect(watched.data(), &QObject::destroyed, [&] { outlivedShutDown = windowGone; });
     program.end();
+    if (way == "close-then-exit" && (watched || outlivedShutDown))
+        fail(kViewNotDeleted, "the closed view outlived the program's shut-down");
     print("ended", "1");
     return 0;
 }

@@ -4,7 +4,9 @@
 // Each row runs the program (under the sanitizers in the test build) in a
 // process of its own, starts one analysis and closes one way at its first
 // step: the process must end cleanly, the analysis must stop at the close,
-// and the view must be deleted only after the analysis has returned.
+// and the view must be deleted only after the analysis has returned. A run
+// begun after the close must not run on, and the view closed during a run
+// must be gone by the program's end.
 
 #include <QString>
 #include <QStringList>
@@ -73,6 +75,14 @@ const Row kRows[] = {
     {"open3d", "window-close"},          {"open3d", "view-close"},
     {"open3d", "remote-destroy"},        {"open3d", "file-exit"},
     {"open3d", "main-window-close"},     {"open3d", "remote-shutdown"},
+    // A run begun on a view whose close was already asked: each page's
+    // start, pressed while another analysis holds the closing view, and a
+    // print begun before the closed view's deletion turn.
+    {"late-yield", "window-close"},      {"late-failure", "window-close"},
+    {"late-calibration", "window-close"}, {"late-synthesis", "window-close"},
+    {"late-print", "window-close"},
+    // The program ends while the closed view still waits for its run.
+    {"yield", "close-then-exit"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, CloseDuringRun, ::testing::ValuesIn(kRows), rowName);

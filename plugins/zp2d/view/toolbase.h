@@ -2,6 +2,8 @@
 // The interface of every mouse tool of the 2D views, and the rubber-band
 // record that the zoom box and the line, label and ruler tools drag.
 
+#include <framework/views/viewwatch.h>
+
 #include <QPoint>
 #include <QRect>
 
@@ -51,6 +53,15 @@ public:
     // A key of the view's keyboard handling that the tool answers (the
     // cutline's T and Return); false when the tool did not take it.
     virtual bool toolKey(int key) { (void)key; return false; }
+};
+
+// The view a tool works on. Its close detaches the tool (setView with none),
+// whichever way the view went and whoever attached it, as Window > Close
+// detaches the tool manager's current tool.
+class AttachedView : public Zp5d::TViewPointer<CView> {
+public:
+    explicit AttachedView(ToolBase* tool) : TViewPointer([tool] { tool->setView(nullptr); }) {}
+    using TViewPointer::operator=;
 };
 
 // A rubber band in device pixels: a line or a box from start to current.

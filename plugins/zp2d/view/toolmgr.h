@@ -89,7 +89,8 @@ public:
     ToolBase* tool = nullptr;
     QWidget* parentWidget = nullptr;
     DragBox* zoomDrag = nullptr;
-    CView* view = nullptr;
+    // The attached view; none once its close was asked.
+    Zp5d::TViewPointer<CView> view;
     bool isOpen = false;
 
 private:

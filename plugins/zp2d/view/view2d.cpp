@@ -15,6 +15,7 @@
 #include <zp2d/main/zp2dplugin.h>
 
 #include <framework/views/abstractviewmanager.h>
+#include <framework/views/viewwatch.h>
 #include <framework/shell/commandline.h>
 #include <framework/shell/structureopenoptions.h>
 #include <framework/journal/journal.h>
@@ -191,6 +192,8 @@ ProdModeDlg* View::prodModeDlg() const
 
 View::~View()
 {
+    // The windows that work on the view let go while it is whole.
+    Zp5d::CViewWatch::letGo(this);
     setBeingDestroyed(true);
     const Zp5d::Journal::CRecordingPause quiet(journal());
     unsubscribeSettings();

@@ -12,6 +12,7 @@
 #include <zp2d/qtzpktf/quantityinfo.h>
 
 #include <framework/errors/readablefile.h>
+#include <framework/views/viewrun.h>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -79,10 +80,13 @@ void View::extractMaximumPotential()
     const QString caption = QCoreApplication::translate("View", "Zephrane: Maximum Potential");
     const ViewShell& shell = viewShell();
     QWidget* parent = shell.mainWidget ? shell.mainWidget() : nullptr;
-    const QString fileName = shell.openFileName
-                                 ? shell.openFileName(parent, caption, startPath(), filter, &selectedFilter())
-                                 : QFileDialog::getOpenFileName(parent, caption, startPath(), filter, &selectedFilter());
-    if (fileName.isEmpty())
+    QString fileName;
+    // A close of the view served in the chooser's event loop ends the command.
+    if (!Zp5d::runOverView(this, [&] {
+            fileName = shell.openFileName
+                           ? shell.openFileName(parent, caption, startPath(), filter, &selectedFilter())
+                           : QFileDialog::getOpenFileName(parent, caption, startPath(), filter, &selectedFilter());
+        }) || fileName.isEmpty())
         return;
     startPath() = fileName;
     Plot* p = plot();

@@ -8,6 +8,7 @@
 #include <zp2d/utils/messagesink.h>
 
 #include <framework/errors/readablefile.h>
+#include <framework/views/viewrun.h>
 #include <framework/errors/reporter.h>
 #include <framework/errors/unattended.h>
 
@@ -65,12 +66,14 @@ void View::openMeasuredData()
     const QString caption = QCoreApplication::translate("View", "Zephrane: Open Measured Data");
     const QString filter = QCoreApplication::translate("View", "All Files (*)");
     const ViewShell& shell = viewShell();
-    const QString fileName =
-        shell.openFileName
-            ? shell.openFileName(QApplication::activeWindow(), caption, measuredStartPath(), filter, &measuredFilter())
-            : QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, measuredStartPath(), filter,
-                                           &measuredFilter());
-    if (fileName.isEmpty())
+    QString fileName;
+    // A close of the view served in the chooser's event loop ends the command.
+    if (!Zp5d::runOverView(this, [&] {
+            fileName = shell.openFileName ? shell.openFileName(QApplication::activeWindow(), caption,
+                                                               measuredStartPath(), filter, &measuredFilter())
+                                          : QFileDialog::getOpenFileName(QApplication::activeWindow(), caption,
+                                                                         measuredStartPath(), filter, &measuredFilter());
+        }) || fileName.isEmpty())
         return;
     measuredStartPath() = fileName;
     QString problem;
@@ -88,9 +91,13 @@ void View::openMeasuredData()
                        QLatin1Char('\n') + problem);
         return;
     }
-    messageBox(BoxInformation, title,
-               QCoreApplication::translate("View", "%1 measured points read from %2").arg(n).arg(fileName));
-    refresh();
+    // The points are read whatever comes; the view is shown again unless
+    // it was closed while the box was up.
+    if (Zp5d::runOverView(this, [&] {
+            messageBox(BoxInformation, title,
+                       QCoreApplication::translate("View", "%1 measured points read from %2").arg(n).arg(fileName));
+        }))
+        refresh();
 }
 
 void View::readMeasuredDataForRequest(const QString& fileName)

@@ -206,7 +206,8 @@ void View::print()
     if (!plot() || !seams.printDialog)
         return;
     QPrinter printer(QPrinter::HighResolution);
-    if (!seams.printDialog(printer, mainWidget()))
+    bool chosen = false;
+    if (!Zp5d::runOverView(this, [&] { chosen = seams.printDialog(printer, mainWidget()); }) || !chosen)
         return;
     printPlot(*this, printer);
 }
@@ -217,7 +218,9 @@ void View::saveAs()
     const ViewOutputSeams seams = viewOutputSeams();
     if (!p || !seams.saveAsDialog)
         return;
-    const SaveAsAnswer answer = seams.saveAsDialog(mainWidget(), *p);
+    SaveAsAnswer answer;
+    if (!Zp5d::runOverView(this, [&] { answer = seams.saveAsDialog(mainWidget(), *p); }))
+        return;
     if (!answer.accepted || answer.files.isEmpty() || !seams.exportPlotFile)
         return;
     QFile file;

@@ -13,6 +13,7 @@
 #include <zp2d/main/zp2dplugin.h>
 
 #include <framework/views/actionid.h>
+#include <framework/views/viewrun.h>
 #include <framework/propertyeditor/objectbrowserdock.h>
 
 #include <QApplication>
@@ -55,12 +56,18 @@ QWidget* mainWidget()
     return viewShell().mainWidget ? viewShell().mainWidget() : nullptr;
 }
 
-void runModally(QDialog* dialog)
+// A close of the view served in the dialog's event loop rejects it; the
+// view waits for it to return.
+void runModally(CView* view, QDialog* dialog)
 {
-    if (viewShell().runDialog)
-        viewShell().runDialog(dialog);
-    else
-        dialog->exec();
+    std::function<int(QDialog*)> run;
+    if (viewShell().runDialog) {
+        run = [](QDialog* d) {
+            viewShell().runDialog(d);
+            return d->result();
+        };
+    }
+    Zp5d::runDialogOverView(view, dialog, run);
 }
 
 void showAndRaise(QWidget* window)
@@ -164,7 +171,27 @@ std::vector<Zp5d::RegistrySlot> viewDialogSlots()
     return slots;
 }
 
-ViewWindows::ViewWindows(CView* view) : m_view(view), m_browser(std::make_unique<CObjectBrowser>(view)) {}
+ViewWindows::ViewWindows(CView* view)
+    : m_view(view), m_browser(std::make_unique<CObjectBrowser>(view)), m_closing([this] { hideAll(); })
+{
+    m_closing.watch(view);
+}
+
+void ViewWindows::hideAll()
+{
+    for (QPointer<QDialog>& dialog : m_kept) {
+        if (dialog)
+            dialog->hide();
+    }
+    if (m_prodMode && (!m_prodModeIsObject || m_prodModeGuard)) {
+        if (QWidget* window = m_prodMode->window())
+            window->hide();
+        for (int which = ProdModeDlg::AsaSetup; which <= ProdModeDlg::SpcLimits; ++which) {
+            if (QWidget* setup = m_prodMode->setupWindow(which))
+                setup->hide();
+        }
+    }
+}
 
 ViewWindows::~ViewWindows()
 {
@@ -282,7 +309,7 @@ void ViewWindows::runModal(int kind)
             view->setPlot(plot);
         else
             view->refresh();
-        runModally(dialog);
+        runModally(m_view, dialog);
         return;
     }
     case FunctionsDialog:
@@ -299,7 +326,7 @@ void ViewWindows::runModal(int kind)
             view->fillTables();
         else
             view->setPlot(plot);
-        runModally(dialog.get());
+        runModally(m_view, dialog.get());
         return;
     }
     default:

@@ -7,6 +7,7 @@
 // opens, how it is made and kept, and what it is given.
 
 #include <framework/registry/registry.h>
+#include <framework/views/viewwatch.h>
 
 #include <QPointer>
 
@@ -83,7 +84,8 @@ struct ProdModeDialogKind {
 std::vector<Zp5d::RegistrySlot> viewDialogSlots();
 
 // The windows one view keeps: its object browser (made with the view) and
-// the dialogs made on first use and deleted with the view.
+// the dialogs made on first use and deleted with the view. The view's close
+// hides them at once: the view may wait for a run before it is deleted.
 class ViewWindows {
 public:
     explicit ViewWindows(CView* view);
@@ -118,6 +120,7 @@ public:
 private:
     QDialog* keep(int kind, QWidget* parent);
     ProdModeDlg* production();
+    void hideAll();
 
     CView* m_view;
     std::unique_ptr<CObjectBrowser> m_browser;
@@ -127,6 +130,7 @@ private:
     ProdModeDlg* m_prodMode = nullptr;
     QPointer<QObject> m_prodModeGuard;
     bool m_prodModeIsObject = false;
+    Zp5d::CViewWatch m_closing;
 };
 
 } // namespace Zp2d

@@ -201,8 +201,6 @@ void CutplaneUtilWin::hideEvent(QHideEvent*)
 
 void CutplaneUtilWin::viewClosing(View* view)
 {
-    if (view == m_pExportingView)
-        m_pExportingView = nullptr;
     if (view != m_pView)
         return;
     m_pView = nullptr;

@@ -22,6 +22,7 @@
 #include <framework/errors/reporter.h>
 #include <framework/settings/scene3d.h>
 #include <framework/views/viewmanager.h>
+#include <framework/views/viewrun.h>
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -610,7 +611,9 @@ void CutplaneUtilWin::exportSlices()
         // again afterwards binds it anew, unless the view went meanwhile.
         m_pExportingView = view;
         ExportSliceDlg dialog(this, *tool, open);
-        dialog.exec();
+        // The dialog works on the view's cut plane: a close of the view
+        // served in its event loop rejects it, and the view waits for it.
+        Zp5d::runDialogOverView(view, &dialog);
         if (m_pExportingView && windowServices.selectView)
             windowServices.selectView(m_pExportingView);
         m_pExportingView = nullptr;

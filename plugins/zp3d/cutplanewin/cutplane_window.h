@@ -17,6 +17,7 @@
 
 #include <framework/dialogs/persistentgeometry.h>
 #include <framework/shell/structureopenoptions.h>
+#include <framework/views/viewwatch.h>
 
 #include <functional>
 
@@ -122,8 +123,10 @@ private:
     double m_MaxPosition = 1.0;
     double m_MinPosition = -1.0;
     View* m_pView = nullptr;
-    // The view whose slices the export dialog is cutting, while it runs.
-    View* m_pExportingView = nullptr;
+    // The view whose slices the export dialog is cutting, while it runs;
+    // none once its close was asked, so that the export's end selects it
+    // again only while it lives.
+    Zp5d::TViewPointer<View> m_pExportingView;
     CutplanePreview* m_pCutplaneView = nullptr;
     QWidget* m_pPreviewWidget = nullptr; // the flat view's widget
     QDoubleValidator* m_pValidator = nullptr;

@@ -18,6 +18,7 @@
 #include <framework/journal/journal.h>
 #include <framework/views/abstractviewmanager.h>
 #include <framework/views/viewrun.h>
+#include <framework/views/viewwatch.h>
 #include <framework/views/framebuffers.h>
 
 #include <QAction>
@@ -150,6 +151,8 @@ void View::deleteRenderers()
 
 View::~View()
 {
+    // The windows that work on the view let go while it is whole.
+    Zp5d::CViewWatch::letGo(this);
     *mAlive = false;
     // Destroying the scene's objects must leave no step behind.
     Zp5d::Journal::CRecordingPause pause(CView::journal());

@@ -254,7 +254,9 @@ void View::print()
 {
     QPrinter printer(QPrinter::HighResolution);
     const ViewFileDialogs dialogs = viewFileDialogs();
-    if (!dialogs.print || !dialogs.print(printer, mainWindowWidget()))
+    bool chosen = false;
+    if (!dialogs.print
+        || !Zp5d::runOverView(this, [&] { chosen = dialogs.print(printer, mainWindowWidget()); }) || !chosen)
         return;
     printView(*this, printer);
 }
@@ -267,9 +269,10 @@ void View::saveStructureAs()
     Zp5d::Settings::CGeneral& general = Zp5d::Settings::CGeneral::instance();
     const QString filter = fileDialogText("Structure Files") + QStringLiteral(" (*.str);;") +
                            fileDialogText("All Files") + QStringLiteral(" (*)");
-    const QString chosen =
-        dialogs.saveFileName(mainWindowWidget(), fileDialogText("Save"), general.workingDirectory(), filter);
-    if (chosen.isEmpty())
+    QString chosen;
+    if (!Zp5d::runOverView(this, [&] {
+            chosen = dialogs.saveFileName(mainWindowWidget(), fileDialogText("Save"), general.workingDirectory(), filter);
+        }) || chosen.isEmpty())
         return;
     const QString fileName = structureFileName(chosen);
     const QFileInfo info(fileName);
@@ -281,9 +284,11 @@ void View::saveStructureAs()
                 title, fileDialogText("Unable to overwrite selected structure file.\n\nPlease check the file's permissions.")));
             return;
         }
-        if (!dialogs.confirm ||
-            !dialogs.confirm(mainWindowWidget(), title,
-                               fileDialogText("Are you sure you wish to overwrite the selected structure file?")))
+        bool overwrite = false;
+        if (!dialogs.confirm || !Zp5d::runOverView(this, [&] {
+                overwrite = dialogs.confirm(mainWindowWidget(), title,
+                                            fileDialogText("Are you sure you wish to overwrite the selected structure file?"));
+            }) || !overwrite)
             return;
     }
     const QKor::Error::Status status = mScene->saveStructure(fileName);

@@ -15,6 +15,7 @@
 #include <zp3d/scene/scene_services.h>
 
 #include <framework/journal/journal.h>
+#include <framework/views/viewrun.h>
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
@@ -127,10 +128,13 @@ void CBrowseTableItemWidget::openProperties(QTableWidget* table, int row, CMarke
         table->selectRow(row);
     }
     MarkerPropertiesDlg dialog(mainWindowWidget());
-    if (View* view = viewOf(marker))
+    View* view = viewOf(marker);
+    if (view)
         dialog.subscribe(view);
     dialog.SetMarker(marker);
-    dialog.exec();
+    // The marker belongs to the view's scene: a close of the view served in
+    // the dialog's event loop rejects it, and the view waits for it.
+    Zp5d::runDialogOverView(view, &dialog);
 }
 
 CMarkersUtilWin::CMarkersUtilWin(QWidget* parent) : CToolWindow(parent)

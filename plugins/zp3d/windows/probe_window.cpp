@@ -15,6 +15,7 @@
 #include <zp3d/geometry/gdb_structure.h>
 
 #include <framework/views/viewmanager.h>
+#include <framework/views/viewrun.h>
 
 #include <QCheckBox>
 #include <QContextMenuEvent>
@@ -336,10 +337,12 @@ void ProbeViewUtilWin::OnPosition()
     if (!view || !view->probePick().cell)
         return;
     CProbePositionDlg dialog(this, view, &view->probePick());
+    // The dialog probes the view: a close of the view served in its event
+    // loop rejects it, and the view waits for it.
+    std::function<int(QDialog*)> run;
     if (dialogRunner())
-        dialogRunner()(dialog);
-    else
-        dialog.exec();
+        run = [](QDialog* d) { return dialogRunner()(*d); };
+    Zp5d::runDialogOverView(view, &dialog, run);
 }
 
 void ProbeViewUtilWin::contextMenuEvent(QContextMenuEvent* event) { event->accept(); }

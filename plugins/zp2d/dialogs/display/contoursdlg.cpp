@@ -316,7 +316,7 @@ void ContoursDlg::customPressed()
     const int n = checkedSet();
     CustomColorSetDlg dialog(this);
     dialog.setColors(m_custom[size_t(n)]);
-    if (runModal(&dialog) == QDialog::Accepted)
+    if (runModal(view(), &dialog) == QDialog::Accepted)
         m_custom[size_t(n)] = dialog.colors();
 }
 

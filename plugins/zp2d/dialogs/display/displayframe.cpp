@@ -6,6 +6,7 @@
 
 #include <framework/views/abstractviewmanager.h>
 #include <framework/journal/journal.h>
+#include <framework/views/viewrun.h>
 
 #include <QCoreApplication>
 #include <QDoubleValidator>
@@ -36,11 +37,9 @@ ModalRunner setModalRunner(ModalRunner runner)
     return old;
 }
 
-int runModal(QDialog* dialog)
+int runModal(CView* view, QDialog* dialog)
 {
-    if (!dialog)
-        return QDialog::Rejected;
-    return modalRunner() ? modalRunner()(dialog) : dialog->exec();
+    return Zp5d::runDialogOverView(view, dialog, modalRunner());
 }
 
 QString listItemText(const QListWidgetItem* item)

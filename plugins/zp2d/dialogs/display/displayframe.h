@@ -104,11 +104,12 @@ void applyMeshLayerToSelection(CView* view, const PlotDisplaySet& scratch, unsig
                                const char* undoLabel);
 
 // Runs a modal dialog of a display dialog (the custom colours, a colour
-// chooser) and returns its result; replaceable so that tests never block.
-// Unset: exec().
+// chooser) over the dialog's view and returns its result; replaceable so
+// that tests never block. Unset: exec(). A close of the view served in its
+// event loop rejects it; the view waits for it.
 using ModalRunner = std::function<int(QDialog* dialog)>;
 ModalRunner setModalRunner(ModalRunner runner);
-int runModal(QDialog* dialog);
+int runModal(CView* view, QDialog* dialog);
 
 // The base of the display and layer dialogs: modeless, made once per view
 // (or per mesh display dialog) and refilled each time it is opened. OK

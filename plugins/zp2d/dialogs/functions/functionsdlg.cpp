@@ -8,6 +8,7 @@
 #include "ui_functionsdlgbase.h"
 
 #include <framework/errors/errors.h>
+#include <framework/views/viewrun.h>
 #include <zp2d/qtzpktf/ktffile.h>
 #include <zp2d/utils/messagesink.h>
 #include <zp2d/graphics/plot.h>
@@ -40,9 +41,10 @@ FunctionsDlg::FormRunner& formRunner()
     return runner;
 }
 
-int runForm(QDialog* form)
+// A close of the view served in the form's event loop rejects it.
+int runForm(CView* view, QDialog* form)
 {
-    return formRunner() ? formRunner()(form) : form->exec();
+    return Zp5d::runDialogOverView(view, form, formRunner());
 }
 
 void reportNoSelection(const QString& title)
@@ -269,7 +271,7 @@ void FunctionsDlg::onFunctionTypeActivated(int index)
 void FunctionsDlg::onAddMacro()
 {
     MacroAddDlg form(this);
-    if (runForm(&form) != QDialog::Accepted)
+    if (runForm(m_view, &form) != QDialog::Accepted)
         return;
     const QString name = form.name();
     const QString definition = form.definition();
@@ -308,7 +310,7 @@ void FunctionsDlg::onDeleteMacro()
 void FunctionsDlg::onAddFunction()
 {
     FunctionAddDlg form(this, m_view);
-    if (runForm(&form) != QDialog::Accepted)
+    if (runForm(m_view, &form) != QDialog::Accepted)
         return;
     const QString name = form.name();
     const QString definition = form.definition();

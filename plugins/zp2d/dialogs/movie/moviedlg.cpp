@@ -103,8 +103,9 @@ void MovieFrame::paintPlot(Plot* plot, QPaintDevice* device)
 // ---- the tool
 
 MovieDlg::MovieDlg(QWidget* parent, CView* view, bool framesGiven)
-    : QDialog(parent), m_view(view), m_framesGiven(framesGiven)
+    : QDialog(parent), m_framesGiven(framesGiven)
 {
+    m_view = view;
     setObjectName(QStringLiteral("MovieDlgBase"));
     setWindowTitle(formText("Movie"));
     resize(kDialogWidth, kDialogHeight);
@@ -193,20 +194,24 @@ MovieDlg::MovieDlg(QWidget* parent, CView* view, bool framesGiven)
     connect(mpOk, &QPushButton::clicked, this, [this] { ok(); });
 }
 
+void MovieDlg::setView(CView* view)
+{
+    m_view = view;
+}
+
 void MovieDlg::exportMovie()
 {
     if (!m_exportDlg) {
         m_exportDlg = new MovieExportDlg(this, m_view);
-        // A cutline movie has no view whose selection could stand for its
-        // frames: it writes the profiles it plays.
-        if (m_framesGiven || !m_view) {
-            m_exportDlg->setFrameSource([this] {
-                std::vector<MovieFramePainter> painters;
-                for (Plot* frame : m_frames)
-                    painters.push_back([this, frame](QPaintDevice* device) { mpFrame->paintPlot(frame, device); });
-                return painters;
-            });
-        }
+        // Without a view whose selection could stand for its frames (a
+        // cutline movie, or a view closed since) the export writes the
+        // copies the movie plays.
+        m_exportDlg->setFrameSource([this] {
+            std::vector<MovieFramePainter> painters;
+            for (Plot* frame : m_frames)
+                painters.push_back([this, frame](QPaintDevice* device) { mpFrame->paintPlot(frame, device); });
+            return painters;
+        });
     }
     m_exportDlg->repeat = mpRepeat->isChecked();
     m_exportDlg->frameDelay = speedInterval(mpSpeed->value()) / 10;

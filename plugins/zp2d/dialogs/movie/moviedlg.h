@@ -66,7 +66,7 @@ public:
     void mousePress(QMouseEvent*, CView*) override {}
     void mouseMove(QMouseEvent*) override {}
     void mouseRelease(QMouseEvent*) override {}
-    void setView(CView* view) override { m_view = view; }
+    void setView(CView* view) override;
 
     // Appends a copy of the plot; at the limit an information box instead.
     void addFrame(Plot& plot) override;
@@ -122,7 +122,7 @@ private:
     void startClock(int direction);
     void moveTo(int index);
 
-    CView* m_view;
+    AttachedView m_view{this};
     bool m_framesGiven;
     std::vector<Plot*> m_frames;
     int m_current = 0;

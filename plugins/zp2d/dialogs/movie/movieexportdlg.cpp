@@ -7,6 +7,7 @@
 #include <zp2d/graphics/zp2dview.h>
 
 #include <framework/views/abstractviewmanager.h>
+#include <framework/views/viewrun.h>
 #include <framework/errors/imagesave.h>
 #include <framework/errors/savefailure.h>
 
@@ -22,6 +23,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace Zp2d {
 
@@ -72,8 +75,9 @@ DirectoryChooser setDirectoryChooser(DirectoryChooser chooser)
 MovieExportDlg::~MovieExportDlg() = default;
 
 MovieExportDlg::MovieExportDlg(QWidget* parent, CView* forView)
-    : QDialog(parent), view(forView), baseDir(QDir::currentPath()), m_pixmap(1, 1)
+    : QDialog(parent), baseDir(QDir::currentPath()), m_pixmap(1, 1)
 {
+    view = forView;
     setObjectName(QStringLiteral("MovieExportDlgBase"));
     setWindowTitle(formText("Export Movie"));
     resize(kDialogWidth, kDialogHeight);
@@ -157,12 +161,10 @@ void MovieExportDlg::onChooseDirectory()
 
 std::vector<MovieFramePainter> MovieExportDlg::frames() const
 {
-    if (m_frameSource)
-        return m_frameSource();
     std::vector<MovieFramePainter> painters;
     Zp5d::CAbstractViewManager* manager = view ? view->viewManager() : nullptr;
     if (!manager)
-        return painters;
+        return m_frameSource ? m_frameSource() : painters;
     std::vector<Zp5d::CView*> selected;
     manager->selectedViews(selected, Zp5d::ViewType2D);
     for (Zp5d::CView* each : selected) {
@@ -177,7 +179,12 @@ std::vector<MovieFramePainter> MovieExportDlg::frames() const
                 m_context = std::make_unique<View>(nullptr, kContextSize, kContextSize);
             painter = m_context.get();
         }
-        painters.push_back([painter, twoD](QPaintDevice* device) {
+        // The export may turn the event loop (its progress, a question): a
+        // close of a frame's view served there waits for the painter.
+        auto holding = std::make_shared<Zp5d::CViewRun>(twoD, [] {});
+        if (holding->stopRequested())
+            continue;
+        painters.push_back([painter, twoD, holding](QPaintDevice* device) {
             if (twoD->plot())
                 painter->paintPlot(twoD->plot(), device);
         });

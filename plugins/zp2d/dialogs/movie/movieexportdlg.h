@@ -4,6 +4,8 @@
 // makes it on its first "&Export...", keeps it and hands it the looping
 // choice and the frame delay before every show.
 
+#include <framework/views/viewwatch.h>
+
 #include <QDialog>
 #include <QPixmap>
 #include <QString>
@@ -43,12 +45,15 @@ public:
     // the dialog left open) when nothing or not every frame was written.
     bool exportMovie();
 
-    // The frames at the moment of export: by default the plots of the
-    // selected 2D views of the view's manager, in its order.
+    // The frames at the moment of export: the plots of the selected 2D
+    // views of the view's manager, in its order, while the view lives.
+    // Without a view (a cutline movie's export, or one whose view was
+    // closed) the frames the source gives: the movie's own copies.
     void setFrameSource(MovieFrameSource source) { m_frameSource = std::move(source); }
     std::vector<MovieFramePainter> frames() const;
 
-    CView* view;
+    // None once the view's close was asked.
+    Zp5d::TViewPointer<CView> view;
     bool repeat = false;
     int frameDelay = 100; // hundredths of a second
     QString baseDir;

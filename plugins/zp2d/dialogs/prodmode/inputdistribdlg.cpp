@@ -7,6 +7,9 @@
 
 #include <zp2d/dialogs/optimise/ktfstat_distribution.h>
 #include <zp2d/utils/messagesink.h>
+#include <zp2d/graphics/zp2dview.h>
+
+#include <framework/views/viewrun.h>
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -379,7 +382,8 @@ void InputDistribDlg::onView()
         editor->showInput(editor->inputName);
         editor->mpDraw->update();
     }
-    editor->exec();
+    // The view waits for it: its close rejects it.
+    Zp5d::runDialogOverView(m_owner ? m_owner->view() : nullptr, editor);
     delete editor;
 }
 

@@ -148,7 +148,7 @@ private:
 
     QButtonGroup* m_kindButtons;
     std::unique_ptr<DragBox> m_drag;
-    CView* m_view = nullptr;
+    AttachedView m_view{this};
     Plot* m_plot = nullptr;
     int m_kind = Vertical;
     QPointF m_start;

@@ -105,7 +105,7 @@ private:
     void dashCursor();
     void showSelectedCursor();
 
-    CView* m_view = nullptr;
+    AttachedView m_view{this};
     Plot* m_plot = nullptr;
     QPointF m_marker;
     bool m_markerValid = false;

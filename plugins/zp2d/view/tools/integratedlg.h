@@ -86,7 +86,7 @@ private:
     void refresh();
 
     IntegrateCore m_core;
-    CView* m_view = nullptr;
+    AttachedView m_view{this};
     Plot* m_plot = nullptr;
     QMenu* m_menu;
     int m_spin[2] = {1, 2};

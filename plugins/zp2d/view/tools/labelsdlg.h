@@ -79,7 +79,7 @@ private:
     void revertToSnapshot();
     void setSwatch(const QColor& colour);
 
-    CView* m_view = nullptr;
+    AttachedView m_view{this};
     Plot* m_plot = nullptr;
     std::unique_ptr<DragBox> m_drag;
     int m_current = -1;

@@ -112,7 +112,7 @@ private:
     void writeBack(int slot, const misc_OldStructure* solved);
 
     PoissonExt* m_panel = nullptr;
-    CView* m_view = nullptr;
+    AttachedView m_view{this};
     Plot* m_plot = nullptr;
     bool m_listGuard = false;
 };

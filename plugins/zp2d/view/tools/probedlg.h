@@ -74,7 +74,7 @@ private:
     void clearFields();
     void refresh();
 
-    CView* m_view = nullptr;
+    AttachedView m_view{this};
     QPointF m_point{-1, -1};
     QPointF m_marker{-1, -1};
     int m_highlight = -1;

@@ -81,7 +81,7 @@ private:
     int measure();
 
     std::unique_ptr<DragBox> m_drag;
-    CView* m_view = nullptr;
+    AttachedView m_view{this};
     Plot* m_plot = nullptr;
     LineGeometry m_geometry;
     // The permanent ruler of each view (it belongs to its view).

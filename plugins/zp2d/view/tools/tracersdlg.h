@@ -133,7 +133,7 @@ private:
     void showPlaced();
     void refreshView();
 
-    CView* m_view = nullptr;
+    AttachedView m_view{this};
     Plot* m_plot = nullptr;
 };
 

@@ -11,6 +11,8 @@
 #include <zp2d/graphics/plot.h>
 #include <zp2d/testsupport/slots.h>
 
+#include <framework/views/viewrun.h>
+
 #include <QComboBox>
 #include <QFile>
 #include <QImage>
@@ -115,6 +117,31 @@ TEST_F(MovieExportTest, ToolHandsOverLoopAndDelayAndTheGifHasOneFramePerSelected
     QImageReader reader(dir.filePath("run.gif"));
     EXPECT_EQ(reader.imageCount(), 3);
     EXPECT_EQ(reader.read().width(), 644);
+}
+
+// The export finds the selected views through the tool's view; once that
+// view is closed it writes the copies the movie plays, and reads nothing of
+// the closed view.
+TEST_F(MovieExportTest, AClosedViewLeavesTheExportTheFramesTheMoviePlays)
+{
+    FakeView* a = selectedView("A");
+    selectedView("B");
+    selectedView("C");
+    MovieDlg movie(&parent, a, false);
+    movie.show();
+    ASSERT_EQ(movie.frameCount(), 3);
+    movie.mpExport->click();
+    MovieExportDlg* exporter = movie.exportDlg();
+    ASSERT_NE(exporter, nullptr);
+    Zp5d::destroyView(a);
+    EXPECT_EQ(static_cast<CView*>(exporter->view), nullptr);
+    EXPECT_EQ(movie.view(), nullptr);
+    exporter->mpBaseDir->setText(dir.path());
+    exporter->mpFileName->setText("closed.gif");
+    exporter->mpOk->click();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('\n')).toStdString();
+    QImageReader reader(dir.filePath("closed.gif"));
+    EXPECT_EQ(reader.imageCount(), 3);
 }
 
 TEST_F(MovieExportTest, PngSeriesAsksBeforeOverwritingAndGoesOnAfterNo)

@@ -6,6 +6,7 @@
 #include <zp2d/testsupport/slots.h>
 
 #include <framework/journal/journal.h>
+#include <framework/views/viewrun.h>
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -185,6 +186,24 @@ TEST_F(LabelsTest, APressFromAnotherViewNeverMovesLabelsBetweenPlots)
     dialog->hide();
     EXPECT_TRUE(second->plot()->labels.empty());
     EXPECT_TRUE(sameLabels(plot().labels, firstCommitted));
+}
+
+// A press in another view attaches the tool to it behind the tool manager's
+// back; closing that view, however it goes, detaches the tool and empties
+// its list, and no button reads the deleted view.
+TEST_F(LabelsTest, ClosingTheViewAPressAttachedDetachesTheTool)
+{
+    dialog->mpCreate->click();
+    drag(second, {100, 100}, {150, 150});
+    ASSERT_EQ(dialog->view(), second);
+    dialog->mpLabelsList->addItem(QStringLiteral("still listed"));
+    Zp5d::destroyView(second);
+    second = nullptr;
+    EXPECT_EQ(dialog->view(), nullptr);
+    EXPECT_EQ(dialog->mpLabelsList->count(), 0);
+    for (QPushButton* button : {dialog->mpCreate, dialog->mpApply, dialog->mpDelete, dialog->mpCancel})
+        button->click();
+    EXPECT_EQ(dialog->view(), nullptr);
 }
 
 } // namespace

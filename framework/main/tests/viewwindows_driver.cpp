@@ -1,0 +1,909 @@
+// The windows a view opens, and what each does once its view is closed.
+// Runs the program's start-up with the real plug-ins. The windows are found,
+// not listed: on a view of each sample, every main-window menu action that a
+// view enables is triggered, and every window of the program's own that
+// appears (modeless, or modal in its event loop) is one; so is every window
+// that one of its "..." buttons or button menus opens. A row opens one
+// window on a view (a second view of the same sample stays open beside it),
+// closes the view one way, then presses one of the window's buttons; each
+// button gets a fresh view and window. Prints "key=value" lines; ends 0
+// when every step ran.
+//
+//   viewwindows_driver SAMPLES_DIR list
+//   viewwindows_driver SAMPLES_DIR row WINDOW [WAY]
+//     WINDOW: as listed, SAMPLE/ACTION or SAMPLE/ACTION/BUTTON
+//     WAY: window-close view-close remote-destroy file-exit; without one,
+//     every way in that order
+
+#include <testsupport/gl_driver_pin.h>
+#include <framework/main/programinstall.h>
+
+#include <framework/comms/messagequeue.h>
+#include <framework/comms/remoterequests.h>
+#include <framework/preferences/saveonexit.h>
+#include <framework/registry/registry.h>
+#include <framework/shell/appcontroller.h>
+#include <framework/shell/commandline.h>
+#include <framework/shell/commandlinerequests.h>
+#include <framework/shell/mainwin.h>
+#include <framework/shell/mainwinparts.h>
+#include <framework/shell/startup.h>
+#include <framework/views/actionid.h>
+#include <framework/views/view.h>
+#include <framework/views/viewmanager.h>
+
+#include <zp2d/graphics/prodmodedlg.h>
+#include <zp2d/graphics/zp2dview.h>
+#include <zp2d/view/toolmgr.h>
+#include <zp2d/view/tools/cutlinedlg.h>
+#include <zp2d/view/viewwindows.h>
+#include <zp3d/view/view_services.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cxxabi.h>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <typeinfo>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace Zp5d;
+namespace A = Zp5d::ActionIds;
+
+// Exit codes besides 0 and the sanitizer's own.
+constexpr int kSetupFailed = 2;
+constexpr int kWindowNotFound = 3;
+constexpr int kNotClosed = 4;
+// Long enough for a closed view's deletion (10 ms after it left its
+// manager) and the events a close or a press posts.
+constexpr int kSettleMs = 60;
+// Checks, 20 ms apart, for a remote request to be served: a bound on a hang.
+constexpr int kServeChecks = 1500;
+constexpr int kServeCheckMs = 20;
+// The modal watcher's period: it answers the boxes and finds the dialogs
+// that a press or an action runs in an event loop of their own.
+constexpr int kWatchMs = 10;
+
+// The views the windows are opened on: one of each kind of plot the 2D
+// views draw, and a 3D structure. A cross section is a cut of a MOS
+// structure made with the cut line tool. Production windows need the
+// technology, which is read first. The lightest come first: a window that
+// several samples open is a row on the first.
+const char* const kSamples[] = {"mosfet_idvd.dat", "mosfet_channel.dat", "mosfet_vt.rsm",        "mosfet_wafers.sta",
+                                "mosfet_doe.csv",  "moscap2d.str:cut",   "mosfet2d.str:contours", "cube3d.str"};
+// The cut through the MOS structure: from the gate down into the substrate.
+constexpr double kCutX = 0.5;
+constexpr double kCutTop = -0.1;
+constexpr double kCutBottom = 1.0;
+// The ways of closing the view, File > Exit last: it ends the program.
+const char* const kWays[] = {"window-close", "view-close", "remote-destroy", "file-exit"};
+// The buttons a row presses after the close, by their text (the last three
+// accept the toolkit's choosers and print dialog).
+const char* const kButtons[] = {"OK", "Apply", "Export", "Start", "Cancel", "Close", "Open", "Save", "Print"};
+
+QString samplesDir;
+
+void print(const char* key, const std::string& value)
+{
+    std::printf("%s=%s\n", key, value.c_str());
+    std::fflush(stdout);
+}
+
+[[noreturn]] void fail(int code, const std::string& why)
+{
+    print("failed", why);
+    std::fflush(stderr);
+    _exit(code);
+}
+
+std::string typeName(const QObject* object)
+{
+    const char* mangled = typeid(*object).name();
+    int status = 0;
+    char* plain = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    std::string name = status == 0 && plain ? plain : mangled;
+    std::free(plain);
+    return name;
+}
+
+// A window of the program's own, not one of the toolkit's dialogs (file
+// choosers, boxes, progress); those count only where a menu command runs
+// one over its view itself.
+bool programWindow(const QWidget* widget)
+{
+    return widget && widget->isWindow() && typeName(widget).rfind("Zp", 0) == 0;
+}
+
+// A button's text without its shortcut mark and trailing dots; for a
+// button that shows none, its object name.
+QString plainText(const QAbstractButton* button)
+{
+    QString text = button->text();
+    text.remove(QLatin1Char('&'));
+    while (text.endsWith(QLatin1Char('.')) || text.endsWith(QChar(0x2026)))
+        text.chop(1);
+    return text.trimmed();
+}
+
+QString buttonId(const QAbstractButton* button)
+{
+    const QString text = plainText(button);
+    return text.isEmpty() ? button->objectName() : text;
+}
+
+bool usable(const QWidget* widget)
+{
+    return widget && widget->isVisible() && widget->isEnabled();
+}
+
+// The shown buttons of the window itself, not of windows inside it; a
+// chooser's accept button waits for a name to be typed.
+std::vector<QAbstractButton*> buttonsOf(QWidget* window)
+{
+    std::vector<QAbstractButton*> out;
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+        if (button->window() == window && button->isVisible())
+            out.push_back(button);
+    }
+    return out;
+}
+
+// A button by its text, or for one that shows only a picture by the end of
+// its object name ("mpYAStart" is a Start button).
+QAbstractButton* buttonNamed(QWidget* window, const QString& text)
+{
+    if (!window)
+        return nullptr;
+    for (QAbstractButton* button : buttonsOf(window)) {
+        if (plainText(button) == text
+            || (plainText(button).isEmpty() && button->objectName().endsWith(text, Qt::CaseInsensitive)))
+            return button;
+    }
+    return nullptr;
+}
+
+// What opens another window: the buttons whose text ends in "..."
+// ("Export...", "Filter Values..."), and each entry of a button's menu
+// ("Define>Contours").
+const QLatin1Char kMenuMark('>');
+
+std::vector<QString> openingButtons(QWidget* window)
+{
+    std::vector<QString> out;
+    auto add = [&out](const QString& id) {
+        if (std::find(out.begin(), out.end(), id) == out.end())
+            out.push_back(id);
+    };
+    for (QAbstractButton* button : buttonsOf(window)) {
+        if (!button->isEnabled())
+            continue;
+        const QString text = button->text();
+        if (text.endsWith(QLatin1String("...")) || text.endsWith(QChar(0x2026)))
+            add(buttonId(button));
+        auto* push = qobject_cast<QPushButton*>(button);
+        if (QMenu* menu = push ? push->menu() : nullptr) {
+            for (QAction* entry : menu->actions()) {
+                if (!entry->isSeparator() && !entry->menu() && entry->isEnabled())
+                    add(buttonId(button) + kMenuMark + entry->text().remove(QLatin1Char('&')).remove(QLatin1String("...")));
+            }
+        }
+    }
+    return out;
+}
+
+// Switches on every toggle of the window, as a user does to reach the
+// windows of what they switch on (the 2D display dialog's layers and their
+// entries of its Define menu).
+void switchOnToggles(QWidget* window)
+{
+    for (QAbstractButton* button : buttonsOf(window)) {
+        if (button->isEnabled() && button->isCheckable() && !button->isChecked() && !qobject_cast<QRadioButton*>(button))
+            button->click();
+    }
+}
+
+// Runs what opens the window of an id of openingButtons.
+void openFrom(QWidget* parent, const QString& id)
+{
+    const int mark = id.indexOf(kMenuMark);
+    QAbstractButton* button = buttonNamed(parent, mark < 0 ? id : id.left(mark));
+    if (!button)
+        return;
+    if (mark < 0) {
+        button->click();
+        return;
+    }
+    auto* push = qobject_cast<QPushButton*>(button);
+    if (QMenu* menu = push ? push->menu() : nullptr) {
+        for (QAction* entry : menu->actions()) {
+            if (entry->text().remove(QLatin1Char('&')).remove(QLatin1String("...")) == id.mid(mark + 1)) {
+                entry->trigger();
+                return;
+            }
+        }
+    }
+}
+
+void settle(int ms = kSettleMs)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+std::set<QWidget*> visibleWindows()
+{
+    std::set<QWidget*> out;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible())
+            out.insert(w);
+    }
+    return out;
+}
+
+// Answers what runs in an event loop of its own while a step goes on: a box
+// is printed (what the window said) and dismissed, a dialog is handed to the
+// step that waits for one, else dismissed.
+class ModalWatch {
+public:
+    using Taker = std::function<void(QDialog*)>;
+
+    ModalWatch()
+    {
+        m_timer.setInterval(kWatchMs);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { look(); });
+        m_timer.start();
+    }
+
+    // The next modal dialog of the program's own goes to the taker (once);
+    // with toolkit, one of the toolkit's as well (a chooser or the print
+    // dialog that a menu command runs over its view).
+    void expect(Taker taker, bool toolkit = false)
+    {
+        m_taker = std::move(taker);
+        m_toolkit = toolkit;
+    }
+
+private:
+    void look()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || m_busy.count(modal))
+            return;
+        if (qobject_cast<QProgressDialog*>(modal))
+            return;
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            print("said", box->text().simplified().toStdString());
+            dismiss(box);
+            return;
+        }
+        auto* dialog = qobject_cast<QDialog*>(modal);
+        if (!dialog)
+            return;
+        if ((programWindow(dialog) || m_toolkit) && m_taker) {
+            Taker taker = std::move(m_taker);
+            m_taker = nullptr;
+            m_busy.insert(dialog);
+            // From a timer of its own: a timer's handler is not entered
+            // again while it runs, and this one must go on answering the
+            // boxes of the taker's steps.
+            QPointer<QDialog> guard(dialog);
+            QTimer::singleShot(0, [this, taker, guard, dialog] {
+                if (guard)
+                    taker(guard);
+                m_busy.erase(dialog);
+                if (guard && guard->isVisible())
+                    guard->reject();
+            });
+            return;
+        }
+        if (programWindow(dialog))
+            print("dismissed", typeName(dialog));
+        dismiss(dialog);
+    }
+
+    static void dismiss(QDialog* dialog)
+    {
+        if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+            if (QAbstractButton* escape = box->escapeButton()) {
+                escape->click();
+                return;
+            }
+        }
+        dialog->reject();
+    }
+
+    QTimer m_timer;
+    Taker m_taker;
+    bool m_toolkit = false;
+    std::set<QWidget*> m_busy;
+};
+
+ModalWatch* watcher = nullptr;
+
+struct Program {
+    CAppController* controller = nullptr;
+    MainWin* window = nullptr;
+};
+Program program;
+
+CViewManager* manager() { return program.window->viewManager(); }
+
+bool isSourceSample(const std::string& file)
+{
+    return file == "cube3d.str" || file == "moscap2d.str";
+}
+
+CView* openFile(const std::string& file)
+{
+    const QString dir = isSourceSample(file) ? QStringLiteral(ZP_SAMPLES_DIR) : samplesDir;
+    CommandLineRequest request;
+    CView* view = program.controller->openFile(dir + QLatin1Char('/') + QString::fromStdString(file),
+                                               CommandLineOptions::instance(), &request, false);
+    if (!view)
+        fail(kSetupFailed, file + " did not open");
+    settle();
+    return view;
+}
+
+// A view of the sample: the file's, or for "FILE:cut" a cut of the file's
+// structure, which the cut line tool opens in a view of its own.
+CView* openSample(const std::string& sample)
+{
+    const size_t colon = sample.find(':');
+    CView* view = openFile(sample.substr(0, colon));
+    if (colon == std::string::npos)
+        return view;
+    // A mesh shown with contour fill, as the mesh transform asks of every
+    // view it works on.
+    if (sample.substr(colon + 1) == "contours") {
+        view->triggerAction(A::ViewContours, true);
+        view->triggerAction(A::ViewSolid, true);
+        settle();
+        return view;
+    }
+    view->triggerAction(A::ToolsCutLine, true);
+    Zp2d::ToolMgr* tools = Zp2d::ToolMgr::instance();
+    auto* cutline = tools ? dynamic_cast<Zp2d::CutlineDlg*>(tools->dialog(Zp2d::ToolCutline)) : nullptr;
+    if (!cutline)
+        fail(kSetupFailed, "no cut line tool");
+    cutline->makeSingleCut({kCutX, kCutTop}, {kCutX, kCutBottom}, true);
+    view->triggerAction(A::ToolsCutLine, false);
+    settle();
+    CView* cut = manager()->views().back();
+    if (cut == view)
+        fail(kSetupFailed, "the cut of " + sample + " opened no view");
+    return cut;
+}
+
+void selectOnly(CView* view)
+{
+    manager()->selectView(view);
+    program.window->updateActions();
+}
+
+// The views a row keeps open beside the one it closes, by id: a view of the
+// same sample, so that the closed view is not the last of its kind (the
+// last 2D view's close closes every tool).
+std::set<int> bystanders;
+
+// Closes the views of a step; the bystanders stay.
+void closeEveryView()
+{
+    const std::vector<CView*> views = manager()->views();
+    for (CView* each : views) {
+        if (each->type() != ViewTypeWelcome && !bystanders.count(each->id()))
+            each->triggerAction(A::WindowClose, false);
+    }
+    settle();
+}
+
+// The menu actions of the main window, walked through the menus themselves,
+// that name a view command.
+std::vector<QAction*> menuActions()
+{
+    std::vector<QAction*> out;
+    std::function<void(QMenu*)> walk = [&](QMenu* menu) {
+        for (QAction* action : menu->actions()) {
+            if (action->menu())
+                walk(action->menu());
+            else if (!action->isSeparator() && !action->objectName().isEmpty())
+                out.push_back(action);
+        }
+    };
+    for (int kind = 0; kind < kMainMenuCount; ++kind) {
+        if (CMainMenu* menu = program.window->menu(MainMenuKind(kind)))
+            walk(menu->menu());
+    }
+    return out;
+}
+
+// The actions that a view enables: those disabled while no data view is
+// open. The ways of closing are the rows' other axis.
+std::set<QString> viewlessActions;
+
+bool opensOverView(QAction* action)
+{
+    const QString name = action->objectName();
+    if (name == QLatin1String(A::objectName(A::WindowClose)) || name == QLatin1String(A::objectName(A::FileExit)))
+        return false;
+    return !viewlessActions.count(name) && action->isEnabled();
+}
+
+QAction* actionNamed(const QString& name)
+{
+    for (QAction* action : menuActions()) {
+        if (action->objectName() == name)
+            return action;
+    }
+    return nullptr;
+}
+
+// What one trigger or press brought up: the new modeless windows of the
+// program's own, and (through the watch) the modal one.
+struct Opened {
+    std::vector<QPointer<QWidget>> windows;
+};
+
+// Runs the step; a modal dialog of the program's own that it runs goes to
+// onModal while it is open; the new modeless windows are returned.
+Opened runStep(const std::function<void()>& step, const ModalWatch::Taker& onModal, bool toolkit = false)
+{
+    const std::set<QWidget*> before = visibleWindows();
+    watcher->expect(onModal, toolkit);
+    step();
+    settle();
+    watcher->expect(nullptr);
+    Opened opened;
+    for (QWidget* w : visibleWindows()) {
+        if (!before.count(w) && programWindow(w) && !w->isModal())
+            opened.windows.emplace_back(w);
+    }
+    return opened;
+}
+
+// ---- listing
+
+std::string buttonList(QWidget* window)
+{
+    std::string out;
+    for (const char* text : kButtons) {
+        if (buttonNamed(window, QLatin1String(text)))
+            out += std::string(out.empty() ? "" : ",") + text;
+    }
+    return out;
+}
+
+// The kind of view (2D, 3D) whose windows are being listed: one command
+// runs code of its own over each kind.
+int listedViewType = 0;
+
+void listWindow(const std::string& path, QWidget* window, bool children);
+
+void listChildren(const std::string& path, QWidget* window)
+{
+    switchOnToggles(window);
+    for (const QString& text : openingButtons(window)) {
+        QPointer<QWidget> parent(window);
+        Opened opened = runStep(
+            [&] {
+                if (parent)
+                    openFrom(parent, text);
+            },
+            [&](QDialog* child) { listWindow(path + "/" + text.toStdString(), child, false); });
+        for (QPointer<QWidget>& child : opened.windows) {
+            if (child && child != window) {
+                listWindow(path + "/" + text.toStdString(), child, false);
+                child->hide();
+            }
+        }
+    }
+}
+
+void listWindow(const std::string& path, QWidget* window, bool children)
+{
+    print("window", path + " type=" + typeName(window) + " view=" + std::to_string(listedViewType)
+                        + " modal=" + (window->isModal() ? "1" : "0") + " buttons=" + buttonList(window));
+    if (children)
+        listChildren(path, window);
+}
+
+// Selection modes: the view alone, or every view with the view current
+// (the commands that work on several views: the transforms).
+const char* const kAllSelected = "@all";
+
+void selectForAction(CView* view, bool all)
+{
+    selectOnly(view);
+    if (all) {
+        manager()->selectAll();
+        program.window->updateActions();
+    }
+}
+
+void listActions(const std::string& sample, CView* view, bool all, std::set<QString>& listed)
+{
+    for (QAction* action : menuActions()) {
+        selectForAction(view, all);
+        if (!opensOverView(action) || listed.count(action->objectName()))
+            continue;
+        listed.insert(action->objectName());
+        const std::string path = sample + "/" + action->objectName().toStdString() + (all ? kAllSelected : "");
+        // A toolkit dialog that the command runs itself is one of its
+        // windows; its own are not looked into.
+        Opened opened = runStep([&] { action->trigger(); },
+                                [&](QDialog* dialog) { listWindow(path, dialog, programWindow(dialog)); }, true);
+        for (QPointer<QWidget>& w : opened.windows) {
+            if (w) {
+                listWindow(path, w, true);
+                if (w)
+                    w->hide();
+            }
+        }
+        // A tool entry stays checked while its window is open.
+        if (action->isCheckable() && action->isChecked())
+            action->trigger();
+    }
+}
+
+void listSample(const std::string& sample)
+{
+    openSample(sample);
+    CView* view = openSample(sample);
+    listedViewType = view->type();
+    // The commands that need several views first, before the others change
+    // the views' state (a transform of meshes needs their contour fill).
+    std::set<QString> alone;
+    selectForAction(view, false);
+    for (QAction* action : menuActions()) {
+        if (opensOverView(action))
+            alone.insert(action->objectName());
+    }
+    std::set<QString> listed = alone;
+    listActions(sample, view, true, listed);
+    listed.clear();
+    listActions(sample, view, false, listed);
+    closeEveryView();
+}
+
+// The windows the registry's makers make, as the registry names them: each
+// must be among the windows the menus opened.
+void listRegistered(CView* view2d)
+{
+    QWidget parent;
+    auto show = [](const std::string& slot, QObject* made) {
+        print("registered", slot + " type=" + (made ? typeName(made) : std::string("none")));
+        delete made;
+    };
+    auto* view = dynamic_cast<Zp2d::CView*>(view2d);
+    for (int kind = Zp2d::kFirstToolKind; kind <= Zp2d::kLastToolKind; ++kind) {
+        const Zp2d::ToolDialogMaker* make = registry().find<Zp2d::ToolDialogMakerKind>(kind);
+        show(std::string(Zp2d::ToolDialogMakerKind::name) + ":" + std::to_string(kind),
+             make ? (*make)(&parent) : nullptr);
+    }
+    for (int kind = 0; kind < Zp2d::kViewDialogKinds; ++kind) {
+        const Zp2d::ViewDialogMaker* make = registry().find<Zp2d::ViewDialogMakerKind>(kind);
+        show(std::string(Zp2d::ViewDialogMakerKind::name) + ":" + std::to_string(kind),
+             make ? (*make)(&parent, view) : nullptr);
+    }
+    if (const Zp2d::ProdModeDlgMaker* make = registry().find<Zp2d::ProdModeDialogKind>())
+        show(Zp2d::ProdModeDialogKind::name, dynamic_cast<QObject*>((*make)(&parent, view)));
+    for (int kind = 0; kind < Zp3d::kToolWindowCount; ++kind) {
+        auto make = registry().current<Zp3d::ToolWindowMakerKind>(kind);
+        show(std::string(Zp3d::ToolWindowMakerKind::name) + ":" + std::to_string(kind),
+             make ? make(&parent) : nullptr);
+    }
+    if (auto make = registry().current<Zp3d::DisplayDialogKind>())
+        show(Zp3d::DisplayDialogKind::name, make(&parent));
+}
+
+// ---- one row
+
+struct RowTarget {
+    std::string sample;
+    QString action;
+    bool all = false;
+    QString child; // the parent window's button that opens it, or empty
+};
+
+RowTarget parseWindow(const std::string& path)
+{
+    RowTarget target;
+    const QStringList parts = QString::fromStdString(path).split(QLatin1Char('/'));
+    if (parts.size() < 2 || parts.size() > 3)
+        fail(kSetupFailed, "bad window " + path);
+    target.sample = parts[0].toStdString();
+    target.action = parts[1];
+    if (target.action.endsWith(QLatin1String(kAllSelected))) {
+        target.action.chop(int(std::strlen(kAllSelected)));
+        target.all = true;
+    }
+    if (parts.size() == 3)
+        target.child = parts[2];
+    return target;
+}
+
+std::unique_ptr<Comms::CDestroyPlot> destroyRequest;
+
+void closeView(CView* view, const std::string& way)
+{
+    print("close", way);
+    if (way == "window-close") {
+        selectOnly(view);
+        program.window->action(A::WindowClose)->trigger();
+    } else if (way == "view-close") {
+        view->triggerAction(A::WindowClose, false);
+    } else if (way == "remote-destroy") {
+        destroyRequest = std::make_unique<Comms::CDestroyPlot>(view->id());
+        program.controller->requestQueue()->post(destroyRequest.get());
+        for (int i = 0; !destroyRequest->isCompleted(); ++i) {
+            if (i > kServeChecks)
+                fail(kSetupFailed, "the destroy request was never served");
+            settle(kServeCheckMs);
+        }
+        print("destroy_status", std::to_string(destroyRequest->status()));
+    } else if (way == "file-exit") {
+        program.window->action(A::FileExit)->trigger();
+    } else {
+        fail(kSetupFailed, "unknown way " + way);
+    }
+}
+
+bool viewListed(const CView* view)
+{
+    for (CView* each : program.controller->allViews()) {
+        if (each == view)
+            return true;
+    }
+    return false;
+}
+
+std::string stateOf(const QPointer<QWidget>& window)
+{
+    if (!window)
+        return "deleted";
+    return window->isVisible() ? "open" : "closed";
+}
+
+// Fills the empty text fields that take any text, as a user types a name
+// before OK (the movie export's file name).
+void typeNames(QWidget* window)
+{
+    for (QLineEdit* edit : window->findChildren<QLineEdit*>()) {
+        if (edit->window() == window && usable(edit) && !edit->isReadOnly() && edit->text().isEmpty()
+            && !edit->validator())
+            edit->setText(QStringLiteral("zp_row"));
+    }
+}
+
+// With the window open on the view: the close, then the press. False when
+// the window closed with its view: none of its buttons can be pressed.
+bool closeAndPress(QWidget* window, CView* view, const std::string& way, const QString& button)
+{
+    QPointer<QWidget> guard(window);
+    closeView(view, way);
+    if (way == "file-exit")
+        return false;
+    settle();
+    print("view_listed", viewListed(view) ? "1" : "0");
+    print("after_close", stateOf(guard));
+    if (viewListed(view))
+        fail(kNotClosed, "the view is still listed");
+    if (!guard || !guard->isVisible()) {
+        print("pressed", "none");
+        return false;
+    }
+    QAbstractButton* press = buttonNamed(guard, button);
+    if (!press) {
+        print("pressed", "none");
+        return true;
+    }
+    typeNames(guard);
+    if (!press->isEnabled()) {
+        print("pressed", "disabled");
+        return true;
+    }
+    print("pressed", button.toStdString());
+    runStep([&] { press->click(); }, nullptr);
+    settle();
+    print("after_press", stateOf(guard));
+    if (guard && guard->isVisible())
+        guard->hide();
+    return true;
+}
+
+// Opens the row's window on a fresh view and runs the step on it; false
+// when the window is not found.
+bool withWindow(const RowTarget& target, const std::function<void(QWidget*, CView*)>& step)
+{
+    CView* view = openSample(target.sample);
+    selectForAction(view, target.all);
+    QAction* action = actionNamed(target.action);
+    if (!action || !action->isEnabled())
+        return false;
+    bool found = false;
+    auto onWindow = [&](QWidget* window) {
+        if (found)
+            return;
+        found = true;
+        print("window_type", typeName(window));
+        step(window, view);
+    };
+    auto onParent = [&](QWidget* parent) {
+        if (target.child.isEmpty()) {
+            onWindow(parent);
+            return;
+        }
+        switchOnToggles(parent);
+        Opened opened = runStep([&] { openFrom(parent, target.child); }, [&](QDialog* child) { onWindow(child); });
+        for (QPointer<QWidget>& child : opened.windows) {
+            if (child && child != parent)
+                onWindow(child);
+        }
+    };
+    Opened opened = runStep([&] { action->trigger(); }, [&](QDialog* dialog) { onParent(dialog); }, true);
+    for (QPointer<QWidget>& w : opened.windows) {
+        if (w && !found)
+            onParent(w);
+    }
+    return found;
+}
+
+// One way of closing: each of the window's buttons (learnt from its first
+// opening) pressed after a close of its own; a window without any of them
+// is still closed on once, and a window that closes with its view leaves no
+// button to press. File > Exit ends the program: no press follows.
+void runWay(const RowTarget& target, const std::string& way)
+{
+    std::vector<QString> presses;
+    size_t next = 0;
+    bool stillOpen = false;
+    do {
+        QString button;
+        const bool found = withWindow(target, [&](QWidget* window, CView* view) {
+            if (next == 0 && way != "file-exit") {
+                for (const char* text : kButtons) {
+                    if (buttonNamed(window, QLatin1String(text)))
+                        presses.emplace_back(QLatin1String(text));
+                }
+                print("buttons", std::to_string(presses.size()));
+            }
+            if (next < presses.size())
+                button = presses[next];
+            if (!button.isEmpty())
+                print("button", button.toStdString());
+            stillOpen = closeAndPress(window, view, way, button);
+        });
+        if (!found)
+            fail(kWindowNotFound, "the window did not open");
+        if (way == "file-exit")
+            return;
+        print("step_done", way + " " + button.toStdString());
+        // The windows the step opened are hidden; its views go.
+        for (QWidget* w : visibleWindows())
+            if (w != program.window && programWindow(w))
+                w->hide();
+        closeEveryView();
+        // A window that closed with its view has no button left to press.
+    } while (stillOpen && ++next < presses.size());
+    print("way_done", way);
+}
+
+// Every way, File > Exit last; or the one way given. The bystander view is
+// opened first and stays.
+void runRow(const std::string& path, const std::string& only)
+{
+    const RowTarget target = parseWindow(path);
+    std::set<int> before;
+    for (CView* each : manager()->views())
+        before.insert(each->id());
+    openSample(target.sample);
+    for (CView* each : manager()->views()) {
+        if (!before.count(each->id()) && each->type() != ViewTypeWelcome)
+            bystanders.insert(each->id());
+    }
+    for (const char* way : kWays) {
+        if (only.empty() || only == way)
+            runWay(target, way);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3)
+        return kSetupFailed;
+    samplesDir = QFile::decodeName(argv[1]);
+    const std::string mode = argv[2];
+    if (mode == "row" && argc != 4 && argc != 5)
+        return kSetupFailed;
+
+    static char name[] = "viewwindows_driver";
+    static char nosplash[] = "-nosplash";
+    static char nokipc[] = "-nokipc";
+    static char* words[] = {name, nosplash, nokipc, nullptr};
+    static int count = 3;
+
+    QTemporaryDir store;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, store.path());
+    setenv("KORVANE", QFile::encodeName(store.path()).constData(), 1);
+
+    installProgram();
+    CAppController* controller = CAppController::create(count, words);
+    CommandLineOptions::create()->parse(count, words);
+    controller->createConfiguration();
+    MainWin* window = controller->createMainWindow();
+    window->init();
+    controller->registerPlugins();
+    window->resize(900, 700);
+    window->show();
+    QCoreApplication::processEvents();
+    // The leak check names the graphics driver's own allocations only while
+    // it is still loaded at exit.
+    ZpTest::pinGLDriver();
+    setSaveOnExitEnabled(false);
+    // What a row writes (a movie, an image) goes to a folder of its own.
+    QDir::setCurrent(store.path());
+    program.controller = controller;
+    program.window = window;
+    ModalWatch watch;
+    watcher = &watch;
+
+    window->updateActions();
+    for (QAction* action : menuActions()) {
+        if (action->isEnabled())
+            viewlessActions.insert(action->objectName());
+    }
+    CommandLineRequest technology;
+    controller->openFile(samplesDir + QStringLiteral("/mosfet.tec"), CommandLineOptions::instance(), &technology,
+                         false);
+
+    QTimer::singleShot(0, [&] {
+        if (mode == "list") {
+            listRegistered(openSample("mosfet_vt.rsm"));
+            closeEveryView();
+            for (const char* sample : kSamples)
+                listSample(sample);
+            print("listed", "1");
+        } else if (mode == "row") {
+            runRow(argv[3], argc == 5 ? argv[4] : "");
+        } else {
+            fail(kSetupFailed, "unknown mode " + mode);
+        }
+        QCoreApplication::quit();
+    });
+    controller->application()->exec();
+
+    watcher = nullptr;
+    if (destroyRequest)
+        print("destroy_status", std::to_string(destroyRequest->status()));
+    shutDownServices(controller, nullptr, {}, nullptr);
+    CommandLineOptions::destroy();
+    CAppController::destroy();
+    print("ended", "1");
+    return 0;
+}
