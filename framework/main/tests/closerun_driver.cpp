@@ -49,6 +49,7 @@
 #include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
@@ -280,9 +281,10 @@ int main(int argc, char** argv)
             // The close deletes the view on a later turn; the print, begun
             // before that turn, turns the event loop a band at a time.
             close();
+            QTemporaryDir written;
             QPrinter printer(QPrinter::HighResolution);
             printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(store.path() + QStringLiteral("/late.pdf"));
+            printer.setOutputFileName(written.path() + QStringLiteral("/late.pdf"));
             const bool printed = Zp2d::printPlot(*view, printer);
             print("printed", printed ? "1" : "0");
         } else {

@@ -15,7 +15,6 @@
 //     WAY: window-close view-close remote-destroy file-exit; without one,
 //     every way in that order
 
-#include <testsupport/gl_driver_pin.h>
 #include <framework/main/programinstall.h>
 
 #include <framework/comms/messagequeue.h>
@@ -28,6 +27,7 @@
 #include <framework/shell/mainwin.h>
 #include <framework/shell/mainwinparts.h>
 #include <framework/shell/startup.h>
+#include <framework/shell/tests/testprogram.h>
 #include <framework/views/actionid.h>
 #include <framework/views/view.h>
 #include <framework/views/viewmanager.h>
@@ -52,7 +52,6 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -842,32 +841,19 @@ int main(int argc, char** argv)
     if (mode == "row" && argc != 4 && argc != 5)
         return kSetupFailed;
 
-    static char name[] = "viewwindows_driver";
-    static char nosplash[] = "-nosplash";
-    static char nokipc[] = "-nokipc";
-    static char* words[] = {name, nosplash, nokipc, nullptr};
-    static int count = 3;
-
-    QTemporaryDir store;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, store.path());
-    setenv("KORVANE", QFile::encodeName(store.path()).constData(), 1);
-
     installProgram();
-    CAppController* controller = CAppController::create(count, words);
-    CommandLineOptions::create()->parse(count, words);
-    controller->createConfiguration();
-    MainWin* window = controller->createMainWindow();
-    window->init();
-    controller->registerPlugins();
+    // A person is there: the rows press the windows' buttons and answer
+    // their boxes (ModalWatch).
+    ZpTest::TestProgram started("viewwindows_driver", ZpTest::TestProgram::Attendance::Attended);
+    CAppController* controller = started.controller();
+    MainWin* window = started.window();
     window->resize(900, 700);
     window->show();
     QCoreApplication::processEvents();
-    // The leak check names the graphics driver's own allocations only while
-    // it is still loaded at exit.
-    ZpTest::pinGLDriver();
     setSaveOnExitEnabled(false);
     // What a row writes (a movie, an image) goes to a folder of its own.
-    QDir::setCurrent(store.path());
+    QTemporaryDir written;
+    QDir::setCurrent(written.path());
     program.controller = controller;
     program.window = window;
     ModalWatch watch;
@@ -901,9 +887,7 @@ int main(int argc, char** argv)
     watcher = nullptr;
     if (destroyRequest)
         print("destroy_status", std::to_string(destroyRequest->status()));
-    shutDownServices(controller, nullptr, {}, nullptr);
-    CommandLineOptions::destroy();
-    CAppController::destroy();
+    started.end();
     print("ended", "1");
     return 0;
 }

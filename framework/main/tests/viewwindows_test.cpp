@@ -11,7 +11,6 @@
 // against the registry: every window a maker of it makes is among them.
 
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QString>
@@ -19,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <testsupport/group_process.h>
 #include <testsupport/hang_bound.h>
 
 #include <map>
@@ -41,12 +41,9 @@ struct Ran {
 Ran runDriver(const QStringList& arguments)
 {
     Ran ran;
-    QProcess process;
+    ZpTest::GroupProcess process;
     process.start(QStringLiteral(ZP_VIEWWINDOWS_DRIVER), QStringList{QStringLiteral(ZP_GENERATED_SAMPLES)} + arguments);
-    if (!process.waitForStarted(kHangBoundMs) || !process.waitForFinished(kHangBoundMs)) {
-        process.kill();
-        process.waitForFinished();
-    }
+    process.finishWithin();
     ran.exitCode = process.exitCode();
     ran.crashed = process.exitStatus() != QProcess::NormalExit;
     ran.out = QString::fromLocal8Bit(process.readAllStandardOutput());

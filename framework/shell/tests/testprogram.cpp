@@ -39,7 +39,7 @@ private:
 
 } // namespace
 
-TestProgram::TestProgram(const char* name) : m_name(name)
+TestProgram::TestProgram(const char* name, Attendance attendance) : m_name(name)
 {
     using namespace Zp5d;
     prepareGuiTestProcess();
@@ -52,7 +52,7 @@ TestProgram::TestProgram(const char* name) : m_name(name)
     CommandLineOptions* options = CommandLineOptions::instance();
     options->parse(m_count, m_words);
     // Reports go to standard error, as in a batch run: nothing waits on a box.
-    options->interactive = false;
+    options->interactive = attendance == Attendance::Attended;
     m_window = makeMainWindow(m_controller, *options);
     ::testing::UnitTest::GetInstance()->listeners().Append(new ModalWindowCheck);
 }

@@ -3,10 +3,11 @@
 // (startProgram, makeMainWindow: the modal guard comes with it) after the
 // test start-up (libs/testsupport/test_start.h): the test programs and
 // drivers that run the program in process start it here and cannot drift
-// from it. Its settings go to a folder of its own, and its reports to
-// standard error as in a batch run, so a modal window shown meanwhile is one
-// that nobody answers: the guard closes it, names it on standard error, and
-// the test during which it was shown fails.
+// from it. Its settings go to a folder of its own, and, unless the test
+// answers them itself, its reports to standard error as in a batch run, so a
+// modal window shown meanwhile is one that nobody answers: the guard closes
+// it, names it on standard error, and the test during which it was shown
+// fails.
 
 #include <QSize>
 #include <QTemporaryDir>
@@ -23,9 +24,13 @@ namespace ZpTest {
 
 class TestProgram {
 public:
+    // Who is there: nobody (reports to standard error, a modal window is a
+    // fault), or a person, whose boxes and dialogs the test answers itself.
+    enum class Attendance { Unattended, Attended };
+
     // name: the program's name on its command line, which holds only
     // "-nosplash -nokipc" besides. The plug-ins are those registered before.
-    explicit TestProgram(const char* name);
+    explicit TestProgram(const char* name, Attendance attendance = Attendance::Unattended);
     // end(), unless the test already ended the program.
     ~TestProgram();
     TestProgram(const TestProgram&) = delete;
