@@ -88,10 +88,14 @@ set(ZP_POOL_TEST_TIMEOUT 900)
 # the sanitizer's allocator lock spins for ever. The test start-up
 # (libs/testsupport/test_start.h) sets the same value in its own process.
 set(ZP_TEST_SESSION_BUS "disabled:")
+# A sanitizer's report (a leak at exit included) ends the process with 23, a
+# code the program never ends with (0, 1, 2, 70): with the sanitizers' own 1 a
+# run whose expected end is 1 (a failed batch run) hid what they found.
+set(ZP_TEST_SANITIZER_EXIT 23)
 set(ZP_TEST_ENV
   "DBUS_SESSION_BUS_ADDRESS=${ZP_TEST_SESSION_BUS}"
-  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=1:intercept_tls_get_addr=0:handle_abort=1"
-  "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:handle_abort=1"
+  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=1:intercept_tls_get_addr=0:handle_abort=1:exitcode=${ZP_TEST_SANITIZER_EXIT}"
+  "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:handle_abort=1:exitcode=${ZP_TEST_SANITIZER_EXIT}"
   "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${CMAKE_SOURCE_DIR}/scripts/tsan.supp"
   "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp:print_suppressions=0"
   "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config"

@@ -8,6 +8,7 @@
 #include <framework/errors/errors.h>
 #include <framework/comms/messagequeue.h>
 #include <framework/views/viewmanager.h>
+#include <platform/dw_gldriver.h>
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -117,6 +118,10 @@ CAppController::CAppController(int& argc, char** argv) : m_requestQueue(new Comm
     }
     QSurfaceFormat::setDefaultFormat(format);
     m_application = new CApplication(argc, argv);
+    // The application made the contexts' shared one (the attribute above):
+    // the GL driver is loaded from here on, and stays so while the canvas
+    // maker's thread, the exit handlers and the leak check may reach it.
+    DW_keepGLDriverLoaded();
     m_application->setRemoteRequests(this);
 }
 

@@ -1,6 +1,6 @@
 #include <testsupport/test_start.h>
 
-#include <testsupport/gl_driver_pin.h>
+#include <platform/dw_gldriver.h>
 
 #include <QCoreApplication>
 #include <QObject>
@@ -10,12 +10,13 @@ namespace ZpTest {
 namespace {
 
 // Goes with the application's children, before the application closes its
-// display (the platform goes last): the driver is pinned while it is still
-// loaded, whichever way the application ends.
+// display (the platform goes last): the driver is kept while it is still
+// loaded, whichever way the application ends, also where a test made its GL
+// context itself. The program keeps it when it makes a context.
 class GLDriverKeeper : public QObject {
 public:
     using QObject::QObject;
-    ~GLDriverKeeper() override { pinGLDriver(); }
+    ~GLDriverKeeper() override { DW_keepGLDriverLoaded(); }
 };
 
 // Run by every application object's constructor, not only the first one's.

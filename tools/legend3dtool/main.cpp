@@ -29,6 +29,7 @@
 #include <framework/settings/viewprefs.h>
 
 #include <framework/errors/imagesave.h>
+#include <platform/dw_gldriver.h>
 
 #include <QFile>
 #include <QFontMetrics>
@@ -254,6 +255,8 @@ int pixel(const QStringList& args)
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
+    // Its windows and contexts load the GL driver: kept to the exit.
+    qAddPostRoutine(DW_keepGLDriverLoaded);
     Zp5d::Settings::createAll();
     const QStringList args = app.arguments().mid(1);
     if (args.isEmpty())

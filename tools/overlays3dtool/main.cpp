@@ -36,6 +36,7 @@
 #include <framework/settings/settings.h>
 
 #include <framework/errors/imagesave.h>
+#include <platform/dw_gldriver.h>
 
 #include <QFile>
 #include <QFontMetrics>
@@ -361,6 +362,8 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         args.append(QString::fromLocal8Bit(argv[i]));
     QGuiApplication app(argc, argv);
+    // Its windows and contexts load the GL driver: kept to the exit.
+    qAddPostRoutine(DW_keepGLDriverLoaded);
     Zp5d::Settings::createAll();
     if (args.isEmpty())
         return usage();

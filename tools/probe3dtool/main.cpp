@@ -27,6 +27,7 @@
 #include <framework/journal/journal.h>
 #include <structuredb/kdb_structure.h>
 #include <framework/settings/settings.h>
+#include <platform/dw_gldriver.h>
 
 #include <QFile>
 #include <QGuiApplication>
@@ -373,6 +374,8 @@ int commandRays(const QStringList& args)
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
+    // Its windows and contexts load the GL driver: kept to the exit.
+    qAddPostRoutine(DW_keepGLDriverLoaded);
     Zp5d::Settings::createAll();
     const QStringList args = app.arguments().mid(1);
     if (args.isEmpty())

@@ -53,6 +53,7 @@
 #include <framework/settings/settings.h>
 
 #include <framework/errors/imagesave.h>
+#include <platform/dw_gldriver.h>
 
 #include <QFile>
 #include <QApplication>
@@ -555,6 +556,8 @@ int main(int argc, char** argv)
     if (argc > 1 && std::string(argv[1]) == "pixel" && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // Its windows and contexts load the GL driver: kept to the exit.
+    qAddPostRoutine(DW_keepGLDriverLoaded);
     Zp5d::Settings::createAll();
     installOverlayObjects();
     QStringList args = QCoreApplication::arguments();

@@ -12,6 +12,7 @@
 #include <framework/settings/settings.h>
 
 #include <framework/errors/imagesave.h>
+#include <platform/dw_gldriver.h>
 
 #include <QApplication>
 #include <QMainWindow>
@@ -139,6 +140,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // Its windows and contexts load the GL driver: kept to the exit.
+    qAddPostRoutine(DW_keepGLDriverLoaded);
     Settings::createAll();
     if (argc >= 2 && std::strcmp(argv[1], "demo") == 0)
         return demo();

@@ -31,6 +31,7 @@
 #include <framework/journal/journal.h>
 
 #include <framework/errors/imagesave.h>
+#include <platform/dw_gldriver.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -262,6 +263,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // Its windows and contexts load the GL driver: kept to the exit.
+    qAddPostRoutine(DW_keepGLDriverLoaded);
     QStringList args = app.arguments().mid(1);
     std::setlocale(LC_NUMERIC, "C");
     const int windowResult = runWindowCommand(args);

@@ -29,6 +29,7 @@
 #include <zp3d/fixtures/offscreen_view.h>
 
 #include <framework/errors/imagesave.h>
+#include <platform/dw_gldriver.h>
 
 #include <QApplication>
 #include <QFile>
@@ -168,6 +169,8 @@ QImage renderedImage(View& view)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // Its windows and contexts load the GL driver: kept to the exit.
+    qAddPostRoutine(DW_keepGLDriverLoaded);
     QStringList args = QCoreApplication::arguments();
     args.removeFirst();
     if (args.isEmpty() || args.front().startsWith("--"))

@@ -16,6 +16,7 @@
 #include <zp3d/view/plugin3d.h>
 #include <framework/errors/reporter.h>
 #include <framework/settings/settings.h>
+#include <platform/dw_gldriver.h>
 
 #include <QApplication>
 #include <QFile>
@@ -38,6 +39,8 @@ int usage()
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // Its windows and contexts load the GL driver: kept to the exit.
+    qAddPostRoutine(DW_keepGLDriverLoaded);
     QStringList args = app.arguments().mid(1);
     if (args.size() < 3 || (args[0] != "save" && args[0] != "load"))
         return usage();

@@ -5,6 +5,7 @@
 #include <framework/shell/startup.h>
 #include <testsupport/group_process.h>
 #include <testsupport/hang_bound.h>
+#include <testsupport/loader_trace.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -66,12 +67,17 @@ protected:
     RunResult run(const QString& program, const QStringList& args)
     {
         ZpTest::GroupProcess process;
-        process.setProcessEnvironment(env);
+        QProcessEnvironment traced = env;
+        ZpTest::LoaderTrace trace(traced, m_dir.filePath("loader"));
+        process.setProcessEnvironment(traced);
         process.start(program, args);
         RunResult r;
         if (!process.waitForStarted(kRunLimitMs))
             return r;
         r.finished = process.finishWithin(kRunLimitMs);
+        // Every run, however it ends: the GL driver stays loaded until the
+        // exit, so that the leak check at exit can still name its blocks.
+        EXPECT_EQ(trace.unloadedDrivers(), "") << "the GL driver was unloaded before the exit";
         r.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -999;
         r.out = QString::fromUtf8(process.readAllStandardOutput());
         r.errBytes = process.readAllStandardError();

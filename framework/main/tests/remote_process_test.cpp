@@ -8,6 +8,7 @@
 #include <testsupport/full_disk.h>
 #include <testsupport/group_process.h>
 #include <testsupport/hang_bound.h>
+#include <testsupport/loader_trace.h>
 
 #include <QFile>
 #include <QProcessEnvironment>
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <ostream>
 
 #include <sys/stat.h>
@@ -41,17 +43,20 @@ protected:
         env.remove("KORVANE");
         env.insert("IZP5D_VERBOSE", "1");
         env.remove("QT_QPA_PLATFORM");
-        // An interactive run under X opens the platform's D-Bus connection,
-        // whose blocks the leak checker reports at exit as indirect leaks
-        // with no frame it can name, so no suppression can match them. The
-        // remote path itself is leak-checked in process by the comms tests.
-        env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":detect_leaks=0");
+        trace = std::make_unique<ZpTest::LoaderTrace>(env, dir.filePath("loader"));
         viewer.setProcessEnvironment(env);
         red = write("red.solid", "#ff0000\n");
         blue = write("blue.solid", "#0000ff\n");
         text = write("notes.txt", "no colour\n");
     }
-    void TearDown() override { viewer.kill(); }
+    void TearDown() override
+    {
+        viewer.kill();
+        // However the viewer ended, the GL driver stayed loaded to its exit.
+        if (trace) {
+            EXPECT_EQ(trace->unloadedDrivers(), "") << "the GL driver was unloaded before the exit";
+        }
+    }
     QString write(const QString& name, const QByteArray& bytes)
     {
         QFile file(dir.filePath(name));
@@ -62,6 +67,7 @@ protected:
     static QString line(std::initializer_list<QString> fields) { return QStringList(fields).join('\t'); }
 
     QTemporaryDir dir;
+    std::unique_ptr<ZpTest::LoaderTrace> trace;
     ZpTest::GroupProcess viewer;
     QString red, blue, text;
 };
@@ -129,10 +135,17 @@ protected:
         env.insert("XDG_RUNTIME_DIR", dir.path());
         env.remove("KORVANE");
         env.remove("QT_QPA_PLATFORM");
-        env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":detect_leaks=0");
+        trace = std::make_unique<ZpTest::LoaderTrace>(env, dir.filePath("loader"));
         viewer.setProcessEnvironment(env);
     }
-    void TearDown() override { viewer.kill(); }
+    void TearDown() override
+    {
+        viewer.kill();
+        // However the viewer ended, the GL driver stayed loaded to its exit.
+        if (trace) {
+            EXPECT_EQ(trace->unloadedDrivers(), "") << "the GL driver was unloaded before the exit";
+        }
+    }
     QString write(const QString& name, const QByteArray& bytes)
     {
         QFile file(dir.filePath(name));
@@ -143,6 +156,7 @@ protected:
     static QString line(std::initializer_list<QString> fields) { return QStringList(fields).join('\t'); }
 
     QTemporaryDir dir;
+    std::unique_ptr<ZpTest::LoaderTrace> trace;
     ZpTest::GroupProcess viewer;
 };
 

@@ -9,6 +9,7 @@
 #include <testsupport/full_disk.h>
 #include <testsupport/group_process.h>
 #include <testsupport/hang_bound.h>
+#include <testsupport/loader_trace.h>
 
 #include <zp2d/cmdlang/functionstore.h>
 
@@ -111,11 +112,9 @@ Outcome runDriver(const Writer& w, const Places& places)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), places.inputs + QStringLiteral("/config"));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), places.inputs);
-    // What a driver leaves unfreed at its end is not this table's business
-    // (the GL driver's blocks are unloaded before the check could name them).
-    env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
     for (const auto& [key, value] : w.env)
         env.insert(key, expand(value, places));
+    ZpTest::LoaderTrace trace(env, places.inputs + QStringLiteral("/loader"));
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(w.inDisk ? places.disk : places.inputs);
     QStringList args;
@@ -135,8 +134,10 @@ Outcome runDriver(const Writer& w, const Places& places)
     o.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -999;
     o.written = o.exitCode == 0;
     o.text = QString::fromLocal8Bit(process.readAllStandardOutput() + process.readAllStandardError());
-    // A driver, like the program, never waits for a person.
+    // A driver, like the program, never waits for a person, and keeps the GL
+    // driver loaded to its exit, where the leak check can name its blocks.
     EXPECT_FALSE(o.text.contains(QLatin1String(Zp5d::kModalWhileUnattendedMarker))) << o.text.toStdString();
+    EXPECT_EQ(trace.unloadedDrivers(), "") << "the GL driver was unloaded before the exit";
     return o;
 }
 

@@ -254,8 +254,6 @@ protected:
         env.insert("XDG_CONFIG_HOME", sample().dir.filePath("config"));
         env.insert("XDG_RUNTIME_DIR", sample().dir.path());
         env.remove("QT_QPA_PLATFORM");
-        // The program's own leak report is the process tests' business.
-        env.insert("ASAN_OPTIONS", "detect_leaks=0");
         ZpTest::GroupProcess process;
         process.setProcessEnvironment(env);
         process.start(QStringLiteral(ZP_PROGRAM), {"-nosplash", "-nokipc", "-geom", "640x480", "-png", image,

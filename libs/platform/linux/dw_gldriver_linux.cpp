@@ -1,8 +1,4 @@
-#pragma once
-// The software GL driver is unloaded when the display closes, before the
-// leak check; its own allocations would then come from an unknown module
-// that the suppressions cannot name. Keeping it loaded lets them match. The
-// test start-up (test_start.h) calls it as each application object goes.
+#include <platform/dw_gldriver.h>
 
 #include <cstring>
 #include <string>
@@ -11,9 +7,7 @@
 #include <dlfcn.h>
 #include <link.h>
 
-namespace ZpTest {
-
-inline void pinGLDriver()
+void DW_keepGLDriverLoaded()
 {
     // Names first, opened after the walk: no loader call under its lock.
     std::vector<std::string> drivers;
@@ -24,8 +18,8 @@ inline void pinGLDriver()
             return 0;
         },
         &drivers);
+    // Not loaded again (RTLD_NOLOAD), only marked: the handle's count does
+    // not matter once nothing may unload it.
     for (const std::string& name : drivers)
         dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
 }
-
-} // namespace ZpTest
