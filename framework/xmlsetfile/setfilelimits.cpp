@@ -37,9 +37,6 @@ constexpr int kIsosurfaces = 512;
 // Each "iso_surf" record extracts the preview surface over the whole
 // structure again, replacing the one before: a view saves one.
 constexpr int kIsosurfacePreviews = 64;
-// Each user function is evaluated over every level of the plot after the
-// file is read, a pass over its data and a new quantity on every node.
-constexpr int kUserFunctions = 64;
 // A contour set of a mesh plot takes its automatic range from the data,
 // two passes over it per material named (some 30 ms on a mesh of 21,000
 // triangles): a view saves one of each set.
@@ -51,15 +48,18 @@ const char kCutCost[] = "a cut through every triangle of the mesh and a cross-se
 const char kLabelCost[] = "a text placed on the plot";
 const char kIsosurfaceCost[] = "a surface extracted over every element of the structure, per material group";
 const char kContourCost[] = "the contour set's range taken from the plot's data, two passes over it per material";
+const char kFunctionCost[] = "a function evaluated over every level of the plot, a new quantity on each node";
 const char kDefaultCost[] = "at most a pass over the plot's or the structure's data, or a display's settings "
                             "kept for undo";
 
 const std::vector<SetFileElementKind> kKinds = {
     {SetFileFormat::Xml2D, "mesh2d", "cutline", "cutlines", "a mesh plot keeps", kMeshPlotCutlines, kCutCost},
     {SetFileFormat::Xml2D, "plot", "label", "labels", "a plot keeps", kLabels, kLabelCost},
-    // The records of the functions element, one per user function.
-    {SetFileFormat::Xml2D, "functions", "function", "user functions", "a set file may define", kUserFunctions,
-     "a function evaluated over every level of the plot, a new quantity on each node"},
+    // The records of the functions element, one per user function of each kind.
+    {SetFileFormat::Xml2D, "functions", kSetFileImpurityFunctionRecord, "impurity functions",
+     "the function store keeps", kUserFunctionsPerKind, kFunctionCost},
+    {SetFileFormat::Xml2D, "functions", kSetFileGraphFunctionRecord, "graph functions", "the function store keeps",
+     kUserFunctionsPerKind, kFunctionCost},
     {SetFileFormat::Xml2D, "mesh2d", "contours_1", "\"contours_1\" elements", "a mesh plot takes", kContourSets,
      kContourCost},
     {SetFileFormat::Xml2D, "mesh2d", "contours_2", "\"contours_2\" elements", "a mesh plot takes", kContourSets,

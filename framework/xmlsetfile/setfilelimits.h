@@ -28,6 +28,17 @@ enum class SetFileFormat {
 // The cutlines a 2D mesh plot keeps: the set-file limit is the plot's own.
 constexpr int kMeshPlotCutlines = 25;
 
+// The user functions the 2D function store keeps of each kind, impurity and
+// graph: its writer saves them all, and the set-file limit is the store's
+// own. After a file is read each function of the plot's kind is evaluated
+// over every level, a pass over the data and a new quantity on every node
+// (64 take some 3 s on a device-sized mesh).
+constexpr int kUserFunctionsPerKind = 64;
+// What the 2D reader counts the records of a functions element by, each
+// kind apart as the store keeps it.
+constexpr char kSetFileImpurityFunctionRecord[] = "impurity function";
+constexpr char kSetFileGraphFunctionRecord[] = "graph function";
+
 // What the 3D reader counts once per isosurface of a file, a quantity at a
 // value drawn one way, however many "isosurface" elements list it: the
 // writer lists a surface once per material group of the structure.

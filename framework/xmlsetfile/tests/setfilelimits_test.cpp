@@ -30,8 +30,10 @@ const struct Row {
 } kExpected[] = {
     {SetFileFormat::Xml2D, "mesh2d", "cutline", 25, "The set file holds more cutlines than a mesh plot keeps (25)"},
     {SetFileFormat::Xml2D, "plot", "label", 524288, "The set file holds more labels than a plot keeps (524288)"},
-    {SetFileFormat::Xml2D, "functions", "function", 64,
-     "The set file holds more user functions than a set file may define (64)"},
+    {SetFileFormat::Xml2D, "functions", "impurity function", 64,
+     "The set file holds more impurity functions than the function store keeps (64)"},
+    {SetFileFormat::Xml2D, "functions", "graph function", 64,
+     "The set file holds more graph functions than the function store keeps (64)"},
     {SetFileFormat::Xml2D, "mesh2d", "contours_1", 16,
      "The set file holds more \"contours_1\" elements than a mesh plot takes (16)"},
     {SetFileFormat::Xml2D, "mesh2d", "contours_2", 16,

@@ -59,6 +59,19 @@ std::vector<UserFunction>& listOf(int type)
     return type == Impurity ? FunctionStore::impurityFunctions : FunctionStore::graphFunctions;
 }
 
+// setFunction drops a function without a definition.
+bool storable(const UserFunction& function)
+{
+    return !function.definition.isEmpty();
+}
+
+// Storing at the index adds an entry: the list keeps no holes, so an index
+// at its length or beyond it appends.
+bool appends(size_t length, int index)
+{
+    return size_t(index) >= length;
+}
+
 void syncCounts()
 {
     FunctionStore::graphFunctionCount = int(FunctionStore::graphFunctions.size());
@@ -175,12 +188,13 @@ void FunctionStore::removeMacro(int row)
 
 int FunctionStore::setFunction(int type, int index, const UserFunction& function)
 {
-    if (function.definition.isEmpty() || index < 0)
+    if (!storable(function) || index < 0)
         return 1;
     std::vector<UserFunction>& list = listOf(type);
-    if (size_t(index) >= list.size()) {
-        // An index beyond the end appends too: the list keeps no holes, and
-        // the quantity is registered under the function's real position.
+    if (appends(list.size(), index)) {
+        if (int(list.size()) >= kMaxUserFunctions)
+            return 0;
+        // The quantity is registered under the function's real position.
         index = int(list.size());
         list.push_back(UserFunction());
         syncCounts();
@@ -191,6 +205,22 @@ int FunctionStore::setFunction(int type, int index, const UserFunction& function
     }
     list[size_t(index)] = function;
     return 1;
+}
+
+int FunctionStore::lengthAfter(int type, const std::vector<UserFunction>& functions)
+{
+    size_t length = listOf(type).size();
+    for (size_t i = 0; i < functions.size(); ++i)
+        if (storable(functions[i]) && appends(length, int(i)))
+            ++length;
+    return int(length);
+}
+
+QString FunctionStore::fullListText(int type)
+{
+    return (type == Impurity ? tr("At most %1 impurity functions can be defined: delete one before adding another.")
+                             : tr("At most %1 graph functions can be defined: delete one before adding another."))
+        .arg(kMaxUserFunctions);
 }
 
 void FunctionStore::removeFunction(int index)

@@ -9,6 +9,8 @@
 
 #include <zp2d/qtzpktf/displayrecords.h>
 
+#include <framework/xmlsetfile/setfilelimits.h>
+
 #include <QString>
 
 #include <functional>
@@ -45,6 +47,9 @@ struct QuantitySample {
 // display records); impurity id of impurity function i:
 // kFirstImpurityFunctionId - i.
 constexpr int kFirstImpurityFunctionId = -100;
+// Each list keeps at most this many functions: a 2D set file saves them all,
+// and its reader takes as many of each kind, so a saved file loads back.
+constexpr int kMaxUserFunctions = Zp5d::kUserFunctionsPerKind;
 // A macro still present after this many replacements feeds itself.
 constexpr int kMaxMacroReplacements = 501;
 // An expansion longer than this comes from a macro that multiplies itself; it
@@ -81,8 +86,14 @@ public:
     int setMacro(const QString& oldName, UserMacro& macro);
     void removeMacro(int row);
     // Type 0 the impurity list, any other the graph list. An index at the
-    // length (or beyond it) appends and registers the function's quantity.
+    // length (or beyond it) appends and registers the function's quantity;
+    // 1, or 0 when the list is full (kMaxUserFunctions) and nothing changed.
     int setFunction(int type, int index, const UserFunction& function);
+    // How long the list of the type would be once setFunction had stored
+    // each of the functions, the i-th at index i (as Apply stores its table).
+    static int lengthAfter(int type, const std::vector<UserFunction>& functions);
+    // Why a full list takes no more functions of its type.
+    static QString fullListText(int type);
     // Removes function index of the list of the current function type and
     // its quantity from the registries; the plots keep what they show.
     void removeFunction(int index);

@@ -260,7 +260,9 @@ bool labelStatement(int rule, const ZpcsArgs& v)
 }
 
 // function k def units: 1 and 2 are impurity functions 1 and 2, 3 and 4
-// graph functions 1 and 2.
+// graph functions 1 and 2. It never makes a list longer than two, so the
+// store's bound never refuses it.
+static_assert(kMaxUserFunctions >= 2, "the function statement defines two functions of each kind");
 void defineFunction(int k, const QString& definition, const QString& units)
 {
     if (definition.isEmpty() || k < 1 || k > 4)

@@ -31,6 +31,7 @@
 
 #include <utility/dw_warnings.h>
 
+#include <map>
 #include <memory>
 
 namespace Zp2d {
@@ -148,6 +149,15 @@ bool evaluateFunctions(const Plot& plot)
     return evaluateUserFunctions(plot.type == PlotTypeXY, levels);
 }
 
+void countFunctionRecords(const Zp5d::CXmlInNode& element, Zp5d::SetFileElementCount& count)
+{
+    std::map<int, long long> records;
+    for (const UserFunctionRecord& record : functionRecords(element))
+        ++records[record.type];
+    for (const auto& [type, n] : records)
+        count.add(functionRecordName(type), kwName(K::functions), n);
+}
+
 // The writer of the plot type's own element, or none (statistics plots and
 // plots without a type keep nothing of their type).
 void addPlotTypeElement(Plot& plot, const QtZpApp* app, Zp5d::CXmlOutNode& root)
@@ -234,15 +244,17 @@ QKor::Error::Status ReadSetFile2DBytes(const QByteArray& bytes, const QString& f
         checkRoot(root.get());
         checkPlotType(*root, *plot);
         // Every element counted by name before any is applied, and the
-        // records of the functions the reader stores: a cutline costs a cut
-        // through the mesh whether it crosses it or not, and the cutlines
-        // and labels the plot holds count too.
+        // records of the functions the reader stores, of each kind apart: a
+        // cutline costs a cut through the mesh whether it crosses it or not,
+        // and the cutlines and labels the plot holds count too. The
+        // functions the store holds do not: a record replaces the function
+        // at its position, so a list grows to the most records of one
+        // element at most.
         Zp5d::SetFileElementCount elements = setFile2DElementCount(*plot);
-        const QString functionsTag = kwName(K::functions);
         elements.addTree(*root, [](int id) { return kwName(keywordOf(id)); });
         for (const Zp5d::CXmlInNode* child : root->children())
             if (keywordOf(child->id()) == K::functions)
-                elements.add(QStringLiteral("function"), functionsTag, (long long)functionRecords(*child).size());
+                countFunctionRecords(*child, elements);
         for (const Zp5d::CXmlInNode* child : root->children())
             readElement(*child, view);
     } catch (const QString& reason) {

@@ -74,6 +74,8 @@ void writeFunctionsElement(Zp5d::CXmlOutNode& element);
 // The element's records in document order, as the reader stores them.
 std::vector<UserFunctionRecord> functionRecords(const Zp5d::CXmlInNode& element);
 void readFunctionsElement(const Zp5d::CXmlInNode& element);
+// The name the set-file count knows a record of the store's list by.
+QString functionRecordName(int type);
 
 // ---- plot: zoom, level names and flags, user labels.
 void writePlotElement(const Plot& plot, Zp5d::CXmlOutNode& element);

@@ -15,6 +15,7 @@
 
 #include <misc/misc.h>
 
+#include <framework/xmlsetfile/setfilelimits.h>
 #include <framework/xmlsetfile/xmlreader.h>
 #include <framework/xmlsetfile/xmlwriter.h>
 
@@ -227,8 +228,17 @@ void readFunctionsElement(const Zp5d::CXmlInNode& element)
     const FunctionType saved = FunctionStore::currentFunctionType;
     FunctionStore store;
     FunctionStore::currentFunctionType = saved;
+    // The document reader counted the records against the store's bound:
+    // each replaces the function at its position or appends one, so a full
+    // list refuses none of them.
     for (const UserFunctionRecord& record : functionRecords(element))
-        store.setFunction(record.type, record.index, record.function);
+        if (!store.setFunction(record.type, record.index, record.function))
+            throw FunctionStore::fullListText(record.type);
+}
+
+QString functionRecordName(int type)
+{
+    return QLatin1String(type == Graph ? Zp5d::kSetFileGraphFunctionRecord : Zp5d::kSetFileImpurityFunctionRecord);
 }
 
 bool evaluateUserFunctions(bool graphs, const std::vector<FunctionLevel>& levels)

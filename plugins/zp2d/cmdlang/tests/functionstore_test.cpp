@@ -148,6 +148,82 @@ TEST_F(Store, FunctionsRegisterTheirQuantitiesWhenCreated)
     EXPECT_EQ(store.functionUnits(1, 1), QStringLiteral("mW"));
 }
 
+// A 2D set file saves every function of the store and refuses more of a
+// kind than the store keeps: a list that grew past the bound would make the
+// program write files it then refuses. Each list stops at the bound, the
+// other list and replacements go on, and what Apply would leave is measured
+// by the same rule.
+TEST_F(Store, EachListKeepsAtMostTheBoundAndStillReplaces)
+{
+    ASSERT_EQ(Zp2d::kMaxUserFunctions, Zp5d::kUserFunctionsPerKind);
+    FunctionStore store;
+    for (const int type : {Zp2d::Impurity, Zp2d::Graph}) {
+        SCOPED_TRACE(type);
+        const std::vector<UserFunction>& list =
+            type == Zp2d::Impurity ? FunctionStore::impurityFunctions : FunctionStore::graphFunctions;
+        const QString prefix = QStringLiteral("Full%1_").arg(type);
+        for (int i = 0; i < Zp2d::kMaxUserFunctions; ++i)
+            ASSERT_EQ(store.setFunction(type, i, {prefix + QString::number(i), QStringLiteral("1"), QString()}), 1);
+        const UserFunction extra{prefix + QStringLiteral("extra"), QStringLiteral("2"), QString()};
+        // At the length and beyond it: both would append.
+        for (const int index : {Zp2d::kMaxUserFunctions, Zp2d::kMaxUserFunctions + 5}) {
+            EXPECT_EQ(store.setFunction(type, index, extra), 0);
+            EXPECT_EQ(list.size(), size_t(Zp2d::kMaxUserFunctions));
+        }
+        EXPECT_EQ(type == Zp2d::Impurity ? FunctionStore::impurityFunctionCount : FunctionStore::graphFunctionCount,
+                  Zp2d::kMaxUserFunctions);
+        // The refused function's quantity was not registered.
+        if (type == Zp2d::Graph) {
+            ElectricalInfo e;
+            e.name = extra.name;
+            e.resolve(ByName);
+            EXPECT_EQ(e.id, -1);
+        } else {
+            ImpurityInfo i;
+            i.name = extra.name;
+            i.resolve(ByName);
+            EXPECT_EQ(i.id, -1);
+        }
+        EXPECT_EQ(store.setFunction(type, 3, extra), 1);
+        EXPECT_EQ(list[3].name, extra.name);
+    }
+    EXPECT_NE(FunctionStore::fullListText(Zp2d::Impurity).indexOf(QStringLiteral("64 impurity functions")), -1);
+    EXPECT_NE(FunctionStore::fullListText(Zp2d::Graph).indexOf(QStringLiteral("64 graph functions")), -1);
+}
+
+// Apply checks its table with lengthAfter before it stores a row: the
+// length it gives is the one storing the rows leaves.
+TEST_F(Store, LengthAfterIsWhatStoringTheRowsLeaves)
+{
+    FunctionStore store;
+    const UserFunction f{QStringLiteral("f"), QStringLiteral("1"), QString()};
+    const UserFunction empty{QStringLiteral("e"), QString(), QString()};
+    const struct {
+        const char* name;
+        std::vector<UserFunction> rows;
+        int graphs;     // over two graph functions
+        int impurities; // over none
+    } cases[] = {
+        {"no rows", {}, 2, 0},
+        {"two rows", {f, f}, 2, 2},
+        {"one more", {f, f, f}, 3, 3},
+        {"an empty row is skipped", {f, f, empty, f}, 3, 3},
+        {"empty rows first", {empty, empty, f, f}, 4, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FunctionStore::graphFunctions = {f, f};
+        FunctionStore::impurityFunctions.clear();
+        EXPECT_EQ(FunctionStore::lengthAfter(Zp2d::Graph, c.rows), c.graphs);
+        EXPECT_EQ(FunctionStore::lengthAfter(Zp2d::Impurity, c.rows), c.impurities);
+        for (int type : {Zp2d::Graph, Zp2d::Impurity})
+            for (size_t r = 0; r < c.rows.size(); ++r)
+                store.setFunction(type, int(r), c.rows[r]);
+        EXPECT_EQ(int(FunctionStore::graphFunctions.size()), c.graphs);
+        EXPECT_EQ(int(FunctionStore::impurityFunctions.size()), c.impurities);
+    }
+}
+
 TEST_F(Store, RemovingAFunctionMovesTheLaterOnesDown)
 {
     Zp2d::FunctionStore setup;
@@ -295,6 +371,27 @@ TEST_F(Store, FunctionStatementDefinesFunctions)
     ZpcsTest::runOn(&view, "function 2 \"q*2\" \"\"\n");
     ASSERT_EQ(FunctionStore::impurityFunctionCount, 1);
     EXPECT_EQ(FunctionStore::impurityFunctions[0].name, QStringLiteral("Function 2"));
+}
+
+// The statement defines functions 1 and 2 of a list, never a third: with
+// both lists at the store's bound it replaces and the lists stay as long.
+TEST_F(Store, FunctionStatementOnFullListsReplaces)
+{
+    const UserFunction f{QStringLiteral("kept"), QStringLiteral("1"), QString()};
+    FunctionStore::impurityFunctions.assign(size_t(Zp2d::kMaxUserFunctions), f);
+    FunctionStore::graphFunctions.assign(size_t(Zp2d::kMaxUserFunctions), f);
+    FunctionStore::impurityFunctionCount = FunctionStore::graphFunctionCount = Zp2d::kMaxUserFunctions;
+    ZpcsTest::RecordingView view;
+    ZpcsTest::runOn(&view, "function 1 \"a\" \"\"; function 2 \"b\" \"\"; function 3 \"c\" \"\"; "
+                           "function 4 \"d\" \"\"\n");
+    for (const auto* list : {&FunctionStore::impurityFunctions, &FunctionStore::graphFunctions}) {
+        ASSERT_EQ(list->size(), size_t(Zp2d::kMaxUserFunctions));
+        EXPECT_EQ((*list)[0].name, QStringLiteral("Function 1"));
+        EXPECT_EQ((*list)[1].name, QStringLiteral("Function 2"));
+        EXPECT_EQ((*list)[2].name, QStringLiteral("kept"));
+    }
+    EXPECT_EQ(FunctionStore::impurityFunctions[1].definition, QStringLiteral("b"));
+    EXPECT_EQ(FunctionStore::graphFunctions[1].definition, QStringLiteral("d"));
 }
 
 } // namespace

@@ -387,8 +387,18 @@ void FunctionsDlg::apply()
 {
     QTableWidget* table = m_ui->mpFunctionTable;
     const int type = m_ui->mpFunctionType->currentIndex() != 0 ? Graph : Impurity;
+    std::vector<UserFunction> rows;
     for (int r = 0; r < table->rowCount(); ++r)
-        setFunction(type, r, UserFunction{cellText(table, r, 0), cellText(table, r, 1), cellText(table, r, 2)});
+        rows.push_back({cellText(table, r, 0), cellText(table, r, 1), cellText(table, r, 2)});
+    // A table the list cannot keep whole is not stored at all: the rows stay
+    // for the user to delete some.
+    if (lengthAfter(type, rows) > kMaxUserFunctions) {
+        reportError(Zp5d::Errors::customError(
+            tr("Function Error"), fullListText(type) + QLatin1Char('\n') + tr("The function table was not applied.")));
+        return;
+    }
+    for (int r = 0; r < int(rows.size()); ++r)
+        setFunction(type, r, rows[size_t(r)]);
     if (!m_view)
         return;
 

@@ -321,28 +321,82 @@ TEST_F(SetFileLimits, EveryElementNameIsHeldToItsLimit)
 }
 
 // The records of the functions element are counted from what its reader
-// takes of it, before any function is stored.
-TEST_F(SetFileLimits, UserFunctionRecordsAreHeldToTheirLimit)
+// takes of it, each kind apart as the store keeps it, before any function is
+// stored; the functions the store holds are replaced by position, so a file
+// within the bound never takes a full list past it.
+TEST_F(SetFileLimits, UserFunctionRecordsAreHeldToTheStoresBound)
 {
-    const Zp5d::SetFileElementKind& kind =
-        Zp5d::setFileElementKind(SetFileFormat::Xml2D, QStringLiteral("function"), kwName(K::functions));
-    ASSERT_NE(kind.name, nullptr);
-    const auto document = [](int n) {
+    const auto document = [](const char* kind, int n, const QString& prefix) {
         QString element = QStringLiteral("<functions");
         for (int i = 0; i < n; ++i)
-            element +=
-                QStringLiteral(" impurity_name=\"f%1\" impurity_definition=\"%1*2\" impurity_units=\"u\"").arg(i);
+            element += QStringLiteral(" %1_name=\"%2%3\" %1_definition=\"%3*2\" %1_units=\"u\"")
+                           .arg(QLatin1String(kind), prefix)
+                           .arg(i);
         return documentOf({}, element + QStringLiteral(" />\n"), 1);
     };
-    const State before = state(*mesh);
-    qint64 ms = 0;
-    EXPECT_EQ(readXml(*mesh, document(kind.limit + 1), &ms),
-              Zp5d::setFileElementRefusal(kind, kind.name).toStdString());
-    EXPECT_TRUE(state(*mesh) == before);
-    EXPECT_TRUE(FunctionStore::impurityFunctions.empty());
-    EXPECT_EQ(readXml(*mesh, document(kind.limit), &ms), "ok");
-    EXPECT_LT(ms, kHangBoundMs);
-    EXPECT_EQ(FunctionStore::impurityFunctions.size(), size_t(kind.limit));
+    const struct {
+        const char* kind;
+        int type;
+        View** view; // a plot that evaluates functions of the kind
+    } kinds[] = {{"impurity", Impurity, &mesh}, {"graph", Graph, &xy}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.kind);
+        View& view = **k.view;
+        const std::vector<UserFunction>& list = k.type == Graph ? FunctionStore::graphFunctions
+                                                                 : FunctionStore::impurityFunctions;
+        const Zp5d::SetFileElementKind& kind =
+            Zp5d::setFileElementKind(SetFileFormat::Xml2D, functionRecordName(k.type), kwName(K::functions));
+        ASSERT_NE(kind.name, nullptr);
+        ASSERT_EQ(kind.limit, kMaxUserFunctions) << "the set file takes what the store keeps";
+        const std::string refusal = Zp5d::setFileElementRefusal(kind, kind.name).toStdString();
+        qint64 ms = 0;
+        for (const bool full : {false, true}) {
+            SCOPED_TRACE(full ? "onto a full list" : "onto an empty store");
+            const State before = state(view);
+            EXPECT_EQ(readXml(view, document(k.kind, kind.limit + 1, QStringLiteral("new")), &ms), refusal);
+            EXPECT_TRUE(state(view) == before);
+            EXPECT_EQ(list.size(), full ? size_t(kind.limit) : 0u);
+            EXPECT_EQ(readXml(view, document(k.kind, kind.limit, QStringLiteral("new")), &ms), "ok");
+            EXPECT_LT(ms, kHangBoundMs);
+            ASSERT_EQ(list.size(), size_t(kind.limit));
+            EXPECT_EQ(list.back().name, QStringLiteral("new%1").arg(kind.limit - 1));
+            if (!full) {
+                clearUserFunctions();
+                FunctionStore store;
+                for (int i = 0; i < kind.limit; ++i)
+                    store.setFunction(k.type, i, {QStringLiteral("old%1").arg(i), QStringLiteral("1"), QString()});
+            }
+        }
+        clearUserFunctions();
+    }
+}
+
+// Both lists filled to the store's bound through the store itself, saved
+// with the program's writer: the file loads back onto the view.
+TEST_F(SetFileLimits, AStoreFilledToItsBoundIsSavedAndLoadsBack)
+{
+    FunctionStore store;
+    for (const int type : {Impurity, Graph})
+        for (int i = 0; i < kMaxUserFunctions; ++i)
+            ASSERT_EQ(store.setFunction(type, i, {QStringLiteral("fn%1_%2").arg(type).arg(i), QStringLiteral("1"),
+                                                  QStringLiteral("u")}),
+                      1);
+    ASSERT_EQ(store.setFunction(Impurity, kMaxUserFunctions, {QStringLiteral("past"), QStringLiteral("1"), {}}), 0);
+    const auto names = [] {
+        QStringList list;
+        for (const auto* functions : {&FunctionStore::impurityFunctions, &FunctionStore::graphFunctions})
+            for (const UserFunction& f : *functions)
+                list << f.name;
+        return list;
+    };
+    const QStringList stored = names();
+    for (View* view : {mesh, xy}) {
+        SCOPED_TRACE(plotTypeText(view->plot()->type).toStdString());
+        qint64 ms = 0;
+        EXPECT_EQ(readXml(*view, saved(*view), &ms), "ok");
+        EXPECT_LT(ms, kHangBoundMs);
+        EXPECT_EQ(names(), stored);
+    }
 }
 
 // Every kind of statement, each rule of the kind in turn, eight to a line

@@ -288,6 +288,43 @@ TEST_F(FunctionsDialog, AddedFunctionRowsReachTheStoreOnlyThroughApply)
     EXPECT_EQ(e.id, kFirstGraphFunctionId);
 }
 
+// A list at the store's bound takes no more functions: Apply of a table
+// with one row too many says why and stores nothing, not even the edits of
+// the rows the list holds; with a function deleted the same row fits.
+TEST_F(FunctionsDialog, ApplyRefusesATableTheListCannotKeep)
+{
+    FakeView* view = meshView();
+    FunctionStore store;
+    for (int i = 0; i < kMaxUserFunctions; ++i)
+        ASSERT_EQ(store.setFunction(Impurity, i, {QStringLiteral("F%1").arg(i), QStringLiteral("foo"), QString()}), 1);
+    FunctionsDlg dialog(nullptr, view);
+    dialog.fillTables();
+    QTableWidget* functions = table(dialog, "mpFunctionTable");
+    ASSERT_EQ(functions->rowCount(), kMaxUserFunctions);
+    functions->item(0, 1)->setText(QStringLiteral("bar"));
+    answerForm(QStringLiteral("OneMore"), QStringLiteral("2*foo"));
+    dialog.onAddFunction();
+    reports.lines.clear();
+    dialog.apply();
+    EXPECT_EQ(reports.lines,
+              QStringList{QStringLiteral("BOX critical: Function Error | At most %1 impurity functions can be defined: "
+                                         "delete one before adding another.\nThe function table was not applied.")
+                              .arg(kMaxUserFunctions)});
+    ASSERT_EQ(FunctionStore::impurityFunctions.size(), size_t(kMaxUserFunctions));
+    EXPECT_EQ(FunctionStore::impurityFunctions[0].definition, QStringLiteral("foo")) << "nothing is stored";
+    EXPECT_EQ(functions->rowCount(), kMaxUserFunctions + 1) << "the rows stay for the user to delete";
+    EXPECT_TRUE(boxes.isEmpty()) << "nothing was evaluated";
+
+    functions->setCurrentCell(1, 0);
+    dialog.onDeleteFunction();
+    dialog.onAddFunction();
+    reports.lines.clear();
+    dialog.apply();
+    EXPECT_TRUE(reports.lines.isEmpty()) << reports.lines.join('\n').toStdString();
+    ASSERT_EQ(FunctionStore::impurityFunctions.size(), size_t(kMaxUserFunctions));
+    EXPECT_EQ(FunctionStore::impurityFunctions.back().name, QStringLiteral("OneMore"));
+}
+
 TEST_F(FunctionsDialog, ApplyEvaluatesOverSelectedMeshesAndReportsOnlyTotalFailure)
 {
     int selectedSlot = -1, otherSlot = -1;
