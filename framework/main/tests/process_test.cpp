@@ -357,7 +357,7 @@ void Program::checkUnattendedRuns(BadInputs part)
          "Unable to read Set File\n\"" + joinedCutlines + "\"\nThe set file holds more cutlines than a mesh plot keeps (25)"},
         {{"-png", image, diode, "-set", manyFunctions}, 1,
          "Unable to read Set File\n\"" + manyFunctions +
-             "\"\nThe set file holds more user functions than a set file may define (64)"},
+             "\"\nThe set file holds more impurity functions than the function store keeps (64)"},
         {{"-png", image, diode, "-set", manyMeshes}, 1,
          "Unable to read Set File\n\"" + manyMeshes + "\"\nThe set file holds more than 1024 \"mesh2d\" elements"},
         {{"-png", image, attributes}, 1, "\"" + attributes + "\".\n\nThe file declares 2147483647 attributes in line 29, more than its"},
