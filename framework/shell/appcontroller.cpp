@@ -14,6 +14,9 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QPixmap>
 #include <QSplashScreen>
 #include <QSurfaceFormat>
@@ -105,6 +108,34 @@ void CAppController::destroy()
     delete controller;
 }
 
+namespace {
+
+// Mesa's software rasterizer, shared by every context of a screen, joins its
+// threads when the display closes, at the application's end. A scene that a
+// context flushed without waiting for it and that is still queued then leaves
+// one thread at a barrier that the others, told to end, never reach: the exit
+// hangs (seen under load). A scene of one's own, waited for, comes after every
+// queued one, so the rasterizer is idle before the display closes. Run as the
+// application goes: the windows and their contexts are gone, the display and
+// the contexts' shared one not yet.
+void finishQueuedRendering()
+{
+    QOpenGLContext* shared = QOpenGLContext::globalShareContext();
+    if (!shared)
+        return;
+    QOffscreenSurface surface;
+    surface.setFormat(shared->format());
+    surface.create();
+    if (!surface.isValid() || !shared->makeCurrent(&surface))
+        return;
+    QOpenGLFunctions* gl = shared->functions();
+    gl->glClear(GL_COLOR_BUFFER_BIT);
+    gl->glFinish();
+    shared->doneCurrent();
+}
+
+} // namespace
+
 CAppController::CAppController(int& argc, char** argv) : m_requestQueue(new Comms::CMessageQueue)
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -122,6 +153,7 @@ CAppController::CAppController(int& argc, char** argv) : m_requestQueue(new Comm
     // the GL driver is loaded from here on, and stays so while the canvas
     // maker's thread, the exit handlers and the leak check may reach it.
     DW_keepGLDriverLoaded();
+    qAddPostRoutine(finishQueuedRendering);
     m_application->setRemoteRequests(this);
 }
 
