@@ -49,6 +49,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -751,6 +752,68 @@ TEST_F(App, PrintingSaysSoWhileThePictureIsPaintedAndThePagesWritten)
     ASSERT_TRUE(unchanged.open(QIODevice::ReadOnly));
     EXPECT_EQ(unchanged.readAll(), before);
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no file left beside it";
+}
+
+// A remote request that comes while a long work lives waits for it, and is
+// served once the work ends, however it ends: one left waiting is never
+// answered and its caller waits for ever.
+TEST_F(App, RemoteRequestsHeldByALongWorkAreServedWhenItEnds)
+{
+    struct Row {
+        const char* when;
+        bool whileWriting;  // sent while the pages are written, not painted
+        bool paintingFails; // the print ends early
+        bool outerWork;     // another long work goes on around the print
+    };
+    const Row rows[] = {
+        {"sent while the picture is painted", false, false, false},
+        {"sent while the pages are written", true, false, false},
+        {"the painting fails", false, true, false},
+        {"another long work outlasts the print", false, false, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.when);
+        FlagRequest request;
+        bool sent = false;
+        const auto send = [&] {
+            controller()->requestQueue()->post(&request);
+            // The request's event is taken now, while the work lives.
+            QCoreApplication::processEvents();
+            sent = true;
+        };
+        std::optional<RemoteRequestsWait> outer;
+        if (r.outerWork)
+            outer.emplace();
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(m_dir.filePath("held.pdf"));
+        printer.setResolution(72);
+        PrintTarget target(printer);
+        QImage image(20, 10, QImage::Format_ARGB32);
+        const bool printed = printPicture(target, image, 1, [&](QImage& band, int) {
+            band.fill(Qt::red);
+            if (r.whileWriting)
+                QTimer::singleShot(0, send);
+            else
+                send();
+            return !r.paintingFails;
+        });
+        EXPECT_EQ(printed, !r.paintingFails);
+        EXPECT_TRUE(sent);
+        EXPECT_FALSE(request.ran) << "served inside the long work";
+        if (outer) {
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(request.ran) << "served inside the outer work";
+            outer.reset();
+        }
+        for (QDeadlineTimer deadline(10000); !request.ran && !deadline.hasExpired();)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_TRUE(request.ran) << "never served after the work ended";
+        EXPECT_TRUE(request.isCompleted());
+        // A request left queued would outlive this row.
+        while (Comms::CMessage* left = controller()->requestQueue()->take())
+            left->complete();
+    }
 }
 
 // Band heights from the bands' times, on costs of a known shape: a band
