@@ -209,7 +209,10 @@ void MovieDlg::exportMovie()
         m_exportDlg->setFrameSource([this] {
             std::vector<MovieFramePainter> painters;
             for (Plot* frame : m_frames)
-                painters.push_back([this, frame](QPaintDevice* device) { mpFrame->paintPlot(frame, device); });
+                painters.push_back([this, frame](QPaintDevice* device) {
+                    mpFrame->paintPlot(frame, device);
+                    return true;
+                });
             return painters;
         });
     }

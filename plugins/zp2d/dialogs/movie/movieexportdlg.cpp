@@ -180,13 +180,17 @@ std::vector<MovieFramePainter> MovieExportDlg::frames() const
             painter = m_context.get();
         }
         // The export may turn the event loop (its progress, a question): a
-        // close of a frame's view served there waits for the painter.
+        // close of a frame's view served there waits for the painter, which
+        // then draws nothing, since the user took that view away.
         auto holding = std::make_shared<Zp5d::CViewRun>(twoD, [] {});
         if (holding->stopRequested())
             continue;
         painters.push_back([painter, twoD, holding](QPaintDevice* device) {
+            if (holding->stopRequested())
+                return false;
             if (twoD->plot())
                 painter->paintPlot(twoD->plot(), device);
+            return true;
         });
     }
     return painters;
@@ -200,11 +204,11 @@ QString MovieExportDlg::outputPath(const QString& fileName) const
     return dir.isEmpty() ? QDir::current().filePath(fileName) : QDir(dir).filePath(fileName);
 }
 
-void MovieExportDlg::drawFrame(const MovieFramePainter& paint)
+bool MovieExportDlg::drawFrame(const MovieFramePainter& paint)
 {
     // The view's own image starts white for every paint; so does a frame.
     m_pixmap.fill(Qt::white);
-    paint(&m_pixmap);
+    return paint(&m_pixmap);
 }
 
 bool MovieExportDlg::exportMovie()
@@ -222,8 +226,8 @@ bool MovieExportDlg::exportMovie()
         writer.frameDelay = frameDelay;
         writer.progressParent = this;
         for (const MovieFramePainter& paint : painters) {
-            drawFrame(paint);
-            writer.addPixmap(m_pixmap);
+            if (drawFrame(paint))
+                writer.addPixmap(m_pixmap);
         }
         const QString path = outputPath(fileName);
         if (!writer.write(path)) {
@@ -233,12 +237,14 @@ bool MovieExportDlg::exportMovie()
         }
     } else {
         // A frame that cannot be written ends the series: the frames after it
-        // would meet the same disk.
+        // would meet the same disk. The frame is drawn after the question,
+        // in whose event loop its view may close.
         for (size_t i = 0; i < painters.size(); ++i) {
             const QString path = outputPath(QStringLiteral("%1_%2.png").arg(fileName).arg(i));
-            drawFrame(painters[i]);
             if (QFileInfo::exists(path)
                 && !askQuestion(dlgText("Overwrite file?"), dlgText("That file already exists. Overwrite?")))
+                continue;
+            if (!drawFrame(painters[i]))
                 continue;
             const QKor::Error::Status saved =
                 Zp5d::saveImageFile(m_pixmap.toImage(), QDir::toNativeSeparators(path), "PNG");

@@ -26,8 +26,9 @@ namespace Zp2d {
 class CView;
 class View;
 
-// Draws one frame, laid out for the device's size.
-using MovieFramePainter = std::function<void(QPaintDevice* device)>;
+// Draws one frame, laid out for the device's size; false, with nothing
+// drawn, when the frame's view was closed since the frames were taken.
+using MovieFramePainter = std::function<bool(QPaintDevice* device)>;
 using MovieFrameSource = std::function<std::vector<MovieFramePainter>()>;
 
 // The directory chooser: caption and start directory in, the chosen
@@ -48,7 +49,9 @@ public:
     // The frames at the moment of export: the plots of the selected 2D
     // views of the view's manager, in its order, while the view lives.
     // Without a view (a cutline movie's export, or one whose view was
-    // closed) the frames the source gives: the movie's own copies.
+    // closed) the frames the source gives: the movie's own copies. Each
+    // painter holds its view until it goes; a view closed while the export
+    // asks a question is not drawn, and its frame is not written.
     void setFrameSource(MovieFrameSource source) { m_frameSource = std::move(source); }
     std::vector<MovieFramePainter> frames() const;
 
@@ -75,8 +78,9 @@ public:
 private:
     QString outputPath(const QString& fileName) const;
     // One frame on the shared surface, which is cleared first: a plot
-    // paints its plot area's background only.
-    void drawFrame(const MovieFramePainter& paint);
+    // paints its plot area's background only. False when its view was
+    // closed: the frame is skipped.
+    bool drawFrame(const MovieFramePainter& paint);
 
     QPixmap m_pixmap;
     MovieFrameSource m_frameSource;

@@ -26,6 +26,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 using namespace Zp2d;
@@ -165,6 +168,60 @@ TEST_F(MovieExportTest, PngSeriesAsksBeforeOverwritingAndGoesOnAfterNo)
     EXPECT_EQ(bytesOf("run_1.png"), QByteArray("old"));
     EXPECT_EQ(QImage(dir.filePath("run_0.png")).width(), 641);
     EXPECT_EQ(QImage(dir.filePath("run_2.png")).size(), QSize(641, 480));
+}
+
+// A selected view closed while the overwrite question is up, answered Yes:
+// the user took it away, so its frame is not drawn and its file not written,
+// and it is never read after its deletion; the other frames are written.
+TEST_F(MovieExportTest, AViewClosedDuringTheOverwriteQuestionIsLeftOut)
+{
+    struct Row {
+        size_t closed;        // the frame whose view closes at the first question
+        const char* files[3]; // run_0..2.png afterwards: "new", "old" or "none"
+    };
+    const Row rows[] = {
+        {0, {"old", "new", "new"}}, // the frame asked about
+        {1, {"new", "none", "new"}}, // a frame still to come
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(::testing::Message() << "view of frame " << r.closed << " closed");
+        std::vector<FakeView*> views = {selectedView("A"), selectedView("B"), selectedView("C")};
+        for (const char* name : {"run_0.png", "run_1.png", "run_2.png"})
+            QFile::remove(dir.filePath(name));
+        {
+            QFile file(dir.filePath("run_0.png"));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("old");
+        }
+        MovieExportDlg exporter(&parent, views[0]);
+        exporter.mpBaseDir->setText(dir.path());
+        exporter.mpFileName->setText("run");
+        exporter.mpFileFormat->setCurrentIndex(1);
+        int asked = 0;
+        setQuestionSink([&](const QString&, const QString&) {
+            if (asked++ == 0)
+                Zp5d::destroyView(views[r.closed]);
+            return true;
+        });
+        EXPECT_TRUE(exporter.exportMovie());
+        EXPECT_EQ(asked, 1);
+        EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('\n')).toStdString();
+        for (int i = 0; i < 3; ++i) {
+            const QString name = QStringLiteral("run_%1.png").arg(i);
+            const std::string got = !QFile::exists(dir.filePath(name))   ? "none"
+                                    : bytesOf(name) == QByteArray("old") ? "old"
+                                    : QImage(dir.filePath(name)).isNull() ? "unreadable"
+                                                                          : "new";
+            EXPECT_EQ(got, r.files[i]) << name.toStdString();
+        }
+        // The closed view waited for the export's painters; the others go
+        // before the next row.
+        Zp5d::destroyWaitingViews();
+        for (size_t i = 0; i < views.size(); ++i) {
+            if (i != r.closed)
+                Zp5d::destroyView(views[i]);
+        }
+    }
 }
 
 TEST_F(MovieExportTest, EmptyNameNoSelectionAndCancelledChooser)
