@@ -16,6 +16,7 @@
 #include <zp2d/view/viewwindows.h>
 
 #include <framework/views/actionid.h>
+#include <framework/views/viewrun.h>
 
 #include <QDialog>
 #include <QDockWidget>
@@ -23,6 +24,10 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -381,6 +386,49 @@ TEST_F(WindowsTest, ProductionPagesAndSetupWindows)
     other->triggerAction(A::ProductionCalibration, false);
     EXPECT_EQ(productionMade, 2);
     EXPECT_NE(other->prodModeDlg(), view->prodModeDlg());
+}
+
+// A close of a view that a run holds (a question, an analysis) deletes it
+// only once the run returns: the display dialogs and production windows it
+// keeps are hidden at the close itself, or they would stay up meanwhile over
+// a view that is gone. Every window the view keeps is shown first, found
+// through its own list.
+TEST_F(WindowsTest, TheViewsCloseHidesEveryWindowItKeeps)
+{
+    View* view = xyView();
+    ASSERT_TRUE(view);
+    Plot* p = view->plot();
+    const int type = p->type;
+    for (int t = PlotTypeXSection; t <= PlotTypeHrx; ++t) {
+        p->type = t;
+        view->triggerAction(A::ViewDisplay, false);
+    }
+    p->type = type;
+    for (int id : {A::ProductionCalibration, A::ProductionASASetup, A::ProductionExperimentalResults,
+                   A::ProductionInputDistributions, A::ProductionInputParameterRanges, A::ProductionOptimizerSetup,
+                   A::ProductionSPCLimits})
+        view->triggerAction(id, false);
+    ASSERT_TRUE(production);
+
+    std::vector<std::pair<std::string, QWidget*>> kept;
+    for (int kind = 0; kind < kViewDialogKinds; ++kind) {
+        if (QDialog* dialog = view->windows()->keptDialog(kind); dialog && dialog->isVisible())
+            kept.emplace_back(kDialogNames[kind], dialog);
+    }
+    kept.emplace_back("production", production->window());
+    for (int which = ProdModeDlg::AsaSetup; which <= ProdModeDlg::SpcLimits; ++which)
+        kept.emplace_back("setup window " + std::to_string(which), production->setupWindow(which));
+    ASSERT_EQ(kept.size(), size_t(PlotTypeHrx - PlotTypeXSection + 1 + 1 + ProdModeDlg::SpcLimits + 1));
+    for (const auto& [name, window] : kept)
+        ASSERT_TRUE(window->isVisible()) << name;
+
+    {
+        const Zp5d::CViewRun holding(view, [] {});
+        Zp5d::destroyView(view);
+        for (const auto& [name, window] : kept)
+            EXPECT_FALSE(window->isVisible()) << name;
+    }
+    Zp5d::destroyWaitingViews();
 }
 
 TEST(ViewWindows, WithoutMakersTheCommandsOpenNothing)
