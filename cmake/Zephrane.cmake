@@ -346,19 +346,27 @@ macro(zp_test_entry_limits default_processors)
   endif()
 endmacro()
 
-# zp_add_gtest(NAME SOURCES ... LIBS ... [GUI] [GL] [THREADS] [TIMEOUT S] [SHARDS N] [PROCESSORS N])
-# Every test program gets a main that goes through the test start-up
-# (libs/testsupport); GUI and GL tests one that creates the QApplication first.
-# GUI tests use the offscreen platform; GL tests need the X server that the
-# test command starts (xvfb-run) and Mesa's software renderer, on
-# ZP_GL_TEST_PROCESSORS threads unless PROCESSORS says more. THREADS tests
-# also run in a ThreadSanitizer build (label "threads", target threads_tests).
+# zp_add_gtest(NAME SOURCES ... LIBS ... [GUI] [GL] [PROGRAM] [THREADS] [TIMEOUT S] [SHARDS N] [PROCESSORS N])
+# Every test program gets one of the shared mains, each through the test
+# start-up: the plain one (libs/testsupport); for GUI and GL tests the one
+# that makes the QApplication first, with the program's modal guard
+# (framework/testsupport); for PROGRAM tests, whose tests run in the program
+# itself, the one that starts it first through the program's own start
+# (startTestProgram, framework/shell/tests/testprogram.h). No test program
+# defines a main of its own. GUI tests use the offscreen platform; GL tests
+# (PROGRAM ones too) need the X server that the test command starts
+# (xvfb-run) and Mesa's software renderer, on ZP_GL_TEST_PROCESSORS threads
+# unless PROCESSORS says more. THREADS tests also run in a ThreadSanitizer
+# build (label "threads", target threads_tests).
 function(zp_add_gtest name)
-  cmake_parse_arguments(ARG "GUI;GL;THREADS" "TIMEOUT;SHARDS;PROCESSORS" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;GL;PROGRAM;THREADS" "TIMEOUT;SHARDS;PROCESSORS" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${ZP_WARNINGS})
   zp_unity(${name})
-  if(ARG_GUI OR ARG_GL)
+  if(ARG_PROGRAM)
+    set(main_lib zp_gtest_program_main)
+    set(ARG_GL ON)
+  elseif(ARG_GUI OR ARG_GL)
     set(main_lib zp_gtest_qt_main)
   else()
     set(main_lib zp_gtest_main)

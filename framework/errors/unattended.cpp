@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QMessageBox>
 #include <QPointer>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
@@ -21,7 +22,11 @@ namespace {
 
 // Set once, from the GUI thread, when the launcher ends the run.
 std::atomic<bool> g_marked{false};
-int g_modalFaults = 0;
+// What the guard wrote of each window it closed, in order.
+QStringList g_modalFaults;
+// The guard's name among the application's children: one guard for each
+// application, whoever installs it first (the start-up or a test's).
+const char kGuardName[] = "zp-modal-guard";
 
 // Sees every Show of the application: a modal window shown with nobody to
 // answer it would hold the run for ever.
@@ -41,11 +46,11 @@ public:
 private:
     static void closeFaulty(QWidget* widget)
     {
-        ++g_modalFaults;
         QString what = QString::fromLatin1(widget->metaObject()->className()) + QStringLiteral(" \"")
             + widget->windowTitle() + QLatin1Char('"');
         if (const auto* box = qobject_cast<QMessageBox*>(widget))
             what += QStringLiteral(": ") + box->text().simplified();
+        g_modalFaults << what;
         std::fprintf(stderr, "%s: %s\n", kModalWhileUnattendedMarker, what.toLocal8Bit().constData());
         std::fflush(stderr);
         // Closed from its own event loop: a dialog's exec() has not begun it
@@ -65,7 +70,7 @@ private:
 // At exit: a run that met a modal window while unattended does not end 0.
 void endFaultyRun()
 {
-    if (g_modalFaults == 0)
+    if (g_modalFaults.isEmpty())
         return;
     std::fflush(nullptr);
     std::_Exit(kModalWhileUnattendedExitCode);
@@ -100,15 +105,19 @@ void tellUnattended(const QKor::Error::Status& status)
 
 void installModalGuard(QCoreApplication* application)
 {
-    if (!application)
+    if (!application || application->findChild<QObject*>(QLatin1String(kGuardName), Qt::FindDirectChildrenOnly))
         return;
-    application->installEventFilter(new ModalGuard(application));
+    auto* guard = new ModalGuard(application);
+    guard->setObjectName(QLatin1String(kGuardName));
+    application->installEventFilter(guard);
     // The run ends in many places (the batch runner, the GL check, main's
     // return); every one of them passes through exit().
     static const bool registered = std::atexit(&endFaultyRun) == 0;
     (void)registered;
 }
 
-int modalWhileUnattendedCount() { return g_modalFaults; }
+int modalWhileUnattendedCount() { return int(g_modalFaults.size()); }
+
+QString modalWhileUnattendedWindow(int index) { return g_modalFaults.value(index); }
 
 } // namespace Zp5d

@@ -8,6 +8,7 @@
 #include <errorstatus/status.h>
 
 class QCoreApplication;
+class QString;
 
 namespace Zp5d {
 
@@ -34,9 +35,11 @@ constexpr int kModalWhileUnattendedExitCode = 70;
 // unattended is reported (marker, class, title and text), closed at once
 // (as if cancelled) and counted; the process then ends with
 // kModalWhileUnattendedExitCode however it ends. Installed by start-up for
-// the whole run.
+// the whole run; an application has one guard however often it is installed.
 void installModalGuard(QCoreApplication* application);
-// Modal windows the guard closed in this process.
+// Modal windows the guard closed in this process, and what it wrote of each
+// (class, title and text, as after the marker on standard error).
 int modalWhileUnattendedCount();
+QString modalWhileUnattendedWindow(int index);
 
 } // namespace Zp5d

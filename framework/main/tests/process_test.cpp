@@ -813,6 +813,7 @@ TEST_F(StartupDriver, AModalWindowShownWhileUnattendedIsClosedAndFailsTheRun)
         SCOPED_TRACE(row.way);
         const RunResult r = driver(QStringList{"box", row.way} + row.words);
         ASSERT_TRUE(r.finished) << "the box waited: " << r.err.toStdString();
+        EXPECT_EQ(r.values().count("box-waited"), 0u) << "no guard closed the box";
         EXPECT_EQ(r.code, Zp5d::kModalWhileUnattendedExitCode) << r.err.toStdString();
         EXPECT_EQ(r.values()["box-returned"], "1") << r.out.toStdString();
         EXPECT_TRUE(r.err.contains(QStringLiteral("%1: QMessageBox \"Anyone there?\": A box that waits for a click.")

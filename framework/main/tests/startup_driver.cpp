@@ -52,6 +52,9 @@ using namespace Zp5d;
 // How long after the main window is shown the run mode looks at it and
 // closes it: the "-geom" resize and the deferred task come first.
 constexpr int kLookAfterMilliseconds = 400;
+// Ends a box that no guard closed. No race with the guard, which decides as
+// the box is shown, before any timer can fire: no speed is measured.
+constexpr int kUnguardedBoxMs = 3000;
 // Looks put off while the command line's image is not yet written: a run
 // that never writes it still ends.
 constexpr int kImageWaitsAtMost = 50;
@@ -196,9 +199,20 @@ int run(int& argc, char** argv, bool solid)
 }
 
 // The box a part of the program would show: the guard that start-up
-// installed must close it and fail the run, so that exec() returns.
+// installed must close it and fail the run, so that exec() returns. Without
+// the guard the box is ended after kUnguardedBoxMs, which the tests see: the
+// absence shows in seconds, not at the tests' hang bound.
 void showBox()
 {
+    QTimer fallback;
+    fallback.setSingleShot(true);
+    QObject::connect(&fallback, &QTimer::timeout, [] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            print("box-waited", "1");
+            box->close();
+        }
+    });
+    fallback.start(kUnguardedBoxMs);
     QMessageBox::information(nullptr, QStringLiteral("Anyone there?"), QStringLiteral("A box that waits for a click."));
     print("box-returned", "1");
 }
@@ -279,6 +293,8 @@ int main(int argc, char** argv)
 {
     if (argc < 2)
         return 2;
+    // Not the start-up of the widget tests: the modal guard the box rows see
+    // is the one the program's own start installs.
     ZpTest::prepareGuiTestProcess();
     const char* mode = argv[1];
     // The mode word is not the program's: the rest reads as its command line.

@@ -58,6 +58,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -66,7 +67,12 @@ namespace {
 using namespace Zp5d;
 using Zp5d::ActionIds::ActionId;
 
-QTemporaryDir* g_files = nullptr;
+// The files the tests write, for the test program's run.
+QTemporaryDir& files()
+{
+    static QTemporaryDir folder;
+    return folder;
+}
 
 CViewManager* manager() { return CAppController::instance()->mainWindow()->viewManager(); }
 
@@ -95,7 +101,7 @@ QImage freshFrame()
 
 QString writeFile(const QString& name, const QByteArray& text)
 {
-    const QString path = g_files->filePath(name);
+    const QString path = files().filePath(name);
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(text);
@@ -489,19 +495,15 @@ TEST_F(Window, EveryTextOfTheSamplePlotsLiesInsideTheBatchImageAndApart)
 
 } // namespace
 
-// The program's own start-up, shown in a window of a fixed size.
-int main(int argc, char** argv)
+// The program's own start-up, shown in a window of a fixed size, before the
+// first test.
+std::unique_ptr<ZpTest::TestProgram> ZpTest::startTestProgram()
 {
-    ::testing::InitGoogleTest(&argc, argv);
     Zp5d::installProgram();
-    ZpTest::TestProgram program("zephrane5d_window_tests");
-    if (!program.show(QSize(1000, 700))) {
+    auto program = std::make_unique<TestProgram>("zephrane5d_window_tests");
+    if (!program->show(QSize(1000, 700))) {
         std::fputs("the main window was not shown\n", stderr);
-        return 1;
+        return nullptr;
     }
-    QTemporaryDir files;
-    g_files = &files;
-    const int result = RUN_ALL_TESTS();
-    g_files = nullptr;
-    return result;
+    return program;
 }

@@ -4,6 +4,7 @@
 #include <framework/propertyeditor/model.h>
 #include <framework/propertyeditor/objectbrowserdock.h>
 #include <framework/propertyeditor/treeview.h>
+#include <framework/testsupport/widget_test_start.h>
 
 #include <QApplication>
 #include <QColorDialog>
@@ -66,8 +67,9 @@ void buildTree(CTreeView* view, Log& log)
     view->expandAll();
 }
 
-// Answers the modal colour dialog once it shows. If it never shows within the
-// bound, every open dialog is rejected so that nothing waits for ever.
+// Answers the modal colour dialog once it shows, as the person at the window
+// would. If it never shows within the bound, every open dialog is rejected so
+// that nothing waits for ever.
 class ColorDialogAnswer {
 public:
     explicit ColorDialogAnswer(std::function<void(QColorDialog*)> answer) : m_answer(std::move(answer))
@@ -98,6 +100,7 @@ private:
         }
     }
 
+    ZpTest::AttendedScope m_person;
     std::function<void(QColorDialog*)> m_answer;
     QTimer m_timer;
     int m_attempts = 0;

@@ -7,9 +7,7 @@
 #include <framework/errors/errors.h>
 #include <framework/errors/reporter.h>
 #include <framework/shell/textbrowserdlg.h>
-#include <framework/errors/unattended.h>
-
-#include <testsupport/test_start.h>
+#include <framework/testsupport/widget_test_start.h>
 
 #include <QApplication>
 #include <QMessageBox>
@@ -56,11 +54,11 @@ int main(int argc, char** argv)
     // The platform plug-in's own notices would blur the exact standard error
     // the tests compare; the parser and the reporter write without Qt's log.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-    ZpTest::prepareGuiTestProcess();
+    // The test start-up gives the application the program's modal guard: a
+    // box shown with nobody there is closed, named on standard error, and
+    // fails the run.
+    ZpTest::prepareWidgetTestProcess();
     QApplication app(argc, argv);
-    // As the program's start installs it: a box shown with nobody there is
-    // closed, named on standard error, and fails the run.
-    Zp5d::installModalGuard(&app);
     Zp5d::CAppShellServices services;
     Zp5d::CShellServices::setInstance(&services);
     answerModalDialogs();

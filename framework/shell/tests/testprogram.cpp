@@ -1,48 +1,26 @@
 #include <framework/shell/tests/testprogram.h>
 
-#include <framework/errors/unattended.h>
 #include <framework/shell/appcontroller.h>
 #include <framework/shell/commandline.h>
 #include <framework/shell/mainwin.h>
 #include <framework/shell/startup.h>
 
+#include <framework/testsupport/widget_test_start.h>
+
 #include <testsupport/hang_bound.h>
-#include <testsupport/test_start.h>
 
 #include <QFile>
 #include <QSettings>
 #include <QTest>
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 
 namespace ZpTest {
 
-namespace {
-
-// Fails the test during which the modal guard closed a window (the guard
-// itself makes the process end non-zero, whichever test it was).
-class ModalWindowCheck : public ::testing::EmptyTestEventListener {
-public:
-    void OnTestStart(const ::testing::TestInfo&) override { m_before = Zp5d::modalWhileUnattendedCount(); }
-    void OnTestEnd(const ::testing::TestInfo&) override
-    {
-        if (Zp5d::modalWhileUnattendedCount() > m_before)
-            ADD_FAILURE() << "a modal window was shown with nobody to answer it: \""
-                          << Zp5d::kModalWhileUnattendedMarker << "\" on standard error names it";
-    }
-
-private:
-    int m_before = 0;
-};
-
-} // namespace
-
 TestProgram::TestProgram(const char* name, Attendance attendance) : m_name(name)
 {
     using namespace Zp5d;
-    prepareGuiTestProcess();
+    prepareWidgetTestProcess();
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_store.path());
     setenv("KORVANE", QFile::encodeName(m_store.path()).constData(), 1);
     m_words[0] = m_name.data();
@@ -54,7 +32,6 @@ TestProgram::TestProgram(const char* name, Attendance attendance) : m_name(name)
     // Reports go to standard error, as in a batch run: nothing waits on a box.
     options->interactive = attendance == Attendance::Attended;
     m_window = makeMainWindow(m_controller, *options);
-    ::testing::UnitTest::GetInstance()->listeners().Append(new ModalWindowCheck);
 }
 
 TestProgram::~TestProgram() { end(); }

@@ -1,13 +1,13 @@
 #pragma once
 // The program started in a test's own process, by the program's own start
 // (startProgram, makeMainWindow: the modal guard comes with it) after the
-// test start-up (libs/testsupport/test_start.h): the test programs and
-// drivers that run the program in process start it here and cannot drift
-// from it. Its settings go to a folder of its own, and, unless the test
-// answers them itself, its reports to standard error as in a batch run, so a
-// modal window shown meanwhile is one that nobody answers: the guard closes
-// it, names it on standard error, and the test during which it was shown
-// fails.
+// test start-up (framework/testsupport/widget_test_start.h): the test
+// programs and drivers that run the program in process start it here and
+// cannot drift from it. Its settings go to a folder of its own, and, unless
+// the test answers them itself, its reports to standard error as in a batch
+// run, so a modal window shown meanwhile is one that nobody answers: the
+// guard closes it, names it on standard error, and the test during which it
+// was shown fails.
 
 #include <QSize>
 #include <QTemporaryDir>
@@ -60,5 +60,12 @@ private:
     Zp5d::MainWin* m_window = nullptr;
     std::unique_ptr<Zp5d::CBatchGL> m_gl;
 };
+
+// The start of a test program whose tests run in the program (zp_add_gtest's
+// PROGRAM, whose main calls it after reading the test options and before the
+// first test): each such program defines it, registering what its program
+// holds and starting it; null when the program could not start (the reason
+// on standard error). The program ends after the last test.
+std::unique_ptr<TestProgram> startTestProgram();
 
 } // namespace ZpTest

@@ -1,7 +1,9 @@
 // The text browser that shows the command-line help: a long line scrolls
 // instead of wrapping, the text cannot be changed, Tab leaves the text for
-// the Exit button, and the window resizes around a fixed Exit corner.
+// the Exit button, and the window resizes around a fixed Exit corner. The
+// test plays the person who reads it (the dialog is modal).
 #include <framework/shell/textbrowserdlg.h>
+#include <framework/testsupport/widget_test_start.h>
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -33,6 +35,7 @@ TEST(TextBrowserDlg, FormAsBuilt)
 
 TEST(TextBrowserDlg, LongLinesScrollAndTheTextStaysAsSet)
 {
+    ZpTest::AttendedScope person;
     CTextBrowserDlg dialog;
     const QString line(300, QLatin1Char('x'));
     dialog.m_pTextEdit->setPlainText(line);
@@ -50,6 +53,7 @@ TEST(TextBrowserDlg, LongLinesScrollAndTheTextStaysAsSet)
 
 TEST(TextBrowserDlg, TabMovesToExitAndEachWayOutCloses)
 {
+    ZpTest::AttendedScope person;
     CTextBrowserDlg dialog;
     dialog.show();
     QApplication::setActiveWindow(&dialog);
@@ -70,6 +74,7 @@ TEST(TextBrowserDlg, TabMovesToExitAndEachWayOutCloses)
 
 TEST(TextBrowserDlg, ResizingGrowsTheTextAndKeepsExitInTheCorner)
 {
+    ZpTest::AttendedScope person;
     CTextBrowserDlg dialog;
     dialog.show();
     QApplication::processEvents();

@@ -9,6 +9,8 @@
 #include <framework/views/viewrun.h>
 #include <framework/views/viewwatch.h>
 
+#include <framework/testsupport/widget_test_start.h>
+
 #include <QCoreApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -137,6 +139,8 @@ TEST_F(ViewWatchTest, AnOwnerToldMayDropOtherWatches)
 // the dialog; the view is deleted only after the dialog has returned.
 TEST_F(ViewWatchTest, ACloseDuringAModalDialogRejectsItAndTheViewWaits)
 {
+    // A person has the dialog open when the close comes.
+    ZpTest::AttendedScope person;
     QDialog dialog;
     bool deletedDuringTheDialog = true;
     const int result = Zp5d::runDialogOverView(view, &dialog, [&](QDialog* d) {
@@ -172,6 +176,7 @@ TEST_F(ViewWatchTest, NoDialogRunsOverAClosingView)
 // modal dialog on top and the command learns that its view went.
 TEST_F(ViewWatchTest, ACloseDuringACommandsDialogEndsTheCommand)
 {
+    ZpTest::AttendedScope person;
     QDialog dialog;
     int result = -1;
     const bool stillThere = Zp5d::runOverView(view, [&] {

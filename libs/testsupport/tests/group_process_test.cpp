@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -22,6 +24,9 @@ namespace {
 // The bound of the case below: the program would run for ten minutes, so a
 // fraction of a second is plenty to show that the bound ends it.
 constexpr int kShortBoundMs = 300;
+
+// SIGKILL in a mask of /proc/PID/status (hexadecimal, bit n-1 for signal n).
+constexpr unsigned long long kKillBit = 1ull << (SIGKILL - 1);
 
 // The processes of a group that are still alive (zombies have ended; only
 // their parent has not yet collected them).
@@ -48,6 +53,20 @@ std::vector<pid_t> livingMembers(pid_t group)
     return members;
 }
 
+// Whether the process was sent its end: a SIGKILL sent to a process stays
+// pending for it as a whole until it is gone, so what this says does not
+// hang on how soon a loaded machine lets the process die.
+bool killed(pid_t pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return true; // gone
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("ShdPnd:"))
+            return line.mid(7).trimmed().toULongLong(nullptr, 16) & kKillBit;
+    return false;
+}
+
 TEST(GroupProcess, TheBoundEndsTheProgramAndEveryProcessItStarted)
 {
     ZpTest::GroupProcess program;
@@ -64,6 +83,16 @@ TEST(GroupProcess, TheBoundEndsTheProgramAndEveryProcessItStarted)
 
     EXPECT_FALSE(program.finishWithin(kShortBoundMs));
     EXPECT_EQ(program.state(), QProcess::NotRunning);
+    // Every process of the group was sent its end (one left running would
+    // otherwise be found only when the wait below reached the hang bound);
+    // one that was not is ended here, so that the test leaves none behind.
+    std::vector<pid_t> leftRunning;
+    for (const pid_t member : livingMembers(group))
+        if (!killed(member))
+            leftRunning.push_back(member);
+    if (!leftRunning.empty())
+        ::kill(-group, SIGKILL);
+    ASSERT_EQ(leftRunning, std::vector<pid_t>{}) << "processes of the group were left running";
     // Killed processes go at once; the wait only covers their last steps.
     QElapsedTimer waited;
     waited.start();

@@ -32,7 +32,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -103,9 +107,14 @@ QString statementText(const ZpcsRule& rule)
     return words.join(QLatin1Char(' '));
 }
 
-class SetFileLimits : public ::testing::Test {
-protected:
-    void SetUp() override
+// The views a limit is read onto, one of each plot type that keeps a
+// set-file element of its own, and what the limits tests do with them. A
+// kind leaves them as it found them (the labels it made the plot hold taken
+// back, the functions cleared), so that the kinds of a shard share one set.
+class LimitViews {
+public:
+    // Makes the views; a step that fails is a fatal failure of the caller.
+    void make()
     {
         clearUserFunctions();
         mesh = f.open(QStringLiteral("diode2d.str"));
@@ -134,8 +143,9 @@ protected:
             label.text = QStringLiteral("note");
             v->plot()->addLabel(label);
         }
+        made = true;
     }
-    void TearDown() override { clearUserFunctions(); }
+    bool ready() const { return made; }
 
     // The view as a saved set file.
     QString saved(View& view)
@@ -211,10 +221,18 @@ protected:
     {
         Plot& p = *view.plot();
         keptLabels = p.labels;
-        std::vector<ZPLabel> more(size_t(total - p.labelCount));
-        for (size_t i = 0; i < more.size(); ++i)
-            more[i].text = QStringLiteral("held %1").arg(i);
-        addPlotLabels(p, std::move(more));
+        // Half a million of them, given in the plot's order (the held ones
+        // sort before the plot's own "note") with one text shared by all:
+        // the plot takes them without sorting them, and without a text
+        // made for each.
+        std::vector<ZPLabel> all(size_t(total - p.labelCount));
+        const QString text = QStringLiteral("held");
+        for (ZPLabel& label : all)
+            label.text = text;
+        all.insert(all.end(), keptLabels.begin(), keptLabels.end());
+        p.labels.clear();
+        p.labelCount = 0;
+        addPlotLabels(p, std::move(all));
     }
     void restoreLabels(View& view)
     {
@@ -279,46 +297,110 @@ protected:
     // A view of each plot type that keeps a set-file element of its own.
     View *mesh = nullptr, *section = nullptr, *xy = nullptr, *rsm = nullptr, *hrx = nullptr;
     std::vector<ZPLabel> keptLabels;
+
+private:
+    bool made = false;
 };
+
+// The cases that make their own views.
+class SetFileLimits : public ::testing::Test, protected LimitViews {
+protected:
+    void SetUp() override { make(); }
+    void TearDown() override { clearUserFunctions(); }
+};
+
+// The kinds of a walk, each a case of its own so that the walk runs in
+// shards; the views are made once for the kinds of a shard.
+class KindWalk : public ::testing::TestWithParam<QString> {
+protected:
+    static void SetUpTestSuite()
+    {
+        views = std::make_unique<LimitViews>();
+        views->make();
+    }
+    static void TearDownTestSuite()
+    {
+        views.reset();
+        clearUserFunctions();
+    }
+    static std::unique_ptr<LimitViews> views;
+};
+std::unique_ptr<LimitViews> KindWalk::views;
+
+// A case's name: the kind's, in the letters a test name may hold.
+std::string kindCaseName(const ::testing::TestParamInfo<QString>& info)
+{
+    std::string name = info.param.toStdString();
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+}
 
 QString documentOf(const QStringList& path, const QString& element, long long n)
 {
     return Zp5dTest::repeatedDocument(QStringLiteral("SetFile-2D"), path, element, n);
 }
 
+std::vector<QString> elementNames()
+{
+    std::vector<QString> names;
+    for (const auto& [name, id] : setFile2DKeywords())
+        names.push_back(name);
+    return names;
+}
+
 // Every name of the vocabulary, each where a saved view writes it (under
 // the root when none does), at its limit and one past it.
-TEST_F(SetFileLimits, EveryElementNameIsHeldToItsLimit)
+class EveryElementName : public KindWalk {
+protected:
+    static void SetUpTestSuite()
+    {
+        KindWalk::SetUpTestSuite();
+        if (views->ready())
+            places = views->writtenPlaces();
+    }
+    static void TearDownTestSuite()
+    {
+        places.clear();
+        KindWalk::TearDownTestSuite();
+    }
+    static std::map<QString, Place> places;
+};
+std::map<QString, Place> EveryElementName::places;
+
+TEST_P(EveryElementName, IsHeldToItsLimit)
 {
-    const std::map<QString, Place> places = writtenPlaces();
+    ASSERT_TRUE(views && views->ready());
+    LimitViews& v = *views;
     // The saved views hold what the rows are about: a label, a cutline.
     ASSERT_TRUE(places.count(QStringLiteral("label")) && places.count(QStringLiteral("cutline")));
-    for (const auto& [name, id] : setFile2DKeywords()) {
-        const auto found = places.find(name);
-        const Place place =
-            found != places.end() ? found->second : Place{mesh, {}, QStringLiteral("<%1 />\n").arg(name)};
-        const QString parent = place.path.isEmpty() ? kwName(K::setfile) : place.path.last();
-        const QStringList around = QStringList(kwName(K::setfile)) + place.path;
-        const Zp5d::SetFileElementKind& kind = Zp5d::setFileElementKind(SetFileFormat::Xml2D, name, parent);
-        View& view = *place.view;
-        SCOPED_TRACE(name.toStdString() + " in " + around.join('/').toStdString());
-        long long n = room(view, name, parent, limitOf(view, name, parent));
-        // The elements around it that have its name count too (by name, under the default).
-        if (!kind.name)
-            n -= around.count(name);
+    const QString& name = GetParam();
+    const auto found = places.find(name);
+    const Place place = found != places.end() ? found->second : Place{v.mesh, {}, QStringLiteral("<%1 />\n").arg(name)};
+    const QString parent = place.path.isEmpty() ? kwName(K::setfile) : place.path.last();
+    const QStringList around = QStringList(kwName(K::setfile)) + place.path;
+    const Zp5d::SetFileElementKind& kind = Zp5d::setFileElementKind(SetFileFormat::Xml2D, name, parent);
+    View& view = *place.view;
+    SCOPED_TRACE(name.toStdString() + " in " + around.join('/').toStdString());
+    long long n = v.room(view, name, parent, LimitViews::limitOf(view, name, parent));
+    // The elements around it that have its name count too (by name, under the default).
+    if (!kind.name)
+        n -= around.count(name);
 
-        const State before = state(view);
-        qint64 ms = 0;
-        EXPECT_EQ(readXml(view, documentOf(place.path, place.element, n + 1), &ms),
-                  Zp5d::setFileElementRefusal(kind, name, limitOf(view, name, parent)).toStdString());
-        EXPECT_TRUE(state(view) == before) << "a refused file changed the view";
+    const LimitViews::State before = v.state(view);
+    qint64 ms = 0;
+    EXPECT_EQ(v.readXml(view, documentOf(place.path, place.element, n + 1), &ms),
+              Zp5d::setFileElementRefusal(kind, name, LimitViews::limitOf(view, name, parent)).toStdString());
+    EXPECT_TRUE(v.state(view) == before) << "a refused file changed the view";
 
-        EXPECT_EQ(readXml(view, documentOf(place.path, place.element, n), &ms), "ok");
-        EXPECT_LT(ms, kHangBoundMs);
-        restoreLabels(view);
-        clearUserFunctions();
-    }
+    EXPECT_EQ(v.readXml(view, documentOf(place.path, place.element, n), &ms), "ok");
+    EXPECT_LT(ms, kHangBoundMs);
+    v.restoreLabels(view);
+    clearUserFunctions();
 }
+
+INSTANTIATE_TEST_SUITE_P(Vocabulary, EveryElementName, ::testing::ValuesIn(elementNames()), kindCaseName);
 
 // The records of the functions element are counted from what its reader
 // takes of it, each kind apart as the store keeps it, before any function is
@@ -399,43 +481,70 @@ TEST_F(SetFileLimits, AStoreFilledToItsBoundIsSavedAndLoadsBack)
     }
 }
 
-// Every kind of statement, each rule of the kind in turn, eight to a line
-// joined by ';' as the older files may hold them: one past the limit is
-// refused before any runs, a file at the limit runs. The cutline the mesh
-// holds and the labels of its plot count with the file's.
-TEST_F(SetFileLimits, EveryStatementKindIsHeldToItsLimit)
+// The forms of each kind of statement, by the word it begins with: every
+// rule of the kind, as the language's own rules list them.
+const std::map<QString, QStringList>& statementForms()
 {
-    std::map<QString, QStringList> statements;
-    for (const ZpcsRule& rule : zpcs_statementRules())
-        statements[QLatin1String(zpcs_statementWord(rule.number))] << statementText(rule);
-    ASSERT_TRUE(statements.count(QStringLiteral("cutline")) && statements.count(QStringLiteral("label")));
-    const auto file = [](const QStringList& forms, long long n) {
-        QString text;
-        for (long long i = 0; i < n; ++i) {
-            const QString& s = forms[int(i % forms.size())];
-            // A line that begins with its hash sign is a comment line, no
-            // statement: the comment statement follows a blank.
-            const bool comment = s.startsWith(QLatin1Char('#'));
-            text += comment ? QStringLiteral(" ") + s : s;
-            text += comment || i % 8 == 7 ? QStringLiteral("\n") : QStringLiteral(" ; ");
-        }
-        return text.endsWith(QLatin1String(" ; ")) ? text.left(text.size() - 3) + QLatin1Char('\n') : text;
-    };
-    for (const auto& [word, forms] : statements) {
-        SCOPED_TRACE(word.toStdString() + ": " + forms.join(" | ").toStdString());
-        const Zp5d::SetFileElementKind& kind = Zp5d::setFileElementKind(SetFileFormat::Lines2D, word);
-        const long long n = room(*mesh, word, QString(), kind.limit);
-        const State before = state(*mesh);
-        qint64 ms = 0;
-        EXPECT_EQ(readLines(*mesh, file(forms, n + 1), &ms),
-                  Zp5d::setFileElementRefusal(kind, word).toStdString());
-        EXPECT_TRUE(state(*mesh) == before) << "a refused file changed the view";
-        EXPECT_EQ(readLines(*mesh, file(forms, n), &ms), "ok");
-        EXPECT_LT(ms, kHangBoundMs);
-        restoreLabels(*mesh);
-        clearUserFunctions();
-    }
+    static const std::map<QString, QStringList> forms = [] {
+        std::map<QString, QStringList> byWord;
+        for (const ZpcsRule& rule : zpcs_statementRules())
+            byWord[QLatin1String(zpcs_statementWord(rule.number))] << statementText(rule);
+        return byWord;
+    }();
+    return forms;
 }
+
+std::vector<QString> statementWords()
+{
+    std::vector<QString> words;
+    for (const auto& [word, forms] : statementForms())
+        words.push_back(word);
+    return words;
+}
+
+// n statements of the forms, each rule in turn, eight to a line joined by
+// ';' as the older files may hold them.
+QString statementFile(const QStringList& forms, long long n)
+{
+    QString text;
+    for (long long i = 0; i < n; ++i) {
+        const QString& s = forms[int(i % forms.size())];
+        // A line that begins with its hash sign is a comment line, no
+        // statement: the comment statement follows a blank.
+        const bool comment = s.startsWith(QLatin1Char('#'));
+        text += comment ? QStringLiteral(" ") + s : s;
+        text += comment || i % 8 == 7 ? QStringLiteral("\n") : QStringLiteral(" ; ");
+    }
+    return text.endsWith(QLatin1String(" ; ")) ? text.left(text.size() - 3) + QLatin1Char('\n') : text;
+}
+
+// Every kind of statement, each rule of the kind in turn: one past the
+// limit is refused before any runs, a file at the limit runs. The cutline
+// the mesh holds and the labels of its plot count with the file's.
+using EveryStatementKind = KindWalk;
+
+TEST_P(EveryStatementKind, IsHeldToItsLimit)
+{
+    ASSERT_TRUE(views && views->ready());
+    LimitViews& v = *views;
+    ASSERT_TRUE(statementForms().count(QStringLiteral("cutline")) && statementForms().count(QStringLiteral("label")));
+    const QString& word = GetParam();
+    const QStringList& forms = statementForms().at(word);
+    SCOPED_TRACE(word.toStdString() + ": " + forms.join(" | ").toStdString());
+    const Zp5d::SetFileElementKind& kind = Zp5d::setFileElementKind(SetFileFormat::Lines2D, word);
+    const long long n = v.room(*v.mesh, word, QString(), kind.limit);
+    const LimitViews::State before = v.state(*v.mesh);
+    qint64 ms = 0;
+    EXPECT_EQ(v.readLines(*v.mesh, statementFile(forms, n + 1), &ms),
+              Zp5d::setFileElementRefusal(kind, word).toStdString());
+    EXPECT_TRUE(v.state(*v.mesh) == before) << "a refused file changed the view";
+    EXPECT_EQ(v.readLines(*v.mesh, statementFile(forms, n), &ms), "ok");
+    EXPECT_LT(ms, kHangBoundMs);
+    v.restoreLabels(*v.mesh);
+    clearUserFunctions();
+}
+
+INSTANTIATE_TEST_SUITE_P(Language, EveryStatementKind, ::testing::ValuesIn(statementWords()), kindCaseName);
 
 // A mesh plot's coordinate shift is saved once per level it applies to (the
 // levels an overlay load adds are named by their data, and one entry shifts

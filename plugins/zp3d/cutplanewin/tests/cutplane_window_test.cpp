@@ -29,6 +29,7 @@
 #include <framework/errors/reporter.h>
 #include <framework/settings/scene3d.h>
 #include <framework/settings/settings.h>
+#include <framework/testsupport/widget_test_start.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -554,6 +555,8 @@ TEST_F(CutplaneWindowTest, WithoutAViewTheWindowEmptiesOrHides)
 
 TEST_F(CutplaneWindowTest, SliceButtonRunsTheExportAndReselectsTheView)
 {
+    // The export dialog is modal: the test answers it as the person would.
+    ZpTest::AttendedScope person;
     auto view = cubeView();
     CutplaneUtilWin* w = open(*view);
     bool sawExport = false;
@@ -612,6 +615,7 @@ TEST_F(CutplaneWindowTest, SliceButtonRunsTheExportAndReselectsTheView)
 // the view made current again after the export binds it anew, plane and all.
 TEST_F(CutplaneWindowTest, ANewPlotMadeCurrentUnbindsTheWindowUntilTheViewIsMadeCurrentAgain)
 {
+    ZpTest::AttendedScope person;
     auto view = cubeView();
     CutplaneUtilWin* w = open(*view);
     ASSERT_NE(view->scene()->cutplaneTool(), nullptr);

@@ -9,6 +9,8 @@
 #include <zp3d/scene/overlay_preferences.h>
 #include <zp3d/scene/scene.h>
 
+#include <framework/testsupport/widget_test_start.h>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -277,6 +279,8 @@ TEST_F(MarkersFixture, PropertiesDialogMnemonicsFocusTheColourButtons)
 
 TEST_F(MarkersFixture, ApplyInsideARowsDialogRefillsTheWindowSafely)
 {
+    // The row's properties dialog is modal: the test answers it.
+    ZpTest::AttendedScope person;
     addMarkers({"m0", "m1", "m2", "m3"});
     CMarkersUtilWin* w = markersWindow();
     CMarkerObject* target = at(2);

@@ -9,6 +9,8 @@
 #include <zp2d/dialogs/prodmode/inputdistribdlg.h>
 #include <zp2d/dialogs/prodmode/prodmodedialog.h>
 
+#include <framework/testsupport/widget_test_start.h>
+
 #include <QColor>
 #include <QImage>
 #include <QLabel>
@@ -306,6 +308,8 @@ TEST_F(DistEditTest, ExponentialFlatEmptyAndMissingInputs)
 
 TEST_F(DistEditTest, ViewButtonCancelLeavesAndApplyOkWrite)
 {
+    // The editor is modal: the test answers it as the person at the window.
+    ZpTest::AttendedScope person;
     // Cancel after moving both sliders: the technology keeps its values.
     runEditor(QStringLiteral("C"), [&](DistEditDlg& e) {
         EXPECT_TRUE(e.isModal());

@@ -1,6 +1,6 @@
 // The main of GUI and OpenGL tests: the application object exists before
-// any test.
-#include <testsupport/test_start.h>
+// any test, with the program's modal guard.
+#include <framework/testsupport/widget_test_start.h>
 
 #include <QApplication>
 
@@ -8,7 +8,7 @@
 
 int main(int argc, char** argv)
 {
-    ZpTest::prepareGuiTestProcess();
+    ZpTest::prepareWidgetTestProcess();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
