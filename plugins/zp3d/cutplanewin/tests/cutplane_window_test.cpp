@@ -29,6 +29,7 @@
 #include <framework/errors/reporter.h>
 #include <framework/settings/scene3d.h>
 #include <framework/settings/settings.h>
+#include <framework/views/viewwatch.h>
 
 #include <QApplication>
 #include <QComboBox>

@@ -14,6 +14,7 @@
 
 #include <framework/errors/reporter.h>
 #include <framework/views/shaderlibrary.h>
+#include <framework/views/viewwatch.h>
 
 #include <QCheckBox>
 #include <QOffscreenSurface>
