@@ -4,7 +4,8 @@
 // window is taken (every main-window menu action that a view enables, and
 // those enabled without one whose dialog runs over the view, such as File >
 // Info; each letter key with and without Shift; a double-click on a grid of
-// points of the view), and every window of the program's own that appears
+// points of the view; its context menu), and every window of the program's
+// own that appears
 // (modeless, or modal in its event loop) is one; so is every window that one
 // of its "..." buttons or button menus opens. Each modal window says which
 // run runs it (over the view, over no view, or none: it runs another way).
@@ -16,8 +17,8 @@
 //   viewwindows_driver SAMPLES_DIR list
 //   viewwindows_driver SAMPLES_DIR row WINDOW [WAY]
 //     WINDOW: as listed, SAMPLE/ROUTE or SAMPLE/ROUTE/BUTTON; a ROUTE is a
-//     menu action's name, key-KEYS (key-Shift+J) or dblclick-X-Y (percent
-//     of the view's width and height)
+//     menu action's name, key-KEYS (key-Shift+J), dblclick-X-Y or
+//     context-X-Y (percent of the view's width and height)
 //     WAY: window-close view-close remote-destroy file-exit; without one,
 //     every way of the route in that order (a key or a double-click, which a
 //     person takes over the view with no other window in the way: the
@@ -129,6 +130,9 @@ constexpr int kRouteSettleMs = 15;
 // Route prefixes.
 const char kKeyRoute[] = "key-";
 const char kClickRoute[] = "dblclick-";
+// The context menu, by a click of the right button at the view's centre
+// (its entries are the main window's actions, whose windows the menus open).
+const char kContextRoute[] = "context-";
 // The buttons a row presses after the close, by their text (the last three
 // accept the toolkit's choosers and print dialog).
 const char* const kButtons[] = {"OK", "Apply", "Export", "Start", "Cancel", "Close", "Open", "Save", "Print"};
@@ -298,7 +302,7 @@ std::set<QWidget*> visibleWindows()
 // step that waits for one, else dismissed.
 class ModalWatch {
 public:
-    using Taker = std::function<void(QDialog*)>;
+    using Taker = std::function<void(QWidget*)>;
 
     ModalWatch()
     {
@@ -309,7 +313,7 @@ public:
 
     // The next modal dialog of the program's own goes to the taker (once);
     // with toolkit, one of the toolkit's as well (a chooser or the print
-    // dialog that a menu command runs over its view).
+    // dialog that a menu command runs over its view, a view's context menu).
     void expect(Taker taker, bool toolkit = false)
     {
         m_taker = std::move(taker);
@@ -319,6 +323,16 @@ public:
 private:
     void look()
     {
+        // A context menu is closed unless a step waits for one.
+        if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            if (m_busy.count(popup))
+                return;
+            if (m_toolkit && m_taker)
+                take(popup);
+            else
+                popup->close();
+            return;
+        }
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal || m_busy.count(modal))
             return;
@@ -333,25 +347,34 @@ private:
         if (!dialog)
             return;
         if ((programWindow(dialog) || m_toolkit) && m_taker) {
-            Taker taker = std::move(m_taker);
-            m_taker = nullptr;
-            m_busy.insert(dialog);
-            // From a timer of its own: a timer's handler is not entered
-            // again while it runs, and this one must go on answering the
-            // boxes of the taker's steps.
-            QPointer<QDialog> guard(dialog);
-            QTimer::singleShot(0, [this, taker, guard, dialog] {
-                if (guard)
-                    taker(guard);
-                m_busy.erase(dialog);
-                if (guard && guard->isVisible())
-                    guard->reject();
-            });
+            take(dialog);
             return;
         }
         if (programWindow(dialog))
             print("dismissed", typeName(dialog));
         dismiss(dialog);
+    }
+
+    void take(QWidget* window)
+    {
+        Taker taker = std::move(m_taker);
+        m_taker = nullptr;
+        m_busy.insert(window);
+        // From a timer of its own: a timer's handler is not entered again
+        // while it runs, and this one must go on answering the boxes of the
+        // taker's steps.
+        QPointer<QWidget> guard(window);
+        QTimer::singleShot(0, [this, taker, guard, window] {
+            if (guard)
+                taker(guard);
+            m_busy.erase(window);
+            if (guard && guard->isVisible()) {
+                if (auto* dialog = qobject_cast<QDialog*>(guard.data()))
+                    dialog->reject();
+                else
+                    guard->close();
+            }
+        });
     }
 
     static void dismiss(QDialog* dialog)
@@ -531,7 +554,8 @@ Opened runStep(const std::function<void()>& step, const ModalWatch::Taker& onMod
 
 bool isViewRoute(const QString& route)
 {
-    return route.startsWith(QLatin1String(kKeyRoute)) || route.startsWith(QLatin1String(kClickRoute));
+    return route.startsWith(QLatin1String(kKeyRoute)) || route.startsWith(QLatin1String(kClickRoute))
+        || route.startsWith(QLatin1String(kContextRoute));
 }
 
 std::vector<QString> viewRoutes()
@@ -548,13 +572,15 @@ std::vector<QString> viewRoutes()
             routes.push_back(QStringLiteral("%1%2-%3").arg(QLatin1String(kClickRoute)).arg(x).arg(y));
         }
     }
+    routes.push_back(QLatin1String(kContextRoute) + QStringLiteral("50-50"));
     return routes;
 }
 
 bool viewListed(const CView* view);
 
 // Takes the route on the view as its window hands it the input: a key
-// pressed and released, or a double-click of the left button.
+// pressed and released, a double-click of the left button, or a click of the
+// right one.
 void takeRoute(CView* view, const QString& route)
 {
     if (route.startsWith(QLatin1String(kKeyRoute))) {
@@ -573,13 +599,24 @@ void takeRoute(CView* view, const QString& route)
         view->keyReleaseEvent(&release);
         return;
     }
-    const QStringList at = route.mid(int(std::strlen(kClickRoute))).split(QLatin1Char('-'));
+    const bool context = route.startsWith(QLatin1String(kContextRoute));
+    const QStringList at = route.mid(route.indexOf(QLatin1Char('-')) + 1).split(QLatin1Char('-'));
     if (at.size() != 2)
         fail(kSetupFailed, "bad click route " + route.toStdString());
     const QPointF point(view->width() * at[0].toDouble() / 100.0, view->height() * at[1].toDouble() / 100.0);
-    QMouseEvent click(QEvent::MouseButtonDblClick, point, point, point, Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    view->mouseDoubleClickEvent(&click);
+    if (!context) {
+        QMouseEvent click(QEvent::MouseButtonDblClick, point, point, point, Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        view->mouseDoubleClickEvent(&click);
+        return;
+    }
+    QMouseEvent press(QEvent::MouseButtonPress, point, point, point, Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    view->mousePressEvent(&press);
+    if (!viewListed(view))
+        return;
+    QMouseEvent release(QEvent::MouseButtonRelease, point, point, point, Qt::RightButton, Qt::NoButton,
+                        Qt::NoModifier);
+    view->mouseReleaseEvent(&release);
 }
 
 // ---- listing
@@ -610,7 +647,7 @@ void listChildren(const std::string& path, QWidget* window)
                 if (parent)
                     openFrom(parent, text);
             },
-            [&](QDialog* child) { listWindow(path + "/" + text.toStdString(), child, false); });
+            [&](QWidget* child) { listWindow(path + "/" + text.toStdString(), child, false); });
         for (QPointer<QWidget>& child : opened.windows) {
             if (child && child != window) {
                 listWindow(path + "/" + text.toStdString(), child, false);
@@ -673,7 +710,7 @@ void listActions(const std::string& sample, CView* view, bool all, std::set<QStr
         // A toolkit dialog that the command runs itself is one of its
         // windows; its own are not looked into.
         Opened opened = runStep([&] { action->trigger(); },
-                                [&](QDialog* dialog) { listWindow(path, dialog, programWindow(dialog)); }, true);
+                                [&](QWidget* dialog) { listWindow(path, dialog, programWindow(dialog)); }, true);
         for (QPointer<QWidget>& w : opened.windows) {
             if (w) {
                 listWindow(path, w, true);
@@ -697,7 +734,7 @@ void listViewlessActions(const std::string& sample, CView* view)
             continue;
         const std::string path = sample + "/" + action->objectName().toStdString();
         Opened opened = runStep([&] { action->trigger(); },
-                                [&](QDialog* dialog) {
+                                [&](QWidget* dialog) {
                                     if (runOf(dialog) != "noview")
                                         listWindow(path, dialog, programWindow(dialog));
                                 },
@@ -732,7 +769,7 @@ void listViewRoutes(const std::string& sample, CView* view)
             listWindow(path, window, children);
         };
         Opened opened = runStep([&] { takeRoute(view, route); },
-                                [&](QDialog* dialog) { list(dialog, programWindow(dialog)); }, true, kRouteSettleMs);
+                                [&](QWidget* dialog) { list(dialog, programWindow(dialog)); }, true, kRouteSettleMs);
         for (QPointer<QWidget>& w : opened.windows) {
             if (w) {
                 list(w, true);
@@ -976,7 +1013,7 @@ bool withWindow(const RowTarget& target, const std::function<void(QWidget*, CVie
             return;
         }
         switchOnToggles(parent);
-        Opened opened = runStep([&] { openFrom(parent, target.child); }, [&](QDialog* child) { onWindow(child); });
+        Opened opened = runStep([&] { openFrom(parent, target.child); }, [&](QWidget* child) { onWindow(child); });
         for (QPointer<QWidget>& child : opened.windows) {
             if (child && child != parent)
                 onWindow(child);
@@ -989,7 +1026,7 @@ bool withWindow(const RowTarget& target, const std::function<void(QWidget*, CVie
             else
                 takeRoute(view, target.action);
         },
-        [&](QDialog* dialog) { onParent(dialog); }, true);
+        [&](QWidget* dialog) { onParent(dialog); }, true);
     for (QPointer<QWidget>& w : opened.windows) {
         if (w && !found)
             onParent(w);
