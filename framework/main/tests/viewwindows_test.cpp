@@ -4,11 +4,12 @@
 // empty itself or say why, and never read the deleted view.
 // The rows are the program's own: the driver lists the windows that every
 // route over a view of each sample opens (the main window's menus, the
-// view's keys and double-clicks, and those their "..." buttons open); each
-// row runs the program (under the sanitizers in the test build) in a process
-// of its own: for each way of closing the view (File > Exit last) and each of
-// the window's buttons, it opens the window on a fresh view, closes the view,
-// shows each of the window's pages and presses the button. The list is
+// view's keys, double-clicks and context menu, and those their "..."
+// buttons open); each row runs the program (under the sanitizers in the test
+// build) in a process of its own: for each way of closing the view (File >
+// Exit last) and each of the window's buttons, it opens the window on a fresh
+// view, closes the view, shows each of the window's pages and presses the
+// button. The list is
 // checked against the registry (every window a maker of it makes is among
 // them) and against the one run of modal dialogs (every modal window the
 // routes open runs through it, which ends it at its view's close).
