@@ -66,8 +66,9 @@ bool runsDialog(const QDialog* dialog);
 // cannot reach (the toolkit's print dialog or file chooser, run through a
 // replaceable hook) or a context menu: a close of the view or of the
 // program served in that dialog's event loop rejects the modal dialog on
-// top (closes the menu), and the view waits for the work. False when the close came (before or during the work): the
-// command then leaves the view alone.
+// top (closes the menu), and the view waits for the work. False when the
+// close came (before or during the work): the command then leaves the view
+// alone.
 bool runOverView(CView* view, const std::function<void()>& work);
 
 // Deletes a view that no run holds at once, unless asked to wait for a
