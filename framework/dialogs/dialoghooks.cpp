@@ -1,30 +1,32 @@
 #include <framework/dialogs/dialoghooks.h>
 
+#include <framework/views/toolkitdialogs.h>
+
 #include <QDialog>
-#include <QMessageBox>
 
 namespace Zp5d {
 
 namespace {
 
+// The choosers and the question are about no view of their own: a command
+// of a view asks them inside runOverView, which ends them at its close.
 DialogHooks toolkitHooks()
 {
     DialogHooks hooks;
     hooks.openFileNames = [](QWidget* parent, const QString& caption, const QString& dir, const QString& filter) {
-        return QFileDialog::getOpenFileNames(parent, caption, dir, filter);
+        return chooseFilesToOpen(kNoView, parent, caption, dir, filter);
     };
     hooks.openFileName = [](QWidget* parent, const QString& caption, const QString& dir, const QString& filter) {
-        return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+        return chooseFileToOpen(kNoView, parent, caption, dir, filter);
     };
     hooks.saveFileName = [](QWidget* parent, const QString& caption, const QString& start, const QString& filter,
                             QString* selectedFilter, QFileDialog::Options options) {
-        return QFileDialog::getSaveFileName(parent, caption, start, filter, selectedFilter, options);
+        return chooseFileToSave(kNoView, parent, caption, start, filter, selectedFilter, options);
     };
     hooks.askYesNo = [](QWidget* parent, const QString& title, const QString& text) {
-        return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
-               QMessageBox::Yes;
+        return runBox(kNoView, QMessageBox::Question, parent, title, text, QMessageBox::Yes | QMessageBox::No,
+                      QMessageBox::No) == QMessageBox::Yes;
     };
-    hooks.exec = [](QDialog& dialog) { return dialog.exec(); };
     return hooks;
 }
 

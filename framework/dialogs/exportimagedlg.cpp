@@ -19,6 +19,8 @@
 #include <QImageWriter>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace Zp5d {
 
 namespace {
@@ -275,6 +277,12 @@ bool CExportImageDlg::exportDiscrete(const QString& fileName, const std::vector<
     }
     int number = 1;
     for (CView* view : views) {
+        // A box about the last file turns the event loop, which may have
+        // served a close of this view.
+        std::vector<CView*> shown;
+        m_manager->views(shown, 0);
+        if (std::find(shown.begin(), shown.end(), view) == shown.end())
+            continue;
         const QImage image = view->renderImage(run.width, run.height);
         if (image.isNull()) {
             renderFailed(number);

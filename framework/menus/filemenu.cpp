@@ -8,6 +8,7 @@
 #include <framework/shell/mainwin.h>
 #include <framework/settings/settings.h>
 #include <framework/views/view.h>
+#include <framework/views/viewrun.h>
 
 #include <QAction>
 #include <QDir>
@@ -24,6 +25,15 @@ const int kViewDependent[] = {FileOverlay, FileSaveAs, FileLoadSetFile, FileSave
                               FileExportImage, FilePrint, FileProductionMode};
 
 Settings::CRecentFiles& recentFiles() { return Settings::CMainWindow::instance().recentFiles(); }
+
+// The File menu's own dialogs work on the current view: its close ends them.
+int runOverCurrentView(CView* view, QDialog& dialog)
+{
+    std::function<int(QDialog*)> run;
+    if (dialogHooks().exec)
+        run = [](QDialog* d) { return dialogHooks().exec(*d); };
+    return runDialogOverView(view, &dialog, run);
+}
 
 } // namespace
 
@@ -126,13 +136,13 @@ void CFileMenu::openRecentFile(QAction* entry)
 void CFileMenu::exportImage()
 {
     CExportImageDlg dialog(mainWindow());
-    dialogHooks().exec(dialog);
+    runOverCurrentView(currentView(), dialog);
 }
 
 void CFileMenu::showFileInfo()
 {
     CFileInfoDlg dialog(mainWindow());
-    dialogHooks().exec(dialog);
+    runOverCurrentView(currentView(), dialog);
 }
 
 void CFileMenu::exit()

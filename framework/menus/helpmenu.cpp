@@ -5,6 +5,7 @@
 #include <framework/dialogs/aboutdlg.h>
 #include <framework/dialogs/dialoghooks.h>
 #include <framework/shell/mainwin.h>
+#include <framework/views/viewrun.h>
 
 #include <QAction>
 
@@ -46,7 +47,10 @@ void CHelpMenu::showReleaseNotes() { menuHooks().openDocument(QLatin1String(kRel
 void CHelpMenu::showAboutDialog()
 {
     AboutDlg dialog(mainWindow());
-    dialogHooks().exec(dialog);
+    std::function<int(QDialog*)> run;
+    if (dialogHooks().exec)
+        run = [](QDialog* d) { return dialogHooks().exec(*d); };
+    runDialogOverNoView(&dialog, run);
 }
 
 } // namespace Zp5d

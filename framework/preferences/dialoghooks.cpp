@@ -1,10 +1,10 @@
 #include <framework/preferences/dialoghooks.h>
 
 #include <framework/errors/reporter.h>
+#include <framework/views/toolkitdialogs.h>
+#include <framework/views/viewrun.h>
 
-#include <QColorDialog>
 #include <QDialog>
-#include <QFontDialog>
 
 #include <utility>
 
@@ -40,14 +40,14 @@ QColor CDialogHooks::getColor(const QColor& initial, QWidget* parent)
 {
     if (hooks().colorPicker)
         return hooks().colorPicker(initial, parent);
-    return QColorDialog::getColor(initial, parent, QString());
+    return chooseColor(kNoView, initial, parent);
 }
 
 QFont CDialogHooks::getFont(bool* ok, const QFont& initial, QWidget* parent)
 {
     if (hooks().fontPicker)
         return hooks().fontPicker(ok, initial, parent);
-    return QFontDialog::getFont(ok, initial, parent, QString());
+    return chooseFont(kNoView, ok, initial, parent);
 }
 
 QMessageBox::StandardButton CDialogHooks::ask(QWidget* parent, const QString& title, const QString& text,
@@ -59,14 +59,14 @@ QMessageBox::StandardButton CDialogHooks::ask(QWidget* parent, const QString& ti
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
     box.setDefaultButton(defaultButton);
     box.setEscapeButton(escapeButton);
-    return static_cast<QMessageBox::StandardButton>(box.exec());
+    return static_cast<QMessageBox::StandardButton>(runDialogOverNoView(&box));
 }
 
 int CDialogHooks::exec(QDialog* dialog)
 {
     if (hooks().dialogRunner)
         return hooks().dialogRunner(dialog);
-    return dialog->exec();
+    return runDialogOverNoView(dialog);
 }
 
 void CDialogHooks::report(const QKor::Error::Status& status)

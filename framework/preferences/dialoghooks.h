@@ -2,7 +2,8 @@
 // The modal dialogs that the preference panels open (colour, font, question,
 // file and details dialogs) and the error reporter, behind one seam so that
 // tests and scripted drivers can answer them without blocking. Every hook is
-// empty by default, which means the toolkit's own dialog.
+// empty by default, which means the toolkit's own dialog, run over no view
+// by the one run of modal dialogs (framework/views/viewrun.h).
 
 #include <errorstatus/status.h>
 

@@ -1,7 +1,9 @@
 #include <framework/propertyeditor/colorwidget.h>
 
-#include <QColorDialog>
+#include <framework/views/toolkitdialogs.h>
+
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QLabel>
 #include <QPushButton>
 
@@ -59,8 +61,11 @@ QColor CColorWidget::color() const
 
 void CColorWidget::chooseColor()
 {
-    const QColor chosen = QColorDialog::getColor(color(), this, QString());
-    if (!chosen.isValid())
+    // The editor knows no view: the chooser is its child, so a close that
+    // empties the property tree deletes the editor and the chooser with it.
+    QPointer<CColorWidget> alive(this);
+    const QColor chosen = Zp5d::chooseColor(kNoView, color(), this);
+    if (!alive || !chosen.isValid())
         return;
     setColor(chosen);
     if (m_colorChosen)

@@ -5,6 +5,7 @@
 #include <framework/shell/fileopening.h>
 #include <framework/errors/reporter.h>
 #include <framework/shell/textbrowserdlg.h>
+#include <framework/views/viewrun.h>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -593,7 +594,7 @@ void showCommandLineHelp()
     CTextBrowserDlg dialog;
     dialog.setWindowTitle(QCoreApplication::translate("Zephrane", "Options"));
     dialog.m_pTextEdit->setHtml(commandLineHelpHtml());
-    dialog.exec();
+    runDialogOverNoView(&dialog);
 }
 
 } // namespace Zp5d

@@ -267,7 +267,7 @@ CView* CAppController::openFile(const QString& path, const CommandLineOptions* o
         }
         // A large structure takes a while to free: not on the GUI thread either.
         runOffGuiThread([&structure] { structure.reset(); });
-        if (viewClosing(view))
+        if (viewAwaitsDeletion(view))
             return nullptr;
     } else {
         if (!m_plugin2D)
@@ -279,7 +279,7 @@ CView* CAppController::openFile(const QString& path, const CommandLineOptions* o
             delete view;
             return nullptr;
         }
-        if (viewClosing(view))
+        if (viewAwaitsDeletion(view))
             return nullptr;
     }
     manager->updateView(view);
@@ -310,7 +310,7 @@ CView* CAppController::openStructure(KDBStructure* structure, const CommandLineO
         delete view;
         return nullptr;
     }
-    if (viewClosing(view))
+    if (viewAwaitsDeletion(view))
         return nullptr;
     manager->updateView(view);
     view->journal()->startRecording();

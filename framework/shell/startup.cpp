@@ -198,7 +198,7 @@ void showExceptionBox(const QKor::Error::Status& status)
     QPushButton* exitButton = box.addButton(QCoreApplication::translate("Zephrane", "Exit"), QMessageBox::AcceptRole);
     box.setDefaultButton(exitButton);
     box.setEscapeButton(exitButton);
-    box.exec();
+    runDialogOverNoView(&box);
 }
 
 int runGuarded(const std::function<int()>& body)
@@ -309,7 +309,7 @@ int runApplication(int& argc, char** argv)
         QThread* serverThread = nullptr;
         QTimer::singleShot(batchGL ? 0 : kDeferredStartupMilliseconds, controller->application(),
                            [&serverThread, argc, argv] { serverThread = runDeferredStartup(argc, argv); });
-        const int result = controller->application()->exec();
+        const int result = QApplication::exec();
 
         const bool saved = endProgram(controller, serverThread, &Comms::shutdownOrb, std::move(batchGL));
         // Settings that could not be kept are a failed run, said above.

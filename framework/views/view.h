@@ -92,6 +92,8 @@ public:
     virtual const QList<QWidget*>& statusWidgets();
     // The names of the quantities the view can show and the current one (-1 none).
     virtual std::pair<QStringList, int> quantities() = 0;
+    // Appends the view's File Info pages, without a parent; each owns what it
+    // shows (the dialog that takes them may outlive the view).
     virtual void fileInfoPages(std::vector<QWidget*>& pages) = 0;
     virtual void resize(int width, int height);
     virtual void invalidate() = 0;

@@ -61,6 +61,30 @@ void deleteLaterIfFree(CView* view)
     });
 }
 
+// The dialogs the two runs run now, innermost last, each with its view
+// (null: over no view).
+struct RunningDialog {
+    const QDialog* dialog;
+    CView* view;
+};
+
+std::vector<RunningDialog>& runningDialogs()
+{
+    static std::vector<RunningDialog> list;
+    return list;
+}
+
+// The one exec() of a modal dialog in the program.
+int execDialog(CView* view, QDialog* dialog, const std::function<int(QDialog*)>& run)
+{
+    runningDialogs().push_back({dialog, view});
+    const int result = run ? run(dialog) : dialog->exec();
+    std::vector<RunningDialog>& list = runningDialogs();
+    list.erase(std::remove_if(list.begin(), list.end(), [dialog](const RunningDialog& r) { return r.dialog == dialog; }),
+               list.end());
+    return result;
+}
+
 } // namespace
 
 CViewRun::CViewRun(CView* view, std::function<void()> stop) : m_view(view), m_stop(std::move(stop))
@@ -117,12 +141,45 @@ int runDialogOverView(CView* view, QDialog* dialog, const std::function<int(QDia
     });
     if (holding.stopRequested() || CViewWatch::isGoing(view))
         return QDialog::Rejected;
-    return run ? run(dialog) : dialog->exec();
+    return execDialog(view, dialog, run);
+}
+
+int runDialogOverNoView(QDialog* dialog, const std::function<int(QDialog*)>& run)
+{
+    if (!dialog)
+        return QDialog::Rejected;
+    QPointer<QDialog> guard(dialog);
+    // Held on no view: only the program's close stops it.
+    const CViewRun holding(nullptr, [guard] {
+        if (guard)
+            guard->reject();
+    });
+    if (holding.stopRequested())
+        return QDialog::Rejected;
+    return execDialog(nullptr, dialog, run);
+}
+
+CView* viewOfDialog(const QDialog* dialog)
+{
+    for (const RunningDialog& running : runningDialogs()) {
+        if (running.dialog == dialog)
+            return running.view;
+    }
+    return nullptr;
+}
+
+bool runsDialog(const QDialog* dialog)
+{
+    const std::vector<RunningDialog>& list = runningDialogs();
+    return std::any_of(list.begin(), list.end(), [dialog](const RunningDialog& r) { return r.dialog == dialog; });
 }
 
 bool runOverView(CView* view, const std::function<void()>& work)
 {
     const CViewRun holding(view, [] {
+        // A context menu's loop ends with its popup.
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
         if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
             dialog->reject();
     });
@@ -151,7 +208,7 @@ void destroyView(CView* view, DeleteView when)
         deleteLaterIfFree(view);
 }
 
-bool viewClosing(const CView* view) { return view && isWaiting(view); }
+bool viewAwaitsDeletion(const CView* view) { return view && isWaiting(view); }
 
 void destroyWaitingViews()
 {

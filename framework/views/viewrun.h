@@ -38,19 +38,37 @@ private:
     bool m_stopRequested = false;
 };
 
-// Runs a modal dialog that works on the view (run: its exec, or what
-// replaces it; unset, exec). Its event loop may serve a close of the view or
-// of the program: the close rejects the dialog, and the view is deleted only
-// after the dialog has returned. A view whose close was already asked runs
-// no dialog. Returns the dialog's result (Rejected when it did not run).
+// Every modal dialog of the program runs through one of the two runs below;
+// nothing else calls a dialog's exec() (the error reporter's box, which the
+// modal guard watches, is the one exception: it runs below the views).
+//
+// Runs a modal dialog that works on the view (run: what replaces its exec;
+// unset, exec). Its event loop may serve a close of the view or of the
+// program: the close rejects the dialog, and the view is deleted only after
+// the dialog has returned. A view whose close was already asked runs no
+// dialog. Returns the dialog's result (Rejected when it did not run).
 int runDialogOverView(CView* view, QDialog* dialog, const std::function<int(QDialog*)>& run = {});
+
+// Runs a modal dialog that is about no view (the preferences, About, a
+// question of the start-up, the chooser of File > Open): nothing it does
+// reads a view. A close of the program served in its event loop rejects
+// it. A hook that runs a toolkit dialog for a command of a view runs it
+// here, inside runOverView, whose close ends the modal dialog on top.
+int runDialogOverNoView(QDialog* dialog, const std::function<int(QDialog*)>& run = {});
+
+// The view the running dialog works on: null for one over no view or one
+// that no run runs (for a driver that finds each dialog by its route and
+// closes its view). Whether the run runs the dialog at all: runsDialog.
+CView* viewOfDialog(const QDialog* dialog);
+bool runsDialog(const QDialog* dialog);
 
 // Runs work of one of the view's commands that shows a modal dialog it
 // cannot reach (the toolkit's print dialog or file chooser, run through a
-// replaceable hook): a close of the view or of the program served in that
-// dialog's event loop rejects the modal dialog on top, and the view waits
-// for the work. False when the close came (before or during the work): the
-// command then leaves the view alone.
+// replaceable hook) or a context menu: a close of the view or of the
+// program served in that dialog's event loop rejects the modal dialog on
+// top (closes the menu), and the view waits for the work. False when the
+// close came (before or during the work): the command then leaves the view
+// alone.
 bool runOverView(CView* view, const std::function<void()>& work);
 
 // Deletes a view that no run holds at once, unless asked to wait for a
@@ -63,8 +81,9 @@ enum class DeleteView { WhenFree, Later };
 void destroyView(CView* view, DeleteView when = DeleteView::WhenFree);
 
 // Whether the view was closed and waits for its runs to return: work that
-// held it hands it to nobody and touches it no more.
-bool viewClosing(const CView* view);
+// held it hands it to nobody and touches it no more. (A window learns that
+// its view is going through its watch, viewwatch.h.)
+bool viewAwaitsDeletion(const CView* view);
 
 // Deletes the views still waiting for their runs (at program end, when no
 // run is left and no event will be served).

@@ -1,21 +1,32 @@
 // The windows a view opens, and what each does once its view is closed.
 // Runs the program's start-up with the real plug-ins. The windows are found,
-// not listed: on a view of each sample, every main-window menu action that a
-// view enables is triggered, and every window of the program's own that
-// appears (modeless, or modal in its event loop) is one; so is every window
-// that one of its "..." buttons or button menus opens. A row opens one
-// window on a view (a second view of the same sample stays open beside it),
-// closes the view one way, then presses one of the window's buttons; each
-// button gets a fresh view and window. Prints "key=value" lines; ends 0
-// when every step ran.
+// not listed: on a view of each sample, every route a person has to a
+// window is taken (every main-window menu action that a view enables, and
+// those enabled without one whose dialog runs over the view, such as File >
+// Info; each letter key with and without Shift; a double-click on a grid of
+// points of the view; its context menu), and every window of the program's
+// own that appears
+// (modeless, or modal in its event loop) is one; so is every window that one
+// of its "..." buttons or button menus opens. Each modal window says which
+// run runs it (over the view, over no view, or none: it runs another way).
+// A row opens one window on a view (a second view of the same sample stays
+// open beside it), closes the view one way, then shows each of the window's
+// pages and presses one of its buttons; each button gets a fresh view and
+// window. Prints "key=value" lines; ends 0 when every step ran.
 //
 //   viewwindows_driver SAMPLES_DIR list
 //   viewwindows_driver SAMPLES_DIR row WINDOW [WAY]
-//     WINDOW: as listed, SAMPLE/ACTION or SAMPLE/ACTION/BUTTON
+//     WINDOW: as listed, SAMPLE/ROUTE or SAMPLE/ROUTE/BUTTON; a ROUTE is a
+//     menu action's name, key-KEYS (key-Shift+J), dblclick-X-Y or
+//     context-X-Y (percent of the view's width and height)
 //     WAY: window-close view-close remote-destroy file-exit; without one,
-//     every way in that order
+//     every way of the route in that order (a key or a double-click, which a
+//     person takes over the view with no other window in the way: the
+//     remote destroy and File > Exit)
 
 #include <framework/main/programinstall.h>
+
+#include <framework/menus/menuhooks.h>
 
 #include <framework/comms/messagequeue.h>
 #include <framework/comms/remoterequests.h>
@@ -31,6 +42,7 @@
 #include <framework/views/actionid.h>
 #include <framework/views/view.h>
 #include <framework/views/viewmanager.h>
+#include <framework/views/viewrun.h>
 
 #include <zp2d/graphics/prodmodedlg.h>
 #include <zp2d/graphics/zp2dview.h>
@@ -45,6 +57,8 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -52,8 +66,10 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <cstdio>
 #include <cstdlib>
@@ -99,6 +115,24 @@ constexpr double kCutTop = -0.1;
 constexpr double kCutBottom = 1.0;
 // The ways of closing the view, File > Exit last: it ends the program.
 const char* const kWays[] = {"window-close", "view-close", "remote-destroy", "file-exit"};
+// A key or a double-click is taken over the view itself: what a window it
+// opens meets is a close from elsewhere (a remote destroy) and the end.
+const char* const kViewRouteWays[] = {"remote-destroy", "file-exit"};
+// The keys tried on a view: the letters, with and without Shift.
+const Qt::KeyboardModifiers kKeyModifiers[] = {Qt::NoModifier, Qt::ShiftModifier};
+// The double-clicks tried on a view: a grid of this many points each way,
+// at the centres of its cells.
+constexpr int kClickGrid = 4;
+// A key or a double-click shows what it opens before it returns (a modal
+// dialog runs in it): the listing waits this long after each, to let what it
+// posted run, instead of kSettleMs.
+constexpr int kRouteSettleMs = 15;
+// Route prefixes.
+const char kKeyRoute[] = "key-";
+const char kClickRoute[] = "dblclick-";
+// The context menu, by a click of the right button at the view's centre
+// (its entries are the main window's actions, whose windows the menus open).
+const char kContextRoute[] = "context-";
 // The buttons a row presses after the close, by their text (the last three
 // accept the toolkit's choosers and print dialog).
 const char* const kButtons[] = {"OK", "Apply", "Export", "Start", "Cancel", "Close", "Open", "Save", "Print"};
@@ -268,7 +302,7 @@ std::set<QWidget*> visibleWindows()
 // step that waits for one, else dismissed.
 class ModalWatch {
 public:
-    using Taker = std::function<void(QDialog*)>;
+    using Taker = std::function<void(QWidget*)>;
 
     ModalWatch()
     {
@@ -279,7 +313,7 @@ public:
 
     // The next modal dialog of the program's own goes to the taker (once);
     // with toolkit, one of the toolkit's as well (a chooser or the print
-    // dialog that a menu command runs over its view).
+    // dialog that a menu command runs over its view, a view's context menu).
     void expect(Taker taker, bool toolkit = false)
     {
         m_taker = std::move(taker);
@@ -289,6 +323,16 @@ public:
 private:
     void look()
     {
+        // A context menu is closed unless a step waits for one.
+        if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            if (m_busy.count(popup))
+                return;
+            if (m_toolkit && m_taker)
+                take(popup);
+            else
+                popup->close();
+            return;
+        }
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal || m_busy.count(modal))
             return;
@@ -303,25 +347,34 @@ private:
         if (!dialog)
             return;
         if ((programWindow(dialog) || m_toolkit) && m_taker) {
-            Taker taker = std::move(m_taker);
-            m_taker = nullptr;
-            m_busy.insert(dialog);
-            // From a timer of its own: a timer's handler is not entered
-            // again while it runs, and this one must go on answering the
-            // boxes of the taker's steps.
-            QPointer<QDialog> guard(dialog);
-            QTimer::singleShot(0, [this, taker, guard, dialog] {
-                if (guard)
-                    taker(guard);
-                m_busy.erase(dialog);
-                if (guard && guard->isVisible())
-                    guard->reject();
-            });
+            take(dialog);
             return;
         }
         if (programWindow(dialog))
             print("dismissed", typeName(dialog));
         dismiss(dialog);
+    }
+
+    void take(QWidget* window)
+    {
+        Taker taker = std::move(m_taker);
+        m_taker = nullptr;
+        m_busy.insert(window);
+        // From a timer of its own: a timer's handler is not entered again
+        // while it runs, and this one must go on answering the boxes of the
+        // taker's steps.
+        QPointer<QWidget> guard(window);
+        QTimer::singleShot(0, [this, taker, guard, window] {
+            if (guard)
+                taker(guard);
+            m_busy.erase(window);
+            if (guard && guard->isVisible()) {
+                if (auto* dialog = qobject_cast<QDialog*>(guard.data()))
+                    dialog->reject();
+                else
+                    guard->close();
+            }
+        });
     }
 
     static void dismiss(QDialog* dialog)
@@ -444,12 +497,24 @@ std::vector<QAction*> menuActions()
 // open. The ways of closing are the rows' other axis.
 std::set<QString> viewlessActions;
 
-bool opensOverView(QAction* action)
+bool closesSomething(QAction* action)
 {
     const QString name = action->objectName();
-    if (name == QLatin1String(A::objectName(A::WindowClose)) || name == QLatin1String(A::objectName(A::FileExit)))
-        return false;
-    return !viewlessActions.count(name) && action->isEnabled();
+    return name == QLatin1String(A::objectName(A::WindowClose)) || name == QLatin1String(A::objectName(A::FileExit));
+}
+
+bool opensOverView(QAction* action)
+{
+    return !closesSomething(action) && !viewlessActions.count(action->objectName()) && action->isEnabled();
+}
+
+// An action enabled without a view whose dialog may still run over the
+// current one (File > Info, File > Export Image): what it opens counts when
+// its run is not one over no view.
+bool mayOpenOverView(QAction* action)
+{
+    return !closesSomething(action) && viewlessActions.count(action->objectName()) && action->isEnabled()
+        && !action->isCheckable();
 }
 
 QAction* actionNamed(const QString& name)
@@ -469,12 +534,13 @@ struct Opened {
 
 // Runs the step; a modal dialog of the program's own that it runs goes to
 // onModal while it is open; the new modeless windows are returned.
-Opened runStep(const std::function<void()>& step, const ModalWatch::Taker& onModal, bool toolkit = false)
+Opened runStep(const std::function<void()>& step, const ModalWatch::Taker& onModal, bool toolkit = false,
+               int settleMs = kSettleMs)
 {
     const std::set<QWidget*> before = visibleWindows();
     watcher->expect(onModal, toolkit);
     step();
-    settle();
+    settle(settleMs);
     watcher->expect(nullptr);
     Opened opened;
     for (QWidget* w : visibleWindows()) {
@@ -482,6 +548,75 @@ Opened runStep(const std::function<void()>& step, const ModalWatch::Taker& onMod
             opened.windows.emplace_back(w);
     }
     return opened;
+}
+
+// ---- the view's own routes: keys and double-clicks
+
+bool isViewRoute(const QString& route)
+{
+    return route.startsWith(QLatin1String(kKeyRoute)) || route.startsWith(QLatin1String(kClickRoute))
+        || route.startsWith(QLatin1String(kContextRoute));
+}
+
+std::vector<QString> viewRoutes()
+{
+    std::vector<QString> routes;
+    for (Qt::KeyboardModifiers modifiers : kKeyModifiers) {
+        for (int key = Qt::Key_A; key <= Qt::Key_Z; ++key)
+            routes.push_back(QLatin1String(kKeyRoute) + QKeySequence(int(modifiers) | key).toString());
+    }
+    for (int i = 0; i < kClickGrid; ++i) {
+        for (int j = 0; j < kClickGrid; ++j) {
+            const int x = (200 * i + 100) / (2 * kClickGrid);
+            const int y = (200 * j + 100) / (2 * kClickGrid);
+            routes.push_back(QStringLiteral("%1%2-%3").arg(QLatin1String(kClickRoute)).arg(x).arg(y));
+        }
+    }
+    routes.push_back(QLatin1String(kContextRoute) + QStringLiteral("50-50"));
+    return routes;
+}
+
+bool viewListed(const CView* view);
+
+// Takes the route on the view as its window hands it the input: a key
+// pressed and released, a double-click of the left button, or a click of the
+// right one.
+void takeRoute(CView* view, const QString& route)
+{
+    if (route.startsWith(QLatin1String(kKeyRoute))) {
+        const QKeySequence keys = QKeySequence::fromString(route.mid(int(std::strlen(kKeyRoute))));
+        if (keys.isEmpty())
+            fail(kSetupFailed, "bad key route " + route.toStdString());
+        const int key = keys[0] & ~int(Qt::KeyboardModifierMask);
+        const auto modifiers = Qt::KeyboardModifiers(keys[0] & int(Qt::KeyboardModifierMask));
+        const QString text = modifiers & Qt::ShiftModifier ? QString(QChar(key)) : QString(QChar(key)).toLower();
+        QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+        view->keyPressEvent(&press);
+        // A window the key opened may have seen the view closed.
+        if (!viewListed(view))
+            return;
+        QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+        view->keyReleaseEvent(&release);
+        return;
+    }
+    const bool context = route.startsWith(QLatin1String(kContextRoute));
+    const QStringList at = route.mid(route.indexOf(QLatin1Char('-')) + 1).split(QLatin1Char('-'));
+    if (at.size() != 2)
+        fail(kSetupFailed, "bad click route " + route.toStdString());
+    const QPointF point(view->width() * at[0].toDouble() / 100.0, view->height() * at[1].toDouble() / 100.0);
+    if (!context) {
+        QMouseEvent click(QEvent::MouseButtonDblClick, point, point, point, Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        view->mouseDoubleClickEvent(&click);
+        return;
+    }
+    QMouseEvent press(QEvent::MouseButtonPress, point, point, point, Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    view->mousePressEvent(&press);
+    if (!viewListed(view))
+        return;
+    QMouseEvent release(QEvent::MouseButtonRelease, point, point, point, Qt::RightButton, Qt::NoButton,
+                        Qt::NoModifier);
+    view->mouseReleaseEvent(&release);
 }
 
 // ---- listing
@@ -512,7 +647,7 @@ void listChildren(const std::string& path, QWidget* window)
                 if (parent)
                     openFrom(parent, text);
             },
-            [&](QDialog* child) { listWindow(path + "/" + text.toStdString(), child, false); });
+            [&](QWidget* child) { listWindow(path + "/" + text.toStdString(), child, false); });
         for (QPointer<QWidget>& child : opened.windows) {
             if (child && child != window) {
                 listWindow(path + "/" + text.toStdString(), child, false);
@@ -522,10 +657,31 @@ void listChildren(const std::string& path, QWidget* window)
     }
 }
 
+// Which run runs a modal window: over a view, over no view, or none (it
+// runs another way, which no close of its view ends).
+std::string runOf(QWidget* window)
+{
+    auto* dialog = qobject_cast<QDialog*>(window);
+    if (!dialog || !window->isModal())
+        return "modeless";
+    if (!runsDialog(dialog))
+        return "none";
+    return viewOfDialog(dialog) ? "view" : "noview";
+}
+
+// The window types listed so far, with the kind of view: a double-click
+// that opens one of them again (the display dialog from the axes) is the
+// menu command's route over the same code, and no row of its own.
+std::set<std::string> listedTypes;
+
+std::string typeKey(QWidget* window) { return typeName(window) + " " + std::to_string(listedViewType); }
+
 void listWindow(const std::string& path, QWidget* window, bool children)
 {
+    listedTypes.insert(typeKey(window));
     print("window", path + " type=" + typeName(window) + " view=" + std::to_string(listedViewType)
-                        + " modal=" + (window->isModal() ? "1" : "0") + " buttons=" + buttonList(window));
+                        + " modal=" + (window->isModal() ? "1" : "0") + " run=" + runOf(window)
+                        + " buttons=" + buttonList(window));
     if (children)
         listChildren(path, window);
 }
@@ -554,7 +710,7 @@ void listActions(const std::string& sample, CView* view, bool all, std::set<QStr
         // A toolkit dialog that the command runs itself is one of its
         // windows; its own are not looked into.
         Opened opened = runStep([&] { action->trigger(); },
-                                [&](QDialog* dialog) { listWindow(path, dialog, programWindow(dialog)); }, true);
+                                [&](QWidget* dialog) { listWindow(path, dialog, programWindow(dialog)); }, true);
         for (QPointer<QWidget>& w : opened.windows) {
             if (w) {
                 listWindow(path, w, true);
@@ -565,6 +721,62 @@ void listActions(const std::string& sample, CView* view, bool all, std::set<QStr
         // A tool entry stays checked while its window is open.
         if (action->isCheckable() && action->isChecked())
             action->trigger();
+    }
+}
+
+// The actions enabled without a view, triggered over the view: a modal
+// window whose run is not over no view is one of the view's.
+void listViewlessActions(const std::string& sample, CView* view)
+{
+    for (QAction* action : menuActions()) {
+        selectForAction(view, false);
+        if (!mayOpenOverView(action))
+            continue;
+        const std::string path = sample + "/" + action->objectName().toStdString();
+        Opened opened = runStep([&] { action->trigger(); },
+                                [&](QWidget* dialog) {
+                                    if (runOf(dialog) != "noview")
+                                        listWindow(path, dialog, programWindow(dialog));
+                                },
+                                true);
+        for (QPointer<QWidget>& w : opened.windows) {
+            if (w)
+                w->hide();
+        }
+    }
+}
+
+// The keys and double-clicks. A window that one of them opens again (the
+// same key with Shift, a second key for another page of the same window) is
+// the same code over the view, and is listed once; one that a double-click
+// opens as a menu command does is the menu command's (the display dialog
+// from the axes).
+std::set<std::string> routeTypes;
+
+void listViewRoutes(const std::string& sample, CView* view)
+{
+    for (const QString& route : viewRoutes()) {
+        if (!viewListed(view))
+            view = openSample(sample);
+        selectOnly(view);
+        const std::string path = sample + "/" + route.toStdString();
+        const bool click = route.startsWith(QLatin1String(kClickRoute));
+        auto list = [&](QWidget* window, bool children) {
+            const std::string key = typeKey(window);
+            if (routeTypes.count(key) || (click && listedTypes.count(key)))
+                return;
+            routeTypes.insert(key);
+            listWindow(path, window, children);
+        };
+        Opened opened = runStep([&] { takeRoute(view, route); },
+                                [&](QWidget* dialog) { list(dialog, programWindow(dialog)); }, true, kRouteSettleMs);
+        for (QPointer<QWidget>& w : opened.windows) {
+            if (w) {
+                list(w, true);
+                if (w)
+                    w->hide();
+            }
+        }
     }
 }
 
@@ -585,6 +797,8 @@ void listSample(const std::string& sample)
     listActions(sample, view, true, listed);
     listed.clear();
     listActions(sample, view, false, listed);
+    listViewlessActions(sample, view);
+    listViewRoutes(sample, view);
     closeEveryView();
 }
 
@@ -698,6 +912,42 @@ void typeNames(QWidget* window)
     }
 }
 
+// Shows each page of the window in turn, drawn at once, as a person picks
+// them after the close: each entry of its page trees, each tab.
+void showEveryPage(const QPointer<QWidget>& window)
+{
+    int pages = 0;
+    auto draw = [&] {
+        ++pages;
+        if (window)
+            window->repaint();
+        QCoreApplication::processEvents();
+    };
+    for (QTreeWidget* tree : window->findChildren<QTreeWidget*>()) {
+        if (tree->window() != window || !tree->isVisible())
+            continue;
+        QPointer<QTreeWidget> kept(tree);
+        for (int i = 0; kept && i < kept->topLevelItemCount(); ++i) {
+            kept->setCurrentItem(kept->topLevelItem(i));
+            draw();
+        }
+    }
+    if (!window) {
+        print("pages", std::to_string(pages));
+        return;
+    }
+    for (QTabWidget* tabs : window->findChildren<QTabWidget*>()) {
+        if (!window || tabs->window() != window || !tabs->isVisible())
+            continue;
+        QPointer<QTabWidget> kept(tabs);
+        for (int i = 0; kept && i < kept->count(); ++i) {
+            kept->setCurrentIndex(i);
+            draw();
+        }
+    }
+    print("pages", std::to_string(pages));
+}
+
 // With the window open on the view: the close, then the press. False when
 // the window closed with its view: none of its buttons can be pressed.
 bool closeAndPress(QWidget* window, CView* view, const std::string& way, const QString& button)
@@ -714,6 +964,11 @@ bool closeAndPress(QWidget* window, CView* view, const std::string& way, const Q
     if (!guard || !guard->isVisible()) {
         print("pressed", "none");
         return false;
+    }
+    showEveryPage(guard);
+    if (!guard || !guard->isVisible()) {
+        print("pressed", "none");
+        return true;
     }
     QAbstractButton* press = buttonNamed(guard, button);
     if (!press) {
@@ -740,8 +995,9 @@ bool withWindow(const RowTarget& target, const std::function<void(QWidget*, CVie
 {
     CView* view = openSample(target.sample);
     selectForAction(view, target.all);
-    QAction* action = actionNamed(target.action);
-    if (!action || !action->isEnabled())
+    const bool viewRoute = isViewRoute(target.action);
+    QAction* action = viewRoute ? nullptr : actionNamed(target.action);
+    if (!viewRoute && (!action || !action->isEnabled()))
         return false;
     bool found = false;
     auto onWindow = [&](QWidget* window) {
@@ -757,13 +1013,20 @@ bool withWindow(const RowTarget& target, const std::function<void(QWidget*, CVie
             return;
         }
         switchOnToggles(parent);
-        Opened opened = runStep([&] { openFrom(parent, target.child); }, [&](QDialog* child) { onWindow(child); });
+        Opened opened = runStep([&] { openFrom(parent, target.child); }, [&](QWidget* child) { onWindow(child); });
         for (QPointer<QWidget>& child : opened.windows) {
             if (child && child != parent)
                 onWindow(child);
         }
     };
-    Opened opened = runStep([&] { action->trigger(); }, [&](QDialog* dialog) { onParent(dialog); }, true);
+    Opened opened = runStep(
+        [&] {
+            if (action)
+                action->trigger();
+            else
+                takeRoute(view, target.action);
+        },
+        [&](QWidget* dialog) { onParent(dialog); }, true);
     for (QPointer<QWidget>& w : opened.windows) {
         if (w && !found)
             onParent(w);
@@ -824,7 +1087,14 @@ void runRow(const std::string& path, const std::string& only)
         if (!before.count(each->id()) && each->type() != ViewTypeWelcome)
             bystanders.insert(each->id());
     }
-    for (const char* way : kWays) {
+    std::vector<std::string> ways(std::begin(kWays), std::end(kWays));
+    if (isViewRoute(target.action))
+        ways.assign(std::begin(kViewRouteWays), std::end(kViewRouteWays));
+    std::string list;
+    for (const std::string& way : ways)
+        list += (list.empty() ? "" : ",") + way;
+    print("ways", list);
+    for (const std::string& way : ways) {
         if (only.empty() || only == way)
             runWay(target, way);
     }
@@ -859,6 +1129,8 @@ int main(int argc, char** argv)
     ModalWatch watch;
     watcher = &watch;
 
+    // The Help menu's documents would open in a viewer of the desktop's.
+    menuHooks().openDocument = [](const QString& name) { print("document", name.toStdString()); };
     window->updateActions();
     for (QAction* action : menuActions()) {
         if (action->isEnabled())

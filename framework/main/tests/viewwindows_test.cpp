@@ -2,13 +2,17 @@
 // views, a dialog kept by another window, a modal dialog whose event loop
 // serves a remote close. Once the view is closed the window must close,
 // empty itself or say why, and never read the deleted view.
-// The rows are the program's own: the driver lists the windows that the main
-// window's menus open over a view of each sample (and those their "..."
+// The rows are the program's own: the driver lists the windows that every
+// route over a view of each sample opens (the main window's menus, the
+// view's keys, double-clicks and context menu, and those their "..."
 // buttons open); each row runs the program (under the sanitizers in the test
 // build) in a process of its own: for each way of closing the view (File >
-// Exit last) and each of the window's buttons, it opens the window on a
-// fresh view, closes the view and presses the button. The list is checked
-// against the registry: every window a maker of it makes is among them.
+// Exit last) and each of the window's buttons, it opens the window on a fresh
+// view, closes the view, shows each of the window's pages and presses the
+// button. The list is
+// checked against the registry (every window a maker of it makes is among
+// them) and against the one run of modal dialogs (every modal window the
+// routes open runs through it, which ends it at its view's close).
 
 #include <QFile>
 #include <QRegularExpression>
@@ -28,8 +32,8 @@
 
 namespace {
 
-// The ways that leave the program running; File > Exit ends the row.
-const char* const kClosingWays[] = {"window-close", "view-close", "remote-destroy"};
+// The way every row ends.
+const char kEndingWay[] = "file-exit";
 
 struct Ran {
     int exitCode = -1;
@@ -64,6 +68,8 @@ struct Listing {
     std::vector<std::string> distinct;
     // Registry slot -> the type its maker makes.
     std::map<std::string, std::string> registered;
+    // Window path -> the run that runs it (view, noview, none; modeless).
+    std::map<std::string, std::string> runs;
 };
 
 Ran listed()
@@ -94,7 +100,8 @@ const Listing& listing()
     static const Listing list = [] {
         Listing made;
         made.ran = listed();
-        static const QRegularExpression window(QStringLiteral("^window=(.+) type=(\\S+) view=(\\d+)"));
+        static const QRegularExpression window(
+            QStringLiteral("^window=(.+) type=(\\S+) view=(\\d+) modal=\\d run=(\\S+)"));
         static const QRegularExpression slot(QStringLiteral("^registered=(\\S+) type=(\\S+)"));
         std::set<std::string> seen;
         for (const QString& line : made.ran.out.split(QLatin1Char('\n'))) {
@@ -103,6 +110,7 @@ const Listing& listing()
                 const std::string path = w.captured(1).toStdString();
                 const std::string type = w.captured(2).toStdString();
                 made.windows[path] = type;
+                made.runs[path] = w.captured(4).toStdString();
                 const std::string command = path.substr(path.find('/'));
                 if (seen.insert(command + " " + type + " " + w.captured(3).toStdString()).second)
                     made.distinct.push_back(path);
@@ -154,6 +162,17 @@ TEST(ViewWindowList, TheMenusOpenEveryRegisteredWindow)
     }
 }
 
+// A modal window that no run runs goes on after its view is deleted (File >
+// Info ran its own exec(), and its pages showed what the view owned).
+TEST(ViewWindowList, EveryModalWindowRunsThroughTheOneRun)
+{
+    const Listing& list = listing();
+    expectClean(list.ran);
+    ASSERT_FALSE(list.runs.empty()) << list.ran.out.toStdString();
+    for (const auto& [window, run] : list.runs)
+        EXPECT_NE(run, "none") << window << " (" << list.windows.at(window) << ") runs another way";
+}
+
 class ViewWindows : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(ViewWindows, TheWindowNeverReadsItsClosedView)
@@ -164,10 +183,19 @@ TEST_P(ViewWindows, TheWindowNeverReadsItsClosedView)
     // Each way ran to its end: a step per button of the window while the
     // window stays open after the close (one step when it closes with its
     // view or has none of the buttons); then File > Exit ended the run.
+    // The ways are the route's: every one for a menu's window, the remote
+    // destroy and File > Exit for a key's or a double-click's.
     EXPECT_TRUE(ran.out.contains(QLatin1String("buttons="))) << both;
-    for (const char* way : kClosingWays)
-        EXPECT_TRUE(ran.out.contains(QStringLiteral("way_done=%1\n").arg(QLatin1String(way)))) << way << "\n" << both;
-    EXPECT_TRUE(ran.out.contains(QLatin1String("close=file-exit"))) << both;
+    static const QRegularExpression waysLine(QStringLiteral("^ways=(\\S+)$"), QRegularExpression::MultilineOption);
+    const QStringList ways = waysLine.match(ran.out).captured(1).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    EXPECT_TRUE(ways.contains(QLatin1String("remote-destroy"))) << both;
+    EXPECT_EQ(ways.value(ways.size() - 1), QLatin1String(kEndingWay)) << both;
+    for (const QString& way : ways) {
+        if (way == QLatin1String(kEndingWay))
+            continue;
+        EXPECT_TRUE(ran.out.contains(QStringLiteral("way_done=%1\n").arg(way))) << way.toStdString() << "\n" << both;
+    }
+    EXPECT_TRUE(ran.out.contains(QStringLiteral("close=%1").arg(QLatin1String(kEndingWay)))) << both;
     EXPECT_FALSE(ran.out.contains(QLatin1String("view_listed=1"))) << both;
 }
 

@@ -12,6 +12,7 @@
 #include <framework/errors/reporter.h>
 #include <framework/errors/savefile.h>
 #include <framework/errors/unattended.h>
+#include <framework/views/toolkitdialogs.h>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -152,7 +153,8 @@ void FunctionStore::inform(QWidget* parent, const QString& title, const QString&
         Zp5d::tellUnattended(Zp5d::Errors::customNotice(title, text));
         return;
     }
-    QMessageBox::information(parent, title, text, QMessageBox::Ok);
+    // Said by the functions dialog, which holds its view.
+    Zp5d::runBox(Zp5d::kNoView, QMessageBox::Information, parent, title, text, QMessageBox::Ok);
 }
 
 int FunctionStore::setMacro(const QString& oldName, UserMacro& macro)

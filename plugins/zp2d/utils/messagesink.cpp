@@ -3,6 +3,7 @@
 #include <framework/errors/errors.h>
 #include <framework/errors/reporter.h>
 #include <framework/errors/unattended.h>
+#include <framework/views/toolkitdialogs.h>
 
 #include <QApplication>
 #include <QMessageBox>
@@ -78,8 +79,10 @@ bool askQuestion(const QString& title, const QString& text)
             title, text + QStringLiteral("\nNobody is there to answer: taken as No.")));
         return false;
     }
-    return QMessageBox::question(QApplication::activeWindow(), title, text, QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::No) == QMessageBox::Yes;
+    // Asked by a dialog or a save that holds its view (runDialogOverView,
+    // runOverView), which its close waits for.
+    return Zp5d::runBox(Zp5d::kNoView, QMessageBox::Question, QApplication::activeWindow(), title, text,
+                        QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
 } // namespace Zp2d

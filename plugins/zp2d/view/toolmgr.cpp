@@ -205,24 +205,6 @@ void ToolMgr::openTool(CView* target, int opening)
     isOpen = true;
 }
 
-void ToolMgr::viewClosing(CView* closing, bool lastView)
-{
-    if (lastView) {
-        closeAllTools();
-        view = nullptr;
-        return;
-    }
-    if (view == closing) {
-        view = nullptr;
-        if (tool)
-            tool->setView(nullptr);
-    }
-    if (zoomDrag && closing && zoomDrag->plot == closing->plot()) {
-        delete zoomDrag;
-        zoomDrag = nullptr;
-    }
-}
-
 void ToolMgr::toolHidden(int hidden)
 {
     if (hidden != kind || kind == ToolNone)

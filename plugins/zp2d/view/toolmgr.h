@@ -73,9 +73,6 @@ public:
     // Opens a tool on a view: the open tool closed, view attached, the
     // dialog made if needed, setView, shown and raised, the actions updated.
     void openTool(CView* view, int kind);
-    // A view that goes away: every tool closed when it is the last 2D view,
-    // else the tools detached from it when they are attached to it.
-    void viewClosing(CView* view, bool lastView);
     // The hide handler of a tool dialog: when the kind is current, the tool
     // ends (kind 0, no tool, not open), the view is refreshed and the main
     // window's actions are updated.
@@ -89,8 +86,12 @@ public:
     ToolBase* tool = nullptr;
     QWidget* parentWidget = nullptr;
     DragBox* zoomDrag = nullptr;
-    // The attached view; none once its close was asked.
-    Zp5d::TViewPointer<CView> view;
+    // The attached view; none once its close was asked, which detaches the
+    // current tool (setView with none).
+    Zp5d::TViewPointer<CView> view{[this] {
+        if (tool)
+            tool->setView(nullptr);
+    }};
     bool isOpen = false;
 
 private:

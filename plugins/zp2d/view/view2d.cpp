@@ -15,6 +15,7 @@
 #include <zp2d/main/zp2dplugin.h>
 
 #include <framework/views/abstractviewmanager.h>
+#include <framework/views/viewrun.h>
 #include <framework/views/viewwatch.h>
 #include <framework/shell/commandline.h>
 #include <framework/shell/structureopenoptions.h>
@@ -24,6 +25,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDialog>
 #include <QDir>
 #include <QFontMetrics>
 #include <QLabel>
@@ -139,6 +141,18 @@ ViewShell& viewShell()
     return shell;
 }
 
+int runOverView2D(CView* view, QDialog* dialog)
+{
+    std::function<int(QDialog*)> run;
+    if (viewShell().runDialog) {
+        run = [](QDialog* d) {
+            viewShell().runDialog(d);
+            return d->result();
+        };
+    }
+    return Zp5d::runDialogOverView(view, dialog, run);
+}
+
 CursorPosition setCursorPositionSource(CursorPosition source)
 {
     CursorPosition old = std::move(cursorSource());
@@ -198,10 +212,9 @@ View::~View()
     const Zp5d::Journal::CRecordingPause quiet(journal());
     unsubscribeSettings();
     m_windows.reset();
-    // A view deleted without closing first must not leave the tools on it.
+    // The tools let go of the view through their watch, above; a zoom box
+    // dragged on its plot goes with it.
     if (ToolMgr* tools = ToolMgr::instance()) {
-        if (tools->view == this)
-            tools->viewClosing(this, false);
         if (tools->zoomDrag && tools->zoomDrag->plot == plot()) {
             delete tools->zoomDrag;
             tools->zoomDrag = nullptr;

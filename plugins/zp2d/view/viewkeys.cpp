@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 namespace Zp2d {
 
@@ -303,10 +304,7 @@ void View::keyPressEvent(QKeyEvent* event)
     case Qt::Key_H: {
         const ViewShell& shell = viewShell();
         KeyboardShortcutsDlg dialog(shell.mainWidget ? shell.mainWidget() : nullptr);
-        if (shell.runDialog)
-            shell.runDialog(&dialog);
-        else
-            dialog.exec();
+        runOverView2D(this, &dialog);
         return;
     }
     case Qt::Key_I:
@@ -322,15 +320,9 @@ void View::keyPressEvent(QKeyEvent* event)
         std::vector<QWidget*> pages;
         fileInfoPages(pages);
         if (viewManager()) {
-            QDialog* dialog = viewManager()->createFileInfoDialog(pages, 0);
-            if (dialog) {
-                const ViewShell& shell = viewShell();
-                if (shell.runDialog)
-                    shell.runDialog(dialog);
-                else
-                    dialog->exec();
-                delete dialog;
-            }
+            std::unique_ptr<QDialog> dialog(viewManager()->createFileInfoDialog(pages, 0));
+            if (dialog)
+                runOverView2D(this, dialog.get());
         }
         return;
     }

@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <framework/views/toolkitdialogs.h>
 
 namespace Zp2d {
 
@@ -85,7 +86,7 @@ void View::extractMaximumPotential()
     if (!Zp5d::runOverView(this, [&] {
             fileName = shell.openFileName
                            ? shell.openFileName(parent, caption, startPath(), filter, &selectedFilter())
-                           : QFileDialog::getOpenFileName(parent, caption, startPath(), filter, &selectedFilter());
+                           : Zp5d::chooseFileToOpen(this, parent, caption, startPath(), filter, &selectedFilter());
         }) || fileName.isEmpty())
         return;
     startPath() = fileName;

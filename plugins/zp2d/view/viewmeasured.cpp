@@ -18,6 +18,7 @@
 #include <QFileDialog>
 
 #include <cstdio>
+#include <framework/views/toolkitdialogs.h>
 
 namespace Zp2d {
 
@@ -71,8 +72,8 @@ void View::openMeasuredData()
     if (!Zp5d::runOverView(this, [&] {
             fileName = shell.openFileName ? shell.openFileName(QApplication::activeWindow(), caption,
                                                                measuredStartPath(), filter, &measuredFilter())
-                                          : QFileDialog::getOpenFileName(QApplication::activeWindow(), caption,
-                                                                         measuredStartPath(), filter, &measuredFilter());
+                                          : Zp5d::chooseFileToOpen(this, QApplication::activeWindow(), caption,
+                                                                   measuredStartPath(), filter, &measuredFilter());
         }) || fileName.isEmpty())
         return;
     measuredStartPath() = fileName;

@@ -15,6 +15,7 @@
 #include <framework/journal/journal.h>
 #include <framework/plotutils/scaledfonts.h>
 #include <framework/settings/settings.h>
+#include <framework/views/viewrun.h>
 
 #include <QAction>
 #include <QCoreApplication>
@@ -331,9 +332,13 @@ void View::mouseReleaseEvent(QMouseEvent* event)
         return;
     } else if (event->button() == Qt::RightButton) {
         const std::vector<QAction*> actions = contextMenuActions();
-        if (menuRunner()) {
-            menuRunner()(actions, event->globalPos());
-        } else {
+        // The menu's loop may serve a close of the view: the close ends the
+        // menu, and the view waits until this handler has returned.
+        const bool kept = Zp5d::runOverView(this, [&] {
+            if (menuRunner()) {
+                menuRunner()(actions, event->globalPos());
+                return;
+            }
             QMenu menu;
             for (QAction* action : actions) {
                 if (action)
@@ -342,11 +347,13 @@ void View::mouseReleaseEvent(QMouseEvent* event)
                     menu.addSeparator();
             }
             menu.exec(event->globalPos());
-        }
+        });
         for (QAction* action : actions) {
             if (action && action->parent() == this)
                 delete action;
         }
+        if (!kept)
+            return;
     }
     if (manager)
         manager->suppressSelectionOnRelease(false);

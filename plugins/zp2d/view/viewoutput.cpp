@@ -49,10 +49,7 @@ SaveAsAnswer runSaveAsDialog(QWidget* parent, Plot& plot)
         return answer;
     }
     SaveAsDlg dialog(parent, plot);
-    if (shell.runDialog)
-        shell.runDialog(&dialog);
-    else
-        dialog.exec();
+    runOverView2D(plot.view, &dialog);
     answer.accepted = dialog.result() == QDialog::Accepted;
     answer.files = dialog.selectedFiles();
     answer.format = dialog.formatCode();
@@ -63,9 +60,10 @@ SaveAsAnswer runSaveAsDialog(QWidget* parent, Plot& plot)
 ViewOutputSeams makeDefaultSeams()
 {
     ViewOutputSeams s;
+    // Asked inside runOverView, which ends it at the view's close.
     s.printDialog = [](QPrinter& printer, QWidget* parent) {
         QPrintDialog dialog(&printer, parent);
-        return dialog.exec() == QDialog::Accepted;
+        return Zp5d::runDialogOverNoView(&dialog) == QDialog::Accepted;
     };
     s.makePrintImage = [](int width, int height) { return QImage(width, height, QImage::Format_ARGB32); };
     s.saveAsDialog = runSaveAsDialog;
@@ -223,8 +221,12 @@ void View::saveAs()
         return;
     if (!answer.accepted || answer.files.isEmpty() || !seams.exportPlotFile)
         return;
-    QFile file;
-    seams.exportPlotFile(file, *p, answer.format, answer.dataChoice != 0, answer.files.first());
+    // The overwrite question turns the event loop: a close served there ends
+    // the question, and the plot stays until the save has returned.
+    Zp5d::runOverView(this, [&] {
+        QFile file;
+        seams.exportPlotFile(file, *p, answer.format, answer.dataChoice != 0, answer.files.first());
+    });
 }
 
 } // namespace Zp2d

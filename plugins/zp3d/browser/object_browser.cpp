@@ -18,6 +18,7 @@
 #include <framework/propertyeditor/objectbrowserdock.h>
 #include <framework/propertyeditor/treeview.h>
 #include <framework/views/viewmanager.h>
+#include <framework/views/viewrun.h>
 
 #include <QMenu>
 #include <QMetaType>
@@ -443,7 +444,10 @@ void CSceneObjectBrowser::OnContextMenu(const QPoint& position)
         return;
     CObject* object = itemObject(item);
     mView->updateSelectionIndicator();
-    popupRunner()(actions, tree->viewport()->mapToGlobal(position));
+    // A close of the view served in the popup's loop ends the popup; the
+    // view, and this browser with it, wait for the command to return.
+    if (!Zp5d::runOverView(mView, [&] { popupRunner()(actions, tree->viewport()->mapToGlobal(position)); }))
+        return;
     // The popup's action may have rebuilt the tree or deleted the object.
     if (!isLive(object))
         return;

@@ -199,11 +199,8 @@ void CutplaneUtilWin::hideEvent(QHideEvent*)
     m_pView = nullptr;
 }
 
-void CutplaneUtilWin::viewClosing(View* view)
+void CutplaneUtilWin::viewGone()
 {
-    if (view != m_pView)
-        return;
-    m_pView = nullptr;
     if (m_pCutplaneView) {
         m_pCutplaneView->setSlice(nullptr, nullptr);
         m_pCutplaneView->repaint();

@@ -60,7 +60,6 @@ public:
     bool snap() const override { return false; }
     bool snapToVertex() const override { return false; }
     bool anchorRuler() const override { return false; }
-    void viewClosing(View* view) override;
 
     // Reads the controls into the display mode and the settings, cuts anew
     // and refreshes the flat view, the object browser and the view.
@@ -118,11 +117,14 @@ private:
     CDoubleSlider* angleSlider(int which) const;
     QLineEdit* angleEdit(int which) const;
     double& angleSetting(int which);
+    // The bound view went: the flat view empties, nothing is exported.
+    void viewGone();
 
     CutplaneSettings m_Settings;
     double m_MaxPosition = 1.0;
     double m_MinPosition = -1.0;
-    View* m_pView = nullptr;
+    // The bound view; none once its close was asked.
+    Zp5d::TViewPointer<View> m_pView{[this] { viewGone(); }};
     // The view whose slices the export dialog is cutting, while it runs;
     // none once its close was asked, so that the export's end selects it
     // again only while it lives.

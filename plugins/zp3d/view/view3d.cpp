@@ -158,11 +158,6 @@ View::~View()
     Zp5d::Journal::CRecordingPause pause(CView::journal());
     if (viewManager())
         viewManager()->removeView(this);
-    // No tool window may keep a pointer to this view.
-    if (ToolWindows* windows = ToolWindows::instance())
-        for (int kind = 0; kind < kToolWindowCount; ++kind)
-            if (CToolWindow* window = windows->window(kind))
-                window->viewClosing(this);
     qDeleteAll(mStatusWidgets);
     mStatusWidgets.clear();
     mIconLabel = mNameLabel = nullptr;

@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPixmap>
+#include <QTextDocument>
 #include <QTextEdit>
 
 namespace Zp3d {
@@ -69,8 +70,10 @@ void View::fileInfoPages(std::vector<QWidget*>& pages)
         auto* page = new QTextEdit;
         page->setReadOnly(true);
         page->setWindowTitle(QCoreApplication::translate("Zephrane", title));
-        // The geometry keeps the document; the page only shows it.
-        page->setDocument(document);
+        // A copy of the geometry's document, owned by the page: a dialog
+        // showing it may outlive the view and its geometry.
+        if (document)
+            page->setDocument(document->clone(page));
         pages.push_back(page);
     }
 }

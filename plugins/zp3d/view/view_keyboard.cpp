@@ -13,6 +13,7 @@
 #include <zp3d/geometry/gdb_records.h>
 
 #include <framework/views/abstractviewmanager.h>
+#include <framework/views/viewrun.h>
 #include <framework/errors/errors.h>
 #include <framework/errors/reporter.h>
 
@@ -92,7 +93,7 @@ void View::keyPressEvent(QKeyEvent* event)
         const int tab = event->key() == Qt::Key_B ? kBiasInfoTab : kJunkParameterTab;
         std::unique_ptr<QDialog> dialog(viewManager()->createFileInfoDialog(pages, tab));
         if (dialog)
-            dialog->exec();
+            Zp5d::runDialogOverView(this, dialog.get());
         return;
     }
     case Qt::Key_H:

@@ -22,6 +22,7 @@
 #include <framework/views/abstractviewmanager.h>
 #include <framework/views/framebuffers.h>
 #include <framework/views/shaderprogram.h>
+#include <framework/views/viewrun.h>
 
 #include <QMenu>
 #include <QOpenGLFramebufferObject>
@@ -576,7 +577,9 @@ void View::showContextMenu(CObject* object, const QPoint& globalPosition)
             menu.addAction(action);
     }
     updateSelectionIndicator();
-    menu.exec(globalPosition);
+    // A close of the view served in the menu's loop ends the menu, and the
+    // view waits for this command to return.
+    Zp5d::runOverView(this, [&] { menu.exec(globalPosition); });
 }
 
 } // namespace Zp3d

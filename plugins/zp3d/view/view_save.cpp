@@ -17,6 +17,7 @@
 #include <framework/errors/errors.h>
 #include <framework/errors/printfile.h>
 #include <framework/views/framebuffers.h>
+#include <framework/views/toolkitdialogs.h>
 #include <framework/views/viewrun.h>
 #include <framework/settings/general.h>
 #include <framework/settings/mainwindow.h>
@@ -46,18 +47,21 @@ constexpr int kSuccessKind = 8;
 // The printer's creator text.
 const char kPrintCreator[] = "Zephrane";
 
+// The view's commands ask each inside runOverView, which ends it at the
+// view's close.
 ViewFileDialogs makeQtDialogs()
 {
     ViewFileDialogs d;
     d.saveFileName = [](QWidget* parent, const QString& caption, const QString& folder, const QString& filter) {
-        return QFileDialog::getSaveFileName(parent, caption, folder, filter);
+        return Zp5d::chooseFileToSave(Zp5d::kNoView, parent, caption, folder, filter);
     };
     d.confirm = [](QWidget* parent, const QString& title, const QString& text) {
-        return QMessageBox::question(parent, title, text, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+        return Zp5d::runBox(Zp5d::kNoView, QMessageBox::Question, parent, title, text,
+                            QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
     };
     d.print = [](QPrinter& printer, QWidget* parent) {
         QPrintDialog dialog(&printer, parent);
-        return dialog.exec() == QDialog::Accepted;
+        return Zp5d::runDialogOverNoView(&dialog) == QDialog::Accepted;
     };
     d.writable = [](const QString& path) { return QFileInfo(path).isWritable(); };
     return d;

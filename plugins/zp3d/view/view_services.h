@@ -54,8 +54,8 @@ public:
     // The ruler window's "Snap to vertex" and "&Anchor ruler:" boxes.
     virtual bool snapToVertex() const = 0;
     virtual bool anchorRuler() const = 0;
-    // The view is being destroyed: a window that holds it lets go.
-    virtual void viewClosing(View*) {}
+    // A window that holds a view does so through the watch
+    // (framework/views/viewwatch.h), which tells it when the view goes.
 };
 
 // The display-properties dialog of one view.

@@ -35,6 +35,7 @@
 
 #include <cmath>
 #include <optional>
+#include <framework/views/toolkitdialogs.h>
 
 namespace Zp3d {
 
@@ -259,8 +260,9 @@ void ExportSliceDlg::chooseFile()
 {
     const QString filter = QCoreApplication::translate("File Dialog", "Structure Files") + QStringLiteral(" (*.str);;") +
                            QCoreApplication::translate("File Dialog", "All Files") + QStringLiteral(" (*)");
-    const QString chosen =
-        QFileDialog::getSaveFileName(this, tr("Choose a file"), QDir::homePath() + QStringLiteral("/"), filter);
+    // A name for the window's own field; the window reads no view for it.
+    const QString chosen = Zp5d::chooseFileToSave(Zp5d::kNoView, this, tr("Choose a file"),
+                                                  QDir::homePath() + QStringLiteral("/"), filter);
     m_pFileNameLineEdit->setText(QDir::toNativeSeparators(chosen));
 }
 

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpacerItem>
+#include <framework/views/toolkitdialogs.h>
 
 namespace Zp3d {
 
@@ -56,7 +57,8 @@ void setSwatchColor(QLabel* label, const QColor& colour)
 
 QColor MarkerPropertiesDlg::platformColour(const QColor& initial, QWidget* parent)
 {
-    return QColorDialog::getColor(initial, parent);
+    // The colour is the dialog's field; the dialog's own run holds the view.
+    return Zp5d::chooseColor(Zp5d::kNoView, initial, parent);
 }
 
 MarkerPropertiesDlg::ColorChooser MarkerPropertiesDlg::setColorChooser(ColorChooser chooser)

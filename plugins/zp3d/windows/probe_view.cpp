@@ -119,6 +119,13 @@ const CContourLegend* ProbeScene::contourLegend() const
     return scene ? dynamic_cast<const CContourLegend*>(scene->contourLegend()) : nullptr;
 }
 
+void ProbeScene::sourceGone()
+{
+    SetProbe(nullptr);
+    if (mView)
+        mView->update();
+}
+
 void ProbeScene::SetProbe(const ProbeState* probe)
 {
     mData.clear();

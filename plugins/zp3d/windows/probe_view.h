@@ -17,6 +17,7 @@
 #include <framework/views/glsurfacewidget.h>
 #include <framework/views/glwrapper.h>
 #include <framework/settings/publisher.h>
+#include <framework/views/viewwatch.h>
 
 #include <QMatrix4x4>
 #include <QString>
@@ -111,9 +112,13 @@ public:
     int contourType = 0;
 
 private:
+    // The probe's view went: the scene empties and is drawn again.
+    void sourceGone();
+
     ProbeView* mView;
     ProbeViewData mData;
-    View* mSource = nullptr;
+    // None once the view's close was asked, which empties the scene.
+    Zp5d::TViewPointer<View> mSource{[this] { sourceGone(); }};
     std::unique_ptr<CTitleObject> mTitle;
 };
 

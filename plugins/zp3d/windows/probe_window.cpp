@@ -232,18 +232,6 @@ void ProbeViewUtilWin::SetView(View* view)
     mProbeView->update();
 }
 
-void ProbeViewUtilWin::viewClosing(View* view)
-{
-    if (!view)
-        return;
-    if (mAttached == view)
-        mAttached = nullptr;
-    if (mProbeView->scene().source() == view) {
-        mProbeView->scene().SetProbe(nullptr);
-        mProbeView->update();
-    }
-}
-
 void ProbeViewUtilWin::clearLabels()
 {
     for (QLabel* l : {m_pPositionLabel, m_pMaterialNameLabel, m_pElementIdLabel, m_pRegionNumberLabel,

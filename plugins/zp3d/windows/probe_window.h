@@ -8,6 +8,7 @@
 #include <zp3d/view/view_services.h>
 
 #include <framework/dialogs/persistentgeometry.h>
+#include <framework/views/viewwatch.h>
 
 #include <functional>
 
@@ -40,8 +41,6 @@ public:
     bool snap() const override;
     bool snapToVertex() const override { return false; }
     bool anchorRuler() const override { return false; }
-    // The view is going: forget it, and drop the probe view's copy of its probe.
-    void viewClosing(View* view) override;
     // The "..." button: the position dialog on the current 3D view's probe.
     void OnPosition();
 
@@ -82,7 +81,9 @@ private:
     void clearLabels();
     void setCell(int row, int column, const QString& text);
 
-    View* mAttached = nullptr;
+    // The attached view; none once its close was asked (the probe view's
+    // copy of its probe goes through the probe scene's own watch).
+    Zp5d::TViewPointer<View> mAttached;
     ProbeView* mProbeView = nullptr;
 };
 

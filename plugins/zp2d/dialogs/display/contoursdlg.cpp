@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDoubleValidator>
 #include <QFontDatabase>
+#include <framework/views/toolkitdialogs.h>
 
 namespace Zp2d {
 
@@ -114,7 +115,7 @@ void CustomColorSetDlg::chooseColor(int i)
         return;
     const QColor initial = m_colors[size_t(i)];
     const QColor chosen =
-        colourChooser() ? colourChooser()(initial, this) : QColorDialog::getColor(initial, this, QString());
+        colourChooser() ? colourChooser()(initial, this) : Zp5d::chooseColor(Zp5d::kNoView, initial, this);
     if (!chosen.isValid())
         return;
     m_colors[size_t(i)] = chosen;

@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <framework/views/toolkitdialogs.h>
 
 namespace Zp2d {
 
@@ -58,7 +59,7 @@ constexpr int kContextSize = 64;
 DirectoryChooser& directoryChooser()
 {
     static DirectoryChooser chooser = [](QWidget* parent, const QString& caption, const QString& start) {
-        return QFileDialog::getExistingDirectory(parent, caption, start, QFileDialog::ShowDirsOnly);
+        return Zp5d::chooseFolder(Zp5d::kNoView, parent, caption, start);
     };
     return chooser;
 }

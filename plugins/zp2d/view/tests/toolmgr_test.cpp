@@ -139,16 +139,17 @@ TEST(ToolMgrTest, OpeningAToolClosesThePreviousOneAndClosingKeepsTheView)
         manager.closeAllTools();
         EXPECT_FALSE(manager.dialog(ToolProbe)->isVisible());
     }
-    // Detaching: another view is left alone, the attached one is cleared.
+    // Detaching through the watch, as a close lets go: another view is left
+    // alone, the attached one is cleared and its tool detached.
     manager.openTool(&view, ToolRuler);
     Zp2dTest::FakeView other(&views, 10, 10);
-    manager.viewClosing(&other, false);
+    Zp5d::CViewWatch::letGo(&other);
     EXPECT_EQ(manager.view, &view);
-    manager.viewClosing(&view, false);
+    Zp5d::CViewWatch::letGo(&view);
     EXPECT_EQ(manager.view, nullptr);
     EXPECT_EQ(recording(manager, ToolRuler)->attached, nullptr);
     EXPECT_TRUE(manager.isOpen);
-    manager.viewClosing(&other, true);
+    manager.closeAllTools();
     EXPECT_FALSE(manager.isOpen);
     EXPECT_FALSE(manager.dialog(ToolRuler)->isVisible());
     toolShell().updateActions = nullptr;

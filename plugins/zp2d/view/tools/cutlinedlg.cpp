@@ -37,6 +37,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <framework/views/toolkitdialogs.h>
 
 namespace Zp2d {
 
@@ -466,8 +467,8 @@ void CutlineDlg::createFromFields()
     QuestionSink sink = setQuestionSink(QuestionSink());
     setQuestionSink(sink);
     const bool yes = sink ? sink(title, text)
-                          : QMessageBox::question(this, title, text, QMessageBox::Yes | QMessageBox::No,
-                                                  QMessageBox::Yes) == QMessageBox::Yes;
+                          : Zp5d::runBox(m_view, QMessageBox::Question, this, title, text,
+                                         QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
     if (yes && m_view)
         makeCuts({a}, {b}, false);
 }

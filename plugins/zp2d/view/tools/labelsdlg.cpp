@@ -27,6 +27,7 @@
 #include <QVBoxLayout>
 
 #include <cstdio>
+#include <framework/views/toolkitdialogs.h>
 
 namespace Zp2d {
 
@@ -100,8 +101,10 @@ void setAllLabels(Plot& plot, const std::vector<ZPLabel>& before, const std::vec
 
 std::function<QColor(const QColor&, QWidget*)>& LabelsDlg::colourChooser()
 {
+    // The colour is the tool's setting: the tool reads its view through its
+    // watch once the chooser returns.
     static std::function<QColor(const QColor&, QWidget*)> chooser = [](const QColor& initial, QWidget* parent) {
-        return QColorDialog::getColor(initial, parent);
+        return Zp5d::chooseColor(Zp5d::kNoView, initial, parent);
     };
     return chooser;
 }

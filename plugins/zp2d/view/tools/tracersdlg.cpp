@@ -35,6 +35,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <framework/views/toolkitdialogs.h>
 
 namespace Zp2d {
 
@@ -191,8 +192,9 @@ void TracersExt::resetDefaults()
 
 void TracersExt::chooseColor()
 {
+    // The colour is the tool's setting, read by no view.
     const QColor chosen = chooser() ? chooser()(currentColor(), this)
-                                    : QColorDialog::getColor(currentColor(), this, QString());
+                                    : Zp5d::chooseColor(Zp5d::kNoView, currentColor(), this);
     if (chosen.isValid())
         setSwatch(chosen);
 }

@@ -30,6 +30,7 @@
 #include <framework/settings/scene3d.h>
 #include <framework/settings/settings.h>
 #include <framework/testsupport/widget_test_start.h>
+#include <framework/views/viewwatch.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -531,10 +532,13 @@ TEST_F(CutplaneWindowTest, WithoutAViewTheWindowEmptiesOrHides)
     auto view = cubeView();
     CutplaneUtilWin* w = open(*view);
     current = nullptr;
-    // The view goes away while bound: the window lets it go untouched.
-    view.reset();
+    // The view is closed while bound: the close lets go of it at once (as
+    // destroyView does first), and the window empties before the deletion.
+    Zp5d::CViewWatch::letGo(view.get());
     EXPECT_EQ(w->boundView(), nullptr);
     EXPECT_FALSE(w->m_pExportPushButton->isEnabled());
+    view.reset();
+    EXPECT_EQ(w->boundView(), nullptr);
     w->SetView(nullptr, 0);
     const QList<QLineEdit*> edits = w->findChildren<QLineEdit*>();
     EXPECT_EQ(edits.size(), 13);

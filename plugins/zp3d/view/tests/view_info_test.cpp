@@ -132,11 +132,19 @@ TEST_F(ViewInfoTest, FileInformationPages)
         ASSERT_TRUE(page && again) << i;
         EXPECT_EQ(page->windowTitle(), titles[i]);
         EXPECT_TRUE(page->isReadOnly());
-        EXPECT_NE(page->document(), nullptr);
-        EXPECT_EQ(page->document(), again->document()) << "the geometry's document, not a copy";
+        ASSERT_NE(page->document(), nullptr);
+        EXPECT_NE(page->document(), again->document()) << "each page owns a copy of its own";
+        EXPECT_EQ(page->document()->parent(), page);
     }
-    const GDBStructure& g = *view->scene()->structureObject()->geometry();
-    EXPECT_EQ(qobject_cast<QTextEdit*>(first[2])->document(), const_cast<GDBStructure&>(g).meshInfo());
+    GDBStructure& g = *view->scene()->structureObject()->geometry();
+    const QString regions = g.meshInfo()->toHtml();
+    EXPECT_EQ(qobject_cast<QTextEdit*>(first[2])->document()->toHtml(), regions);
+    // The File Info dialog may outlive the view: its pages still show what
+    // they showed once the view and its geometry are gone.
+    view.reset();
+    EXPECT_EQ(qobject_cast<QTextEdit*>(first[2])->document()->toHtml(), regions);
+    first[2]->resize(300, 200);
+    EXPECT_FALSE(first[2]->grab().isNull());
     for (QWidget* w : first)
         delete w;
     for (QWidget* w : second)

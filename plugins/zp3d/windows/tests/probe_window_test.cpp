@@ -14,6 +14,7 @@
 
 #include <framework/errors/reporter.h>
 #include <framework/views/shaderlibrary.h>
+#include <framework/views/viewwatch.h>
 
 #include <QCheckBox>
 #include <QOffscreenSurface>
@@ -323,14 +324,18 @@ TEST_F(ProbeWindowTest, NothingOfAClosedOrReprobedViewIsKept)
     EXPECT_EQ(pv->scene().cell()->nodes.size(), nodes);
     EXPECT_FALSE(pv->grabFramebuffer().isNull());
 
-    // The view goes while the window shows its probe.
+    // The view is closed while the window shows its probe: the close lets
+    // go of it at once (as destroyView does first), before its deletion.
     probeAt(*view, {0.25, 0.25, 0.75});
     w->Fill(view);
     current = nullptr;
-    views.clear();
+    ASSERT_EQ(pv->scene().source(), view);
+    Zp5d::CViewWatch::letGo(view);
     EXPECT_EQ(w->attachedView(), nullptr);
     EXPECT_EQ(pv->scene().cell(), nullptr);
     EXPECT_EQ(pv->scene().source(), nullptr);
+    views.clear();
+    EXPECT_EQ(w->attachedView(), nullptr);
     EXPECT_FALSE(pv->grabFramebuffer().isNull());
     w->hide();
     w->show();

@@ -1,0 +1,90 @@
+#include <framework/views/toolkitdialogs.h>
+
+#include <framework/views/viewrun.h>
+
+#include <QColorDialog>
+#include <QFontDialog>
+
+namespace Zp5d {
+
+namespace {
+
+int run(CView* view, QDialog* dialog)
+{
+    return view ? runDialogOverView(view, dialog) : runDialogOverNoView(dialog);
+}
+
+} // namespace
+
+QColor chooseColor(CView* view, const QColor& initial, QWidget* parent)
+{
+    QColorDialog dialog(initial, parent);
+    return run(view, &dialog) == QDialog::Accepted ? dialog.selectedColor() : QColor();
+}
+
+QFont chooseFont(CView* view, bool* ok, const QFont& initial, QWidget* parent)
+{
+    QFontDialog dialog(initial, parent);
+    const bool accepted = run(view, &dialog) == QDialog::Accepted;
+    if (ok)
+        *ok = accepted;
+    return accepted ? dialog.selectedFont() : initial;
+}
+
+QString chooseFileToOpen(CView* view, QWidget* parent, const QString& caption, const QString& dir,
+                         const QString& filter, QString* selectedFilter)
+{
+    QFileDialog dialog(parent, caption, dir, filter);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (selectedFilter && !selectedFilter->isEmpty())
+        dialog.selectNameFilter(*selectedFilter);
+    if (run(view, &dialog) != QDialog::Accepted)
+        return QString();
+    if (selectedFilter)
+        *selectedFilter = dialog.selectedNameFilter();
+    return dialog.selectedFiles().value(0);
+}
+
+QStringList chooseFilesToOpen(CView* view, QWidget* parent, const QString& caption, const QString& dir,
+                              const QString& filter)
+{
+    QFileDialog dialog(parent, caption, dir, filter);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    return run(view, &dialog) == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
+}
+
+QString chooseFileToSave(CView* view, QWidget* parent, const QString& caption, const QString& start,
+                         const QString& filter, QString* selectedFilter, QFileDialog::Options options)
+{
+    QFileDialog dialog(parent, caption, start, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOptions(options);
+    if (selectedFilter && !selectedFilter->isEmpty())
+        dialog.selectNameFilter(*selectedFilter);
+    if (run(view, &dialog) != QDialog::Accepted)
+        return QString();
+    if (selectedFilter)
+        *selectedFilter = dialog.selectedNameFilter();
+    return dialog.selectedFiles().value(0);
+}
+
+QString chooseFolder(CView* view, QWidget* parent, const QString& caption, const QString& start)
+{
+    QFileDialog dialog(parent, caption, start);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    return run(view, &dialog) == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+}
+
+QMessageBox::StandardButton runBox(CView* view, QMessageBox::Icon icon, QWidget* parent, const QString& title,
+                                   const QString& text, QMessageBox::StandardButtons buttons,
+                                   QMessageBox::StandardButton defaultButton)
+{
+    QMessageBox box(icon, title, text, buttons, parent);
+    if (defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(defaultButton);
+    // A close that ended the box rejected it: NoButton, none of Yes or Ok.
+    return static_cast<QMessageBox::StandardButton>(run(view, &box));
+}
+
+} // namespace Zp5d

@@ -1,0 +1,42 @@
+#pragma once
+// The toolkit's modal choosers and boxes, made and run through the one run
+// of modal dialogs (viewrun.h) instead of the toolkit's static functions,
+// which run their own exec(): over the view a command works on, so that the
+// view's close ends them, or over no view (kNoView) for one about none.
+
+#include <QColor>
+#include <QFileDialog>
+#include <QFont>
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace Zp5d {
+
+class CView;
+
+// Said at a run about no view.
+constexpr CView* kNoView = nullptr;
+
+// An invalid colour when cancelled.
+QColor chooseColor(CView* view, const QColor& initial, QWidget* parent);
+QFont chooseFont(CView* view, bool* ok, const QFont& initial, QWidget* parent);
+// An empty name (no names) when cancelled; selectedFilter, when given, is
+// read and written.
+QString chooseFileToOpen(CView* view, QWidget* parent, const QString& caption, const QString& dir,
+                         const QString& filter, QString* selectedFilter = nullptr);
+QStringList chooseFilesToOpen(CView* view, QWidget* parent, const QString& caption, const QString& dir,
+                              const QString& filter);
+QString chooseFileToSave(CView* view, QWidget* parent, const QString& caption, const QString& start,
+                         const QString& filter, QString* selectedFilter = nullptr,
+                         QFileDialog::Options options = QFileDialog::Options());
+QString chooseFolder(CView* view, QWidget* parent, const QString& caption, const QString& start);
+// A box with the buttons; the button pressed, the escape button's answer
+// (or NoButton) when the close of the view or program ended it.
+QMessageBox::StandardButton runBox(CView* view, QMessageBox::Icon icon, QWidget* parent, const QString& title,
+                                   const QString& text, QMessageBox::StandardButtons buttons,
+                                   QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+
+} // namespace Zp5d
