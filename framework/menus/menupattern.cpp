@@ -5,6 +5,7 @@
 #include <framework/resources/resources.h>
 #include <framework/views/view.h>
 #include <framework/views/viewmanager.h>
+#include <framework/views/viewrun.h>
 
 #include <QAction>
 #include <QCoreApplication>
@@ -44,7 +45,7 @@ QString trMainWin(const char* text, const char* disambiguation)
 void triggerCurrentView(CViewManager* manager, int actionId, bool checked)
 {
     if (CView* view = manager ? manager->currentView(0) : nullptr)
-        view->triggerAction(actionId, checked);
+        runOverView(view, [&] { view->triggerAction(actionId, checked); });
 }
 
 void triggerSelectedViews(CViewManager* manager, int actionId, bool checked)
@@ -55,7 +56,7 @@ void triggerSelectedViews(CViewManager* manager, int actionId, bool checked)
     manager->selectedViews(selected, 0);
     for (CView* view : selected) {
         if (isManaged(manager, view))
-            view->triggerAction(actionId, checked);
+            runOverView(view, [&] { view->triggerAction(actionId, checked); });
     }
 }
 

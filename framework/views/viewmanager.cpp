@@ -4,6 +4,7 @@
 #include <framework/views/thumbsdockwidget.h>
 #include <framework/views/view.h>
 #include <framework/views/viewmanagerhost.h>
+#include <framework/views/viewrun.h>
 #include <framework/views/viewsettings.h>
 #include <framework/views/welcomeview.h>
 
@@ -332,7 +333,7 @@ void CViewManager::mousePressEvent(QMouseEvent* event)
     }
     m_releaseMode = 0;
     QMouseEvent local = shifted(event, view);
-    view->mousePressEvent(&local);
+    runOverView(view, [&] { view->mousePressEvent(&local); });
 }
 
 void CViewManager::mouseReleaseEvent(QMouseEvent* event)
@@ -350,7 +351,7 @@ void CViewManager::mouseReleaseEvent(QMouseEvent* event)
         }
     }
     QMouseEvent local = shifted(event, view);
-    view->mouseReleaseEvent(&local);
+    runOverView(view, [&] { view->mouseReleaseEvent(&local); });
     m_releaseMode = 0;
 }
 
@@ -360,7 +361,7 @@ void CViewManager::mouseDoubleClickEvent(QMouseEvent* event)
     if (!view)
         return;
     QMouseEvent local = shifted(event, view);
-    view->mouseDoubleClickEvent(&local);
+    runOverView(view, [&] { view->mouseDoubleClickEvent(&local); });
 }
 
 void CViewManager::mouseMoveEvent(QMouseEvent* event)
@@ -380,7 +381,7 @@ void CViewManager::mouseMoveEvent(QMouseEvent* event)
     }
     if (view) {
         QMouseEvent local = shifted(event, view);
-        view->mouseMoveEvent(&local);
+        runOverView(view, [&] { view->mouseMoveEvent(&local); });
     }
 }
 
@@ -392,19 +393,19 @@ void CViewManager::wheelEvent(QWheelEvent* event)
     QWheelEvent local(event->position() - QPointF(view->x(), view->y()), event->globalPosition(),
                       event->pixelDelta(), event->angleDelta(), event->buttons(), event->modifiers(), event->phase(),
                       event->inverted(), event->source());
-    view->wheelEvent(&local);
+    runOverView(view, [&] { view->wheelEvent(&local); });
 }
 
 void CViewManager::keyPressEvent(QKeyEvent* event)
 {
     if (CView* view = currentView(0))
-        view->keyPressEvent(event);
+        runOverView(view, [&] { view->keyPressEvent(event); });
 }
 
 void CViewManager::keyReleaseEvent(QKeyEvent* event)
 {
     if (CView* view = currentView(0))
-        view->keyReleaseEvent(event);
+        runOverView(view, [&] { view->keyReleaseEvent(event); });
 }
 
 void CViewManager::enterEvent(QEvent* event)

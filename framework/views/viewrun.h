@@ -40,7 +40,9 @@ private:
 
 // Every modal dialog of the program runs through one of the two runs below;
 // nothing else calls a dialog's exec() (the error reporter's box, which the
-// modal guard watches, is the one exception: it runs below the views).
+// modal guard watches, is the one exception: it runs below the views, and
+// one shown by a view's command is ended by the close of that view through
+// runOverView, in which every command routed to a view runs).
 //
 // Runs a modal dialog that works on the view (run: what replaces its exec;
 // unset, exec). Its event loop may serve a close of the view or of the
@@ -62,13 +64,15 @@ int runDialogOverNoView(QDialog* dialog, const std::function<int(QDialog*)>& run
 CView* viewOfDialog(const QDialog* dialog);
 bool runsDialog(const QDialog* dialog);
 
-// Runs work of one of the view's commands that shows a modal dialog it
-// cannot reach (the toolkit's print dialog or file chooser, run through a
-// replaceable hook) or a context menu: a close of the view or of the
-// program served in that dialog's event loop rejects the modal dialog on
-// top (closes the menu), and the view waits for the work. False when the
-// close came (before or during the work): the command then leaves the view
-// alone.
+// Runs work of one of the view's commands: every menu action, key and mouse
+// event routed to a view runs here, and so does work inside a command that
+// shows a modal dialog it cannot reach (the toolkit's print dialog or file
+// chooser, run through a replaceable hook) or a context menu. A close of the
+// view or of the program served in an event loop the work turns (a box, a
+// dialog, a menu) rejects the modal dialog on top (closes the menu), and the
+// view waits for the work: a command is never left running in a deleted
+// view. False when the close came (before or during the work): the command
+// then leaves the view alone.
 bool runOverView(CView* view, const std::function<void()>& work);
 
 // Deletes a view that no run holds at once, unless asked to wait for a

@@ -44,6 +44,10 @@ struct ViewScript {
     std::function<void(int id, bool checked)> onTrigger;
     // Runs on every named quantity after it was recorded.
     std::function<void(const QString& text)> onText;
+    // Runs on every key and mouse event the view manager routes to the view
+    // ("key", "key release", "press", "release", "double-click", "move",
+    // "wheel").
+    std::function<void(const char* kind)> onInput;
 
     std::vector<std::pair<int, bool>> triggered;
     std::vector<std::pair<int, QString>> texts;
@@ -94,6 +98,13 @@ public:
         if (onTrigger)
             onTrigger(id, on);
     }
+    void keyPressEvent(QKeyEvent*) override { input("key"); }
+    void keyReleaseEvent(QKeyEvent*) override { input("key release"); }
+    void mousePressEvent(QMouseEvent*) override { input("press"); }
+    void mouseReleaseEvent(QMouseEvent*) override { input("release"); }
+    void mouseDoubleClickEvent(QMouseEvent*) override { input("double-click"); }
+    void mouseMoveEvent(QMouseEvent*) override { input("move"); }
+    void wheelEvent(QWheelEvent*) override { input("wheel"); }
     QKor::Error::Status loadSetFile(const QString& fileName) override
     {
         loaded << fileName;
@@ -122,6 +133,12 @@ public:
         ++afterRedoCalls;
         if (onAfterStep)
             onAfterStep();
+    }
+
+    void input(const char* kind)
+    {
+        if (onInput)
+            onInput(kind);
     }
 
     // Every scripted view alive, so that a test can tidy up what it left.
