@@ -78,7 +78,6 @@ void ProdFa::run(ProdControllerWidget* const* controllers, int count, int order)
     info.stop = false;
     if (dialog)
         dialog->stopRequests[0] = {};
-    m_resultView = nullptr;
     m_running = true;
     analyse();
     m_running = false;
@@ -223,8 +222,7 @@ void ProdFa::writeResults(const double* best, const double* indexes)
     plot->setUserAxisLabel(1, QStringLiteral("Comparative Failure Index (%)"));
     plot->setSubTitle(QStringLiteral("Results from Failure Analysis"));
 
-    m_resultView = showAnalysisResult(plot, view, plotList);
-    if (!m_resultView)
+    if (!showAnalysisResult(plot, view, plotList))
         return;
 
     const QColor colour = foregroundColour();

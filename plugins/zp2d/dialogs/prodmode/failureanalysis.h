@@ -67,9 +67,6 @@ public:
     ProdModeDialog* dialog;
     FaInfo info;
 
-    // The view of the last result, none when the last run made none.
-    CView* resultView() const { return m_resultView; }
-
 private:
     void analyse();
     void writeResults(const double* best, const double* indexes);
@@ -77,7 +74,6 @@ private:
     void report(int code);
 
     bool m_running = false;
-    CView* m_resultView = nullptr;
 };
 
 } // namespace Zp2d

@@ -102,7 +102,6 @@ void ProdYa::run(ProdControllerWidget* const* controllers, int count, int sample
     info.stop = false;
     if (ProdModeDialog* dialog = reportDialog())
         dialog->stopRequests[3] = {};
-    resultViews.clear();
     samplesFileName.clear();
 
     for (int i = 0; i < info.inputCount; ++i) {
@@ -247,8 +246,7 @@ void ProdYa::writeResults()
         plot->setFlagBits(1, kBoxBars, true);
         plot->setDisplay(set, 0x80);
         plot->setSubTitle(QStringLiteral("Results from Yield Analysis"));
-        if (CView* shown = showAnalysisResult(plot, view, plotList))
-            resultViews.push_back(shown);
+        showAnalysisResult(plot, view, plotList);
     }
 }
 

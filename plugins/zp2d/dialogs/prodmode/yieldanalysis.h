@@ -68,8 +68,7 @@ public:
     CView* view;
     YaInfo info;
 
-    // The views and the samples file of the last run.
-    std::vector<CView*> resultViews;
+    // The samples file of the last run.
     QString samplesFileName;
 
 private:
