@@ -209,6 +209,13 @@ TEST_F(LegacySetFile, LinesThatDoNotRunAreNamedAndAFileOfNoneIsRefused)
                          "cm_00 1\nlight0_enabled 1\n",
          true, "The set file is for a 3D view; the view shows a 2D mesh.", 0},
         {"cutlines.set", cutlines, true, "The set file holds more cutlines than a mesh plot keeps (25)", 0},
+        // Comments after statements and indented comment lines are no
+        // statements: only the line whose statement fails is named.
+        {"annotated.set",
+         "show mesh on # the mesh\n   # an indented note\nshow edges on ; title main \"a # b\" # both\n"
+         "1/0 + # cannot run\n",
+         false, "", 1},
+        {"notes.set", "show mesh on # the mesh\nshow edges on # and the edges\n", false, "", 0},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

@@ -402,14 +402,27 @@ TEST_F(SetFileLimits, AStoreFilledToItsBoundIsSavedAndLoadsBack)
 // Every kind of statement, each rule of the kind in turn, eight to a line
 // joined by ';' as the older files may hold them: one past the limit is
 // refused before any runs, a file at the limit runs. The cutline the mesh
-// holds and the labels of its plot count with the file's.
+// holds and the labels of its plot count with the file's. A comment that
+// ends a line, the usual way to annotate a hand-written file, is no
+// statement: the file at the limit with one after every line runs, and each
+// form of the kind runs as it does without it (no line more is named as
+// one that does not run). Comment lines, indented or not, are no
+// statements however many a file holds.
 TEST_F(SetFileLimits, EveryStatementKindIsHeldToItsLimit)
 {
     std::map<QString, QStringList> statements;
-    for (const ZpcsRule& rule : zpcs_statementRules())
-        statements[QLatin1String(zpcs_statementWord(rule.number))] << statementText(rule);
+    QString commentWord;
+    for (const ZpcsRule& rule : zpcs_statementRules()) {
+        const QString word = QLatin1String(zpcs_statementWord(rule.number));
+        if (rule.symbols[0] == ZPCS_COMMENT)
+            commentWord = word;
+        statements[word] << statementText(rule);
+    }
     ASSERT_TRUE(statements.count(QStringLiteral("cutline")) && statements.count(QStringLiteral("label")));
-    const auto file = [](const QStringList& forms, long long n) {
+    ASSERT_FALSE(commentWord.isEmpty());
+    const QString note = QStringLiteral(" # a note on the line");
+    // n statements of the forms in turn, each line ended by `after`.
+    const auto file = [](const QStringList& forms, long long n, const QString& after = QString()) {
         QString text;
         for (long long i = 0; i < n; ++i) {
             const QString& s = forms[int(i % forms.size())];
@@ -417,21 +430,47 @@ TEST_F(SetFileLimits, EveryStatementKindIsHeldToItsLimit)
             // statement: the comment statement follows a blank.
             const bool comment = s.startsWith(QLatin1Char('#'));
             text += comment ? QStringLiteral(" ") + s : s;
-            text += comment || i % 8 == 7 ? QStringLiteral("\n") : QStringLiteral(" ; ");
+            text += comment || i % 8 == 7 ? after + QStringLiteral("\n") : QStringLiteral(" ; ");
         }
-        return text.endsWith(QLatin1String(" ; ")) ? text.left(text.size() - 3) + QLatin1Char('\n') : text;
+        return text.endsWith(QLatin1String(" ; ")) ? text.left(text.size() - 3) + after + QLatin1Char('\n') : text;
+    };
+    // The status of each form alone on its line, and the lines named as not running.
+    const auto eachAlone = [&](const QStringList& forms, const QString& after) {
+        QString text;
+        for (const QString& form : forms)
+            text += form + after + QLatin1Char('\n');
+        testing::internal::CaptureStderr();
+        qint64 ms = 0;
+        const std::string status = readLines(*mesh, text, &ms);
+        const QString err = QString::fromStdString(testing::internal::GetCapturedStderr());
+        return status + " / lines named: " + std::to_string(err.count(QStringLiteral(": line ")));
     };
     for (const auto& [word, forms] : statements) {
         SCOPED_TRACE(word.toStdString() + ": " + forms.join(" | ").toStdString());
+        qint64 ms = 0;
+        if (word == commentWord) {
+            const State before = state(*mesh);
+            for (const QString& indent : {QString(), QStringLiteral("   ")}) {
+                QString comments;
+                for (int i = 0; i < 2000; ++i)
+                    comments += indent + forms[0] + QLatin1Char('\n');
+                EXPECT_EQ(readLines(*mesh, comments, &ms), "ok") << "indented by " << indent.size();
+            }
+            EXPECT_TRUE(state(*mesh) == before);
+            continue;
+        }
         const Zp5d::SetFileElementKind& kind = Zp5d::setFileElementKind(SetFileFormat::Lines2D, word);
         const long long n = room(*mesh, word, QString(), kind.limit);
         const State before = state(*mesh);
-        qint64 ms = 0;
-        EXPECT_EQ(readLines(*mesh, file(forms, n + 1), &ms),
+        EXPECT_EQ(readLines(*mesh, file(forms, n + 1, note), &ms),
                   Zp5d::setFileElementRefusal(kind, word).toStdString());
         EXPECT_TRUE(state(*mesh) == before) << "a refused file changed the view";
-        EXPECT_EQ(readLines(*mesh, file(forms, n), &ms), "ok");
+        EXPECT_EQ(readLines(*mesh, file(forms, n, note), &ms), "ok");
         EXPECT_LT(ms, kHangBoundMs);
+        restoreLabels(*mesh);
+        clearUserFunctions();
+        const std::string plain = eachAlone(forms, QString());
+        EXPECT_EQ(eachAlone(forms, note), plain);
         restoreLabels(*mesh);
         clearUserFunctions();
     }
