@@ -275,8 +275,8 @@ QKor::Error::Status OldSetFile::read(const QString& fileName)
     if (!plot)
         return Zp5d::Errors::success();
     const int flags = plot->flags[1];
-    m_view.setViewChoices(colourModeFor(flags, plot->display.mesh.regions.selector, m_view.fillMode),
-                          displayModeFor(flags));
+    m_view.fillMode = colourModeFor(flags, plot->display.mesh.regions.selector, m_view.fillMode);
+    m_view.meshMode = displayModeFor(flags);
 
     if (plot->type == PlotTypeXY) {
         if (!reevaluateUserFunctions(true, levelsOf(*plot)))

@@ -366,8 +366,8 @@ void readMesh2dElement(const Zp5d::CXmlInNode& element, View& view)
     for (const auto& [id, value] : element.attributes()) {
         const K key = keywordOf(id);
         switch (key) {
-        case K::color_mode: view.setViewChoices(parseColorMode(value), view.meshMode); break;
-        case K::display_mode: view.setViewChoices(view.fillMode, parseDisplayMode(value)); break;
+        case K::color_mode: view.fillMode = parseColorMode(value); break;
+        case K::display_mode: view.meshMode = parseDisplayMode(value); break;
         case K::region_param:
             // Written directly: the region selector is no undo step.
             plot->display.mesh.regions.selector = parseIntAttribute(value, tag, kwName(key));
