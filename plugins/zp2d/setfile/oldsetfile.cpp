@@ -189,18 +189,13 @@ QKor::Error::Status OldSetFile::read(const QString& fileName)
 
     // The whole text is looked at before any line runs, so that a refused
     // file changes nothing. A bad line is passed over, but binary zeros mean
-    // no set file at all (a data or garbage file given by mistake), and a
-    // last line without its line end means a file cut short: loading either
-    // must not read as success.
+    // no set file at all (a data or garbage file given by mistake): loading
+    // it must not read as success. A last line without its line end is a
+    // line like the others (hand-written files often end so).
     const MiscTextCheck check = misc_checkTextFile(QFile::encodeName(fileName).constData());
     if (check.zeroByte)
         return Zp5d::Errors::cannotReadSetFile(
             nativeName, QCoreApplication::translate("Zephrane", "Legacy Set File error: not a text file"));
-    if (check.unendedLine > 0)
-        return Zp5d::Errors::cannotReadSetFile(
-            nativeName, QCoreApplication::translate("Zephrane", "Legacy Set File error: the file ends inside line "
-                                                                "%1, which has no line end: it was cut short")
-                            .arg(check.unendedLine));
 
     // Blank and comment lines are no statements: they are neither kept nor run.
     std::vector<StatementLine> lines;
