@@ -4,11 +4,18 @@
 
 #include <structuredb/kdb_triangles.h>
 
+#include <algorithm>
+#include <functional>
 #include <iostream>
+#include <vector>
 
 namespace {
 
 constexpr int32_t kZPlaneQuantity = 600;
+// The parameters a grid is made from (every id generateGridFromParameters
+// handles): line counts of either form, bounds and the switch that turns
+// the grid off.
+constexpr int32_t kGridParameterIds[] = {608, 609, 610, 701, 702, 703, 704, 705, 706, 710, 711, 712, 713};
 // A grid larger than this many points cannot be indexed (indices are 32-bit).
 constexpr int64_t kLargestGrid = 0x7fffffff;
 
@@ -33,9 +40,19 @@ int32_t KDBCoordinates::generateGridFromParameters()
     }
     int32_t count[3] = {0, 0, 0};
     bool firstForm = false;
-    for (int32_t i = parameterCount(); i > 0; --i) {
-        const int32_t id = parameterId(i - 1);
-        const double v = parameterValue(i - 1);
+    // The grid's parameters from the list's last entry to its first, found
+    // through its index: the reader comes here after every parameter
+    // record, so that a walk over all the parameters would make a file of
+    // many parameter records cost their number squared. Removing one leaves
+    // the positions before it where they were.
+    std::vector<int32_t> entries;
+    for (const int32_t id : kGridParameterIds)
+        if (const int32_t i = position(id); i >= 0)
+            entries.push_back(i);
+    std::sort(entries.begin(), entries.end(), std::greater<int32_t>());
+    for (const int32_t i : entries) {
+        const int32_t id = parameterId(i);
+        const double v = parameterValue(i);
         int axis = -1;
         bool isMax = false;
         switch (id) {
@@ -46,9 +63,9 @@ int32_t KDBCoordinates::generateGridFromParameters()
             if (count[id - 608] != 0)
                 firstForm = true;
             continue;
-        case 701: count[0] = countFrom(v); removeAt(i - 1); continue;
-        case 702: count[1] = countFrom(v); removeAt(i - 1); continue;
-        case 710: count[2] = countFrom(v); removeAt(i - 1); continue;
+        case 701: count[0] = countFrom(v); removeAt(i); continue;
+        case 702: count[1] = countFrom(v); removeAt(i); continue;
+        case 710: count[2] = countFrom(v); removeAt(i); continue;
         case 703: axis = 0; break;
         case 704: axis = 0; isMax = true; break;
         case 705: axis = 1; break;
@@ -77,7 +94,7 @@ int32_t KDBCoordinates::generateGridFromParameters()
             }
         }
         updateRealFaces();
-        removeAt(i - 1);
+        removeAt(i);
     }
     if (count[0] + int64_t(count[1]) + count[2] == 0)
         return 0;
