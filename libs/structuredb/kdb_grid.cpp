@@ -5,6 +5,7 @@
 #include <structuredb/kdb_triangles.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <iostream>
 #include <vector>
@@ -114,9 +115,36 @@ int32_t KDBCoordinates::generateGridFromParameters()
         std::cerr << "ERROR: Mesh generation." << std::endl;
         return 0;
     }
-    generateGridLines(count[0], lo[0], hi[0], count[1], lo[1], hi[1], count[2], lo[2], hi[2]);
+    // The reader comes here after every parameter record: the lines of the
+    // same counts and bounds are not made again, so that records that leave
+    // the grid as it was cost nothing of its size.
+    const GridSpec spec{{count[0], count[1], count[2]}, {lo[0], lo[1], lo[2]}, {hi[0], hi[1], hi[2]}};
+    if (!linesMadeFrom(spec))
+        generateGridLines(count[0], lo[0], hi[0], count[1], lo[1], hi[1], count[2], lo[2], hi[2]);
+    gridMadeFrom = spec;
+    gridMadeFromKnown = true;
     buildGridPoints();
     return int32_t(total);
+}
+
+bool KDBCoordinates::linesMadeFrom(const GridSpec& spec) const
+{
+    // Bit for bit, so that a bound that is not a number compares too.
+    const auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    if (!gridMadeFromKnown || !gridGenerated)
+        return false;
+    for (int a = 0; a < 3; ++a) {
+        const int32_t n = spec.count[a];
+        if (n != gridMadeFrom.count[a] || !same(spec.lo[a], gridMadeFrom.lo[a]) ||
+            !same(spec.hi[a], gridMadeFrom.hi[a]))
+            return false;
+        // Lines changed since by other hands are made again.
+        const KDBArray<double>& lines = gridLines[a];
+        if (lines.count() != (n >= 2 ? n : 1) || !same(lines[0], spec.lo[a]) ||
+            !same(lines[lines.count() - 1], n >= 2 ? spec.hi[a] : spec.lo[a]))
+            return false;
+    }
+    return true;
 }
 
 void KDBCoordinates::generateGridLines(int32_t nx, double xmin, double xmax, int32_t ny, double ymin, double ymax,
@@ -149,6 +177,7 @@ void KDBCoordinates::generateGridLines(int32_t nx, double xmin, double xmax, int
     }
     gridGenerated = 1;
     gridCount = gridLines[0].count() * gridLines[1].count() * gridLines[2].count();
+    gridLinesMade += int64_t(gridLines[0].count()) + gridLines[1].count() + gridLines[2].count();
 }
 
 int32_t KDBCoordinates::buildGridPoints()

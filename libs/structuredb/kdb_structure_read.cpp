@@ -52,6 +52,13 @@ constexpr int64_t kBoxFloor = 1 << 16;
 constexpr int64_t kEmptyItemFloor = 1 << 16;
 constexpr int64_t kEmptyItemsPerByte = 16;
 
+// Grid lines the parameter records may make in any file, and per byte: a
+// grid is held to the file's indices, so a file makes its lines once well
+// within this; one whose every parameter record moves the grid's bounds
+// makes them all again each time, and is refused where that passes it.
+constexpr int64_t kGridLineFloor = 1 << 20;
+constexpr int64_t kGridLinesPerByte = 32;
+
 // Items one record may announce: a count above it is a bad count.
 constexpr int32_t kMaxRecordCount = 1 << 20;
 
@@ -95,6 +102,7 @@ Budget budgetFor(int64_t bytes, int32_t kind)
     b.bytes = bytes;
     b.elementsHeld = units * kElementsPerByte;
     b.emptyItems = kEmptyItemFloor + units * kEmptyItemsPerByte;
+    b.gridLines = kGridLineFloor + units * kGridLinesPerByte;
     return b;
 }
 

@@ -28,6 +28,7 @@ struct Budget {
     int64_t bytes = -1;              // the input's size, -1 unknown
     int64_t elementsHeld = -1;       // elements its records can hold, -1 unknown
     int64_t emptyItems = -1;         // items its records may leave out, -1 unknown
+    int64_t gridLines = INT64_MAX;   // grid lines its parameter records may make
 };
 
 // The bounds a file of `bytes` bytes (-1: unknown) in the encoding `kind` is read with.
@@ -58,7 +59,8 @@ struct BeyondItsSize {
 class Reader {
 public:
     Reader(KDBStructure& s, KorFileInput* in, const Budget& budget)
-        : s(s), in(in), ascii(dynamic_cast<KorFileAsciiInput*>(in)), budget(budget)
+        : s(s), in(in), ascii(dynamic_cast<KorFileAsciiInput*>(in)), budget(budget),
+          gridLinesBefore(s.gridLinesMade)
     {
     }
     void run();
@@ -208,6 +210,7 @@ private:
     const char* keyword = "";
     const KDBRecordKind* kind = nullptr;
     int64_t emptyItems = 0; // items read as empty so far
+    const int64_t gridLinesBefore; // the structure's grid lines made before this read
     int64_t cellsUsed = 0;
     bool cellsWarned = false;
     bool dummyNodes = false;

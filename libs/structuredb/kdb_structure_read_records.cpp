@@ -158,6 +158,10 @@ void Reader::record(const char* keyword)
             }
         }
         announced += s.generateGridFromParameters();
+        if (s.gridLinesMade - gridLinesBefore > budget.gridLines)
+            throw BeyondItsSize{"The file's parameter records up to " + in->position() +
+                                " make its grid lines again more often than its " + std::to_string(budget.bytes) +
+                                " bytes allow (" + std::to_string(budget.gridLines) + " lines)"};
         double form = 0.0;
         nodeForm = s.find(19, &form) ? KDBTruncate(s.remove(19)) : 0;
         nodeLayoutStale = true;

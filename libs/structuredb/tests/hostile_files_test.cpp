@@ -146,6 +146,31 @@ TEST(HostileFiles, ValuesStayInProportionToTheFile)
     EXPECT_EQ(rows.s->table(0)->value(kColumns - 1, 0), 0.0); // a short row reads as zeros
 }
 
+// The reader makes the grid again after every parameter record. Records
+// that leave its counts and bounds as they were make no line again, however
+// many; records that move its bounds make all its lines again each time,
+// and the lines made are held to the file's size: such a file is refused
+// where they pass what it allows. Counted, whatever the time they take.
+TEST(HostileFiles, AGridIsMadeAgainOnlyWhenItsParametersChange)
+{
+    constexpr int kGridLines = 100000 + 1 + 1;
+    constexpr int kRecords = 4000;
+    const std::string grid = "j 3 608 609 610\nk 100000 1 1\n";
+    std::string still = grid, moving = grid;
+    for (int k = 0; k < kRecords; ++k) {
+        still += "j 1 " + std::to_string(20000 + k) + "\nk 1\n"; // ids of no meaning
+        moving += "j 2 703 704\nk " + std::to_string(k) + " " + std::to_string(k + 1) + "\n";
+    }
+    const Read kept = readText(still);
+    EXPECT_EQ(kept.s->readError, "");
+    EXPECT_EQ(kept.s->gridLinesMade, kGridLines);
+    EXPECT_EQ(kept.s->pointCount(), 100000);
+    const Read moved = readText(moving);
+    EXPECT_EQ(moved.s->readError.rfind("The file's parameter records up to line ", 0), 0u) << moved.s->readError;
+    EXPECT_NE(moved.s->readError.find(" make its grid lines again more often than its "), std::string::npos);
+    EXPECT_LT(moved.s->gridLinesMade, int64_t(kGridLines) * kRecords / 10);
+}
+
 TEST(HostileFiles, MultilevelLevelsAndBoxesFollowTheFile)
 {
     // One row naming level 999999 would make a million empty levels.
