@@ -274,6 +274,37 @@ TEST_F(LegacySetFile, LinesThatDoNotRunAreNamedAndAFileOfNoneIsRefused)
     }
 }
 
+// A "duplicate" among labels and changes of labels by number: the copy is
+// the plot without its labels (the plot's copy takes none), the statements
+// after it still go to the original, and the original ends with the labels
+// the same file without "duplicate" gives it, each change finding the label
+// its number named when it was made.
+TEST_F(LegacySetFile, ADuplicateAmongLabelsLeavesTheirPlacingAsItWas)
+{
+    const QByteArray before = "label \"a\" auto scale 1\nlabel \"b\" from 1 , 2 color 3 scale 1\n";
+    const QByteArray after = "label 0 angle 2\nlabel \"c\" auto scale 1\nlabel 1 at 2 0\n";
+    const auto labelsOf = [](const Plot& p) {
+        std::string text = std::to_string(p.labelCount) + ":";
+        for (const ZPLabel& l : p.labels)
+            text += " " + l.text.toStdString() + "/" + std::to_string(l.rotation) + "/" + std::to_string(l.align) +
+                    "/" + std::to_string(l.fromX) + "," + std::to_string(l.fromY);
+        return text;
+    };
+    View* plain = xyView();
+    ASSERT_NE(plain, nullptr);
+    EXPECT_FALSE(replay(*plain, "plain.set", before + after).isError());
+    View* original = xyView();
+    ASSERT_NE(original, nullptr);
+    const size_t views = f.manager.list.size();
+    EXPECT_FALSE(replay(*original, "duplicated.set", before + "duplicate\n" + after).isError());
+    ASSERT_EQ(f.manager.list.size(), views + 1);
+    auto* copy = dynamic_cast<View*>(f.manager.list.back());
+    ASSERT_TRUE(copy && copy->plot());
+    EXPECT_EQ(labelsOf(*copy->plot()), "0:");
+    EXPECT_EQ(labelsOf(*original->plot()), labelsOf(*plain->plot()));
+    EXPECT_EQ(original->plot()->labelCount, 3);
+}
+
 TEST_F(LegacySetFile, GraphFunctionsAreEvaluatedAgain)
 {
     View* v = xyView();
