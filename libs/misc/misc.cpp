@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -66,9 +67,6 @@ MiscTextCheck misc_checkTextFile(const char* path)
     if (fd < 0)
         return check;
     check.opened = true;
-    long long lineEnds = 0;
-    bool lastLineBlank = true;
-    char previous = 0;
     char buffer[1 << 16];
     for (;;) {
         const ssize_t n = read(fd, buffer, sizeof buffer);
@@ -76,25 +74,11 @@ MiscTextCheck misc_checkTextFile(const char* path)
             continue;
         if (n <= 0)
             break;
-        for (ssize_t i = 0; i < n; ++i) {
-            const char c = buffer[i];
-            if (c == 0) {
-                check.zeroByte = true;
-                close(fd);
-                return check;
-            }
-            if (c == '\n' || c == '\r') {
-                if (!(c == '\n' && previous == '\r'))
-                    ++lineEnds;
-                lastLineBlank = true;
-            } else if (c != ' ' && c != '\t' && c != '\f' && c != '\v') {
-                lastLineBlank = false;
-            }
-            previous = c;
+        if (std::memchr(buffer, 0, size_t(n))) {
+            check.zeroByte = true;
+            break;
         }
     }
     close(fd);
-    if (!lastLineBlank)
-        check.unendedLine = lineEnds + 1;
     return check;
 }

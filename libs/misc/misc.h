@@ -14,15 +14,12 @@ void misc_setLogFloor(double floor);
 char* misc_readWholeFile(const char* path, long long* size = nullptr);
 
 // A look through a whole text file before any of it is used: how the older
-// set-file readers tell text from data, and a whole text from one cut short.
+// set-file readers tell text from data.
 struct MiscTextCheck {
     bool opened = false;
     // A zero byte anywhere: no text file.
     bool zeroByte = false;
-    // The line (from 1) the text ends inside when its last line has no line
-    // end and is not blank; 0 when the text ends with a whole line.
-    long long unendedLine = 0;
 };
 // Reads the file at a UTF-8 path in pieces, so a file of any size costs
-// little memory. Line ends are "\n", "\r\n" and a lone "\r".
+// little memory.
 MiscTextCheck misc_checkTextFile(const char* path);

@@ -762,14 +762,15 @@ void KorFileAsciiInput::finishLine()
     std::size_t length;
     while (scanToken(&kind, &text, &length)) {
     }
-    // The input ended before the line's end: the record may be cut.
-    if (m_ended) {
-        noteEndedInside();
-        return;
-    }
-    const int c = peek();
+    // The input ended before the line's end. The record-file writers end
+    // every line, so in their files the record may be cut. A file without
+    // the header line (an old-style export, a hand-written file) may end
+    // its last line without a line end: its record is whole, unless the
+    // input ended inside a quoted text.
+    const int c = m_ended ? -1 : peek();
     if (c < 0) {
-        noteEndedInside();
+        if (m_headerLine || m_endedInsideQuote)
+            noteEndedInside();
         m_ended = 1;
         return;
     }

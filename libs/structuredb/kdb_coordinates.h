@@ -151,10 +151,23 @@ public:
     int32_t gridCount = 0;
     int32_t gridPointsBuilt = 0;
     KDBArray<double> gridLines[3];
+    // Grid lines generateGridLines has made so far: the reader holds those
+    // its parameter records make to the file's size.
+    int64_t gridLinesMade = 0;
     int32_t zPlanePointCount = 0;
     KDBCoordinate defaultPoint;
 
 private:
+    // The counts and bounds of a grid made from parameters.
+    struct GridSpec {
+        int32_t count[3];
+        double lo[3];
+        double hi[3];
+    };
+    // Whether the grid lines are still those made from the spec.
+    bool linesMadeFrom(const GridSpec& spec) const;
+    GridSpec gridMadeFrom{};
+    bool gridMadeFromKnown = false;
     KDBCoordinate* searchEntry(int32_t i) const;
     bool searchesArray() const { return inOrder != 0; }
     int32_t searchHint = 0;

@@ -4,11 +4,19 @@
 
 #include <structuredb/kdb_triangles.h>
 
+#include <algorithm>
+#include <cstring>
+#include <functional>
 #include <iostream>
+#include <vector>
 
 namespace {
 
 constexpr int32_t kZPlaneQuantity = 600;
+// The parameters a grid is made from (every id generateGridFromParameters
+// handles): line counts of either form, bounds and the switch that turns
+// the grid off.
+constexpr int32_t kGridParameterIds[] = {608, 609, 610, 701, 702, 703, 704, 705, 706, 710, 711, 712, 713};
 // A grid larger than this many points cannot be indexed (indices are 32-bit).
 constexpr int64_t kLargestGrid = 0x7fffffff;
 
@@ -33,9 +41,19 @@ int32_t KDBCoordinates::generateGridFromParameters()
     }
     int32_t count[3] = {0, 0, 0};
     bool firstForm = false;
-    for (int32_t i = parameterCount(); i > 0; --i) {
-        const int32_t id = parameterId(i - 1);
-        const double v = parameterValue(i - 1);
+    // The grid's parameters from the list's last entry to its first, found
+    // through its index: the reader comes here after every parameter
+    // record, so that a walk over all the parameters would make a file of
+    // many parameter records cost their number squared. Removing one leaves
+    // the positions before it where they were.
+    std::vector<int32_t> entries;
+    for (const int32_t id : kGridParameterIds)
+        if (const int32_t i = position(id); i >= 0)
+            entries.push_back(i);
+    std::sort(entries.begin(), entries.end(), std::greater<int32_t>());
+    for (const int32_t i : entries) {
+        const int32_t id = parameterId(i);
+        const double v = parameterValue(i);
         int axis = -1;
         bool isMax = false;
         switch (id) {
@@ -46,9 +64,9 @@ int32_t KDBCoordinates::generateGridFromParameters()
             if (count[id - 608] != 0)
                 firstForm = true;
             continue;
-        case 701: count[0] = countFrom(v); removeAt(i - 1); continue;
-        case 702: count[1] = countFrom(v); removeAt(i - 1); continue;
-        case 710: count[2] = countFrom(v); removeAt(i - 1); continue;
+        case 701: count[0] = countFrom(v); removeAt(i); continue;
+        case 702: count[1] = countFrom(v); removeAt(i); continue;
+        case 710: count[2] = countFrom(v); removeAt(i); continue;
         case 703: axis = 0; break;
         case 704: axis = 0; isMax = true; break;
         case 705: axis = 1; break;
@@ -77,7 +95,7 @@ int32_t KDBCoordinates::generateGridFromParameters()
             }
         }
         updateRealFaces();
-        removeAt(i - 1);
+        removeAt(i);
     }
     if (count[0] + int64_t(count[1]) + count[2] == 0)
         return 0;
@@ -97,9 +115,36 @@ int32_t KDBCoordinates::generateGridFromParameters()
         std::cerr << "ERROR: Mesh generation." << std::endl;
         return 0;
     }
-    generateGridLines(count[0], lo[0], hi[0], count[1], lo[1], hi[1], count[2], lo[2], hi[2]);
+    // The reader comes here after every parameter record: the lines of the
+    // same counts and bounds are not made again, so that records that leave
+    // the grid as it was cost nothing of its size.
+    const GridSpec spec{{count[0], count[1], count[2]}, {lo[0], lo[1], lo[2]}, {hi[0], hi[1], hi[2]}};
+    if (!linesMadeFrom(spec))
+        generateGridLines(count[0], lo[0], hi[0], count[1], lo[1], hi[1], count[2], lo[2], hi[2]);
+    gridMadeFrom = spec;
+    gridMadeFromKnown = true;
     buildGridPoints();
     return int32_t(total);
+}
+
+bool KDBCoordinates::linesMadeFrom(const GridSpec& spec) const
+{
+    // Bit for bit, so that a bound that is not a number compares too.
+    const auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    if (!gridMadeFromKnown || !gridGenerated)
+        return false;
+    for (int a = 0; a < 3; ++a) {
+        const int32_t n = spec.count[a];
+        if (n != gridMadeFrom.count[a] || !same(spec.lo[a], gridMadeFrom.lo[a]) ||
+            !same(spec.hi[a], gridMadeFrom.hi[a]))
+            return false;
+        // Lines changed since by other hands are made again.
+        const KDBArray<double>& lines = gridLines[a];
+        if (lines.count() != (n >= 2 ? n : 1) || !same(lines[0], spec.lo[a]) ||
+            !same(lines[lines.count() - 1], n >= 2 ? spec.hi[a] : spec.lo[a]))
+            return false;
+    }
+    return true;
 }
 
 void KDBCoordinates::generateGridLines(int32_t nx, double xmin, double xmax, int32_t ny, double ymin, double ymax,
@@ -132,6 +177,7 @@ void KDBCoordinates::generateGridLines(int32_t nx, double xmin, double xmax, int
     }
     gridGenerated = 1;
     gridCount = gridLines[0].count() * gridLines[1].count() * gridLines[2].count();
+    gridLinesMade += int64_t(gridLines[0].count()) + gridLines[1].count() + gridLines[2].count();
 }
 
 int32_t KDBCoordinates::buildGridPoints()

@@ -8,10 +8,16 @@ KDBJunk::KDBJunk() : ids(10), values(10) {}
 
 int32_t KDBJunk::position(int32_t id) const
 {
-    for (int32_t i = 0; i < ids.count(); ++i)
-        if (ids[i] == id)
-            return i;
-    return -1;
+    const auto it = positions.find(id);
+    return it == positions.end() ? -1 : it->second;
+}
+
+int32_t KDBJunk::append(int32_t id, double v)
+{
+    ids.append(id);
+    const int32_t i = values.append(v);
+    positions.emplace(id, i);
+    return i;
 }
 
 int32_t KDBJunk::parameterId(int32_t index) const { return index >= 0 && index < ids.count() ? ids[index] : -1; }
@@ -44,12 +50,10 @@ bool KDBJunk::contains(int32_t id) const { return position(id) >= 0; }
 void KDBJunk::setValue(int32_t id, double v)
 {
     const int32_t i = position(id);
-    if (i >= 0) {
+    if (i >= 0)
         values[i] = v;
-        return;
-    }
-    ids.append(id);
-    values.append(v);
+    else
+        append(id, v);
 }
 
 int32_t KDBJunk::indexOf(int32_t id)
@@ -57,10 +61,7 @@ int32_t KDBJunk::indexOf(int32_t id)
     if (id == kImpurityIdVersion)
         return -1;
     const int32_t i = position(id);
-    if (i >= 0)
-        return i;
-    ids.append(id);
-    return values.append(0.0);
+    return i >= 0 ? i : append(id, 0.0);
 }
 
 double KDBJunk::removeAt(int32_t index)
@@ -69,6 +70,10 @@ double KDBJunk::removeAt(int32_t index)
     if (index < 0 || index >= ids.count())
         return 0.0;
     const double v = values[index];
+    positions.erase(ids[index]);
+    // The entries behind it move up one, as the lists close the gap.
+    for (int32_t k = index + 1; k < ids.count(); ++k)
+        positions[ids[k]] = k - 1;
     ids.removeAt(index);
     values.removeAt(index);
     return v;

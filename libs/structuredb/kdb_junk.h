@@ -1,10 +1,13 @@
 #pragma once
 // KDBJunk: the structure parameters, a small keyed list of (id, value) pairs
-// in insertion order in which the first entry of an id counts.
+// in insertion order in which the first entry of an id counts. A file may
+// give thousands of ids and set each many times: an index of where each id
+// stands keeps a lookup constant in time, so that reading stays linear.
 
 #include <structuredb/kdb_growarray.h>
 
 #include <cstdint>
+#include <unordered_map>
 
 class KDBJunk {
 public:
@@ -23,12 +26,18 @@ public:
     void setValue(int32_t id, double v);
     // Position of the id, appending (id, 0.0) when missing; -1 for id 18.
     int32_t indexOf(int32_t id);
+    // Position of the id, or -1 when missing.
+    int32_t position(int32_t id) const;
     double removeAt(int32_t index);
     double remove(int32_t id);
 
+private:
+    int32_t append(int32_t id, double v);
+
+    // Only the operations above change the two lists, so that the index
+    // stays in step with them: an id is never entered twice.
     KDBArray<int32_t> ids;
     KDBArray<double> values;
-
-private:
-    int32_t position(int32_t id) const;
+    // Where each id's entry stands.
+    std::unordered_map<int32_t, int32_t> positions;
 };

@@ -124,6 +124,12 @@ public:
     // the reader ties the indices, grids and reservations a file may ask for
     // to its size, so that a small file costs little memory and time.
     int64_t inputSize = -1;
+    // The items the last read's records left out, each read as the empty
+    // item (also those of a read that failed, up to where it stopped).
+    int64_t itemsReadAsEmpty = 0;
+    // How many items the records of an ASCII file of this many bytes may
+    // leave out together: a read past it is refused.
+    static int64_t itemsReadAsEmptyAllowed(int64_t bytes);
     // The file a read entry point is reading (empty for a stream): its
     // warnings name it.
     std::string inputName;

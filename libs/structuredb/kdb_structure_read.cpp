@@ -44,6 +44,21 @@ constexpr int64_t kLevelFloor = 1024;
 constexpr int64_t kBytesPerLevel = 16;
 constexpr int64_t kBoxFloor = 1 << 16;
 
+// Items the records may leave out (each read as the empty item) in any file,
+// and per byte: every record takes at least its keyword and its line end, and
+// no kind lists more items than twice this (a file of records that leave out
+// all they can stays within); a count of an earlier record makes each later
+// short record cost as many items as it declares, and those are held here.
+constexpr int64_t kEmptyItemFloor = 1 << 16;
+constexpr int64_t kEmptyItemsPerByte = 16;
+
+// Grid lines the parameter records may make in any file, and per byte: a
+// grid is held to the file's indices, so a file makes its lines once well
+// within this; one whose every parameter record moves the grid's bounds
+// makes them all again each time, and is refused where that passes it.
+constexpr int64_t kGridLineFloor = 1 << 20;
+constexpr int64_t kGridLinesPerByte = 32;
+
 // Items one record may announce: a count above it is a bad count.
 constexpr int32_t kMaxRecordCount = 1 << 20;
 
@@ -86,6 +101,8 @@ Budget budgetFor(int64_t bytes, int32_t kind)
     b.boxes = kBoxFloor + units;
     b.bytes = bytes;
     b.elementsHeld = units * kElementsPerByte;
+    b.emptyItems = kEmptyItemFloor + units * kEmptyItemsPerByte;
+    b.gridLines = kGridLineFloor + units * kGridLinesPerByte;
     return b;
 }
 
@@ -130,18 +147,13 @@ int32_t Reader::count(int64_t itemsEach)
     return n;
 }
 
-KorFileItem* Reader::countedItem(int64_t k, int64_t n)
+void Reader::readAsEmpty(int64_t n)
 {
-    KorFileItem* it = item();
-    if (it->type() != KorFileItemType::None || leftOutCharged)
-        return it;
-    leftOutCharged = true;
-    leftOut += n - k;
-    if (budget.elementsHeld >= 0 && leftOut > budget.elementsHeld)
-        throw BeyondItsSize{"The file's records up to " + in->position() + " leave out " + std::to_string(leftOut) +
-                            " of the items they declare, more than its " + std::to_string(budget.bytes) +
-                            " bytes can hold"};
-    return it;
+    if (budget.emptyItems >= 0 && emptyItems + n > budget.emptyItems)
+        throw BeyondItsSize{"The file's records up to " + in->position() + " leave out more of their items than its " +
+                            std::to_string(budget.bytes) + " bytes can hold (" + std::to_string(budget.emptyItems) +
+                            ")"};
+    emptyItems += n;
 }
 
 bool Reader::countOk(int32_t n, const char* what)
@@ -170,7 +182,6 @@ void Reader::run()
 
     while (const char* k = in->nextRecord()) {
         keyword = k;
-        leftOutCharged = false;
         const char key = k[0] && !k[1] ? k[0] : 0;
         try {
             record(k);
@@ -290,16 +301,28 @@ bool Reader::takeCells(int64_t n)
 
 } // namespace KDBRead
 
+int64_t KDBStructure::itemsReadAsEmptyAllowed(int64_t bytes)
+{
+    return KDBRead::budgetFor(bytes, KorFileStreamAscii).emptyItems;
+}
+
 void KDBStructure::read(KorFileIstream* input)
 {
     formatError = false;
     truncated = false;
     readError.clear();
+    itemsReadAsEmpty = 0;
     KorFileInput* in = input ? input->reader() : nullptr;
     if (!in)
         return;
     KDBWarningScope warnings(inputName);
     KDBRead::Reader reader(*this, in, KDBRead::budgetFor(inputSize, input->kind()));
+    // Counted however the read ends.
+    struct Counted {
+        KDBStructure& s;
+        const KDBRead::Reader& reader;
+        ~Counted() { s.itemsReadAsEmpty = reader.itemsReadAsEmpty(); }
+    } counted{*this, reader};
     try {
         reader.run();
     } catch (const KDBRead::FormatError& e) {

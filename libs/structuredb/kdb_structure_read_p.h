@@ -27,6 +27,8 @@ struct Budget {
     int64_t boxes = INT64_MAX;       // multilevel box rows read
     int64_t bytes = -1;              // the input's size, -1 unknown
     int64_t elementsHeld = -1;       // elements its records can hold, -1 unknown
+    int64_t emptyItems = -1;         // items its records may leave out, -1 unknown
+    int64_t gridLines = INT64_MAX;   // grid lines its parameter records may make
 };
 
 // The bounds a file of `bytes` bytes (-1: unknown) in the encoding `kind` is read with.
@@ -57,13 +59,29 @@ struct BeyondItsSize {
 class Reader {
 public:
     Reader(KDBStructure& s, KorFileInput* in, const Budget& budget)
-        : s(s), in(in), ascii(dynamic_cast<KorFileAsciiInput*>(in)), budget(budget)
+        : s(s), in(in), ascii(dynamic_cast<KorFileAsciiInput*>(in)), budget(budget),
+          gridLinesBefore(s.gridLinesMade)
     {
     }
     void run();
+    int64_t itemsReadAsEmpty() const { return emptyItems; }
 
 private:
-    KorFileItem* item() { return in->nextItem(); }
+    // Every item of every record comes through here: one a record does not
+    // hold reads as the empty item, and is counted as such.
+    KorFileItem* item()
+    {
+        KorFileItem* it = in->nextItem();
+        if (it->type() == KorFileItemType::None)
+            readAsEmpty(1);
+        return it;
+    }
+    // Items a record is read as having and does not hold (the rest of a
+    // short record reads as empty items, whatever declared them). They cost
+    // no bytes of the file, so together they are held to what its size
+    // allows: a small file of short records must not cost gigabytes or
+    // minutes.
+    void readAsEmpty(int64_t n);
     // An integer item; one that does not fit 32 bits makes the record corrupt,
     // reported as a bad index of the kind named (or as a bad integer).
     int32_t i(const char* indexKind = nullptr) { return asInt(item(), indexKind); }
@@ -103,12 +121,6 @@ private:
     // file of this size can hold refuses the file there, as for the declared
     // element counts.
     int32_t count(int64_t itemsEach = 1);
-    // Item k (0-based) of the n a count or a code list declares. A record
-    // that ends before them is no fault: the rest read as empty items. What
-    // they build is not paid for by the file's bytes, so all the items the
-    // records leave out are held to the file's size together (a small file
-    // of short records must not build gigabytes).
-    KorFileItem* countedItem(int64_t k, int64_t n);
 
     void record(const char* keyword);
     // A list of codes, its count first, that the records after it follow
@@ -197,8 +209,8 @@ private:
     const Budget budget;
     const char* keyword = "";
     const KDBRecordKind* kind = nullptr;
-    int64_t leftOut = 0;          // items the records declare and leave out
-    bool leftOutCharged = false;  // by the current record
+    int64_t emptyItems = 0; // items read as empty so far
+    const int64_t gridLinesBefore; // the structure's grid lines made before this read
     int64_t cellsUsed = 0;
     bool cellsWarned = false;
     bool dummyNodes = false;

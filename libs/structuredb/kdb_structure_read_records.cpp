@@ -121,7 +121,7 @@ void Reader::record(const char* keyword)
             return;
         std::vector<int32_t> ids;
         for (int32_t k = 0; k < n; ++k)
-            ids.push_back(asInt(countedItem(k, n)));
+            ids.push_back(i());
         pendingIds.swap(ids);
         return;
     }
@@ -158,6 +158,10 @@ void Reader::record(const char* keyword)
             }
         }
         announced += s.generateGridFromParameters();
+        if (s.gridLinesMade - gridLinesBefore > budget.gridLines)
+            throw BeyondItsSize{"The file's parameter records up to " + in->position() +
+                                " make its grid lines again more often than its " + std::to_string(budget.bytes) +
+                                " bytes allow (" + std::to_string(budget.gridLines) + " lines)"};
         double form = 0.0;
         nodeForm = s.find(19, &form) ? KDBTruncate(s.remove(19)) : 0;
         nodeLayoutStale = true;
@@ -190,7 +194,7 @@ void Reader::record(const char* keyword)
             n = 0;
         std::vector<int32_t> ids;
         for (int32_t k = 0; k < n; ++k)
-            ids.push_back(asInt(countedItem(k, n)));
+            ids.push_back(i());
         // New columns widen the value array of every node read so far.
         if (!takeCells(int64_t(s.nodeCount()) * n))
             return;
@@ -298,7 +302,7 @@ void Reader::record(const char* keyword)
                 return;
             std::vector<int32_t> keys;
             for (int32_t k = 0; k < n; ++k)
-                keys.push_back(asInt(countedItem(k, n)));
+                keys.push_back(i());
             for (int32_t k = 0; k < g->attributeValues.count(); ++k)
                 delete g->attributeValues[k];
             g->attributeValues.clear();
@@ -309,8 +313,10 @@ void Reader::record(const char* keyword)
             }
         } else if (keyword[0] == 'w') {
             for (int32_t k = 0; k < g->attributeKeys.count(); ++k) {
+                // Read before the old value goes: a read may end the file's reading.
+                KorFileItem* value = v();
                 delete g->attributeValues[k];
-                g->attributeValues[k] = v();
+                g->attributeValues[k] = value;
             }
         } else {
             g->addBorderElement(less1(i("edge")));
@@ -322,7 +328,7 @@ void Reader::record(const char* keyword)
         if (!countOk(n, "electrode"))
             return;
         for (int32_t k = 0; k < n; ++k) {
-            DW_String name = countedItem(k, n)->asString();
+            DW_String name = t();
             s.electrodeNames.append(copyText(name.text()));
             s.electrodeValues.append(0.0);
         }
@@ -385,7 +391,7 @@ void Reader::record(const char* keyword)
                 return;
             std::vector<int32_t> keys;
             for (int32_t k = 0; k < n; ++k)
-                keys.push_back(asInt(countedItem(k, n)));
+                keys.push_back(i());
             auto* e = new KDBExtract;
             s.extracts.append(e);
             for (int32_t key : keys)
@@ -406,7 +412,7 @@ void Reader::record(const char* keyword)
         }
         std::vector<int32_t> ids;
         for (int32_t k = 0; k < n; ++k)
-            ids.push_back(upgradeQuantityId(s.idsAreCurrent, asInt(countedItem(k, n))));
+            ids.push_back(upgradeQuantityId(s.idsAreCurrent, i()));
         currentTable = s.addTable(n);
         for (int32_t k = 0; k < n; ++k)
             currentTable->columnIds[k] = ids[size_t(k)];
@@ -420,15 +426,9 @@ void Reader::record(const char* keyword)
         if (!takeCells(currentTable->columnCount))
             return;
         double* row = currentTable->addRow();
-        // A short row reads its missing values as 0 without asking for them.
-        int32_t k = 0;
-        for (; k < currentTable->columnCount; ++k)
-            if (KorFileItem* it = present())
-                row[k] = it->asDouble();
-            else
-                break;
-        for (; k < currentTable->columnCount; ++k)
-            row[k] = 0.0;
+        // A short row reads its missing values as 0.
+        for (int32_t k = 0; k < currentTable->columnCount; ++k)
+            row[k] = r();
         return;
     }
     case 'Q': quantityRecord(); return;
@@ -443,7 +443,7 @@ void Reader::record(const char* keyword)
         for (int32_t k = 0; k < olderCount; ++k) {
             // A name, value or units left out describes nothing: an empty
             // item is no name, no value and no units.
-            KorFileItem* it = keyword[0] == 'H' ? countedItem(k, olderCount) : present();
+            KorFileItem* it = present();
             if (!it || it->type() == KorFileItemType::None)
                 break;
             if (quantitiesSeen)
@@ -514,8 +514,8 @@ void Reader::record(const char* keyword)
         if (n < 0 || !countOk(n, "polyline point"))
             return;
         for (int32_t k = 0; k < n; ++k) {
-            const double x = countedItem(2 * int64_t(k), 2 * int64_t(n))->asDouble();
-            const double y = countedItem(2 * int64_t(k) + 1, 2 * int64_t(n))->asDouble();
+            const double x = r();
+            const double y = r();
             l.points.insert(l.points.end(), {x, y, 0.0});
         }
         s.recordsL.push_back(std::move(l));
@@ -561,7 +561,7 @@ void Reader::codeList(KDBArray<int32_t>& codes, const char* what, const char* gi
     // Kept only when every code is an integer: a corrupt one leaves no list.
     std::vector<int32_t> read;
     for (int32_t k = 0; k < n; ++k)
-        read.push_back(asInt(countedItem(k, n)));
+        read.push_back(i());
     for (int32_t code : read)
         codes.append(code);
 }
@@ -579,7 +579,7 @@ Record* Reader::codedRecord(KDBArray<Record*>& records, const KDBArray<int32_t>&
     entry->id = id;
     records.append(entry);
     for (int32_t k = 0; k < codes.count(); ++k)
-        entry->items.append(new KorFileItem(*countedItem(k, codes.count())));
+        entry->items.append(v());
     return entry;
 }
 
@@ -807,15 +807,13 @@ void Reader::nodeRecord()
     std::fill(buffer.begin(), buffer.end(), 0.0);
     int32_t nodeFlag = 0;
     // Items run out at the end of a short record: what is left reads as 0
-    // (a region column as region 0) without asking for every missing item.
-    bool ended = false;
+    // (a region column as region 0).
     for (size_t k = 0; k < columnIds.size(); ++k) {
         const int32_t id = columnIds[k];
         const int32_t column = columnMap[k];
         if (id == 513 && region != -1)
             continue; // the region is known: the column consumes no item
-        KorFileItem* it = ended ? nullptr : present();
-        ended = !it;
+        KorFileItem* it = present();
         if (column >= 0 && size_t(column) < buffer.size()) {
             if (it)
                 buffer[size_t(column)] = it->asDouble();
@@ -826,8 +824,6 @@ void Reader::nodeRecord()
         } else if (id == 601) {
             nodeFlag = it ? asInt(it) : 0;
         }
-        if (ended && region != -1)
-            break;
     }
     lastMaterial = material;
     addNode(p, material, region, nodeFlag);

@@ -252,14 +252,14 @@ void Program::checkUnattendedRuns(BadInputs part)
     afterV += garbage(64 * 1024, 11);
     const QString binary = write("binary.str", afterV);
     // Set files cut short: one at an element boundary (the root left open),
-    // one inside an element, one inside a line; and binary data behind a
-    // text first line given as an older 3D set file.
+    // one inside an element, one inside a quoted text; and binary data
+    // behind a text first line given as an older 3D set file.
     const QString cubeFile = QStringLiteral(ZP_SAMPLES_DIR "/cube3d.str");
     const QString cut3d = write("cut3d.setx", "<!DOCTYPE SetFile-3D>\n<setfile version=\"1\">\n"
                                               " <display region_color_type=\"region\" default_draw_mode=\"meshed\" />\n");
     const QString cut2d = write("cut2d.setx", "<!DOCTYPE SetFile-2D>\n<setfile version=\"1\" >\n <functions/>\n"
                                               " <annotation title_main=\"Cut\" sh");
-    const QString cutOld = write("cut3d.set", "x_axis_visibility 0\ndraw_mode_i");
+    const QString cutOld = write("cut3d.set", "x_axis_visibility 0\ntitle \"Old ti");
     const QString binary3d = write("binary3d.set", "title \"x\"\n" + garbage(200 * 1000, 5));
     const QString image = path("o.png");
     // Cut inside the node values of line 557, and at nine tenths.
@@ -348,7 +348,7 @@ void Program::checkUnattendedRuns(BadInputs part)
          "Unable to read Set File\n\"" + cut2d +
              "\"\nXML Parse error (The file ends on line 4 inside the element <annotation> opened on line 4: it "
              "was cut short)"},
-        {{"-png", image, cubeFile, "-set", cutOld}, 1, "The file ends inside line 2, which has no line end"},
+        {{"-png", image, cubeFile, "-set", cutOld}, 1, "The file ends inside a quoted text: it was cut short."},
         {{"-png", image, cubeFile, "-set", binary3d}, 1,
          "Unable to read Set File\n\"" + binary3d + "\"\nThe file is neither a text nor a record file."},
         {{"-png", image, diode, "-set", manyCutlines}, 1,

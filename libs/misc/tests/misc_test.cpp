@@ -76,9 +76,9 @@ TEST_F(TempFiles, WholeFile)
     EXPECT_EQ(misc_readOldStructure(write("empty.old", "").c_str()), nullptr);
 }
 
-// The whole text is looked at, however long: a zero byte or a last line
-// without its end far beyond the first block read is found, and its line
-// counted; short texts as well.
+// The whole text is looked at, however long: a zero byte far beyond the
+// first block read is found; a text whose last line has no line end is
+// text.
 TEST_F(TempFiles, TextCheckLooksAtTheWholeFile)
 {
     std::string lines;
@@ -89,23 +89,18 @@ TEST_F(TempFiles, TextCheckLooksAtTheWholeFile)
         const char* name;
         std::string text;
         bool zeroByte;
-        long long unendedLine;
     } rows[] = {
-        {"whole", lines, false, 0},
-        {"whole, blanks after the last line end", lines + "  \t", false, 0},
-        {"a zero byte at the end", lines + std::string(1, '\0') + "\n", true, 0},
+        {"whole", lines, false},
+        {"a zero byte at the end", lines + std::string(1, '\0') + "\n", true},
         {"a zero byte in the middle", lines.substr(0, lines.size() / 2) + std::string(1, '\0') +
-                                          lines.substr(lines.size() / 2), true, 0},
-        {"cut inside the last line", lines.substr(0, lines.size() - 3), false, 20000},
-        {"a last line of \\r ends", lines + "x\r", false, 0},
-        {"short, cut", "a\nb", false, 2},
+                                          lines.substr(lines.size() / 2), true},
+        {"a last line without its end", lines.substr(0, lines.size() - 3), false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const MiscTextCheck check = misc_checkTextFile(write("check.txt", row.text).c_str());
         EXPECT_TRUE(check.opened);
         EXPECT_EQ(check.zeroByte, row.zeroByte);
-        EXPECT_EQ(check.unendedLine, row.unendedLine);
     }
 }
 

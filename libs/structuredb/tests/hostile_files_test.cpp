@@ -112,7 +112,9 @@ TEST(HostileFiles, ValuesStayInProportionToTheFile)
 {
     // A node layout of 4000 columns, then 3000 node records of six bytes:
     // each would hold 4000 values (96 MB in all). Likewise a wide table with
-    // empty rows. What is kept stays within a few megabytes.
+    // empty rows. What is kept stays within a few megabytes: the values are
+    // dropped past what the file can hold, or the file is refused where the
+    // items its records leave out pass what its size allows.
     constexpr int kColumns = 4000, kRecords = 3000;
     constexpr int64_t kCellBound = 3 * 1000 * 1000;
     std::string body = "s " + std::to_string(kColumns);
@@ -121,8 +123,12 @@ TEST(HostileFiles, ValuesStayInProportionToTheFile)
     body += "\n";
     for (int k = 0; k < kRecords; ++k)
         body += "n 0 1\n";
+    const auto held = [](const Read& r) {
+        return r.err.find("Warning: Bad value count") != std::string::npos ||
+               r.s->readError.rfind("The file's records up to line ", 0) == 0;
+    };
     Read nodes = readText(body);
-    EXPECT_NE(nodes.err.find("Warning: Bad value count"), std::string::npos);
+    EXPECT_TRUE(held(nodes)) << nodes.err;
     EXPECT_GT(nodes.s->nodeCount(), 0);
     EXPECT_LT(int64_t(nodes.s->nodeCount()) * kColumns, kCellBound);
 
@@ -133,11 +139,36 @@ TEST(HostileFiles, ValuesStayInProportionToTheFile)
     for (int k = 0; k < kRecords; ++k)
         table += "d\n";
     Read rows = readText(table);
-    EXPECT_NE(rows.err.find("Warning: Bad value count"), std::string::npos);
+    EXPECT_TRUE(held(rows)) << rows.err;
     ASSERT_EQ(rows.s->tableCount(), 1);
     EXPECT_GT(rows.s->table(0)->rowCount(), 0);
     EXPECT_LT(int64_t(rows.s->table(0)->rowCount()) * kColumns, kCellBound);
     EXPECT_EQ(rows.s->table(0)->value(kColumns - 1, 0), 0.0); // a short row reads as zeros
+}
+
+// The reader makes the grid again after every parameter record. Records
+// that leave its counts and bounds as they were make no line again, however
+// many; records that move its bounds make all its lines again each time,
+// and the lines made are held to the file's size: such a file is refused
+// where they pass what it allows. Counted, whatever the time they take.
+TEST(HostileFiles, AGridIsMadeAgainOnlyWhenItsParametersChange)
+{
+    constexpr int kGridLines = 100000 + 1 + 1;
+    constexpr int kRecords = 4000;
+    const std::string grid = "j 3 608 609 610\nk 100000 1 1\n";
+    std::string still = grid, moving = grid;
+    for (int k = 0; k < kRecords; ++k) {
+        still += "j 1 " + std::to_string(20000 + k) + "\nk 1\n"; // ids of no meaning
+        moving += "j 2 703 704\nk " + std::to_string(k) + " " + std::to_string(k + 1) + "\n";
+    }
+    const Read kept = readText(still);
+    EXPECT_EQ(kept.s->readError, "");
+    EXPECT_EQ(kept.s->gridLinesMade, kGridLines);
+    EXPECT_EQ(kept.s->pointCount(), 100000);
+    const Read moved = readText(moving);
+    EXPECT_EQ(moved.s->readError.rfind("The file's parameter records up to line ", 0), 0u) << moved.s->readError;
+    EXPECT_NE(moved.s->readError.find(" make its grid lines again more often than its "), std::string::npos);
+    EXPECT_LT(moved.s->gridLinesMade, int64_t(kGridLines) * kRecords / 10);
 }
 
 TEST(HostileFiles, MultilevelLevelsAndBoxesFollowTheFile)
@@ -395,18 +426,35 @@ TEST(HostileFiles, AWholeFileHoldsEveryCountItDeclares)
 }
 
 // A file without the record-file header line (an old-style export, a
-// hand-written file) has no closing record to miss: it reads whole; only a
-// last record cut inside its line shows that it was cut.
+// hand-written file) has no closing record to miss, and its last line may
+// end without its line end: the last record reads whole, the items it
+// leaves out as empty items. What still shows a cut: a text that ends
+// inside its quotes, and fewer records than a count declares.
 TEST(HostileFiles, AFileWithoutTheHeaderLineNeedsNoClosingRecord)
 {
     const std::string body = "v ZEPHRANE\nj 1 4\nk 3\nc 1 0 0 0\nc 2 1 0 0\nc 3 0 1 0\n";
-    for (const auto& c : {std::make_pair(body, ""), std::make_pair(body.substr(0, body.size() - 3), "The file ends inside line 6")}) {
-        std::istringstream in(c.first);
+    const struct {
+        std::string text;
+        const char* says;
+    } rows[] = {
+        {body, ""},
+        {body.substr(0, body.size() - 1), ""},
+        {body.substr(0, body.size() - 3), ""}, // "c 3 0 1": z left out
+        {body + "a \"a text", "The file ends inside line 7"},
+        {body.substr(0, body.find("c 3")), "The file ends before its declared content (2 of 3 points)"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        std::istringstream in(row.text);
         KDBStructure s;
         testing::internal::CaptureStderr();
-        EXPECT_EQ(s.readStream(in), !*c.second);
+        EXPECT_EQ(s.readStream(in), !*row.says);
         testing::internal::GetCapturedStderr();
-        EXPECT_EQ(s.readError, c.second);
+        EXPECT_EQ(s.readError, row.says);
+        if (!*row.says) {
+            ASSERT_EQ(s.pointCount(), 3);
+            EXPECT_EQ(s.points[2]->y, 1.0);
+        }
     }
 }
 

@@ -316,6 +316,11 @@ TEST_F(Nodes, InterpolationWeightsFollowThePosition)
     // given to the wrong corner changes the result.
     const int32_t ids[] = {2};
     s->addValueColumns(1, ids, nullptr, nullptr, nullptr); // not interpolated as a concentration
+    // The installed hook comes back for the tests that follow, whatever their order.
+    struct Restore {
+        decltype(KDBNodes::isConcentration) hook = KDBNodes::isConcentration;
+        ~Restore() { KDBNodes::isConcentration = hook; }
+    } restore;
     KDBNodes::isConcentration = nullptr;
     KDBRegion* r = s->newRegion(-1, 1);
     auto node = [&](double x, double y, double v) {

@@ -24,9 +24,10 @@ struct Read {
     std::string readError;
 };
 
-Read readBody(const std::string& body, const char* ending = "EOF\n")
+// The text as a file holds it: with the header line or without.
+Read readText(const std::string& text, int64_t* readAsEmpty = nullptr)
 {
-    std::istringstream in("korvane.file ASCII contents=KDB\n" + body + ending);
+    std::istringstream in(text);
     KDBStructure s;
     Read r;
     testing::internal::CaptureStderr();
@@ -34,7 +35,14 @@ Read readBody(const std::string& body, const char* ending = "EOF\n")
     r.err = testing::internal::GetCapturedStderr();
     r.dump = KDBDump::text(s);
     r.readError = s.readError;
+    if (readAsEmpty)
+        *readAsEmpty = s.itemsReadAsEmpty;
     return r;
+}
+
+Read readBody(const std::string& body, const char* ending = "EOF\n")
+{
+    return readText("korvane.file ASCII contents=KDB\n" + body + ending);
 }
 
 // Points every row may use.
@@ -122,6 +130,15 @@ TEST(ShortRecords, EveryKindReadsTheItemsItLeavesOutAsEmptyItems)
         // Nothing is said of a short record beyond what the whole one says.
         EXPECT_EQ(shorter.err, whole.err);
         EXPECT_EQ(KDBDump::firstDifference(shorter.dump, whole.dump), "");
+        // A file without the header line may end its last line without
+        // its line end: it reads as the same file with it.
+        std::string unended = head + row->shorter + row->after;
+        unended.pop_back();
+        const Read last = readText(unended);
+        const Read lastWhole = readText(head + row->whole + row->after);
+        EXPECT_TRUE(last.ok) << "headerless, last line without its end: " << last.readError;
+        EXPECT_EQ(last.err, lastWhole.err);
+        EXPECT_EQ(KDBDump::firstDifference(last.dump, lastWhole.dump), "");
     }
     for (const Row& row : kRows) {
         bool known = false;
@@ -181,6 +198,54 @@ TEST(ShortRecords, ASampleWithAColumnLeftOutOpens)
     EXPECT_EQ(s.nodeCount(), original.nodeCount());
     EXPECT_EQ(s.triangleCount(), original.triangleCount());
     std::remove(path.c_str());
+}
+
+// Every kind, many records of it that leave out all they can, after a record
+// of each counted kind that declares many items (each count makes the later
+// records of some kind read as many: a "k" record as many values as its "j"
+// gave ids, a "w" record as many as its region's keys): the items read as
+// empty stay within what the file's size allows, and where they would pass
+// it the file is refused. Counted, whatever the time they take.
+TEST(ShortRecords, TheItemsReadAsEmptyStayWithinWhatTheFilesSizeAllows)
+{
+    constexpr int kDeclared = 1024; // within every counted kind's bound
+    constexpr int kRecords = 2000;
+    // A region for the attribute lists, and an electrode for its nodes.
+    std::string preface = std::string(kPoints) + "r 1 1\n";
+    for (const KDBRecordKind& kind : kdbRecordKinds())
+        if (kind.counted)
+            preface += std::string(1, kind.keyword) + (kind.keyword == 'L' ? " 1 0.5 " : " ") +
+                       std::to_string(kDeclared) + "\n";
+    preface += "g 1\n";
+    const std::string says = "The file's records up to line ";
+    for (const KDBRecordKind& kind : kdbRecordKinds()) {
+        SCOPED_TRACE(std::string("'") + kind.keyword + "'");
+        std::string text = "korvane.file ASCII contents=KDB\n" + preface;
+        for (int k = 0; k < kRecords; ++k)
+            text += std::string(1, kind.keyword) + "\n";
+        text += "EOF\n";
+        int64_t readAsEmpty = -1;
+        const Read r = readText(text, &readAsEmpty);
+        const int64_t allowed = KDBStructure::itemsReadAsEmptyAllowed(int64_t(text.size()));
+        EXPECT_LE(readAsEmpty, allowed);
+        // Refused where they pass it (or for a reason of the kind's own: a
+        // code list given twice).
+        if (!r.ok && r.readError.rfind(says, 0) == 0) {
+            EXPECT_NE(r.readError.find(" bytes can hold"), std::string::npos) << r.readError;
+            EXPECT_GT(readAsEmpty, allowed / 2);
+        }
+    }
+    // The files of the kinds whose every record reads as many items as a
+    // count gave pass it; the others, whose records list a few items of
+    // their own, read whole.
+    for (const char keyword : {'k', 'w', 'd', 'n', 'E', 'G', 'c', 't', 'O', 'R'}) {
+        SCOPED_TRACE(keyword);
+        std::string text = "korvane.file ASCII contents=KDB\n" + preface;
+        for (int k = 0; k < kRecords; ++k)
+            text += std::string(1, keyword) + "\n";
+        const Read r = readText(text + "EOF\n");
+        EXPECT_EQ(r.ok, std::string("ctOR").find(keyword) != std::string::npos) << r.readError;
+    }
 }
 
 // The items records leave out cost no bytes of the file, so together they

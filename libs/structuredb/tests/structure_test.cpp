@@ -6,6 +6,8 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -221,16 +223,86 @@ TEST(Junk, KeyedValues)
     EXPECT_EQ(j.parameterCount(), 1);
     EXPECT_EQ(j.indexOf(7), 1);
     EXPECT_EQ(j.parameterValue(1), 0.0);
-    j.ids.append(9);
-    j.values.append(1.0);
-    j.ids.append(9);
-    j.values.append(2.0);
-    EXPECT_EQ(j.value(9), 1.0);
-    EXPECT_EQ(j.remove(9), 1.0);
-    EXPECT_EQ(j.value(9), 2.0);
     EXPECT_EQ(j.remove(99), 0.0);
     EXPECT_EQ(j.removeAt(17), 0.0);
-    EXPECT_EQ(j.parameterCount(), 3);
+    EXPECT_EQ(j.removeAt(-1), 0.0);
+    EXPECT_EQ(j.parameterCount(), 2);
+}
+
+// The parameters are looked up through an index of where each id stands,
+// which every change must keep in step with the lists (an entry removed
+// moves those behind it). A long run of every change, on few ids so that
+// each is set, removed and entered again many times, is checked after each
+// step against a plain list searched from its start, in which the first
+// entry of an id counts.
+TEST(Junk, TheIndexFollowsEveryChange)
+{
+    std::vector<std::pair<int32_t, double>> plain;
+    const auto first = [&](int32_t id) {
+        for (size_t k = 0; k < plain.size(); ++k)
+            if (plain[k].first == id)
+                return int32_t(k);
+        return int32_t(-1);
+    };
+    KDBJunk j;
+    uint32_t seed = 7;
+    const auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    constexpr int32_t kIds = 24; // 18 among them
+    for (int step = 0; step < 4000; ++step) {
+        SCOPED_TRACE(step);
+        const int32_t id = int32_t(next(kIds));
+        const double v = step + 0.5;
+        switch (next(4)) {
+        case 0:
+            j.setValue(id, v);
+            if (first(id) >= 0)
+                plain[size_t(first(id))].second = v;
+            else
+                plain.emplace_back(id, v);
+            break;
+        case 1:
+            if (id == 18) {
+                EXPECT_EQ(j.indexOf(id), -1);
+                break;
+            }
+            if (first(id) < 0)
+                plain.emplace_back(id, 0.0);
+            EXPECT_EQ(j.indexOf(id), first(id));
+            break;
+        case 2: {
+            const int32_t at = first(id);
+            EXPECT_EQ(j.remove(id), at < 0 ? 0.0 : plain[size_t(at)].second);
+            if (at >= 0)
+                plain.erase(plain.begin() + at);
+            break;
+        }
+        default: {
+            const int32_t at = int32_t(next(uint32_t(plain.size()) + 1));
+            const bool inside = at < int32_t(plain.size());
+            EXPECT_EQ(j.removeAt(at), inside ? plain[size_t(at)].second : 0.0);
+            if (inside)
+                plain.erase(plain.begin() + at);
+        }
+        }
+        ASSERT_EQ(j.parameterCount(), int32_t(plain.size()));
+        for (size_t k = 0; k < plain.size(); ++k) {
+            ASSERT_EQ(j.parameterId(int32_t(k)), plain[k].first);
+            ASSERT_EQ(j.parameterValue(int32_t(k)), plain[k].second);
+        }
+        for (int32_t other = 0; other < kIds; ++other) {
+            const int32_t at = first(other);
+            double found = -1.0;
+            ASSERT_EQ(j.find(other, &found), at >= 0) << other;
+            ASSERT_EQ(j.contains(other), at >= 0) << other;
+            ASSERT_EQ(j.value(other), other == 18 ? 1.0 : at < 0 ? 0.0 : plain[size_t(at)].second) << other;
+            if (at >= 0) {
+                ASSERT_EQ(found, plain[size_t(at)].second) << other;
+            }
+        }
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,6 +65,44 @@ TEST_F(Grid, FirstFormWithoutBounds)
     EXPECT_EQ(lines(2), (std::vector<double>{0, 1, 2}));
     EXPECT_TRUE(s->contains(608)); // the first form's counts stay
     EXPECT_EQ(s->coordinate(11)->z, 2.0);
+}
+
+// The reader makes the grid from its parameters after every parameter
+// record: the same counts and bounds make no line again (counted), other
+// bounds or counts make them anew, and so do lines changed since by other
+// hands.
+TEST_F(Grid, TheSameParametersMakeNoLineAgain)
+{
+    s->setValue(608, 4);
+    s->setValue(609, 3);
+    EXPECT_EQ(s->generateGridFromParameters(), 12);
+    EXPECT_EQ(s->gridLinesMade, 4 + 3 + 1);
+    EXPECT_EQ(s->generateGridFromParameters(), 12);
+    EXPECT_EQ(s->gridLinesMade, 4 + 3 + 1);
+    // Other bounds (the second form's, which are used up) and other counts.
+    s->setValue(703, 0);
+    s->setValue(704, 3);
+    EXPECT_EQ(s->generateGridFromParameters(), 12);
+    EXPECT_EQ(s->gridLinesMade, 2 * (4 + 3 + 1));
+    const std::vector<double> x{0, 1, 2, 3};
+    EXPECT_EQ(lines(0), x);
+    EXPECT_EQ(s->generateGridFromParameters(), 12);
+    EXPECT_EQ(s->gridLinesMade, 2 * (4 + 3 + 1));
+    s->setValue(609, 2);
+    EXPECT_EQ(s->generateGridFromParameters(), 8);
+    const std::vector<double> y{0, 0}; // no bounds on y
+    EXPECT_EQ(lines(1), y);
+    EXPECT_EQ(s->gridLinesMade, 2 * (4 + 3 + 1) + (4 + 2 + 1));
+    // Lines moved or cleared since are made again from the parameters.
+    for (const auto& change : {std::function<void()>([&] { s->gridLines[0][3] = 9; }),
+                               std::function<void()>([&] { s->gridLines[1].clear(); })}) {
+        change();
+        const int64_t before = s->gridLinesMade;
+        EXPECT_EQ(s->generateGridFromParameters(), 8);
+        EXPECT_EQ(s->gridLinesMade, before + 4 + 2 + 1);
+        EXPECT_EQ(lines(0), x);
+        EXPECT_EQ(lines(1), y);
+    }
 }
 
 TEST_F(Grid, HugeCountsAreRefused)

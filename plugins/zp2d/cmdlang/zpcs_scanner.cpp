@@ -331,6 +331,25 @@ void zpcs_yy_switch_to_buffer(ZpcsBuffer* buffer)
     g_current = buffer;
 }
 
+size_t zpcs_commentStart(const char* bytes, size_t length)
+{
+    ZpcsBuffer* const outer = g_current;
+    ZpcsBuffer* const b = zpcs_yy_scan_bytes(bytes, int(std::min<size_t>(length, INT_MAX)));
+    size_t start = length;
+    ZpcsSemantic value;
+    for (;;) {
+        const size_t before = b->pos;
+        const int token = zpcs_yylex(value);
+        if (token == ZPCS_COMMENT)
+            start = before;
+        if (token == ZPCS_COMMENT || token == ZPCS_END || token == '\n')
+            break;
+    }
+    zpcs_yy_delete_buffer(b);
+    g_current = outer;
+    return start;
+}
+
 void zpcs_yy_delete_buffer(ZpcsBuffer* buffer)
 {
     if (buffer == g_current)

@@ -7,6 +7,7 @@
 
 #include <zp2d/cmdlang/zpcs_tokens.h>
 
+#include <cstddef>
 #include <string>
 
 namespace Zp2d {
@@ -47,5 +48,11 @@ ZpcsBuffer* zpcs_yy_current_buffer();
 void zpcs_yy_switch_to_buffer(ZpcsBuffer* buffer);
 // Deleting the current buffer leaves the scanner without input.
 void zpcs_yy_delete_buffer(ZpcsBuffer* buffer);
+
+// Where the comment that ends the line begins: the offset of the blanks
+// before the "#" that the scanner takes with the rest of the line as one
+// comment token (a "#" inside a quoted string is none), or the length when
+// the line has no comment. The current buffer stays current.
+size_t zpcs_commentStart(const char* bytes, size_t length);
 
 } // namespace Zp2d

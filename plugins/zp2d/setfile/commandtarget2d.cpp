@@ -426,8 +426,9 @@ int ViewCommandTarget::viewMode() const
 
 void ViewCommandTarget::duplicatePlot()
 {
-    // The copy takes the labels given so far.
-    settle();
+    // The labels that wait are the original's, which the statements after
+    // this one still target, and the copy takes none: they are placed with
+    // the rest when the file ends, as if no copy had been made.
     m_view.duplicateView();
 }
 

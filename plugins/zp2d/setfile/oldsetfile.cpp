@@ -27,6 +27,7 @@
 
 #include <cstring>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 namespace Zp2d {
@@ -78,18 +79,32 @@ QString statusText(int status)
     }
 }
 
-// The statement lines ("#" lines are none) with their line numbers.
+// The statement lines with their line numbers: the line as the file holds
+// it, for the warnings, and its statements as the language takes them.
 struct StatementLine {
     int number;
     QString text;
+    QByteArray statements;
 };
 
-// A line as the language takes it: Latin-1, with its line end, so that a
-// whole statement parses to the end and the status tells a line that ran
-// from one that did not.
+// The statements of a line: Latin-1, without the comment that ends it. A
+// comment is no statement: it neither runs nor counts, and a statement it
+// follows is whole at the line's end (handed over with it, the comment
+// would make a line whose statement ran read as one that did not). Empty
+// for a line of blanks or comment only.
+QByteArray statementsOf(const QString& line)
+{
+    QByteArray text = line.toLatin1();
+    text.truncate(int(zpcs_commentStart(text.constData(), size_t(text.size()))));
+    return text.trimmed().isEmpty() ? QByteArray() : text;
+}
+
+// A line as the language takes it: with its line end, so that a whole
+// statement parses to the end and the status tells a line that ran from one
+// that did not.
 QByteArray statementText(const StatementLine& line)
 {
-    return line.text.toLatin1() + '\n';
+    return line.statements + '\n';
 }
 
 // The command language's globals for one file: the plug-in as host, the
@@ -174,28 +189,26 @@ QKor::Error::Status OldSetFile::read(const QString& fileName)
 
     // The whole text is looked at before any line runs, so that a refused
     // file changes nothing. A bad line is passed over, but binary zeros mean
-    // no set file at all (a data or garbage file given by mistake), and a
-    // last line without its line end means a file cut short: loading either
-    // must not read as success.
+    // no set file at all (a data or garbage file given by mistake): loading
+    // it must not read as success. A last line without its line end is a
+    // line like the others (hand-written files often end so).
     const MiscTextCheck check = misc_checkTextFile(QFile::encodeName(fileName).constData());
     if (check.zeroByte)
         return Zp5d::Errors::cannotReadSetFile(
             nativeName, QCoreApplication::translate("Zephrane", "Legacy Set File error: not a text file"));
-    if (check.unendedLine > 0)
-        return Zp5d::Errors::cannotReadSetFile(
-            nativeName, QCoreApplication::translate("Zephrane", "Legacy Set File error: the file ends inside line "
-                                                                "%1, which has no line end: it was cut short")
-                            .arg(check.unendedLine));
 
-    // Blank lines are no statements: they are neither kept nor run.
+    // Blank and comment lines are no statements: they are neither kept nor run.
     std::vector<StatementLine> lines;
     {
         QTextStream in(&file);
         for (int number = 1; !in.atEnd(); ++number) {
             QString line = in.readLine();
             line.remove(QLatin1Char('\r'));
-            if (!line.startsWith(QLatin1Char('#')) && !line.trimmed().isEmpty())
-                lines.push_back({number, line});
+            if (line.startsWith(QLatin1Char('#')))
+                continue;
+            QByteArray statements = statementsOf(line);
+            if (!statements.isEmpty())
+                lines.push_back({number, line, std::move(statements)});
         }
     }
 

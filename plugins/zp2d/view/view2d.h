@@ -121,13 +121,15 @@ public:
     void fileInfoPages(std::vector<QWidget*>& pages) override;
     void resize(int width, int height) override;
     void invalidate() override;
-    // Steps undone or redone change the plot's layers: the View menu's fill
-    // and mesh choices follow them.
-    void afterUndo() override { followPlotLayers(); }
-    void afterRedo() override { followPlotLayers(); }
     // The View menu's fill and mesh choices as the plot's layers show them
-    // (a fill none shows stays as chosen).
+    // (a fill none shows stays as chosen): what the display dialog applies.
     void followPlotLayers();
+    // Sets the View menu's fill and mesh choices, recorded in the journal
+    // while it records: Undo and Redo give back the choices the view had
+    // (they change only through the commands and the display dialog, never
+    // by reading the plot's layers back; a set file writes them directly,
+    // neither recorded nor rolled back).
+    void setViewChoices(int fill, int mesh);
     QImage paintImage() override;
 
     // ---- the plug-in's view interface
@@ -230,6 +232,8 @@ public:
     bool showNearestPointInfo = false;
     bool showAllPointsInfo = false;
     PointInfo nearestPointInfo;
+    // Changed through setViewChoices, so that Undo gives them back (a set
+    // file writes them directly).
     int fillMode = 0;
     int meshMode = 0;
 

@@ -101,6 +101,34 @@ private:
     const char* m_label;
 };
 
+// The View menu's fill and mesh choices a step changed, each on both sides
+// of it: Undo and Redo give back those it changed and leave the other.
+class ViewChoicesMemento : public Zp5d::Journal::CMemento {
+public:
+    ViewChoicesMemento(View* view, int oldFill, int oldMesh, int newFill, int newMesh)
+        : m_viewId(Zp5d::Journal::CMapper<View>::id(view)), m_fill{oldFill, newFill}, m_mesh{oldMesh, newMesh}
+    {
+    }
+    void undo() override { apply(0); }
+    void redo() override { apply(1); }
+
+private:
+    void apply(int side)
+    {
+        View* view = Zp5d::Journal::CMapper<View>::find(m_viewId);
+        if (!view)
+            return;
+        if (m_fill[0] != m_fill[1])
+            view->fillMode = m_fill[side];
+        if (m_mesh[0] != m_mesh[1])
+            view->meshMode = m_mesh[side];
+    }
+
+    unsigned m_viewId;
+    int m_fill[2];
+    int m_mesh[2];
+};
+
 void applyRegionColouring(Plot& plot, int selector)
 {
     PlotDisplaySet set;
@@ -324,7 +352,7 @@ void View::triggerAction(int id, bool checked)
         switch (id) {
         case A::ViewMaterials: {
             Step step(this, "View Regions");
-            fillMode = SolidMaterials;
+            setViewChoices(SolidMaterials, meshMode);
             if (meshMode == ViewSolid || meshMode == ViewSolidMeshed)
                 p->setFlagBits(1, MeshShowMaterials, checked);
             p->setFlagBits(1, MeshShowContours, false);
@@ -334,7 +362,7 @@ void View::triggerAction(int id, bool checked)
         }
         case A::ViewRegions: {
             Step step(this, "View Regions");
-            fillMode = SolidRegions;
+            setViewChoices(SolidRegions, meshMode);
             if (meshMode == ViewSolid || meshMode == ViewSolidMeshed)
                 p->setFlagBits(1, MeshShowMaterials, checked);
             p->setFlagBits(1, MeshShowContours, false);
@@ -343,11 +371,15 @@ void View::triggerAction(int id, bool checked)
             break;
         }
         case A::ViewContours:
-            fillMode = SolidContours;
             if (meshMode == ViewSolid || meshMode == ViewSolidMeshed) {
                 Step step(this, "View Contours");
+                setViewChoices(SolidContours, meshMode);
                 p->setFlagBits(1, MeshShowContours, checked);
                 step.commit();
+            } else {
+                // No undo step: the fill takes effect when a solid style is chosen.
+                Zp5d::Journal::CRecordingPause pause(journal());
+                setViewChoices(SolidContours, meshMode);
             }
             break;
         case A::ViewSolid:
@@ -393,7 +425,7 @@ void View::applyMeshStyle(int recipe, const char* label)
     switch (recipe) {
     case ViewSolid:
     case ViewSolidMeshed:
-        meshMode = recipe;
+        setViewChoices(fillMode, recipe);
         if (fillMode == SolidMaterials) {
             p->setFlagBits(1, MeshShowMaterials, true);
             p->setFlagBits(1, MeshShowContours, false);
@@ -409,7 +441,7 @@ void View::applyMeshStyle(int recipe, const char* label)
         p->setFlagBits(1, MeshShowPointCloud, false);
         break;
     case ViewMeshed:
-        meshMode = ViewMeshed;
+        setViewChoices(fillMode, ViewMeshed);
         p->setFlagBits(1, MeshShowMesh, true);
         p->setFlagBits(1, MeshShowMaterials, false);
         p->setFlagBits(1, MeshShowContours, false);
@@ -417,7 +449,7 @@ void View::applyMeshStyle(int recipe, const char* label)
         p->setFlagBits(1, MeshShowPointCloud, false);
         break;
     case ViewEdges:
-        meshMode = ViewEdges;
+        setViewChoices(fillMode, ViewEdges);
         p->setFlagBits(1, MeshShowEdges, true);
         p->setFlagBits(1, MeshShowMesh, false);
         p->setFlagBits(1, MeshShowContours, false);
@@ -425,7 +457,7 @@ void View::applyMeshStyle(int recipe, const char* label)
         p->setFlagBits(1, MeshShowPointCloud, false);
         break;
     case ViewPointCloud:
-        meshMode = ViewPointCloud;
+        setViewChoices(fillMode, ViewPointCloud);
         p->setFlagBits(1, MeshShowMesh, false);
         p->setFlagBits(1, MeshShowMaterials, false);
         p->setFlagBits(1, MeshShowContours, false);
@@ -457,25 +489,37 @@ void View::followPlotLayers()
     const int layers = p->flags[1];
     const bool filled = layers & (MeshShowMaterials | MeshShowContours);
     // The fill shown; none shown (meshed, edges, points), the one chosen stays.
+    int fill = fillMode;
     if (layers & MeshShowContours)
-        fillMode = SolidContours;
+        fill = SolidContours;
     else if ((layers & MeshShowMaterials) && p->display.mesh.regions.selector == kSelectorMaterial)
-        fillMode = SolidMaterials;
+        fill = SolidMaterials;
     else if ((layers & MeshShowMaterials) && p->display.mesh.regions.selector == kSelectorRegion)
-        fillMode = SolidRegions;
+        fill = SolidRegions;
     // The mesh style whose recipe gives these layers.
+    int mesh = ViewSolid;
     if (layers & MeshShowPointCloud)
-        meshMode = ViewPointCloud;
+        mesh = ViewPointCloud;
     else if ((layers & MeshShowMesh) && (layers & MeshShowEdges) && filled)
-        meshMode = ViewSolidMeshed;
+        mesh = ViewSolidMeshed;
     else if (layers & MeshShowMesh)
-        meshMode = ViewMeshed;
+        mesh = ViewMeshed;
     else if ((layers & MeshShowEdges) && filled)
-        meshMode = ViewSolid;
+        mesh = ViewSolid;
     else if (layers & MeshShowEdges)
-        meshMode = ViewEdges;
-    else
-        meshMode = ViewSolid;
+        mesh = ViewEdges;
+    setViewChoices(fill, mesh);
+}
+
+void View::setViewChoices(int fill, int mesh)
+{
+    if (fill == fillMode && mesh == meshMode)
+        return;
+    Zp5d::Journal::CJournal* j = journal();
+    if (j && j->isRecording())
+        j->addMemento(new ViewChoicesMemento(this, fillMode, meshMode, fill, mesh));
+    fillMode = fill;
+    meshMode = mesh;
 }
 
 void View::viewMeshed()
@@ -614,8 +658,7 @@ View* View::duplicateView()
     copy->view = view;
     if (m_app)
         m_app->plots.push_back(copy);
-    view->fillMode = fillMode;
-    view->meshMode = meshMode;
+    view->setViewChoices(fillMode, meshMode);
     if (viewManager())
         viewManager()->addView(view);
     view->journal()->startRecording();

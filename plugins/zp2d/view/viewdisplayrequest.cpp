@@ -118,7 +118,7 @@ void View::applyDisplayRequest(const Zp5d::StructureDisplayRequest& request)
         contour.materialCount = int(c.materials.size());
         p->setDisplay(fresh, 0x102);
         p->setFlagBits(1, MeshShowContours, true);
-        fillMode = SolidContours;
+        setViewChoices(SolidContours, meshMode);
     }
     if (request.hasVectors) {
         const Zp5d::StructureVectorRequest& v = request.vectors;

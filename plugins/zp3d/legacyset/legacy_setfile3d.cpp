@@ -227,8 +227,8 @@ struct DeclaredList {
 
 // Reads every record; reports each unrecognised keyword and stops at the
 // third 2D command word, or at a declared count that the file's size cannot
-// hold. A file that ends inside a quoted text, or before the list records it
-// declares, was cut short.
+// hold. A file that ends inside a quoted text or inside a record its writer
+// ended, or before the list records it declares, was cut short.
 Scan scanRecords(KorFileInput& in, qint64 fileSize)
 {
     const auto& keywords = LegacySetFile3DKeywords();
@@ -291,6 +291,16 @@ Scan scanRecords(KorFileInput& in, qint64 fileSize)
     if (const auto* text = dynamic_cast<const KorFileAsciiInput*>(&in); text && text->endedInsideQuote()) {
         scan.cutShort = trError(QT_TRANSLATE_NOOP("Error Messages",
                                                   "The file ends inside a quoted text: it was cut short."));
+        return scan;
+    }
+    // What the record input takes for a cut: a file of a record-file writer
+    // (with the header line, or binary) that ends inside a record, or one it
+    // could not follow. One that lacks only its closing record holds whole
+    // records; its declared lists are checked below. A headerless text may
+    // end its last line without a line end.
+    if (const std::string ending = in.endProblem(); !ending.empty() && !in.lacksOnlyItsClosingRecord()) {
+        scan.cutShort =
+            trError(QT_TRANSLATE_NOOP("Error Messages", "The file %1.")).arg(QString::fromStdString(ending));
         return scan;
     }
     for (const DeclaredList& list : lists) {
@@ -729,15 +739,12 @@ void Reader::applyVisibility()
 // recognise is read as headerless ASCII records when it is text, and
 // refused when it holds binary data. A text file (the ASCII records) is
 // looked at whole first: a zero byte anywhere makes it no text file, as
-// older 2D set files are told apart, and a last line without its line end
-// was cut short.
+// older 2D set files are told apart.
 struct OpenedFile {
     std::unique_ptr<KorFileIfstream> stream;
     std::unique_ptr<KorFileInput> textReader;
     bool binary = false;
     qint64 size = 0;
-    // The line the text ends inside, or 0 when its last line is whole.
-    qint64 unendedLine = 0;
 
     KorFileInput* reader() const { return textReader ? textReader.get() : stream->reader(); }
 };
@@ -758,9 +765,7 @@ void openRecords(const QString& fileName, OpenedFile& file)
         return;
     }
     raw.close();
-    const MiscTextCheck text = misc_checkTextFile(path.constData());
-    file.binary = text.zeroByte;
-    file.unendedLine = text.unendedLine;
+    file.binary = misc_checkTextFile(path.constData()).zeroByte;
     if (file.binary || kind == KorFileStreamAscii)
         return;
     file.textReader = std::make_unique<KorFileAsciiInput>(
@@ -837,12 +842,6 @@ QKor::Error::Status ReadLegacySetFile3D(const QString& fileName, Scene& scene)
             return Zp5d::Errors::cannotReadSetFile(
                 fileName,
                 trError(QT_TRANSLATE_NOOP("Error Messages", "The file is neither a text nor a record file.")));
-        if (file.unendedLine > 0)
-            return Zp5d::Errors::cannotReadSetFile(
-                fileName, trError(QT_TRANSLATE_NOOP("Error Messages",
-                                                    "The file ends inside line %1, which has no line end: it was "
-                                                    "cut short."))
-                              .arg(file.unendedLine));
         scan = scanRecords(*file.reader(), file.size);
     }
     if (!scan.cutShort.isEmpty())

@@ -10,8 +10,6 @@
 #include <QOpenGLFunctions_2_0>
 #include <QVector3D>
 
-#include <cmath>
-
 namespace Zp3d {
 
 namespace {
@@ -124,31 +122,6 @@ void axisSolidGeometry(const CAxisObject& axis, const double scale[3], std::vect
     AppendTransformedMesh(coneMesh(), m, out);
 }
 
-// A major tick standing at the frame's corner, where the three axes start.
-bool atCorner(const CAxisObject& axis, const AxisTick& tick)
-{
-    return tick.major && std::fabs(tick.value - double(ownCoordinate(axis))) < axis.labelSize();
-}
-
-// Whether an axis before this one in its container labels a tick at the
-// corner: the corner then shows that label alone, as the labels of all three
-// axes would stand over one another there.
-bool cornerLabelledBefore(const CAxisObject& axis)
-{
-    const CAxisContainerObject* container = axis.container();
-    if (!container)
-        return false;
-    for (int i = 0; i < axis.index(); ++i) {
-        const CAxisObject* other = container->axis(i);
-        if (!other || other == &axis || other->isHidden() || other->isDivisionLabelsHidden())
-            continue;
-        for (const AxisTick& t : other->ticks())
-            if (atCorner(*other, t))
-                return true;
-    }
-    return false;
-}
-
 void appendAxisLabels(const CAxisObject& axis, const QFont& font, std::vector<TextLabel>& labels)
 {
     if (!axis.isLabelHidden() && !axis.labelText().isEmpty()) {
@@ -161,9 +134,11 @@ void appendAxisLabels(const CAxisObject& axis, const QFont& font, std::vector<Te
     }
     if (axis.isDivisionLabelsHidden())
         return;
-    const bool skipCorner = cornerLabelledBefore(axis);
+    // Every major tick gets its label, also at the corner where the three
+    // axes start: their labels there overlap as the label renderer shows
+    // overlapping labels.
     for (const AxisTick& t : axis.ticks())
-        if (t.major && !(skipCorner && atCorner(axis, t)))
+        if (t.major)
             labels.emplace_back(QVector3D(float(t.position.x), float(t.position.y), float(t.position.z)), t.label,
                                 font, axis.labelColor());
 }

@@ -830,6 +830,29 @@ TEST_F(DisplayTest, LabelsAndChangesPlacedTogetherEndAsOneByOne)
     }
 }
 
+// A change that numbers its label one past the labels present when it was
+// made (those held and those added before it) names no label: it is
+// reported as a mismatch and changes none, wherever it stands among the
+// additions.
+TEST_F(DisplayTest, AChangeOnePastTheLabelsPresentIsAMismatch)
+{
+    for (const size_t arrived : {0u, 1u, 2u}) {
+        SCOPED_TRACE(arrived);
+        Zp2dTest::MessageRecorder boxes;
+        Plot plot;
+        for (const char* text : {"m", "c", "x"})
+            plot.addLabel(label(text));
+        ZPLabel fields;
+        fields.rotation = 7;
+        const int onePast = int(plot.labels.size() + arrived);
+        addPlotLabels(plot, {label("a"), label("b")}, {{arrived, onePast, &fields, 0x10}});
+        EXPECT_EQ(boxes.lines, (QStringList{"BOX critical: Plot Error | Label index mis-match detected!"}));
+        ASSERT_EQ(plot.labels.size(), 5u);
+        for (const ZPLabel& l : plot.labels)
+            EXPECT_NE(l.rotation, 7) << l.text.toStdString();
+    }
+}
+
 TEST_F(DisplayTest, SetLabelCopiesTheMaskedAttributes)
 {
     Zp2dTest::MessageRecorder boxes;

@@ -2,15 +2,18 @@
 // lines are passed over, the view's modes follow the flags, and the user
 // functions are evaluated again.
 #include <zp2d/setfile/tests/functionfixture.h>
+#include <zp2d/setfile/tests/statementforms.h>
 
 #include <zp2d/setfile/commandtarget2d.h>
 #include <zp2d/setfile/oldsetfile.h>
+#include <zp2d/setfile/setfile2ddocument.h>
 #include <zp2d/setfile/setfile2delements.h>
 
 #include <zp2d/graphics/palette.h>
 #include <zp2d/graphics/plot.h>
 #include <zp2d/qtzpktf/quantityinfo.h>
 #include <zp2d/cmdlang/qtzpcs.h>
+#include <zp2d/cmdlang/zpcs_grammar.h>
 #include <zp2d/view/view2d.h>
 #include <zp2d/view/tests/viewfixture.h>
 
@@ -20,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 
 using namespace Zp2d;
 using namespace Zp2dTest;
@@ -125,11 +129,11 @@ TEST_F(LegacySetFile, MissingUnreadableAndFolderNamesRunNothing)
 }
 
 // A bad line is passed over, but a file with binary zeros (a data or
-// garbage file given as a set file) or one cut short inside a line must not
-// load as success: the whole text is looked at before any line runs, so
-// nothing of such a file is applied, also where no undo step could take it
-// back. A cut at a line end leaves whole lines: a shorter file, no cut.
-TEST_F(LegacySetFile, FilesThatAreNoWholeTextAreRefusedBeforeAnyLineRuns)
+// garbage file given as a set file) must not load as success: the whole
+// text is looked at before any line runs, so nothing of such a file is
+// applied, also where no undo step could take it back. A last line without
+// its line end is a line like the others.
+TEST_F(LegacySetFile, FilesThatAreNoTextAreRefusedBeforeAnyLineRuns)
 {
     View* v = xyView();
     ASSERT_NE(v, nullptr);
@@ -141,41 +145,70 @@ TEST_F(LegacySetFile, FilesThatAreNoWholeTextAreRefusedBeforeAnyLineRuns)
                              "show grid on\n"
                              "label \"note\" from 1 , 2 color 3 scale 1\n"
                              "title sub \"Sub\"\n";
-    const struct {
-        const char* name;
-        QByteArray content;
-        const char* reason;
-    } cases[] = {
-        {"binary.set", QByteArray("title main \"Bin\"\n\x01\x00\x02\n", 21), "not a text file"},
-        {"quarter.set", whole.left(whole.size() / 4), "the file ends inside line 2, which has no line end"},
-        {"half.set", whole.left(whole.size() / 2), "the file ends inside line 3, which has no line end"},
-        {"most.set", whole.left(whole.size() * 9 / 10), "the file ends inside line 4, which has no line end"},
-        {"quote.set", whole.left(whole.indexOf("note") + 2), "the file ends inside line 3, which has no line end"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        QKor::Error::Status status;
-        {
-            Zp5d::Journal::CRecordingPause unattended(v->journal());
-            status = replay(*v, c.name, c.content);
-        }
-        ASSERT_TRUE(status.isError());
-        EXPECT_EQ(status.code(), Zp5d::Errors::cannotReadSetFile(QString(), QString()).code());
-        EXPECT_TRUE(textOf(status).contains(QString::fromLatin1(c.reason))) << textOf(status).toStdString();
-        EXPECT_EQ(p.title, title);
-        EXPECT_EQ(p.subTitle, subTitle);
-        EXPECT_EQ(p.flags[0], flags);
-        EXPECT_EQ(p.labelCount, 0);
+    QKor::Error::Status status;
+    {
+        Zp5d::Journal::CRecordingPause unattended(v->journal());
+        status = replay(*v, "binary.set", QByteArray("title main \"Bin\"\n\x01\x00\x02\n", 21));
     }
+    ASSERT_TRUE(status.isError());
+    EXPECT_EQ(status.code(), Zp5d::Errors::cannotReadSetFile(QString(), QString()).code());
+    EXPECT_TRUE(textOf(status).contains(QStringLiteral("not a text file"))) << textOf(status).toStdString();
+    EXPECT_EQ(p.title, title);
+    EXPECT_EQ(p.subTitle, subTitle);
+    EXPECT_EQ(p.flags[0], flags);
+    EXPECT_EQ(p.labelCount, 0);
     // A file of which no statement runs is no set file; blanks after the
-    // last line end are no line; whole lines are a whole file.
+    // last line end are no line; whole lines are a whole file, the last one
+    // with its line end or without.
     const QKor::Error::Status noise = replay(*v, "noise.set", "this is not a statement\n\n# a comment\n \t");
     EXPECT_TRUE(noise.isError());
     EXPECT_TRUE(textOf(noise).contains(QStringLiteral("no line of the file runs; line 1 does not run")))
         << textOf(noise).toStdString();
     EXPECT_FALSE(replay(*v, "two.set", whole.left(whole.indexOf("label"))).isError());
     EXPECT_EQ(p.title, QStringLiteral("Whole"));
+    EXPECT_FALSE(replay(*v, "unended.set", whole.left(whole.size() - 1)).isError());
+    EXPECT_EQ(p.subTitle, QStringLiteral("Sub"));
     EXPECT_EQ(zpcs_targetView, nullptr);
+}
+
+// A hand-written file may end its last line without a line end: every
+// statement of the language, as such a last line, runs as the same line
+// with its end does. Two views of one sample take the two files in step
+// (the global function store emptied before each read), so that each
+// statement meets the same view twice: how the read ends, the lines named
+// and what the views save agree.
+TEST_F(LegacySetFile, EveryStatementRunsAsALastLineWithoutItsEnd)
+{
+    View* ended = f.open(QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str"));
+    View* unended = f.open(QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str"));
+    ASSERT_TRUE(ended && unended);
+    ASSERT_EQ(ended->plot()->type, PlotTypeMesh);
+    const auto saved = [this](View& view) {
+        const QString path = f.dir.filePath(QStringLiteral("saved.setx"));
+        EXPECT_FALSE(WriteSetFile2D(path, view).isError());
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+    };
+    const auto read = [this](View& view, const QByteArray& text) {
+        clearUserFunctions();
+        QKor::Error::Status status;
+        testing::internal::CaptureStderr();
+        {
+            Zp5d::Journal::CRecordingPause unattended(view.journal());
+            status = replay(view, "last.set", text);
+        }
+        const QString err = QString::fromStdString(testing::internal::GetCapturedStderr());
+        return (status.isError() ? textOf(status) : QStringLiteral("ok")).toStdString() +
+               " / lines named: " + std::to_string(err.count(QStringLiteral(": line ")));
+    };
+    ASSERT_EQ(saved(*unended), saved(*ended));
+    for (const ZpcsRule& rule : zpcs_statementRules()) {
+        const QByteArray line = SetFileTest::statementForm(rule).toLatin1();
+        SCOPED_TRACE(line.toStdString());
+        const std::string withEnd = read(*ended, line + '\n');
+        EXPECT_EQ(read(*unended, line), withEnd);
+        EXPECT_EQ(saved(*unended), saved(*ended));
+    }
 }
 
 // Lines that do not run are named with the file and their line, at most as
@@ -209,6 +242,13 @@ TEST_F(LegacySetFile, LinesThatDoNotRunAreNamedAndAFileOfNoneIsRefused)
                          "cm_00 1\nlight0_enabled 1\n",
          true, "The set file is for a 3D view; the view shows a 2D mesh.", 0},
         {"cutlines.set", cutlines, true, "The set file holds more cutlines than a mesh plot keeps (25)", 0},
+        // Comments after statements and indented comment lines are no
+        // statements: only the line whose statement fails is named.
+        {"annotated.set",
+         "show mesh on # the mesh\n   # an indented note\nshow edges on ; title main \"a # b\" # both\n"
+         "1/0 + # cannot run\n",
+         false, "", 1},
+        {"notes.set", "show mesh on # the mesh\nshow edges on # and the edges\n", false, "", 0},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -232,6 +272,37 @@ TEST_F(LegacySetFile, LinesThatDoNotRunAreNamedAndAFileOfNoneIsRefused)
         }
         EXPECT_EQ(f.manager.list.size(), viewsBefore); // no cut was made
     }
+}
+
+// A "duplicate" among labels and changes of labels by number: the copy is
+// the plot without its labels (the plot's copy takes none), the statements
+// after it still go to the original, and the original ends with the labels
+// the same file without "duplicate" gives it, each change finding the label
+// its number named when it was made.
+TEST_F(LegacySetFile, ADuplicateAmongLabelsLeavesTheirPlacingAsItWas)
+{
+    const QByteArray before = "label \"a\" auto scale 1\nlabel \"b\" from 1 , 2 color 3 scale 1\n";
+    const QByteArray after = "label 0 angle 2\nlabel \"c\" auto scale 1\nlabel 1 at 2 0\n";
+    const auto labelsOf = [](const Plot& p) {
+        std::string text = std::to_string(p.labelCount) + ":";
+        for (const ZPLabel& l : p.labels)
+            text += " " + l.text.toStdString() + "/" + std::to_string(l.rotation) + "/" + std::to_string(l.align) +
+                    "/" + std::to_string(l.fromX) + "," + std::to_string(l.fromY);
+        return text;
+    };
+    View* plain = xyView();
+    ASSERT_NE(plain, nullptr);
+    EXPECT_FALSE(replay(*plain, "plain.set", before + after).isError());
+    View* original = xyView();
+    ASSERT_NE(original, nullptr);
+    const size_t views = f.manager.list.size();
+    EXPECT_FALSE(replay(*original, "duplicated.set", before + "duplicate\n" + after).isError());
+    ASSERT_EQ(f.manager.list.size(), views + 1);
+    auto* copy = dynamic_cast<View*>(f.manager.list.back());
+    ASSERT_TRUE(copy && copy->plot());
+    EXPECT_EQ(labelsOf(*copy->plot()), "0:");
+    EXPECT_EQ(labelsOf(*original->plot()), labelsOf(*plain->plot()));
+    EXPECT_EQ(original->plot()->labelCount, 3);
 }
 
 TEST_F(LegacySetFile, GraphFunctionsAreEvaluatedAgain)

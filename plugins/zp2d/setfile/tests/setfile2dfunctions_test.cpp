@@ -115,4 +115,32 @@ TEST_F(FunctionsElement, ReplacesByPositionKeepsTheRestAndRoundTripsImpuritiesFi
     EXPECT_TRUE(empty.attributes().empty());
 }
 
+// Onto a full list a record numbered past the store's bound would make the
+// list longer than a saved file could give back: the element is refused
+// with the store's reason, and the records before it replace as usual.
+TEST_F(FunctionsElement, ARecordNumberedPastAFullListsBoundIsRefused)
+{
+    for (const FunctionType type : {Impurity, Graph}) {
+        SCOPED_TRACE(type);
+        clearFunctionStore();
+        FunctionStore store;
+        for (int i = 0; i < kMaxUserFunctions; ++i)
+            ASSERT_EQ(store.setFunction(type, i, {QStringLiteral("old%1").arg(i), QStringLiteral("1"), {}}), 1);
+        const QLatin1String kind(type == Graph ? "graph" : "impurity");
+        QString attributes;
+        for (int i = 0; i <= kMaxUserFunctions; ++i)
+            attributes += QStringLiteral(" %1_name=\"new%2\" %1_definition=\"2\" %1_units=\"\"").arg(kind).arg(i);
+        QString refusal;
+        try {
+            readFunctionsElement(parseElement(QStringLiteral("<functions%1/>").arg(attributes)).element());
+        } catch (const QString& reason) {
+            refusal = reason;
+        }
+        EXPECT_EQ(refusal, FunctionStore::fullListText(type));
+        const std::vector<UserFunction>& list = type == Graph ? graphs() : impurities();
+        ASSERT_EQ(list.size(), size_t(kMaxUserFunctions));
+        EXPECT_EQ(list.back().name, QStringLiteral("new%1").arg(kMaxUserFunctions - 1));
+    }
+}
+
 } // namespace

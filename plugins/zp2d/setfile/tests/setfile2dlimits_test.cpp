@@ -7,6 +7,7 @@
 // stands where the writer puts it in a saved view of each plot type.
 #include <zp2d/setfile/tests/functionfixture.h>
 #include <zp2d/setfile/tests/setfiletesting.h>
+#include <zp2d/setfile/tests/statementforms.h>
 
 #include <zp2d/setfile/setfile2ddocument.h>
 #include <zp2d/setfile/setfile2delements.h>
@@ -81,30 +82,6 @@ QString readAll(const QString& path)
 CutlineDlg* cutlineTool()
 {
     return dynamic_cast<CutlineDlg*>(ToolMgr::instance()->dialog(ToolCutline));
-}
-
-// The text of a statement of the rule: its words as a file spells them,
-// "1" for numbers and expressions, "1" quoted for texts. A comment is
-// written alone on its line: it takes the rest of the line.
-QString statementText(const ZpcsRule& rule)
-{
-    QStringList words;
-    for (int i = 0; i < rule.length; ++i) {
-        const int s = rule.symbols[i];
-        if (s == kZpcsExpr || s == ZPCS_INT || s == ZPCS_FLOAT)
-            words << QStringLiteral("1");
-        else if (s == ZPCS_STRING)
-            words << QStringLiteral("\"1\"");
-        else if (s == ZPCS_ONOFF)
-            words << QStringLiteral("on");
-        else if (s == ZPCS_COMMENT)
-            words << QStringLiteral("# a comment");
-        else if (const char* spelling = zpcs_keywordSpelling(s))
-            words << QLatin1String(spelling);
-        else
-            words << QString(QChar(s));
-    }
-    return words.join(QLatin1Char(' '));
 }
 
 // The views a limit is read onto, one of each plot type that keeps a
@@ -488,7 +465,7 @@ const std::map<QString, QStringList>& statementForms()
     static const std::map<QString, QStringList> forms = [] {
         std::map<QString, QStringList> byWord;
         for (const ZpcsRule& rule : zpcs_statementRules())
-            byWord[QLatin1String(zpcs_statementWord(rule.number))] << statementText(rule);
+            byWord[QLatin1String(zpcs_statementWord(rule.number))] << SetFileTest::statementForm(rule);
         return byWord;
     }();
     return forms;
@@ -502,9 +479,18 @@ std::vector<QString> statementWords()
     return words;
 }
 
+// The word of the comment statement, which takes the rest of its line.
+QString commentWord()
+{
+    for (const ZpcsRule& rule : zpcs_statementRules())
+        if (rule.symbols[0] == ZPCS_COMMENT)
+            return QLatin1String(zpcs_statementWord(rule.number));
+    return QString();
+}
+
 // n statements of the forms, each rule in turn, eight to a line joined by
-// ';' as the older files may hold them.
-QString statementFile(const QStringList& forms, long long n)
+// ';' as the older files may hold them, each line ended by `after`.
+QString statementFile(const QStringList& forms, long long n, const QString& after = QString())
 {
     QString text;
     for (long long i = 0; i < n; ++i) {
@@ -513,14 +499,19 @@ QString statementFile(const QStringList& forms, long long n)
         // statement: the comment statement follows a blank.
         const bool comment = s.startsWith(QLatin1Char('#'));
         text += comment ? QStringLiteral(" ") + s : s;
-        text += comment || i % 8 == 7 ? QStringLiteral("\n") : QStringLiteral(" ; ");
+        text += comment || i % 8 == 7 ? after + QStringLiteral("\n") : QStringLiteral(" ; ");
     }
-    return text.endsWith(QLatin1String(" ; ")) ? text.left(text.size() - 3) + QLatin1Char('\n') : text;
+    return text.endsWith(QLatin1String(" ; ")) ? text.left(text.size() - 3) + after + QLatin1Char('\n') : text;
 }
 
 // Every kind of statement, each rule of the kind in turn: one past the
 // limit is refused before any runs, a file at the limit runs. The cutline
-// the mesh holds and the labels of its plot count with the file's.
+// the mesh holds and the labels of its plot count with the file's. A comment
+// that ends a line, the usual way to annotate a hand-written file, is no
+// statement: the file at the limit with one after every line runs, and each
+// form of the kind runs as it does without it (no line more is named as one
+// that does not run). Comment lines, indented or not, are no statements
+// however many a file holds.
 using EveryStatementKind = KindWalk;
 
 TEST_P(EveryStatementKind, IsHeldToItsLimit)
@@ -528,20 +519,48 @@ TEST_P(EveryStatementKind, IsHeldToItsLimit)
     ASSERT_TRUE(views && views->ready());
     LimitViews& v = *views;
     ASSERT_TRUE(statementForms().count(QStringLiteral("cutline")) && statementForms().count(QStringLiteral("label")));
+    ASSERT_FALSE(commentWord().isEmpty());
     const QString& word = GetParam();
     const QStringList& forms = statementForms().at(word);
     SCOPED_TRACE(word.toStdString() + ": " + forms.join(" | ").toStdString());
+    qint64 ms = 0;
+    if (word == commentWord()) {
+        const LimitViews::State before = v.state(*v.mesh);
+        for (const QString& indent : {QString(), QStringLiteral("   ")}) {
+            QString comments;
+            for (int i = 0; i < 2000; ++i)
+                comments += indent + forms[0] + QLatin1Char('\n');
+            EXPECT_EQ(v.readLines(*v.mesh, comments, &ms), "ok") << "indented by " << indent.size();
+        }
+        EXPECT_TRUE(v.state(*v.mesh) == before);
+        return;
+    }
+    const QString note = QStringLiteral(" # a note on the line");
     const Zp5d::SetFileElementKind& kind = Zp5d::setFileElementKind(SetFileFormat::Lines2D, word);
     const long long n = v.room(*v.mesh, word, QString(), kind.limit);
     const LimitViews::State before = v.state(*v.mesh);
-    qint64 ms = 0;
-    EXPECT_EQ(v.readLines(*v.mesh, statementFile(forms, n + 1), &ms),
+    EXPECT_EQ(v.readLines(*v.mesh, statementFile(forms, n + 1, note), &ms),
               Zp5d::setFileElementRefusal(kind, word).toStdString());
     EXPECT_TRUE(v.state(*v.mesh) == before) << "a refused file changed the view";
-    EXPECT_EQ(v.readLines(*v.mesh, statementFile(forms, n), &ms), "ok");
+    EXPECT_EQ(v.readLines(*v.mesh, statementFile(forms, n, note), &ms), "ok");
     EXPECT_LT(ms, kHangBoundMs);
     v.restoreLabels(*v.mesh);
     clearUserFunctions();
+
+    // The status of each form alone on its line, and the count of lines named as not running.
+    const auto eachAlone = [&](const QString& after) {
+        QString text;
+        for (const QString& form : forms)
+            text += form + after + QLatin1Char('\n');
+        testing::internal::CaptureStderr();
+        const std::string status = v.readLines(*v.mesh, text, &ms);
+        const QString err = QString::fromStdString(testing::internal::GetCapturedStderr());
+        v.restoreLabels(*v.mesh);
+        clearUserFunctions();
+        return status + " / lines named: " + std::to_string(err.count(QStringLiteral(": line ")));
+    };
+    const std::string plain = eachAlone(QString());
+    EXPECT_EQ(eachAlone(note), plain);
 }
 
 INSTANTIATE_TEST_SUITE_P(Language, EveryStatementKind, ::testing::ValuesIn(statementWords()), kindCaseName);

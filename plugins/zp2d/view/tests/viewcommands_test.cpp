@@ -166,9 +166,10 @@ TEST(ViewCommands, MeshDisplayRecipes)
     EXPECT_FALSE(v->isActionChecked(A::ViewRays));
 }
 
-// Undo and Redo give back the plot's layers; the View menu's fill and mesh
-// choices (checked entries, and what Solid brings back) follow them, not the
-// choices made before the step was undone.
+// Undo and Redo give back the plot's layers and the View menu's fill and
+// mesh choices the view had (checked entries, and what Solid brings back):
+// a step that changed neither leaves them, even where the layers show
+// another fill (contours over materials, after a quantity was chosen).
 TEST(ViewCommands, FillAndMeshChoicesFollowUndoAndRedo)
 {
     ViewFixture f;
@@ -196,11 +197,18 @@ TEST(ViewCommands, FillAndMeshChoicesFollowUndoAndRedo)
     // Each step: a command (or Undo, Redo), then the fill and mesh entries checked.
     constexpr int kUndo = -1;
     constexpr int kRedo = -2;
+    constexpr int kQuantity = -3;
     const struct {
         int command;
         int fill;
         int mesh;
     } steps[] = {
+        {kQuantity, A::ViewMaterials, A::ViewSolid},
+        {A::ViewRays, A::ViewMaterials, A::ViewSolid},
+        {kUndo, A::ViewMaterials, A::ViewSolid},
+        {kRedo, A::ViewMaterials, A::ViewSolid},
+        {kUndo, A::ViewMaterials, A::ViewSolid},
+        {kUndo, A::ViewMaterials, A::ViewSolid},
         {A::ViewContours, A::ViewContours, A::ViewSolid},
         {kUndo, A::ViewMaterials, A::ViewSolid},
         {kRedo, A::ViewContours, A::ViewSolid},
@@ -218,6 +226,8 @@ TEST(ViewCommands, FillAndMeshChoicesFollowUndoAndRedo)
             undo();
         else if (step.command == kRedo)
             redo();
+        else if (step.command == kQuantity)
+            v->setActionText(A::ViewQuantity, v->quantities().first.last());
         else
             v->triggerAction(step.command, true);
         checked(step.fill, step.mesh);

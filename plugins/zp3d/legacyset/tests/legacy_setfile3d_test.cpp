@@ -35,6 +35,7 @@
 #include <framework/xmlsetfile/setfilelimits.h>
 
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -111,14 +112,21 @@ struct LegacySetFileTest : ::testing::Test {
         Zp5d::Settings::createAll();
         Zp5d::Settings::resetAll();
         installRealObjects();
-        scene = std::make_unique<Scene>(&host);
-        std::unique_ptr<GDBStructure> g = namedGeometry();
-        ASSERT_TRUE(g);
-        new CObjectStruct(scene.get(), g.release(), host.journal());
+        scene = sceneOf(host);
         ASSERT_TRUE(scene->structureObject());
+    }
+    // A scene of the named geometry, recording.
+    static std::unique_ptr<Scene> sceneOf(Host& host)
+    {
+        auto scene = std::make_unique<Scene>(&host);
+        std::unique_ptr<GDBStructure> g = namedGeometry();
+        EXPECT_TRUE(g);
+        if (g)
+            new CObjectStruct(scene.get(), g.release(), host.journal());
         // As a load does: the axes are laid out around the structure.
         scene->axes()->fit(scene->structureBoundingBox());
         host.mJournal.startRecording();
+        return scene;
     }
     void TearDown() override
     {
@@ -135,6 +143,29 @@ struct LegacySetFileTest : ::testing::Test {
         return path;
     }
     QKor::Error::Status load(const QByteArray& text) { return ReadLegacySetFile3D(write(text), *scene); }
+    // What a read leaves: the view as its set file saves it, and the
+    // preferences the reader writes.
+    QByteArray saved() { return saved(*scene); }
+    QByteArray saved(Scene& of)
+    {
+        const QString path = dir.filePath("saved.setx");
+        EXPECT_FALSE(WriteSetFile3D(path, of).isError());
+        QFile f(path);
+        QByteArray text = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        const QString prefs = dir.filePath("prefs.ini");
+        QFile::remove(prefs);
+        {
+            using namespace Zp5d::Settings;
+            QSettings store(prefs, QSettings::IniFormat);
+            CLight0::instance().save(store);
+            CLight1::instance().save(store);
+            CCamera::instance().save(store);
+            CCoordinateSystem::instance().save(store);
+            CModelView::instance().save(store);
+        }
+        QFile p(prefs);
+        return text + (p.open(QIODevice::ReadOnly) ? p.readAll() : QByteArray());
+    }
 
     CDisplayMode& mode() { return *scene->displayMode(); }
     CObjectMaterial* material(const QString& name, bool contact)
@@ -626,12 +657,14 @@ TEST_F(LegacySetFileTest, FilesTheHeaderScanDoesNotKnow)
     EXPECT_FALSE(ReadLegacySetFile3D(dir.filePath("missing.set"), *scene).isError());
 }
 
-// A keyword file cut short ends inside a record (its last line has no line
-// end, or a quoted text is still open) or before the list records it
-// declares; a file of binary data behind a text first line is no text file
-// (a zero byte, as older 2D set files are told). Each is refused with its
-// reason before anything changes: no preference, no scene object, no
-// matrix, no isosurface deleted, no line of raw bytes on the terminal.
+// A keyword file cut short ends inside a quoted text, inside a record of a
+// record-file writer's file (with the header line, whose writer ends every
+// line) or before the list records it declares; a file of binary data
+// behind a text first line is no text file (a zero byte, as older 2D set
+// files are told). Each is refused with its reason before anything changes:
+// no preference, no scene object, no matrix, no isosurface deleted, no line
+// of raw bytes on the terminal. A file without the header line may end its
+// last line without a line end: it is read.
 TEST_F(LegacySetFileTest, CutShortAndBinaryFilesAreRefusedBeforeAnyChange)
 {
     addIsosurface();
@@ -655,6 +688,7 @@ TEST_F(LegacySetFileTest, CutShortAndBinaryFilesAreRefusedBeforeAnyChange)
         binary += char(seed >> 16);
     }
     const int listStart = whole.indexOf("non-visible-object \"");
+    const QByteArray header = "korvane.file ASCII version=1.14.23\n";
     // Each record extracts the preview surface over the whole structure.
     QByteArray isosurfaces;
     for (int i = 0; i < 65; ++i)
@@ -664,10 +698,10 @@ TEST_F(LegacySetFileTest, CutShortAndBinaryFilesAreRefusedBeforeAnyChange)
         QByteArray content;
         const char* reason;
     } cases[] = {
-        {"quarter", whole.left(whole.size() / 4), "The file ends inside line 3, which has no line end"},
-        {"half", whole.left(whole.size() / 2), "The file ends inside line 4, which has no line end"},
-        {"most", whole.left(whole.size() * 9 / 10), "The file ends inside line 6, which has no line end"},
         {"in a quote", whole.left(listStart + 25) + "\n", "The file ends inside a quoted text"},
+        {"in a quote, no line end", whole.left(listStart + 25), "The file ends inside a quoted text"},
+        {"a record file inside its last record", header + whole.left(whole.size() - 3),
+         "The file ends inside line 8, before its closing \"EOF\" record."},
         {"before the list", whole.left(listStart),
          "The file declares 2 \"non-visible-object\" records but ends after 0 of them"},
         {"inside the list", whole.left(whole.indexOf("non-visible-object Oxide")),
@@ -696,13 +730,45 @@ TEST_F(LegacySetFileTest, CutShortAndBinaryFilesAreRefusedBeforeAnyChange)
         EXPECT_EQ(scene->camera().viewMatrix, view);
         EXPECT_EQ(host.mJournal.undoLabel(), "setup");
     }
-    // The whole file, the list declared after its records, and a file that
-    // ends in blanks after its last line end are read.
+    // The whole file, the list declared after its records, a file that ends
+    // in blanks after its last line end, and a record file that lacks only
+    // its closing record or ends its closing record without a line end are
+    // read.
     ASSERT_FALSE(load(whole).isError());
     EXPECT_TRUE(axis(0)->isHidden());
     EXPECT_EQ(camera.fovy().value(), 60.0f);
     EXPECT_FALSE(load("non-visible-object a\nnumber-of-non-visible-objects 1\n  \t").isError());
+    EXPECT_FALSE(load(header + whole).isError());
+    EXPECT_FALSE(load(header + whole + "EOF").isError());
     EXPECT_FALSE(load(isosurfaces.left(isosurfaces.size() * 64 / 65)).isError());
+}
+
+// A hand-written keyword file may end its last line without a line end:
+// every keyword the reader knows, as such a last line, reads and applies as
+// the same file with the line end does. Two scenes take the two files in
+// step, the preferences set back before each read, so that each record
+// meets the same view twice: how the read ends, what it reports and what the
+// views save agree. The values name the fixture's region; as a number they
+// read as 0.
+TEST_F(LegacySetFileTest, EveryKeywordReadsAsALastLineWithoutItsEnd)
+{
+    Host otherHost;
+    const std::unique_ptr<Scene> other = sceneOf(otherHost);
+    const auto outcome = [this](Scene& of, const QByteArray& text) {
+        Zp5d::Settings::resetAll();
+        testing::internal::CaptureStderr();
+        const QKor::Error::Status status = ReadLegacySetFile3D(write(text), of);
+        const std::string err = testing::internal::GetCapturedStderr();
+        return std::string(status.isError() ? status.text() : "ok") + "\n" + err + "\n" + saved(of).toStdString();
+    };
+    ASSERT_EQ(saved(*other), saved(*scene));
+    for (const auto& [keyword, position] : LegacySetFile3DKeywords()) {
+        const QByteArray line = QByteArray::fromStdString(keyword) + " substrate 0 1 4 0 0";
+        SCOPED_TRACE(line.toStdString());
+        const std::string ended = outcome(*scene, line + "\n");
+        EXPECT_EQ(ended.rfind("ok\n", 0), 0u) << ended.substr(0, 200);
+        EXPECT_EQ(outcome(*other, line), ended);
+    }
 }
 
 // Every keyword of the reader's table is held to the set-file limits before
@@ -711,12 +777,6 @@ TEST_F(LegacySetFileTest, CutShortAndBinaryFilesAreRefusedBeforeAnyChange)
 // reader's own, so a new one is covered without a new row.
 TEST_F(LegacySetFileTest, EveryKeywordIsHeldToItsLimit)
 {
-    const auto written = [this] {
-        const QString path = dir.filePath("written.setx");
-        EXPECT_FALSE(WriteSetFile3D(path, *scene).isError());
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    };
     const auto file = [](const std::string& keyword, long long n) {
         QByteArray text;
         const QByteArray record = QByteArray::fromStdString(keyword) + " 0 0 0 0 0 0\n";
@@ -734,12 +794,12 @@ TEST_F(LegacySetFileTest, EveryKeywordIsHeldToItsLimit)
         SCOPED_TRACE(keyword);
         const QString name = QString::fromStdString(keyword);
         const Zp5d::SetFileElementKind& kind = Zp5d::setFileElementKind(Zp5d::SetFileFormat::Keyword3D, name);
-        const QByteArray before = written();
+        const QByteArray before = saved();
         const QKor::Error::Status refused = load(file(keyword, kind.limit + 1));
         ASSERT_TRUE(refused.isError());
         EXPECT_EQ(QString::fromUtf8(refused.text()).section(QLatin1Char('\n'), -1).toStdString(),
                   Zp5d::setFileElementRefusal(kind, name).toStdString());
-        EXPECT_EQ(written(), before) << "a refused file changed the view";
+        EXPECT_EQ(saved(), before) << "a refused file changed the view";
         const QKor::Error::Status taken = load(file(keyword, kind.limit));
         EXPECT_FALSE(taken.isError()) << taken.text();
     }

@@ -115,9 +115,9 @@ TEST_F(OverlayTest, AxisLinesLabelsAndState)
     EXPECT_EQ(gl->glGetError(), GLenum(GL_NO_ERROR));
 }
 
-// The three axes start at one corner of the frame: its tick label is the
-// first labelling axis's alone, or the labels stand over one another.
-TEST_F(OverlayTest, TheAxesCornerCarriesOneTickLabel)
+// The three axes start at one corner of the frame: all major ticks get
+// labels, so each axis that shows its numbers labels its tick there.
+TEST_F(OverlayTest, EveryAxisLabelsItsTickAtTheCorner)
 {
     CAxisContainerObject container(nullptr, nullptr);
     container.layoutAxes(BoundingBox::fromCorners({0, 0, 0}, {1, 1, 2}));
@@ -143,15 +143,16 @@ TEST_F(OverlayTest, TheAxesCornerCarriesOneTickLabel)
     for (const AxisTick& t : x->ticks())
         if (t.major && xFirst.isEmpty())
             xFirst = t.label;
-    EXPECT_EQ(cornerLabels(), std::vector<QString>{xFirst}) << "the X axis's";
-    // Without the X axis's numbers, the Y axis's corner number stands there.
+    const std::vector<QString> all = cornerLabels();
+    ASSERT_EQ(all.size(), 3u) << "one for each axis";
+    EXPECT_EQ(all[0], xFirst) << "the X axis's first";
     container.axis(0)->setDivisionLabelsHidden(true);
-    EXPECT_EQ(cornerLabels().size(), 1u);
+    EXPECT_EQ(cornerLabels().size(), 2u) << "without the X axis's numbers";
     container.axis(0)->setDivisionLabelsHidden(false);
     container.axis(0)->setHidden(true);
     container.axis(1)->setHidden(true);
     EXPECT_EQ(cornerLabels().size(), 1u) << "the Z axis's, alone";
-    // Away from the corner every major tick keeps its label.
+    // Every major tick keeps its label.
     std::vector<TextLabel> z;
     r.BuildLines(container.axis(2), QFont(), z);
     size_t majors = 0;

@@ -1,10 +1,14 @@
 // The label renderer: the order of distinct images, the shelf packing, the
 // shared images and texture coordinates, labels without text, the GL state
 // of Draw, and pixels through the real billboard program: the pick rectangle
-// is the text's pixel size at any zoom and is hidden behind nearer geometry.
+// is the text's pixel size at any zoom and is hidden behind nearer geometry,
+// and labels that overlap all show.
 #include <zp3d/render/tests/gl_test_context.h>
 
+#include <zp3d/render/render_axes.h>
 #include <zp3d/render/render_labels.h>
+
+#include <zp3d/scene/object_axes.h>
 
 #include <framework/views/shaderlibrary.h>
 #include <framework/views/shaderprogram.h>
@@ -13,6 +17,8 @@
 #include <QImage>
 #include <QOpenGLTexture>
 #include <QVector2D>
+
+#include <algorithm>
 
 using namespace Zp3d;
 using namespace Zp3d::Testing;
@@ -284,6 +290,66 @@ TEST_F(LabelRendererTest, TextIsPaintedInsideTheLabelBox)
                 ++inked;
             }
     EXPECT_GT(inked, 10) << "the text is drawn";
+}
+
+// The three axes start at one corner of the frame, and every major tick
+// gets its label, the corner's too: the three corner labels overlap there
+// and each shows (overlapping labels blend, the later over the earlier),
+// in its axis's colour inside its own box.
+TEST_F(LabelRendererTest, EveryAxisLabelsItsCornerTick)
+{
+    CAxisContainerObject container(nullptr, nullptr);
+    container.layoutAxes(BoundingBox::fromCorners({0, 0, 0}, {1, 1, 2}));
+    const QColor colours[3] = {QColor(255, 0, 0), QColor(0, 255, 0), QColor(0, 0, 255)};
+    CRenderLabels r(gl);
+    CRenderAxes axes(gl);
+    axes.setModelScale(1, 1, 1);
+    // Each axis's labels without its name: the corner tick's comes first.
+    size_t first[3];
+    for (int i = 0; i < 3; ++i) {
+        CAxisObject* axis = container.axis(i);
+        axis->setLabelHidden(true);
+        axis->setLabelColor(colours[i]);
+        first[i] = r.axisLabels.size();
+        axes.BuildLines(axis, labelFont(), r.axisLabels);
+        ASSERT_GT(r.axisLabels.size(), first[i]);
+    }
+    const Point3d& o = container.axis(0)->origin();
+    const QVector3D corner(float(o.x), float(o.y), float(o.z));
+    QVector3D centre;
+    float spread = 0.0f;
+    for (int i = 0; i < 3; ++i) {
+        const QVector3D at = r.axisLabels[first[i]].position;
+        EXPECT_LT((at - corner).length(), 2.0f * float(container.axis(i)->labelSize())) << "axis " << i;
+        centre += at / 3.0f;
+        spread = std::max(spread, (at - corner).length());
+    }
+    r.Update(QColor());
+    // The corner a few pixels across, left of the middle: the labels reach
+    // right and up from their anchors.
+    QMatrix4x4 mvp;
+    mvp.translate(-0.4f, -0.3f, 0.0f);
+    mvp.scale(8.0f / kSize / spread, 8.0f / kSize / spread, 0.01f);
+    mvp.translate(-centre);
+    clear(Qt::white);
+    draw(r, mvp);
+    const QImage image = fbo->toImage();
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const TextLabel& label = r.axisLabels[first[i]];
+        const QVector3D ndc = mvp.map(label.position);
+        const QPoint anchor(qRound((ndc.x() + 1.0f) * kSize / 2), qRound((1.0f - ndc.y()) * kSize / 2));
+        const QRect box(anchor.x(), anchor.y() - label.height, label.width, label.height);
+        ASSERT_TRUE(QRect(0, 0, kSize, kSize).contains(box)) << "the test's view holds the label";
+        int own = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                const int channel[3] = {c.red(), c.green(), c.blue()};
+                own += channel[i] >= 128 && channel[(i + 1) % 3] <= 100 && channel[(i + 2) % 3] <= 100;
+            }
+        EXPECT_GE(own, 3) << "the corner label of axis " << i << " shows";
+    }
 }
 
 } // namespace
