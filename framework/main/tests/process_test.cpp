@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcessEnvironment>
@@ -306,13 +307,13 @@ void Program::checkUnattendedRuns(BadInputs part)
     const QString attributes = write("attributes.str", QByteArray(cubeBytes).replace("\nx 1 20\n", "\nx 2147483647 20\n"));
     // Without its closing record, every declared count met: it opens.
     const QString unclosed = write("unclosed.str", cubeBytes.left(cubeBytes.lastIndexOf("EOF")));
-    // A response surface and a technology file cut inside their last value:
-    // read as whole, they would show a model with the value cut short.
+    // A response surface, a technology file and measured data whose last
+    // line has no line end: valid text, each reads.
     const QByteArray model = "RSMFILE m\nOUTPUT Vt 0 1\nINPUT L 0.2 0.3 0.25\nMODEL POLY\nCONSTANT 0.4\nLINEAR 0.1";
-    const QString cutModel = write("cut.rsm", model);
+    const QString unendedModel = write("unended.rsm", model);
     const QString wholeModel = write("whole.rsm", model + "\n");
-    const QString cutTechnology = write("cut.tec", "TECFILE p\nNOMINAL L 0.2");
-    const QString cutMeasured = write("cut.txt", "L Vt\n0.2 0.4\n0.3 0.4");
+    const QString unendedTechnology = write("unended.tec", "TECFILE p\nNOMINAL L 0.2");
+    const QString unendedMeasured = write("unended.txt", "L Vt\n0.2 0.4\n0.3 0.4");
     const QString noMeasured = path("none.txt");
     // Statistics whose last value holds NUL bytes: read up to them, the
     // value would lose its digits.
@@ -361,12 +362,12 @@ void Program::checkUnattendedRuns(BadInputs part)
         {{"-png", image, diode, "-set", manyMeshes}, 1,
          "Unable to read Set File\n\"" + manyMeshes + "\"\nThe set file holds more than 1024 \"mesh2d\" elements"},
         {{"-png", image, attributes}, 1, "\"" + attributes + "\".\n\nThe file declares 2147483647 attributes in line 29, more than its"},
-        {{"-png", image, cutModel}, 1, "File: " + cutModel + " contained bad data. Please check the file format.\nThe file ends inside its last line"},
-        {{"-png", image, wholeModel, cutTechnology}, 1, "Couldn't load: " + cutTechnology + " - The file ends inside its last line."},
+        {{"-png", image, unendedModel}, 0, ""},
+        {{"-png", image, wholeModel, unendedTechnology}, 0, ""},
         // Measured data given with a model: the picture would lack them.
         {{"-png", image, wholeModel, "-measured", noMeasured}, 1,
          "Zephrane: failed to open " + noMeasured + "\n"},
-        {{"-png", image, wholeModel, "-measured", cutMeasured}, 1, "The file ends inside its last line"},
+        {{"-png", image, wholeModel, "-measured", unendedMeasured}, 0, ""},
         {{"-png", image, wholeModel, "-measured", fifoMeasured}, 1,
          "\"" + fifoMeasured + "\".\n\nIt is a FIFO (named pipe), not a regular file."},
         {{"-png", image, zeroedStatistics}, 1, "The file is damaged at line 3 (a NUL byte: binary data, not text)"},
@@ -387,6 +388,7 @@ void Program::checkUnattendedRuns(BadInputs part)
         ASSERT_TRUE(r.finished) << "a hang: " << r.err.toStdString();
         EXPECT_EQ(r.code, c.code) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(c.says)) << r.err.toStdString();
+        EXPECT_EQ(QFileInfo::exists(image), c.code == 0);
         EXPECT_FALSE(r.err.contains("Can Not Write File")) << r.err.toStdString();
         // No raw bytes of a broken file reach the terminal.
         for (const char byte : r.errBytes)

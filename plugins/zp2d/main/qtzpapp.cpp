@@ -213,8 +213,9 @@ void QtZpApp::reloadSlot(int slot, const QDateTime& changed)
     QFile file(path);
     if (kind == KTFLoadResponseSurface && file.open(QIODevice::ReadOnly)) {
         // A model registers its output in the technology under a name that
-        // must be free, so the old model goes first; its reader fails only
-        // on a file that is no whole text, which keeps the old model.
+        // must be free, so the old model goes first; a file that is no text
+        // (a NUL byte) keeps the old model. One caught half-written is read
+        // again when its writer changes it next.
         if (!ktf_textproblem(&file).isEmpty())
             return;
         ktf_clear(old);

@@ -3,7 +3,6 @@
 #include <zp2d/qtzpktf/ktflines.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 QByteArray ktf_rawline(QIODevice* device)
@@ -38,8 +37,6 @@ QString ktf_textproblem(QIODevice* device)
     if (device->seek(0)) {
         constexpr qint64 kBlock = 1 << 16;
         qint64 line = 1;
-        // The last byte that is not white space, or a line end.
-        char lastMark = '\n';
         for (;;) {
             const QByteArray block = device->read(kBlock);
             if (block.isEmpty())
@@ -51,16 +48,7 @@ QString ktf_textproblem(QIODevice* device)
                 break;
             }
             line += std::count(block.constData(), block.constData() + block.size(), '\n');
-            for (int k = int(block.size()); k-- > 0;) {
-                const char c = block[k];
-                if (c == '\n' || c == '\r' || !std::isspace(static_cast<unsigned char>(c))) {
-                    lastMark = c;
-                    break;
-                }
-            }
         }
-        if (problem.isEmpty() && lastMark != '\n' && lastMark != '\r')
-            problem = QStringLiteral("The file ends inside its last line");
     }
     device->seek(at);
     return problem;

@@ -18,11 +18,11 @@ QString ktf_readline(QIODevice* device);
 bool ktf_rewind(QIODevice* device);
 // Why a text loader cannot take the device's text as whole, or empty: a NUL
 // byte (binary data, or a block lost in a crash: a line is read up to it, so
-// the rest of the line would be lost), or a last line that holds more than
-// white space and has no line end (every writer ends its lines: the file was
-// cut inside it). The text loaders refuse such a file with this reason
-// before reading anything. Seekable devices only (empty for others); the
-// position is kept.
+// the rest of the line would be lost). A last line without its line end is
+// text like any other: the loaders read it, and a file cut short is caught
+// where it leaves a declared count or a continued line unmet. The text
+// loaders refuse such a file with this reason before reading anything.
+// Seekable devices only (empty for others); the position is kept.
 QString ktf_textproblem(QIODevice* device);
 
 // A decimal number in the C locale, surrounding white space allowed; *ok

@@ -76,7 +76,7 @@ int ktfrsm_load(KTFStructure* s, QIODevice* device)
         ktf_error(KTFErrorSource, QStringLiteral("ktfrsm_load: structure not empty"), 0);
         std::abort();
     }
-    // A model cut short would evaluate with the terms it lost as zeros.
+    // A line read up to a NUL byte would lose its terms, evaluated as zeros.
     if (const QString problem = ktf_textproblem(device); !problem.isEmpty()) {
         ktf_error(KTFErrorFileFormat, problem, 0);
         return 2;

@@ -285,7 +285,7 @@ int ktf_load_user(KTFStructure* s, QIODevice* device)
 int ktf_load_csv(KTFStructure* s, QIODevice* device)
 {
     notEmpty(s, "ktf_load_csv");
-    // The last value of a row cut inside it still reads as a number.
+    // A row read up to a NUL byte would lose its last values.
     if (const QString problem = ktf_textproblem(device); !problem.isEmpty()) {
         ktf_error(KTFErrorFileFormat, problem, 0);
         return 2;

@@ -6,6 +6,7 @@
 
 #include <zp2d/qtzpktf/ktffile.h>
 #include <zp2d/qtzpktf/ktftechnology.h>
+#include <zp2d/qtzpktf/ktfrsm.h>
 #include <zp2d/qtzpktf/quantityinfo.h>
 #include <zp2d/qtzpktf/spreadsheet.h>
 
@@ -17,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 
 namespace {
@@ -198,7 +201,7 @@ TEST_F(TextLoaders, StatisticsDataLines)
     } cut[] = {
         {"STATFILE 1 0\nC 1 0 R a\n", formatError("The file ends before the data line of column 1 of 1", 2)},
         {"STATFILE 0\nC 1 1 R t\nC 1 1 R u\nlot A\n", formatError("The file ends before the data line of column 2 of 2", 4)},
-        {"STATFILE 1 0\nC 1 0 R a\n1 1 0.5 2 2", "Structure error (File format) : The file ends inside its last line\n"},
+        {"STATFILE 1 0\nC 1 0 R a\n1 1 0.5\\", formatError("The file ends inside a data line continued by a backslash", 3)},
         {"STATFILE 1 0\nC 1 0 R a\n1 1 0.5\\\n", formatError("The file ends inside a data line continued by a backslash", 3)},
     };
     for (const auto& c : cut) {
@@ -226,13 +229,13 @@ TEST_F(TextLoadersDeath, ALoaderGivenAFilledDataSetStops)
 
 // ---- HRX tables
 
-// Every text loader refuses a file cut inside its last line or holding a
-// NUL byte: a value cut short still reads as a number (429 as 42), a line is
-// read up to a NUL, and a model or table without those values would show
-// wrong ones as if whole. Each whole text loads; cut inside its last value,
-// or just before its last line end, or with a NUL inside that value, it
-// fails with the reason. A last line of blanks is whole.
-TEST_F(TextLoaders, EveryTextLoaderRefusesAFileCutShortOrHoldingANulByte)
+// Every text loader refuses a file holding a NUL byte: a line is read up to
+// it, and a model or table without the rest would show wrong values as if
+// whole. A last line without its line end is text like any other: it reads,
+// its last value whole (429, not 42 from a line end taken off blindly). A
+// file cut inside a declared count or a continued line is refused where its
+// loader counts (the tables below of each loader).
+TEST_F(TextLoaders, EveryTextLoaderReadsAnUnendedLastLineAndRefusesANulByte)
 {
     const auto repeated = [](const std::string& line, int n) {
         std::string text;
@@ -241,47 +244,63 @@ TEST_F(TextLoaders, EveryTextLoaderRefusesAFileCutShortOrHoldingANulByte)
         return text;
     };
     using Loader = int (*)(KTFStructure*, QIODevice*);
+    // The technology readers keep what they read here, for the last value.
+    static KTFTechnology technology;
     const Loader technologyFile = [](KTFStructure*, QIODevice* device) {
-        KTFTechnology technology;
+        technology = KTFTechnology();
+        technology.addInput(QStringLiteral("L"), 0, 1000);
         return technology.readFile(device) ? 0 : 2;
     };
     const Loader measuredData = [](KTFStructure*, QIODevice* device) {
-        KTFTechnology technology;
+        technology = KTFTechnology();
         return technology.readMeasuredData(device) == 1 ? 0 : 2;
+    };
+    const auto lastCell = [](const KTFStructure* d) {
+        const BiasSet& t = *d->tables.back();
+        return t.columns.back().back();
     };
     const struct {
         const char* name;
         Loader loader;
         std::string whole;
+        std::function<double(const KTFStructure*)> last;
     } cases[] = {
-        {"statistics", ktfstat_load, "STATFILE 1 0\nC 1 0 R a\n1 1 0.5 2 429\n"},
-        {"HRX", ktfhrx_load, "a,b\ninput,output\n1,429\n"},
-        {"user data", ktf_load_user, "IV\n2 2\n0 0\n1 429\n"},
-        {"user data, last line of blanks", ktf_load_user, "IV\n2 2\n0 0\n1 429\n  "},
-        {"CSV", ktf_load_csv, "Vg,Id\n0,0\n1,429\n"},
+        {"statistics", ktfstat_load, "STATFILE 1 0\nC 1 0 R a\n1 1 0.5 2 2 429\n",
+         [](const KTFStructure* d) { return d->statColumns[0].cells.back().value; }},
+        {"HRX", ktfhrx_load, "a,b\ninput,output\n1,429\n",
+         [](const KTFStructure* d) {
+             const KTFColumn& c = d->columns->columns->back();
+             return c.cells[size_t(c.cellCount - 1)].value;
+         }},
+        {"user data", ktf_load_user, "IV\n2 2\n0 0\n1 429\n", lastCell},
+        {"user data, last line of blanks", ktf_load_user, "IV\n2 2\n0 0\n1 429\n  ", lastCell},
+        {"CSV", ktf_load_csv, "Vg,Id\n0,0\n1,429\n", lastCell},
         // Longer than any block the check reads at once: the end is looked at too.
-        {"CSV of 20,000 rows", ktf_load_csv, "Vg,Id\n" + repeated("0,0.000001\n", 20000) + "1,429\n"},
-        {"response surface", ktfrsm_load, "RSMFILE m\nOUTPUT y 0 1\nINPUT L 0 1\nMODEL POLY\nLINEAR 429\n"},
-        {"technology", technologyFile, "TECFILE p\nNOMINAL L 429\n"},
-        {"measured data", measuredData, "L Vt\n1 429\n"},
+        {"CSV of 20,000 rows", ktf_load_csv, "Vg,Id\n" + repeated("0,0.000001\n", 20000) + "1,429\n", lastCell},
+        {"response surface", ktfrsm_load, "RSMFILE m\nOUTPUT y 0 1\nINPUT L 0 1\nMODEL POLY\nLINEAR 429\n",
+         [](const KTFStructure* d) { return d->rsm->linear[0]; }},
+        {"technology", technologyFile, "TECFILE p\nNOMINAL L 429\n",
+         [](const KTFStructure*) { return technology.getInputNominal(QStringLiteral("L")); }},
+        {"measured data", measuredData, "L Vt\n1 429\n",
+         [](const KTFStructure*) { return technology.measured.back().back().value; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Loaded l = load(c.loader, c.whole);
-        EXPECT_EQ(l.result, 0) << l.err;
+        for (const std::string& text : {c.whole, c.whole.substr(0, c.whole.size() - 1)}) {
+            SCOPED_TRACE(text.substr(text.size() - std::min<size_t>(text.size(), 12)));
+            const Loaded l = load(c.loader, text);
+            EXPECT_EQ(l.result, 0) << l.err;
+            if (l.result == 0) {
+                EXPECT_EQ(c.last(s), 429.0);
+            }
+            // A model's output name is taken while its slot holds it.
+            TearDown();
+        }
         std::string zeroed = c.whole;
         zeroed[zeroed.rfind("429") + 1] = '\0';
-        l = load(c.loader, zeroed);
+        const Loaded l = load(c.loader, zeroed);
         EXPECT_EQ(l.result, 2);
         EXPECT_NE(l.err.find("(a NUL byte: binary data, not text)"), std::string::npos) << l.err;
-        if (c.whole.back() != '\n')
-            continue;
-        for (const size_t cut : {size_t(1), size_t(2)}) {
-            SCOPED_TRACE(cut);
-            l = load(c.loader, c.whole.substr(0, c.whole.size() - cut));
-            EXPECT_EQ(l.result, 2);
-            EXPECT_NE(l.err.find("The file ends inside"), std::string::npos) << l.err;
-        }
     }
 }
 
@@ -430,7 +449,7 @@ TEST_F(UserData, BadBlocks)
         {"A missing name\n1 2 2\nOnly one\n",
          error("The file ends before the 1 rows of 2 values its block \"A missing name\" declares")},
         {"Counts far beyond the file\n1000000000 1000000000\n1 2\n", ""},
-        {"Cut in its last row\n2 2\n1 2\n3 4", error("The file ends inside its last line")},
+        {"Cut in its last row\n2 2\n1 2\n3", error("Row 2 of block \"Cut in its last row\" holds 1 of its 2 values")},
     };
     for (const auto& c : bad) {
         SCOPED_TRACE(c.text);

@@ -77,7 +77,7 @@ TEST_F(MeasuredTest, MenuEntryReadsTheChosenFileAndRemembersIt)
         QStringLiteral("Unable to open file:\n%1\nCheck path and permissions to file").arg(answer)));
     EXPECT_EQ(technology->measured.size(), 2u);
     // A FIFO is refused with its reason (an open would wait for a writer
-    // for ever); a file cut inside its last line is refused by the reader.
+    // for ever); a file holding a NUL byte is refused by the reader.
     const QString fifo = f.dir.filePath("fifo.txt");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const struct {
@@ -86,8 +86,9 @@ TEST_F(MeasuredTest, MenuEntryReadsTheChosenFileAndRemembersIt)
     } refused[] = {
         {fifo, QStringLiteral("Unable to open file:\n%1\nCheck path and permissions to file\n"
                               "It is a FIFO (named pipe), not a regular file.").arg(fifo)},
-        {f.write("cut.txt", "a b\n1 2\n3 4"),
-         QStringLiteral("Unable to read file:\n%1\nThe file ends inside its last line").arg(f.dir.filePath("cut.txt"))},
+        {f.write("binary.txt", QByteArray("a b\n1 2\n3 \0 4\n", 14)),
+         QStringLiteral("Unable to read file:\n%1\nThe file is damaged at line 3 (a NUL byte: binary data, not text)")
+             .arg(f.dir.filePath("binary.txt"))},
     };
     for (const auto& r : refused) {
         answer = r.file;
