@@ -14,6 +14,19 @@ int run(CView* view, QDialog* dialog)
     return view ? runDialogOverView(view, dialog) : runDialogOverNoView(dialog);
 }
 
+// The one file chosen, empty when the dialog is cancelled; the name filter
+// the user left it on goes back to the caller's.
+QString runForOneFile(CView* view, QFileDialog& dialog, QString* selectedFilter)
+{
+    if (selectedFilter && !selectedFilter->isEmpty())
+        dialog.selectNameFilter(*selectedFilter);
+    if (run(view, &dialog) != QDialog::Accepted)
+        return QString();
+    if (selectedFilter)
+        *selectedFilter = dialog.selectedNameFilter();
+    return dialog.selectedFiles().value(0);
+}
+
 } // namespace
 
 QColor chooseColor(CView* view, const QColor& initial, QWidget* parent)
@@ -36,13 +49,7 @@ QString chooseFileToOpen(CView* view, QWidget* parent, const QString& caption, c
 {
     QFileDialog dialog(parent, caption, dir, filter);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    if (selectedFilter && !selectedFilter->isEmpty())
-        dialog.selectNameFilter(*selectedFilter);
-    if (run(view, &dialog) != QDialog::Accepted)
-        return QString();
-    if (selectedFilter)
-        *selectedFilter = dialog.selectedNameFilter();
-    return dialog.selectedFiles().value(0);
+    return runForOneFile(view, dialog, selectedFilter);
 }
 
 QStringList chooseFilesToOpen(CView* view, QWidget* parent, const QString& caption, const QString& dir,
@@ -59,13 +66,7 @@ QString chooseFileToSave(CView* view, QWidget* parent, const QString& caption, c
     QFileDialog dialog(parent, caption, start, filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setOptions(options);
-    if (selectedFilter && !selectedFilter->isEmpty())
-        dialog.selectNameFilter(*selectedFilter);
-    if (run(view, &dialog) != QDialog::Accepted)
-        return QString();
-    if (selectedFilter)
-        *selectedFilter = dialog.selectedNameFilter();
-    return dialog.selectedFiles().value(0);
+    return runForOneFile(view, dialog, selectedFilter);
 }
 
 QString chooseFolder(CView* view, QWidget* parent, const QString& caption, const QString& start)

@@ -74,6 +74,14 @@ using namespace Zp5d;
 // polling wait: long enough for a queued click to be seen if it were let through.
 constexpr unsigned long kUserInputWindowMs = 300;
 
+// A printer that writes a PDF file at 72 dots an inch: one page pixel a point.
+void toPdf(QPrinter& printer, const QString& path)
+{
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    printer.setResolution(72);
+}
+
 // The writing end of a named pipe while it lives: whoever opens the pipe to
 // read is given these bytes and then the end of the input, so that a reader
 // that should never have opened it is counted instead of hanging.
@@ -690,9 +698,7 @@ TEST_F(App, PrintingSaysSoWhileThePictureIsPaintedAndThePagesWritten)
     bool heldWhilePainting = false;
     bool requestsHeld = false;
     QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(m_dir.filePath("pages.pdf"));
-    printer.setResolution(72);
+    toPdf(printer, m_dir.filePath("pages.pdf"));
     PrintTarget target(printer);
     QImage image(200, 100, QImage::Format_ARGB32);
     image.fill(Qt::blue);
@@ -726,8 +732,7 @@ TEST_F(App, PrintingSaysSoWhileThePictureIsPaintedAndThePagesWritten)
 
     // A target that cannot be opened is said before any painting.
     QPrinter nowhere(QPrinter::HighResolution);
-    nowhere.setOutputFormat(QPrinter::PdfFormat);
-    nowhere.setOutputFileName(m_dir.filePath("missing/pages.pdf"));
+    toPdf(nowhere, m_dir.filePath("missing/pages.pdf"));
     PrintTarget closed(nowhere);
     int reports = 0;
     const ReportSink previous = setReportSink([&](const QKor::Error::Status&) { ++reports; });
@@ -785,9 +790,7 @@ TEST_F(App, RemoteRequestsHeldByALongWorkAreServedWhenItEnds)
         if (r.outerWork)
             outer.emplace();
         QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(m_dir.filePath("held.pdf"));
-        printer.setResolution(72);
+        toPdf(printer, m_dir.filePath("held.pdf"));
         PrintTarget target(printer);
         QImage image(20, 10, QImage::Format_ARGB32);
         const bool printed = printPicture(target, image, 1, [&](QImage& band, int) {
