@@ -16,6 +16,10 @@ FUZZ_TARGETS ?=
 export CCACHE_BASEDIR := $(ROOT)
 export CCACHE_NOHASHDIR := true
 export CCACHE_SLOPPINESS := time_macros,include_file_mtime,include_file_ctime
+# A miss takes the header list from the compiler's own dependency output
+# instead of running the preprocessor once more to hash: a cold cache then
+# costs little more than no cache.
+export CCACHE_DEPEND := true
 
 CMAKE_COMMON := -G Ninja -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 

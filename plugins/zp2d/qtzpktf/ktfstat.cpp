@@ -91,8 +91,9 @@ double singlePrecision(const QString& token)
 }
 
 // One logical data line: physical lines joined while they end in a backslash.
-// *cut: the file ended where a continued line should have gone on.
-QString logicalLine(StatReader& r, bool* cut)
+// *cut: the file ended where a continued line should have gone on;
+// *unended: its last physical line is the file's last and has no line end.
+QString logicalLine(StatReader& r, bool* cut, bool* unended)
 {
     QString line;
     bool more = true;
@@ -102,7 +103,9 @@ QString logicalLine(StatReader& r, bool* cut)
             break;
         }
         ++r.line;
-        QString piece = ktf_readline(r.device);
+        const QByteArray raw = ktf_rawline(r.device);
+        *unended = !raw.endsWith('\n') && !raw.endsWith('\r');
+        QString piece = ktf_decodeline(raw);
         piece.remove(lineEnds());
         more = piece.endsWith(QLatin1Char('\\'));
         if (more)
@@ -221,7 +224,8 @@ int ktfstat_load(KTFStructure* s, QIODevice* device)
         if (device->atEnd())
             return r.fail(endsBefore("the data line of column", i, count).constData());
         bool cut = false;
-        const QString line = logicalLine(r, &cut);
+        bool unended = false;
+        const QString line = logicalLine(r, &cut, &unended);
         if (cut)
             return r.fail("The file ends inside a data line continued by a backslash");
         if (r.trace)
@@ -240,6 +244,11 @@ int ktfstat_load(KTFStructure* s, QIODevice* device)
         int cells = words;
         if (!valueOnly) {
             cells = words / 3;
+            // A short cell inside the file is the writer's (said, and left
+            // out); at the end of a last line without its line end the file
+            // was cut inside that cell.
+            if (words % 3 != 0 && unended && device->atEnd())
+                return r.fail("The file ends inside a cell of its last data line");
             if (words % 3 != 0) {
                 ktf_error(KTFErrorFileFormat, QStringLiteral("Missing data?"), r.line);
                 if (r.trace)

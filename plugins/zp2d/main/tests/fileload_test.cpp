@@ -201,7 +201,8 @@ TEST_F(FileLoad, EveryFailureHasItsBoxAndFreesItsSlot)
 // the file: it fails with where it ended, and keeps no slot and no watch.
 // Each row is cut at a quarter, half and nine tenths of its size and at the
 // places it lists (the end of a whole line or record, the middle of one);
-// rows may be added for any reader behind the opener.
+// rows may be added for any reader behind the opener. The same file without
+// only its last line end is whole, and opens.
 TEST_F(FileLoad, FilesCutShortFailWithWhereTheyEnded)
 {
     QFile sample(samplePath("moscap2d.str"));
@@ -216,7 +217,7 @@ TEST_F(FileLoad, FilesCutShortFailWithWhereTheyEnded)
     } rows[] = {
         {"moscap.str", moscap, {8915, 8911}, "Couldn't load: %1 - The file ends"},
         {"iv.log", QByteArray(kUserData).left(int(qstrlen(kUserData)) - 10), {24, 44, 53, 59}, "File: %1 contained bad data"},
-        {"s.sta", stat, {38, 54, 64, int(stat.size()) - 1}, "File: %1 contained bad data"},
+        {"s.sta", stat, {38, 54, 64, 66}, "File: %1 contained bad data"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -240,6 +241,16 @@ TEST_F(FileLoad, FilesCutShortFailWithWhereTheyEnded)
             EXPECT_EQ(Zp2dTest::usedSlots(), 0);
             EXPECT_TRUE(fixture.plugin->monitor()->watched.empty());
         }
+    }
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(row.bytes.endsWith('\n'));
+        bool failed = false;
+        boxes.lines.clear();
+        std::unique_ptr<Plot> plot = open(write(QLatin1String(row.name), row.bytes.chopped(1)), &failed);
+        EXPECT_TRUE(plot);
+        EXPECT_FALSE(failed);
+        EXPECT_TRUE(boxes.lines.isEmpty()) << boxes.lines.join('\n').toStdString();
     }
 }
 

@@ -202,6 +202,7 @@ TEST_F(TextLoaders, StatisticsDataLines)
         {"STATFILE 1 0\nC 1 0 R a\n", formatError("The file ends before the data line of column 1 of 1", 2)},
         {"STATFILE 0\nC 1 1 R t\nC 1 1 R u\nlot A\n", formatError("The file ends before the data line of column 2 of 2", 4)},
         {"STATFILE 1 0\nC 1 0 R a\n1 1 0.5\\", formatError("The file ends inside a data line continued by a backslash", 3)},
+        {"STATFILE 1 0\nC 1 0 R a\n1 1 0.5 2 2", formatError("The file ends inside a cell of its last data line", 3)},
         {"STATFILE 1 0\nC 1 0 R a\n1 1 0.5\\\n", formatError("The file ends inside a data line continued by a backslash", 3)},
     };
     for (const auto& c : cut) {
@@ -210,6 +211,11 @@ TEST_F(TextLoaders, StatisticsDataLines)
         EXPECT_EQ(l.result, 2);
         EXPECT_EQ(l.err, c.err);
     }
+    // A short cell its writer ended the line after is said and left out.
+    l = load(ktfstat_load, "STATFILE 1 0\nC 1 0 R a\n1 1 0.5 2 2\n");
+    EXPECT_EQ(l.result, 0);
+    EXPECT_EQ(l.err, formatError("Missing data?", 3));
+    EXPECT_EQ(s->statColumns[0].cellCount, 1);
 }
 
 using TextLoadersDeath = TextLoaders;
