@@ -12,14 +12,15 @@ FUZZ_TIME ?= 300
 FUZZ_JOBS ?= 1
 FUZZ_TARGETS ?=
 
-# A fresh clone in another folder reuses the compiler cache.
+# A fresh clone in another folder reuses the compiler cache: paths below the
+# clone are hashed relative to it, and a miss in direct mode falls back to the
+# preprocessed text, where the unity batches' absolute include lines are made
+# relative too (depend mode would hash those lines as they are, so no second
+# clone would ever hit). The compiled paths are mapped the same way
+# (cmake/Zephrane.cmake), so an object from the cache names no other clone.
 export CCACHE_BASEDIR := $(ROOT)
 export CCACHE_NOHASHDIR := true
 export CCACHE_SLOPPINESS := time_macros,include_file_mtime,include_file_ctime
-# A miss takes the header list from the compiler's own dependency output
-# instead of running the preprocessor once more to hash: a cold cache then
-# costs little more than no cache.
-export CCACHE_DEPEND := true
 
 CMAKE_COMMON := -G Ninja -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 

@@ -14,6 +14,11 @@ find_program(ZP_CCACHE ccache)
 if(ZP_CCACHE)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${ZP_CCACHE})
 endif()
+# Paths compiled into the objects (__FILE__ in test failures and assertions,
+# the debug information) are relative to the source folder: an object the
+# compiler cache hands to another clone then names files of the clone that
+# runs it, and the two clones' compiles hash alike.
+add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}/=)
 
 # GCC collects its garbage from the start of a unit on a heap of 128 MB;
 # most of our units allocate less than a gigabyte in all, and with that as
