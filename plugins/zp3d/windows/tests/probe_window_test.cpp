@@ -345,7 +345,7 @@ TEST_F(ProbeWindowTest, NothingOfAClosedOrReprobedViewIsKept)
 TEST_F(ProbeWindowTest, WithoutA3DViewTheWindowIsEmptyAndThePositionButtonDoesNothing)
 {
     int runs = 0;
-    ProbeViewUtilWin::setDialogRunner([&](QDialog&) { return ++runs, 0; });
+    Zp5d::setDialogRunner([&](QDialog*) { return ++runs, 0; });
     ProbeViewUtilWin* w = open();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), "Probe View");
@@ -403,8 +403,8 @@ TEST_F(ProbePositionTest, OpensOnTheProbePointAndNamesATextThatIsNoNumber)
     m.y = 1.0;
     m.z = -3.0;
     QString seen[3];
-    ProbeViewUtilWin::setDialogRunner([&](QDialog& dialog) {
-        auto& d = static_cast<CProbePositionDlg&>(dialog);
+    Zp5d::setDialogRunner([&](QDialog* dialog) {
+        auto& d = static_cast<CProbePositionDlg&>(*dialog);
         seen[0] = d.m_pXLineEdit->text();
         seen[1] = d.m_pYLineEdit->text();
         seen[2] = d.m_pZLineEdit->text();
