@@ -13,6 +13,7 @@
 #include <zp3d/scene/object_struct.h>
 
 #include <framework/errors/reporter.h>
+#include <framework/views/renderingidle.h>
 #include <framework/views/shaderlibrary.h>
 #include <framework/views/viewwatch.h>
 
@@ -42,6 +43,8 @@ namespace {
 // Contexts share, as in the program, so the shader programs outlive any one probe view.
 const bool g_sharedContexts = [] {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The shared context's rasterizer idle before the display closes.
+    qAddPostRoutine(Zp5d::finishQueuedRendering);
     return true;
 }();
 
