@@ -13,9 +13,9 @@
 // open beside it), closes the view one way, then shows each of the window's
 // pages and presses one of its buttons; each button gets a fresh view and
 // window. A modal window that an entry enabled without a view runs over no
-// view (About, the preferences) is listed apart: a shutdown row opens it and
-// ends the program as a remote shutdown does, which must end it. Prints
-// "key=value" lines; ends 0 when every step ran.
+// view (About, File > Open's chooser) is listed apart: a shutdown row opens
+// it and ends the program as a remote shutdown does, which must end it.
+// Prints "key=value" lines; ends 0 when every step ran.
 //
 //   viewwindows_driver SAMPLES_DIR list
 //   viewwindows_driver SAMPLES_DIR shutdown ACTION

@@ -14,8 +14,9 @@
 // them) and against the one run of modal dialogs (every modal window the
 // routes open runs through it over the view, which ends it at the view's
 // close: no row sees one open after the close). A modal window that an
-// entry enabled without a view runs over no view (About, the preferences)
-// has a row of its own, ended by a remote shutdown from inside its loop.
+// entry enabled without a view runs over no view (About, File > Open's
+// chooser) has a row of its own, ended by a remote shutdown from inside its
+// loop.
 
 #include <QFile>
 #include <QRegularExpression>

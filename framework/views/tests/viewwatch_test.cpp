@@ -356,7 +356,7 @@ TEST_F(ViewWatchTest, ACloseDuringAContextMenuClosesIt)
     EXPECT_TRUE(deleted);
 }
 
-// A dialog about no view (About, the preferences) ends when the program
+// A dialog about no view (About, File > Open's chooser) ends when the program
 // closes (the main window's close stops every run), not only with its view:
 // left up, it would hold the program after its main window went.
 TEST(DialogOverNoView, EndsWhenTheProgramCloses)
