@@ -2,14 +2,13 @@
 
 #include <framework/views/toolkitdialogs.h>
 
-#include <QDialog>
-
 namespace Zp5d {
 
 namespace {
 
-// The choosers and the question are about no view of their own: a command
-// of a view asks them inside runOverView, which ends them at its close.
+// The choosers and the question are about no view of their own: asked by a
+// dialog or a command over a view, they run over that view, whose close
+// ends them.
 DialogHooks toolkitHooks()
 {
     DialogHooks hooks;

@@ -1,9 +1,9 @@
 #pragma once
 // The modal pieces of the framework dialogs and menus that tests replace:
-// the toolkit's file choosers, the yes/no question and the running of a
-// modal dialog. By default each is the toolkit's own, run through the one
-// run of modal dialogs (framework/views/viewrun.h); a test puts its own in
-// place so that nothing waits for a user.
+// the toolkit's file choosers and the yes/no question. By default each is
+// the toolkit's own, run through the one run of modal dialogs
+// (framework/views/viewrun.h, whose runner runs the dialogs themselves); a
+// test puts its own in place so that nothing waits for a user.
 
 #include <QFileDialog>
 #include <QString>
@@ -11,7 +11,6 @@
 
 #include <functional>
 
-class QDialog;
 class QWidget;
 
 namespace Zp5d {
@@ -29,12 +28,9 @@ struct DialogHooks {
         saveFileName;
     // A question with Yes and No, No the default; true for Yes.
     std::function<bool(QWidget* parent, const QString& title, const QString& text)> askYesNo;
-    // Runs a modal dialog in place of its exec and returns its result;
-    // unset, the dialog's exec. The one run calls it.
-    std::function<int(QDialog& dialog)> exec;
 };
 
-// The hooks in use; every member but exec is set.
+// The hooks in use; every member is set.
 DialogHooks& dialogHooks();
 // Puts the toolkit's own back.
 void resetDialogHooks();

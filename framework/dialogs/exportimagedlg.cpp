@@ -9,6 +9,7 @@
 #include <framework/errors/reporter.h>
 #include <framework/views/view.h>
 #include <framework/views/viewmanager.h>
+#include <framework/views/viewrun.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -278,7 +279,10 @@ bool CExportImageDlg::exportDiscrete(const QString& fileName, const std::vector<
     int number = 1;
     for (CView* view : views) {
         // A box about the last file turns the event loop, which may have
-        // served a close of this view.
+        // served a close of this view, or of the view the dialog runs over:
+        // that close ended the dialog, and nothing more is written.
+        if (closeEndedDialog(this))
+            break;
         std::vector<CView*> shown;
         m_manager->views(shown, 0);
         if (std::find(shown.begin(), shown.end(), view) == shown.end())

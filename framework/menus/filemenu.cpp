@@ -2,7 +2,6 @@
 
 #include <framework/menus/menuhooks.h>
 
-#include <framework/dialogs/dialoghooks.h>
 #include <framework/dialogs/exportimagedlg.h>
 #include <framework/dialogs/fileinfodlg.h>
 #include <framework/shell/mainwin.h>
@@ -25,15 +24,6 @@ const int kViewDependent[] = {FileOverlay, FileSaveAs, FileLoadSetFile, FileSave
                               FileExportImage, FilePrint, FileProductionMode};
 
 Settings::CRecentFiles& recentFiles() { return Settings::CMainWindow::instance().recentFiles(); }
-
-// The File menu's own dialogs work on the current view: its close ends them.
-int runOverCurrentView(CView* view, QDialog& dialog)
-{
-    std::function<int(QDialog*)> run;
-    if (dialogHooks().exec)
-        run = [](QDialog* d) { return dialogHooks().exec(*d); };
-    return runDialogOverView(view, &dialog, run);
-}
 
 } // namespace
 
@@ -133,16 +123,18 @@ void CFileMenu::openRecentFile(QAction* entry)
     menuHooks().openFile(path);
 }
 
+// The File menu's own dialogs work on the current view: its close ends them,
+// with every box and chooser they ask.
 void CFileMenu::exportImage()
 {
     CExportImageDlg dialog(mainWindow());
-    runOverCurrentView(currentView(), dialog);
+    runDialogOverView(currentView(), &dialog);
 }
 
 void CFileMenu::showFileInfo()
 {
     CFileInfoDlg dialog(mainWindow());
-    runOverCurrentView(currentView(), dialog);
+    runDialogOverView(currentView(), &dialog);
 }
 
 void CFileMenu::exit()

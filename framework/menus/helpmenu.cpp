@@ -3,7 +3,6 @@
 #include <framework/menus/menuhooks.h>
 
 #include <framework/dialogs/aboutdlg.h>
-#include <framework/dialogs/dialoghooks.h>
 #include <framework/shell/mainwin.h>
 #include <framework/views/viewrun.h>
 
@@ -47,10 +46,7 @@ void CHelpMenu::showReleaseNotes() { menuHooks().openDocument(QLatin1String(kRel
 void CHelpMenu::showAboutDialog()
 {
     AboutDlg dialog(mainWindow());
-    std::function<int(QDialog*)> run;
-    if (dialogHooks().exec)
-        run = [](QDialog* d) { return dialogHooks().exec(*d); };
-    runDialogOverNoView(&dialog, run);
+    runDialogOverNoView(&dialog);
 }
 
 } // namespace Zp5d

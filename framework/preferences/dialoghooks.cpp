@@ -4,8 +4,6 @@
 #include <framework/views/toolkitdialogs.h>
 #include <framework/views/viewrun.h>
 
-#include <QDialog>
-
 #include <utility>
 
 namespace Zp5d {
@@ -16,7 +14,6 @@ struct SHooks {
     CDialogHooks::ColorPicker colorPicker;
     CDialogHooks::FontPicker fontPicker;
     CDialogHooks::Question question;
-    CDialogHooks::DialogRunner dialogRunner;
     CDialogHooks::ErrorSink errorSink;
 };
 
@@ -62,13 +59,6 @@ QMessageBox::StandardButton CDialogHooks::ask(QWidget* parent, const QString& ti
     return static_cast<QMessageBox::StandardButton>(runDialogOverNoView(&box));
 }
 
-int CDialogHooks::exec(QDialog* dialog)
-{
-    if (hooks().dialogRunner)
-        return hooks().dialogRunner(dialog);
-    return runDialogOverNoView(dialog);
-}
-
 void CDialogHooks::report(const QKor::Error::Status& status)
 {
     if (hooks().errorSink)
@@ -90,11 +80,6 @@ CDialogHooks::FontPicker CDialogHooks::setFontPicker(FontPicker picker)
 CDialogHooks::Question CDialogHooks::setQuestion(Question question)
 {
     return replace(hooks().question, std::move(question));
-}
-
-CDialogHooks::DialogRunner CDialogHooks::setDialogRunner(DialogRunner runner)
-{
-    return replace(hooks().dialogRunner, std::move(runner));
 }
 
 CDialogHooks::ErrorSink CDialogHooks::setErrorSink(ErrorSink sink)

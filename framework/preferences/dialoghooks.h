@@ -1,9 +1,10 @@
 #pragma once
-// The modal dialogs that the preference panels open (colour, font, question,
-// file and details dialogs) and the error reporter, behind one seam so that
-// tests and scripted drivers can answer them without blocking. Every hook is
-// empty by default, which means the toolkit's own dialog, run over no view
-// by the one run of modal dialogs (framework/views/viewrun.h).
+// The toolkit's modal dialogs that the preference panels open (colour, font
+// and question) and the error reporter, behind one seam so that tests and
+// scripted drivers can answer them without blocking. Every hook is empty by
+// default, which means the toolkit's own dialog, run over no view by the one
+// run of modal dialogs (framework/views/viewrun.h). The panels' own dialogs
+// (file and details dialogs) run there too; its runner answers them.
 
 #include <errorstatus/status.h>
 
@@ -13,7 +14,6 @@
 
 #include <functional>
 
-class QDialog;
 class QWidget;
 
 namespace Zp5d {
@@ -25,7 +25,6 @@ public:
     using Question = std::function<QMessageBox::StandardButton(
         QWidget* parent, const QString& title, const QString& text, QMessageBox::StandardButton defaultButton,
         QMessageBox::StandardButton escapeButton)>;
-    using DialogRunner = std::function<int(QDialog* dialog)>;
     using ErrorSink = std::function<void(const QKor::Error::Status& status)>;
 
     // QColorDialog::getColor with the standard title and no options; invalid when cancelled.
@@ -36,8 +35,6 @@ public:
     static QMessageBox::StandardButton ask(QWidget* parent, const QString& title, const QString& text,
                                            QMessageBox::StandardButton defaultButton,
                                            QMessageBox::StandardButton escapeButton);
-    // Runs a dialog modally and returns its result.
-    static int exec(QDialog* dialog);
     // reportError of the error catalogue.
     static void report(const QKor::Error::Status& status);
 
@@ -45,7 +42,6 @@ public:
     static ColorPicker setColorPicker(ColorPicker picker);
     static FontPicker setFontPicker(FontPicker picker);
     static Question setQuestion(Question question);
-    static DialogRunner setDialogRunner(DialogRunner runner);
     static ErrorSink setErrorSink(ErrorSink sink);
 };
 

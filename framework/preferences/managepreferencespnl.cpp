@@ -5,6 +5,7 @@
 #include <framework/preferences/preferencesdlg.h>
 
 #include <framework/settings/mainwindow.h>
+#include <framework/views/viewrun.h>
 #include <framework/settings/materials.h>
 #include <framework/settings/publisher.h>
 #include <framework/settings/store.h>
@@ -39,7 +40,7 @@ QString ManagePreferencesPnl::fileFilter()
 void ManagePreferencesPnl::importClicked()
 {
     Exchange::ImportPreferencesFileDlg dialog(this, trManage("Import Preferences"), QString(), fileFilter());
-    CDialogHooks::exec(&dialog);
+    runDialogOverNoView(&dialog);
     if (dialog.imported() && m_pDialog)
         m_pDialog->reloadAll();
 }
@@ -47,7 +48,7 @@ void ManagePreferencesPnl::importClicked()
 void ManagePreferencesPnl::exportClicked()
 {
     Exchange::ExportPreferencesFileDlg dialog(this, trManage("Export Preferences"), QString(), fileFilter());
-    CDialogHooks::exec(&dialog);
+    runDialogOverNoView(&dialog);
 }
 
 bool ManagePreferencesPnl::confirmed(const QString& text)

@@ -4,6 +4,7 @@
 #include <framework/preferences/preferenceshost.h>
 
 #include <framework/settings/mainwindow.h>
+#include <framework/views/viewrun.h>
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -255,7 +256,7 @@ void ShortcutsPnl::removeShortcut()
 void ShortcutsPnl::showDetails()
 {
     ShortCutDetailsDlg dialog(this, &m_ActionShortcuts);
-    CDialogHooks::exec(&dialog);
+    runDialogOverNoView(&dialog);
 }
 
 void ShortcutsPnl::apply()

@@ -1,10 +1,10 @@
 #include <framework/preferences/toolbareditorpnl.h>
 
-#include <framework/preferences/dialoghooks.h>
 #include <framework/preferences/preferenceshost.h>
 #include <framework/preferences/toolbarcustomizedlg.h>
 
 #include <framework/settings/mainwindow.h>
+#include <framework/views/viewrun.h>
 
 #include <QAction>
 #include <QCoreApplication>
@@ -192,7 +192,7 @@ void ToolbarEditorPnl::customizeClicked()
             actions.append(action);
     {
         ToolBarCustomizeDlg dialog(this, toolBar, actions, &(toolbarsSection().*(row->buttons))());
-        CDialogHooks::exec(&dialog);
+        runDialogOverNoView(&dialog);
     }
     if (!wasShown)
         toolBar->hide();

@@ -7,6 +7,7 @@
 
 #include <framework/errors/errors.h>
 #include <framework/comms/messagequeue.h>
+#include <framework/views/renderingidle.h>
 #include <framework/views/viewmanager.h>
 #include <platform/dw_gldriver.h>
 
@@ -14,9 +15,6 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
-#include <QOpenGLFunctions>
 #include <QPixmap>
 #include <QSplashScreen>
 #include <QSurfaceFormat>
@@ -107,34 +105,6 @@ void CAppController::destroy()
         Comms::CRequestHost::setInstance(nullptr);
     delete controller;
 }
-
-namespace {
-
-// Mesa's software rasterizer, shared by every context of a screen, joins its
-// threads when the display closes, at the application's end. A scene that a
-// context flushed without waiting for it and that is still queued then leaves
-// one thread at a barrier that the others, told to end, never reach: the exit
-// hangs (seen under load). A scene of one's own, waited for, comes after every
-// queued one, so the rasterizer is idle before the display closes. Run as the
-// application goes: the windows and their contexts are gone, the display and
-// the contexts' shared one not yet.
-void finishQueuedRendering()
-{
-    QOpenGLContext* shared = QOpenGLContext::globalShareContext();
-    if (!shared)
-        return;
-    QOffscreenSurface surface;
-    surface.setFormat(shared->format());
-    surface.create();
-    if (!surface.isValid() || !shared->makeCurrent(&surface))
-        return;
-    QOpenGLFunctions* gl = shared->functions();
-    gl->glClear(GL_COLOR_BUFFER_BIT);
-    gl->glFinish();
-    shared->doneCurrent();
-}
-
-} // namespace
 
 CAppController::CAppController(int& argc, char** argv) : m_requestQueue(new Comms::CMessageQueue)
 {

@@ -8,7 +8,7 @@
 
 int main(int argc, char** argv)
 {
-    ZpTest::prepareWidgetTestProcess();
+    ZpTest::prepareGuiTestProcessWithModalGuard();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

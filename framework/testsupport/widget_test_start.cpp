@@ -34,9 +34,9 @@ private:
 
 } // namespace
 
-void prepareWidgetTestProcess()
+void prepareGuiTestProcessWithModalGuard()
 {
-    prepareGuiTestProcess();
+    prepareGuiTestProcessWithoutModalGuard();
     static const bool registered = [] {
         qAddPreRoutine(&guardApplication);
         ::testing::UnitTest::GetInstance()->listeners().Append(new ModalWindowCheck);

@@ -1,21 +1,23 @@
 #pragma once
-// The start of every test program and test driver whose application object
-// shows widgets: the libraries' start (libs/testsupport/test_start.h) and,
-// on every application object, the modal guard the program installs
-// (framework/errors/unattended.h), so that a box shown in a test with nobody
-// to answer it is closed at once and fails that test instead of holding the
-// run until its timeout.
+// The start of the test programs and test drivers whose application object
+// shows widgets: the libraries' start without the guard
+// (libs/testsupport/test_start.h) and, on every application object, the
+// modal guard the program installs (framework/errors/unattended.h), so that
+// a box shown in a test with nobody to answer it is closed at once and fails
+// that test instead of holding the run until its timeout. (A driver that
+// runs the program's own start, which installs the guard itself, may start
+// with the libraries' start alone.)
 
 #include <framework/errors/shellservices.h>
 
 namespace ZpTest {
 
-// prepareGuiTestProcess, and from then on every application object has the
-// program's modal guard, and a test during which the guard closed a window
-// fails, naming its title and text. As in the program, a window is a fault
+// prepareGuiTestProcessWithoutModalGuard, and from then on every
+// application object has the program's modal guard, and a test during which
+// the guard closed a window fails, naming its title and text. As in the program, a window is a fault
 // only when nobody is there: no interactive shell (see AttendedScope).
 // Called before the first application object is made.
-void prepareWidgetTestProcess();
+void prepareGuiTestProcessWithModalGuard();
 
 // For the length of a scope a person is at the window, played by the test:
 // the shell services say the run is interactive, as the program's do in a

@@ -9,10 +9,7 @@ namespace Zp5d {
 
 namespace {
 
-int run(CView* view, QDialog* dialog)
-{
-    return view ? runDialogOverView(view, dialog) : runDialogOverNoView(dialog);
-}
+int run(CView* view, QDialog* dialog) { return runDialogOverView(view, dialog); }
 
 // The one file chosen, empty when the dialog is cancelled; the name filter
 // the user left it on goes back to the caller's.

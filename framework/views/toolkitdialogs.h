@@ -2,7 +2,8 @@
 // The toolkit's modal choosers and boxes, made and run through the one run
 // of modal dialogs (viewrun.h) instead of the toolkit's static functions,
 // which run their own exec(): over the view a command works on, so that the
-// view's close ends them, or over no view (kNoView) for one about none.
+// view's close ends them, or over no view of their own (kNoView), which
+// inside a dialog's or a command's run over a view is that view.
 
 #include <QColor>
 #include <QFileDialog>
@@ -17,7 +18,7 @@ namespace Zp5d {
 
 class CView;
 
-// Said at a run about no view.
+// Said at a run about no view of its own.
 constexpr CView* kNoView = nullptr;
 
 // An invalid colour when cancelled.

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QMenu>
 #include <QPointer>
 #include <QTimer>
 
@@ -61,11 +62,13 @@ void deleteLaterIfFree(CView* view)
     });
 }
 
-// The dialogs the two runs run now, innermost last, each with its view
-// (null: over no view).
+// The dialogs the runs run now, innermost last, each with its view (null:
+// over no view) and the run that holds it.
 struct RunningDialog {
     const QDialog* dialog;
     CView* view;
+    const CViewRun* run;
+    bool ended = false;
 };
 
 std::vector<RunningDialog>& runningDialogs()
@@ -74,15 +77,130 @@ std::vector<RunningDialog>& runningDialogs()
     return list;
 }
 
-// The one exec() of a modal dialog in the program.
-int execDialog(CView* view, QDialog* dialog, const std::function<int(QDialog*)>& run)
+const RunningDialog* runningDialog(const QDialog* dialog)
 {
-    runningDialogs().push_back({dialog, view});
-    const int result = run ? run(dialog) : dialog->exec();
+    for (const RunningDialog& running : runningDialogs()) {
+        if (running.dialog == dialog)
+            return &running;
+    }
+    return nullptr;
+}
+
+// The views of the runs going on whose nested dialogs are theirs (a
+// dialog's, a command's), innermost last; null for a run over no view.
+std::vector<CView*>& enclosingViews()
+{
+    static std::vector<CView*> list;
+    return list;
+}
+
+// For as long as it lives, what is asked over no view is asked over the view.
+class Enclosing {
+public:
+    explicit Enclosing(CView* view) { enclosingViews().push_back(view); }
+    ~Enclosing() { enclosingViews().pop_back(); }
+    Enclosing(const Enclosing&) = delete;
+    Enclosing& operator=(const Enclosing&) = delete;
+};
+
+CView* enclosingView() { return enclosingViews().empty() ? nullptr : enclosingViews().back(); }
+
+// Rejects the dialog once: a close reaches a nested dialog through the run
+// it is nested in and through its own.
+void endDialog(QDialog* dialog)
+{
+    for (RunningDialog& running : runningDialogs()) {
+        if (running.dialog == dialog) {
+            if (running.ended)
+                return;
+            running.ended = true;
+            break;
+        }
+    }
+    dialog->reject();
+}
+
+DialogRunner& dialogRunner()
+{
+    static DialogRunner runner;
+    return runner;
+}
+
+MenuRunner& menuRunner()
+{
+    static MenuRunner runner;
+    return runner;
+}
+
+// A run's close never loops for ever on a window that refuses to go: menus
+// and modal windows are nested far fewer deep than this.
+constexpr int kMostNestedWindows = 64;
+
+// What a run was shown over: the modal window on top as it began (none when
+// nothing modal was up). Everything shown later on top of it was shown
+// inside the run.
+class ShownBelow {
+public:
+    ShownBelow() : m_window(QApplication::activeModalWidget()), m_any(m_window != nullptr) {}
+
+    // Ends the menus and modal windows shown above, innermost first, down to
+    // the run's own dialog (none for a command's run): menus are closed,
+    // dialogs rejected, other modal windows closed.
+    void endWhatIsAbove(const QDialog* own = nullptr) const
+    {
+        for (int i = 0; i < kMostNestedWindows; ++i) {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                popup->close();
+                continue;
+            }
+            QWidget* top = QApplication::activeModalWidget();
+            // A window below that went meanwhile leaves no mark to stop at:
+            // the windows left may be older than the run.
+            if (!top || top == own || top == m_window || (m_any && !m_window))
+                return;
+            if (auto* dialog = qobject_cast<QDialog*>(top))
+                endDialog(dialog);
+            else
+                top->close();
+        }
+    }
+
+private:
+    QPointer<QWidget> m_window;
+    bool m_any;
+};
+
+// The one exec() of a modal dialog in the program, or the runner in its
+// place.
+int execDialog(CView* view, QDialog* dialog, const CViewRun& holding)
+{
+    runningDialogs().push_back({dialog, view, &holding});
+    const Enclosing enclosing(view);
+    const int result = dialogRunner() ? dialogRunner()(dialog) : dialog->exec();
     std::vector<RunningDialog>& list = runningDialogs();
-    list.erase(std::remove_if(list.begin(), list.end(), [dialog](const RunningDialog& r) { return r.dialog == dialog; }),
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [dialog](const RunningDialog& running) { return running.dialog == dialog; }),
                list.end());
     return result;
+}
+
+int runDialog(CView* view, QDialog* dialog)
+{
+    if (!dialog)
+        return QDialog::Rejected;
+    QPointer<QDialog> guard(dialog);
+    const ShownBelow below;
+    // A run over no view is stopped by the program's close alone.
+    const CViewRun holding(view, [guard, below] {
+        below.endWhatIsAbove(guard);
+        if (guard)
+            endDialog(guard);
+    });
+    if (holding.stopRequested() || CViewWatch::isGoing(view))
+        return QDialog::Rejected;
+    const int result = execDialog(view, dialog, holding);
+    // A handler that went on after the close may have accepted it.
+    return holding.stopRequested() ? int(QDialog::Rejected) : result;
 }
 
 } // namespace
@@ -130,63 +248,62 @@ void CViewRun::stopRuns(const CView* view)
     }
 }
 
-int runDialogOverView(CView* view, QDialog* dialog, const std::function<int(QDialog*)>& run)
+int runDialogOverView(CView* view, QDialog* dialog)
 {
-    if (!dialog)
-        return QDialog::Rejected;
-    QPointer<QDialog> guard(dialog);
-    const CViewRun holding(view, [guard] {
-        if (guard)
-            guard->reject();
-    });
-    if (holding.stopRequested() || CViewWatch::isGoing(view))
-        return QDialog::Rejected;
-    return execDialog(view, dialog, run);
+    return view ? runDialog(view, dialog) : runDialogOverNoView(dialog);
 }
 
-int runDialogOverNoView(QDialog* dialog, const std::function<int(QDialog*)>& run)
-{
-    if (!dialog)
-        return QDialog::Rejected;
-    QPointer<QDialog> guard(dialog);
-    // Held on no view: only the program's close stops it.
-    const CViewRun holding(nullptr, [guard] {
-        if (guard)
-            guard->reject();
-    });
-    if (holding.stopRequested())
-        return QDialog::Rejected;
-    return execDialog(nullptr, dialog, run);
-}
+int runDialogOverNoView(QDialog* dialog) { return runDialog(enclosingView(), dialog); }
 
 CView* viewOfDialog(const QDialog* dialog)
 {
-    for (const RunningDialog& running : runningDialogs()) {
-        if (running.dialog == dialog)
-            return running.view;
-    }
-    return nullptr;
+    const RunningDialog* running = runningDialog(dialog);
+    return running ? running->view : nullptr;
 }
 
-bool runsDialog(const QDialog* dialog)
+bool runsDialog(const QDialog* dialog) { return runningDialog(dialog) != nullptr; }
+
+bool closeEndedDialog(const QDialog* dialog)
 {
-    const std::vector<RunningDialog>& list = runningDialogs();
-    return std::any_of(list.begin(), list.end(), [dialog](const RunningDialog& r) { return r.dialog == dialog; });
+    const RunningDialog* running = runningDialog(dialog);
+    return running && running->run->stopRequested();
+}
+
+DialogRunner setDialogRunner(DialogRunner runner)
+{
+    DialogRunner previous = std::move(dialogRunner());
+    dialogRunner() = std::move(runner);
+    return previous;
 }
 
 bool runOverView(CView* view, const std::function<void()>& work)
 {
-    const CViewRun holding(view, [] {
-        // A context menu's loop ends with its popup.
-        if (QWidget* popup = QApplication::activePopupWidget())
-            popup->close();
-        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-            dialog->reject();
-    });
+    const ShownBelow below;
+    const CViewRun holding(view, [below] { below.endWhatIsAbove(); });
     if (holding.stopRequested() || CViewWatch::isGoing(view))
         return false;
+    const Enclosing enclosing(view);
     work();
     return !holding.stopRequested();
+}
+
+bool runMenuOverView(CView* view, QMenu* menu, const QPoint& globalPosition)
+{
+    if (!menu)
+        return false;
+    return runOverView(view, [&] {
+        if (menuRunner())
+            menuRunner()(menu, globalPosition);
+        else
+            menu->exec(globalPosition);
+    });
+}
+
+MenuRunner setMenuRunner(MenuRunner runner)
+{
+    MenuRunner previous = std::move(menuRunner());
+    menuRunner() = std::move(runner);
+    return previous;
 }
 
 void destroyView(CView* view, DeleteView when)

@@ -8,6 +8,8 @@
 #include <functional>
 
 class QDialog;
+class QMenu;
+class QPoint;
 
 namespace Zp5d {
 
@@ -38,42 +40,63 @@ private:
     bool m_stopRequested = false;
 };
 
-// Every modal dialog of the program runs through one of the two runs below;
-// nothing else calls a dialog's exec() (the error reporter's box, which the
-// modal guard watches, is the one exception: it runs below the views, and
-// one shown by a view's command is ended by the close of that view through
-// runOverView, in which every command routed to a view runs).
+// Every modal dialog and context menu of the program runs through the runs
+// below; nothing else calls a dialog's or a menu's exec() (the error
+// reporter's box, which the modal guard watches, is the one exception: it
+// runs below the views, and a run's close ends it with everything else shown
+// above the run).
 //
-// Runs a modal dialog that works on the view (run: what replaces its exec;
-// unset, exec). Its event loop may serve a close of the view or of the
-// program: the close rejects the dialog, and the view is deleted only after
-// the dialog has returned. A view whose close was already asked runs no
-// dialog. Returns the dialog's result (Rejected when it did not run).
-int runDialogOverView(CView* view, QDialog* dialog, const std::function<int(QDialog*)>& run = {});
+// A close of a view or of the program served in the event loop of a run
+// that holds the view ends the run, and with it every menu and modal window
+// shown inside it, innermost first (a box or chooser a dialog asks, the
+// toolkit's own question inside a chooser, the error reporter's box): the
+// whole stack goes, and the view is deleted only after the run has returned.
 
-// Runs a modal dialog that is about no view (the preferences, About, a
-// question of the start-up, the chooser of File > Open): nothing it does
-// reads a view. A close of the program served in its event loop rejects
-// it. A hook that runs a toolkit dialog for a command of a view runs it
-// here, inside runOverView, whose close ends the modal dialog on top.
-int runDialogOverNoView(QDialog* dialog, const std::function<int(QDialog*)>& run = {});
+// Runs a modal dialog that works on the view. A view whose close was already
+// asked runs no dialog. Returns the dialog's result: Rejected when it did not
+// run or a close ended it, whatever its handlers did afterwards. A null view
+// is runDialogOverNoView.
+int runDialogOverView(CView* view, QDialog* dialog);
+
+// Runs a modal dialog about no view of its own (the preferences, About, a
+// question of the start-up, a chooser or box of a command or of a dialog).
+// Asked inside a run over a view (a dialog's, a command's: runOverView), it
+// runs over that view, which its close ends with the run it is part of; a
+// close of the program ends it in any case.
+int runDialogOverNoView(QDialog* dialog);
 
 // The view the running dialog works on: null for one over no view or one
 // that no run runs (for a driver that finds each dialog by its route and
 // closes its view). Whether the run runs the dialog at all: runsDialog.
 CView* viewOfDialog(const QDialog* dialog);
 bool runsDialog(const QDialog* dialog);
+// Whether a close ended the dialog's run: what its handlers still do on the
+// stack (an export going on to the next file) stops.
+bool closeEndedDialog(const QDialog* dialog);
+
+// What runs a modal dialog: its exec() unless replaced (a test or a driver
+// that answers the dialogs itself). Every run above calls it; it returns the
+// one it replaces, and an empty one puts exec() back.
+using DialogRunner = std::function<int(QDialog* dialog)>;
+DialogRunner setDialogRunner(DialogRunner runner);
 
 // Runs work of one of the view's commands: every menu action, key and mouse
 // event routed to a view runs here, and so does work inside a command that
-// shows a modal dialog it cannot reach (the toolkit's print dialog or file
-// chooser, run through a replaceable hook) or a context menu. A close of the
-// view or of the program served in an event loop the work turns (a box, a
-// dialog, a menu) rejects the modal dialog on top (closes the menu), and the
-// view waits for the work: a command is never left running in a deleted
-// view. False when the close came (before or during the work): the command
-// then leaves the view alone.
+// shows a modal dialog it cannot reach (the toolkit's print dialog). A close
+// of the view or of the program served in an event loop the work turns (a
+// box, a dialog, a menu) ends what the work shows, and the view waits for
+// the work: a command is never left running in a deleted view. False when
+// the close came (before or during the work): the command then leaves the
+// view alone.
 bool runOverView(CView* view, const std::function<void()>& work);
+
+// Runs a context menu of the view (null: of no view) at the global position,
+// inside runOverView, through the menu runner. False when a close came.
+bool runMenuOverView(CView* view, QMenu* menu, const QPoint& globalPosition);
+
+// What runs a context menu: its exec() unless replaced, as setDialogRunner.
+using MenuRunner = std::function<void(QMenu* menu, const QPoint& globalPosition)>;
+MenuRunner setMenuRunner(MenuRunner runner);
 
 // Deletes a view that no run holds at once, unless asked to wait for a
 // later turn of the event loop (a close from one of the view's own

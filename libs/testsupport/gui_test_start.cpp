@@ -27,7 +27,7 @@ void keepGLDriverOfApplication()
 
 } // namespace
 
-void prepareGuiTestProcess()
+void prepareGuiTestProcessWithoutModalGuard()
 {
     prepareTestProcess();
     static const bool registered = [] {

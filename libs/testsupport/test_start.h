@@ -1,10 +1,13 @@
 #pragma once
-// The start of every test program and test driver, before it makes
-// anything: the environment its own process and every process it starts
-// need, and, where an application object will be made, the graphics
-// driver kept loaded to the end. One start-up, so that no test program
-// drifts from another (the program-like ones add the program's own start,
-// framework/shell/tests/testprogram.h).
+// The libraries' part of the start of every test program and test driver,
+// before it makes anything: the environment its own process and every
+// process it starts need, and, where an application object will be made,
+// the graphics driver kept loaded to the end. No modal guard: a program
+// whose application shows widgets starts with
+// prepareGuiTestProcessWithModalGuard (framework/testsupport/
+// widget_test_start.h), which calls these; the program-like ones add the
+// program's own start (framework/shell/tests/testprogram.h). One start-up,
+// so that no test program drifts from another.
 
 namespace ZpTest {
 
@@ -21,7 +24,9 @@ void prepareTestProcess();
 // when the application closes its display, before the leak check at exit,
 // and a block the driver keeps (its cache table on some processors) would
 // then be reported from an unknown module that no suppression may name.
-// Called before the first application object is made.
-void prepareGuiTestProcess();
+// No modal guard: a box shown with nobody to answer it waits (the program's
+// start installs the guard itself, in the drivers that run it). Called
+// before the first application object is made.
+void prepareGuiTestProcessWithoutModalGuard();
 
 } // namespace ZpTest

@@ -19,6 +19,7 @@
 #include <framework/preferences/shortcutspnl.h>
 
 #include <framework/errors/savefile.h>
+#include <framework/views/viewrun.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -249,7 +250,7 @@ public:
             *ok = false;
             return initial;
         });
-        CDialogHooks::setDialogRunner([this](QDialog* d) { return runDialog(d); });
+        setDialogRunner([this](QDialog* d) { return runDialog(d); });
         m_window.show();
         m_dialog.show();
     }

@@ -27,6 +27,7 @@
 
 #include <framework/views/actionid.h>
 #include <framework/journal/journal.h>
+#include <framework/views/viewrun.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -206,7 +207,10 @@ int main(int argc, char** argv)
         view->plot()->transformData();
 
         bool stepsOk = true;
-        Zp2d::viewShell().runDialog = [&](QDialog* dialog) { stepsOk = runSteps(dialog, args); };
+        Zp5d::setDialogRunner([&](QDialog* dialog) {
+            stepsOk = runSteps(dialog, args);
+            return dialog->result();
+        });
         if (which == QLatin1String("annotation")) {
             view->windows()->trigger(A::ViewAnnotation, false);
         } else if (which == QLatin1String("levelnames")) {
@@ -229,7 +233,7 @@ int main(int argc, char** argv)
             result = 1;
         dumpPlot(*view->plot(), plugin->monitor() ? plugin->monitor()->shiftTable : nullptr);
         out(QStringLiteral("undo \"%1\"").arg(view->journal()->undoLabel()));
-        Zp2d::viewShell().runDialog = nullptr;
+        Zp5d::setDialogRunner(nullptr);
     }
     std::vector<Zp5d::CView*> views = manager.list;
     for (Zp5d::CView* v : views)

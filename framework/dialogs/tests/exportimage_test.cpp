@@ -11,6 +11,9 @@
 #include <framework/dialogs/exportimagedlg.h>
 #include <framework/settings/settings.h>
 #include <framework/views/viewmanager.h>
+#include <framework/views/viewrun.h>
+
+#include <framework/testsupport/widget_test_start.h>
 
 #include <testsupport/file_size_limit.h>
 
@@ -20,8 +23,10 @@
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -33,6 +38,10 @@ namespace {
 
 using ZpTest::FakeView2D;
 using ZpTest::WindowFixture;
+
+// A question that a close fails to end is answered after this long: a bound
+// on a hang, far above the one turn the close takes.
+constexpr int kQuestionBoundMs = 20000;
 
 TEST(ExportImageNames, FixFileSuffix)
 {
@@ -291,6 +300,68 @@ TEST_F(ExportImageTest, OverwriteIsAskedAndNoLeavesTheFile)
     answer = true;
     EXPECT_TRUE(exportWith(path("plot.png"), CExportImageDlg::SelectedPlots, QSize(20, 20)));
     EXPECT_EQ(QImage(path("plot.png")).size(), QSize(20, 20));
+}
+
+// The question about the first file turns the event loop, which serves a
+// remote close of the second view: the second is not drawn (it is gone),
+// and the first is written as answered.
+TEST_F(ExportImageTest, AViewClosedWhileTheQuestionIsUpIsNotDrawn)
+{
+    FakeView2D* first = add2D(Qt::blue);
+    FakeView2D* second = add2D(Qt::green);
+    select({first, second});
+    QFile existing(path("device-1.png"));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.close();
+    dialogHooks().askYesNo = [&](QWidget*, const QString&, const QString&) {
+        destroyView(second);
+        return true;
+    };
+    EXPECT_TRUE(exportWith(path("device.png"), CExportImageDlg::SelectedPlots, QSize(16, 16)));
+    EXPECT_EQ(QImage(path("device-1.png")).pixelColor(8, 8), QColor(Qt::blue));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList("device-1.png"));
+}
+
+// File > Export Image over a view, a file that exists, OK: the overwrite
+// question is up when a remote request closes the view. The question ends
+// unanswered with the dialog, and the file is not written for the closed
+// view; a person who would have pressed Yes comes only after the bound.
+TEST_F(ExportImageTest, TheOverwriteQuestionEndsWithTheDialogsView)
+{
+    ZpTest::AttendedScope person;
+    resetDialogHooks();
+    FakeView2D* view = add2D(Qt::blue);
+    QFile existing(path("plot.png"));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write("old");
+    existing.close();
+    CExportImageDlg dialog(window());
+    dialog.m_pExportComboBox->setCurrentIndex(CExportImageDlg::SelectedPlots);
+    dialog.m_pFilenameLineEdit->setText(path("plot.png"));
+    int questions = 0;
+    bool boundReached = false;
+    const DialogRunner previous = setDialogRunner([&](QDialog* run) {
+        if (run == &dialog) {
+            dialog.m_pButtonBox->button(QDialogButtonBox::Ok)->click();
+            return dialog.result();
+        }
+        ++questions;
+        auto* box = qobject_cast<QMessageBox*>(run);
+        EXPECT_NE(box, nullptr);
+        EXPECT_EQ(viewOfDialog(run), view);
+        QTimer::singleShot(0, [view] { destroyView(view); });
+        QTimer::singleShot(kQuestionBoundMs, run, [&, box] {
+            boundReached = true;
+            box->button(QMessageBox::Yes)->click();
+        });
+        return run->exec();
+    });
+    EXPECT_EQ(runDialogOverView(view, &dialog), QDialog::Rejected);
+    setDialogRunner(previous);
+    EXPECT_EQ(questions, 1);
+    EXPECT_FALSE(boundReached);
+    ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
+    EXPECT_EQ(existing.readAll(), "old");
 }
 
 TEST_F(ExportImageTest, AFileThatCannotBeWrittenIsReportedAndTheNextStillWritten)

@@ -295,7 +295,7 @@ int main(int argc, char** argv)
         return 2;
     // Not the start-up of the widget tests: the modal guard the box rows see
     // is the one the program's own start installs.
-    ZpTest::prepareGuiTestProcess();
+    ZpTest::prepareGuiTestProcessWithoutModalGuard();
     const char* mode = argv[1];
     // The mode word is not the program's: the rest reads as its command line.
     argv[1] = argv[0];

@@ -12,9 +12,13 @@
 // A row opens one window on a view (a second view of the same sample stays
 // open beside it), closes the view one way, then shows each of the window's
 // pages and presses one of its buttons; each button gets a fresh view and
-// window. Prints "key=value" lines; ends 0 when every step ran.
+// window. A modal window that an entry enabled without a view runs over no
+// view (About, File > Open's chooser) is listed apart: a shutdown row opens
+// it and ends the program as a remote shutdown does, which must end it.
+// Prints "key=value" lines; ends 0 when every step ran.
 //
 //   viewwindows_driver SAMPLES_DIR list
+//   viewwindows_driver SAMPLES_DIR shutdown ACTION
 //   viewwindows_driver SAMPLES_DIR row WINDOW [WAY]
 //     WINDOW: as listed, SAMPLE/ROUTE or SAMPLE/ROUTE/BUTTON; a ROUTE is a
 //     menu action's name, key-KEYS (key-Shift+J), dblclick-X-Y or
@@ -30,6 +34,7 @@
 
 #include <framework/comms/messagequeue.h>
 #include <framework/comms/remoterequests.h>
+#include <framework/comms/requesthost.h>
 #include <framework/preferences/saveonexit.h>
 #include <framework/registry/registry.h>
 #include <framework/shell/appcontroller.h>
@@ -724,8 +729,12 @@ void listActions(const std::string& sample, CView* view, bool all, std::set<QStr
     }
 }
 
+// The entries whose modal window runs over no view, listed once each.
+std::set<QString> noviewListed;
+
 // The actions enabled without a view, triggered over the view: a modal
-// window whose run is not over no view is one of the view's.
+// window whose run is not over no view is one of the view's; one over no
+// view is listed apart, for its shutdown row.
 void listViewlessActions(const std::string& sample, CView* view)
 {
     for (QAction* action : menuActions()) {
@@ -735,8 +744,12 @@ void listViewlessActions(const std::string& sample, CView* view)
         const std::string path = sample + "/" + action->objectName().toStdString();
         Opened opened = runStep([&] { action->trigger(); },
                                 [&](QWidget* dialog) {
-                                    if (runOf(dialog) != "noview")
+                                    if (runOf(dialog) != "noview") {
                                         listWindow(path, dialog, programWindow(dialog));
+                                    } else if (noviewListed.insert(action->objectName()).second) {
+                                        print("noview_window", action->objectName().toStdString()
+                                                                   + " type=" + typeName(dialog));
+                                    }
                                 },
                                 true);
         for (QPointer<QWidget>& w : opened.windows) {
@@ -1074,6 +1087,40 @@ void runWay(const RowTarget& target, const std::string& way)
     print("way_done", way);
 }
 
+// ---- one shutdown row
+
+// Opens the entry's modal window about no view, with a view open, and ends
+// the program from inside its event loop as a remote shutdown does (the
+// server thread's end closes the main window): the close of the program
+// must end the window, which would otherwise hold the program after its
+// main window went.
+void runShutdown(const QString& name)
+{
+    openSample(kSamples[0]);
+    QAction* action = actionNamed(name);
+    if (!action || !action->isEnabled())
+        fail(kWindowNotFound, "no entry " + name.toStdString());
+    bool found = false;
+    runStep([&] { action->trigger(); },
+            [&](QWidget* window) {
+                found = true;
+                print("window_type", typeName(window));
+                print("run", runOf(window));
+                QPointer<QWidget> guard(window);
+                print("close", "remote-shutdown");
+                Comms::CRequestHost::instance()->closeMainWindow();
+                for (int i = 0; guard && guard->isVisible(); ++i) {
+                    if (i > kServeChecks)
+                        fail(kNotClosed, "the window about no view outlived the program's close");
+                    settle(kServeCheckMs);
+                }
+                print("after_close", stateOf(guard));
+            },
+            true);
+    if (!found)
+        fail(kWindowNotFound, "the window did not open");
+}
+
 // Every way, File > Exit last; or the one way given. The bystander view is
 // opened first and stays.
 void runRow(const std::string& path, const std::string& only)
@@ -1108,7 +1155,7 @@ int main(int argc, char** argv)
         return kSetupFailed;
     samplesDir = QFile::decodeName(argv[1]);
     const std::string mode = argv[2];
-    if (mode == "row" && argc != 4 && argc != 5)
+    if ((mode == "row" && argc != 4 && argc != 5) || (mode == "shutdown" && argc != 4))
         return kSetupFailed;
 
     installProgram();
@@ -1149,6 +1196,8 @@ int main(int argc, char** argv)
             print("listed", "1");
         } else if (mode == "row") {
             runRow(argv[3], argc == 5 ? argv[4] : "");
+        } else if (mode == "shutdown") {
+            runShutdown(QString::fromLocal8Bit(argv[3]));
         } else {
             fail(kSetupFailed, "unknown mode " + mode);
         }

@@ -12,7 +12,11 @@
 // button. The list is
 // checked against the registry (every window a maker of it makes is among
 // them) and against the one run of modal dialogs (every modal window the
-// routes open runs through it, which ends it at its view's close).
+// routes open runs through it over the view, which ends it at the view's
+// close: no row sees one open after the close). A modal window that an
+// entry enabled without a view runs over no view (About, File > Open's
+// chooser) has a row of its own, ended by a remote shutdown from inside its
+// loop.
 
 #include <QFile>
 #include <QRegularExpression>
@@ -70,6 +74,9 @@ struct Listing {
     std::map<std::string, std::string> registered;
     // Window path -> the run that runs it (view, noview, none; modeless).
     std::map<std::string, std::string> runs;
+    // The entries enabled without a view whose modal window runs over no
+    // view, each with that window's type.
+    std::map<std::string, std::string> noview;
 };
 
 Ran listed()
@@ -103,6 +110,7 @@ const Listing& listing()
         static const QRegularExpression window(
             QStringLiteral("^window=(.+) type=(\\S+) view=(\\d+) modal=\\d run=(\\S+)"));
         static const QRegularExpression slot(QStringLiteral("^registered=(\\S+) type=(\\S+)"));
+        static const QRegularExpression noview(QStringLiteral("^noview_window=(\\S+) type=(\\S+)"));
         std::set<std::string> seen;
         for (const QString& line : made.ran.out.split(QLatin1Char('\n'))) {
             const QRegularExpressionMatch w = window.match(line);
@@ -118,6 +126,9 @@ const Listing& listing()
             const QRegularExpressionMatch s = slot.match(line);
             if (s.hasMatch())
                 made.registered[s.captured(1).toStdString()] = s.captured(2).toStdString();
+            const QRegularExpressionMatch n = noview.match(line);
+            if (n.hasMatch())
+                made.noview[n.captured(1).toStdString()] = n.captured(2).toStdString();
         }
         return made;
     }();
@@ -125,6 +136,16 @@ const Listing& listing()
 }
 
 std::vector<std::string> rows() { return listing().distinct; }
+
+std::vector<std::string> noviewRows()
+{
+    std::vector<std::string> out;
+    for (const auto& [action, type] : listing().noview) {
+        (void)type;
+        out.push_back(action);
+    }
+    return out;
+}
 
 std::string rowName(const ::testing::TestParamInfo<std::string>& info)
 {
@@ -163,14 +184,44 @@ TEST(ViewWindowList, TheMenusOpenEveryRegisteredWindow)
 }
 
 // A modal window that no run runs goes on after its view is deleted (File >
-// Info ran its own exec(), and its pages showed what the view owned).
-TEST(ViewWindowList, EveryModalWindowRunsThroughTheOneRun)
+// Info ran its own exec(), and its pages showed what the view owned); one
+// run over no view goes on too, and a person answers it for a closed view.
+// Every window a route over a view opens is the view's, the toolkit's
+// choosers and boxes a command asks included.
+TEST(ViewWindowList, EveryModalWindowRunsThroughTheOneRunOverItsView)
 {
     const Listing& list = listing();
     expectClean(list.ran);
     ASSERT_FALSE(list.runs.empty()) << list.ran.out.toStdString();
-    for (const auto& [window, run] : list.runs)
-        EXPECT_NE(run, "none") << window << " (" << list.windows.at(window) << ") runs another way";
+    for (const auto& [window, run] : list.runs) {
+        if (run != "modeless") {
+            EXPECT_EQ(run, "view") << window << " (" << list.windows.at(window) << ") runs another way";
+        }
+    }
+}
+
+// File > Info and File > Export Image are enabled without a view, and show
+// or draw the current one: over a view of every kind their dialog is that
+// view's (run over no view, it is not listed at all).
+TEST(ViewWindowList, TheEntriesEnabledWithoutAViewRunOverTheCurrentOne)
+{
+    const Listing& list = listing();
+    expectClean(list.ran);
+    std::set<std::string> samples;
+    for (const auto& [window, type] : list.windows) {
+        (void)type;
+        samples.insert(window.substr(0, window.find('/')));
+    }
+    ASSERT_FALSE(samples.empty()) << list.ran.out.toStdString();
+    for (const std::string& sample : samples) {
+        for (const char* entry : {"FileInfo", "FileExportImage"}) {
+            const auto run = list.runs.find(sample + "/" + entry);
+            ASSERT_NE(run, list.runs.end()) << sample << "/" << entry << " is not listed over the view";
+            EXPECT_EQ(run->second, "view") << sample << "/" << entry;
+        }
+    }
+    // The others run over no view, and have rows of their own.
+    EXPECT_FALSE(list.noview.empty()) << list.ran.out.toStdString();
 }
 
 class ViewWindows : public ::testing::TestWithParam<std::string> {};
@@ -197,8 +248,30 @@ TEST_P(ViewWindows, TheWindowNeverReadsItsClosedView)
     }
     EXPECT_TRUE(ran.out.contains(QStringLiteral("close=%1").arg(QLatin1String(kEndingWay)))) << both;
     EXPECT_FALSE(ran.out.contains(QLatin1String("view_listed=1"))) << both;
+    // A modal window over the view ends at its close, whichever way it came.
+    const auto run = listing().runs.find(GetParam());
+    if (run != listing().runs.end() && run->second == "view") {
+        EXPECT_FALSE(ran.out.contains(QLatin1String("after_close=open"))) << both;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ViewWindows, ::testing::ValuesIn(rows()), rowName);
+
+// A modal window about no view is up when a remote shutdown ends the
+// program: the program's close ends it, and the program ends.
+class ViewlessWindows : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ViewlessWindows, EndAtARemoteShutdown)
+{
+    const Ran ran = runDriver({QStringLiteral("shutdown"), QString::fromStdString(GetParam())});
+    expectClean(ran);
+    const std::string both = (ran.out + QLatin1Char('\n') + ran.err).toStdString();
+    EXPECT_TRUE(ran.out.contains(QLatin1String("run=noview\n"))) << both;
+    EXPECT_TRUE(ran.out.contains(QLatin1String("close=remote-shutdown\n"))) << both;
+    EXPECT_FALSE(ran.out.contains(QLatin1String("after_close=open"))) << both;
+    EXPECT_TRUE(ran.out.contains(QLatin1String("after_close="))) << both;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ViewlessWindows, ::testing::ValuesIn(noviewRows()), rowName);
 
 } // namespace

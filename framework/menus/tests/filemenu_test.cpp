@@ -335,14 +335,14 @@ TEST_F(FileMenuTest, ProductionModeExportImageInfoAndExit)
     EXPECT_TRUE(window()->menu(MainMenuKind::Production)->menu()->menuAction()->isVisible());
 
     QStringList kinds;
-    dialogHooks().exec = [&kinds, this](QDialog& dialog) {
-        EXPECT_EQ(dialog.parentWidget(), window());
-        if (dynamic_cast<CExportImageDlg*>(&dialog))
+    setDialogRunner([&kinds, this](QDialog* dialog) {
+        EXPECT_EQ(dialog->parentWidget(), window());
+        if (dynamic_cast<CExportImageDlg*>(dialog))
             kinds << "export";
-        if (dynamic_cast<CFileInfoDlg*>(&dialog))
+        if (dynamic_cast<CFileInfoDlg*>(dialog))
             kinds << "info";
         return int(QDialog::Rejected);
-    };
+    });
     action(FileExportImage)->trigger();
     action(FileInfo)->trigger();
     EXPECT_EQ(kinds, QStringList({"export", "info"}));

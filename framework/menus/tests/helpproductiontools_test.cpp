@@ -52,12 +52,12 @@ TEST_F(HelpMenuTest, EntriesAlwaysEnabledAndRoutedToTheFramework)
 
     // About: a new modal dialog over the main window, gone when it returns.
     std::vector<QPointer<QDialog>> shown;
-    dialogHooks().exec = [&shown, this](QDialog& dialog) {
-        shown.emplace_back(&dialog);
-        EXPECT_NE(dynamic_cast<AboutDlg*>(&dialog), nullptr);
-        EXPECT_EQ(dialog.parentWidget(), window());
+    setDialogRunner([&shown, this](QDialog* dialog) {
+        shown.emplace_back(dialog);
+        EXPECT_NE(dynamic_cast<AboutDlg*>(dialog), nullptr);
+        EXPECT_EQ(dialog->parentWidget(), window());
         return int(QDialog::Accepted);
-    };
+    });
     action(HelpAbout)->trigger();
     action(HelpAbout)->trigger();
     ASSERT_EQ(shown.size(), 2u);

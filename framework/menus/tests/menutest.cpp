@@ -45,10 +45,10 @@ MenuFixture::MenuFixture()
         ADD_FAILURE() << "unexpected question";
         return false;
     };
-    dialogHooks().exec = [](QDialog& dialog) {
-        ADD_FAILURE() << "unexpected modal dialog " << dialog.objectName().toStdString();
+    m_runner = setDialogRunner([](QDialog* dialog) {
+        ADD_FAILURE() << "unexpected modal dialog " << dialog->objectName().toStdString();
         return int(QDialog::Rejected);
-    };
+    });
     m_window = std::make_unique<MainWin>();
     m_window->init();
 }
@@ -63,6 +63,7 @@ MenuFixture::~MenuFixture()
     setReportSink(nullptr);
     resetMenuHooks();
     resetDialogHooks();
+    setDialogRunner(m_runner);
 }
 
 FakeView2D* MenuFixture::add2D()

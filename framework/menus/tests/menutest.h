@@ -10,6 +10,7 @@
 #include <framework/dialogs/dialoghooks.h>
 #include <framework/shell/mainwin.h>
 #include <framework/menus/menuhooks.h>
+#include <framework/views/viewrun.h>
 
 #include <memory>
 
@@ -41,6 +42,7 @@ public:
     int preferencesMade = 0;
 
 private:
+    Zp5d::DialogRunner m_runner;
     TempStore m_store;
     std::unique_ptr<Zp5d::MainWin> m_window;
 };

@@ -236,7 +236,7 @@ CScriptedDialogs::CScriptedDialogs()
         escapeButtons.push_back(escapeButton);
         return answer;
     });
-    m_runner = CDialogHooks::setDialogRunner([this](QDialog* dialog) {
+    m_runner = setDialogRunner([this](QDialog* dialog) {
         ++dialogsRun;
         if (runDialog)
             return runDialog(dialog);
@@ -254,7 +254,7 @@ CScriptedDialogs::~CScriptedDialogs()
     CDialogHooks::setColorPicker(m_color);
     CDialogHooks::setFontPicker(m_font);
     CDialogHooks::setQuestion(m_question);
-    CDialogHooks::setDialogRunner(m_runner);
+    setDialogRunner(m_runner);
     CDialogHooks::setErrorSink(m_errors);
 }
 

@@ -9,6 +9,7 @@
 #include <framework/preferences/preferenceshost.h>
 #include <framework/settings/publisher.h>
 #include <framework/settings/store.h>
+#include <framework/views/viewrun.h>
 
 #include <QAction>
 #include <QColor>
@@ -120,7 +121,7 @@ private:
     CDialogHooks::ColorPicker m_color;
     CDialogHooks::FontPicker m_font;
     CDialogHooks::Question m_question;
-    CDialogHooks::DialogRunner m_runner;
+    DialogRunner m_runner;
     CDialogHooks::ErrorSink m_errors;
 };
 

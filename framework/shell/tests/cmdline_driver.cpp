@@ -57,7 +57,7 @@ int main(int argc, char** argv)
     // The test start-up gives the application the program's modal guard: a
     // box shown with nobody there is closed, named on standard error, and
     // fails the run.
-    ZpTest::prepareWidgetTestProcess();
+    ZpTest::prepareGuiTestProcessWithModalGuard();
     QApplication app(argc, argv);
     Zp5d::CAppShellServices services;
     Zp5d::CShellServices::setInstance(&services);

@@ -20,7 +20,7 @@ namespace ZpTest {
 TestProgram::TestProgram(const char* name, Attendance attendance) : m_name(name)
 {
     using namespace Zp5d;
-    prepareWidgetTestProcess();
+    prepareGuiTestProcessWithModalGuard();
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_store.path());
     setenv("KORVANE", QFile::encodeName(m_store.path()).constData(), 1);
     m_words[0] = m_name.data();

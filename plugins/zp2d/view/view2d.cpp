@@ -141,18 +141,6 @@ ViewShell& viewShell()
     return shell;
 }
 
-int runOverView2D(CView* view, QDialog* dialog)
-{
-    std::function<int(QDialog*)> run;
-    if (viewShell().runDialog) {
-        run = [](QDialog* d) {
-            viewShell().runDialog(d);
-            return d->result();
-        };
-    }
-    return Zp5d::runDialogOverView(view, dialog, run);
-}
-
 CursorPosition setCursorPositionSource(CursorPosition source)
 {
     CursorPosition old = std::move(cursorSource());

@@ -57,20 +57,12 @@ struct ViewShell {
     std::function<void()> showProductionMenu;
     // The widget dialogs and message boxes sit over.
     std::function<QWidget*()> mainWidget;
-    // Runs a modal dialog in place of its exec, inside the one run
-    // (runDialogOverView); unset: exec().
-    std::function<void(QDialog* dialog)> runDialog;
     // Asks for a file to open; unset: QFileDialog::getOpenFileName.
     std::function<QString(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
                           QString* selectedFilter)>
         openFileName;
 };
 ViewShell& viewShell();
-
-// Runs a modal dialog of one of the view's commands through the one run
-// (its close ends the dialog), with the shell's runDialog when set; the
-// dialog's result.
-int runOverView2D(CView* view, QDialog* dialog);
 
 // The B key's text for a level of a data slot: the header and one line per
 // quantity of a single-step bias set, empty when the slot has no bias sets.
@@ -236,10 +228,6 @@ public:
     // file writes them directly).
     int fillMode = 0;
     int meshMode = 0;
-
-    // Runs a menu or context-menu popup; replaceable so tests never block.
-    using MenuRunner = std::function<void(const std::vector<QAction*>& actions, QPoint globalPosition)>;
-    static MenuRunner setMenuRunner(MenuRunner runner);
 
 private:
     void attachPlot(Plot* plot);

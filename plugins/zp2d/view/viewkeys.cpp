@@ -23,6 +23,7 @@
 #include <zp2d/graphics/utils.h>
 
 #include <framework/views/abstractviewmanager.h>
+#include <framework/views/viewrun.h>
 #include <framework/journal/journal.h>
 #include <framework/settings/settings.h>
 
@@ -304,7 +305,7 @@ void View::keyPressEvent(QKeyEvent* event)
     case Qt::Key_H: {
         const ViewShell& shell = viewShell();
         KeyboardShortcutsDlg dialog(shell.mainWidget ? shell.mainWidget() : nullptr);
-        runOverView2D(this, &dialog);
+        Zp5d::runDialogOverView(this, &dialog);
         return;
     }
     case Qt::Key_I:
@@ -322,7 +323,7 @@ void View::keyPressEvent(QKeyEvent* event)
         if (viewManager()) {
             std::unique_ptr<QDialog> dialog(viewManager()->createFileInfoDialog(pages, 0));
             if (dialog)
-                runOverView2D(this, dialog.get());
+                Zp5d::runDialogOverView(this, dialog.get());
         }
         return;
     }

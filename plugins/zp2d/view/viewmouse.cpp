@@ -38,12 +38,6 @@ constexpr double kTurnSin = 0.087155744;
 constexpr double kScaleUp = 0.9;
 constexpr double kScaleDown = 1.1;
 
-View::MenuRunner& menuRunner()
-{
-    static View::MenuRunner runner;
-    return runner;
-}
-
 QRgb xorColour()
 {
     Zp5d::Settings::CProperties* p = Zp5d::Settings::CProperties::instance();
@@ -89,13 +83,6 @@ void drawProjectionPreview(QImage& image, Plot& plot)
 }
 
 } // namespace
-
-View::MenuRunner View::setMenuRunner(MenuRunner runner)
-{
-    MenuRunner old = std::move(menuRunner());
-    menuRunner() = std::move(runner);
-    return old;
-}
 
 bool View::hasProjection() const
 {
@@ -332,22 +319,16 @@ void View::mouseReleaseEvent(QMouseEvent* event)
         return;
     } else if (event->button() == Qt::RightButton) {
         const std::vector<QAction*> actions = contextMenuActions();
+        QMenu menu;
+        for (QAction* action : actions) {
+            if (action)
+                menu.addAction(action);
+            else
+                menu.addSeparator();
+        }
         // The menu's loop may serve a close of the view: the close ends the
         // menu, and the view waits until this handler has returned.
-        const bool kept = Zp5d::runOverView(this, [&] {
-            if (menuRunner()) {
-                menuRunner()(actions, event->globalPos());
-                return;
-            }
-            QMenu menu;
-            for (QAction* action : actions) {
-                if (action)
-                    menu.addAction(action);
-                else
-                    menu.addSeparator();
-            }
-            menu.exec(event->globalPos());
-        });
+        const bool kept = Zp5d::runMenuOverView(this, &menu, event->globalPos());
         for (QAction* action : actions) {
             if (action && action->parent() == this)
                 delete action;

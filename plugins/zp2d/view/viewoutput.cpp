@@ -42,14 +42,13 @@ const char kPrintCreator[] = "Zephrane";
 SaveAsAnswer runSaveAsDialog(QWidget* parent, Plot& plot)
 {
     SaveAsAnswer answer;
-    const ViewShell& shell = viewShell();
     const Zp5d::CShellServices* services = Zp5d::CShellServices::instance();
-    if (!shell.runDialog && !(services && services->interactive())) {
+    if (!(services && services->interactive())) {
         std::fprintf(stderr, "Save As: no interactive window to ask for a file name; nothing was saved.\n");
         return answer;
     }
     SaveAsDlg dialog(parent, plot);
-    runOverView2D(plot.view, &dialog);
+    Zp5d::runDialogOverView(plot.view, &dialog);
     answer.accepted = dialog.result() == QDialog::Accepted;
     answer.files = dialog.selectedFiles();
     answer.format = dialog.formatCode();

@@ -56,20 +56,6 @@ QWidget* mainWidget()
     return viewShell().mainWidget ? viewShell().mainWidget() : nullptr;
 }
 
-// A close of the view served in the dialog's event loop rejects it; the
-// view waits for it to return.
-void runModally(CView* view, QDialog* dialog)
-{
-    std::function<int(QDialog*)> run;
-    if (viewShell().runDialog) {
-        run = [](QDialog* d) {
-            viewShell().runDialog(d);
-            return d->result();
-        };
-    }
-    Zp5d::runDialogOverView(view, dialog, run);
-}
-
 void showAndRaise(QWidget* window)
 {
     if (!window)
@@ -220,22 +206,22 @@ bool ViewWindows::trigger(int id, bool checked)
         toggleObjectBrowser(checked);
         return true;
     case A::EditFunctions:
-        runModal(FunctionsDialog);
+        runModalDialog(FunctionsDialog);
         return true;
     case A::EditShiftCoords:
-        runModal(ShiftCoordDialog);
+        runModalDialog(ShiftCoordDialog);
         return true;
     case A::EditTransform2D:
-        runModal(Transform2DDialog);
+        runModalDialog(Transform2DDialog);
         return true;
     case A::EditTransformXyg:
-        runModal(TransformXygDialog);
+        runModalDialog(TransformXygDialog);
         return true;
     case A::ViewAnnotation:
-        runModal(AnnotationDialog);
+        runModalDialog(AnnotationDialog);
         return true;
     case A::ViewLevelNames:
-        runModal(LevelNamesDialog);
+        runModalDialog(LevelNamesDialog);
         return true;
     case A::ViewDisplay:
         showDisplayDialog();
@@ -292,7 +278,7 @@ QDialog* ViewWindows::keep(int kind, QWidget* parent)
     return slot.data();
 }
 
-void ViewWindows::runModal(int kind)
+void ViewWindows::runModalDialog(int kind)
 {
     Plot* plot = m_view->plot();
     switch (kind) {
@@ -309,7 +295,7 @@ void ViewWindows::runModal(int kind)
             view->setPlot(plot);
         else
             view->refresh();
-        runModally(m_view, dialog);
+        Zp5d::runDialogOverView(m_view, dialog);
         return;
     }
     case FunctionsDialog:
@@ -326,7 +312,7 @@ void ViewWindows::runModal(int kind)
             view->fillTables();
         else
             view->setPlot(plot);
-        runModally(m_view, dialog.get());
+        Zp5d::runDialogOverView(m_view, dialog.get());
         return;
     }
     default:

@@ -104,7 +104,7 @@ public:
     void toggleTool(int kind, bool checked);
     void toggleObjectBrowser(bool checked);
     // Builds, prepares and runs one of the modal dialogs.
-    void runModal(int kind);
+    void runModalDialog(int kind);
     void showDisplayDialog();
     // Production page 0-4: selector and stack, plot, controllers, the page's
     // own step, then the dialog shown and raised.

@@ -211,18 +211,6 @@ std::function<Zp5d::CView*(View* view)>& CSceneObjectBrowser::currentViewResolve
     return resolver;
 }
 
-std::function<void(const std::vector<QAction*>&, const QPoint&)>& CSceneObjectBrowser::popupRunner()
-{
-    static std::function<void(const std::vector<QAction*>&, const QPoint&)> runner =
-        [](const std::vector<QAction*>& actions, const QPoint& global) {
-            QMenu menu;
-            for (QAction* action : actions)
-                menu.addAction(action);
-            menu.exec(global);
-        };
-    return runner;
-}
-
 bool CSceneObjectBrowser::isCurrentView() const
 {
     return mView && currentViewResolver()(mView) == mView;
@@ -444,9 +432,12 @@ void CSceneObjectBrowser::OnContextMenu(const QPoint& position)
         return;
     CObject* object = itemObject(item);
     mView->updateSelectionIndicator();
+    QMenu menu;
+    for (QAction* action : actions)
+        menu.addAction(action);
     // A close of the view served in the popup's loop ends the popup; the
     // view, and this browser with it, wait for the command to return.
-    if (!Zp5d::runOverView(mView, [&] { popupRunner()(actions, tree->viewport()->mapToGlobal(position)); }))
+    if (!Zp5d::runMenuOverView(mView, &menu, tree->viewport()->mapToGlobal(position)))
         return;
     // The popup's action may have rebuilt the tree or deleted the object.
     if (!isLive(object))

@@ -92,8 +92,6 @@ public:
 
     // The current 3D view of the view manager (replaceable for tests).
     static std::function<Zp5d::CView*(View* view)>& currentViewResolver();
-    // Runs the popup at a global position (replaceable for tests).
-    static std::function<void(const std::vector<QAction*>&, const QPoint&)>& popupRunner();
 
 private:
     void refreshItem(QTreeWidgetItem* item);

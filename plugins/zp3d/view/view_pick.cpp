@@ -579,7 +579,7 @@ void View::showContextMenu(CObject* object, const QPoint& globalPosition)
     updateSelectionIndicator();
     // A close of the view served in the menu's loop ends the menu, and the
     // view waits for this command to return.
-    Zp5d::runOverView(this, [&] { menu.exec(globalPosition); });
+    Zp5d::runMenuOverView(this, &menu, globalPosition);
 }
 
 } // namespace Zp3d

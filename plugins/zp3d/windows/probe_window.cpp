@@ -52,12 +52,6 @@ std::function<View*()>& viewSource()
     return source;
 }
 
-std::function<int(QDialog&)>& dialogRunner()
-{
-    static std::function<int(QDialog&)> runner;
-    return runner;
-}
-
 QString number(double value) { return QString::number(value, 'g', ProbeViewUtilWin::kSignificantDigits); }
 
 QLabel* growingLabel(const QString& text, QWidget* parent)
@@ -211,8 +205,6 @@ View* ProbeViewUtilWin::currentView()
     return manager ? dynamic_cast<View*>(manager->currentView(Zp5d::ViewType3D)) : nullptr;
 }
 
-void ProbeViewUtilWin::setDialogRunner(std::function<int(QDialog&)> runner) { dialogRunner() = std::move(runner); }
-
 void ProbeViewUtilWin::SetView(View* view, int) { SetView(view); }
 
 void ProbeViewUtilWin::SetView(View* view)
@@ -327,10 +319,7 @@ void ProbeViewUtilWin::OnPosition()
     CProbePositionDlg dialog(this, view, &view->probePick());
     // The dialog probes the view: a close of the view served in its event
     // loop rejects it, and the view waits for it.
-    std::function<int(QDialog*)> run;
-    if (dialogRunner())
-        run = [](QDialog* d) { return dialogRunner()(*d); };
-    Zp5d::runDialogOverView(view, &dialog, run);
+    Zp5d::runDialogOverView(view, &dialog);
 }
 
 void ProbeViewUtilWin::contextMenuEvent(QContextMenuEvent* event) { event->accept(); }

@@ -51,8 +51,6 @@ public:
     // an empty function restores the default.
     static void setCurrentViewSource(std::function<View*()> source);
     static View* currentView();
-    // How the position dialog is run (modally by default); tests answer it.
-    static void setDialogRunner(std::function<int(QDialog&)> runner);
 
     QLabel* label;
     QFrame* frame;

@@ -19,6 +19,7 @@
 #include <QDoubleValidator>
 #include <QFontDatabase>
 #include <framework/views/toolkitdialogs.h>
+#include <framework/views/viewrun.h>
 
 namespace Zp2d {
 
@@ -317,7 +318,7 @@ void ContoursDlg::customPressed()
     const int n = checkedSet();
     CustomColorSetDlg dialog(this);
     dialog.setColors(m_custom[size_t(n)]);
-    if (runModal(view(), &dialog) == QDialog::Accepted)
+    if (Zp5d::runDialogOverView(view(), &dialog) == QDialog::Accepted)
         m_custom[size_t(n)] = dialog.colors();
 }
 
@@ -341,7 +342,7 @@ void ContoursDlg::functionsClicked()
     // The view builds and runs the user-functions dialog; the quantity list
     // is not refreshed afterwards.
     if (auto* v = dynamic_cast<View*>(view()))
-        v->windows()->runModal(FunctionsDialog);
+        v->windows()->runModalDialog(FunctionsDialog);
 }
 
 void ContoursDlg::apply()

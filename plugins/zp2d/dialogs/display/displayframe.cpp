@@ -22,25 +22,7 @@ namespace {
 // The framework's view type of 2D views.
 constexpr int kView2DType = 2;
 
-ModalRunner& modalRunner()
-{
-    static ModalRunner runner;
-    return runner;
-}
-
 } // namespace
-
-ModalRunner setModalRunner(ModalRunner runner)
-{
-    ModalRunner old = std::move(modalRunner());
-    modalRunner() = std::move(runner);
-    return old;
-}
-
-int runModal(CView* view, QDialog* dialog)
-{
-    return Zp5d::runDialogOverView(view, dialog, modalRunner());
-}
 
 QString listItemText(const QListWidgetItem* item)
 {

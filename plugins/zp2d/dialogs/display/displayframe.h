@@ -103,14 +103,6 @@ void applyMeshLayer(Plot& plot, const PlotDisplaySet& scratch, unsigned mask, in
 void applyMeshLayerToSelection(CView* view, const PlotDisplaySet& scratch, unsigned mask, int layerBit,
                                const char* undoLabel);
 
-// Runs a modal dialog of a display dialog (the custom colours, a colour
-// chooser) over the dialog's view and returns its result; replaceable so
-// that tests never block. Unset: exec(). A close of the view served in its
-// event loop rejects it; the view waits for it.
-using ModalRunner = std::function<int(QDialog* dialog)>;
-ModalRunner setModalRunner(ModalRunner runner);
-int runModal(CView* view, QDialog* dialog);
-
 // The base of the display and layer dialogs: modeless, made once per view
 // (or per mesh display dialog) and refilled each time it is opened. OK
 // applies and hides, Cancel and Escape only hide, Apply leaves it open.

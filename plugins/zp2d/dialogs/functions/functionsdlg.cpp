@@ -35,18 +35,6 @@ QString tr(const char* text)
     return QCoreApplication::translate("FunctionsDlg", text);
 }
 
-FunctionsDlg::FormRunner& formRunner()
-{
-    static FunctionsDlg::FormRunner runner;
-    return runner;
-}
-
-// A close of the view served in the form's event loop rejects it.
-int runForm(CView* view, QDialog* form)
-{
-    return Zp5d::runDialogOverView(view, form, formRunner());
-}
-
 void reportNoSelection(const QString& title)
 {
     reportError(Zp5d::Errors::customError(title, tr("No item selected!")));
@@ -187,13 +175,6 @@ private:
 
 } // namespace
 
-FunctionsDlg::FormRunner FunctionsDlg::setFormRunner(FormRunner runner)
-{
-    FormRunner previous = formRunner();
-    formRunner() = std::move(runner);
-    return previous;
-}
-
 FunctionsDlg::FunctionsDlg(QWidget* parent, CView* view)
     : QDialog(parent), FunctionStore(nullptr), m_ui(std::make_unique<Ui::FunctionsDlgBase>()), m_view(view)
 {
@@ -271,7 +252,7 @@ void FunctionsDlg::onFunctionTypeActivated(int index)
 void FunctionsDlg::onAddMacro()
 {
     MacroAddDlg form(this);
-    if (runForm(m_view, &form) != QDialog::Accepted)
+    if (Zp5d::runDialogOverView(m_view, &form) != QDialog::Accepted)
         return;
     const QString name = form.name();
     const QString definition = form.definition();
@@ -310,7 +291,7 @@ void FunctionsDlg::onDeleteMacro()
 void FunctionsDlg::onAddFunction()
 {
     FunctionAddDlg form(this, m_view);
-    if (runForm(m_view, &form) != QDialog::Accepted)
+    if (Zp5d::runDialogOverView(m_view, &form) != QDialog::Accepted)
         return;
     const QString name = form.name();
     const QString definition = form.definition();

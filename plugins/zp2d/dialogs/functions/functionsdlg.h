@@ -50,11 +50,6 @@ public:
 
     CView* view() const { return m_view; }
 
-    // How the Add Macro and Add Function forms are run; unset: exec(). Tests
-    // install one that fills the form and answers without blocking.
-    using FormRunner = std::function<int(QDialog* form)>;
-    static FormRunner setFormRunner(FormRunner runner);
-
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool isShown() const override { return isVisible(); }

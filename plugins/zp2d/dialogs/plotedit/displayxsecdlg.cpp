@@ -178,7 +178,7 @@ void DisplayXSecDlg::contextMenuEvent(QContextMenuEvent* event)
 void DisplayXSecDlg::openFunctions()
 {
     if (auto* shown = dynamic_cast<View*>(view()))
-        shown->windows()->runModal(FunctionsDialog);
+        shown->windows()->runModalDialog(FunctionsDialog);
 }
 
 } // namespace Zp2d

@@ -373,7 +373,7 @@ void DisplayXygDlg::contextMenuEvent(QContextMenuEvent* event)
 void DisplayXygDlg::openFunctions()
 {
     if (auto* shown = dynamic_cast<View*>(view()))
-        shown->windows()->runModal(FunctionsDialog);
+        shown->windows()->runModalDialog(FunctionsDialog);
 }
 
 bool DisplayXygDlg::sameCartesian(const Cart& a, const Cart& b)

@@ -77,8 +77,9 @@ QListWidget* list(QWidget* parent, const char* name)
     return l;
 }
 
-QGroupBox* runBox(QWidget* parent, const char* name, int minWidth, int y, QPushButton** start, QPushButton** stop,
-                  const char* startName, const char* stopName)
+// The group of an analysis's Start and Stop buttons.
+QGroupBox* startStopGroup(QWidget* parent, const char* name, int minWidth, int y, QPushButton** start,
+                          QPushButton** stop, const char* startName, const char* stopName)
 {
     auto* box = named(new QGroupBox(parent), name);
     box->setTitle(QString());
@@ -165,7 +166,7 @@ void ProdModeDialog::buildForm()
     lr->addWidget(mpFAMethod);
     auto* right = new QVBoxLayout;
     r->addLayout(right);
-    right->addWidget(runBox(p, "buttonGroup1", 48, 10, &mpFAStart, &mpFAStop, "mpFAStart", "mpFAStop"));
+    right->addWidget(startStopGroup(p, "buttonGroup1", 48, 10, &mpFAStart, &mpFAStop, "mpFAStart", "mpFAStop"));
     mpFAStatLbl = label(p, "mpFAStatLbl", "Failure Analysis Ready");
     right->addWidget(mpFAStatLbl);
 
@@ -183,7 +184,8 @@ void ProdModeDialog::buildForm()
     grid->addWidget(mpCalDivs, 0, 0);
     mpCalUpdate = button(p, "mpCalUpdate", "&Update", "Alt+U");
     grid->addWidget(mpCalUpdate, 0, 1);
-    grid->addWidget(runBox(p, "buttonGroup1_2", 110, 10, &mpCalStart, &mpCalStop, "mpCalStart", "mpCalStop"), 1, 0);
+    grid->addWidget(
+        startStopGroup(p, "buttonGroup1_2", 110, 10, &mpCalStart, &mpCalStop, "mpCalStart", "mpCalStop"), 1, 0);
     right = new QVBoxLayout;
     r->addLayout(right);
     lr = row(right);
@@ -220,7 +222,7 @@ void ProdModeDialog::buildForm()
     right = new QVBoxLayout;
     r->addLayout(right);
     right->addWidget(
-        runBox(p, "buttonGroup1_3", 105, 0, &mpSynthStart, &mpSynthStop, "mpSynthStart", "mpSynthStop"));
+        startStopGroup(p, "buttonGroup1_3", 105, 0, &mpSynthStart, &mpSynthStop, "mpSynthStart", "mpSynthStop"));
     mpSynthDisposition = button(p, "mpSynthDisposition", "&Disposition", "Alt+D");
     right->addWidget(mpSynthDisposition);
     mpSynthStatLbl = label(p, "mpSynthStatLbl", "Synthesis Ready");
@@ -246,7 +248,7 @@ void ProdModeDialog::buildForm()
     lr->addWidget(mpYAMethod);
     right = new QVBoxLayout;
     r->addLayout(right);
-    right->addWidget(runBox(p, "buttonGroup1_4", 105, 10, &mpYAStart, &mpYAStop, "mpYAStart", "mpYAStop"));
+    right->addWidget(startStopGroup(p, "buttonGroup1_4", 105, 10, &mpYAStart, &mpYAStop, "mpYAStart", "mpYAStop"));
     mpYAStatLbl = label(p, "mpYAStatLbl", "Yield Analysis Ready");
     right->addWidget(mpYAStatLbl);
     auto* line2 = named(new QFrame(p), "line2");

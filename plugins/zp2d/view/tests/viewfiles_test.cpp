@@ -22,6 +22,8 @@
 #include <framework/shell/longwork.h>
 #include <framework/views/viewrun.h>
 
+#include <framework/testsupport/widget_test_start.h>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -289,7 +291,7 @@ protected:
     {
         setViewOutputSeams(saved);
         Zp5d::setReportSink(previousSink);
-        viewShell().runDialog = nullptr;
+        Zp5d::setDialogRunner(nullptr);
     }
     void pdfPrinter(QPrinter& printer, const QString& name)
     {
@@ -461,8 +463,10 @@ TEST_F(ViewOutput, SaveAsPassesTheDialogsChoices)
     const QStringList xyFilters = {"Korvane Standard Format (*.str)", "Zephrane User Data (*.dat)",
                                    "Quorl Data File (*.dat)",         "Neural Net I/O File (*.net)",
                                    "Spice Raw Format (*.raw)",        "Comma Separated Values (*.csv)"};
+    // A person at the window answers it.
+    std::unique_ptr<ZpTest::AttendedScope> person = std::make_unique<ZpTest::AttendedScope>();
     for (const Case& c : cases) {
-        viewShell().runDialog = [&](QDialog* dialog) {
+        const auto answer = [&](QDialog* dialog) {
             auto* saveAs = dynamic_cast<SaveAsDlg*>(dialog);
             ASSERT_NE(saveAs, nullptr);
             EXPECT_EQ(saveAs->windowTitle(), "Save As");
@@ -488,8 +492,13 @@ TEST_F(ViewOutput, SaveAsPassesTheDialogsChoices)
             else
                 dialog->reject();
         };
+        Zp5d::setDialogRunner([&](QDialog* dialog) {
+            answer(dialog);
+            return dialog->result();
+        });
         view->triggerAction(Zp5d::ActionIds::FileSaveAs, false);
     }
+    person.reset();
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[0].format, 10);
     EXPECT_FALSE(calls[0].displayedOnly);
@@ -499,10 +508,10 @@ TEST_F(ViewOutput, SaveAsPassesTheDialogsChoices)
     EXPECT_EQ(calls[2].format, 4);
     EXPECT_EQ(calls[2].name, f.dir.filePath("q"));
 
-    // Without a person at the window (no dialog runner, no interactive
-    // shell) no modal dialog opens and nothing is saved. Should one open
-    // all the same, it is closed after a while and the test fails.
-    viewShell().runDialog = nullptr;
+    // Without a person at the window (no interactive shell) no modal dialog
+    // opens and nothing is saved. Should one open all the same, it is closed
+    // after a while and the test fails.
+    Zp5d::setDialogRunner(nullptr);
     bool opened = false;
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&] {

@@ -12,15 +12,22 @@
 #include <zp2d/view/view2d.h>
 
 #include <framework/views/actionid.h>
+#include <framework/views/viewrun.h>
 #include <framework/journal/journal.h>
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMenu>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPainter>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
+
+#include <testsupport/hang_bound.h>
 
 #include <cmath>
 #include <map>
@@ -355,10 +362,10 @@ TEST(ViewInput, ContextMenuEntries)
         return a.get();
     };
     QStringList shown;
-    View::setMenuRunner([&shown](const std::vector<QAction*>& list, QPoint) {
+    const Zp5d::MenuRunner previous = Zp5d::setMenuRunner([&shown](QMenu* menu, const QPoint&) {
         shown.clear();
-        for (QAction* a : list)
-            shown << (a ? a->text() : QStringLiteral("-"));
+        for (QAction* a : menu->actions())
+            shown << (a->isSeparator() ? QStringLiteral("-") : a->text());
     });
     release(v, QPointF(50, 50), Qt::RightButton);
     EXPECT_EQ(shown.join(','), "ViewDisplay,ViewAnnotation,ToolsLabels,ViewLevelNames,-,ViewZoomFull,"
@@ -367,8 +374,35 @@ TEST(ViewInput, ContextMenuEntries)
     release(v, QPointF(50, 50), Qt::RightButton);
     EXPECT_EQ(shown.size(), 10);
     EXPECT_EQ(shown.last(), "Maximum Potential...");
-    View::setMenuRunner(nullptr);
+    Zp5d::setMenuRunner(previous);
     viewShell().action = nullptr;
+}
+
+// A remote request closes the view while its context menu is up: the view
+// is deleted only once the click's handler, which goes on after the menu,
+// has returned.
+TEST(ViewInput, TheContextMenuHoldsItsView)
+{
+    ViewFixture f;
+    View* v = f.open(f.ivFile("a.dat"));
+    ASSERT_NE(v, nullptr);
+    QPointer<View> alive(v);
+    int menus = 0;
+    bool aliveDuringTheMenu = false;
+    const Zp5d::MenuRunner previous = Zp5d::setMenuRunner([&](QMenu*, const QPoint&) {
+        ++menus;
+        Zp5d::destroyView(v);
+        aliveDuringTheMenu = !alive.isNull();
+    });
+    release(v, QPointF(50, 50), Qt::RightButton);
+    Zp5d::setMenuRunner(previous);
+    EXPECT_EQ(menus, 1);
+    EXPECT_TRUE(aliveDuringTheMenu);
+    QElapsedTimer clock;
+    clock.start();
+    while (alive && clock.elapsed() < kHangBoundMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(alive.isNull());
 }
 
 } // namespace

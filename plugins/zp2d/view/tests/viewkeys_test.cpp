@@ -24,6 +24,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <framework/views/actionid.h>
+#include <framework/views/viewrun.h>
 #include <QDialog>
 #include <QTextBrowser>
 
@@ -321,7 +322,7 @@ TEST(ViewKeys, HelpListsFifteenLines)
     View* v = f.open(f.ivFile("a.dat"));
     ASSERT_NE(v, nullptr);
     int shown = 0;
-    viewShell().runDialog = [&shown](QDialog* dialog) {
+    const auto look = [&shown](QDialog* dialog) {
         auto* help = dynamic_cast<KeyboardShortcutsDlg*>(dialog);
         ASSERT_NE(help, nullptr);
         EXPECT_EQ(help->windowTitle(), "Keyboard Shortcuts");
@@ -329,8 +330,12 @@ TEST(ViewKeys, HelpListsFifteenLines)
         EXPECT_EQ(help->mpText->document()->blockCount(), 15);
         ++shown;
     };
+    const Zp5d::DialogRunner previous = Zp5d::setDialogRunner([&look](QDialog* dialog) {
+        look(dialog);
+        return dialog->result();
+    });
     key(v, Qt::Key_H);
-    viewShell().runDialog = nullptr;
+    Zp5d::setDialogRunner(previous);
     EXPECT_EQ(shown, 1);
 }
 
@@ -473,12 +478,13 @@ TEST(ViewKeys, FileInfoRunsTheManagersDialogWithTheViewsPages)
         return dialog;
     };
     int ran = 0;
-    viewShell().runDialog = [&](QDialog* d) {
+    const Zp5d::DialogRunner previous = Zp5d::setDialogRunner([&](QDialog* d) {
         EXPECT_EQ(d, dialog.data());
         ++ran;
-    };
+        return d->result();
+    });
     key(v, Qt::Key_J);
-    viewShell().runDialog = nullptr;
+    Zp5d::setDialogRunner(previous);
     EXPECT_EQ(made, 1);
     EXPECT_EQ(ran, 1);
     EXPECT_TRUE(dialog.isNull()); // deleted after it ran

@@ -10,6 +10,7 @@
 #include <zp2d/graphics/render/xsection.h>
 #include <framework/settings/settings.h>
 #include <framework/shell/longwork.h>
+#include <framework/views/viewrun.h>
 #include <zp2d/view/toolmgr.h>
 #include <zp2d/view/view2d.h>
 #include <zp2d/view/viewpaint.h>
@@ -163,10 +164,10 @@ TEST(ViewPaint, NoRepaintWhileAButtonIsHeld)
     view->render();
     EXPECT_FALSE(view->needsRerender());
     EXPECT_EQ(view->paintImage(), before);
-    View::setMenuRunner([](const std::vector<QAction*>&, QPoint) {});
+    const Zp5d::MenuRunner previous = Zp5d::setMenuRunner([](QMenu*, const QPoint&) {});
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), Qt::RightButton, Qt::NoButton, Qt::NoModifier);
     view->mouseReleaseEvent(&release);
-    View::setMenuRunner(nullptr);
+    Zp5d::setMenuRunner(previous);
     view->refresh();
     view->render();
     EXPECT_NE(view->paintImage(), before);

@@ -81,10 +81,11 @@ struct WindowsTest : ::testing::Test {
             production = new Zp2dTest::FakeProdModeDlg;
             return production;
         });
-        viewShell().runDialog = [this](QDialog* dialog) {
+        Zp5d::setDialogRunner([this](QDialog* dialog) {
             ran.push_back(dialog);
             log << QStringLiteral("run");
-        };
+            return dialog->result();
+        });
     }
     void TearDown() override
     {
@@ -92,6 +93,7 @@ struct WindowsTest : ::testing::Test {
             setViewDialogMaker(kind, nullptr);
         setProdModeDlgMaker(nullptr);
         viewShell() = ViewShell();
+        Zp5d::setDialogRunner(nullptr);
     }
     View* xyView() { return f.open(f.ivFile("a.dat")); }
     View* meshView() { return f.open(QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str")); }

@@ -11,6 +11,7 @@
 #include <framework/journal/journal.h>
 #include <framework/settings/settings.h>
 #include <framework/settings/viewprefs.h>
+#include <framework/views/viewrun.h>
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -493,7 +494,7 @@ void IntegrateDlg::contextMenuEvent(QContextMenuEvent* event)
 {
     const QPoint local = mpFeatures->mapFromGlobal(event->globalPos());
     if (mpFeatures->rect().contains(local))
-        m_menu->exec(event->globalPos());
+        Zp5d::runMenuOverView(m_view.get(), m_menu, event->globalPos());
 }
 
 void IntegrateDlg::showEvent(QShowEvent* event)

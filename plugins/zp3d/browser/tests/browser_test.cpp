@@ -9,8 +9,10 @@
 #include <zp3d/view/view_actions.h>
 
 #include <framework/propertyeditor/delegate.h>
+#include <framework/views/viewrun.h>
 
 #include <QComboBox>
+#include <QMenu>
 #include <QSpinBox>
 #include <QPointer>
 #include <QTreeWidgetItemIterator>
@@ -140,10 +142,10 @@ TEST_F(BrowserTree, ContextMenuOffersHideAndShowOnly)
     makeView();
     browser()->Rebuild();
     std::vector<std::vector<QAction*>> shown;
-    auto previous = CSceneObjectBrowser::popupRunner();
-    CSceneObjectBrowser::popupRunner() = [&](const std::vector<QAction*>& actions, const QPoint&) {
-        shown.push_back(actions);
-    };
+    const Zp5d::MenuRunner previous = Zp5d::setMenuRunner([&](QMenu* menu, const QPoint&) {
+        const QList<QAction*> actions = menu->actions();
+        shown.emplace_back(actions.begin(), actions.end());
+    });
     QAction* hide = mainWindowAction(Action::EditHide);
     QAction* show = mainWindowAction(Action::EditShow);
     EXPECT_TRUE(browser()->contextMenuActions(itemOf(view->scene())).empty());
@@ -160,7 +162,7 @@ TEST_F(BrowserTree, ContextMenuOffersHideAndShowOnly)
     browser()->OnContextMenu(tree()->visualItemRect(itemOf(region)).center());
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_TRUE(region->isSelected());
-    CSceneObjectBrowser::popupRunner() = previous;
+    Zp5d::setMenuRunner(previous);
 }
 
 TEST_F(BrowserTree, CallsOfANonCurrentViewChangeNothing)

@@ -21,6 +21,7 @@
 #include <structuredb/kdb_structure.h>
 #include <framework/settings/settings.h>
 #include <framework/views/shaderlibrary.h>
+#include <framework/views/viewrun.h>
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -87,7 +88,7 @@ struct ProbeFixture : ::testing::Test {
             w->hide();
         views.clear();
         ProbeViewUtilWin::setCurrentViewSource({});
-        ProbeViewUtilWin::setDialogRunner({});
+        Zp5d::setDialogRunner(nullptr);
         Zp5d::Settings::resetAll();
     }
 

@@ -8,6 +8,8 @@
 
 #include <zp3d/scene/object_title.h>
 
+#include <framework/views/renderingidle.h>
+
 #include <QMouseEvent>
 #include <QTest>
 
@@ -20,6 +22,8 @@ namespace {
 
 const bool g_sharedContexts = [] {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The shared context's rasterizer idle before the display closes.
+    qAddPostRoutine(Zp5d::finishQueuedRendering);
     return true;
 }();
 

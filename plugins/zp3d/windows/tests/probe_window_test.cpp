@@ -13,6 +13,7 @@
 #include <zp3d/scene/object_struct.h>
 
 #include <framework/errors/reporter.h>
+#include <framework/views/renderingidle.h>
 #include <framework/views/shaderlibrary.h>
 #include <framework/views/viewwatch.h>
 
@@ -42,6 +43,8 @@ namespace {
 // Contexts share, as in the program, so the shader programs outlive any one probe view.
 const bool g_sharedContexts = [] {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The shared context's rasterizer idle before the display closes.
+    qAddPostRoutine(Zp5d::finishQueuedRendering);
     return true;
 }();
 
@@ -345,7 +348,7 @@ TEST_F(ProbeWindowTest, NothingOfAClosedOrReprobedViewIsKept)
 TEST_F(ProbeWindowTest, WithoutA3DViewTheWindowIsEmptyAndThePositionButtonDoesNothing)
 {
     int runs = 0;
-    ProbeViewUtilWin::setDialogRunner([&](QDialog&) { return ++runs, 0; });
+    Zp5d::setDialogRunner([&](QDialog*) { return ++runs, 0; });
     ProbeViewUtilWin* w = open();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), "Probe View");
@@ -403,8 +406,8 @@ TEST_F(ProbePositionTest, OpensOnTheProbePointAndNamesATextThatIsNoNumber)
     m.y = 1.0;
     m.z = -3.0;
     QString seen[3];
-    ProbeViewUtilWin::setDialogRunner([&](QDialog& dialog) {
-        auto& d = static_cast<CProbePositionDlg&>(dialog);
+    Zp5d::setDialogRunner([&](QDialog* dialog) {
+        auto& d = static_cast<CProbePositionDlg&>(*dialog);
         seen[0] = d.m_pXLineEdit->text();
         seen[1] = d.m_pYLineEdit->text();
         seen[2] = d.m_pZLineEdit->text();

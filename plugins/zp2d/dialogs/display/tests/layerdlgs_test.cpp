@@ -29,6 +29,7 @@
 #include <framework/settings/sequences.h>
 
 #include <framework/journal/journal.h>
+#include <framework/views/viewrun.h>
 
 #include <QComboBox>
 #include <QDoubleValidator>
@@ -112,7 +113,7 @@ struct LayerTest : ::testing::Test {
     void SetUp() override { Zp5d::registerResources(); }
     void TearDown() override
     {
-        setModalRunner(nullptr);
+        Zp5d::setDialogRunner(nullptr);
         setColourChooser(nullptr);
         Zp5d::registry() = savedRegistry;
     }
@@ -281,7 +282,7 @@ TEST_F(LayerTest, ContoursCustomColoursAndTitles)
         return initial == QColor(0, 255, 0) ? QColor(10, 20, 200) : QColor();
     });
     int runs = 0;
-    setModalRunner([&](QDialog* d) {
+    Zp5d::setDialogRunner([&](QDialog* d) {
         ++runs;
         auto* custom = dynamic_cast<CustomColorSetDlg*>(d);
         EXPECT_TRUE(custom);

@@ -19,6 +19,8 @@
 #include <zp2d/qtzpktf/ktffile.h>
 #include <zp2d/qtzpktf/quantityinfo.h>
 
+#include <framework/views/viewrun.h>
+
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -66,7 +68,7 @@ struct FunctionsDialog : ::testing::Test {
     }
     void TearDown() override
     {
-        FunctionsDlg::setFormRunner(nullptr);
+        Zp5d::setDialogRunner(nullptr);
         FunctionStore::setMessageSink(nullptr);
         for (const UserFunction& f : FunctionStore::impurityFunctions)
             ImpurityInfo::remove(f.name);
@@ -97,7 +99,7 @@ struct FunctionsDialog : ::testing::Test {
     void answerForm(const QString& name, const QString& definition, const QString& units = QString(),
                     int code = QDialog::Accepted)
     {
-        FunctionsDlg::setFormRunner([=](QDialog* form) {
+        Zp5d::setDialogRunner([=](QDialog* form) {
             const QList<QLineEdit*> edits = form->findChildren<QLineEdit*>();
             for (QLineEdit* e : edits) {
                 if (e->objectName() == QLatin1String("mpName"))
@@ -499,18 +501,19 @@ TEST_F(FunctionsDialog, EveryFunctionsCommandBuildsAFreshFilledDialog)
     FakeView* view = meshView();
     std::vector<QPointer<QDialog>> seen;
     int rows = -1;
-    viewShell().runDialog = [&](QDialog* d) {
+    const Zp5d::DialogRunner previous = Zp5d::setDialogRunner([&](QDialog* d) {
         EXPECT_NE(dynamic_cast<FunctionsDlg*>(d), nullptr);
         seen.emplace_back(d);
         rows = d->findChild<QTableWidget*>("mpMacroTable")->rowCount();
-    };
+        return d->result();
+    });
     {
         ViewWindows windows(view);
-        windows.runModal(Zp2d::FunctionsDialog);
+        windows.runModalDialog(Zp2d::FunctionsDialog);
         EXPECT_EQ(rows, 1) << "filled before it runs";
-        windows.runModal(Zp2d::FunctionsDialog);
+        windows.runModalDialog(Zp2d::FunctionsDialog);
     }
-    viewShell().runDialog = nullptr;
+    Zp5d::setDialogRunner(previous);
     setViewDialogMaker(Zp2d::FunctionsDialog, nullptr);
     EXPECT_EQ(made, 2);
     ASSERT_EQ(seen.size(), 2u);

@@ -14,6 +14,8 @@
 #include <zp2d/dialogs/plotedit/annotationdlg.h>
 #include <zp2d/dialogs/plotedit/levelnamesdlg.h>
 
+#include <framework/views/viewrun.h>
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -131,12 +133,14 @@ TEST_F(ShiftCoordTest, TheViewKeepsTheShiftDialogAndBuildsTheOthersPerCommand)
 {
     installPlotEditDialogs();
     std::vector<QDialog*> ran;
-    const auto previous = viewShell().runDialog;
-    viewShell().runDialog = [&ran](QDialog* dialog) { ran.push_back(dialog); };
+    const Zp5d::DialogRunner previous = Zp5d::setDialogRunner([&ran](QDialog* dialog) {
+        ran.push_back(dialog);
+        return dialog->result();
+    });
     {
         ViewWindows windows(view);
-        windows.runModal(ShiftCoordDialog);
-        windows.runModal(ShiftCoordDialog);
+        windows.runModalDialog(ShiftCoordDialog);
+        windows.runModalDialog(ShiftCoordDialog);
         ASSERT_EQ(ran.size(), 2u);
         EXPECT_EQ(ran[0], ran[1]);
         auto* shift = dynamic_cast<ShiftCoordDlg*>(ran[0]);
@@ -148,7 +152,7 @@ TEST_F(ShiftCoordTest, TheViewKeepsTheShiftDialogAndBuildsTheOthersPerCommand)
         std::vector<Plot*> filled;
         QStringList kinds;
         int gone = 0;
-        viewShell().runDialog = [&](QDialog* dialog) {
+        Zp5d::setDialogRunner([&](QDialog* dialog) {
             QObject::connect(dialog, &QObject::destroyed, [&gone] { ++gone; });
             if (auto* a = dynamic_cast<AnnotationDlg*>(dialog)) {
                 filled.push_back(a->plot());
@@ -158,16 +162,17 @@ TEST_F(ShiftCoordTest, TheViewKeepsTheShiftDialogAndBuildsTheOthersPerCommand)
                 filled.push_back(l->plot());
                 kinds << QStringLiteral("levels");
             }
-        };
-        windows.runModal(AnnotationDialog);
+            return dialog->result();
+        });
+        windows.runModalDialog(AnnotationDialog);
         EXPECT_EQ(gone, 1);
-        windows.runModal(AnnotationDialog);
-        windows.runModal(LevelNamesDialog);
+        windows.runModalDialog(AnnotationDialog);
+        windows.runModalDialog(LevelNamesDialog);
         EXPECT_EQ(gone, 3);
         EXPECT_EQ(filled, std::vector<Plot*>({plot, plot, plot}));
         EXPECT_EQ(kinds, QStringList({"annotation", "annotation", "levels"}));
     }
-    viewShell().runDialog = previous;
+    Zp5d::setDialogRunner(previous);
     for (int kind : {AnnotationDialog, LevelNamesDialog, ShiftCoordDialog})
         setViewDialogMaker(kind, ViewDialogMaker());
 }
