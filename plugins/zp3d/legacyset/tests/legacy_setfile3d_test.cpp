@@ -657,6 +657,38 @@ TEST_F(LegacySetFileTest, FilesTheHeaderScanDoesNotKnow)
     EXPECT_FALSE(ReadLegacySetFile3D(dir.filePath("missing.set"), *scene).isError());
 }
 
+// A UTF-8 byte-order mark before the first record (an editor's) is no part
+// of it: the first record applies and nothing is reported, as without the
+// mark. Only the mark at the very start is skipped.
+TEST_F(LegacySetFileTest, AByteOrderMarkBeforeTheFirstRecordIsSkipped)
+{
+    const struct {
+        const char* name;
+        QByteArray text;
+        const char* title;
+        std::string err;
+    } rows[] = {
+        {"no mark", "title \"Marked\"\nx_axis_visibility 0\n", "Marked", ""},
+        {"a mark", "\xef\xbb\xbftitle \"Marked\"\nx_axis_visibility 0\n", "Marked", ""},
+        {"a mark and no line end", "\xef\xbb\xbftitle \"Marked\"\nx_axis_visibility 0", "Marked", ""},
+        {"a mark on the second line", "x_axis_visibility 0\n\xef\xbb\xbftitle \"Marked\"\n", "",
+         "Unrecognized field '\\xef\\xbb\\xbftitle' ignored.\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        scene->title()->setUserTitle(QString());
+        axis(0)->setHidden(false);
+        const QString untitled = scene->title()->displayedTitle();
+        testing::internal::CaptureStderr();
+        const QKor::Error::Status status = load(row.text);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(status.isError());
+        EXPECT_EQ(err, row.err);
+        EXPECT_EQ(scene->title()->displayedTitle(), *row.title ? QString::fromLatin1(row.title) : untitled);
+        EXPECT_TRUE(axis(0)->isHidden());
+    }
+}
+
 // A keyword file cut short ends inside a quoted text, inside a record of a
 // record-file writer's file (with the header line, whose writer ends every
 // line) or before the list records it declares; a file of binary data
