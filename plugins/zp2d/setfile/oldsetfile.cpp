@@ -270,8 +270,10 @@ QKor::Error::Status OldSetFile::read(const QString& fileName)
     if (!plot)
         return Zp5d::Errors::success();
     const int flags = plot->flags[1];
-    m_view.fillMode = colourModeFor(flags, plot->display.mesh.regions.selector, m_view.fillMode);
-    m_view.meshMode = displayModeFor(flags);
+    // Recorded, so that Undo of the load and the rollback of a failed one
+    // give back the choices the menus show.
+    m_view.setViewChoices(colourModeFor(flags, plot->display.mesh.regions.selector, m_view.fillMode),
+                          displayModeFor(flags));
 
     if (plot->type == PlotTypeXY) {
         if (!reevaluateUserFunctions(true, levelsOf(*plot)))
