@@ -5,6 +5,7 @@
 // is read shows users wrong data or takes the application down.
 
 #include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/qtzpktf/ktflines.h>
 #include <zp2d/qtzpktf/ktftechnology.h>
 #include <zp2d/qtzpktf/ktfrsm.h>
 #include <zp2d/qtzpktf/quantityinfo.h>
@@ -325,6 +326,35 @@ TEST_F(TextLoaders, EveryTextLoaderReadsAnUnendedLastLineAndRefusesANulByte)
         EXPECT_EQ(l.result, 2);
         EXPECT_NE(l.err.find("(a NUL byte: binary data, not text)"), std::string::npos) << l.err;
     }
+}
+
+// The text check reads a file in blocks (64 KiB): a NUL byte at each edge
+// of them (the first byte of one, the last of the one before, the very
+// first and last) is seen and named with its line, and the device is left
+// where it was.
+TEST(TextCheck, ANulByteAtTheEdgeOfABlockIsSeen)
+{
+    std::string lines;
+    for (int i = 0; lines.size() < (size_t(3) << 16); ++i)
+        lines += "row " + std::to_string(i) + "\n";
+    constexpr size_t kBlock = size_t(1) << 16;
+    for (const size_t at : {size_t(0), kBlock - 1, kBlock, 2 * kBlock - 1, 2 * kBlock, lines.size() - 1}) {
+        SCOPED_TRACE("a NUL byte at " + std::to_string(at));
+        std::string text = lines;
+        text[at] = '\0';
+        QBuffer buffer;
+        buffer.setData(text.data(), int(text.size()));
+        buffer.open(QIODevice::ReadOnly);
+        buffer.seek(7);
+        const long long line = 1 + std::count(text.begin(), text.begin() + std::ptrdiff_t(at), '\n');
+        EXPECT_EQ(ktf_textproblem(&buffer).toStdString(),
+                  "The file is damaged at line " + std::to_string(line) + " (a NUL byte: binary data, not text)");
+        EXPECT_EQ(buffer.pos(), 7);
+    }
+    QBuffer clean;
+    clean.setData(lines.data(), int(lines.size()));
+    clean.open(QIODevice::ReadOnly);
+    EXPECT_EQ(ktf_textproblem(&clean), QString());
 }
 
 TEST_F(TextLoaders, HrxTables)
