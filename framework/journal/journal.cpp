@@ -24,6 +24,8 @@ CTransaction* popBack(std::deque<CTransaction*>& stack)
 
 CMemento::~CMemento() = default;
 
+void CMemento::takeIn(CMemento&) {}
+
 CTransaction::~CTransaction()
 {
     for (CMemento* m : mMementos)
@@ -32,8 +34,24 @@ CTransaction::~CTransaction()
 
 void CTransaction::addMemento(CMemento* memento)
 {
-    if (memento)
-        mMementos.push_back(memento);
+    if (!memento)
+        return;
+    const CMemento::MergeKey key = memento->mergeKey();
+    if (key.kind) {
+        const auto kept = mMergeable.find(key);
+        if (kept != mMergeable.end()) {
+            kept->second->takeIn(*memento);
+            delete memento;
+            return;
+        }
+    }
+    // Undone or redone out of order with the mementos before it, this one
+    // could change what they set: none of them takes in a later one.
+    if (!memento->keepsToItsOwnFields())
+        mMergeable.clear();
+    mMementos.push_back(memento);
+    if (key.kind)
+        mMergeable.emplace(key, memento);
 }
 
 void CTransaction::undo()

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <deque>
+#include <map>
 #include <memory>
 
 namespace Zp5d {
@@ -22,6 +23,25 @@ public:
 
     virtual void undo() = 0;
     virtual void redo() = 0;
+
+    // A change that one action may make many times (a set file whose
+    // elements each set a plot's display): within one transaction a later
+    // memento of the same key (its kind and object) is taken into the one
+    // kept already, which then undoes to the values before the first and
+    // redoes to those after the last, so that the action keeps one memento
+    // of each, whatever its length. A null kind: never merged.
+    struct MergeKey {
+        const void* kind = nullptr;
+        unsigned id = 0;
+        bool operator<(const MergeKey& o) const { return kind != o.kind ? kind < o.kind : id < o.id; }
+    };
+    virtual MergeKey mergeKey() const { return {}; }
+    // Takes in a later memento of the same key (called for no other).
+    virtual void takeIn(CMemento& later);
+    // Whether its undo and redo change only fields that no memento of
+    // another kind changes, so that a merge may reach over it; any other
+    // memento ends the merges of the mementos before it.
+    virtual bool keepsToItsOwnFields() const { return false; }
 };
 
 // The steps of one user action. The label stays null until the transaction
@@ -46,6 +66,8 @@ public:
 
 private:
     std::deque<CMemento*> mMementos; // owned
+    // The mementos later ones of their key may still be taken into.
+    std::map<CMemento::MergeKey, CMemento*> mMergeable;
     QString mLabel;
 };
 

@@ -10,10 +10,12 @@
 #include <framework/journal/journal.h>
 #include <framework/errors/readablefile.h>
 #include <framework/errors/reporter.h>
+#include <framework/errors/savefailure.h>
 #include <framework/views/framebuffers.h>
 #include <framework/views/view.h>
 #include <framework/views/viewmanager.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -76,7 +78,15 @@ QKor::Error::Status writeImage(const CommandLineOptions& options, MainWin* windo
         return Errors::cannotWriteFile(path);
     CViewManager* manager = window->viewManager();
     const QSize size = batchImageSize(options, window->isVisible(), QSize(manager->width(), manager->height()));
-    return saveImageFile(composeViewImages(views, size.width(), size.height()), path, format);
+    const QImage image = composeViewImages(views, size.width(), size.height());
+    // A picture the memory could not hold is no image: the run fails with why.
+    if (image.isNull())
+        return cannotWriteFileBecause(path, QCoreApplication::translate("Zephrane", "the picture of %1 by %2 "
+                                                                                    "pixels could not be made "
+                                                                                    "(out of memory)")
+                                                .arg(size.width())
+                                                .arg(size.height()));
+    return saveImageFile(image, path, format);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include <framework/journal/tests/toy.h>
 
 #include <framework/journal/journal.h>
+#include <framework/journal/mapper.h>
 
 #include <gtest/gtest.h>
 
@@ -172,6 +173,112 @@ TEST(JournalHistory, UndoAllAndRedoAllRoundTrip)
     EXPECT_EQ(redos, 4);
     EXPECT_EQ(toy.value(), 6);
     EXPECT_EQ(journal.undoLabel().toStdString(), "D");
+}
+
+// Mementos that merge: an object of three fields, `merged` recorded by
+// mementos of one key per object that take in later ones, `own` by
+// mementos that keep to their own field, `plain` by mementos that make no
+// such promise (one kind of them sets the merged field too). Each recorded
+// as the setters record, after the change.
+struct Fields : Zp5d::Journal::CMapper<Fields> {
+    int merged = 0;
+    int own = 0;
+    int plain = 0;
+};
+
+class FieldMemento : public Zp5d::Journal::CMemento {
+public:
+    enum Kind { Merged, Own, Plain, PlainOnMerged };
+    FieldMemento(Kind kind, Fields& f, int before, int after)
+        : mKind(kind), mId(Fields::id(&f)), mBefore(before), mAfter(after)
+    {
+        ++alive;
+    }
+    ~FieldMemento() override { --alive; }
+    void undo() override { set(mBefore); }
+    void redo() override { set(mAfter); }
+    MergeKey mergeKey() const override { return mKind == Merged ? MergeKey{&alive, mId} : MergeKey{}; }
+    void takeIn(CMemento& later) override { mAfter = static_cast<FieldMemento&>(later).mAfter; }
+    bool keepsToItsOwnFields() const override { return mKind == Merged || mKind == Own; }
+
+    static int alive;
+
+private:
+    void set(int value)
+    {
+        if (Fields* f = Fields::find(mId))
+            (mKind == Merged || mKind == PlainOnMerged ? f->merged : mKind == Own ? f->own : f->plain) = value;
+    }
+    Kind mKind;
+    unsigned mId;
+    int mBefore;
+    int mAfter;
+};
+int FieldMemento::alive = 0;
+
+// Within one transaction the changes of one key keep one memento, which
+// undoes to the value before the first and redoes to the value after the
+// last; it reaches over mementos that keep to their own fields, never over
+// others, never into another transaction and never to another object's.
+// Scripts: "m A N" sets A's merged field, "o A N" its own field, "p A N"
+// its plain field, "x A N" its merged field through a plain memento
+// (objects A and B), "c" commits.
+TEST(JournalMerge, ChangesOfOneKeyInOneTransactionKeepOneMemento)
+{
+    const struct {
+        const char* script;
+        int kept;
+    } rows[] = {
+        {"m A 1; m A 2; m A 3; m A 4", 1},
+        {"m A 1; m B 2; m A 3; m B 4; m A 5", 2},
+        {"m A 1; o A 2; m A 3; o A 4; m A 5", 3},
+        {"m A 1; p A 2; m A 3; m A 4", 3},
+        {"m A 1; c; m A 2; m A 3", 2},
+        {"p A 1; m A 2; m A 3; p A 4; m A 5", 4},
+        {"m A 1; x A 2; m A 3", 3},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.script);
+        CJournal journal;
+        journal.startRecording();
+        Fields a, b;
+        a.merged = b.merged = a.own = a.plain = -1;
+        const QStringList steps = QString::fromLatin1(row.script).split(';', Qt::SkipEmptyParts);
+        for (const QString& step : steps) {
+            const QStringList w = step.simplified().split(' ');
+            if (w[0] == "c") {
+                journal.commitTransaction("Step");
+                continue;
+            }
+            Fields& f = w[1] == "A" ? a : b;
+            const FieldMemento::Kind kind = w[0] == "m"   ? FieldMemento::Merged
+                                            : w[0] == "o" ? FieldMemento::Own
+                                            : w[0] == "x" ? FieldMemento::PlainOnMerged
+                                                          : FieldMemento::Plain;
+            int& field = kind == FieldMemento::Merged || kind == FieldMemento::PlainOnMerged ? f.merged
+                         : kind == FieldMemento::Own                                        ? f.own
+                                                                                            : f.plain;
+            const int before = field;
+            field = w[2].toInt();
+            journal.addMemento(new FieldMemento(kind, f, before, field));
+        }
+        journal.commitTransaction("Last");
+        EXPECT_EQ(FieldMemento::alive, row.kept);
+        const int done[] = {a.merged, a.own, a.plain, b.merged};
+        while (journal.canUndo())
+            journal.undo();
+        EXPECT_EQ(a.merged, -1);
+        EXPECT_EQ(a.own, -1);
+        EXPECT_EQ(a.plain, -1);
+        EXPECT_EQ(b.merged, -1);
+        while (journal.canRedo())
+            journal.redo();
+        EXPECT_EQ(a.merged, done[0]);
+        EXPECT_EQ(a.own, done[1]);
+        EXPECT_EQ(a.plain, done[2]);
+        EXPECT_EQ(b.merged, done[3]);
+    }
+    EXPECT_EQ(FieldMemento::alive, 0);
 }
 
 TEST(JournalRecordingPause, NestedPausesKeepRecordingOffUntilTheOuterEnds)

@@ -1,9 +1,14 @@
 #pragma once
 // Set-file documents for the limits tests of the 2D and 3D readers: one
-// element repeated where it stands in a saved view.
+// element repeated where it stands in a saved view, and the attributes of
+// an element taken apart and given other values.
 
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+
+#include <utility>
+#include <vector>
 
 namespace Zp5dTest {
 
@@ -21,6 +26,53 @@ inline QString repeatedDocument(const QString& documentType, const QStringList& 
     for (int i = int(path.size()); i-- > 0;)
         text += QStringLiteral("</%1>\n").arg(path[i]);
     return text + QStringLiteral("</setfile>\n");
+}
+
+// The attributes of an element as "<name a="1" b="x" />" gives them, in
+// order, their values as the file holds them.
+inline std::vector<std::pair<QString, QString>> attributesOf(const QString& element)
+{
+    std::vector<std::pair<QString, QString>> attributes;
+    static const QRegularExpression attribute(QStringLiteral("\\s([A-Za-z0-9_]+)=\"([^\"]*)\""));
+    auto it = attribute.globalMatch(element);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        attributes.emplace_back(m.captured(1), m.captured(2));
+    }
+    return attributes;
+}
+
+// The element with the attribute's value replaced (a value of letters and
+// blanks, as the file would hold it).
+inline QString withAttributeValue(const QString& element, const QString& name, const QString& value)
+{
+    const QString key = QLatin1Char(' ') + name + QStringLiteral("=\"");
+    const int start = element.indexOf(key);
+    if (start < 0)
+        return element;
+    const int from = start + key.size();
+    const int end = element.indexOf(QLatin1Char('"'), from);
+    return element.left(from) + value + element.mid(end);
+}
+
+// Whether a value may be a text a picture shows: none of a number, a truth
+// value or a colour.
+inline bool mayBeText(const QString& value)
+{
+    bool number = false;
+    value.toDouble(&number);
+    return !number && value != QLatin1String("true") && value != QLatin1String("false") &&
+           !value.startsWith(QLatin1Char('#'));
+}
+
+// A text of so many characters, of words and blanks.
+inline QString longText(int characters)
+{
+    QString text;
+    text.reserve(characters);
+    while (text.size() < characters)
+        text += QStringLiteral("Wide text ");
+    return text.left(characters);
 }
 
 // An attribute value as a file holds it.

@@ -96,6 +96,20 @@ TEST_F(TempFiles, TextCheckLooksAtTheWholeFile)
                                           lines.substr(lines.size() / 2), true},
         {"a last line without its end", lines.substr(0, lines.size() - 3), false},
     };
+    // A zero byte at each edge of the blocks the check reads (64 KiB): the
+    // last byte of one, the first of the next, the very first and last.
+    constexpr size_t kBlock = size_t(1) << 16;
+    const auto zeroAt = [&lines](size_t at) {
+        std::string text = lines;
+        text[at] = '\0';
+        return text;
+    };
+    for (const size_t at : {size_t(0), kBlock - 1, kBlock, 2 * kBlock - 1, 2 * kBlock, lines.size() - 1}) {
+        SCOPED_TRACE("a zero byte at " + std::to_string(at));
+        const MiscTextCheck check = misc_checkTextFile(write("check.txt", zeroAt(at)).c_str());
+        EXPECT_TRUE(check.opened);
+        EXPECT_TRUE(check.zeroByte);
+    }
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const MiscTextCheck check = misc_checkTextFile(write("check.txt", row.text).c_str());

@@ -271,4 +271,56 @@ TEST(ShortRecords, TheItemsLeftOutAreHeldToTheFilesSize)
     EXPECT_NE(read.dump.find("electrodes 40\n"), std::string::npos) << read.dump;
 }
 
+// The items records leave out are held to a budget of the file's size: 65,536
+// in any file and 16 more for each of its bytes. A file whose records read
+// exactly that many as empty is read; with one byte less (16 items less
+// allowed) it is refused. Each "E" record that its "D" record's count makes
+// read many empty items is two bytes; blanks after the "D" record's count
+// make the file's size.
+TEST(ShortRecords, TheItemsLeftOutMayNumberSixtyFiveThousandAndSixteenAByte)
+{
+    constexpr int64_t kFloor = 65536;
+    constexpr int64_t kPerByte = 16;
+    const std::string head = std::string("korvane.file ASCII contents=KDB\n") + kPoints + "D 64";
+    const auto file = [&](int64_t records, int64_t blanks) {
+        return head + std::string(size_t(blanks), ' ') + "\n" + [&] {
+            std::string body;
+            for (int64_t k = 0; k < records; ++k)
+                body += "E\n";
+            return body;
+        }() + "EOF\n";
+    };
+    // What one record reads as empty, from a file well within the budget.
+    int64_t one = 0;
+    int64_t two = 0;
+    const Read first = readText(file(1, 0), &one);
+    ASSERT_TRUE(first.ok) << first.readError << first.err;
+    ASSERT_TRUE(readText(file(2, 0), &two).ok);
+    const int64_t each = two - one;
+
+    const int64_t base = one - each; // what the records before the "E" records read
+    ASSERT_GT(each, kPerByte * 2) << "each record must read more than its bytes allow";
+    // The fewest records past the floor, with the blanks that make the
+    // budget meet what they read.
+    for (int64_t records = kFloor / each + 1;; ++records) {
+        const int64_t read = base + records * each;
+        const int64_t size = int64_t(file(records, 0).size());
+        if ((read - kFloor) % kPerByte != 0 || (read - kFloor) / kPerByte <= size)
+            continue;
+        const int64_t blanks = (read - kFloor) / kPerByte - size;
+        SCOPED_TRACE(std::to_string(records) + " records, " + std::to_string(blanks) + " blanks");
+        const std::string within = file(records, blanks);
+        ASSERT_EQ(kFloor + kPerByte * int64_t(within.size()), read);
+        int64_t readAsEmpty = 0;
+        const Read r = readText(within, &readAsEmpty);
+        EXPECT_TRUE(r.ok) << r.readError;
+        EXPECT_EQ(readAsEmpty, read);
+        ASSERT_GT(blanks, 0);
+        const Read past = readText(file(records, blanks - 1));
+        EXPECT_FALSE(past.ok);
+        EXPECT_NE(past.readError.find(" bytes can hold"), std::string::npos) << past.readError;
+        break;
+    }
+}
+
 } // namespace

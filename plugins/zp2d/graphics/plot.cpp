@@ -72,6 +72,7 @@ public:
     }
     void undo() override { apply(m_before); }
     void redo() override { apply(m_after); }
+    bool keepsToItsOwnFields() const override { return true; }
 
 private:
     void apply(const QString& text)
@@ -153,6 +154,7 @@ public:
     }
     void undo() override { apply(m_oldOffset, m_oldFactors); }
     void redo() override { apply(m_newOffset, m_newFactors); }
+    bool keepsToItsOwnFields() const override { return true; }
 
 private:
     void apply(XYPair offset, XYPair factors)
@@ -182,6 +184,7 @@ public:
     }
     void undo() override { apply(m_oldState); }
     void redo() override { apply(m_newState); }
+    bool keepsToItsOwnFields() const override { return true; }
 
 private:
     void apply(bool state)
@@ -205,11 +208,24 @@ private:
 // sets under the mask that was used: a fuller mask would let redo copy the
 // untouched groups of a scratch set, and a narrower one would leave the
 // groups above 0xffff (Smith, chromaticity, table raster) unrestored.
+//
+// Each holds two whole sets (kilobytes), however little a call changed: the
+// calls of one action on one plot (a set file sets the display element by
+// element, attribute by attribute) are taken into the first, which then
+// redoes to the plot's display after the last call under all their masks.
 class CPlotSetDispAttrMemento : public CMemento {
 public:
     CPlotSetDispAttrMemento(unsigned id, const PlotDisplaySet& before, const PlotDisplaySet& after, unsigned mask)
         : m_id(id), m_before(before), m_after(after), m_mask(mask)
     {
+    }
+    MergeKey mergeKey() const override { return {&kKind, m_id}; }
+    bool keepsToItsOwnFields() const override { return true; }
+    void takeIn(CMemento& later) override
+    {
+        m_mask |= static_cast<const CPlotSetDispAttrMemento&>(later).m_mask;
+        if (const Plot* plot = PlotRegistry::plotOf(m_id))
+            m_after = plot->display;
     }
     void undo() override
     {
@@ -227,6 +243,8 @@ public:
 private:
     // The statistics mask bit of the user bins.
     static constexpr unsigned kStatsUserBinsBit = 0x8;
+    // What the merge key names this kind by.
+    static constexpr char kKind = 0;
 
     void apply(const PlotDisplaySet& set)
     {
@@ -251,6 +269,7 @@ public:
     }
     void undo() override { apply(m_before); }
     void redo() override { apply(m_after); }
+    bool keepsToItsOwnFields() const override { return true; }
 
 private:
     void apply(int value)
@@ -296,6 +315,7 @@ public:
     }
     void undo() override { apply(m_before); }
     void redo() override { apply(m_after); }
+    bool keepsToItsOwnFields() const override { return true; }
 
 private:
     void apply(const UserLimits& l)
@@ -865,12 +885,18 @@ const ZPLabel* Plot::labelAt(int n) const
 
 void Plot::setDisplay(const PlotDisplaySet& set, unsigned mask)
 {
-    if (CJournal* journal = recordingJournal()) {
-        journal->addMemento(new CPlotSetDispAttrMemento(PlotRegistry::idOf(this), display, set, mask));
-        notifyRecorded("CPlotSetDispAttrMemento", QStringLiteral("type %1").arg(type),
-                       QStringLiteral("mask 0x%1").arg(mask, 0, 16));
+    CJournal* journal = recordingJournal();
+    if (!journal) {
+        applyDisplay(set, mask);
+        return;
     }
+    // Recorded once applied: a memento taken into an earlier one of the
+    // same action reads the display the call left.
+    auto* memento = new CPlotSetDispAttrMemento(PlotRegistry::idOf(this), display, set, mask);
     applyDisplay(set, mask);
+    journal->addMemento(memento);
+    notifyRecorded("CPlotSetDispAttrMemento", QStringLiteral("type %1").arg(type),
+                   QStringLiteral("mask 0x%1").arg(mask, 0, 16));
 }
 
 void Plot::setUserLimits(int axis, bool enabled, double minimum, double maximum, double step, int ticks)

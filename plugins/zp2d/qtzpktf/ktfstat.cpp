@@ -32,17 +32,25 @@ const QRegularExpression& lineEnds()
     return re;
 }
 
-// The reader's state: the device, the number of the line being read, and
-// whether the diagnostic trace is on.
+// The reader's state: the device, the number of the line being read,
+// whether the last line read had its line end, and whether the diagnostic
+// trace is on.
 struct StatReader {
     QIODevice* device;
     int line = 0;
+    bool lastLineEnded = true;
     bool trace = false;
 
-    QStringList simplifiedTokens()
+    QByteArray rawLine()
     {
         ++line;
-        return ktf_splitkeep(ktf_readline(device).simplified(), QLatin1Char(' '));
+        const QByteArray raw = ktf_rawline(device);
+        lastLineEnded = raw.endsWith('\n') || raw.endsWith('\r');
+        return raw;
+    }
+    QStringList simplifiedTokens()
+    {
+        return ktf_splitkeep(ktf_decodeline(rawLine()).simplified(), QLatin1Char(' '));
     }
     int fail(const char* message)
     {
@@ -91,9 +99,8 @@ double singlePrecision(const QString& token)
 }
 
 // One logical data line: physical lines joined while they end in a backslash.
-// *cut: the file ended where a continued line should have gone on;
-// *unended: its last physical line is the file's last and has no line end.
-QString logicalLine(StatReader& r, bool* cut, bool* unended)
+// *cut: the file ended where a continued line should have gone on.
+QString logicalLine(StatReader& r, bool* cut)
 {
     QString line;
     bool more = true;
@@ -102,10 +109,7 @@ QString logicalLine(StatReader& r, bool* cut, bool* unended)
             *cut = true;
             break;
         }
-        ++r.line;
-        const QByteArray raw = ktf_rawline(r.device);
-        *unended = !raw.endsWith('\n') && !raw.endsWith('\r');
-        QString piece = ktf_decodeline(raw);
+        QString piece = ktf_decodeline(r.rawLine());
         piece.remove(lineEnds());
         more = piece.endsWith(QLatin1Char('\\'));
         if (more)
@@ -221,11 +225,16 @@ int ktfstat_load(KTFStructure* s, QIODevice* device)
 
     for (int i = 0; i < count; ++i) {
         KTFStatColumn& column = s->statColumns[size_t(i)];
-        if (device->atEnd())
+        // The last data line may be empty and end the file without its line
+        // end: after a whole line, nothing left is that empty line. Before
+        // another, or after a line without its end, the file was cut short.
+        const bool emptyLastLine = device->atEnd() && i == count - 1 && r.lastLineEnded;
+        if (device->atEnd() && !emptyLastLine)
             return r.fail(endsBefore("the data line of column", i, count).constData());
         bool cut = false;
-        bool unended = false;
-        const QString line = logicalLine(r, &cut, &unended);
+        const QString line = emptyLastLine ? QStringLiteral(" ") : logicalLine(r, &cut);
+        if (emptyLastLine)
+            ++r.line;
         if (cut)
             return r.fail("The file ends inside a data line continued by a backslash");
         if (r.trace)
@@ -243,12 +252,9 @@ int ktfstat_load(KTFStructure* s, QIODevice* device)
         const bool valueOnly = column.number2 & kValueOnlyColumn;
         int cells = words;
         if (!valueOnly) {
+            // A short cell is said and left out, whether or not its line
+            // has its line end.
             cells = words / 3;
-            // A short cell inside the file is the writer's (said, and left
-            // out); at the end of a last line without its line end the file
-            // was cut inside that cell.
-            if (words % 3 != 0 && unended && device->atEnd())
-                return r.fail("The file ends inside a cell of its last data line");
             if (words % 3 != 0) {
                 ktf_error(KTFErrorFileFormat, QStringLiteral("Missing data?"), r.line);
                 if (r.trace)

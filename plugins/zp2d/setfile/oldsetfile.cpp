@@ -80,31 +80,33 @@ QString statusText(int status)
 }
 
 // The statement lines with their line numbers: the line as the file holds
-// it, for the warnings, and its statements as the language takes them.
+// it, for the warnings, and where its statements end (before the comment
+// that ends the line, if any).
 struct StatementLine {
     int number;
     QString text;
-    QByteArray statements;
+    int statementsEnd;
 };
 
-// The statements of a line: Latin-1, without the comment that ends it. A
+// Where the statements of a line end: before the comment that ends it. A
 // comment is no statement: it neither runs nor counts, and a statement it
 // follows is whole at the line's end (handed over with it, the comment
-// would make a line whose statement ran read as one that did not). Empty
-// for a line of blanks or comment only.
-QByteArray statementsOf(const QString& line)
+// would make a line whose statement ran read as one that did not). Only a
+// line with a hash sign can hold one, and only that line is scanned for it.
+int statementsEnd(const QString& line)
 {
-    QByteArray text = line.toLatin1();
-    text.truncate(int(zpcs_commentStart(text.constData(), size_t(text.size()))));
-    return text.trimmed().isEmpty() ? QByteArray() : text;
+    if (!line.contains(QLatin1Char('#')))
+        return line.size();
+    const QByteArray text = line.toLatin1();
+    return int(zpcs_commentStart(text.constData(), size_t(text.size())));
 }
 
-// A line as the language takes it: with its line end, so that a whole
-// statement parses to the end and the status tells a line that ran from one
-// that did not.
+// A line as the language takes it: Latin-1, without its comment, with its
+// line end, so that a whole statement parses to the end and the status
+// tells a line that ran from one that did not.
 QByteArray statementText(const StatementLine& line)
 {
-    return line.statements + '\n';
+    return line.text.leftRef(line.statementsEnd).toLatin1() + '\n';
 }
 
 // The command language's globals for one file: the plug-in as host, the
@@ -206,9 +208,9 @@ QKor::Error::Status OldSetFile::read(const QString& fileName)
             line.remove(QLatin1Char('\r'));
             if (line.startsWith(QLatin1Char('#')))
                 continue;
-            QByteArray statements = statementsOf(line);
-            if (!statements.isEmpty())
-                lines.push_back({number, line, std::move(statements)});
+            const int end = statementsEnd(line);
+            if (!line.leftRef(end).trimmed().isEmpty())
+                lines.push_back({number, std::move(line), end});
         }
     }
 
@@ -270,8 +272,10 @@ QKor::Error::Status OldSetFile::read(const QString& fileName)
     if (!plot)
         return Zp5d::Errors::success();
     const int flags = plot->flags[1];
-    m_view.fillMode = colourModeFor(flags, plot->display.mesh.regions.selector, m_view.fillMode);
-    m_view.meshMode = displayModeFor(flags);
+    // Recorded, so that Undo of the load and the rollback of a failed one
+    // give back the choices the menus show.
+    m_view.setViewChoices(colourModeFor(flags, plot->display.mesh.regions.selector, m_view.fillMode),
+                          displayModeFor(flags));
 
     if (plot->type == PlotTypeXY) {
         if (!reevaluateUserFunctions(true, levelsOf(*plot)))

@@ -47,6 +47,7 @@ constexpr unsigned kFirstContourGroup = 0x100; // shifted left by the set's inde
 constexpr unsigned kVectorGroup = 0x4;
 constexpr unsigned kLightGroup = 0x8;
 constexpr unsigned kJunctionGroup = 0x10;
+constexpr unsigned kRegionGroup = 0x20;
 constexpr unsigned kThreeDGroup = 0x40;
 
 // Junction flag bits.
@@ -366,12 +367,17 @@ void readMesh2dElement(const Zp5d::CXmlInNode& element, View& view)
     for (const auto& [id, value] : element.attributes()) {
         const K key = keywordOf(id);
         switch (key) {
-        case K::color_mode: view.fillMode = parseColorMode(value); break;
-        case K::display_mode: view.meshMode = parseDisplayMode(value); break;
-        case K::region_param:
-            // Written directly: the region selector is no undo step.
-            plot->display.mesh.regions.selector = parseIntAttribute(value, tag, kwName(key));
+        // The view's choices and the region selector through their recording
+        // setters: Undo of the load, and the rollback of a failed one, give
+        // back the fill, the mesh style and the colouring the menus show.
+        case K::color_mode: view.setViewChoices(parseColorMode(value), view.meshMode); break;
+        case K::display_mode: view.setViewChoices(view.fillMode, parseDisplayMode(value)); break;
+        case K::region_param: {
+            PlotDisplaySet set = plot->display;
+            set.mesh.regions.selector = parseIntAttribute(value, tag, kwName(key));
+            plot->setDisplay(set, kRegionGroup);
             break;
+        }
         default:
             for (const MeshFlag& f : kMeshFlags) {
                 if (f.key == key)

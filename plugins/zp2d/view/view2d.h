@@ -118,9 +118,8 @@ public:
     void followPlotLayers();
     // Sets the View menu's fill and mesh choices, recorded in the journal
     // while it records: Undo and Redo give back the choices the view had
-    // (they change only through the commands and the display dialog, never
-    // by reading the plot's layers back; a set file writes them directly,
-    // neither recorded nor rolled back).
+    // (they change only through the commands, the display dialog and a set
+    // file, never by reading the plot's layers back).
     void setViewChoices(int fill, int mesh);
     QImage paintImage() override;
 
@@ -224,8 +223,7 @@ public:
     bool showNearestPointInfo = false;
     bool showAllPointsInfo = false;
     PointInfo nearestPointInfo;
-    // Changed through setViewChoices, so that Undo gives them back (a set
-    // file writes them directly).
+    // Changed through setViewChoices, so that Undo gives them back.
     int fillMode = 0;
     int meshMode = 0;
 

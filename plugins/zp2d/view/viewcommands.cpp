@@ -111,6 +111,7 @@ public:
     }
     void undo() override { apply(0); }
     void redo() override { apply(1); }
+    bool keepsToItsOwnFields() const override { return true; }
 
 private:
     void apply(int side)

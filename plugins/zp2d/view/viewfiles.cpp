@@ -64,20 +64,26 @@ bool isXmlSetFileName(const QString& fileName)
 QKor::Error::Status View::loadSetFile(const QString& fileName)
 {
     Zp5d::Journal::CJournal* j = journal();
-    // Whatever a failed load changed is undone when the scope ends.
-    Zp5d::Journal::CTransactionScope scope(j);
     QKor::Error::Status status = Zp5d::Errors::success();
-    SetFileContext context = makeContext(*this);
-    if (isXmlSetFileName(fileName)) {
-        const auto read = setFileIo().readXml;
-        status = read ? read(context, fileName, *this) : notAvailable(fileName);
-    } else {
-        const auto read = setFileIo().readLegacy;
-        status = read ? read(*this, fileName) : notAvailable(fileName);
-        refresh();
+    const bool xml = isXmlSetFileName(fileName);
+    {
+        // Whatever a failed load changed is undone when the scope ends,
+        // before the picture and the menus are brought up to date.
+        Zp5d::Journal::CTransactionScope scope(j);
+        SetFileContext context = makeContext(*this);
+        if (xml) {
+            const auto read = setFileIo().readXml;
+            status = read ? read(context, fileName, *this) : notAvailable(fileName);
+        } else {
+            const auto read = setFileIo().readLegacy;
+            status = read ? read(*this, fileName) : notAvailable(fileName);
+        }
+        if (!status.isError() && j && j->isRecording())
+            j->commitTransaction(QCoreApplication::translate("Undo", "Load Set File"));
     }
-    if (!status.isError() && j && j->isRecording())
-        j->commitTransaction(QCoreApplication::translate("Undo", "Load Set File"));
+    // The XML reader refreshes what it read; a failed read of either shows the view as it is again.
+    if (!xml || status.isError())
+        refresh();
     if (viewShell().updateActions)
         viewShell().updateActions();
     return status;

@@ -14,6 +14,7 @@
 #include <framework/views/actionid.h>
 #include <framework/journal/journal.h>
 #include <framework/plotutils/scaledfonts.h>
+#include <framework/plotutils/showntext.h>
 #include <framework/settings/settings.h>
 #include <framework/views/viewrun.h>
 
@@ -388,10 +389,12 @@ bool View::isOverPlotText(const Plot& plot, QPoint p)
     const int ta = tm.ascent();
     const int sh = sm.height();
     const int sa = sm.ascent();
+    // Measured as far as it is drawn.
+    const auto shown = [&](const QString& text) { return Zp5d::textAPictureCanShow(text, QSize(W, H)); };
     auto hit = [&](const QString& text, int left, int top, int right, int bottom) {
         return !text.isEmpty() && inside(p, left, top, right, bottom);
     };
-    const QString title = plot.title.isEmpty() ? plot.defaultTitle() : plot.title;
+    const QString title = shown(plot.title.isEmpty() ? plot.defaultTitle() : plot.title);
     if (!title.isEmpty()) {
         const int w = tm.horizontalAdvance(title);
         const int left = W / 2 - w / 2 - 5;
@@ -399,7 +402,7 @@ bool View::isOverPlotText(const Plot& plot, QPoint p)
         if (hit(title, left, top, left + w + 4, top + th + 9))
             return true;
     }
-    const QString sub = plot.subTitle.isEmpty() ? plot.defaultSubTitle() : plot.subTitle;
+    const QString sub = shown(plot.subTitle.isEmpty() ? plot.defaultSubTitle() : plot.subTitle);
     if (!sub.isEmpty()) {
         const int w = tm.horizontalAdvance(sub);
         const int left = W / 2 - w / 2 - 5;
@@ -407,17 +410,18 @@ bool View::isOverPlotText(const Plot& plot, QPoint p)
         if (hit(sub, left, top, left + w + 4, top + th + 9))
             return true;
     }
-    if (!plot.footers[0].isEmpty()) {
-        const int w = sm.horizontalAdvance(plot.footers[0]);
-        if (hit(plot.footers[0], 1, H - sa - 10, w + 5, H + sh - sa - 1))
+    const QString footers[2] = {shown(plot.footers[0]), shown(plot.footers[1])};
+    if (!footers[0].isEmpty()) {
+        const int w = sm.horizontalAdvance(footers[0]);
+        if (hit(footers[0], 1, H - sa - 10, w + 5, H + sh - sa - 1))
             return true;
     }
-    if (!plot.footers[1].isEmpty()) {
-        const int w = sm.horizontalAdvance(plot.footers[1]);
-        if (hit(plot.footers[1], W - w - 11, H - sa - 10, W - 7, H + sh - sa - 1))
+    if (!footers[1].isEmpty()) {
+        const int w = sm.horizontalAdvance(footers[1]);
+        if (hit(footers[1], W - w - 11, H - sa - 10, W - 7, H + sh - sa - 1))
             return true;
     }
-    const QString x = plot.axisTitle(0);
+    const QString x = shown(plot.axisTitle(0));
     if (!x.isEmpty()) {
         const int w = sm.horizontalAdvance(x);
         const int left = A.left + (A.right - A.left + 1) / 2 - w / 2 - 5;
@@ -425,14 +429,14 @@ bool View::isOverPlotText(const Plot& plot, QPoint p)
         if (hit(x, left, top, left + w + 4, top + sh + 9))
             return true;
     }
-    const QString y1 = plot.axisTitle(1);
+    const QString y1 = shown(plot.axisTitle(1));
     if (!y1.isEmpty()) {
         const int w = sm.horizontalAdvance(y1);
         const int top = (A.bottom - A.top + 1) / 2 + w / 2;
         if (hit(y1, 0, top, sh + 4, top + w + 9))
             return true;
     }
-    const QString y2 = plot.axisTitle(2);
+    const QString y2 = shown(plot.axisTitle(2));
     if (!y2.isEmpty()) {
         const int w = sm.horizontalAdvance(y2);
         const int left = A.right - A.left - sh - 4;

@@ -18,6 +18,7 @@
 #include <zp2d/graphics/render/xsection.h>
 #include <zp2d/graphics/render/xygraph.h>
 
+#include <framework/plotutils/showntext.h>
 #include <framework/settings/settings.h>
 
 #include <QFontMetrics>
@@ -296,7 +297,7 @@ void drawPlotTitles(QPainter* painter, const Plot& plot)
     for (int i = 0; i < 4; ++i) {
         if (texts[i].isEmpty())
             continue;
-        QStaticText text(grf_plotText(texts[i]));
+        QStaticText text(grf_plotText(Zp5d::textAPictureCanShow(texts[i], QSize(w, h))));
         text.prepare(QTransform(), font);
         const double tw = text.size().width();
         const double th = text.size().height();
@@ -320,6 +321,7 @@ void drawPlotTitles(QPainter* painter, const Plot& plot)
             y = (h - 10) - ascent;
             break;
         }
+        grf_recordText({text.text(), QPoint(x, y), TextTitle, 0, 0});
         painter->drawStaticText(x, y, text);
     }
 }

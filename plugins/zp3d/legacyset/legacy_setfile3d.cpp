@@ -20,7 +20,10 @@
 #include <zp3d/geometry/gdb_structure.h>
 
 #include <recordfile/korfile_ascii_input.h>
+#include <recordfile/korfile_buffer.h>
 #include <recordfile/korfile_stream.h>
+
+#include <platform/dw_files.h>
 
 #include <utility/dw_warnings.h>
 #include <misc/misc.h>
@@ -315,6 +318,9 @@ Scan scanRecords(KorFileInput& in, qint64 fileSize)
     }
     return scan;
 }
+
+// What a UTF-8 text may begin with to say so.
+constexpr char kUtf8ByteOrderMark[] = "\xef\xbb\xbf";
 
 // Bytes that no text file holds.
 bool looksBinary(const QByteArray& head)
@@ -739,10 +745,12 @@ void Reader::applyVisibility()
 // recognise is read as headerless ASCII records when it is text, and
 // refused when it holds binary data. A text file (the ASCII records) is
 // looked at whole first: a zero byte anywhere makes it no text file, as
-// older 2D set files are told apart.
+// older 2D set files are told apart. A UTF-8 byte-order mark before its
+// first record is no part of it, as the other set-file readers skip it.
 struct OpenedFile {
     std::unique_ptr<KorFileIfstream> stream;
-    std::unique_ptr<KorFileInput> textReader;
+    std::unique_ptr<DW_ifstream> text;
+    std::unique_ptr<KorFileInput> textReader; // reads text: made after it, gone before it
     bool binary = false;
     qint64 size = 0;
 
@@ -760,7 +768,8 @@ void openRecords(const QString& fileName, OpenedFile& file)
     QFile raw(fileName);
     if (!raw.open(QIODevice::ReadOnly))
         return;
-    if (kind == KorFileStreamUnrecognised && looksBinary(raw.read(kSniffBytes))) {
+    const QByteArray head = raw.read(kSniffBytes);
+    if (kind == KorFileStreamUnrecognised && looksBinary(head)) {
         file.binary = true;
         return;
     }
@@ -768,8 +777,11 @@ void openRecords(const QString& fileName, OpenedFile& file)
     file.binary = misc_checkTextFile(path.constData()).zeroByte;
     if (file.binary || kind == KorFileStreamAscii)
         return;
+    file.text = std::make_unique<DW_ifstream>(path.constData(), std::ios::in | std::ios::binary);
+    if (head.startsWith(kUtf8ByteOrderMark))
+        file.text->seekg(std::streamoff(std::strlen(kUtf8ByteOrderMark)));
     file.textReader = std::make_unique<KorFileAsciiInput>(
-        new KorFileInputStream2(path.constData(), KorFileIstream::kBufferCapacity), 1);
+        new KorFileInputStream(file.text.get(), KorFileIstream::kBufferCapacity), 1);
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include <framework/settings/general.h>
 #include <framework/plotutils/palettes.h>
 #include <framework/plotutils/scaledfonts.h>
+#include <framework/plotutils/showntext.h>
 #include <framework/plotutils/ticks.h>
 #include <framework/settings/viewprefs.h>
 
@@ -538,6 +539,9 @@ void CRegionLegendObject::updateFromSlice(int W, int H, int mode, const std::vec
 
 void CRegionLegendObject::finish(int W, int H, int mode, std::vector<LegendEntry> entries)
 {
+    // A name (of the structure's file) is kept as far as the view can show it.
+    for (LegendEntry& entry : entries)
+        entry.text = Zp5d::textAPictureCanShow(entry.text, QSize(W, H));
     mTitle = mode == 0 ? QCoreApplication::translate("Legend", "Materials:")
                        : QCoreApplication::translate("Legend", "Regions:");
     fitTo(W, H);
@@ -608,7 +612,8 @@ void CVectorLegendObject::update(int W, int H, CObjectVectorSet* vectorSet, cons
 void CVectorLegendObject::updateFromRange(int W, int H, double lo, double hi, int paletteType, const QString& name,
                                           const QString& units)
 {
-    mTitle = units.isEmpty() ? name : QStringLiteral("%1 (%2)").arg(name, units);
+    mTitle = Zp5d::textAPictureCanShow(units.isEmpty() ? name : QStringLiteral("%1 (%2)").arg(name, units),
+                                       QSize(W, H));
     if (lo > hi)
         std::swap(lo, hi);
     const std::vector<double> values = Zp5d::niceTickValues(lo, hi, kVectorLegendValues);

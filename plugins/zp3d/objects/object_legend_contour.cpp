@@ -7,6 +7,7 @@
 #include <zp3d/geometry/gdb_services.h>
 
 #include <framework/plotutils/palettes.h>
+#include <framework/plotutils/showntext.h>
 #include <framework/plotutils/ticks.h>
 
 #include <QFontMetrics>
@@ -96,7 +97,9 @@ CContourLegendObject::Range CContourLegendObject::begin(int W, int H, int scaleK
     mScaleKind = scaleKind;
     mLogScale = log ? 1 : 0;
     fitTo(W, H);
-    mTitle = quantity.units.isEmpty() ? quantity.name : QStringLiteral("%1 (%2)").arg(quantity.name, quantity.units);
+    mTitle = Zp5d::textAPictureCanShow(
+        quantity.units.isEmpty() ? quantity.name : QStringLiteral("%1 (%2)").arg(quantity.name, quantity.units),
+        QSize(W, H));
     if (r.kind == 1)
         r.v = log ? kSignedGap : 0.0;
     else if (automaticMinimum)

@@ -65,8 +65,8 @@ TitleLayout layoutTitle(const CTitleObject& title, const QFont& font, int w, int
     const QFontMetrics fm(font);
     const float x = float((title.originX() + title.offsetX()) * double(w));
     const float y = float((title.originY() + title.offsetY()) * double(h));
-    layout.title = title.displayedTitle();
-    layout.subtitle = title.displayedSubtitle();
+    layout.title = CTitleObject::lineShown(title.displayedTitle(), font, w, h);
+    layout.subtitle = CTitleObject::lineShown(title.displayedSubtitle(), font, w, h);
     placeLine(layout.vertices, title, fm, layout.title, x, y);
     placeLine(layout.vertices + 4, title, fm, layout.subtitle, x, y - float(fm.height()));
     return layout;

@@ -4,9 +4,11 @@
 #include <zp3d/scene/undoable.h>
 
 #include <framework/plotutils/scaledfonts.h>
+#include <framework/plotutils/showntext.h>
 
 #include <QFontMetrics>
 
+#include <algorithm>
 #include <utility>
 
 namespace Zp3d {
@@ -287,6 +289,14 @@ QString CTitleObject::displayedSubtitle() const
     return titleByPrecedence(mUserSubtitle, mCommandLineSubtitle, mDefaultSubtitle);
 }
 
+QString CTitleObject::lineShown(const QString& line, const QFont& font, int w, int h)
+{
+    const QString shown = Zp5d::textAPictureCanShow(line, QSize(w, h));
+    const QFontMetrics fm(font);
+    const int width = std::max(w, 1);
+    return fm.horizontalAdvance(shown) <= width ? shown : fm.elidedText(shown, Qt::ElideRight, width);
+}
+
 bool CTitleObject::hitTest(int w, int h, int px, int py) const
 {
     return hitTest(w, h, px, py, Zp5d::scaledFont0020(w, h));
@@ -298,8 +308,8 @@ bool CTitleObject::hitTest(int w, int h, int px, int py, const QFont& font) cons
         return false;
     const QFontMetrics fm(font);
     const int b = fm.height();
-    const int g = fm.horizontalAdvance(displayedTitle());
-    const int hs = fm.horizontalAdvance(displayedSubtitle());
+    const int g = fm.horizontalAdvance(lineShown(displayedTitle(), font, w, h));
+    const int hs = fm.horizontalAdvance(lineShown(displayedSubtitle(), font, w, h));
     const int ax = int(double(w) * mOriginX);
     const int ay = int(double(h) * mOriginY);
     const Span titleX = horizontalSpan(mHorizontalAlign, ax, g);

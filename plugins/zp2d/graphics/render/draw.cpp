@@ -6,6 +6,7 @@
 #include <zp2d/graphics/plot.h>
 #include <zp2d/graphics/plotmonitor.h>
 #include <framework/plotutils/scaledfonts.h>
+#include <framework/plotutils/showntext.h>
 #include <framework/settings/settings.h>
 #include <zp2d/graphics/transform.h>
 
@@ -139,7 +140,8 @@ void drawAt(QPainter* painter, const Layout& l, QPoint topLeft)
 Layout layOut(const QString& text, int outputWidth, int outputHeight, int kind)
 {
     const QFont font = grf_scaledFont(outputWidth, outputHeight, kind);
-    return layOut(grf_plotText(text), font, QFontMetrics(font).ascent());
+    const QString shown = Zp5d::textAPictureCanShow(text, QSize(outputWidth, outputHeight));
+    return layOut(grf_plotText(shown), font, QFontMetrics(font).ascent());
 }
 
 // Whether a text box of w by h anchored at (x, y), in any anchor and
@@ -579,7 +581,7 @@ private:
         if (rotation < 0 || rotation > 2)
             return;
         const int kind = label.scale == 0 ? TextLabelSmall : label.scale == 2 ? TextLabelLarge : TextLabelMedium;
-        const QString text = grf_plotText(label.text);
+        const QString text = grf_plotText(Zp5d::textAPictureCanShow(label.text, QSize(m_plot.width, m_plot.height)));
         if (recorder())
             recorder()({text, at, kind, label.align, rotation});
         const Font& f = font(kind);

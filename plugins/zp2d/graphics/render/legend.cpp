@@ -12,6 +12,7 @@
 #include <zp2d/graphics/transform.h>
 #include <zp2d/graphics/utils.h>
 
+#include <framework/plotutils/showntext.h>
 #include <framework/settings/general.h>
 #include <framework/settings/viewprefs.h>
 
@@ -220,7 +221,7 @@ struct LegendLayout {
 LegendLayout layOut(const Plot& plot, const QString& text)
 {
     LegendLayout l;
-    QString t = tildeCodesToText(text);
+    QString t = tildeCodesToText(Zp5d::textAPictureCanShow(text, QSize(plot.width, plot.height)));
     grf_replaceEntities(t);
     l.font = grf_scaledFont(plot.width, plot.height, TextLegend);
     l.text.setTextFormat(Qt::AutoText);

@@ -14,6 +14,7 @@
 #include <zp2d/testsupport/slots.h>
 
 #include <framework/journal/journal.h>
+#include <testsupport/heap_meter.h>
 
 #include <gtest/gtest.h>
 
@@ -395,6 +396,53 @@ TEST_F(DisplayTest, UndoAndRedoRestoreExactlyTheGroupsOfTheChange)
     EXPECT_TRUE(plot->display.xy.cart.cie);
     EXPECT_EQ(plot->display.xy.cart.xQuantity, 4) << "redo must not copy the scratch set's other groups";
     EXPECT_EQ(plot->display.xy.smith.show, 2);
+}
+
+// One action that sets the display many times (a set file, element by
+// element, attribute by attribute, with layer flags between) keeps one
+// display step of the plot, not two whole sets a call: what it keeps does
+// not grow with the calls. Undone it gives back every group it touched;
+// redone, the display the last call left, the groups no call touched
+// (those of the scratch sets given) untouched.
+TEST_F(DisplayTest, TheCallsOfOneActionKeepOneDisplayStep)
+{
+    Plot* plot = shownPlot(PlotTypeXY);
+    Zp5d::Journal::CJournal* journal = plot->view->journal();
+    plot->display.xy.cart.xQuantity = 4;
+    plot->display.xy.smith.show = 2;
+    const PlotDisplaySet before = plot->display;
+    const int flags = plot->flags[1];
+    const auto calls = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            PlotDisplaySet chromaticity;
+            chromaticity.xy.cart.cie = i % 2 == 1;
+            plot->setDisplay(chromaticity, 0x20000);
+            plot->setFlagBits(1, 0x1, i % 2 == 1);
+            PlotDisplaySet smith;
+            smith.xy.smith.show = i % 3;
+            plot->setDisplay(smith, 0x10000);
+        }
+    };
+    // A thousand calls keep less than ten sets (and a flag step each).
+    ZpTest::HeapPeak kept;
+    calls(1000);
+    if (ZpTest::heapMeterAvailable()) {
+        EXPECT_LT(kept.heldBytes(), std::int64_t(10 * sizeof(PlotDisplaySet))) << sizeof(PlotDisplaySet);
+    }
+    journal->commitTransaction(QStringLiteral("Load Set File"));
+    const PlotDisplaySet after = plot->display;
+    ASSERT_NE(after.xy.cart.cie, before.xy.cart.cie);
+    EXPECT_EQ(after.xy.smith.show, 999 % 3);
+
+    journal->undo();
+    EXPECT_EQ(plot->display.xy.cart.cie, before.xy.cart.cie);
+    EXPECT_EQ(plot->display.xy.smith.show, 2);
+    EXPECT_EQ(plot->flags[1], flags);
+    journal->redo();
+    EXPECT_EQ(plot->display.xy.cart.cie, after.xy.cart.cie);
+    EXPECT_EQ(plot->display.xy.smith.show, after.xy.smith.show);
+    EXPECT_EQ(plot->display.xy.cart.xQuantity, 4) << "redo must not copy the scratch sets' other groups";
+    EXPECT_EQ(plot->flags[1] & 0x1, 0x1);
 }
 
 // ---- copyDisplayFrom

@@ -5,6 +5,7 @@
 // is read shows users wrong data or takes the application down.
 
 #include <zp2d/qtzpktf/ktffile.h>
+#include <zp2d/qtzpktf/ktflines.h>
 #include <zp2d/qtzpktf/ktftechnology.h>
 #include <zp2d/qtzpktf/ktfrsm.h>
 #include <zp2d/qtzpktf/quantityinfo.h>
@@ -193,29 +194,46 @@ TEST_F(TextLoaders, StatisticsDataLines)
     EXPECT_EQ(s->statColumns[0].cellCount, 0);
     EXPECT_EQ(s->statColumns[1].text, QStringLiteral("lot B"));
 
-    // A file that ends before a data line its columns count, or inside the
-    // last one, was cut short: it fails with where it ended.
+    // How a file ends. A last line without its line end reads as the same
+    // line with it: a short cell is said and left out either way, and an
+    // empty last data line may be no more than the line end before it. A
+    // file that ends before another data line, after a line without its
+    // end, or inside a continued line was cut short: it fails with where.
     const struct {
         const char* text;
         std::string err;
-    } cut[] = {
-        {"STATFILE 1 0\nC 1 0 R a\n", formatError("The file ends before the data line of column 1 of 1", 2)},
-        {"STATFILE 0\nC 1 1 R t\nC 1 1 R u\nlot A\n", formatError("The file ends before the data line of column 2 of 2", 4)},
-        {"STATFILE 1 0\nC 1 0 R a\n1 1 0.5\\", formatError("The file ends inside a data line continued by a backslash", 3)},
-        {"STATFILE 1 0\nC 1 0 R a\n1 1 0.5 2 2", formatError("The file ends inside a cell of its last data line", 3)},
-        {"STATFILE 1 0\nC 1 0 R a\n1 1 0.5\\\n", formatError("The file ends inside a data line continued by a backslash", 3)},
+        int result;
+        int cells;          // of the last column, when read
+        const char* lastText; // of a last text column, when read
+    } ends[] = {
+        {"STATFILE 1 0\nC 1 0 R a\n1 1 0.5 2 2\n", formatError("Missing data?", 3), 0, 1, nullptr},
+        {"STATFILE 1 0\nC 1 0 R a\n1 1 0.5 2 2", formatError("Missing data?", 3), 0, 1, nullptr},
+        {"STATFILE 1 0\nC 1 0 R a\n\n", "", 0, 0, nullptr},
+        {"STATFILE 1 0\nC 1 0 R a\n", "", 0, 0, nullptr},
+        {"STATFILE 0\nC 1 1 R t\nC 1 1 R u\nlot A\n\n", "", 0, 0, " "},
+        {"STATFILE 0\nC 1 1 R t\nC 1 1 R u\nlot A\n", "", 0, 0, " "},
+        {"STATFILE 1 0\nC 1 0 R a", formatError("The file ends before the data line of column 1 of 1", 2), 2, 0,
+         nullptr},
+        {"STATFILE 2 0\nC 1 0 R a\nC 1 0 R b\n", formatError("The file ends before the data line of column 1 of 2", 3),
+         2, 0, nullptr},
+        {"STATFILE 0\nC 1 1 R t\nC 1 1 R u\nlot A", formatError("The file ends before the data line of column 2 of 2", 4),
+         2, 0, nullptr},
+        {"STATFILE 1 0\nC 1 0 R a\n1 1 0.5\\", formatError("The file ends inside a data line continued by a backslash", 3),
+         2, 0, nullptr},
+        {"STATFILE 1 0\nC 1 0 R a\n1 1 0.5\\\n", formatError("The file ends inside a data line continued by a backslash", 3),
+         2, 0, nullptr},
     };
-    for (const auto& c : cut) {
+    for (const auto& c : ends) {
         SCOPED_TRACE(c.text);
         l = load(ktfstat_load, c.text);
-        EXPECT_EQ(l.result, 2);
+        EXPECT_EQ(l.result, c.result);
         EXPECT_EQ(l.err, c.err);
+        if (l.result != 0)
+            continue;
+        const KTFStatColumn& last = s->statColumns.back();
+        EXPECT_EQ(last.cellCount, c.cells);
+        EXPECT_EQ(last.text, QString::fromLatin1(c.lastText ? c.lastText : ""));
     }
-    // A short cell its writer ended the line after is said and left out.
-    l = load(ktfstat_load, "STATFILE 1 0\nC 1 0 R a\n1 1 0.5 2 2\n");
-    EXPECT_EQ(l.result, 0);
-    EXPECT_EQ(l.err, formatError("Missing data?", 3));
-    EXPECT_EQ(s->statColumns[0].cellCount, 1);
 }
 
 using TextLoadersDeath = TextLoaders;
@@ -308,6 +326,35 @@ TEST_F(TextLoaders, EveryTextLoaderReadsAnUnendedLastLineAndRefusesANulByte)
         EXPECT_EQ(l.result, 2);
         EXPECT_NE(l.err.find("(a NUL byte: binary data, not text)"), std::string::npos) << l.err;
     }
+}
+
+// The text check reads a file in blocks (64 KiB): a NUL byte at each edge
+// of them (the first byte of one, the last of the one before, the very
+// first and last) is seen and named with its line, and the device is left
+// where it was.
+TEST(TextCheck, ANulByteAtTheEdgeOfABlockIsSeen)
+{
+    std::string lines;
+    for (int i = 0; lines.size() < (size_t(3) << 16); ++i)
+        lines += "row " + std::to_string(i) + "\n";
+    constexpr size_t kBlock = size_t(1) << 16;
+    for (const size_t at : {size_t(0), kBlock - 1, kBlock, 2 * kBlock - 1, 2 * kBlock, lines.size() - 1}) {
+        SCOPED_TRACE("a NUL byte at " + std::to_string(at));
+        std::string text = lines;
+        text[at] = '\0';
+        QBuffer buffer;
+        buffer.setData(text.data(), int(text.size()));
+        buffer.open(QIODevice::ReadOnly);
+        buffer.seek(7);
+        const long long line = 1 + std::count(text.begin(), text.begin() + std::ptrdiff_t(at), '\n');
+        EXPECT_EQ(ktf_textproblem(&buffer).toStdString(),
+                  "The file is damaged at line " + std::to_string(line) + " (a NUL byte: binary data, not text)");
+        EXPECT_EQ(buffer.pos(), 7);
+    }
+    QBuffer clean;
+    clean.setData(lines.data(), int(lines.size()));
+    clean.open(QIODevice::ReadOnly);
+    EXPECT_EQ(ktf_textproblem(&clean), QString());
 }
 
 TEST_F(TextLoaders, HrxTables)

@@ -14,6 +14,7 @@
 #include <zp2d/qtzpktf/quantityinfo.h>
 #include <zp2d/cmdlang/qtzpcs.h>
 #include <zp2d/cmdlang/zpcs_grammar.h>
+#include <zp2d/view/setfile2d.h>
 #include <zp2d/view/view2d.h>
 #include <zp2d/view/tests/viewfixture.h>
 
@@ -331,30 +332,44 @@ TEST_F(LegacySetFile, GraphFunctionsAreEvaluatedAgain)
     EXPECT_FALSE(replay(*v, "c.set", "").isError());
 }
 
+// Loaded through the view, as File > Load Set File loads: each load one
+// step, and a load that fails after the modes were set (the functions run
+// last) gives them back with the layers.
 TEST_F(LegacySetFile, MeshPlotsTakeTheirModesFromTheFlagsAndEvaluateImpurityFunctions)
 {
     View* v = f.open(QStringLiteral(ZP_SAMPLES_DIR "/device2d.str"));
     ASSERT_NE(v, nullptr);
     ASSERT_EQ(v->plot()->type, PlotTypeMesh);
+    const SetFileIo io = setFileIo();
+    installSetFiles2D();
+    const auto load = [&](const char* name, const QByteArray& content) {
+        return v->loadSetFile(f.write(QString::fromLatin1(name), content));
+    };
     Plot& p = *v->plot();
     p.flags[1] &= ~(0x1 | 0x2 | 0x4 | 0x8 | 0x8000);
     v->fillMode = 2;
     v->meshMode = 4;
-    EXPECT_FALSE(replay(*v, "m.set", "show materials on\nshow edges on\nshow mesh on\nregion param -102\n").isError());
+    EXPECT_FALSE(load("m.set", "show materials on\nshow edges on\nshow mesh on\nregion param -102\n").isError());
     EXPECT_EQ(p.display.mesh.regions.selector, -102);
     EXPECT_EQ(v->fillMode, 1);
     EXPECT_EQ(v->meshMode, 3);
     EXPECT_FALSE(graphFunctionsCurrent());
 
-    EXPECT_FALSE(replay(*v, "n.set", "show contours on\nregion param -101\n").isError());
+    EXPECT_FALSE(load("n.set", "show contours on\nregion param -101\n").isError());
     EXPECT_EQ(v->fillMode, 2);
+    EXPECT_EQ(v->meshMode, 3);
+    const QString step = v->journal()->undoLabel();
 
     addImpurityFunction(QStringLiteral("bad"), QStringLiteral("1/0"));
-    const QKor::Error::Status status = replay(*v, "o.set", "show edges off\n");
+    const QKor::Error::Status status = load("o.set", "show edges off\n");
+    setSetFileIo(io);
     ASSERT_TRUE(status.isError());
     EXPECT_TRUE(textOf(status).contains(QStringLiteral("Legacy Set File error: Can't define Impurity function")))
         << textOf(status).toStdString();
-    EXPECT_EQ(v->meshMode, 1); // the modes were set before the functions ran
+    EXPECT_EQ(v->meshMode, 3);
+    EXPECT_EQ(v->fillMode, 2);
+    EXPECT_TRUE(p.flags[1] & 0x2);
+    EXPECT_EQ(v->journal()->undoLabel(), step);
 }
 
 TEST(LegacySetFileModes, ColourAndDisplayModesFollowTheFlagWord)

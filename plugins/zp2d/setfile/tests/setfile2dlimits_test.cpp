@@ -1,7 +1,10 @@
 // Every element name of the 2D set file and every kind of statement of the
 // older line-oriented 2D files is held to the set-file limits before
 // anything of a file is applied: one past its kind's limit is refused whole,
-// naming the kind and the file, and a file at the limit is read. The names
+// naming the kind and the file, and a file at the limit is read. Either way
+// the read keeps within what the file's bytes allow (Zp5dTest::kKeptPerByte),
+// and so does one element holding its attributes many times over, and one
+// whose text is longer than a picture can show, the view then drawn. The names
 // come from the reader's own keyword map and the kinds from the language's
 // own statement rules, so a new one is covered without a new row; each name
 // stands where the writer puts it in a saved view of each plot type.
@@ -18,17 +21,22 @@
 #include <zp2d/cmdlang/zpcs_tokens.h>
 #include <zp2d/graphics/plot.h>
 #include <zp2d/graphics/plotlabels.h>
+#include <zp2d/graphics/render/draw.h>
+#include <zp2d/graphics/render/legend.h>
 #include <zp2d/utils/coordshifttable.h>
 #include <zp2d/view/toolmgr.h>
 #include <zp2d/view/tools/cutlinecore.h>
 #include <zp2d/view/tools/cutlinedlg.h>
 
+#include <framework/plotutils/showntext.h>
 #include <framework/xmlsetfile/setfilelimits.h>
+#include <framework/xmlsetfile/tests/keptbytes.h>
 #include <framework/xmlsetfile/tests/repeateddocument.h>
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -53,6 +61,9 @@ constexpr int kMostInAFile = 2048;
 // Far above what a file at its limit takes on a busy machine: it bounds a
 // cost that grows with the square of the count.
 constexpr qint64 kHangBoundMs = 120000;
+// A text far longer than a picture can show, and the picture, of a view's size.
+constexpr int kLongText = 1 << 16;
+const QSize kPicture(400, 300);
 
 const char* const kPlane = "RSMFILE plane\nOUTPUT y 0 1\nINPUT A 0 10 5\nINPUT B 0 1 0.5\nMODEL POLY\nLINEAR 20 1\n";
 const char* const kTable = "L, W ,Vt\ninput:D,inputs,INPUT\n1,2,0.5\n2,2,0.7\n3,4,0.9\n";
@@ -242,6 +253,27 @@ public:
         return n;
     }
 
+    // Reads the file onto the view as readXml does, measuring what the read
+    // keeps and the views it opens; the outcome in *outcome.
+    Zp5dTest::KeptBytes keptByXml(View& view, const QString& document, std::string* outcome)
+    {
+        const QByteArray bytes = document.toUtf8();
+        const size_t views = f.views().size();
+        qint64 ms = 0;
+        Zp5dTest::KeptBytes kept = Zp5dTest::keptBy(bytes.size(), [&] { *outcome = readXml(view, document, &ms); });
+        kept.views = (long long)f.views().size() - (long long)views;
+        return kept;
+    }
+    Zp5dTest::KeptBytes keptByLines(View& view, const QString& text, std::string* outcome)
+    {
+        const size_t views = f.views().size();
+        qint64 ms = 0;
+        Zp5dTest::KeptBytes kept =
+            Zp5dTest::keptBy(text.toLatin1().size(), [&] { *outcome = readLines(view, text, &ms); });
+        kept.views = (long long)f.views().size() - (long long)views;
+        return kept;
+    }
+
     // Reads the file onto the view and says how it went: "ok", or the reason.
     std::string readXml(View& view, const QString& document, qint64* ms)
     {
@@ -319,6 +351,26 @@ QString documentOf(const QStringList& path, const QString& element, long long n)
     return Zp5dTest::repeatedDocument(QStringLiteral("SetFile-2D"), path, element, n);
 }
 
+// The element with its attributes given over and over, to a file of at
+// least this many bytes: what each attribute sets is kept by the file's
+// size, not by the count of its kind.
+constexpr int kRepeatedAttributesBytes = 1 << 16;
+
+// "<name a="1" b="2" a="1" b="2" ... />" from "<name a="1" b="2" />"; null
+// for an element without attributes.
+QString withAttributesRepeated(const QString& element, const QString& name)
+{
+    const QString open = QLatin1Char('<') + name;
+    const QString close = QStringLiteral(" />\n");
+    if (!element.startsWith(open) || !element.endsWith(close) || element.size() == open.size() + close.size())
+        return QString();
+    const QString attributes = element.mid(open.size(), element.size() - open.size() - close.size());
+    QString text = open;
+    while (text.size() < kRepeatedAttributesBytes)
+        text += attributes;
+    return text + close;
+}
+
 std::vector<QString> elementNames()
 {
     std::vector<QString> names;
@@ -366,15 +418,79 @@ TEST_P(EveryElementName, IsHeldToItsLimit)
         n -= around.count(name);
 
     const LimitViews::State before = v.state(view);
-    qint64 ms = 0;
-    EXPECT_EQ(v.readXml(view, documentOf(place.path, place.element, n + 1), &ms),
-              Zp5d::setFileElementRefusal(kind, name, LimitViews::limitOf(view, name, parent)).toStdString());
+    std::string outcome;
+    // What a read of the place without the element keeps: the base of the others.
+    const Zp5dTest::KeptBytes baseline = v.keptByXml(view, documentOf(place.path, QString(), 0), &outcome);
+    ASSERT_EQ(outcome, "ok");
+    const Zp5dTest::KeptBytes refused = v.keptByXml(view, documentOf(place.path, place.element, n + 1), &outcome);
+    EXPECT_EQ(outcome, Zp5d::setFileElementRefusal(kind, name, LimitViews::limitOf(view, name, parent)).toStdString());
     EXPECT_TRUE(v.state(view) == before) << "a refused file changed the view";
+    EXPECT_EQ(Zp5dTest::beyondItsBytes(refused, baseline), "") << "one past the limit";
 
-    EXPECT_EQ(v.readXml(view, documentOf(place.path, place.element, n), &ms), "ok");
+    qint64 ms = 0;
+    QElapsedTimer timer;
+    timer.start();
+    const Zp5dTest::KeptBytes taken = v.keptByXml(view, documentOf(place.path, place.element, n), &outcome);
+    ms = timer.elapsed();
+    EXPECT_EQ(outcome, "ok");
     EXPECT_LT(ms, kHangBoundMs);
+    // The labels the plot holds to meet a limit beyond a test file are
+    // placed again with the file's: that is their cost, not the file's. The
+    // file's own is measured on the plot without them.
+    const bool heldLabels = !v.keptLabels.empty();
+    if (!heldLabels) {
+        EXPECT_EQ(Zp5dTest::beyondItsBytes(taken, baseline), "") << "at the limit";
+    }
     v.restoreLabels(view);
     clearUserFunctions();
+    if (heldLabels) {
+        const Zp5dTest::KeptBytes alone = v.keptByXml(view, documentOf(place.path, place.element, n), &outcome);
+        EXPECT_EQ(outcome, "ok");
+        EXPECT_EQ(Zp5dTest::beyondItsBytes(alone, baseline), "") << "onto the plot's own labels";
+    }
+
+    // One element with its attributes over and over: read, or refused for a
+    // count of its own (records of the functions element), within its bytes.
+    const QString repeated = withAttributesRepeated(place.element, name);
+    if (!repeated.isNull()) {
+        const Zp5dTest::KeptBytes many = v.keptByXml(view, documentOf(place.path, repeated, 1), &outcome);
+        EXPECT_EQ(Zp5dTest::beyondItsBytes(many, baseline), "") << "its attributes repeated: " << outcome;
+        clearUserFunctions();
+    }
+
+    // Each text the element may give the picture (a title, a footer, a
+    // label, a key, an axis title, a name), longer than a picture can show:
+    // refused, or read and the view drawn within its bytes, no text laid out
+    // beyond what the picture can show.
+    const int mostShown = Zp5d::kShownCharactersPerPixel * std::max(kPicture.width(), kPicture.height());
+    const Zp5dTest::KeptBytes drawnBaseline = Zp5dTest::keptBy(0, [&] { view.renderImage(kPicture.width(), kPicture.height()); });
+    for (const auto& [attribute, value] : Zp5dTest::attributesOf(place.element)) {
+        if (!Zp5dTest::mayBeText(value))
+            continue;
+        SCOPED_TRACE("a long " + attribute.toStdString());
+        const QString document = documentOf(
+            place.path, Zp5dTest::withAttributeValue(place.element, attribute, Zp5dTest::longText(kLongText)), 1);
+        int longest = 0;
+        const TextRecorder texts = setTextRecorder([&](const DrawnText& t) { longest = std::max(longest, int(t.text.size())); });
+        const LegendTextRecorder keys =
+            setLegendTextRecorder([&](const LegendText& t) { longest = std::max(longest, int(t.text.size())); });
+        QImage picture;
+        const Zp5dTest::KeptBytes drawn = Zp5dTest::keptBy(document.toUtf8().size(), [&] {
+            qint64 ms = 0;
+            outcome = v.readXml(view, document, &ms);
+            if (outcome == "ok")
+                picture = view.renderImage(kPicture.width(), kPicture.height());
+        });
+        setTextRecorder(texts);
+        setLegendTextRecorder(keys);
+        EXPECT_EQ(Zp5dTest::beyondItsBytes(drawn, drawnBaseline), "") << outcome;
+        EXPECT_LE(longest, mostShown) << outcome;
+        if (outcome == "ok") {
+            EXPECT_EQ(picture.size(), kPicture);
+        }
+        v.restoreLabels(view);
+        clearUserFunctions();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Vocabulary, EveryElementName, ::testing::ValuesIn(elementNames()), kindCaseName);
@@ -539,13 +655,34 @@ TEST_P(EveryStatementKind, IsHeldToItsLimit)
     const Zp5d::SetFileElementKind& kind = Zp5d::setFileElementKind(SetFileFormat::Lines2D, word);
     const long long n = v.room(*v.mesh, word, QString(), kind.limit);
     const LimitViews::State before = v.state(*v.mesh);
-    EXPECT_EQ(v.readLines(*v.mesh, statementFile(forms, n + 1, note), &ms),
-              Zp5d::setFileElementRefusal(kind, word).toStdString());
+    std::string outcome;
+    // What a read of a file without a statement keeps: the base of the others.
+    const Zp5dTest::KeptBytes baseline = v.keptByLines(*v.mesh, QString(), &outcome);
+    const Zp5dTest::KeptBytes refused = v.keptByLines(*v.mesh, statementFile(forms, n + 1, note), &outcome);
+    EXPECT_EQ(outcome, Zp5d::setFileElementRefusal(kind, word).toStdString());
     EXPECT_TRUE(v.state(*v.mesh) == before) << "a refused file changed the view";
-    EXPECT_EQ(v.readLines(*v.mesh, statementFile(forms, n, note), &ms), "ok");
+    EXPECT_EQ(Zp5dTest::beyondItsBytes(refused, baseline), "") << "one past the limit";
+    QElapsedTimer timer;
+    timer.start();
+    const Zp5dTest::KeptBytes taken = v.keptByLines(*v.mesh, statementFile(forms, n, note), &outcome);
+    ms = timer.elapsed();
+    EXPECT_EQ(outcome, "ok");
     EXPECT_LT(ms, kHangBoundMs);
+    // The labels the plot holds to meet a limit beyond a test file are
+    // placed again with the file's: that is their cost, not the file's. The
+    // file's own is measured on the plot without them.
+    const bool heldLabels = !v.keptLabels.empty();
+    if (!heldLabels) {
+        EXPECT_EQ(Zp5dTest::beyondItsBytes(taken, baseline), "") << "at the limit";
+    }
     v.restoreLabels(*v.mesh);
     clearUserFunctions();
+    if (heldLabels) {
+        const Zp5dTest::KeptBytes alone = v.keptByLines(*v.mesh, statementFile(forms, n, note), &outcome);
+        EXPECT_EQ(outcome, "ok");
+        EXPECT_EQ(Zp5dTest::beyondItsBytes(alone, baseline), "") << "onto the plot's own labels";
+        v.restoreLabels(*v.mesh);
+    }
 
     // The status of each form alone on its line, and the count of lines named as not running.
     const auto eachAlone = [&](const QString& after) {

@@ -400,7 +400,7 @@ TEST_F(Mesh2dElement, VectorLightAndJunctionRules)
     EXPECT_EQ(p.display.mesh.junctions.contourValue, 0.5);
 }
 
-TEST_F(Mesh2dElement, ALoadIsOneUndoStepThatLeavesTheUnrecordedValues)
+TEST_F(Mesh2dElement, ALoadIsOneUndoStepWithTheViewsChoices)
 {
     Plot& p = *mesh->plot();
     Zp5d::Journal::CJournal* journal = mesh->journal();
@@ -420,12 +420,16 @@ TEST_F(Mesh2dElement, ALoadIsOneUndoStepThatLeavesTheUnrecordedValues)
     EXPECT_EQ(p.flags[1], MeshShowMaterials);
     EXPECT_EQ(p.display.mesh.contours[0], before.mesh.contours[0]);
     EXPECT_EQ(p.display.mesh.vectors.gridX, before.mesh.vectors.gridX);
-    // The view's modes and the region selector are written directly.
-    EXPECT_EQ(mesh->fillMode, 2);
+    // The view's choices and the region selector come back with the rest.
+    EXPECT_EQ(mesh->fillMode, SolidMaterials);
+    EXPECT_EQ(p.display.mesh.regions.selector, before.mesh.regions.selector);
+    journal->redo();
+    EXPECT_EQ(mesh->fillMode, SolidContours);
     EXPECT_EQ(p.display.mesh.regions.selector, -102);
+    journal->undo();
 
-    // A file that fails half-way is rolled back, leaving no step.
-    mesh->fillMode = 0;
+    // A file that fails half-way is rolled back, the view's choices with
+    // the rest, leaving no step.
     const QString bad = documentAround(
         "<mesh2d color_mode=\"regions\" show_mesh=\"true\">\n"
         "<contours_1 cont_nsteps=\"9\" />\n"
@@ -435,7 +439,7 @@ TEST_F(Mesh2dElement, ALoadIsOneUndoStepThatLeavesTheUnrecordedValues)
     EXPECT_TRUE(status.isError());
     EXPECT_EQ(p.flags[1], MeshShowMaterials);
     EXPECT_EQ(p.display.mesh.contours[0], before.mesh.contours[0]);
-    EXPECT_EQ(mesh->fillMode, 1);
+    EXPECT_EQ(mesh->fillMode, SolidMaterials);
     EXPECT_EQ(journal->undoLabel(), QString());
 }
 

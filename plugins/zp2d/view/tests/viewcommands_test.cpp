@@ -8,8 +8,10 @@
 #include <zp2d/graphics/plot.h>
 #include <zp2d/main/qtzpapp.h>
 #include <framework/settings/settings.h>
+#include <zp2d/view/setfile2d.h>
 #include <zp2d/view/toolmgr.h>
 #include <zp2d/view/view2d.h>
+#include <zp2d/setfile/setfile2ddocument.h>
 
 #include <framework/views/actionid.h>
 #include <framework/journal/journal.h>
@@ -235,6 +237,100 @@ TEST(ViewCommands, FillAndMeshChoicesFollowUndoAndRedo)
     EXPECT_TRUE(v->plot()->flags[1] & 0x8);
 }
 
+// The set-file readers the program installs, for a test's length.
+class RealSetFiles {
+public:
+    RealSetFiles() : m_saved(setFileIo()) { installSetFiles2D(); }
+    ~RealSetFiles() { setSetFileIo(m_saved); }
+    RealSetFiles(const RealSetFiles&) = delete;
+    RealSetFiles& operator=(const RealSetFiles&) = delete;
+
+private:
+    SetFileIo m_saved;
+};
+
+// Load Set File, its Undo and Redo, and a load that fails half-way, as
+// steps of the commands: after each, the fill and mesh entries checked (the
+// View menu's and the tool buttons') and the picture agree with the state
+// the step leaves, and the next command starts from the choice the menus
+// show. A fill chosen while no solid style shows is remembered outside any
+// step: undoing the Solid that then fills gives it back as chosen.
+TEST(ViewCommands, LoadSetFileIsUndoneInTheMenusAndThePicture)
+{
+    ViewFixture f;
+    const RealSetFiles readers;
+    View* v = f.open(QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str"));
+    ASSERT_NE(v, nullptr);
+    Zp5d::Journal::CJournal* journal = v->journal();
+    const QString meshed = f.write(QStringLiteral("meshed.set"), "show mesh on\nshow materials off\nshow edges off\n");
+    // Regions, meshed and coloured by region, then a value no light set takes.
+    const QString broken = f.write(QStringLiteral("broken.setx"),
+                                   "<!DOCTYPE SetFile-2D>\n<setfile version=\"1\" >\n"
+                                   "<mesh2d color_mode=\"regions\" display_mode=\"meshed\" region_param=\"-102\" "
+                                   "show_mesh=\"true\" show_materials=\"false\" show_edges=\"false\">\n"
+                                   "<light light_max=\"many\" />\n</mesh2d>\n</setfile>\n");
+    constexpr int kUndo = -1;
+    constexpr int kRedo = -2;
+    constexpr int kLoad = -3;
+    constexpr int kFailedLoad = -4;
+    constexpr int kNone = -1;
+    const struct {
+        int command;
+        int fill;
+        int mesh;
+        const char* undoLabel;
+        int pictureOf; // the step whose picture this one draws again
+    } steps[] = {
+        {kLoad, A::ViewMaterials, A::ViewMeshed, "Load Set File", kNone},          // 0
+        {kUndo, A::ViewMaterials, A::ViewSolid, "", kNone},                        // 1
+        {kRedo, A::ViewMaterials, A::ViewMeshed, "Load Set File", 0},              // 2
+        {kUndo, A::ViewMaterials, A::ViewSolid, "", 1},                            // 3
+        {A::ViewContours, A::ViewContours, A::ViewSolid, "View Contours", kNone},  // 4
+        {kFailedLoad, A::ViewContours, A::ViewSolid, "View Contours", 4},          // 5
+        {A::ViewMaterials, A::ViewMaterials, A::ViewSolid, "View Regions", 1},     // 6
+        {A::ViewMeshed, A::ViewMaterials, A::ViewMeshed, "View Meshed", 0},        // 7
+        {A::ViewContours, A::ViewContours, A::ViewMeshed, "View Meshed", kNone},   // 8
+        {A::ViewSolid, A::ViewContours, A::ViewSolid, "View Solid", kNone},        // 9
+        {kUndo, A::ViewContours, A::ViewMeshed, "View Meshed", 8},                 // 10
+        {A::ViewSolid, A::ViewContours, A::ViewSolid, "View Solid", 9},            // 11
+    };
+    ASSERT_TRUE(v->isActionChecked(A::ViewMaterials));
+    ASSERT_TRUE(v->isActionChecked(A::ViewSolid));
+    ASSERT_EQ(journal->undoLabel(), QString());
+    const QImage start = v->renderImage(160, 120);
+    std::vector<QImage> pictures;
+    for (size_t at = 0; at < std::size(steps); ++at) {
+        const auto& step = steps[at];
+        SCOPED_TRACE("step " + std::to_string(at));
+        if (step.command == kUndo) {
+            journal->undo();
+            v->afterUndo();
+        } else if (step.command == kRedo) {
+            journal->redo();
+            v->afterRedo();
+        } else if (step.command == kLoad) {
+            EXPECT_FALSE(v->loadSetFile(meshed).isError());
+        } else if (step.command == kFailedLoad) {
+            EXPECT_TRUE(v->loadSetFile(broken).isError());
+            EXPECT_EQ(v->plot()->display.mesh.regions.selector, -101);
+        } else {
+            v->triggerAction(step.command, true);
+        }
+        for (int id : {A::ViewMaterials, A::ViewRegions, A::ViewContours})
+            EXPECT_EQ(v->isActionChecked(id), id == step.fill) << "fill " << id;
+        for (int id : {A::ViewSolid, A::ViewSolidAndMeshed, A::ViewMeshed, A::ViewEdges, A::ViewPointCloud})
+            EXPECT_EQ(v->isActionChecked(id), id == step.mesh) << "mesh " << id;
+        EXPECT_EQ(journal->undoLabel(), QLatin1String(step.undoLabel));
+        pictures.push_back(v->renderImage(160, 120));
+        if (step.pictureOf != kNone) {
+            EXPECT_TRUE(pictures.back() == pictures[size_t(step.pictureOf)]) << "as step " << step.pictureOf;
+        }
+    }
+    // Undone, the load leaves the view as it found it.
+    EXPECT_TRUE(pictures[1] == start);
+    EXPECT_FALSE(pictures[0] == start);
+}
+
 TEST(ViewCommands, QuantityAndZoom)
 {
     ViewFixture f;
@@ -327,6 +423,21 @@ TEST(ViewCommands, DuplicateCopiesThePlotIntoARecordingView)
     EXPECT_EQ(copy->plot()->title, "Mine");
     EXPECT_EQ(copy->plot()->levelCount, 1);
     EXPECT_TRUE(copy->journal()->isRecording());
+
+    // A mesh view's fill and mesh choices go with its copy: the same entries
+    // checked, and Solid fills the copy as it would fill the view.
+    View* mesh = f.open(QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str"));
+    ASSERT_NE(mesh, nullptr);
+    mesh->triggerAction(A::ViewRegions, true);
+    mesh->triggerAction(A::ViewEdges, true);
+    mesh->triggerAction(A::WindowDuplicate, false);
+    auto* meshCopy = dynamic_cast<View*>(f.manager.list.back());
+    ASSERT_TRUE(meshCopy && meshCopy != mesh);
+    for (int id : {A::ViewMaterials, A::ViewRegions, A::ViewContours, A::ViewSolid, A::ViewMeshed, A::ViewEdges})
+        EXPECT_EQ(meshCopy->isActionChecked(id), mesh->isActionChecked(id)) << id;
+    EXPECT_TRUE(meshCopy->isActionChecked(A::ViewRegions));
+    EXPECT_TRUE(meshCopy->isActionChecked(A::ViewEdges));
+    EXPECT_FALSE(meshCopy->journal()->canUndo());
 }
 
 // A duplicate made with the display (the preference's factory setting)

@@ -33,6 +33,7 @@
 #include <framework/settings/viewprefs.h>
 #include <framework/xmlsetfile/setfileformats.h>
 #include <framework/xmlsetfile/setfilelimits.h>
+#include <framework/xmlsetfile/tests/keptbytes.h>
 
 #include <QFile>
 #include <QSettings>
@@ -657,6 +658,38 @@ TEST_F(LegacySetFileTest, FilesTheHeaderScanDoesNotKnow)
     EXPECT_FALSE(ReadLegacySetFile3D(dir.filePath("missing.set"), *scene).isError());
 }
 
+// A UTF-8 byte-order mark before the first record (an editor's) is no part
+// of it: the first record applies and nothing is reported, as without the
+// mark. Only the mark at the very start is skipped.
+TEST_F(LegacySetFileTest, AByteOrderMarkBeforeTheFirstRecordIsSkipped)
+{
+    const struct {
+        const char* name;
+        QByteArray text;
+        const char* title;
+        std::string err;
+    } rows[] = {
+        {"no mark", "title \"Marked\"\nx_axis_visibility 0\n", "Marked", ""},
+        {"a mark", "\xef\xbb\xbftitle \"Marked\"\nx_axis_visibility 0\n", "Marked", ""},
+        {"a mark and no line end", "\xef\xbb\xbftitle \"Marked\"\nx_axis_visibility 0", "Marked", ""},
+        {"a mark on the second line", "x_axis_visibility 0\n\xef\xbb\xbftitle \"Marked\"\n", "",
+         "Unrecognized field '\\xef\\xbb\\xbftitle' ignored.\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        scene->title()->setUserTitle(QString());
+        axis(0)->setHidden(false);
+        const QString untitled = scene->title()->displayedTitle();
+        testing::internal::CaptureStderr();
+        const QKor::Error::Status status = load(row.text);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(status.isError());
+        EXPECT_EQ(err, row.err);
+        EXPECT_EQ(scene->title()->displayedTitle(), *row.title ? QString::fromLatin1(row.title) : untitled);
+        EXPECT_TRUE(axis(0)->isHidden());
+    }
+}
+
 // A keyword file cut short ends inside a quoted text, inside a record of a
 // record-file writer's file (with the header line, whose writer ends every
 // line) or before the list records it declares; a file of binary data
@@ -773,8 +806,10 @@ TEST_F(LegacySetFileTest, EveryKeywordReadsAsALastLineWithoutItsEnd)
 
 // Every keyword of the reader's table is held to the set-file limits before
 // any record is applied: one past its kind's limit is refused whole, naming
-// the keyword, and a file at the limit is read. The keywords are the
-// reader's own, so a new one is covered without a new row.
+// the keyword, and a file at the limit is read; either keeps within what the
+// file's bytes allow (Zp5dTest::kKeptPerByte), and so does a file of the
+// keyword's records each holding many values. The keywords are the reader's
+// own, so a new one is covered without a new row.
 TEST_F(LegacySetFileTest, EveryKeywordIsHeldToItsLimit)
 {
     const auto file = [](const std::string& keyword, long long n) {
@@ -785,6 +820,25 @@ TEST_F(LegacySetFileTest, EveryKeywordIsHeldToItsLimit)
             text += record;
         return text;
     };
+    // Records that each hold a thousand values, to a file of at least 64 KiB.
+    const auto longRecordFile = [](const std::string& keyword) {
+        QByteArray record = QByteArray::fromStdString(keyword);
+        for (int i = 0; i < 1000; ++i)
+            record += " 0";
+        record += '\n';
+        QByteArray text;
+        while (text.size() < (1 << 16))
+            text += record;
+        return text;
+    };
+    // What a read of a file without a record keeps (the buffers its input
+    // takes to read more than a block): the base of the others.
+    QByteArray comments;
+    for (int i = 0; i < 64; ++i)
+        comments += "# a comment, no record\n";
+    QKor::Error::Status empty;
+    const Zp5dTest::KeptBytes baseline = Zp5dTest::keptBy(0, [&] { empty = load(comments); });
+    ASSERT_FALSE(empty.isError());
     std::vector<std::pair<int, std::string>> keywords;
     for (const auto& [keyword, position] : LegacySetFile3DKeywords())
         keywords.emplace_back(position, keyword);
@@ -795,13 +849,23 @@ TEST_F(LegacySetFileTest, EveryKeywordIsHeldToItsLimit)
         const QString name = QString::fromStdString(keyword);
         const Zp5d::SetFileElementKind& kind = Zp5d::setFileElementKind(Zp5d::SetFileFormat::Keyword3D, name);
         const QByteArray before = saved();
-        const QKor::Error::Status refused = load(file(keyword, kind.limit + 1));
+        const auto keptBy = [&](const QByteArray& text, QKor::Error::Status* status) {
+            const QString path = write(text);
+            return Zp5dTest::keptBy(text.size(), [&] { *status = ReadLegacySetFile3D(path, *scene); });
+        };
+        QKor::Error::Status refused;
+        const Zp5dTest::KeptBytes oneMore = keptBy(file(keyword, kind.limit + 1), &refused);
         ASSERT_TRUE(refused.isError());
         EXPECT_EQ(QString::fromUtf8(refused.text()).section(QLatin1Char('\n'), -1).toStdString(),
                   Zp5d::setFileElementRefusal(kind, name).toStdString());
         EXPECT_EQ(saved(), before) << "a refused file changed the view";
-        const QKor::Error::Status taken = load(file(keyword, kind.limit));
+        EXPECT_EQ(Zp5dTest::beyondItsBytes(oneMore, baseline), "") << "one past the limit";
+        QKor::Error::Status taken;
+        const Zp5dTest::KeptBytes atLimit = keptBy(file(keyword, kind.limit), &taken);
         EXPECT_FALSE(taken.isError()) << taken.text();
+        EXPECT_EQ(Zp5dTest::beyondItsBytes(atLimit, baseline), "") << "at the limit";
+        const Zp5dTest::KeptBytes longRecords = keptBy(longRecordFile(keyword), &taken);
+        EXPECT_EQ(Zp5dTest::beyondItsBytes(longRecords, baseline), "") << "records of many values: " << taken.text();
     }
 }
 

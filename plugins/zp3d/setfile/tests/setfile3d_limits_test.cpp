@@ -1,9 +1,12 @@
 // Every element name of the 3D set file is held to the set-file limits
 // before any element is applied: one past its kind's limit is refused whole,
-// a file at the limit is read. The names come from the reader's own keyword
-// map, each standing where the writer puts it in a saved view that has a
-// marker, an isosurface, a vector set and rays (under the root when the
-// writer puts it nowhere), so that a new name is covered without a new row.
+// a file at the limit is read, and either keeps within what the file's bytes
+// allow (Zp5dTest::kKeptPerByte), as does one element holding its attributes
+// many times over, and one whose text (a title, a label, a name) is longer
+// than a picture can show, the view then drawn. The names come from the reader's own keyword map, each
+// standing where the writer puts it in a saved view that has a marker, an
+// isosurface, a vector set and rays (under the root when the writer puts it
+// nowhere), so that a new name is covered without a new row.
 #include <zp3d/setfile/tests/setfile3d_fixture.h>
 
 #include <zp3d/objects/object_vector_set.h>
@@ -11,12 +14,16 @@
 #include <zp3d/scene/object_material.h>
 #include <zp3d/scene/object_region.h>
 #include <zp3d/scene/object_struct.h>
+#include <zp3d/scene/object_title.h>
 
 #include <framework/xmlsetfile/setfilelimits.h>
+#include <framework/xmlsetfile/tests/keptbytes.h>
 #include <framework/xmlsetfile/tests/repeateddocument.h>
 #include <framework/xmlsetfile/xmlreader.h>
+#include <framework/views/shaderlibrary.h>
 
 #include <QElapsedTimer>
+#include <QImage>
 
 #include <map>
 #include <memory>
@@ -29,11 +36,15 @@ using Zp5d::SetFileFormat;
 
 // A test file holds at most this many of one kind at its limit: a larger
 // limit (the markers', each a scene object with a browser row and a label
-// image) is refused one past it here and met on the optimised build.
+// image) is refused one past it here and met on the optimised build; a file
+// of this many is read.
 constexpr long long kMostInAFile = 2048;
 // Far above what a file at its limit takes on a busy machine: it bounds a
 // cost that grows with the square of the count.
 constexpr qint64 kHangBoundMs = 120000;
+// A text far longer than a picture of the view can show, and the picture.
+constexpr int kLongText = 1 << 16;
+const QSize kPicture(320, 240);
 
 QString nameOf(int id)
 {
@@ -54,6 +65,33 @@ struct Place {
     QString element;
 };
 
+// The element with its attributes given over and over, to a file of at
+// least this many bytes: what each attribute sets is kept by the file's
+// size, not by the count of its kind.
+constexpr int kRepeatedAttributesBytes = 1 << 16;
+
+// "<name a="1" b="2" a="1" b="2" ... />" from "<name a="1" b="2" />"; null
+// for an element without attributes.
+QString withAttributesRepeated(const QString& element, const QString& name)
+{
+    const QString open = QLatin1Char('<') + name;
+    const QString close = QStringLiteral(" />\n");
+    if (!element.startsWith(open) || !element.endsWith(close) || element.size() == open.size() + close.size())
+        return QString();
+    const QString attributes = element.mid(open.size(), element.size() - open.size() - close.size());
+    QString text = open;
+    while (text.size() < kRepeatedAttributesBytes)
+        text += attributes;
+    return text + close;
+}
+
+// Applies the document to the scene, measuring what the read keeps; the
+// message (null for none) in *message.
+Zp5dTest::KeptBytes keptByApplying(const QString& document, Scene& scene, QString* message)
+{
+    return Zp5dTest::keptBy(document.toUtf8().size(), [&] { *message = ApplySetFile3DText(document, scene); });
+}
+
 QString documentOf(const QStringList& path, const QString& element, long long n)
 {
     return Zp5dTest::repeatedDocument(QStringLiteral("SetFile-3D"), path, element, n);
@@ -70,11 +108,20 @@ View* fullView(SetFile3DTest& t)
     scene.addIsosurface(status, 0, 2e15, 0, false);
     CObjectStruct* s = scene.structureObject();
     s->setVectorSet(status, 0, 3, 4, 5, {s->materials()[0]->regions()[0]}, 10, 25);
+    // A region's label shown and a title of the user's, so that their
+    // texts are saved and drawn.
+    s->materials()[0]->regions()[0]->setShowLabel(true);
+    scene.title()->setUserTitle(QStringLiteral("title"));
+    if (auto* title = dynamic_cast<CTitleObject*>(scene.title()))
+        title->setUserSubtitle(QStringLiteral("subtitle"));
     return v;
 }
 
 TEST_F(SetFile3DTest, EveryElementNameIsHeldToItsLimit)
 {
+    // The view draws its pictures in a context of its own.
+    ASSERT_TRUE(manager.createContext("setfile3d_limits_test"));
+    ASSERT_NE(Zp5d::ShaderLibrary::build(&manager), nullptr);
     View* v = fullView(*this);
     std::map<QString, Place> places;
     {
@@ -92,10 +139,14 @@ TEST_F(SetFile3DTest, EveryElementNameIsHeldToItsLimit)
         }
     }
     // The saved view holds what the rows are about.
-    for (const char* name : {"marker", "point", "isosurface", "vector", "region", "label"})
+    for (const char* name : {"marker", "point", "isosurface", "vector", "region", "label", "title"})
         ASSERT_TRUE(places.count(QLatin1String(name))) << name;
     auto* markers = dynamic_cast<CMarkerContainerObject*>(scene(v).markers());
     ASSERT_NE(markers, nullptr);
+    // What a picture of the view keeps, with the texts it has: the base of
+    // a read whose text is then drawn.
+    const Zp5dTest::KeptBytes drawnBaseline =
+        Zp5dTest::keptBy(0, [&] { EXPECT_FALSE(v->renderImage(kPicture.width(), kPicture.height()).isNull()); });
     for (const auto& [name, id] : SetFile3DKeywords()) {
         const auto found = places.find(name);
         const Place place = found != places.end() ? found->second : Place{{}, QStringLiteral("<%1 />\n").arg(name)};
@@ -114,19 +165,55 @@ TEST_F(SetFile3DTest, EveryElementNameIsHeldToItsLimit)
         if (!kind.name)
             n -= around.count(name);
 
+        QString message;
+        // What a read of the place without the element keeps: the base of
+        // the others (the elements around it may change the view).
+        const Zp5dTest::KeptBytes baseline = keptByApplying(documentOf(place.path, QString(), 0), scene(v), &message);
         const QString before = written(v);
         const size_t markersBefore = markers->markers().size();
-        EXPECT_EQ(ApplySetFile3DText(documentOf(place.path, place.element, n + 1), scene(v)).toStdString(),
-                  Zp5d::setFileElementRefusal(kind, name, limit).toStdString());
+        const Zp5dTest::KeptBytes refused =
+            keptByApplying(documentOf(place.path, place.element, n + 1), scene(v), &message);
+        EXPECT_EQ(message.toStdString(), Zp5d::setFileElementRefusal(kind, name, limit).toStdString());
         EXPECT_EQ(written(v), before) << "a refused file changed the view";
         EXPECT_EQ(markers->markers().size(), markersBefore);
-        if (n > kMostInAFile)
-            continue;
+        EXPECT_EQ(Zp5dTest::beyondItsBytes(refused, baseline), "") << "one past the limit";
+        // A file at a limit beyond a test file's size, or its first part.
         QElapsedTimer timer;
         timer.start();
-        EXPECT_TRUE(ApplySetFile3DText(documentOf(place.path, place.element, n), scene(v)).isNull());
+        const Zp5dTest::KeptBytes taken =
+            keptByApplying(documentOf(place.path, place.element, std::min(n, kMostInAFile)), scene(v), &message);
+        EXPECT_TRUE(message.isNull()) << message.toStdString();
         EXPECT_LT(timer.elapsed(), kHangBoundMs);
+        EXPECT_EQ(Zp5dTest::beyondItsBytes(taken, baseline), "") << "at the limit";
+        // One element with its attributes over and over: read, or refused
+        // for a count of its own, within its bytes.
+        const QString repeated = withAttributesRepeated(place.element, name);
+        if (!repeated.isNull()) {
+            const Zp5dTest::KeptBytes many = keptByApplying(documentOf(place.path, repeated, 1), scene(v), &message);
+            EXPECT_EQ(Zp5dTest::beyondItsBytes(many, baseline), "") << "its attributes repeated: " << message.toStdString();
+        }
+        // Each text the element may give the picture (a title, a label, a
+        // name), longer than a picture can show: refused, or read and the
+        // view drawn, within its bytes.
+        for (const auto& [attribute, value] : Zp5dTest::attributesOf(place.element)) {
+            if (!Zp5dTest::mayBeText(value))
+                continue;
+            SCOPED_TRACE("a long " + attribute.toStdString());
+            const QString document = documentOf(
+                place.path, Zp5dTest::withAttributeValue(place.element, attribute, Zp5dTest::longText(kLongText)), 1);
+            QImage picture;
+            const Zp5dTest::KeptBytes drawn = Zp5dTest::keptBy(document.toUtf8().size(), [&] {
+                message = ApplySetFile3DText(document, scene(v));
+                if (message.isNull())
+                    picture = v->renderImage(kPicture.width(), kPicture.height());
+            });
+            EXPECT_EQ(Zp5dTest::beyondItsBytes(drawn, drawnBaseline), "") << message.toStdString();
+            if (message.isNull()) {
+                EXPECT_EQ(picture.size(), kPicture);
+            }
+        }
     }
+    Zp5d::ShaderLibrary::destroy();
 }
 
 } // namespace
