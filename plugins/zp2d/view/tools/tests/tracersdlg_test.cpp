@@ -240,7 +240,9 @@ TEST_F(TracersDlgTest, TimerIntervalsCycleStopsAndHiding)
     dialog->mpOk->click();
     EXPECT_FALSE(dialog->timer->isActive());
     EXPECT_EQ(dialog->view(), nullptr);
-    EXPECT_EQ(dialog->tracerCount(), 2); // kept until the next attach
+    EXPECT_EQ(dialog->tracerCount(), 0); // dropped with the view
+    click(QPointF(0.5, 0.25));           // no plot: nothing placed
+    EXPECT_EQ(dialog->tracerCount(), 0);
     dialog->setView(view);
     EXPECT_EQ(dialog->tracerCount(), 0);
     EXPECT_EQ(dialog->xComponentId, -1);
