@@ -1283,13 +1283,16 @@ QWidget* openTool(const RowTarget& target, CView* view)
     QAction* action = actionNamed(target.action);
     if (!action || !action->isEnabled())
         return nullptr;
-    if (action->isCheckable() && action->isChecked())
-        action->trigger();
-    action->trigger();
-    settle();
+    // An entry that shows the tool open closes it first: the second opens it.
     Zp2d::ToolMgr* tools = Zp2d::ToolMgr::instance();
-    QWidget* window = tools ? tools->dialog(tools->kind) : nullptr;
-    return window && window->isVisible() ? window : nullptr;
+    for (int tries = 0; tools && tries < 2; ++tries) {
+        action->trigger();
+        settle();
+        QWidget* window = tools->kind ? tools->dialog(tools->kind) : nullptr;
+        if (window && window->isVisible())
+            return window;
+    }
+    return nullptr;
 }
 
 // The tool used on its view before the close: a click at the view's centre
@@ -1330,8 +1333,15 @@ CView* viewForWay(const RowTarget& target, const std::string& way)
             openSample(target.sample);
         return view;
     }
-    const std::vector<CView*> left = views2D();
-    CView* view = left.empty() ? openSample(target.sample) : left.back();
+    // A view left that opens the tool (not the structure a cut came from).
+    CView* view = nullptr;
+    for (CView* left : views2D()) {
+        selectOnly(left);
+        if (QAction* action = actionNamed(target.action); action && action->isEnabled())
+            view = left;
+    }
+    if (!view)
+        view = openSample(target.sample);
     for (CView* other : views2D()) {
         if (other != view)
             other->triggerAction(A::WindowClose, false);
