@@ -1350,6 +1350,9 @@ CView* viewForWay(const RowTarget& target, const std::string& way)
     return view;
 }
 
+// The tool open at File > Exit: the program's end closes it.
+QPointer<QWidget> toolAtExit;
+
 // One way: the tool opened on the way's view, used, the view closed, then
 // every control used while the tool stays open.
 void runToolWay(const RowTarget& target, const std::string& way)
@@ -1365,8 +1368,10 @@ void runToolWay(const RowTarget& target, const std::string& way)
         fail(kWindowNotFound, "the tool did not open again");
     QPointer<QWidget> guard(window);
     closeView(view, way == kLastWay ? "remote-destroy" : way);
-    if (way == "file-exit")
+    if (way == "file-exit") {
+        toolAtExit = guard;
         return;
+    }
     settle();
     if (viewListed(view))
         fail(kNotClosed, "the view is still listed");
@@ -1458,6 +1463,8 @@ int main(int argc, char** argv)
     if (destroyRequest)
         print("destroy_status", std::to_string(destroyRequest->status()));
     started.end();
+    if (mode == "tool")
+        print("tool_after_exit", stateOf(toolAtExit));
     print("ended", "1");
     return 0;
 }

@@ -249,8 +249,8 @@ class ToolWindows : public ::testing::TestWithParam<std::string> {};
 
 // The tool is used on its view, the view closed; with another 2D view open
 // the tool stays, detached, and every control of it is used; the last 2D
-// view's close closes it with every tool; File > Exit ends the run. Nothing
-// reads the closed view (the sanitizers).
+// view's close closes it with every tool, and so does File > Exit, which
+// ends the run. Nothing reads the closed view (the sanitizers).
 TEST_P(ToolWindows, TheToolKeepsNothingOfItsClosedView)
 {
     const Ran ran = runDriver({QStringLiteral("tool"), QString::fromStdString(GetParam())});
@@ -275,6 +275,7 @@ TEST_P(ToolWindows, TheToolKeepsNothingOfItsClosedView)
         }
     }
     EXPECT_TRUE(ran.out.contains(QStringLiteral("close=%1").arg(QLatin1String(kEndingWay)))) << both;
+    EXPECT_TRUE(ran.out.contains(QLatin1String("tool_after_exit=closed"))) << both;
 }
 
 INSTANTIATE_TEST_SUITE_P(ToolTable, ToolWindows, ::testing::ValuesIn(toolRows()), rowName);
