@@ -17,9 +17,16 @@
 // it and ends the program as a remote shutdown does, which must end it.
 // Prints "key=value" lines; ends 0 when every step ran.
 //
+// A tool row opens one tool of the 2D tool manager on a view of a sample
+// whose Tools entry opens it, uses it, closes its view one way (with another
+// 2D view open, as the last 2D view, File > Exit), then uses every control of
+// the tool that stays open: what the tool took from the closed view must be
+// gone.
+//
 //   viewwindows_driver SAMPLES_DIR list
 //   viewwindows_driver SAMPLES_DIR shutdown ACTION
 //   viewwindows_driver SAMPLES_DIR row WINDOW [WAY]
+//   viewwindows_driver SAMPLES_DIR tool SAMPLE/ACTION [WAY]
 //     WINDOW: as listed, SAMPLE/ROUTE or SAMPLE/ROUTE/BUTTON; a ROUTE is a
 //     menu action's name, key-KEYS (key-Shift+J), dblclick-X-Y or
 //     context-X-Y (percent of the view's width and height)
@@ -57,7 +64,11 @@
 #include <zp3d/view/view_services.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QEventLoop>
@@ -67,6 +78,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -681,12 +693,26 @@ std::set<std::string> listedTypes;
 
 std::string typeKey(QWidget* window) { return typeName(window) + " " + std::to_string(listedViewType); }
 
+// The tool kind of the tool manager whose dialog the window is, or 0.
+int toolKindOf(const QWidget* window)
+{
+    Zp2d::ToolMgr* tools = Zp2d::ToolMgr::instance();
+    for (int kind = Zp2d::kFirstToolKind; tools && kind <= Zp2d::kLastToolKind; ++kind) {
+        if (tools->dialog(kind) && tools->dialog(kind) == window)
+            return kind;
+    }
+    return Zp2d::ToolNone;
+}
+
 void listWindow(const std::string& path, QWidget* window, bool children)
 {
     listedTypes.insert(typeKey(window));
     print("window", path + " type=" + typeName(window) + " view=" + std::to_string(listedViewType)
                         + " modal=" + (window->isModal() ? "1" : "0") + " run=" + runOf(window)
                         + " buttons=" + buttonList(window));
+    // A tool that a menu entry opens over the view alone is a tool row.
+    if (const int kind = toolKindOf(window); kind && path.find('@') == std::string::npos)
+        print("tool", std::to_string(kind) + " window=" + path);
     if (children)
         listChildren(path, window);
 }
@@ -825,6 +851,9 @@ void listRegistered(CView* view2d)
         delete made;
     };
     auto* view = dynamic_cast<Zp2d::CView*>(view2d);
+    // The tool manager's kinds: each must have tool rows.
+    for (int kind = Zp2d::kFirstToolKind; kind <= Zp2d::kLastToolKind; ++kind)
+        print("toolkind", std::to_string(kind));
     for (int kind = Zp2d::kFirstToolKind; kind <= Zp2d::kLastToolKind; ++kind) {
         const Zp2d::ToolDialogMaker* make = registry().find<Zp2d::ToolDialogMakerKind>(kind);
         show(std::string(Zp2d::ToolDialogMakerKind::name) + ":" + std::to_string(kind),
@@ -1147,6 +1176,278 @@ void runRow(const std::string& path, const std::string& only)
     }
 }
 
+// ---- the tool rows
+
+// The ways a tool's view goes: with another 2D view open (the tool is
+// detached and stays open), by a remote destroy and by Window > Close; as
+// the last 2D view (every tool closes); and the program's end, last.
+const char* const kToolWays[] = {"remote-destroy", "window-close", "remote-destroy-last", "file-exit"};
+// Per tool row, a way's close of the last 2D view.
+const char kLastWay[] = "remote-destroy-last";
+
+bool closeWayOfLast(const std::string& way) { return way == kLastWay; }
+
+// A control of the window's own, shown in it (whether or not the window is
+// shown: a hidden tool's handlers are used too) and enabled.
+bool ownControl(QWidget* window, QWidget* control)
+{
+    return control && control->window() == window && control->isVisibleTo(window) && control->isEnabled();
+}
+
+// The default push button ends the dialog (OK): it is pressed last.
+bool endsTheDialog(QAbstractButton* button)
+{
+    auto* push = qobject_cast<QPushButton*>(button);
+    return push && push->isDefault();
+}
+
+void clickAt(QWidget* widget, QPoint at)
+{
+    QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &release);
+}
+
+// Uses every control of the tool window, found by walking its widgets: each
+// entry of its lists and choosers selected, each spin box and slider stepped
+// up and down, each entry of its context menus, each of the program's own
+// widgets clicked left and right of its centre (the HP4145 dial), and each
+// button pressed; the default button last, unless withEnd is false. A
+// control that a press shows (a panel's) is used in a later pass. Returns how
+// many controls were used.
+int useEveryControl(QWidget* tool, bool withEnd)
+{
+    QPointer<QWidget> window(tool);
+    std::set<QObject*> done;
+    int used = 0;
+    auto fresh = [&](QWidget* control) { return window && ownControl(window, control) && !done.count(control); };
+    auto step = [&](QObject* control) {
+        done.insert(control);
+        ++used;
+        settle(1);
+    };
+    for (bool again = true; again && window;) {
+        again = false;
+        for (QAbstractItemView* list : window->findChildren<QAbstractItemView*>()) {
+            if (!fresh(list))
+                continue;
+            QPointer<QAbstractItemView> kept(list);
+            for (int row = 0; kept && kept->model() && row < kept->model()->rowCount(); ++row) {
+                kept->setCurrentIndex(kept->model()->index(row, 0));
+                settle(1);
+            }
+            step(list);
+            again = true;
+        }
+        for (QComboBox* combo : window->findChildren<QComboBox*>()) {
+            if (!fresh(combo))
+                continue;
+            QPointer<QComboBox> kept(combo);
+            for (int i = 0; kept && i < kept->count(); ++i) {
+                kept->setCurrentIndex(i);
+                Q_EMIT kept->activated(i);
+                settle(1);
+            }
+            step(combo);
+            again = true;
+        }
+        for (QAbstractSpinBox* spin : window->findChildren<QAbstractSpinBox*>()) {
+            if (!fresh(spin))
+                continue;
+            spin->stepUp();
+            settle(1);
+            if (spin)
+                spin->stepDown();
+            step(spin);
+            again = true;
+        }
+        for (QAbstractSlider* slider : window->findChildren<QAbstractSlider*>()) {
+            if (!fresh(slider))
+                continue;
+            slider->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+            slider->triggerAction(QAbstractSlider::SliderSingleStepSub);
+            step(slider);
+            again = true;
+        }
+        for (QMenu* menu : window->findChildren<QMenu*>()) {
+            if (done.count(menu) || !menu->parentWidget() || menu->parentWidget()->window() != window)
+                continue;
+            for (QAction* entry : menu->actions()) {
+                if (!entry->isSeparator() && !entry->menu() && entry->isEnabled()) {
+                    entry->trigger();
+                    settle(1);
+                }
+            }
+            step(menu);
+            again = true;
+        }
+        for (QWidget* own : window->findChildren<QWidget*>()) {
+            if (!fresh(own) || own->isWindow() || typeName(own).rfind("Zp", 0) != 0)
+                continue;
+            clickAt(own, QPoint(own->width() / 4, own->height() / 2));
+            if (own)
+                clickAt(own, QPoint(3 * own->width() / 4, own->height() / 2));
+            step(own);
+            again = true;
+        }
+        for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+            if (!fresh(button) || endsTheDialog(button))
+                continue;
+            button->click();
+            step(button);
+            again = true;
+        }
+    }
+    if (withEnd && window) {
+        for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+            if (fresh(button) && endsTheDialog(button)) {
+                button->click();
+                step(button);
+            }
+        }
+    }
+    return used;
+}
+
+// The 2D views listed by the manager.
+std::vector<CView*> views2D()
+{
+    std::vector<CView*> out;
+    for (CView* each : manager()->views()) {
+        if (each->type() == ViewType2D)
+            out.push_back(each);
+    }
+    return out;
+}
+
+// Opens the tool with the row's menu entry on the view: its window, or none.
+QWidget* openTool(const RowTarget& target, CView* view)
+{
+    selectOnly(view);
+    QAction* action = actionNamed(target.action);
+    if (!action || !action->isEnabled())
+        return nullptr;
+    // An entry that shows the tool open closes it first: the second opens it.
+    Zp2d::ToolMgr* tools = Zp2d::ToolMgr::instance();
+    for (int tries = 0; tools && tries < 2; ++tries) {
+        action->trigger();
+        settle();
+        QWidget* window = tools->kind ? tools->dialog(tools->kind) : nullptr;
+        if (window && window->isVisible())
+            return window;
+    }
+    return nullptr;
+}
+
+// The tool used on its view before the close: a click at the view's centre
+// (the probe probes, the tracers take a seed, the integrate tool picks a
+// line) and every control but the one that ends it; a control that closed
+// it anyway is followed by opening it again.
+QWidget* useOnItsView(const RowTarget& target, CView* view, QWidget* window)
+{
+    const QPointF centre(view->width() / 2.0, view->height() / 2.0);
+    QMouseEvent press(QEvent::MouseButtonPress, centre, centre, centre, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    view->mousePressEvent(&press);
+    QMouseEvent release(QEvent::MouseButtonRelease, centre, centre, centre, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    view->mouseReleaseEvent(&release);
+    settle();
+    print("used_before", std::to_string(useEveryControl(window, false)));
+    if (window->isVisible())
+        return window;
+    return openTool(target, view);
+}
+
+// The view a way closes. With another 2D view open: a fresh view of the
+// sample, and a second one when no other is left from an earlier way. As the
+// last: a view of the sample left by an earlier way (or a fresh one), every
+// other 2D view closed. At the end: a fresh view.
+CView* viewForWay(const RowTarget& target, const std::string& way)
+{
+    if (way == "file-exit")
+        return openSample(target.sample);
+    if (!closeWayOfLast(way)) {
+        CView* view = views2D().empty() ? nullptr : openSample(target.sample);
+        if (!view) {
+            openSample(target.sample);
+            view = openSample(target.sample);
+        }
+        if (views2D().size() < 2)
+            openSample(target.sample);
+        return view;
+    }
+    // A view left that opens the tool (not the structure a cut came from).
+    CView* view = nullptr;
+    for (CView* left : views2D()) {
+        selectOnly(left);
+        if (QAction* action = actionNamed(target.action); action && action->isEnabled())
+            view = left;
+    }
+    if (!view)
+        view = openSample(target.sample);
+    for (CView* other : views2D()) {
+        if (other != view)
+            other->triggerAction(A::WindowClose, false);
+    }
+    settle();
+    return view;
+}
+
+// The tool open at File > Exit: the program's end closes it.
+QPointer<QWidget> toolAtExit;
+
+// One way: the tool opened on the way's view, used, the view closed, then
+// every control used while the tool stays open.
+void runToolWay(const RowTarget& target, const std::string& way)
+{
+    CView* view = viewForWay(target, way);
+    print("views2d", std::to_string(views2D().size()));
+    QWidget* window = openTool(target, view);
+    if (!window)
+        fail(kWindowNotFound, "the tool did not open");
+    print("tool_kind", std::to_string(toolKindOf(window)));
+    window = useOnItsView(target, view, window);
+    if (!window)
+        fail(kWindowNotFound, "the tool did not open again");
+    QPointer<QWidget> guard(window);
+    closeView(view, way == kLastWay ? "remote-destroy" : way);
+    if (way == "file-exit") {
+        toolAtExit = guard;
+        return;
+    }
+    settle();
+    if (viewListed(view))
+        fail(kNotClosed, "the view is still listed");
+    print("tool_after_close", stateOf(guard));
+    if (guard && guard->isVisible()) {
+        print("used_after", std::to_string(useEveryControl(guard, true)));
+        settle();
+    }
+    // The windows the way opened are hidden; its views go.
+    for (QWidget* w : visibleWindows())
+        if (w != program.window && programWindow(w))
+            w->hide();
+    print("way_done", way);
+}
+
+// Every way, File > Exit last; or the one way given.
+void runToolRow(const std::string& path, const std::string& only)
+{
+    const RowTarget target = parseWindow(path);
+    std::string list;
+    for (const char* way : kToolWays)
+        list += (list.empty() ? "" : ",") + std::string(way);
+    print("ways", list);
+    for (const char* way : kToolWays) {
+        if (only.empty() || only == way)
+            runToolWay(target, way);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -1155,7 +1456,7 @@ int main(int argc, char** argv)
         return kSetupFailed;
     samplesDir = QFile::decodeName(argv[1]);
     const std::string mode = argv[2];
-    if ((mode == "row" && argc != 4 && argc != 5) || (mode == "shutdown" && argc != 4))
+    if (((mode == "row" || mode == "tool") && argc != 4 && argc != 5) || (mode == "shutdown" && argc != 4))
         return kSetupFailed;
 
     installProgram();
@@ -1198,6 +1499,8 @@ int main(int argc, char** argv)
             runRow(argv[3], argc == 5 ? argv[4] : "");
         } else if (mode == "shutdown") {
             runShutdown(QString::fromLocal8Bit(argv[3]));
+        } else if (mode == "tool") {
+            runToolRow(argv[3], argc == 5 ? argv[4] : "");
         } else {
             fail(kSetupFailed, "unknown mode " + mode);
         }
@@ -1209,6 +1512,8 @@ int main(int argc, char** argv)
     if (destroyRequest)
         print("destroy_status", std::to_string(destroyRequest->status()));
     started.end();
+    if (mode == "tool")
+        print("tool_after_exit", stateOf(toolAtExit));
     print("ended", "1");
     return 0;
 }

@@ -17,6 +17,11 @@
 // entry enabled without a view runs over no view (About, File > Open's
 // chooser) has a row of its own, ended by a remote shutdown from inside its
 // loop.
+// The tool rows take every tool of the 2D tool manager, by its kinds, over
+// each sample whose view opens it: it is used on its view, the view is
+// closed with another 2D view open (remote destroy, Window > Close), as the
+// last 2D view and by File > Exit, and every control of the tool that stays
+// open is then used.
 
 #include <QFile>
 #include <QRegularExpression>
@@ -29,6 +34,7 @@
 #include <testsupport/group_process.h>
 #include <testsupport/hang_bound.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -77,6 +83,9 @@ struct Listing {
     // The entries enabled without a view whose modal window runs over no
     // view, each with that window's type.
     std::map<std::string, std::string> noview;
+    // The tool manager's kinds, and the tool rows (SAMPLE/ACTION) of each.
+    std::set<int> toolKinds;
+    std::map<int, std::vector<std::string>> toolRows;
 };
 
 Ran listed()
@@ -111,6 +120,8 @@ const Listing& listing()
             QStringLiteral("^window=(.+) type=(\\S+) view=(\\d+) modal=\\d run=(\\S+)"));
         static const QRegularExpression slot(QStringLiteral("^registered=(\\S+) type=(\\S+)"));
         static const QRegularExpression noview(QStringLiteral("^noview_window=(\\S+) type=(\\S+)"));
+        static const QRegularExpression toolKind(QStringLiteral("^toolkind=(\\d+)$"));
+        static const QRegularExpression tool(QStringLiteral("^tool=(\\d+) window=(\\S+)$"));
         std::set<std::string> seen;
         for (const QString& line : made.ran.out.split(QLatin1Char('\n'))) {
             const QRegularExpressionMatch w = window.match(line);
@@ -129,6 +140,16 @@ const Listing& listing()
             const QRegularExpressionMatch n = noview.match(line);
             if (n.hasMatch())
                 made.noview[n.captured(1).toStdString()] = n.captured(2).toStdString();
+            const QRegularExpressionMatch k = toolKind.match(line);
+            if (k.hasMatch())
+                made.toolKinds.insert(k.captured(1).toInt());
+            const QRegularExpressionMatch t = tool.match(line);
+            if (t.hasMatch()) {
+                std::vector<std::string>& rows = made.toolRows[t.captured(1).toInt()];
+                const std::string path = t.captured(2).toStdString();
+                if (std::find(rows.begin(), rows.end(), path) == rows.end())
+                    rows.push_back(path);
+            }
         }
         return made;
     }();
@@ -145,6 +166,16 @@ std::vector<std::string> noviewRows()
         out.push_back(action);
     }
     return out;
+}
+
+std::vector<std::string> toolRows()
+{
+    std::vector<std::string> all;
+    for (const auto& [kind, paths] : listing().toolRows) {
+        (void)kind;
+        all.insert(all.end(), paths.begin(), paths.end());
+    }
+    return all;
 }
 
 std::string rowName(const ::testing::TestParamInfo<std::string>& info)
@@ -224,6 +255,19 @@ TEST(ViewWindowList, TheEntriesEnabledWithoutAViewRunOverTheCurrentOne)
     EXPECT_FALSE(list.noview.empty()) << list.ran.out.toStdString();
 }
 
+// Every kind of the tool manager opens over some sample's view: each has
+// tool rows.
+TEST(ViewWindowList, EveryToolOfTheToolManagerHasRows)
+{
+    const Listing& list = listing();
+    expectClean(list.ran);
+    ASSERT_FALSE(list.toolKinds.empty()) << list.ran.out.toStdString();
+    for (int kind : list.toolKinds) {
+        const auto rows = list.toolRows.find(kind);
+        EXPECT_TRUE(rows != list.toolRows.end() && !rows->second.empty()) << "tool kind " << kind << " has no row";
+    }
+}
+
 class ViewWindows : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(ViewWindows, TheWindowNeverReadsItsClosedView)
@@ -273,5 +317,39 @@ TEST_P(ViewlessWindows, EndAtARemoteShutdown)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ViewlessWindows, ::testing::ValuesIn(noviewRows()), rowName);
+class ToolWindows : public ::testing::TestWithParam<std::string> {};
+
+// The tool is used on its view, the view closed; with another 2D view open
+// the tool stays, detached, and every control of it is used; the last 2D
+// view's close closes it with every tool, and so does File > Exit, which
+// ends the run. Nothing reads the closed view (the sanitizers).
+TEST_P(ToolWindows, TheToolKeepsNothingOfItsClosedView)
+{
+    const Ran ran = runDriver({QStringLiteral("tool"), QString::fromStdString(GetParam())});
+    expectClean(ran);
+    const std::string both = (ran.out + QLatin1Char('\n') + ran.err).toStdString();
+    static const QRegularExpression waysLine(QStringLiteral("^ways=(\\S+)$"), QRegularExpression::MultilineOption);
+    const QStringList ways = waysLine.match(ran.out).captured(1).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    ASSERT_EQ(ways.value(ways.size() - 1), QLatin1String(kEndingWay)) << both;
+    // Each way's lines, up to its end.
+    const QStringList chunks = ran.out.split(QStringLiteral("way_done="));
+    for (int i = 0; i + 1 < ways.size(); ++i) {
+        const QString& way = ways[i];
+        ASSERT_GT(chunks.size(), i + 1) << way.toStdString() << " never ended\n" << both;
+        const QString& lines = chunks[i];
+        EXPECT_TRUE(chunks[i + 1].startsWith(way + QLatin1Char('\n'))) << way.toStdString() << "\n" << both;
+        if (way == QLatin1String("remote-destroy-last")) {
+            EXPECT_TRUE(lines.contains(QLatin1String("tool_after_close=closed"))) << way.toStdString() << "\n" << both;
+        } else {
+            EXPECT_TRUE(lines.contains(QLatin1String("tool_after_close=open"))) << way.toStdString() << "\n" << both;
+            static const QRegularExpression usedAfter(QStringLiteral("used_after=([1-9]\\d*)"));
+            EXPECT_TRUE(usedAfter.match(lines).hasMatch()) << way.toStdString() << "\n" << both;
+        }
+    }
+    EXPECT_TRUE(ran.out.contains(QStringLiteral("close=%1").arg(QLatin1String(kEndingWay)))) << both;
+    EXPECT_TRUE(ran.out.contains(QLatin1String("tool_after_exit=closed"))) << both;
+}
+
+INSTANTIATE_TEST_SUITE_P(ToolTable, ToolWindows, ::testing::ValuesIn(toolRows()), rowName);
 
 } // namespace

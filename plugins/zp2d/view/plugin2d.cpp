@@ -10,6 +10,9 @@
 
 #include <framework/shell/mainwin.h>
 #include <framework/views/viewmanager.h>
+#include <framework/views/viewwatch.h>
+
+#include <vector>
 
 namespace Zp2d {
 
@@ -44,6 +47,16 @@ Plugin2D::Plugin2D(Zp5d::MainWin* window, Zp5d::CViewManager* manager)
 
 Plugin2D::~Plugin2D()
 {
+    // The program's end (File > Exit, a remote shutdown) ends every 2D view
+    // for the windows that work on them: they let go of them through their
+    // watches, as at any close, and the tools close with the last, before
+    // the plug-in's data go. The views themselves end with the process.
+    if (Zp5d::CAbstractViewManager* manager = m_plugin->viewManager()) {
+        std::vector<Zp5d::CView*> views;
+        manager->views(views, Zp5d::ViewType2D);
+        for (Zp5d::CView* view : views)
+            Zp5d::CViewWatch::letGo(view);
+    }
     // The tool manager goes with the plug-in; its dialogs are children of
     // the main window.
     ToolMgr* tools = m_plugin->monitor() ? m_plugin->monitor()->toolManager : nullptr;

@@ -7,6 +7,8 @@
 #include <QPoint>
 #include <QRect>
 
+#include <functional>
+
 class QMouseEvent;
 class QPainter;
 
@@ -55,13 +57,28 @@ public:
     virtual bool toolKey(int key) { (void)key; return false; }
 };
 
-// The view a tool works on. Its close detaches the tool (setView with none),
-// whichever way the view went and whoever attached it, as Window > Close
-// detaches the tool manager's current tool.
+// The view a tool works on, with the tool's records of what it took from
+// that view or its plot (its cores, caches, drag state, saved flag words):
+// the tool names them here, and a detach sets each back to a default-made
+// one. A detach is none assigned, or the view's close, whichever way the
+// view went and whoever attached it; the close then tells the tool
+// (setView with none), as Window > Close detaches the tool manager's
+// current tool. A detached tool so keeps nothing of a view that may be gone.
 class AttachedView : public Zp5d::TViewPointer<CView> {
 public:
-    explicit AttachedView(ToolBase* tool) : TViewPointer([tool] { tool->setView(nullptr); }) {}
-    using TViewPointer::operator=;
+    template <typename... Taken>
+    explicit AttachedView(ToolBase* tool, Taken&... taken)
+        : TViewPointer([this, tool] {
+              m_drop();
+              tool->setView(nullptr);
+          }),
+          m_drop([&taken...] { ((taken = Taken()), ...); })
+    {
+    }
+    AttachedView& operator=(CView* view);
+
+private:
+    std::function<void()> m_drop;
 };
 
 // A rubber band in device pixels: a line or a box from start to current.

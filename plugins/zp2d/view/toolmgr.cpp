@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -74,6 +75,14 @@ void refusal(const char* text)
 }
 
 } // namespace
+
+AttachedView& AttachedView::operator=(CView* view)
+{
+    if (!view)
+        m_drop();
+    TViewPointer::operator=(view);
+    return *this;
+}
 
 ToolDialogMaker setToolDialogMaker(int kind, ToolDialogMaker maker)
 {
@@ -216,6 +225,32 @@ void ToolMgr::toolHidden(int hidden)
         view->refresh();
     if (toolShell().updateActions)
         toolShell().updateActions();
+}
+
+void ToolMgr::watchView(CView* watched)
+{
+    if (!watched || !watched->viewManager())
+        return;
+    m_views.emplace_back([this] { viewGone(); });
+    m_views.back().watch(watched);
+    if (!m_views.back().view())
+        m_views.pop_back();
+}
+
+void ToolMgr::viewGone()
+{
+    // The going view is still whole and listed by its manager; its watch has
+    // let go of it, as the watches of every view closed before it have.
+    m_views.remove_if([](const Zp5d::CViewWatch& w) { return !w.view(); });
+    for (const Zp5d::CViewWatch& w : m_views) {
+        std::vector<Zp5d::CView*> listed;
+        w.view()->viewManager()->views(listed, Zp5d::ViewType2D);
+        if (std::find(listed.begin(), listed.end(), w.view()) != listed.end())
+            return;
+    }
+    // It was the last 2D view. When it is not, a tool on it lets go of it
+    // through its own watch and the manager's (view).
+    closeAllTools();
 }
 
 bool ToolMgr::acceptsPlot(const Plot* plot, int toolKind) const

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <functional>
+#include <list>
 
 class QDialog;
 class QMouseEvent;
@@ -77,6 +78,10 @@ public:
     // ends (kind 0, no tool, not open), the view is refreshed and the main
     // window's actions are updated.
     void toolHidden(int kind);
+    // Watches a 2D view of a view manager for the close of the last of them,
+    // which closes every tool: whichever way a view goes, it lets go of its
+    // watches (destroyView, ~CView), so every close runs this one step.
+    void watchView(CView* view);
     // Whether a tool of the kind takes the mouse on the plot.
     bool acceptsPlot(const Plot* plot, int kind) const;
     // Phase 0 press, 1 move, 2 release, as the view's mouse handlers call it.
@@ -97,8 +102,11 @@ public:
 private:
     bool toolTakesMouse(const CView* view) const;
     void zoomToBox(CView* view, DragBox& box);
+    void viewGone();
 
     std::array<QDialog*, kLastToolKind + 1> m_dialogs{};
+    // One watch per 2D view made with a view manager.
+    std::list<Zp5d::CViewWatch> m_views;
 };
 
 // The zoom that a box dragged on a plot area asks for. Pure arithmetic:

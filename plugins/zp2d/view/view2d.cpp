@@ -176,6 +176,9 @@ View::View(Zp5d::CAbstractViewManager* manager, int width, int height) : QObject
     updateZoomStatus();
     updateSnapStatus();
     subscribeSettings();
+    // The close of the last 2D view closes every tool, whichever way it goes.
+    if (ToolMgr* tools = ToolMgr::instance())
+        tools->watchView(this);
     m_windows = std::make_unique<ViewWindows>(this);
     m_dataCheck = new QTimer(this);
     m_dataCheck->setSingleShot(true);

@@ -628,16 +628,7 @@ void View::zoomOut()
 
 void View::closeView()
 {
-    Zp5d::CAbstractViewManager* manager = viewManager();
-    std::vector<Zp5d::CView*> views;
-    if (manager)
-        manager->views(views, Zp5d::ViewType2D);
-    // The last 2D view's close closes every tool; otherwise a tool on this
-    // view lets go of it through its watch, as destroyView lets go.
-    if (ToolMgr* tools = ToolMgr::instance()) {
-        if (views.size() <= 1)
-            tools->closeAllTools();
-    }
+    // The tools learn of it through their watches, as from every close.
     Zp5d::destroyView(this, Zp5d::DeleteView::Later);
 }
 

@@ -14,6 +14,7 @@
 #include <zp2d/setfile/setfile2ddocument.h>
 
 #include <framework/views/actionid.h>
+#include <framework/views/viewrun.h>
 #include <framework/journal/journal.h>
 
 #include <QCoreApplication>
@@ -24,6 +25,8 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -406,6 +409,61 @@ TEST(ViewCommands, CloseRemovesAtOnceAndDeletesLater)
     EXPECT_FALSE(tools->dialog(ToolRuler)->isVisible());
     waitForDeferredDeletes(watchB);
     EXPECT_TRUE(watchB.isNull());
+}
+
+// Whichever way a view goes, the tools learn it through their watches and
+// take the same steps: the last 2D view's close closes every tool; another
+// view's close detaches the tool from it and leaves it open. For each tool
+// kind of the tool manager and each way of closing a view.
+TEST(ViewCommands, EveryCloseOfAViewTakesTheSameStepsForTheTools)
+{
+    struct Way {
+        const char* name;
+        std::function<void(View* closed, View* other)> close;
+        bool closesTheLast; // the way can close the last 2D view
+    };
+    const Way ways[] = {
+        {"Window > Close", [](View* v, View*) { v->triggerAction(A::WindowClose, false); }, true},
+        {"a remote destroy", [](View* v, View*) { Zp5d::destroyView(v); }, true},
+        {"a delete without a close", [](View* v, View*) { delete v; }, true},
+        {"Make Overlay with the overlay mode",
+         [](View* v, View* other) {
+             for (View* each : {v, other})
+                 each->setSelected(true);
+             Zp5d::Settings::C1D2DPlot::instance().overlayMode().setValue(1);
+             v->triggerAction(A::EditMakeOverlay, false);
+             Zp5d::Settings::C1D2DPlot::instance().overlayMode().setValue(0);
+         },
+         false},
+    };
+    for (int kind = kFirstToolKind; kind <= kLastToolKind; ++kind) {
+        for (const Way& way : ways) {
+            SCOPED_TRACE(std::string(way.name) + ", tool kind " + std::to_string(kind));
+            ViewFixture f;
+            View* a = f.open(f.ivFile("a.dat"));
+            View* b = f.open(f.ivFile("b.dat"));
+            ASSERT_TRUE(a && b);
+            ToolMgr* tools = ToolMgr::instance();
+            tools->openTool(a, kind);
+            way.close(a, b);
+            EXPECT_TRUE(tools->isOpen);
+            EXPECT_EQ(tools->kind, kind);
+            EXPECT_EQ(tools->view, nullptr);
+            EXPECT_TRUE(tools->dialog(kind)->isVisible());
+            if (way.closesTheLast) {
+                for (Zp5d::CView* each : std::vector<Zp5d::CView*>(f.manager.list)) {
+                    if (each != b)
+                        Zp5d::destroyView(each);
+                }
+                tools->openTool(b, kind);
+                way.close(b, nullptr);
+                EXPECT_FALSE(tools->isOpen);
+                EXPECT_EQ(tools->kind, ToolNone);
+                EXPECT_FALSE(tools->dialog(kind)->isVisible());
+            }
+            Zp5d::destroyWaitingViews();
+        }
+    }
 }
 
 TEST(ViewCommands, DuplicateCopiesThePlotIntoARecordingView)

@@ -314,8 +314,8 @@ std::vector<Plot*>* CutlineDlg::plotList() const
 QPointF CutlineDlg::toWorld(QPoint device) const
 {
     QPointF world;
-    if (m_plot)
-        grf_deviceToWorld(device, &world, *m_plot, 0, 0, false);
+    if (m_taken.plot)
+        grf_deviceToWorld(device, &world, *m_taken.plot, 0, 0, false);
     return world;
 }
 
@@ -331,9 +331,9 @@ void CutlineDlg::setKind(int kind)
 
 void CutlineDlg::setView(CView* view)
 {
-    m_view = view;
-    m_plot = view ? view->plot() : nullptr;
     resetState();
+    m_view = view;
+    m_taken.plot = view ? view->plot() : nullptr;
     refreshForm();
     if (view)
         m_attached = true;
@@ -344,17 +344,14 @@ void CutlineDlg::resetState()
     m_stepCount = 10;
     m_stepSize = m_deltaX = m_deltaY = 0.01;
     m_kind = Vertical;
-    m_start = m_end = QPointF();
-    m_path.clear();
-    m_interface = InterfacePath();
-    m_firstPicked = m_secondPicked = false;
+    m_taken = Taken();
 }
 
 void CutlineDlg::refreshForm()
 {
     if (QAbstractButton* b = m_kindButtons->button(m_kind))
         b->setChecked(true);
-    showCoordinates(m_start, m_end);
+    showCoordinates(m_taken.start, m_taken.end);
     setKind(m_kind);
     extension->mpStepSize->setText(number(m_stepSize, 5));
     extension->mpNumSteps->setValue(m_stepCount);
@@ -373,19 +370,19 @@ void CutlineDlg::showCoordinates(QPointF a, QPointF b)
 void CutlineDlg::mousePress(QMouseEvent* event, CView* view)
 {
     m_view = view;
-    m_plot = view ? view->plot() : nullptr;
-    if (!m_plot || m_plot->type != PlotTypeMesh)
+    m_taken.plot = view ? view->plot() : nullptr;
+    if (!m_taken.plot || m_taken.plot->type != PlotTypeMesh)
         return;
-    m_drag.reset(new DragBox());
+    m_taken.drag.reset(new DragBox());
     const QPoint p = rounded(event);
     switch (m_kind) {
     case Vertical:
     case Horizontal:
     case AnyAngle:
-        m_drag->start(m_plot, p.x(), p.y(), DragBox::Line,
+        m_taken.drag->start(m_taken.plot, p.x(), p.y(), DragBox::Line,
                       m_kind == Vertical ? DragBox::Vertical : m_kind == Horizontal ? DragBox::Horizontal : DragBox::Free);
-        m_start = m_end = toWorld(p);
-        showCoordinates(m_start, m_end);
+        m_taken.start = m_taken.end = toWorld(p);
+        showCoordinates(m_taken.start, m_taken.end);
         break;
     case ZigZag: addZigZagPoint(event); break;
     case Interface: pickInterfacePoint(event); break;
@@ -395,64 +392,64 @@ void CutlineDlg::mousePress(QMouseEvent* event, CView* view)
 
 void CutlineDlg::mouseMove(QMouseEvent* event)
 {
-    if (!m_drag || !m_drag->active || !m_plot)
+    if (!m_taken.drag || !m_taken.drag->active || !m_taken.plot)
         return;
     QPoint p = rounded(event);
     int x = p.x();
     int y = p.y();
-    snapToMesh(*m_plot, x, y, snapMode());
-    if (!insideCutImage(QPoint(x, y), m_plot->width, m_plot->height)) {
-        m_drag->active = false; // dead for good: the release makes nothing
+    snapToMesh(*m_taken.plot, x, y, snapMode());
+    if (!insideCutImage(QPoint(x, y), m_taken.plot->width, m_taken.plot->height)) {
+        m_taken.drag->active = false; // dead for good: the release makes nothing
         return;
     }
-    const Plot::Area a = m_plot->plotArea();
+    const Plot::Area a = m_taken.plot->plotArea();
     x = std::clamp(x, a.left, a.right + 1);
     y = std::clamp(y, a.top, a.bottom + 1);
     if (m_view) {
-        m_view->drawDragShape(*m_drag);
+        m_view->drawDragShape(*m_taken.drag);
         m_view->refresh();
     }
-    m_drag->constrain(x, y);
-    m_drag->current = QPoint(x, y);
+    m_taken.drag->constrain(x, y);
+    m_taken.drag->current = QPoint(x, y);
     if (m_view) {
-        m_view->drawDragShape(*m_drag);
+        m_view->drawDragShape(*m_taken.drag);
         m_view->refresh();
     }
-    m_start = toWorld(m_drag->startPoint);
-    m_end = toWorld(m_drag->current);
-    showCoordinates(m_start, m_end);
+    m_taken.start = toWorld(m_taken.drag->startPoint);
+    m_taken.end = toWorld(m_taken.drag->current);
+    showCoordinates(m_taken.start, m_taken.end);
 }
 
 void CutlineDlg::mouseRelease(QMouseEvent* event)
 {
     event->setAccepted(false);
-    if (m_drag && m_drag->active) {
-        m_drag->active = false;
-        if (dragMakesCut(m_drag->startPoint, m_drag->current))
-            makeSingleCut(m_start, m_end, false);
+    if (m_taken.drag && m_taken.drag->active) {
+        m_taken.drag->active = false;
+        if (dragMakesCut(m_taken.drag->startPoint, m_taken.drag->current))
+            makeSingleCut(m_taken.start, m_taken.end, false);
     }
     if (m_view)
         m_view->refresh();
-    m_drag.reset();
+    m_taken.drag.reset();
 }
 
 void CutlineDlg::addZigZagPoint(QMouseEvent* event)
 {
     if (event->modifiers() & Qt::ShiftModifier) {
-        m_path.pop();
+        m_taken.path.pop();
         return;
     }
-    m_path.add(toWorld(rounded(event)));
+    m_taken.path.add(toWorld(rounded(event)));
 }
 
 void CutlineDlg::cutZigZag()
 {
     std::vector<QPointF> starts, ends;
-    if (!m_path.segments(&starts, &ends))
+    if (!m_taken.path.segments(&starts, &ends))
         return;
     if (m_view)
         makeCuts(starts, ends, false);
-    m_path.clear();
+    m_taken.path.clear();
 }
 
 void CutlineDlg::createFromFields()
@@ -540,7 +537,7 @@ void CutlineDlg::cutFromCommand(CView* commandView, QPointF start, QPointF end)
     if (!commandView)
         return;
     m_view = commandView;
-    m_plot = commandView->plot();
+    m_taken.plot = commandView->plot();
     cutMeshView(commandView, start, end);
 }
 
@@ -575,53 +572,53 @@ void CutlineDlg::cutMeshView(CView* view, QPointF start, QPointF end)
 void CutlineDlg::pickInterfacePoint(QMouseEvent* event)
 {
     if (event->modifiers() & Qt::ShiftModifier) {
-        if (m_secondPicked)
-            m_secondPicked = false;
-        else if (m_firstPicked)
-            m_firstPicked = false;
+        if (m_taken.secondPicked)
+            m_taken.secondPicked = false;
+        else if (m_taken.firstPicked)
+            m_taken.firstPicked = false;
         return;
     }
-    if (m_firstPicked && m_secondPicked)
+    if (m_taken.firstPicked && m_taken.secondPicked)
         return;
     QPointF world = toWorld(rounded(event));
-    const int node = m_plot ? snapToInterfaceNode(*m_plot, &world) : -1;
-    if (!m_firstPicked) {
+    const int node = m_taken.plot ? snapToInterfaceNode(*m_taken.plot, &world) : -1;
+    if (!m_taken.firstPicked) {
         ktf_pickednodes[0] = node;
-        m_firstPick = world;
-        m_firstPicked = true;
+        m_taken.firstPick = world;
+        m_taken.firstPicked = true;
         return;
     }
     ktf_pickednodes[1] = node;
-    m_secondPick = world;
-    m_secondPicked = true;
-    findInterfacePath(*m_plot, &m_interface);
-    m_path.assign(m_interface.points);
+    m_taken.secondPick = world;
+    m_taken.secondPicked = true;
+    findInterfacePath(*m_taken.plot, &m_taken.interface);
+    m_taken.path.assign(m_taken.interface.points);
 }
 
 void CutlineDlg::nextInterfacePath()
 {
-    if (!m_firstPicked || !m_secondPicked || !m_view || !m_plot)
+    if (!m_taken.firstPicked || !m_taken.secondPicked || !m_view || !m_taken.plot)
         return;
-    findInterfacePath(*m_plot, &m_interface);
-    m_path.assign(m_interface.points);
+    findInterfacePath(*m_taken.plot, &m_taken.interface);
+    m_taken.path.assign(m_taken.interface.points);
     m_view->refresh();
 }
 
 void CutlineDlg::cutInterface()
 {
-    if (!m_firstPicked || !m_secondPicked || !m_view || !m_plot)
+    if (!m_taken.firstPicked || !m_taken.secondPicked || !m_view || !m_taken.plot)
         return;
     // The path is the last search's, unless zig-zag presses changed it since.
-    std::vector<int> nodes = m_interface.nodes;
-    if (int(nodes.size()) != m_path.count())
+    std::vector<int> nodes = m_taken.interface.nodes;
+    if (int(nodes.size()) != m_taken.path.count())
         nodes.clear();
-    Plot* child = buildInterfaceProfile(*m_plot, nodes);
+    Plot* child = buildInterfaceProfile(*m_taken.plot, nodes);
     if (!child)
         return;
     std::vector<QPointF> starts, ends;
-    m_path.segments(&starts, &ends);
-    storeCutline(*m_plot, starts, ends, child);
-    m_firstPicked = m_secondPicked = false;
+    m_taken.path.segments(&starts, &ends);
+    storeCutline(*m_taken.plot, starts, ends, child);
+    m_taken.firstPicked = m_taken.secondPicked = false;
     openInNewView(m_view, child);
     if (selectViewHook())
         selectViewHook()(m_view);
@@ -668,18 +665,18 @@ void CutlineDlg::makeMovie()
     const double step = fieldValue(extension->mpStepSize);
     const int steps = extension->mpNumSteps->value();
     const int row = mpCutNum->value() - 1;
-    const QString refusal = cutlineMovieRefusal(step, steps, m_plot, row);
+    const QString refusal = cutlineMovieRefusal(step, steps, m_taken.plot, row);
     if (!refusal.isEmpty()) {
         information(QApplication::activeWindow(), refusal);
         return;
     }
-    const Cutline& cut = m_plot->display.mesh.cutlines[size_t(row)];
+    const Cutline& cut = m_taken.plot->display.mesh.cutlines[size_t(row)];
     // Every movie gets a window of its own, a child of this dialog.
     const auto* makeWindow = Zp5d::registry().find<MovieWindowKind>();
     if (!makeWindow)
         return;
     MovieWindow* movie = (*makeWindow)(this);
-    const int frames = buildCutlineMovieFrames(*m_plot, cutlineStarts(cut), cutlineEnds(cut), steps, step,
+    const int frames = buildCutlineMovieFrames(*m_taken.plot, cutlineStarts(cut), cutlineEnds(cut), steps, step,
                                                extension->mpHorizontal->isChecked(),
                                                [&](Plot& frame) { movie->addFrame(frame); });
     if (frames == 0) {
@@ -734,7 +731,6 @@ void CutlineDlg::hideEvent(QHideEvent* event)
     if (m_view)
         m_view->refresh();
     m_view = nullptr;
-    m_plot = nullptr;
 }
 
 void CutlineDlg::paintOverlay(QPainter* painter, CView* view)
@@ -752,14 +748,15 @@ void CutlineDlg::paintOverlay(QPainter* painter, CView* view)
         painter->setPen(pen);
         painter->setClipRect(clip);
     };
-    if (m_path.count() > 0) {
+    if (m_taken.path.count() > 0) {
         QPolygon polygon;
-        grf_worldToDeviceArray(m_path.points().data(), polygon, m_path.count(), *plot, 0, 0);
+        grf_worldToDeviceArray(m_taken.path.points().data(), polygon, m_taken.path.count(), *plot, 0, 0);
         xorPen();
         painter->drawPolyline(polygon);
     }
     const QSize marker(plot->width / kMarkerDivisor, plot->height / kMarkerDivisor);
-    for (const auto& pick : {std::make_pair(m_firstPicked, m_firstPick), std::make_pair(m_secondPicked, m_secondPick)}) {
+    for (const auto& pick : {std::make_pair(m_taken.firstPicked, m_taken.firstPick),
+                             std::make_pair(m_taken.secondPicked, m_taken.secondPick)}) {
         if (!pick.first)
             continue;
         QPoint device;

@@ -101,13 +101,13 @@ public:
     // State the overlay and the tests read.
     CView* view() const { return m_view; }
     bool attached() const { return m_attached; }
-    const ZigZagPath& path() const { return m_path; }
-    bool firstPicked() const { return m_firstPicked; }
-    bool secondPicked() const { return m_secondPicked; }
-    QPointF firstPick() const { return m_firstPick; }
-    QPointF secondPick() const { return m_secondPick; }
-    QPointF start() const { return m_start; }
-    QPointF end() const { return m_end; }
+    const ZigZagPath& path() const { return m_taken.path; }
+    bool firstPicked() const { return m_taken.firstPicked; }
+    bool secondPicked() const { return m_taken.secondPicked; }
+    QPointF firstPick() const { return m_taken.firstPick; }
+    QPointF secondPick() const { return m_taken.secondPick; }
+    QPointF start() const { return m_taken.start; }
+    QPointF end() const { return m_taken.end; }
     bool moviePanelShown() const { return m_movieShown; }
     bool shiftPanelShown() const { return m_shiftShown; }
 
@@ -147,22 +147,26 @@ private:
     QPointF toWorld(QPoint device) const;
 
     QButtonGroup* m_kindButtons;
-    std::unique_ptr<DragBox> m_drag;
-    AttachedView m_view{this};
-    Plot* m_plot = nullptr;
+    // What the tool took from its view and plot; a detach drops it whole.
+    struct Taken {
+        Plot* plot = nullptr;
+        std::unique_ptr<DragBox> drag;
+        QPointF start;
+        QPointF end;
+        ZigZagPath path;
+        InterfacePath interface;
+        QPointF firstPick;
+        QPointF secondPick;
+        bool firstPicked = false;
+        bool secondPicked = false;
+    };
+    Taken m_taken;
+    AttachedView m_view{this, m_taken};
     int m_kind = Vertical;
-    QPointF m_start;
-    QPointF m_end;
     double m_stepSize = 0.01;
     int m_stepCount = 10;
     double m_deltaX = 0.01;
     double m_deltaY = 0.01;
-    ZigZagPath m_path;
-    InterfacePath m_interface;
-    QPointF m_firstPick;
-    QPointF m_secondPick;
-    bool m_firstPicked = false;
-    bool m_secondPicked = false;
     bool m_movieShown = false;
     bool m_shiftShown = false;
     bool m_attached = false;

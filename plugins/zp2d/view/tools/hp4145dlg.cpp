@@ -315,20 +315,24 @@ void Hp4145Dlg::setView(CView* view)
 {
     m_view = view;
     if (!view) {
-        m_plot = nullptr;
-        core.attach(nullptr);
+        // Detached, the read-outs show nothing of a view that may be gone.
+        dashCursor();
+        dashLine(0);
+        dashLine(1);
+        mpMarkerX->setText(dash());
+        mpMarkerY->setText(dash());
         return;
     }
-    m_plot = view->plot();
-    if (m_plot && m_plot->type == PlotTypeXY)
-        resetForPlot(m_plot);
+    m_taken.plot = view->plot();
+    if (m_taken.plot && m_taken.plot->type == PlotTypeXY)
+        resetForPlot(m_taken.plot);
     else
-        core.attach(m_plot); // kept only to be refused: nothing of it is read
+        core.attach(m_taken.plot); // kept only to be refused: nothing of it is read
 }
 
 void Hp4145Dlg::resetForPlot(Plot* plot)
 {
-    m_plot = plot;
+    m_taken.plot = plot;
     core.attach(plot);
     refreshView();
 }
@@ -336,13 +340,13 @@ void Hp4145Dlg::resetForPlot(Plot* plot)
 bool Hp4145Dlg::marker(QPointF* at) const
 {
     if (at)
-        *at = m_marker;
-    return m_markerValid;
+        *at = m_taken.marker;
+    return m_taken.markerValid;
 }
 
 void Hp4145Dlg::refreshView()
 {
-    if (m_view && m_plot)
+    if (m_view && m_taken.plot)
         m_view->refresh();
 }
 
@@ -368,14 +372,14 @@ void Hp4145Dlg::showSelectedCursor()
 
 void Hp4145Dlg::updateMarker()
 {
-    if (!m_plot)
+    if (!m_taken.plot)
         return;
     QPointF at;
-    m_markerValid = core.markerPosition(&at);
-    if (m_markerValid)
-        m_marker = at;
-    mpMarkerX->setText(m_markerValid ? hpNumber(m_marker.x()) : dash());
-    mpMarkerY->setText(m_markerValid ? hpNumber(m_marker.y()) : dash());
+    m_taken.markerValid = core.markerPosition(&at);
+    if (m_taken.markerValid)
+        m_taken.marker = at;
+    mpMarkerX->setText(m_taken.markerValid ? hpNumber(m_taken.marker.x()) : dash());
+    mpMarkerY->setText(m_taken.markerValid ? hpNumber(m_taken.marker.y()) : dash());
 }
 
 void Hp4145Dlg::updateLineReadouts()
@@ -390,7 +394,7 @@ void Hp4145Dlg::updateLineReadouts()
 
 void Hp4145Dlg::updateLineReadout(int n)
 {
-    if (!m_plot || n < 0 || n > 1 || core.cursorOfLine(n) < 0)
+    if (!m_taken.plot || n < 0 || n > 1 || core.cursorOfLine(n) < 0)
         return;
     const Hp4145LineTexts t = core.lineTexts(n);
     lineReadouts[n][0]->setText(t.xIntercept);
@@ -401,7 +405,7 @@ void Hp4145Dlg::updateLineReadout(int n)
 
 void Hp4145Dlg::createCursor()
 {
-    if (core.cursorCount >= Hp4145Core::kMaxCursors || !m_plot || !core.createCursor())
+    if (core.cursorCount >= Hp4145Core::kMaxCursors || !m_taken.plot || !core.createCursor())
         return;
     showSelectedCursor();
     refreshView();
@@ -447,7 +451,7 @@ void Hp4145Dlg::toggleCursorSize()
 
 void Hp4145Dlg::moveCursor(int dx, int dy)
 {
-    if (core.cursorCount < 1 || !m_plot)
+    if (core.cursorCount < 1 || !m_taken.plot)
         return;
     core.moveCursor(dx, dy);
     showSelectedCursor();
@@ -464,7 +468,7 @@ void Hp4145Dlg::cursorToMarker()
 
 void Hp4145Dlg::skipCurve()
 {
-    if (!m_plot)
+    if (!m_taken.plot)
         return;
     core.skipCurve();
     refreshView();
@@ -482,11 +486,11 @@ void Hp4145Dlg::toggleLine(int n)
 
 void Hp4145Dlg::toggleReticule()
 {
-    if (!m_view || !m_plot)
+    if (!m_view || !m_taken.plot)
         return;
     Zp5d::Journal::CJournal* journal = m_view->journal();
     Zp5d::Journal::CTransactionScope scope(journal);
-    m_plot->setFlagWord(0, m_plot->flags[0] ^ kGridFlag);
+    m_taken.plot->setFlagWord(0, m_taken.plot->flags[0] ^ kGridFlag);
     if (journal && journal->isRecording())
         journal->commitTransaction(QCoreApplication::translate("Undo", "Draw Reticule"));
     refreshView();
@@ -500,7 +504,7 @@ void Hp4145Dlg::toggleLegend()
 
 void Hp4145Dlg::moveMarker(int step)
 {
-    if (!m_plot)
+    if (!m_taken.plot)
         return;
     core.moveMarker(step);
     refreshView();
@@ -508,10 +512,10 @@ void Hp4145Dlg::moveMarker(int step)
 
 void Hp4145Dlg::paintOverlay(QPainter* painter, CView* view)
 {
-    if (!painter || !view || view != m_view || !m_plot || view->plot() != m_plot)
+    if (!painter || !view || view != m_view || !m_taken.plot || view->plot() != m_taken.plot)
         return;
     updateMarker();
-    drawHp4145Overlay(painter, *m_plot, *this);
+    drawHp4145Overlay(painter, *m_taken.plot, *this);
     updateLineReadouts();
 }
 
@@ -530,8 +534,6 @@ void Hp4145Dlg::hideEvent(QHideEvent* event)
     if (view)
         view->refresh();
     m_view = nullptr;
-    m_plot = nullptr;
-    core.attach(nullptr);
 }
 
 void showHp4145LegendLabel(QPainter* painter, Plot& plot, const QString& text, int code)

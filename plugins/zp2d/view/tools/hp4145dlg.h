@@ -54,7 +54,7 @@ public:
     void moveMarker(int step);
 
     CView* view() const { return m_view; }
-    Plot* plot() const { return m_plot; }
+    Plot* plot() const { return m_taken.plot; }
     // The marker as the last paint computed it; false when it had no point.
     bool marker(QPointF* at) const;
 
@@ -105,10 +105,15 @@ private:
     void dashCursor();
     void showSelectedCursor();
 
-    AttachedView m_view{this};
-    Plot* m_plot = nullptr;
-    QPointF m_marker;
-    bool m_markerValid = false;
+    // What the tool took from its view and plot; a detach drops it whole,
+    // and the analysis state (core) with it.
+    struct Taken {
+        Plot* plot = nullptr;
+        QPointF marker;
+        bool markerValid = false;
+    };
+    Taken m_taken;
+    AttachedView m_view{this, m_taken, core};
 };
 
 // The tool's layer of the view's painting: marker, cursors with their

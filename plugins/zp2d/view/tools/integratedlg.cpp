@@ -225,8 +225,8 @@ void IntegrateDlg::refresh()
 QPointF IntegrateDlg::toWorld(QPoint device) const
 {
     QPointF world;
-    if (m_plot)
-        grf_deviceToWorld(device, &world, *m_plot, 2, -1, false);
+    if (m_taken.plot)
+        grf_deviceToWorld(device, &world, *m_taken.plot, 2, -1, false);
     return world;
 }
 
@@ -241,45 +241,51 @@ void IntegrateDlg::setSpecialFlags(CView* view, int value)
 
 void IntegrateDlg::setView(CView* view)
 {
-    if (!view) {
-        m_view = nullptr;
-        m_plot = nullptr;
-        return;
-    }
-    if (m_view && m_view != view && m_flagsChanged) {
-        setSpecialFlags(m_view, m_savedFlags);
-        m_flagsChanged = false;
+    // A plot the tool leaves gets its own word back while it is still there
+    // (a replaced plot was deleted before the view attached its new one).
+    if (m_view && m_taken.flagsChanged && m_view != view && m_view->plot() == m_taken.plot) {
+        setSpecialFlags(m_view, m_taken.savedFlags);
         m_view->refresh();
     }
-    m_view = view;
-    m_plot = view->plot();
-    if (m_plot && (m_plot->type == PlotTypeXSection || m_plot->type == PlotTypeXY)) {
-        if (m_plot->levelCount > 1)
-            std::printf("Integrate: Operating on top level of overlay\n");
-        std::fflush(stdout);
+    // Features, lines and the saved word belong to the plot they came from.
+    if (!view || view != m_view || view->plot() != m_taken.plot)
+        m_view = nullptr;
+    if (!view) {
         scan();
-        if (!m_flagsChanged)
-            m_savedFlags = m_plot->flags[1];
-        m_flagsChanged = true;
-        setSpecialFlags(view, kAttachedSpecialFlags);
-        refresh();
+        return;
     }
+    m_view = view;
+    m_taken.plot = view->plot();
+    const bool integrates =
+        m_taken.plot && (m_taken.plot->type == PlotTypeXSection || m_taken.plot->type == PlotTypeXY);
+    if (integrates && m_taken.plot->levelCount > 1) {
+        std::printf("Integrate: Operating on top level of overlay\n");
+        std::fflush(stdout);
+    }
+    scan();
+    if (!integrates)
+        return;
+    if (!m_taken.flagsChanged)
+        m_taken.savedFlags = m_taken.plot->flags[1];
+    m_taken.flagsChanged = true;
+    setSpecialFlags(view, kAttachedSpecialFlags);
+    refresh();
 }
 
 void IntegrateDlg::scan()
 {
-    m_core.setPlot(m_plot);
-    const int count = m_core.scanFeatures();
-    m_spin[0] = 1;
-    m_spin[1] = 2;
-    m_dragLine = -1;
+    m_taken.core.setPlot(m_taken.plot);
+    const int count = m_taken.core.scanFeatures();
+    m_taken.spin[0] = 1;
+    m_taken.spin[1] = 2;
+    m_taken.dragLine = -1;
     const std::pair<QPushButton*, int> buttons[] = {{mpDrawArea, IntegrateCore::DrawArea},
                                                     {mpAbsoluteVal, IntegrateCore::Absolute},
                                                     {mpLogY, IntegrateCore::LogY},
                                                     {mpConvert, IntegrateCore::Centimetres}};
     for (const auto& b : buttons) {
         const bool blocked = b.first->blockSignals(true);
-        b.first->setChecked(m_core.options & b.second);
+        b.first->setChecked(m_taken.core.options & b.second);
         b.first->blockSignals(blocked);
     }
     fillFeatureList();
@@ -293,70 +299,72 @@ void IntegrateDlg::scan()
 void IntegrateDlg::fillFeatureList()
 {
     mpFeatures->clear();
-    mpFeatures->addItems(m_core.listRows());
+    mpFeatures->addItems(m_taken.core.listRows());
 }
 
 void IntegrateDlg::showLines()
 {
     m_updating = true;
-    const int count = int(m_core.features().size());
+    const int count = int(m_taken.core.features().size());
     for (int line = 0; line < 2; ++line) {
         QSpinBox* spin = line == 0 ? mpRedLine : mpBlueLine;
         spin->setRange(1, std::max(count, 1));
-        spin->setValue(m_core.lineFeature(line) + 1);
-        m_spin[line] = m_core.lineFeature(line) + 1;
+        spin->setValue(m_taken.core.lineFeature(line) + 1);
+        m_taken.spin[line] = m_taken.core.lineFeature(line) + 1;
     }
     m_updating = false;
 }
 
 void IntegrateDlg::showArea()
 {
-    const double area = m_core.area();
-    mpArea->setText(m_core.areaText(area));
-    mpInterval->setText(m_core.intervalText());
+    const double area = m_taken.core.area();
+    mpArea->setText(m_taken.core.areaText(area));
+    mpInterval->setText(m_taken.core.intervalText());
 }
 
 void IntegrateDlg::mousePress(QMouseEvent* event, CView* view)
 {
-    m_view = view;
-    m_plot = view ? view->plot() : nullptr;
-    if (m_dragLine >= 0 || !m_plot)
+    // A press on another view (or on one after a detach) attaches the tool
+    // there first: its lines stand on that plot's features.
+    if (view != m_view || (view && view->plot() != m_taken.plot))
+        setView(view);
+    if (m_taken.dragLine >= 0 || !m_taken.plot)
         return;
     const QPoint p(qRound(event->localPos().x()), qRound(event->localPos().y()));
-    m_dragLine = m_core.nearestLine(toWorld(p).x());
-    m_dragX = p.x();
+    m_taken.dragLine = m_taken.core.nearestLine(toWorld(p).x());
+    m_taken.dragX = p.x();
     refresh();
 }
 
 void IntegrateDlg::mouseMove(QMouseEvent* event)
 {
-    if (m_dragLine < 0 || !m_plot)
+    if (m_taken.dragLine < 0 || !m_taken.plot)
         return;
     const QPointF world = toWorld(QPoint(qRound(event->localPos().x()), qRound(event->localPos().y())));
     const int point = (event->modifiers() & Qt::ShiftModifier)
-                          ? m_core.nearestPoint(world.x())
-                          : (m_core.nearestFeature(world.x()) >= 0
-                                 ? m_core.features()[size_t(m_core.nearestFeature(world.x()))].point
+                          ? m_taken.core.nearestPoint(world.x())
+                          : (m_taken.core.nearestFeature(world.x()) >= 0
+                                 ? m_taken.core.features()[size_t(m_taken.core.nearestFeature(world.x()))].point
                                  : -1);
     if (point >= 0)
-        m_dragX = deviceX(*m_plot, m_core.xOf(point));
+        m_taken.dragX = deviceX(*m_taken.plot, m_taken.core.xOf(point));
     refresh();
 }
 
 void IntegrateDlg::mouseRelease(QMouseEvent* event)
 {
-    if (m_dragLine < 0 || !m_plot)
+    if (m_taken.dragLine < 0 || !m_taken.plot)
         return;
     const QPointF world = toWorld(QPoint(qRound(event->localPos().x()), qRound(event->localPos().y())));
     if (event->modifiers() & Qt::ShiftModifier) {
-        const int f = m_core.addFeature(m_core.nearestPoint(world.x()), 6);
+        const int f = m_taken.core.addFeature(m_taken.core.nearestPoint(world.x()), 6);
         fillFeatureList();
         if (f >= 0)
-            m_core.setLine(m_dragLine, f);
+            m_taken.core.setLine(m_taken.dragLine, f);
     } else {
-        m_core.setLine(m_dragLine, m_core.nearestFeature(world.x()));
+        m_taken.core.setLine(m_taken.dragLine, m_taken.core.nearestFeature(world.x()));
     }
-    m_dragLine = -1;
+    m_taken.dragLine = -1;
     showLines();
     showArea();
     refresh();
@@ -364,13 +372,13 @@ void IntegrateDlg::mouseRelease(QMouseEvent* event)
 
 void IntegrateDlg::spinChanged(int line, int v)
 {
-    const int count = int(m_core.features().size());
+    const int count = int(m_taken.core.features().size());
     if (m_updating || count == 0 || v < 1 || v > count)
         return;
     // The box names the feature the line stands on: a typed number puts the
     // line there, as an arrow step puts it on the next or previous one.
-    m_core.setLine(line, v - 1);
-    m_spin[line] = v;
+    m_taken.core.setLine(line, v - 1);
+    m_taken.spin[line] = v;
     showArea();
     refresh();
 }
@@ -389,7 +397,7 @@ void IntegrateDlg::toggleDrawArea()
 {
     if (!m_view)
         return;
-    m_core.options ^= IntegrateCore::DrawArea;
+    m_taken.core.options ^= IntegrateCore::DrawArea;
     refresh();
 }
 
@@ -397,7 +405,7 @@ void IntegrateDlg::toggleAbsoluteValue()
 {
     if (!m_view)
         return;
-    m_core.options ^= IntegrateCore::Absolute;
+    m_taken.core.options ^= IntegrateCore::Absolute;
     showArea();
 }
 
@@ -405,7 +413,7 @@ void IntegrateDlg::toggleLogY()
 {
     if (!m_view)
         return;
-    m_core.options ^= IntegrateCore::LogY;
+    m_taken.core.options ^= IntegrateCore::LogY;
     showArea();
 }
 
@@ -413,7 +421,7 @@ void IntegrateDlg::toggleConvertX()
 {
     if (!m_view)
         return;
-    m_core.options ^= IntegrateCore::Centimetres;
+    m_taken.core.options ^= IntegrateCore::Centimetres;
     showArea();
 }
 
@@ -421,7 +429,7 @@ void IntegrateDlg::moveLineToSelected(int line)
 {
     const int r = mpFeatures->currentRow();
     if (r > 0) {
-        m_core.setLine(line, r - 1);
+        m_taken.core.setLine(line, r - 1);
         showLines();
         showArea();
         refresh();
@@ -432,22 +440,22 @@ void IntegrateDlg::toggleListFormat()
 {
     if (!m_view)
         return;
-    m_core.options ^= IntegrateCore::ListWithY;
+    m_taken.core.options ^= IntegrateCore::ListWithY;
     fillFeatureList();
 }
 
 void IntegrateDlg::addLabel()
 {
-    if (!m_plot)
+    if (!m_taken.plot)
         return;
-    const QString text = m_core.labelText();
-    for (int i = 0; i < m_plot->labelCount; ++i) {
-        const ZPLabel* l = m_plot->labelAt(i);
+    const QString text = m_taken.core.labelText();
+    for (int i = 0; i < m_taken.plot->labelCount; ++i) {
+        const ZPLabel* l = m_taken.plot->labelAt(i);
         if (l && l->link == 1) {
             ZPLabel changed = *l;
             changed.text = text;
             Zp5d::Journal::CRecordingPause pause(m_view ? m_view->journal() : nullptr);
-            m_plot->setLabel(i, changed, 0x1);
+            m_taken.plot->setLabel(i, changed, 0x1);
             refresh();
             return;
         }
@@ -462,11 +470,11 @@ void IntegrateDlg::addLabel()
     l.arrow = false;
     l.visible = true;
     QPointF a, b;
-    m_plot->defaultLabelPosition(&a, &b);
+    m_taken.plot->defaultLabelPosition(&a, &b);
     l.fromX = l.toX = a.x();
     l.fromY = l.toY = a.y();
     l.align = 1;
-    m_plot->addLabel(l);
+    m_taken.plot->addLabel(l);
     refresh();
 }
 
@@ -474,18 +482,18 @@ void IntegrateDlg::paintOverlay(QPainter* painter, CView* view)
 {
     const Plot* plot = view ? view->plot() : nullptr;
     if (!painter || !plot || view != m_view || (plot->type != PlotTypeXSection && plot->type != PlotTypeXY) ||
-        m_core.features().empty())
+        m_taken.core.features().empty())
         return;
     painter->save();
-    drawIntegrateLine(painter, *plot, m_core, 0);
-    drawIntegrateLine(painter, *plot, m_core, 1);
-    if (m_core.options & IntegrateCore::DrawArea)
-        drawIntegrateArea(painter, *plot, m_core, m_core.linePoint(0), m_core.linePoint(1));
-    if (m_dragLine >= 0) {
+    drawIntegrateLine(painter, *plot, m_taken.core, 0);
+    drawIntegrateLine(painter, *plot, m_taken.core, 1);
+    if (m_taken.core.options & IntegrateCore::DrawArea)
+        drawIntegrateArea(painter, *plot, m_taken.core, m_taken.core.linePoint(0), m_taken.core.linePoint(1));
+    if (m_taken.dragLine >= 0) {
         // The line being dragged, at the feature it would land on.
-        grf_setXorPen(painter, m_dragLine == 0 ? QColor(Qt::red) : QColor(Qt::blue));
+        grf_setXorPen(painter, m_taken.dragLine == 0 ? QColor(Qt::red) : QColor(Qt::blue));
         const Plot::Area a = plot->plotArea();
-        painter->drawLine(m_dragX, a.top, m_dragX, a.bottom + 1);
+        painter->drawLine(m_taken.dragX, a.top, m_taken.dragX, a.bottom + 1);
     }
     painter->restore();
 }
@@ -509,12 +517,10 @@ void IntegrateDlg::hideEvent(QHideEvent* event)
         manager->toolHidden(ToolIntegrate);
     // Only a word the tool changed is put back: a mesh plot it was attached
     // to keeps its own.
-    if (m_view && m_view->plot() && m_flagsChanged)
-        setSpecialFlags(m_view, m_savedFlags);
-    m_flagsChanged = false;
+    if (m_view && m_view->plot() == m_taken.plot && m_taken.flagsChanged)
+        setSpecialFlags(m_view, m_taken.savedFlags);
     refresh();
     m_view = nullptr;
-    m_plot = nullptr;
 }
 
 void installIntegrateTool()

@@ -53,9 +53,9 @@ public:
     void moveLineToSelected(int line);
     void toggleListFormat();
 
-    const IntegrateCore& core() const { return m_core; }
-    int dragLine() const { return m_dragLine; }
-    int savedSpecialFlags() const { return m_savedFlags; }
+    const IntegrateCore& core() const { return m_taken.core; }
+    int dragLine() const { return m_taken.dragLine; }
+    int savedSpecialFlags() const { return m_taken.savedFlags; }
     QMenu* contextMenu() const { return m_menu; }
 
     QListWidget* mpFeatures;
@@ -85,16 +85,20 @@ private:
     QPointF toWorld(QPoint device) const;
     void refresh();
 
-    IntegrateCore m_core;
-    AttachedView m_view{this};
-    Plot* m_plot = nullptr;
+    // What the tool took from its view and plot; a detach drops it whole.
+    struct Taken {
+        Plot* plot = nullptr;
+        IntegrateCore core;
+        int spin[2] = {1, 2};
+        int dragLine = -1;
+        int dragX = 0;
+        int savedFlags = 0;
+        bool flagsChanged = false; // the attached plot's special word is the tool's
+    };
+    Taken m_taken;
+    AttachedView m_view{this, m_taken};
     QMenu* m_menu;
-    int m_spin[2] = {1, 2};
-    int m_dragLine = -1;
-    int m_dragX = 0;
-    int m_savedFlags = 0;
     bool m_updating = false;
-    bool m_flagsChanged = false; // the attached plot's special word is the tool's
 };
 
 // Installs the integrate dialog as the tool manager's maker of kind 7.

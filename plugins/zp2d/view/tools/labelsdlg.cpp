@@ -214,18 +214,19 @@ void LabelsDlg::setView(CView* view)
     const bool blocked = mpLabelsList->blockSignals(true);
     mpLabelsList->clear();
     m_view = view;
-    m_plot = view ? view->plot() : nullptr;
-    if (m_plot) {
-        if (m_plot->labels.empty()) {
-            mpLabel->clear();
-            mpSize->setCurrentIndex(0);
-            mpDirection->setCurrentIndex(0);
-            mpLine->setCurrentIndex(0);
-            setSwatch(plotForegroundColour());
-        } else {
-            for (const ZPLabel& l : m_plot->labels)
-                mpLabelsList->addItem(l.text);
-        }
+    m_taken.plot = view ? view->plot() : nullptr;
+    if (!m_taken.plot || m_taken.plot->labels.empty()) {
+        mpLabel->clear();
+        mpSize->setCurrentIndex(0);
+        mpDirection->setCurrentIndex(0);
+        mpLine->setCurrentIndex(0);
+        setSwatch(plotForegroundColour());
+        // Detached, the fields show no label of a plot that may be gone.
+        if (!m_taken.plot)
+            mpArrow->setChecked(false);
+    } else {
+        for (const ZPLabel& l : m_taken.plot->labels)
+            mpLabelsList->addItem(l.text);
     }
     mpLabelsList->blockSignals(blocked);
 }
@@ -238,7 +239,7 @@ bool LabelsDlg::selectLabel(CView* view, int n)
         std::fprintf(stderr, "Zephrane Error: label out of range\n");
         return false;
     }
-    m_current = n;
+    m_taken.current = n;
     mpLabel->setText(l->text);
     mpSize->setCurrentIndex(l->scale);
     mpDirection->setCurrentIndex(l->rotation);
@@ -252,7 +253,7 @@ bool LabelsDlg::selectLabel(CView* view, int n)
 
 void LabelsDlg::onRowChanged(int row)
 {
-    m_current = row;
+    m_taken.current = row;
     if (row >= 0 && m_view)
         selectLabel(m_view, row);
 }
@@ -280,25 +281,25 @@ ZPLabel LabelsDlg::dialogValues(const QColor& colour)
 
 void LabelsDlg::commitChanges()
 {
-    if (!m_plot || sameLabels(m_saved, m_plot->labels))
+    if (!m_taken.plot || sameLabels(m_taken.saved, m_taken.plot->labels))
         return;
     Zp5d::Journal::CJournal* journal = m_view ? m_view->journal() : nullptr;
     Zp5d::Journal::CTransactionScope scope(journal);
-    setAllLabels(*m_plot, m_saved, m_plot->labels);
-    m_saved = m_plot->labels;
+    setAllLabels(*m_taken.plot, m_taken.saved, m_taken.plot->labels);
+    m_taken.saved = m_taken.plot->labels;
     if (journal && journal->isRecording())
         journal->commitTransaction(QCoreApplication::translate("Undo", "Label Changes"));
 }
 
 void LabelsDlg::createLabel()
 {
-    if (!m_view || !m_plot)
+    if (!m_view || !m_taken.plot)
         return;
     ZPLabel l = dialogValues(swatchColour());
     l.fromX = l.fromY = l.toX = l.toY = 0.0;
     l.visible = false;
     l.align = kCentred;
-    const int index = m_plot->addLabel(l);
+    const int index = m_taken.plot->addLabel(l);
     commitChanges();
     setView(m_view);
     if (index >= 0)
@@ -307,28 +308,28 @@ void LabelsDlg::createLabel()
 
 void LabelsDlg::deleteLabel()
 {
-    if (!m_view || !m_plot || !m_plot->labelAt(m_current))
+    if (!m_view || !m_taken.plot || !m_taken.plot->labelAt(m_taken.current))
         return;
-    m_plot->deleteLabel(m_current);
+    m_taken.plot->deleteLabel(m_taken.current);
     commitChanges();
     m_view->refresh();
     setView(m_view);
-    if (m_current >= m_plot->labelCount)
-        --m_current;
-    if (m_plot->labelCount > 0)
-        selectLabel(m_view, m_current);
+    if (m_taken.current >= m_taken.plot->labelCount)
+        --m_taken.current;
+    if (m_taken.plot->labelCount > 0)
+        selectLabel(m_view, m_taken.current);
 }
 
 void LabelsDlg::apply()
 {
-    if (!m_view || !m_plot || m_current < 0 || !m_plot->labelAt(m_current))
+    if (!m_view || !m_taken.plot || m_taken.current < 0 || !m_taken.plot->labelAt(m_taken.current))
         return;
-    m_plot->setLabel(m_current, dialogValues(swatchColour()), kApplyMask);
+    m_taken.plot->setLabel(m_taken.current, dialogValues(swatchColour()), kApplyMask);
     commitChanges();
     m_view->refresh();
     setView(m_view);
-    if (m_plot->labelCount > 0)
-        selectLabel(m_view, m_current);
+    if (m_taken.plot->labelCount > 0)
+        selectLabel(m_view, m_taken.current);
 }
 
 void LabelsDlg::applyAndClose()
@@ -339,63 +340,63 @@ void LabelsDlg::applyAndClose()
 
 void LabelsDlg::revertToSnapshot()
 {
-    if (m_plot && !sameLabels(m_saved, m_plot->labels))
-        putLabels(*m_plot, m_saved);
+    if (m_taken.plot && !sameLabels(m_taken.saved, m_taken.plot->labels))
+        putLabels(*m_taken.plot, m_taken.saved);
 }
 
 void LabelsDlg::mousePress(QMouseEvent* event, CView* view)
 {
-    // A press in another view: this dialog's list, snapshot and current
-    // label belong to the attached plot. Put that plot back as hiding would,
-    // then follow the press with a fresh snapshot, so that labels never
-    // travel from one plot to another.
-    if (m_view && view != m_view) {
+    // A press in another view (or after a detach): this dialog's list,
+    // snapshot and current label belong to the attached plot. Put that plot
+    // back as hiding would, then follow the press with a fresh snapshot, so
+    // that labels never travel from one plot to another.
+    if (view != m_view) {
         revertToSnapshot();
-        m_current = -1;
+        m_taken.current = -1;
         setView(view);
-        m_saved = m_plot ? m_plot->labels : std::vector<ZPLabel>();
+        m_taken.saved = m_taken.plot ? m_taken.plot->labels : std::vector<ZPLabel>();
     }
     m_view = view;
-    m_plot = view ? view->plot() : nullptr;
-    m_drag.reset(new DragBox());
-    const ZPLabel* l = m_plot ? m_plot->labelAt(m_current) : nullptr;
+    m_taken.plot = view ? view->plot() : nullptr;
+    m_taken.drag.reset(new DragBox());
+    const ZPLabel* l = m_taken.plot ? m_taken.plot->labelAt(m_taken.current) : nullptr;
     if (l)
-        m_drag->start(m_plot, qRound(event->localPos().x()), qRound(event->localPos().y()), DragBox::Line,
-                      l->flag ? DragBox::Diagonal45 : DragBox::Free);
+        m_taken.drag->start(m_taken.plot, qRound(event->localPos().x()), qRound(event->localPos().y()),
+                            DragBox::Line, l->flag ? DragBox::Diagonal45 : DragBox::Free);
     else
-        m_drag->active = false;
+        m_taken.drag->active = false;
 }
 
 void LabelsDlg::mouseMove(QMouseEvent* event)
 {
-    if (!m_drag || !m_drag->active || !m_plot)
+    if (!m_taken.drag || !m_taken.drag->active || !m_taken.plot)
         return;
-    followDrag(*m_drag, *m_plot, m_view, QPoint(qRound(event->localPos().x()), qRound(event->localPos().y())),
-               false);
+    followDrag(*m_taken.drag, *m_taken.plot, m_view,
+               QPoint(qRound(event->localPos().x()), qRound(event->localPos().y())), false);
 }
 
 void LabelsDlg::mouseRelease(QMouseEvent* event)
 {
     event->setAccepted(false);
-    if (!m_drag || !m_drag->active || !m_plot || !m_plot->labelAt(m_current))
+    if (!m_taken.drag || !m_taken.drag->active || !m_taken.plot || !m_taken.plot->labelAt(m_taken.current))
         return;
-    m_drag->active = false;
+    m_taken.drag->active = false;
     QPointF text, end;
-    grf_deviceToWorld(m_drag->startPoint, &text, *m_plot, 2, -1, false);
-    grf_deviceToWorld(m_drag->current, &end, *m_plot, 2, -1, false);
+    grf_deviceToWorld(m_taken.drag->startPoint, &text, *m_taken.plot, 2, -1, false);
+    grf_deviceToWorld(m_taken.drag->current, &end, *m_taken.plot, 2, -1, false);
     ZPLabel l;
     l.visible = true;
     l.fromX = text.x();
     l.fromY = text.y();
     l.toX = end.x();
     l.toY = end.y();
-    l.align = anchorFromDirection(m_drag->current.x() - m_drag->startPoint.x(),
-                                  m_drag->current.y() - m_drag->startPoint.y());
+    l.align = anchorFromDirection(m_taken.drag->current.x() - m_taken.drag->startPoint.x(),
+                                  m_taken.drag->current.y() - m_taken.drag->startPoint.y());
     {
         // The dialog's OK records every change as one step and Cancel puts
         // the snapshot back, so a placement is not a step of its own.
         Zp5d::Journal::CRecordingPause pause(m_view ? m_view->journal() : nullptr);
-        m_plot->setLabel(m_current, l, kPlaceMask);
+        m_taken.plot->setLabel(m_taken.current, l, kPlaceMask);
     }
     if (m_view)
         m_view->refresh();
@@ -405,7 +406,7 @@ void LabelsDlg::showEvent(QShowEvent* event)
 {
     (void)event;
     if (m_view && m_view->plot())
-        m_saved = m_view->plot()->labels;
+        m_taken.saved = m_view->plot()->labels;
 }
 
 void LabelsDlg::hideEvent(QHideEvent* event)

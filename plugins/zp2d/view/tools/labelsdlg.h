@@ -48,7 +48,7 @@ public:
     void onRowChanged(int row);
     void chooseColour();
 
-    int currentLabel() const { return m_current; }
+    int currentLabel() const { return m_taken.current; }
     CView* view() const { return m_view; }
     QColor swatchColour() const;
     // The colour chooser (tests replace it); returns an invalid colour when
@@ -79,11 +79,16 @@ private:
     void revertToSnapshot();
     void setSwatch(const QColor& colour);
 
-    AttachedView m_view{this};
-    Plot* m_plot = nullptr;
-    std::unique_ptr<DragBox> m_drag;
-    int m_current = -1;
-    std::vector<ZPLabel> m_saved;
+    // What the tool took from its view and plot; a detach drops it whole.
+    struct Taken {
+        Plot* plot = nullptr;
+        std::unique_ptr<DragBox> drag;
+        int current = -1;
+        // The plot's labels at the last commit, put back by a hide.
+        std::vector<ZPLabel> saved;
+    };
+    Taken m_taken;
+    AttachedView m_view{this, m_taken};
 };
 
 // Installs the labels dialog as the tool manager's maker of kind 1.

@@ -237,16 +237,20 @@ void PoissonDlg::setView(CView* target)
 {
     if (!target) {
         m_view = nullptr;
-        m_plot = nullptr;
+        // Detached, the form lists no layer of a view that may be gone.
+        lastPickedMarker() = -1;
+        mpList->clear();
+        mpBias->clear();
+        mpBias->setEnabled(false);
         return;
     }
     if (m_view && m_view != target)
         redraw(m_view);
     m_view = target;
-    m_plot = target->plot();
-    if (!m_plot || m_plot->type != PlotTypeXSection)
+    m_taken.plot = target->plot();
+    if (!m_taken.plot || m_taken.plot->type != PlotTypeXSection)
         return;
-    setup(m_plot);
+    setup(m_taken.plot);
     redraw(target);
 }
 
@@ -259,7 +263,7 @@ void PoissonDlg::setup(Plot* plot)
     showQuantities(*plot, {kNetDopingQuantity});
     plot->setFlagWord(1, kPoissonSpecialFlags);
     redraw(m_view);
-    m_plot = plot;
+    m_taken.plot = plot;
     runMode = 1;
     optionFlags = 0;
     temperature = kDefaultTemperature;
@@ -277,7 +281,7 @@ void PoissonDlg::buildMarkers()
 {
     markers.fill(PoissonMarker());
     markerCount = 0;
-    const int slot = firstSlot(m_plot);
+    const int slot = firstSlot(m_taken.plot);
     const KTFStructure* s = ktf_slot(slot);
     if (!s)
         return;
@@ -419,11 +423,11 @@ void PoissonDlg::updateBias()
 
 void PoissonDlg::pick(QMouseEvent* event)
 {
-    if (!m_plot || !event)
+    if (!m_taken.plot || !event)
         return;
     const QPoint device(int(std::floor(event->localPos().x() + 0.5)), int(std::floor(event->localPos().y() + 0.5)));
     QPointF world;
-    grf_deviceToWorld(device, &world, *m_plot, m_plot->quantityScale(0), -1, false);
+    grf_deviceToWorld(device, &world, *m_taken.plot, m_taken.plot->quantityScale(0), -1, false);
     const double x = world.x();
     int& last = lastPickedMarker();
     for (int i = 0; i < markerCount; ++i) {
@@ -444,7 +448,7 @@ void PoissonDlg::mousePress(QMouseEvent* event, CView* target)
 {
     if (target) {
         m_view = target;
-        m_plot = target->plot();
+        m_taken.plot = target->plot();
     }
     pick(event);
 }
@@ -486,9 +490,9 @@ void PoissonDlg::solve()
         return;
     const Zp5d::Journal::CRecordingPause pause(m_view->journal());
     // Only a cut carries the stack; on any other plot setup never ran.
-    if (!m_plot || m_plot->type != PlotTypeXSection)
+    if (!m_taken.plot || m_taken.plot->type != PlotTypeXSection)
         return;
-    const int slot = firstSlot(m_plot);
+    const int slot = firstSlot(m_taken.plot);
     releaseLastResult();
     misc_OldStructure* input = ktf_solverinput(slot);
     misc_OldStructure* solved = nullptr;
@@ -512,7 +516,7 @@ void PoissonDlg::solve()
     misc_freeOldStructure(solved);
 
     std::vector<int> codes;
-    const XSectionDisplay& shown = m_plot->display.xsection;
+    const XSectionDisplay& shown = m_taken.plot->display.xsection;
     const int now = std::min(std::max(shown.quantityCount, 0), int(shown.quantities.size()));
     codes.assign(shown.quantities.begin(), shown.quantities.begin() + now);
     for (int i = 0; i < shownCount && i < int(shownQuantities.size()); ++i) {
@@ -520,7 +524,7 @@ void PoissonDlg::solve()
         if (std::find(codes.begin(), codes.end(), code) == codes.end())
             codes.push_back(code);
     }
-    showQuantities(*m_plot, codes);
+    showQuantities(*m_taken.plot, codes);
     redraw(m_view);
 }
 
@@ -634,7 +638,6 @@ void PoissonDlg::hideEvent(QHideEvent* event)
     if (!current && toolShell().updateActions)
         toolShell().updateActions();
     m_view = nullptr;
-    m_plot = nullptr;
 }
 
 void installPoissonTool()

@@ -66,7 +66,7 @@ public:
     void applyOptions();
 
     CView* view() const { return m_view; }
-    Plot* plot() const { return m_plot; }
+    Plot* plot() const { return m_taken.plot; }
     PoissonExt* panel() const { return m_panel; }
     double workFunction = 0.0;
     double temperature = 0.0;
@@ -112,8 +112,14 @@ private:
     void writeBack(int slot, const misc_OldStructure* solved);
 
     PoissonExt* m_panel = nullptr;
-    AttachedView m_view{this};
-    Plot* m_plot = nullptr;
+    // What the tool took from its view and plot; a detach drops it whole,
+    // with the layers of the cut (markers and their count, selection and
+    // check).
+    struct Taken {
+        Plot* plot = nullptr;
+    };
+    Taken m_taken;
+    AttachedView m_view{this, m_taken, markers, markerCount, currentMarker, markersValid};
     bool m_listGuard = false;
 };
 

@@ -179,9 +179,10 @@ int ProbeDlg::slot() const
 int ProbeDlg::highlightedTriangle() const
 {
     const KTFStructure* s = ktf_slot(slot());
-    if (m_highlight < 0 || m_highlightSlot != slot() || !s || size_t(m_highlight) >= s->triangles.size())
+    if (m_taken.highlight < 0 || m_taken.highlightSlot != slot() || !s
+        || size_t(m_taken.highlight) >= s->triangles.size())
         return -1;
-    return m_highlight;
+    return m_taken.highlight;
 }
 
 void ProbeDlg::refresh()
@@ -213,18 +214,18 @@ void ProbeDlg::mouseRelease(QMouseEvent* event)
 
 void ProbeDlg::probeAt(QPointF world)
 {
-    m_point = world;
-    m_highlight = -1;
-    m_findMode = -1;
+    m_taken.point = world;
+    m_taken.highlight = -1;
+    m_taken.findMode = -1;
     const Plot* p = plot();
     if (p && p->type == PlotTypeMesh) {
         if (p->levelCount > 1)
             information(tr("This window contains overlayed plots.\nProbe will function only on the first plot."));
         const int index = ktf_findtriangle(slot(), KTFPoint{world.x(), world.y()});
-        m_marker = world;
+        m_taken.marker = world;
         showMeshValues(index, &world);
     } else if (p && p->type == PlotTypeRsm) {
-        m_marker = world;
+        m_taken.marker = world;
         showResponseValues(world);
     }
     refresh();
@@ -310,7 +311,7 @@ void ProbeDlg::find()
     if (!m_view)
         return;
     const int mode = mpFind->currentIndex();
-    m_findMode = mode;
+    m_taken.findMode = mode;
     if (!plot()) {
         information(tr("Cannot locate with the Probe Tool :\nThere is no valid plot selected."));
         return;
@@ -326,12 +327,12 @@ void ProbeDlg::find()
             return;
         }
         if (mode != FindTriangle)
-            m_highlight = -1;
+            m_taken.highlight = -1;
         locateTriangle(number, mode == FindTriangle ? 1 : mode, mode == FindTriangle);
         return;
     }
     if (mode == FindMinimum || mode == FindMaximum) {
-        m_highlight = -1;
+        m_taken.highlight = -1;
         const QList<QTableWidgetSelectionRange> ranges = mpTableWidget->selectedRanges();
         const QTableWidgetItem* item = ranges.isEmpty() ? nullptr : mpTableWidget->item(ranges.first().topRow(), 0);
         ImpurityInfo info;
@@ -346,19 +347,19 @@ void ProbeDlg::find()
             return;
         }
         moveToNode(node);
-        double x = m_point.x();
-        double y = m_point.y();
+        double x = m_taken.point.x();
+        double y = m_taken.point.y();
         const int k = ktf_nearestpoint(slot(), &x, &y, false);
-        m_point = QPointF(x, y);
+        m_taken.point = QPointF(x, y);
         int index = ktf_findtriangle(slot(), KTFPoint{x, y});
         if (index < 0)
             index = ktf_trianglewithcorner(slot(), k);
-        showMeshValues(index, &m_point);
+        showMeshValues(index, &m_taken.point);
         return;
     }
     // Obtuse triangles.
-    m_point = m_marker = QPointF(-1, -1);
-    m_highlight = -1;
+    m_taken.point = m_taken.marker = QPointF(-1, -1);
+    m_taken.highlight = -1;
     refresh();
 }
 
@@ -370,15 +371,15 @@ void ProbeDlg::locateTriangle(int number, int corner, bool highlight)
         return;
     }
     const ProbeTriangle info = probeTriangle(slot(), index, false, 0.0);
-    m_point = m_marker = info.corners[std::clamp(corner, 1, 3) - 1];
+    m_taken.point = m_taken.marker = info.corners[std::clamp(corner, 1, 3) - 1];
     refresh();
     if (highlight) {
-        m_highlight = index;
-        m_highlightSlot = slot();
+        m_taken.highlight = index;
+        m_taken.highlightSlot = slot();
         refresh();
     }
-    mpX->setText(QString::number(m_point.x(), 'g', kPointPrecision));
-    mpY->setText(QString::number(m_point.y(), 'g', kPointPrecision));
+    mpX->setText(QString::number(m_taken.point.x(), 'g', kPointPrecision));
+    mpY->setText(QString::number(m_taken.point.y(), 'g', kPointPrecision));
     showMeshValues(index, nullptr);
 }
 
@@ -387,7 +388,7 @@ void ProbeDlg::moveToNode(int node)
     const KTFStructure* s = ktf_slot(slot());
     if (!s || node < 0 || size_t(node) >= s->points.size())
         return;
-    m_point = m_marker = QPointF(s->points[size_t(node)].x, s->points[size_t(node)].y);
+    m_taken.point = m_taken.marker = QPointF(s->points[size_t(node)].x, s->points[size_t(node)].y);
     refresh();
 }
 
@@ -410,6 +411,9 @@ void ProbeDlg::clearFields()
 void ProbeDlg::setView(CView* view)
 {
     m_view = view;
+    // Detached, the fields show nothing of a view that may be gone.
+    if (!view)
+        clearFields();
 }
 
 void ProbeDlg::showEvent(QShowEvent* event)
@@ -422,12 +426,12 @@ void ProbeDlg::hideEvent(QHideEvent* event)
     (void)event;
     if (ToolMgr* manager = ToolMgr::instance())
         manager->toolHidden(ToolProbe);
-    m_point = m_marker = QPointF(-1, -1);
-    m_highlight = -1;
-    m_findMode = -1;
-    refresh();
-    clearFields();
+    // The marker, the highlight and the find mode go before the repaint.
+    CView* view = m_view;
     m_view = nullptr;
+    if (view)
+        view->refresh();
+    clearFields();
 }
 
 void ProbeDlg::paintOverlay(QPainter* painter, CView* view)
@@ -438,9 +442,9 @@ void ProbeDlg::paintOverlay(QPainter* painter, CView* view)
     painter->save();
     const QColor foreground = preferenceColour(true);
     const QColor background = preferenceColour(false);
-    if (m_marker.x() != -1) {
+    if (m_taken.marker.x() != -1) {
         QPoint device;
-        grf_worldToDevicePoint(m_marker, &device, *p, 0);
+        grf_worldToDevicePoint(m_taken.marker, &device, *p, 0);
         painter->setPen(foreground);
         grf_drawTarget(painter, *p, device, QString());
     }
@@ -462,7 +466,7 @@ void ProbeDlg::paintOverlay(QPainter* painter, CView* view)
     const int highlight = highlightedTriangle();
     if (s && highlight >= 0)
         painter->drawPolygon(corners(highlight), Qt::OddEvenFill);
-    if (s && m_findMode == FindObtuse) {
+    if (s && m_taken.findMode == FindObtuse) {
         const Plot::Area a = p->plotArea();
         painter->setClipRect(QRect(QPoint(a.left, a.top), QPoint(a.right, a.bottom)));
         for (int index : obtuseTriangles(slot()))

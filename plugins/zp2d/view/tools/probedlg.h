@@ -40,11 +40,11 @@ public:
     // The Find button with the combo's mode.
     void find();
 
-    QPointF marker() const { return m_marker; }
+    QPointF marker() const { return m_taken.marker; }
     // The highlighted triangle's index in the first level's slot, or -1;
     // checked against the plot at every read, so a reload drops it.
     int highlightedTriangle() const;
-    int findMode() const { return m_findMode; }
+    int findMode() const { return m_taken.findMode; }
 
     QLineEdit* mpX;
     QLineEdit* mpY;
@@ -74,12 +74,16 @@ private:
     void clearFields();
     void refresh();
 
-    AttachedView m_view{this};
-    QPointF m_point{-1, -1};
-    QPointF m_marker{-1, -1};
-    int m_highlight = -1;
-    int m_highlightSlot = -1;
-    int m_findMode = -1;
+    // What the tool took from its view and plot; a detach drops it whole.
+    struct Taken {
+        QPointF point{-1, -1};
+        QPointF marker{-1, -1};
+        int highlight = -1;
+        int highlightSlot = -1;
+        int findMode = -1;
+    };
+    Taken m_taken;
+    AttachedView m_view{this, m_taken};
 };
 
 // Installs the probe dialog as the tool manager's maker of kind 4.

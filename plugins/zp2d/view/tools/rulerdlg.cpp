@@ -44,6 +44,13 @@ QPointF toWorld(const Plot& plot, QPoint device)
     return world;
 }
 
+// What the read-outs show before the first measurement.
+RulerTexts placeholderTexts()
+{
+    const QString none = QCoreApplication::translate("RulerDlgBase", "000.00");
+    return RulerTexts{none, none, none, none, none, none, none, none, none, none, none, none};
+}
+
 } // namespace
 
 QString rulerNumber(double v)
@@ -180,28 +187,36 @@ RulerDlg::RulerDlg(QWidget* parent) : QDialog(parent)
 
 const LineGeometry* RulerDlg::permanentRuler(const CView* view) const
 {
-    const auto it = m_shown.find(view);
-    return it == m_shown.end() ? nullptr : &it->second;
+    for (const PermanentRuler& shown : m_shown) {
+        if (view && shown.watch.view() == view)
+            return &shown.geometry;
+    }
+    return nullptr;
+}
+
+void RulerDlg::forgetPermanentRuler(const CView* view)
+{
+    m_shown.remove_if([view](const PermanentRuler& shown) { return shown.watch.view() == view; });
 }
 
 void RulerDlg::mousePress(QMouseEvent* event, CView* view)
 {
     m_view = view;
-    m_plot = view ? view->plot() : nullptr;
-    m_drag.reset(new DragBox());
-    m_drag->start(m_plot, qRound(event->localPos().x()), qRound(event->localPos().y()), DragBox::DiagonalBox,
-                  DragBox::Free);
+    m_taken.plot = view ? view->plot() : nullptr;
+    m_taken.drag.reset(new DragBox());
+    m_taken.drag->start(m_taken.plot, qRound(event->localPos().x()), qRound(event->localPos().y()),
+                        DragBox::DiagonalBox, DragBox::Free);
 }
 
 int RulerDlg::measure()
 {
-    const QPointF a = toWorld(*m_plot, m_drag->startPoint);
-    const QPointF b = toWorld(*m_plot, m_drag->current);
-    m_geometry.x0 = a.x();
-    m_geometry.y0 = a.y();
-    m_geometry.x1 = b.x();
-    m_geometry.y1 = b.y();
-    return m_geometry.compute();
+    const QPointF a = toWorld(*m_taken.plot, m_taken.drag->startPoint);
+    const QPointF b = toWorld(*m_taken.plot, m_taken.drag->current);
+    m_taken.geometry.x0 = a.x();
+    m_taken.geometry.y0 = a.y();
+    m_taken.geometry.x1 = b.x();
+    m_taken.geometry.y1 = b.y();
+    return m_taken.geometry.compute();
 }
 
 bool followDrag(DragBox& drag, const Plot& plot, CView* view, QPoint mouse, bool centred)
@@ -235,12 +250,16 @@ bool followDrag(DragBox& drag, const Plot& plot, CView* view, QPoint mouse, bool
 
 void RulerDlg::mouseMove(QMouseEvent* event)
 {
-    if (!m_drag || !m_drag->active || !m_plot)
+    if (!m_taken.drag || !m_taken.drag->active || !m_taken.plot)
         return;
     const QPoint mouse(qRound(event->localPos().x()), qRound(event->localPos().y()));
-    if (!followDrag(*m_drag, *m_plot, m_view, mouse, event->modifiers() & Qt::ShiftModifier))
+    if (!followDrag(*m_taken.drag, *m_taken.plot, m_view, mouse, event->modifiers() & Qt::ShiftModifier))
         return;
-    const RulerTexts t = rulerTexts(m_geometry, measure());
+    showReadouts(rulerTexts(m_taken.geometry, measure()));
+}
+
+void RulerDlg::showReadouts(const RulerTexts& t)
+{
     mpStartX->setText(t.startX);
     mpStartY->setText(t.startY);
     mpEndX->setText(t.endX);
@@ -257,32 +276,43 @@ void RulerDlg::mouseMove(QMouseEvent* event)
 
 void RulerDlg::mouseRelease(QMouseEvent* event)
 {
-    if (m_drag && m_drag->active && m_plot) {
-        const QPoint d = m_drag->current - m_drag->startPoint;
+    if (m_taken.drag && m_taken.drag->active && m_taken.plot) {
+        const QPoint d = m_taken.drag->current - m_taken.drag->startPoint;
         const bool dragged = std::abs(d.y()) > kClickPixels || std::abs(d.x()) > kClickPixels;
-        if (mpPermanent->isChecked() && dragged) {
-            m_drag->active = false;
+        if (mpPermanent->isChecked() && dragged && m_view) {
+            m_taken.drag->active = false;
             measure();
-            m_shown[m_view] = m_geometry;
+            forgetPermanentRuler(m_view);
+            // A closed view's ruler goes with it: no later view at the same
+            // address shows it.
+            PermanentRuler& shown = m_shown.emplace_back(
+                [this] { m_shown.remove_if([](const PermanentRuler& r) { return !r.watch.view(); }); });
+            shown.watch.watch(m_view);
+            shown.geometry = m_taken.geometry;
+            if (!shown.watch.view())
+                m_shown.pop_back();
         } else if (mpPermanent->isChecked()) {
-            m_shown.erase(m_view);
-            m_drag->active = false;
+            forgetPermanentRuler(m_view);
+            m_taken.drag->active = false;
             if (m_view)
-                m_view->drawDragShape(*m_drag);
+                m_view->drawDragShape(*m_taken.drag);
         } else if (m_view) {
-            m_view->drawDragShape(*m_drag);
+            m_view->drawDragShape(*m_taken.drag);
         }
         if (m_view)
             m_view->refresh();
     }
-    m_drag.reset();
+    m_taken.drag.reset();
     event->accept();
 }
 
 void RulerDlg::setView(CView* view)
 {
     m_view = view;
-    m_plot = view ? view->plot() : nullptr;
+    m_taken.plot = view ? view->plot() : nullptr;
+    // Detached, the read-outs show no measurement of a view that may be gone.
+    if (!view)
+        showReadouts(placeholderTexts());
 }
 
 void RulerDlg::paintOverlay(QPainter* painter, CView* view)
@@ -303,11 +333,10 @@ void RulerDlg::hideEvent(QHideEvent* event)
     if (ToolMgr* manager = ToolMgr::instance())
         manager->toolHidden(ToolRuler);
     if (m_view) {
-        m_shown.erase(m_view);
+        forgetPermanentRuler(m_view);
         m_view->refresh();
     }
     m_view = nullptr;
-    m_plot = nullptr;
 }
 
 void installRulerTool()

@@ -9,7 +9,7 @@
 #include <QDialog>
 #include <QString>
 
-#include <map>
+#include <list>
 #include <memory>
 
 class QLabel;
@@ -53,7 +53,7 @@ public:
     void setView(CView* view) override;
     void paintOverlay(QPainter* painter, CView* view) override;
 
-    const LineGeometry& geometry() const { return m_geometry; }
+    const LineGeometry& geometry() const { return m_taken.geometry; }
     // The permanent ruler of a view, if it shows one.
     const LineGeometry* permanentRuler(const CView* view) const;
 
@@ -78,14 +78,27 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    int measure();
+    // The permanent ruler of a view: it belongs to its view, which it
+    // watches, and goes at the view's close.
+    struct PermanentRuler {
+        explicit PermanentRuler(Zp5d::CViewWatch::Gone gone) : watch(std::move(gone)) {}
+        Zp5d::CViewWatch watch;
+        LineGeometry geometry;
+    };
 
-    std::unique_ptr<DragBox> m_drag;
-    AttachedView m_view{this};
-    Plot* m_plot = nullptr;
-    LineGeometry m_geometry;
-    // The permanent ruler of each view (it belongs to its view).
-    std::map<const CView*, LineGeometry> m_shown;
+    int measure();
+    void showReadouts(const RulerTexts& texts);
+    void forgetPermanentRuler(const CView* view);
+
+    // What the tool took from its view and plot; a detach drops it whole.
+    struct Taken {
+        Plot* plot = nullptr;
+        std::unique_ptr<DragBox> drag;
+        LineGeometry geometry;
+    };
+    Taken m_taken;
+    AttachedView m_view{this, m_taken};
+    std::list<PermanentRuler> m_shown;
 };
 
 // Installs the ruler dialog as the tool manager's maker of kind 3.

@@ -335,8 +335,11 @@ void TracersDlg::showPlaced()
 void TracersDlg::setView(CView* view)
 {
     m_view = view;
-    m_plot = view ? view->plot() : nullptr;
-    if (m_plot)
+    m_taken.plot = view ? view->plot() : nullptr;
+    if (!view)
+        timer->stop();
+    // Detached, the form lists no quantity of a view that may be gone.
+    if (m_taken.plot || !view)
         resetForPlot();
 }
 
@@ -359,7 +362,7 @@ void TracersDlg::resetForPlot()
 void TracersDlg::mousePress(QMouseEvent* event, CView* view)
 {
     m_view = view;
-    m_plot = view ? view->plot() : nullptr;
+    m_taken.plot = view ? view->plot() : nullptr;
     if (event)
         event->accept();
 }
@@ -368,11 +371,11 @@ void TracersDlg::mouseMove(QMouseEvent*) {}
 
 void TracersDlg::mouseRelease(QMouseEvent* event)
 {
-    if (!event || !m_plot)
+    if (!event || !m_taken.plot)
         return;
     const QPoint device(qRound(event->localPos().x()), qRound(event->localPos().y()));
     QPointF world;
-    grf_deviceToWorld(device, &world, *m_plot, 0, -1, false);
+    grf_deviceToWorld(device, &world, *m_taken.plot, 0, -1, false);
     bool changed = false;
     if (event->modifiers() & Qt::ShiftModifier)
         changed = core.removeNearest(world);
@@ -398,22 +401,22 @@ void TracersDlg::calculate()
     info.name = xName;
     info.resolve(ByName);
     xComponentId = info.id;
-    if (!m_view || !m_plot)
+    if (!m_view || !m_taken.plot)
         return;
     // The range covers the selected mesh views and always the attached
     // plot, so that it is defined even when that view is not selected.
-    std::vector<const Plot*> plots{m_plot};
+    std::vector<const Plot*> plots{m_taken.plot};
     if (Zp5d::CAbstractViewManager* manager = m_view->viewManager()) {
         std::vector<Zp5d::CView*> views;
         manager->selectedViews(views, Zp5d::ViewType2D);
         for (Zp5d::CView* v : views)
             if (auto* view2d = dynamic_cast<CView*>(v))
-                if (view2d->plot() && view2d->plot() != m_plot)
+                if (view2d->plot() && view2d->plot() != m_taken.plot)
                     plots.push_back(view2d->plot());
     }
     double vmin = 0.0, vmax = 0.0;
     TracersCore::magnitudeRange(plots, xComponentId, &vmin, &vmax);
-    core.calculate(*m_plot, xComponentId, direction, extension->minJump(), extension->maxJump(), vmin, vmax);
+    core.calculate(*m_taken.plot, xComponentId, direction, extension->minJump(), extension->maxJump(), vmin, vmax);
     refreshView();
 }
 
@@ -450,8 +453,8 @@ void TracersDlg::step()
 
 void TracersDlg::paintOverlay(QPainter* painter, CView* view)
 {
-    if (painter && view && view == m_view && m_plot && view->plot() == m_plot)
-        drawTracersOverlay(painter, *m_plot, *this);
+    if (painter && view && view == m_view && m_taken.plot && view->plot() == m_taken.plot)
+        drawTracersOverlay(painter, *m_taken.plot, *this);
 }
 
 void TracersDlg::showEvent(QShowEvent* event)
@@ -469,7 +472,6 @@ void TracersDlg::hideEvent(QHideEvent* event)
     if (view)
         view->refresh();
     m_view = nullptr;
-    m_plot = nullptr;
 }
 
 void drawTracersOverlay(QPainter* painter, const Plot& plot, const TracersDlg& dialog)

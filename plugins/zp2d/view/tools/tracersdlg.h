@@ -97,7 +97,7 @@ public:
     void step();
 
     CView* view() const { return m_view; }
-    Plot* plot() const { return m_plot; }
+    Plot* plot() const { return m_taken.plot; }
     int tracerCount() const { return int(core.tracers.size()); }
     int xComponentId = -1;
     int interval = kSlowMs;
@@ -133,8 +133,13 @@ private:
     void showPlaced();
     void refreshView();
 
-    AttachedView m_view{this};
-    Plot* m_plot = nullptr;
+    // What the tool took from its view and plot; a detach drops it whole,
+    // with the tracers (core).
+    struct Taken {
+        Plot* plot = nullptr;
+    };
+    Taken m_taken;
+    AttachedView m_view{this, m_taken, core};
 };
 
 // Heads as discs, then paths of two or more points as polylines, clipped

@@ -196,12 +196,14 @@ TEST_F(CutlineDlgTest, ZigZagPointsCutOnReturnAndShiftDropsTheLast)
     const Cutline& stored = v->plot()->display.mesh.cutlines[0];
     EXPECT_EQ(cutlineStarts(stored).size(), 2u);
 
-    // Hiding keeps the points; the next attach clears them.
+    // Hiding lets go of the view and drops the points taken on it.
     press({0.3, 0.3});
+    EXPECT_EQ(dialog->path().count(), 1);
     dialog->show();
     dialog->hide();
     EXPECT_FALSE(dialog->attached());
-    EXPECT_EQ(dialog->path().count(), 1);
+    EXPECT_EQ(dialog->path().count(), 0);
+    press({0.3, 0.3});
     dialog->setView(v);
     EXPECT_EQ(dialog->path().count(), 0);
     EXPECT_EQ(dialog->kind(), Vertical);

@@ -3,6 +3,7 @@
 // reticule steps, reattaching, and plots it must not read.
 
 #include <zp2d/testsupport/fakes.h>
+#include <framework/views/viewrun.h>
 #include <zp2d/view/tools/hp4145dlg.h>
 #include <zp2d/view/tools/hpdial.h>
 #include <zp2d/graphics/plot.h>
@@ -422,6 +423,33 @@ TEST_F(Hp4145DlgTest, ReticuleStepsAndReattaching)
     dial(50.5); // detached: nothing
     dialog->mpReticule->click();
     EXPECT_EQ(view->plot()->flags[0], flags);
+}
+
+// The view's close drops the analysis taken on its plot (cursors, lines,
+// legend, the marker) and the read-outs show none of it; the cursor buttons
+// then have nothing to move.
+TEST_F(Hp4145DlgTest, AClosedViewTakesTheAnalysisAlong)
+{
+    dialog->mpCreate->click();
+    dialog->mpLine1->click();
+    dialog->mpLegend->click();
+    dial(50.5);
+    paint();
+    ASSERT_EQ(dialog->core.cursorCount, 1);
+    Zp5d::destroyView(view);
+    view = nullptr;
+    EXPECT_EQ(dialog->plot(), nullptr);
+    EXPECT_EQ(dialog->core.plot(), nullptr);
+    EXPECT_EQ(dialog->core.cursorCount, 0);
+    EXPECT_FALSE(dialog->core.lines[0].on);
+    EXPECT_FALSE(dialog->core.legend);
+    QPointF at;
+    EXPECT_FALSE(dialog->marker(&at));
+    for (QLineEdit* readout : {dialog->mpCursorX, dialog->mpMarkerY, dialog->lineReadouts[0][2]})
+        EXPECT_EQ(readout->text(), QStringLiteral("-")) << readout->objectName().toStdString();
+    for (QPushButton* button : {dialog->mpSelect, dialog->mpSize, dialog->mpUp, dialog->mpJump, dialog->mpLine2})
+        button->click();
+    EXPECT_EQ(dialog->core.cursorCount, 0);
 }
 
 TEST_F(Hp4145DlgTest, PlotsItMustNotRead)

@@ -1,13 +1,18 @@
 #include <zp2d/testsupport/fakes.h>
 #include <zp2d/view/tools/integratedlg.h>
 #include <framework/journal/journal.h>
+#include <framework/views/viewrun.h>
 #include <zp2d/graphics/plot.h>
 #include <zp2d/qtzpktf/quantityinfo.h>
 #include <zp2d/testsupport/slots.h>
 #include <zp2d/graphics/transform.h>
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QImage>
 #include <QLabel>
+#include <QListWidget>
+#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QSpinBox>
@@ -75,6 +80,41 @@ TEST_F(IntegrateDlgTest, AttachSetsTheSpecialWordWithoutAStepAndHidingRestoresIt
     dialog->hide();
     EXPECT_EQ(view->plot()->flags[1], 7);
     EXPECT_FALSE(view->journal()->canUndo());
+}
+
+// The view's close (a remote destroy) frees its plot. The tool lets go of
+// everything it took from it (the features, the lines, the saved word, the
+// plot its core reads), shows none of it, and every control then does
+// nothing: the area of no plot is 0. A read of the freed plot is a fault
+// under the sanitizers.
+TEST_F(IntegrateDlgTest, AClosedViewLeavesNothingOfItsPlotInTheTool)
+{
+    dialog->show();
+    dialog->mpBlueLine->setValue(3);
+    Zp5d::destroyView(view);
+    view = nullptr;
+    EXPECT_EQ(dialog->core().plot(), nullptr);
+    EXPECT_TRUE(dialog->core().features().empty());
+    EXPECT_EQ(dialog->savedSpecialFlags(), 0);
+    EXPECT_EQ(dialog->mpFeatures->count(), 1); // the header alone
+    EXPECT_FALSE(dialog->mpRedLine->isEnabled());
+    EXPECT_FALSE(dialog->mpBlueLine->isEnabled());
+    EXPECT_EQ(dialog->mpArea->text(), QStringLiteral("0"));
+
+    for (QSpinBox* spin : {dialog->mpRedLine, dialog->mpBlueLine}) {
+        spin->stepUp();
+        spin->stepDown();
+    }
+    for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
+        if (button != dialog->mpOk)
+            button->click();
+    }
+    dialog->mpFeatures->setCurrentRow(0);
+    for (QAction* entry : dialog->contextMenu()->actions())
+        entry->trigger();
+    EXPECT_EQ(dialog->mpArea->text(), QStringLiteral("0"));
+    EXPECT_TRUE(dialog->core().features().empty());
+    EXPECT_TRUE(messages.lines.isEmpty()) << messages.lines.join(QLatin1Char('\n')).toStdString();
 }
 
 // What the boxes show is where the lines stand: a typed number puts its

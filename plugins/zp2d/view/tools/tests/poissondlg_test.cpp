@@ -578,10 +578,17 @@ TEST_F(PoissonDlgTest, OtherPlotsAndDetachingLeaveTheToolHarmless)
     dialog->mousePress(&e, view);
     dialog->mouseRelease(&e);
 
-    // Detached, the tool solves nothing and draws nothing.
+    // Detached, the tool holds no layer of the cut, solves nothing and
+    // draws nothing.
     View* cut = openOn(moscap());
+    ASSERT_GT(dialog->markerCount, 0);
     dialog->setView(nullptr);
     EXPECT_EQ(dialog->view(), nullptr);
+    EXPECT_EQ(dialog->plot(), nullptr);
+    EXPECT_EQ(dialog->markerCount, 0);
+    EXPECT_FALSE(dialog->markersValid);
+    EXPECT_EQ(dialog->mpList->count(), 0);
+    EXPECT_FALSE(dialog->mpBias->isEnabled());
     dialog->mpSolve->click();
     EXPECT_LT(column(slot, kPotential), 0);
     const QImage image(10, 10, QImage::Format_ARGB32);

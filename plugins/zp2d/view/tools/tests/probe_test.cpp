@@ -1,6 +1,7 @@
 #include <zp2d/view/tools/tests/square2.h>
 
 #include <zp2d/testsupport/fakes.h>
+#include <framework/views/viewrun.h>
 #include <zp2d/qtzpktf/ktffile.h>
 #include <zp2d/qtzpktf/ktfrsm.h>
 #include <zp2d/graphics/plot.h>
@@ -252,6 +253,25 @@ TEST_F(ProbeTest, ObtuseDisplayEndsWithTheNextClickAndHidingClearsTheOverlay)
     dialog->hide();
     EXPECT_EQ(dialog->marker(), QPointF(-1, -1));
     EXPECT_EQ(dialog->mpTriNum->text(), QStringLiteral("-"));
+}
+
+// The view's close drops the mark, the highlight and the find mode taken on
+// its plot, and the fields show none of it.
+TEST_F(ProbeTest, AClosedViewTakesTheMarkAndTheFieldsAlong)
+{
+    findMode(ProbeDlg::FindTriangle, QStringLiteral("1"));
+    ASSERT_GE(dialog->highlightedTriangle(), 0);
+    dialog->probeAt({0.6, 0.6});
+    ASSERT_NE(dialog->mpTriNum->text(), QStringLiteral("-"));
+    Zp5d::destroyView(view);
+    view = nullptr;
+    EXPECT_EQ(dialog->marker(), QPointF(-1, -1));
+    EXPECT_EQ(dialog->findMode(), -1);
+    EXPECT_EQ(dialog->highlightedTriangle(), -1);
+    EXPECT_EQ(dialog->mpTriNum->text(), QStringLiteral("-"));
+    EXPECT_EQ(dialog->mpTableWidget->rowCount(), 0);
+    dialog->mpFindBtn->click();
+    EXPECT_EQ(dialog->findMode(), -1);
 }
 
 // A response-surface plot of two models: one over A and B, one over A and C.

@@ -5,6 +5,8 @@
 #include <zp2d/view/tools/rulerdlg.h>
 #include <zp2d/testsupport/slots.h>
 
+#include <framework/views/viewrun.h>
+
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
@@ -139,6 +141,29 @@ TEST_F(RulerTest, PermanentRulerComesFromDragsAndGoesWithClicksAndClosing)
     dialog->hide();
     EXPECT_TRUE(dialog->permanentRuler(first));
     EXPECT_FALSE(dialog->permanentRuler(second));
+}
+
+// A permanent ruler belongs to its view and goes at its close, whichever
+// way it goes and whether or not the tool is attached to it: a later view
+// made at the same address never shows it. Detached by the close, the tool
+// shows no measurement of the closed view.
+TEST_F(RulerTest, AClosedViewTakesItsPermanentRulerAndItsMeasurementAlong)
+{
+    dialog->mpPermanent->setChecked(true);
+    drag(first, {100, 100}, {{200, 200}});
+    drag(second, {100, 100}, {{200, 180}});
+    const CView* closedFirst = first;
+    Zp5d::destroyView(first);
+    first = nullptr;
+    EXPECT_FALSE(dialog->permanentRuler(closedFirst));
+    EXPECT_TRUE(dialog->permanentRuler(second));
+    const CView* closedSecond = second;
+    Zp5d::destroyView(second);
+    second = nullptr;
+    EXPECT_FALSE(dialog->permanentRuler(closedSecond));
+    EXPECT_EQ(dialog->geometry().length, 0.0);
+    for (QLabel* readout : {dialog->mpStartX, dialog->mpEndY, dialog->mpLength, dialog->mpSlope})
+        EXPECT_EQ(readout->text(), QStringLiteral("000.00")) << readout->objectName().toStdString();
 }
 
 TEST_F(RulerTest, ShiftKeepsTheMidpointAndLeavingTheImageEndsTheDrag)

@@ -6,6 +6,7 @@
 #include <zp2d/view/tools/tests/square2.h>
 
 #include <zp2d/testsupport/fakes.h>
+#include <framework/views/viewrun.h>
 #include <zp2d/graphics/plot.h>
 #include <zp2d/testsupport/slots.h>
 #include <zp2d/view/tools/tracersdlg.h>
@@ -240,11 +241,35 @@ TEST_F(TracersDlgTest, TimerIntervalsCycleStopsAndHiding)
     dialog->mpOk->click();
     EXPECT_FALSE(dialog->timer->isActive());
     EXPECT_EQ(dialog->view(), nullptr);
-    EXPECT_EQ(dialog->tracerCount(), 2); // kept until the next attach
+    EXPECT_EQ(dialog->tracerCount(), 0); // dropped with the view
+    click(QPointF(0.5, 0.25));           // no plot: nothing placed
+    EXPECT_EQ(dialog->tracerCount(), 0);
     dialog->setView(view);
     EXPECT_EQ(dialog->tracerCount(), 0);
     EXPECT_EQ(dialog->xComponentId, -1);
     EXPECT_EQ(dialog->mpPlaced->text(), "0  of  20");
+}
+
+// The view's close stops the animation and drops the tracers and the
+// quantities taken from it; a click then places nothing.
+TEST_F(TracersDlgTest, AClosedViewTakesTheTracersAlong)
+{
+    click(QPointF(0.5, 0.25));
+    choose("Field", "Forwards");
+    dialog->mpPlay->click();
+    ASSERT_TRUE(dialog->timer->isActive());
+    Zp5d::destroyView(view);
+    view = nullptr;
+    EXPECT_FALSE(dialog->timer->isActive());
+    EXPECT_EQ(dialog->plot(), nullptr);
+    EXPECT_EQ(dialog->tracerCount(), 0);
+    EXPECT_EQ(dialog->mpQuantity->count(), 1); // "None"
+    EXPECT_EQ(dialog->mpPlaced->text(), "0  of  20");
+    QMouseEvent e(QEvent::MouseButtonRelease, QPointF(10, 10), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    dialog->mouseRelease(&e);
+    dialog->mpCalcBtn->click();
+    dialog->mpRewind->click();
+    EXPECT_EQ(dialog->tracerCount(), 0);
 }
 
 TEST_F(TracersDlgTest, OverlayDrawsDiscsThenPaths)
