@@ -62,16 +62,6 @@ constexpr int32_t kMaxNodesPerPoint = 1024;
 const int32_t kUniformCountIds[3] = {701, 702, 710};
 const int32_t kTableCountIds[3] = {608, 609, 610};
 
-char* copyText(const char* text, size_t limit = std::string::npos)
-{
-    const size_t n = std::min(std::strlen(text ? text : ""), limit);
-    char* c = new char[n + 1];
-    if (n)
-        std::memcpy(c, text, n);
-    c[n] = 0;
-    return c;
-}
-
 } // namespace
 
 void Reader::record(const char* keyword)
@@ -83,7 +73,7 @@ void Reader::record(const char* keyword)
             if (*text == ' ')
                 ++text;
             if (std::strstr(keyword, " libKDB "))
-                s.keptComments.append(copyText(text));
+                s.keptComments.append(KDBCopyText(text));
             return;
         }
         if (length == 0 && item()->type() == KorFileItemType::None) {
@@ -91,7 +81,7 @@ void Reader::record(const char* keyword)
             // comments there, so they are kept here too.
             const char* comment = in->recordComment();
             if (comment && std::strstr(comment, " libKDB "))
-                s.keptComments.append(copyText(comment[0] == ' ' ? comment + 1 : comment));
+                s.keptComments.append(KDBCopyText(comment[0] == ' ' ? comment + 1 : comment));
             return;
         }
         kdbWarn() << "Warning: Unrecognized field '" << kdbWord(keyword) << "' ignored.\n";
@@ -106,7 +96,7 @@ void Reader::record(const char* keyword)
     case '#': {
         DW_String text = t();
         if (text.text() && *text.text() && std::strstr(text.text(), " libKDB "))
-            s.keptComments.append(copyText(text.text()));
+            s.keptComments.append(KDBCopyText(text.text()));
         return;
     }
     case 'A': ++legacyCount; return;
@@ -157,7 +147,12 @@ void Reader::record(const char* keyword)
                 }
             }
         }
-        announced += s.generateGridFromParameters();
+        {
+            // The grid's points and triangles are held to the grid's own
+            // bound (its size against the file's indices, above).
+            DW_KeptBytes::Aside grid;
+            announced += s.generateGridFromParameters();
+        }
         if (s.gridLinesMade - gridLinesBefore > budget.gridLines)
             throw BeyondItsSize{"The file's parameter records up to " + in->position() +
                                 " make its grid lines again more often than its " + std::to_string(budget.bytes) +
@@ -329,7 +324,7 @@ void Reader::record(const char* keyword)
             return;
         for (int32_t k = 0; k < n; ++k) {
             DW_String name = t();
-            s.electrodeNames.append(copyText(name.text()));
+            s.electrodeNames.append(KDBCopyText(name.text()));
             s.electrodeValues.append(0.0);
         }
         return;
@@ -377,7 +372,7 @@ void Reader::record(const char* keyword)
         }
         if (index - 1 != s.elements.count())
             throw FormatError{"Circuit elements are not sorted in increasing order\n"};
-        s.elements.append(copyText(words().c_str()));
+        s.elements.append(KDBCopyText(words().c_str()));
         return;
     }
     case 'y':
