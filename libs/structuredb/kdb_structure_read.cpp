@@ -280,9 +280,13 @@ void Reader::checkDeclaredFits() const
     if (budget.elementsHeld < 0)
         return;
     // Points and nodes are left out: layered and grid files make points and
-    // nodes no record holds.
+    // nodes no record holds. The elements the structure has already (a
+    // grid made from parameters makes its triangles) are held to their own
+    // bounds, beside what the records can hold.
+    int64_t have[kDeclaredKinds];
+    countContent(have);
     for (int k = 1; k < kDeclaredKinds; ++k)
-        if (k != kDeclaredNodes && declared[k] > budget.elementsHeld)
+        if (k != kDeclaredNodes && declared[k] > budget.elementsHeld + have[k])
             throw BeyondItsSize{"The file declares " + std::to_string(declared[k]) + " " + kDeclaredNames[k] +
                                 ", more than its " + std::to_string(budget.bytes) + " bytes can hold"};
 }

@@ -155,7 +155,8 @@ private:
     bool tetrahedronIndex(int32_t index);
     void addTetrahedron(const int32_t* v);
     void nodeRecord();
-    void addNode(int32_t p, int32_t material, int32_t region, int32_t nodeFlag);
+    // withValues false: a node without values (its record gave none).
+    void addNode(int32_t p, int32_t material, int32_t region, int32_t nodeFlag, bool withValues = true);
     // The like records that follow a point, element or node record, read
     // as runs of numbers where the input can; the rest is left to record().
     void readRuns(char key);
@@ -182,8 +183,9 @@ private:
             if (kDeclaredIds[k] == id && value > double(declared[k]))
                 declared[k] = value >= 9.0e18 ? INT64_MAX : int64_t(value);
     }
-    // Element counts no file of this size can hold stop the read before the
-    // body is read (only when the size is known).
+    // Element counts no file of this size can hold, beside the elements the
+    // structure has (a grid's), stop the read before the body is read (only
+    // when the size is known).
     void checkDeclaredFits() const;
     void checkFiniteCoordinates();
     void countContent(int64_t* counts) const;
