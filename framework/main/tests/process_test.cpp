@@ -36,16 +36,17 @@ namespace {
 constexpr int kRunLimitMs = kHangBoundMs;
 
 // The largest block the heap gives a program that must meet a failed
-// allocation: a run of the samples takes none this large.
-constexpr int kBlockLimitMb = 4;
+// allocation: a run of the samples, its window's pictures included, takes
+// none this large.
+constexpr int kBlockLimitMb = 16;
 
-// A structure file whose probe numbered 600,000 makes the reader grow the
-// probe list to 4.8 MB in one block: a file large enough for that many
+// A structure file whose probe numbered 2,200,000 makes the reader grow the
+// probe list to 17.6 MB in one block: a file large enough for that many
 // indices (a long comment line), valid otherwise.
 QByteArray farProbe()
 {
-    return "korvane.file ASCII contents=KDB\n# " + QByteArray(600000, 'x') +
-           "\nc 1 0 0 0\nc 2 1 0 0\nc 3 0 1 0\no 600000 far\nEOF\n";
+    return "korvane.file ASCII contents=KDB\n# " + QByteArray(2200000, 'x') +
+           "\nc 1 0 0 0\nc 2 1 0 0\nc 3 0 1 0\no 2200000 far\nEOF\n";
 }
 
 struct RunResult {

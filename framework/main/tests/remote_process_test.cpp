@@ -236,7 +236,7 @@ TEST_F(RemoteErrors, AFailedLoadAnswersWithItsReasonAndOpensNoBox)
 }
 
 // A load whose file needs a block the heap will not give (a structure file
-// whose probe numbered 600,000 makes a 4.8 MB list, under a 4 MB limit)
+// whose probe numbered 2,200,000 makes a 17.6 MB list, under a 16 MB limit)
 // answers with that reason: the server goes on, and the view it held before
 // is still there and takes requests.
 TEST_F(RemoteErrors, ALoadThatRunsOutOfMemoryAnswersWithTheReasonAndKeepsTheViews)
@@ -244,7 +244,7 @@ TEST_F(RemoteErrors, ALoadThatRunsOutOfMemoryAnswersWithTheReasonAndKeepsTheView
     if (!ZpTest::canLimitBlocks())
         GTEST_SKIP() << "the program is not built with the address sanitizer, whose limit plants the failure";
     QProcessEnvironment env = viewer.processEnvironment();
-    ZpTest::limitBlocks(env, 4);
+    ZpTest::limitBlocks(env, 16);
     viewer.setProcessEnvironment(env);
     FakeLauncher launcher(ZP_FAKE_LAUNCHER);
     ASSERT_TRUE(launcher.isReady());
@@ -254,8 +254,8 @@ TEST_F(RemoteErrors, ALoadThatRunsOutOfMemoryAnswersWithTheReasonAndKeepsTheView
 
     const QString cube = launcher.call(line({"load", ZP_SAMPLES_DIR "/cube3d.str", "", ""}), false);
     ASSERT_TRUE(cube.startsWith("ok ")) << cube.toStdString();
-    const QString far = write("far.str", "korvane.file ASCII contents=KDB\n# " + QByteArray(600000, 'x') +
-                                             "\nc 1 0 0 0\nc 2 1 0 0\nc 3 0 1 0\no 600000 far\nEOF\n");
+    const QString far = write("far.str", "korvane.file ASCII contents=KDB\n# " + QByteArray(2200000, 'x') +
+                                             "\nc 1 0 0 0\nc 2 1 0 0\nc 3 0 1 0\no 2200000 far\nEOF\n");
     launcher.send(line({"load", far, "", ""}));
     EXPECT_EQ(launcher.answer(false, kAnswerLimitMs).toStdString(),
               ("error 0 Failed: Unable to read the file \"" + far +
