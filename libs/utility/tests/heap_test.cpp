@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -73,15 +74,24 @@ TEST(KeptBytes, CountsOnItsOwnThreadAndNotAside)
     std::vector<int, DW_HeapAllocator<int>> mine(1000);
     const int64_t afterMine = kept.bytes();
     EXPECT_GT(afterMine, 0);
-    std::thread other([] { std::vector<int, DW_HeapAllocator<int>> theirs(100000); });
-    other.join();
-    EXPECT_EQ(kept.bytes(), afterMine) << "another thread's blocks are its own";
+    {
+        // Another thread's blocks, held while the count is looked at.
+        std::promise<void> taken, done;
+        std::thread other([&] {
+            std::vector<int, DW_HeapAllocator<int>> theirs(100000);
+            taken.set_value();
+            done.get_future().wait();
+        });
+        taken.get_future().wait();
+        EXPECT_EQ(kept.bytes(), afterMine) << "another thread's blocks are its own";
+        done.set_value();
+        other.join();
+    }
     {
         DW_KeptBytes::Aside aside;
         std::vector<int, DW_HeapAllocator<int>> grid(100000);
-        (void)grid;
+        EXPECT_EQ(kept.bytes(), afterMine) << "blocks taken aside are nobody's";
     }
-    EXPECT_EQ(kept.bytes(), afterMine) << "blocks taken aside are nobody's";
     {
         DW_KeptBytes inner;
         std::vector<int, DW_HeapAllocator<int>> more(100000);
