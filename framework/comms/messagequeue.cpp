@@ -1,11 +1,13 @@
 #include <framework/comms/messagequeue.h>
 
+#include <framework/errors/errors.h>
 #include <framework/errors/reporter.h>
 
 #include <QCoreApplication>
 #include <QEvent>
 
 #include <cstdlib>
+#include <new>
 
 const bool IZP5D_VERBOSE = std::getenv("IZP5D_VERBOSE") != nullptr;
 
@@ -22,6 +24,12 @@ void CMessage::process()
     ReportCollector collector;
     try {
         execute();
+    } catch (const std::bad_alloc& failure) {
+        // A request whose work ran out of memory fails with that reason;
+        // the program and its views go on.
+        reportError(Errors::customError(QCoreApplication::translate("Comms", "Not Enough Memory"),
+                                        QCoreApplication::translate("Comms", "The request ran out of memory (%1).")
+                                            .arg(QString::fromLocal8Bit(failure.what()))));
     } catch (...) {
         m_reason = collector.text().toStdString();
         complete();

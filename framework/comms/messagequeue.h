@@ -33,8 +33,9 @@ public:
     virtual ~CMessage();
 
     // GUI thread: runs the request, then complete(); also when the request
-    // throws (the exception then goes on), so that its caller never waits
-    // for ever.
+    // throws (the exception then goes on, but a failed allocation fails the
+    // request with that reason and ends there), so that its caller never
+    // waits for ever.
     void process();
     // Wakes the call waiting for this request; on its own (without process)
     // the request is not run and keeps its status.

@@ -58,7 +58,7 @@ RequestStatus applySetFile(CView* view, const QString& setFileName)
     if (!isRegularFile(setFile))
         return SetFileNotFound;
     const int errorsBefore = reportedErrorCount();
-    const QKor::Error::Status status = view->loadSetFile(setFile);
+    const QKor::Error::Status status = view->openSetFile(setFile);
     if (status.isError()) {
         reportError(status);
         return SetFileReadError;
@@ -161,7 +161,8 @@ bool CAddOverlay::overlayOn(CView* view) const
 {
     const int errorsBefore = reportedErrorCount();
     const QString file = nativeName(m_fileName);
-    if (view->overlayFiles(QStringList(file)))
+    bool overlaid = false;
+    if (readWithinMemory(file, [&] { overlaid = view->overlayFiles(QStringList(file)); }) && overlaid)
         return true;
     reasonUnlessReported(errorsBefore, QCoreApplication::translate("Comms", "Plot %1 did not take \"%2\" as an overlay.")
                                            .arg(m_plotId)

@@ -1,6 +1,7 @@
 #include <framework/errors/readablefile.h>
 
 #include <framework/errors/errors.h>
+#include <framework/errors/reporter.h>
 #include <framework/errors/savefailure.h>
 
 #include <platform/dw_files.h>
@@ -42,6 +43,22 @@ bool fileIsMissing(const QString& path)
     if (errno != ENOENT && errno != ENOTDIR)
         return false;
     return ::lstat(name.constData(), &st) != 0;
+}
+
+QString memoryRanOutReading(const std::bad_alloc& failure)
+{
+    return QStringLiteral("There is not enough memory to read it (%1).").arg(QString::fromLocal8Bit(failure.what()));
+}
+
+bool readWithinMemory(const QString& file, const std::function<void()>& work)
+{
+    try {
+        work();
+        return true;
+    } catch (const std::bad_alloc& failure) {
+        reportError(cannotReadFileBecause(file, memoryRanOutReading(failure)));
+        return false;
+    }
 }
 
 bool openRegularFile(QFile& file, QIODevice::OpenMode mode, QString* problem)

@@ -10,6 +10,9 @@
 #include <QFile>
 #include <QString>
 
+#include <functional>
+#include <new>
+
 namespace Zp5d {
 
 // Empty for a regular file (or a link to one); otherwise why it is not read,
@@ -28,5 +31,15 @@ bool openRegularFile(QFile& file, QIODevice::OpenMode mode = QIODevice::ReadOnly
 
 // "Can Not Read File" for the file, with the reason on a line of its own.
 QKor::Error::Status cannotReadFileBecause(const QString& file, const QString& reason);
+
+// Reading a file may ask for more memory than there is: a failed
+// allocation while it is read (std::bad_alloc of the toolkit, the standard
+// library or the in-house libraries) is a refusal of that file with its
+// reason, never the end of the program. The reason, one sentence.
+QString memoryRanOutReading(const std::bad_alloc& failure);
+// Runs the work that reads the file; a failed allocation in it is reported
+// as the file's refusal, and gives false. Every open, overlay and set-file
+// load of a file runs inside it.
+bool readWithinMemory(const QString& file, const std::function<void()>& work);
 
 } // namespace Zp5d

@@ -130,7 +130,7 @@ void CFileMenu::loadSetFile()
     CView* view = taken;
     if (!view)
         return;
-    const QKor::Error::Status status = view->loadSetFile(name);
+    const QKor::Error::Status status = view->openSetFile(name);
     if (status.isError())
         reportError(status);
 }

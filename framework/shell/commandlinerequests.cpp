@@ -144,10 +144,10 @@ void runCommandLineRequests()
                 reportError(cannotReadFileBecause(setFile, problem));
                 inputFailed = true;
             } else if (request->file.isEmpty()) {
-                if (controller->plugin2D())
-                    controller->plugin2D()->loadList(manager, setFile);
+                if (CPlugin2D* plugin = controller->plugin2D())
+                    readWithinMemory(setFile, [&] { plugin->loadList(manager, setFile); });
             } else if (CView* view = manager->currentView(ViewTypeAny)) {
-                const QKor::Error::Status status = view->loadSetFile(setFile);
+                const QKor::Error::Status status = view->openSetFile(setFile);
                 if (status.isError()) {
                     reportError(status);
                     inputFailed = true;

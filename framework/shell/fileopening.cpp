@@ -101,11 +101,18 @@ void KDBFileReader::run() { read(m_structure, m_path); }
 
 void KDBFileReader::read(KDBStructure* structure, const QString& path)
 {
-    const QByteArray bytes = QFile::encodeName(path);
-    if (const ReadFunction& read = readFunctionSlot())
-        read(structure, bytes);
-    else
-        structure->readFile(bytes.constData());
+    // On a thread of its own: a failed allocation must not leave it (it
+    // would end the process), it refuses the file with its reason.
+    try {
+        const QByteArray bytes = QFile::encodeName(path);
+        if (const ReadFunction& read = readFunctionSlot())
+            read(structure, bytes);
+        else
+            structure->readFile(bytes.constData());
+    } catch (const std::bad_alloc& failure) {
+        structure->truncated = true;
+        structure->readError = memoryRanOutReading(failure).toStdString();
+    }
 }
 
 EarlyStructureRead::EarlyStructureRead(const QStringList& words)
@@ -261,7 +268,9 @@ CView* CAppController::openFile(const QString& path, const CommandLineOptions* o
         // may close it: the view stays until the open has let it go.
         const CViewRun opening(view, [] {});
         structure->consumable = true;
-        if (!plugin->load(path, structure.get(), view, options, request)) {
+        bool loaded = false;
+        if (!readWithinMemory(path, [&] { loaded = plugin->load(path, structure.get(), view, options, request); })
+            || !loaded) {
             delete view;
             return nullptr;
         }
@@ -274,8 +283,11 @@ CView* CAppController::openFile(const QString& path, const CommandLineOptions* o
             return nullptr;
         view = m_plugin2D->createView(manager, 0, 0);
         const CViewRun opening(view, [] {});
-        if (!m_plugin2D->load(path, nullptr, view, options, request)) {
-            m_lastOpenApplied = view->appliedWithoutPlot();
+        bool loaded = false;
+        const bool withinMemory =
+            readWithinMemory(path, [&] { loaded = m_plugin2D->load(path, nullptr, view, options, request); });
+        if (!withinMemory || !loaded) {
+            m_lastOpenApplied = withinMemory && view->appliedWithoutPlot();
             delete view;
             return nullptr;
         }
@@ -337,7 +349,9 @@ bool CAppController::overlayFiles(const QStringList& files, const CommandLineReq
     const bool created = !target;
     if (created)
         target = m_plugin2D->createView(manager, 0, 0);
-    if (!m_plugin2D->overlay(files, target, request)) {
+    bool overlaid = false;
+    const QString named = files.join(QLatin1String("\", \""));
+    if (!readWithinMemory(named, [&] { overlaid = m_plugin2D->overlay(files, target, request); }) || !overlaid) {
         // A new view that the plug-in placed stays; one it never placed
         // would belong to nobody.
         const std::vector<CView*>& placed = manager->views();

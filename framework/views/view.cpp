@@ -4,6 +4,8 @@
 #include <framework/views/viewrun.h>
 #include <framework/views/viewwatch.h>
 
+#include <framework/errors/errors.h>
+#include <framework/errors/readablefile.h>
 #include <framework/journal/journal.h>
 
 #include <QListWidget>
@@ -124,6 +126,15 @@ void CView::leaveEvent(QEvent*) {}
 void CView::finishOpenEdit() {}
 void CView::afterUndo() {}
 void CView::afterRedo() {}
+QKor::Error::Status CView::openSetFile(const QString& fileName)
+{
+    try {
+        return loadSetFile(fileName);
+    } catch (const std::bad_alloc& failure) {
+        return Errors::cannotReadSetFile(fileName, memoryRanOutReading(failure));
+    }
+}
+
 QString CView::noDataReason() { return QString(); }
 GLuint CView::pictureFramebuffer() { return 0; }
 bool CView::appliedWithoutPlot() { return false; }

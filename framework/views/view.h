@@ -81,6 +81,11 @@ public:
     virtual void triggerAction(int actionId, bool checked) = 0;
     // An empty status means success.
     virtual QKor::Error::Status loadSetFile(const QString& fileName) = 0;
+    // Loads a set file (loadSetFile) for whoever asks: the File menu, the
+    // command line and a remote request all come here, so that a failed
+    // allocation while the set file is read is its refusal with the reason
+    // (a status like any other), never the end of the program.
+    QKor::Error::Status openSetFile(const QString& fileName);
     virtual void saveSetFile(const QString& fileName) = 0;
     // A null image means failure.
     virtual QImage renderImage(int width, int height) = 0;

@@ -1,6 +1,7 @@
 #pragma once
 // Typed values of record files and the record being read.
 
+#include <utility/dw_heap.h>
 #include <utility/dw_number.h>
 #include <utility/dw_string.h>
 
@@ -27,8 +28,10 @@ enum class KorFileItemType : int32_t {
 };
 
 // A plain value: a type, the value in the width of that type, and a cached
-// text form (an ASCII item keeps the token as written).
-class KorFileItem {
+// text form (an ASCII item keeps the token as written). Items made with new
+// come from the counted heap (dw_heap.h): a reader that keeps copies of
+// them keeps what they cost.
+class KorFileItem : public DW_HeapObject {
 public:
     KorFileItem() = default;
     // Null text leaves None; any other text, even empty, gives String.

@@ -3,6 +3,8 @@
 #include <structuredb/kdb_regions.h>
 #include <structuredb/kdb_warnings.h>
 
+#include <utility/dw_heap.h>
+
 #include <algorithm>
 #include <stdexcept>
 #include <cmath>
@@ -98,7 +100,7 @@ int32_t nodeCapacity(int32_t count)
 KDBNode** newNodeArray(int32_t capacity)
 {
     const std::size_t bytes = std::size_t(capacity) * sizeof(KDBNode*);
-    return static_cast<KDBNode**>(KDBPool::inUse ? KDBPool::allocate(bytes) : ::operator new(bytes));
+    return static_cast<KDBNode**>(KDBPool::inUse ? KDBPool::allocate(bytes) : DW_heapAllocate(bytes, "KDBCoordinate"));
 }
 
 void freeNodeArray(KDBNode** array, int32_t capacity)
@@ -106,7 +108,7 @@ void freeNodeArray(KDBNode** array, int32_t capacity)
     if (KDBPool::inUse)
         KDBPool::release(array, std::size_t(capacity) * sizeof(KDBNode*));
     else
-        ::operator delete(array);
+        DW_heapFree(array);
 }
 
 } // namespace

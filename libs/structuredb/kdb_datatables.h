@@ -5,11 +5,13 @@
 #include <structuredb/kdb_growarray.h>
 #include <structuredb/kdb_tableiddb.h>
 
+#include <utility/dw_heap.h>
+
 #include <cstdint>
 
 class KDBDataTables;
 
-class KDBDataTable {
+class KDBDataTable : public DW_HeapObject {
 public:
     // Column ids and row values are undefined until the caller sets them.
     KDBDataTable(int32_t columnCount, KDBDataTables* owner);

@@ -4,6 +4,8 @@
 
 #include <structuredb/kdb_pool.h>
 
+#include <utility/dw_heap.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -31,14 +33,14 @@ public:
     // Elements come by the million: their storage is the element pool's.
     static void* operator new(std::size_t size)
     {
-        return KDBPool::inUse ? KDBPool::allocate(size) : ::operator new(size);
+        return KDBPool::inUse ? KDBPool::allocate(size) : DW_heapAllocate(size, "KDB element");
     }
     static void operator delete(void* p, std::size_t size) noexcept
     {
         if (KDBPool::inUse)
             KDBPool::release(p, size);
         else
-            ::operator delete(p);
+            DW_heapFree(p);
     }
 
     KDBFlagsWord() = default;

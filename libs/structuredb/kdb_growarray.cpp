@@ -4,7 +4,7 @@
 
 #include <sys/mman.h>
 
-#include <utility/dw_growth.h>
+#include <utility/dw_heap.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -26,7 +26,7 @@ void freeElements(void* p, size_t bytes)
     if (pooled(bytes))
         KDBPool::release(p, bytes);
     else
-        std::free(p);
+        DW_heapFree(p);
 }
 
 // Storage for n elements, keeping the old storage's elements (of oldBytes).
@@ -38,18 +38,14 @@ void* allocateElements(int64_t n, int32_t elementSize, void* old, size_t oldByte
         return nullptr;
     }
     if (pooled(bytes) || (old && pooled(oldBytes))) {
-        void* p = pooled(bytes) ? KDBPool::allocate(bytes) : std::malloc(bytes);
-        if (!p)
-            DW_outOfMemory("KDBGrowArray");
+        void* p = pooled(bytes) ? KDBPool::allocate(bytes) : DW_heapAllocate(bytes, "KDBGrowArray");
         if (old) {
             std::memcpy(p, old, std::min(bytes, oldBytes));
             freeElements(old, oldBytes);
         }
         return p;
     }
-    void* p = std::realloc(old, bytes);
-    if (!p)
-        DW_outOfMemory("KDBGrowArray");
+    void* p = DW_heapReallocate(old, bytes, "KDBGrowArray");
     KDBPool::adviseLargePages(p, bytes);
     return p;
 }

@@ -1,8 +1,11 @@
 #pragma once
 // KDBGrowArray: the growable block of fixed-size plain elements behind nearly
 // every list of the structure database, and KDBArray<T>, its typed face.
+// Their storage comes from the counted heap (dw_heap.h) or the element pool.
 // Elements are raw bytes: never constructed, copied by constructors or
 // destroyed; owners of pointers delete the pointed objects themselves.
+
+#include <utility/dw_heap.h>
 
 #include <cstdint>
 #include <type_traits>
@@ -42,7 +45,7 @@ struct KDBGrowArray {
 };
 
 template <typename T>
-class KDBArray {
+class KDBArray : public DW_HeapObject {
     static_assert(std::is_trivially_copyable<T>::value, "elements are moved as raw bytes");
 
 public:

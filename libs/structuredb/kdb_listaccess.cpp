@@ -23,10 +23,13 @@ KDBProbe* KDBListAccess::probe(KDBProbes& list, int32_t index)
 
 int32_t KDBListAccess::addCircuitElement(KDBCircuitElements& list, const char* text)
 {
-    const char* t = text ? text : "";
-    char* copy = new char[std::strlen(t) + 1];
-    std::strcpy(copy, t);
-    return list.elements.append(copy);
+    char* copy = KDBCopyText(text);
+    try {
+        return list.elements.append(copy);
+    } catch (...) {
+        KDBFreeText(copy);
+        throw;
+    }
 }
 
 DW_String KDBListAccess::itemText(const KDBMaterials& record, int32_t column)

@@ -1,16 +1,26 @@
 #pragma once
 // The small lists a structure file can carry besides the mesh: probes,
 // circuit element texts, extracts, and user-defined impurity and material
-// lists. Each list owns what it holds.
+// lists. Each list owns what it holds, taken from the counted heap
+// (dw_heap.h) as the structure's other lists are.
 
 #include <structuredb/kdb_growarray.h>
 
+#include <utility/dw_heap.h>
 #include <utility/dw_string.h>
 #include <recordfile/korfile_item.h>
 
+#include <cstddef>
 #include <cstdint>
 
-class KDBProbe {
+// The texts the structure keeps as arrays of their own (kept comments,
+// electrode names, circuit element texts, "A" texts): a copy of text (null:
+// the empty text) cut at limit bytes, counted as kept while it lives, and its
+// release. Every such list is filled and emptied through these.
+char* KDBCopyText(const char* text, size_t limit = size_t(-1));
+void KDBFreeText(char* text) noexcept;
+
+class KDBProbe : public DW_HeapObject {
 public:
     KDBProbe(int32_t index, const DW_String& name);
     virtual ~KDBProbe() = default;
@@ -40,7 +50,7 @@ public:
 };
 
 // The structure deletes an extract's value items before the extract itself.
-class KDBExtract {
+class KDBExtract : public DW_HeapObject {
 public:
     KDBExtract() : ids(10), values(10) {}
     KDBExtract(const KDBExtract&) = delete;
@@ -53,7 +63,7 @@ public:
 
 // A user-defined record: an id and one item per code of its list. The two
 // kinds stay distinct types so that neither list takes the other's records.
-class KDBCodedRecord {
+class KDBCodedRecord : public DW_HeapObject {
 public:
     KDBCodedRecord() : items(10) {}
     KDBCodedRecord(const KDBCodedRecord&) = delete;

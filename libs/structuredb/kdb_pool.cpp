@@ -2,6 +2,8 @@
 
 #include <structuredb/kdb_valuearrays.h>
 
+#include <utility/dw_heap.h>
+
 #include <sys/mman.h>
 
 #include <atomic>
@@ -150,7 +152,7 @@ thread_local Retirer tRetirer;
 void* KDBPool::allocate(std::size_t size)
 {
     if (size > maxBlock || size == 0)
-        return ::operator new(size);
+        return DW_heapAllocate(size ? size : 1, "KDBPool");
     const std::size_t block = (size + kGrain - 1) / kGrain * kGrain;
     Cursor& c = tCursors[block / kGrain];
     if (c.next == c.end) {
@@ -170,6 +172,7 @@ void* KDBPool::allocate(std::size_t size)
         --c.expected;
     void* p = c.next;
     c.next += block;
+    DW_KeptBytes::add(int64_t(block));
     return p;
 }
 
@@ -186,9 +189,10 @@ void KDBPool::release(void* block, std::size_t size) noexcept
     if (!block)
         return;
     if (size > maxBlock || size == 0) {
-        ::operator delete(block);
+        DW_heapFree(block);
         return;
     }
+    DW_KeptBytes::add(-int64_t((size + kGrain - 1) / kGrain * kGrain));
     ChunkHeader* chunk = chunkOf(block);
     Cursor& c = tCursors[(size + kGrain - 1) / kGrain];
     if (c.chunk == chunk && c.next != c.end) {
@@ -249,6 +253,7 @@ void* KDBPool::mapSpan(std::size_t bytes, bool largePages)
     (void)largePages;
 #endif
     gMappedSpanBytes.fetch_add(int64_t(bytes), std::memory_order_relaxed);
+    DW_KeptBytes::add(int64_t(bytes));
     return reinterpret_cast<void*>(aligned);
 }
 
@@ -258,6 +263,7 @@ void KDBPool::unmapSpan(void* span, std::size_t bytes) noexcept
         return;
     munmap(span, bytes);
     gMappedSpanBytes.fetch_sub(int64_t(bytes), std::memory_order_relaxed);
+    DW_KeptBytes::add(-int64_t(bytes));
 }
 
 // Without a span table (its reservation refused) every array is the heap's.
@@ -270,10 +276,7 @@ double* KDBValueArrays::allocate(int32_t n)
     const std::size_t bytes = std::size_t(n) * sizeof(double);
     if (KDBPool::inUse && bytes <= KDBPool::maxBlock && spanTable())
         return static_cast<double*>(KDBPool::allocate(bytes));
-    void* p = std::malloc(bytes);
-    if (!p)
-        throw std::bad_alloc();
-    return static_cast<double*>(p);
+    return static_cast<double*>(DW_heapAllocate(bytes, "KDBValueArrays"));
 }
 
 double* KDBValueArrays::allocateZeroed(int32_t n)
@@ -291,5 +294,5 @@ void KDBValueArrays::release(double* values) noexcept
     if (inChunk(values))
         KDBPool::release(values, chunkOf(values)->block);
     else
-        std::free(values);
+        DW_heapFree(values);
 }

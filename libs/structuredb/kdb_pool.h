@@ -18,7 +18,8 @@
 namespace KDBPool {
 
 // A block of at least size bytes, aligned for any element; blocks larger
-// than maxBlock come from the heap.
+// than maxBlock come from the heap. Blocks and spans are counted as kept by
+// the thread that takes them (DW_KeptBytes) at their size.
 void* allocate(std::size_t size);
 // Releases a block of that size (the size given to allocate).
 void release(void* block, std::size_t size) noexcept;

@@ -2,6 +2,7 @@
 // Record kinds a structure keeps for the writer and the viewers: "B" records,
 // "L" polylines, "O" records and "R" optical rays.
 
+#include <utility/dw_heap.h>
 #include <utility/dw_string.h>
 
 #include <cstdint>
@@ -28,10 +29,10 @@ struct KDBRecordL {
     int32_t id = 0;
     double value = 0.0;
     int32_t dimension = 2;
-    std::vector<double> points; // x, y, z per point
+    std::vector<double, DW_HeapAllocator<double>> points; // x, y, z per point
 };
 
-struct KDBRecordO {
+struct KDBRecordO : DW_HeapObject {
     int32_t index = 0;
     double r[8] = {};
     int32_t i[5] = {};

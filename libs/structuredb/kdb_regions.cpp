@@ -1,4 +1,6 @@
 #include <structuredb/kdb_regions.h>
+
+#include <structuredb/kdb_lists.h>
 #include <structuredb/kdb_warnings.h>
 
 #include <algorithm>
@@ -27,9 +29,14 @@ KDBRegion* makeBuiltIn(int32_t index, int32_t material)
 
 } // namespace
 
+// A border starts with room for a few entries and grows by half again: a
+// mesh given by tables makes a region of four borders for every cell, and
+// room for a thousand in each cost 4 KB a cell.
+constexpr int32_t kBorderRoom = 16;
+
 KDBRegion::KDBRegion(int32_t mat, int32_t idx, KDBRegions* set)
     : KDBIndexedObject(idx), id(idx), material(mat), owner(set), attributeKeys(idx < -1 ? 0 : 10),
-      attributeValues(idx < -1 ? 0 : 10), border(idx < -1 ? 0 : 1000)
+      attributeValues(idx < -1 ? 0 : 10), border(idx < -1 ? 0 : kBorderRoom)
 {
     if (set)
         set->insertRegion(this);
@@ -81,7 +88,7 @@ KDBRegions::~KDBRegions()
     }
     regionList.clear();
     for (int32_t i = 0; i < electrodeNames.count(); ++i)
-        delete[] electrodeNames[i];
+        KDBFreeText(electrodeNames[i]);
     for (int32_t i = 0; i < electrodePoints.count(); ++i)
         delete electrodePoints[i];
     delete defaultRegion;
@@ -353,18 +360,6 @@ DW_String KDBRegions::electrodeName(int32_t electrode) const
     return DW_String::fromCString(buf);
 }
 
-namespace {
-
-char* copyText(const char* text)
-{
-    const size_t n = std::strlen(text);
-    char* copy = new char[n + 1];
-    std::memcpy(copy, text, n + 1);
-    return copy;
-}
-
-} // namespace
-
 void KDBRegions::collectElectrodes()
 {
     for (int32_t i = regionList.count(); i > 0; --i) {
@@ -391,12 +386,13 @@ void KDBRegions::collectElectrodes()
         for (int32_t n = electrodeNames.count() + 1; n <= number; ++n) {
             char buf[24];
             std::snprintf(buf, sizeof buf, "#%d", n);
-            electrodeNames.append(copyText(buf));
+            electrodeNames.append(KDBCopyText(buf));
             electrodePoints.append(nullptr);
         }
         if (name) {
-            delete[] electrodeNames[int32_t(number - 1)];
-            electrodeNames[int32_t(number - 1)] = copyText(name);
+            char* copy = KDBCopyText(name);
+            KDBFreeText(electrodeNames[int32_t(number - 1)]);
+            electrodeNames[int32_t(number - 1)] = copy;
         }
     }
 }

@@ -1,5 +1,6 @@
 #include <structuredb/kdb_structure.h>
 
+#include <structuredb/kdb_lists.h>
 #include <structuredb/kdb_pool.h>
 
 #include <recordfile/korfile_stream.h>
@@ -45,9 +46,9 @@ KDBStructure::KDBStructure(int32_t isDefault)
 KDBStructure::~KDBStructure()
 {
     for (int32_t i = 0; i < keptComments.count(); ++i)
-        delete[] keptComments[i];
+        KDBFreeText(keptComments[i]);
     for (int32_t i = 0; i < textsA.count(); ++i)
-        delete[] textsA[i];
+        KDBFreeText(textsA[i]);
     for (int32_t i = 0; i < recordsO.count(); ++i)
         delete recordsO[i];
     for (int32_t i = 0; i < extracts.count(); ++i) {

@@ -88,7 +88,7 @@ public:
     KDBArray<int32_t> lIds;
     KDBArray<KDBRecordB> recordsB;
     KDBArray<char*> textsA;
-    std::vector<KDBRecordL> recordsL;
+    std::vector<KDBRecordL, DW_HeapAllocator<KDBRecordL>> recordsL;
     KDBArray<KDBRecordO*> recordsO;
     KDBArray<KDBRecordR> recordsR;
     KDBArray<KDBExtract*> extracts;
@@ -97,8 +97,9 @@ public:
     int32_t checksumStatus = 4;
     bool formatError = false;
     // The file ended before the content its "k" record declared (fewer
-    // points, edges or elements than announced): cut short, so what was read
-    // is not the structure. Read functions then return false as well.
+    // points, edges or elements than announced), or its read stopped short
+    // (beyond what its size allows, or no memory left): what was read is not
+    // the structure. Read functions then return false as well.
     bool truncated = false;
     // Why the last read failed, one sentence without a line end ("The file
     // ends inside line 312, before its closing "EOF" record"); empty after a
@@ -127,9 +128,15 @@ public:
     // The items the last read's records left out, each read as the empty
     // item (also those of a read that failed, up to where it stopped).
     int64_t itemsReadAsEmpty = 0;
+    // The most heap bytes the last read kept at once (DW_KeptBytes; a grid
+    // made from parameters aside), also of a read that failed.
+    int64_t keptBytes = 0;
     // How many items the records of an ASCII file of this many bytes may
     // leave out together: a read past it is refused.
     static int64_t itemsReadAsEmptyAllowed(int64_t bytes);
+    // The heap bytes what is read from an ASCII file of this many bytes may
+    // keep (a grid made from its parameters aside): a read past it is refused.
+    static int64_t keptBytesAllowed(int64_t bytes);
     // The file a read entry point is reading (empty for a stream): its
     // warnings name it.
     std::string inputName;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <new>
 #include <string>
 
 namespace KDBRead {
@@ -23,8 +24,8 @@ namespace {
 // index a valid file uses belongs to a record of a few bytes).
 constexpr int64_t kIndexFloor = 1 << 16;
 constexpr int64_t kIndicesPerByte = 1;
-// Each region holds a border list of 1000 entries from its creation, so
-// regions are budgeted more tightly: bytes of file per region beyond the floor.
+// Each region is an object with lists of its own, so regions are budgeted
+// more tightly: bytes of file per region beyond the floor.
 constexpr int64_t kRegionFloor = 4096;
 constexpr int64_t kBytesPerRegion = 64;
 // Reals (node values, table cells) any file may make, and per byte: a value
@@ -58,6 +59,15 @@ constexpr int64_t kEmptyItemsPerByte = 16;
 // makes them all again each time, and is refused where that passes it.
 constexpr int64_t kGridLineFloor = 1 << 20;
 constexpr int64_t kGridLinesPerByte = 32;
+
+// Heap bytes what a file builds may keep, in any file and per byte: a record
+// of a few bytes makes a point, a node, an element or a row of a few dozen
+// bytes, so that no valid file comes near; records that leave their items
+// out (each kept as an empty one) or that each make a list with room ahead
+// (a table, an extract) are refused where they pass it. A grid made from
+// parameters is held to its own bound (the file's indices), not to this.
+constexpr int64_t kKeptBytesFloor = int64_t(8) << 20;
+constexpr int64_t kKeptBytesPerByte = 48;
 
 // Items one record may announce: a count above it is a bad count.
 constexpr int32_t kMaxRecordCount = 1 << 20;
@@ -103,6 +113,7 @@ Budget budgetFor(int64_t bytes, int32_t kind)
     b.elementsHeld = units * kElementsPerByte;
     b.emptyItems = kEmptyItemFloor + units * kEmptyItemsPerByte;
     b.gridLines = kGridLineFloor + units * kGridLinesPerByte;
+    b.keptBytes = kKeptBytesFloor + units * kKeptBytesPerByte;
     return b;
 }
 
@@ -145,6 +156,13 @@ int32_t Reader::count(int64_t itemsEach)
         throw BeyondItsSize{"The file declares " + std::to_string(n) + " " + (kind->counted ? kind->counted : "items") +
                             " in " + in->position() + ", more than its " + std::to_string(budget.bytes) + " bytes can hold"};
     return n;
+}
+
+void Reader::keptTooMuch() const
+{
+    throw BeyondItsSize{"The file's records up to " + in->position() + " keep more memory than its " +
+                        std::to_string(budget.bytes) + " bytes allow (" + std::to_string(budget.keptBytes) +
+                        " bytes)"};
 }
 
 void Reader::readAsEmpty(int64_t n)
@@ -190,6 +208,7 @@ void Reader::run()
         }
         if (key == 'c' || key == 't' || key == 'T' || key == 'n')
             readRuns(key);
+        checkKept();
     }
     keyword = "";
     // Records that end without the closing record are not the file: what
@@ -214,6 +233,7 @@ void Reader::run()
     int64_t read[kDeclaredKinds];
     countContent(read);
     afterLastRecord();
+    checkKept();
     // The post-read steps may build elements (a table mesh) or drop gaps:
     // the larger count is what the file held.
     int64_t built[kDeclaredKinds];
@@ -260,9 +280,13 @@ void Reader::checkDeclaredFits() const
     if (budget.elementsHeld < 0)
         return;
     // Points and nodes are left out: layered and grid files make points and
-    // nodes no record holds.
+    // nodes no record holds. The elements the structure has already (a
+    // grid made from parameters makes its triangles) are held to their own
+    // bounds, beside what the records can hold.
+    int64_t have[kDeclaredKinds];
+    countContent(have);
     for (int k = 1; k < kDeclaredKinds; ++k)
-        if (k != kDeclaredNodes && declared[k] > budget.elementsHeld)
+        if (k != kDeclaredNodes && declared[k] > budget.elementsHeld + have[k])
             throw BeyondItsSize{"The file declares " + std::to_string(declared[k]) + " " + kDeclaredNames[k] +
                                 ", more than its " + std::to_string(budget.bytes) + " bytes can hold"};
 }
@@ -306,23 +330,36 @@ int64_t KDBStructure::itemsReadAsEmptyAllowed(int64_t bytes)
     return KDBRead::budgetFor(bytes, KorFileStreamAscii).emptyItems;
 }
 
+int64_t KDBStructure::keptBytesAllowed(int64_t bytes)
+{
+    return KDBRead::budgetFor(bytes, KorFileStreamAscii).keptBytes;
+}
+
 void KDBStructure::read(KorFileIstream* input)
 {
     formatError = false;
     truncated = false;
     readError.clear();
     itemsReadAsEmpty = 0;
+    keptBytes = 0;
     KorFileInput* in = input ? input->reader() : nullptr;
     if (!in)
         return;
     KDBWarningScope warnings(inputName);
-    KDBRead::Reader reader(*this, in, KDBRead::budgetFor(inputSize, input->kind()));
+    // What the read builds, counted on this thread.
+    DW_KeptBytes kept;
+    KDBRead::Reader reader(*this, in, KDBRead::budgetFor(inputSize, input->kind()), kept);
     // Counted however the read ends.
     struct Counted {
         KDBStructure& s;
         const KDBRead::Reader& reader;
-        ~Counted() { s.itemsReadAsEmpty = reader.itemsReadAsEmpty(); }
-    } counted{*this, reader};
+        const DW_KeptBytes& kept;
+        ~Counted()
+        {
+            s.itemsReadAsEmpty = reader.itemsReadAsEmpty();
+            s.keptBytes = kept.peak();
+        }
+    } counted{*this, reader, kept};
     try {
         reader.run();
     } catch (const KDBRead::FormatError& e) {
@@ -333,6 +370,12 @@ void KDBStructure::read(KorFileIstream* input)
             readError.pop_back();
     } catch (const KDBRead::BeyondItsSize& e) {
         readError = e.message;
+        kdbWarn() << "Error: " << readError << "\n";
+        truncated = true;
+    } catch (const std::bad_alloc& e) {
+        // The heap gave no more: the file is refused, as one too large for
+        // this machine, and the process goes on with what it held before.
+        readError = std::string("There is not enough memory to read the file (") + e.what() + ")";
         kdbWarn() << "Error: " << readError << "\n";
         truncated = true;
     }

@@ -155,8 +155,20 @@ void Reader::axisLines()
     int64_t count = 1;
     for (int a = 0; a < 3; ++a)
         count *= s.gridLines[a].count();
-    s.gridCount = count > kMaxFileIndex ? 0 : int32_t(count);
-    s.updateGridPoints();
+    // The grid of the axis tables is held to the file's indices, as one of
+    // counts: a few hundred lines a table would make millions of points.
+    if (count > budget.indices) {
+        kdbWarn() << "Warning: Bad grid size detected\n";
+        for (int a = 0; a < 3; ++a)
+            s.gridLines[a].clear();
+        count = 0;
+    }
+    s.gridCount = int32_t(count);
+    {
+        // Held to the grid's own bound, as when its parameters made it.
+        DW_KeptBytes::Aside grid;
+        s.updateGridPoints();
+    }
 }
 
 void Reader::electrodeNodesToPoints()

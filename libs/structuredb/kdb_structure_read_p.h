@@ -8,6 +8,8 @@
 
 #include <recordfile/korfile_ascii_input.h>
 
+#include <utility/dw_heap.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -29,6 +31,7 @@ struct Budget {
     int64_t elementsHeld = -1;       // elements its records can hold, -1 unknown
     int64_t emptyItems = -1;         // items its records may leave out, -1 unknown
     int64_t gridLines = INT64_MAX;   // grid lines its parameter records may make
+    int64_t keptBytes = INT64_MAX;   // heap bytes what it builds may keep
 };
 
 // The bounds a file of `bytes` bytes (-1: unknown) in the encoding `kind` is read with.
@@ -58,8 +61,9 @@ struct BeyondItsSize {
 // Reads one structure file's records into the structure, then completes it.
 class Reader {
 public:
-    Reader(KDBStructure& s, KorFileInput* in, const Budget& budget)
-        : s(s), in(in), ascii(dynamic_cast<KorFileAsciiInput*>(in)), budget(budget),
+    // kept counts the blocks taken on this thread while the read runs.
+    Reader(KDBStructure& s, KorFileInput* in, const Budget& budget, const DW_KeptBytes& kept)
+        : s(s), in(in), ascii(dynamic_cast<KorFileAsciiInput*>(in)), budget(budget), kept(kept),
           gridLinesBefore(s.gridLinesMade)
     {
     }
@@ -71,11 +75,23 @@ private:
     // hold reads as the empty item, and is counted as such.
     KorFileItem* item()
     {
+        checkKept();
         KorFileItem* it = in->nextItem();
         if (it->type() == KorFileItemType::None)
             readAsEmpty(1);
         return it;
     }
+    // What every record has built, whatever its kind, is held to what the
+    // file's size allows in heap bytes kept: checked before every item and
+    // after every record, with room for the next growth of the largest list
+    // (which holds its old block and its new one at once), so that no
+    // record goes past it.
+    void checkKept()
+    {
+        if (kept.peak() > budget.keptBytes || kept.withNextGrowth() > budget.keptBytes)
+            keptTooMuch();
+    }
+    [[noreturn]] void keptTooMuch() const;
     // Items a record is read as having and does not hold (the rest of a
     // short record reads as empty items, whatever declared them). They cost
     // no bytes of the file, so together they are held to what its size
@@ -139,7 +155,8 @@ private:
     bool tetrahedronIndex(int32_t index);
     void addTetrahedron(const int32_t* v);
     void nodeRecord();
-    void addNode(int32_t p, int32_t material, int32_t region, int32_t nodeFlag);
+    // withValues false: a node without values (its record gave none).
+    void addNode(int32_t p, int32_t material, int32_t region, int32_t nodeFlag, bool withValues = true);
     // The like records that follow a point, element or node record, read
     // as runs of numbers where the input can; the rest is left to record().
     void readRuns(char key);
@@ -166,8 +183,9 @@ private:
             if (kDeclaredIds[k] == id && value > double(declared[k]))
                 declared[k] = value >= 9.0e18 ? INT64_MAX : int64_t(value);
     }
-    // Element counts no file of this size can hold stop the read before the
-    // body is read (only when the size is known).
+    // Element counts no file of this size can hold, beside the elements the
+    // structure has (a grid's), stop the read before the body is read (only
+    // when the size is known).
     void checkDeclaredFits() const;
     void checkFiniteCoordinates();
     void countContent(int64_t* counts) const;
@@ -207,6 +225,7 @@ private:
     KorFileInput* in;
     KorFileAsciiInput* const ascii; // the encoding that reads runs of numbers
     const Budget budget;
+    const DW_KeptBytes& kept;
     const char* keyword = "";
     const KDBRecordKind* kind = nullptr;
     int64_t emptyItems = 0; // items read as empty so far

@@ -49,10 +49,6 @@ const KDBRecordKind* recordKind(char keyword)
 // Columns of a node or data table row (every later row of the table
 // allocates that many values).
 constexpr int32_t kMaxColumns = 10000;
-// Parameter ids of one "j" record and attribute keys of one region: every
-// later "k" or "w" record costs this much again, whatever its own length.
-constexpr int32_t kMaxParameters = 1024;
-constexpr int32_t kMaxAttributes = 1024;
 // Nodes one point may carry: the point counts its nodes in 16 bits, and each
 // added node is sorted into the point's list.
 constexpr int32_t kMaxNodesPerPoint = 1024;
@@ -61,16 +57,6 @@ constexpr int32_t kMaxNodesPerPoint = 1024;
 // may come from a data table.
 const int32_t kUniformCountIds[3] = {701, 702, 710};
 const int32_t kTableCountIds[3] = {608, 609, 610};
-
-char* copyText(const char* text, size_t limit = std::string::npos)
-{
-    const size_t n = std::min(std::strlen(text ? text : ""), limit);
-    char* c = new char[n + 1];
-    if (n)
-        std::memcpy(c, text, n);
-    c[n] = 0;
-    return c;
-}
 
 } // namespace
 
@@ -83,7 +69,7 @@ void Reader::record(const char* keyword)
             if (*text == ' ')
                 ++text;
             if (std::strstr(keyword, " libKDB "))
-                s.keptComments.append(copyText(text));
+                s.keptComments.append(KDBCopyText(text));
             return;
         }
         if (length == 0 && item()->type() == KorFileItemType::None) {
@@ -91,7 +77,7 @@ void Reader::record(const char* keyword)
             // comments there, so they are kept here too.
             const char* comment = in->recordComment();
             if (comment && std::strstr(comment, " libKDB "))
-                s.keptComments.append(copyText(comment[0] == ' ' ? comment + 1 : comment));
+                s.keptComments.append(KDBCopyText(comment[0] == ' ' ? comment + 1 : comment));
             return;
         }
         kdbWarn() << "Warning: Unrecognized field '" << kdbWord(keyword) << "' ignored.\n";
@@ -106,7 +92,7 @@ void Reader::record(const char* keyword)
     case '#': {
         DW_String text = t();
         if (text.text() && *text.text() && std::strstr(text.text(), " libKDB "))
-            s.keptComments.append(copyText(text.text()));
+            s.keptComments.append(KDBCopyText(text.text()));
         return;
     }
     case 'A': ++legacyCount; return;
@@ -117,7 +103,7 @@ void Reader::record(const char* keyword)
     case 'j': {
         pendingIds.clear();
         const int32_t n = count();
-        if (!countOk(n, "parameter", kMaxParameters))
+        if (!countOk(n, "parameter"))
             return;
         std::vector<int32_t> ids;
         for (int32_t k = 0; k < n; ++k)
@@ -130,7 +116,6 @@ void Reader::record(const char* keyword)
             double value = r();
             noteDeclared(id, value);
             countsDeclared = true;
-            checkDeclaredFits();
             // Counts only size the lists ahead: never beyond what the file can hold.
             if (id == 3 || id == 4 || id == 10 || id == 15 || id == 16)
                 value = std::min(value, double(budget.indices));
@@ -157,7 +142,15 @@ void Reader::record(const char* keyword)
                 }
             }
         }
-        announced += s.generateGridFromParameters();
+        {
+            // The grid's points and triangles are held to the grid's own
+            // bound (its size against the file's indices, above).
+            DW_KeptBytes::Aside grid;
+            announced += s.generateGridFromParameters();
+        }
+        // Checked once the grid is made: its elements are the grid's, not
+        // the records'.
+        checkDeclaredFits();
         if (s.gridLinesMade - gridLinesBefore > budget.gridLines)
             throw BeyondItsSize{"The file's parameter records up to " + in->position() +
                                 " make its grid lines again more often than its " + std::to_string(budget.bytes) +
@@ -298,7 +291,7 @@ void Reader::record(const char* keyword)
         KDBRegion* g = currentRegion;
         if (keyword[0] == 'x') {
             const int32_t n = count();
-            if (!countOk(n, "attribute", kMaxAttributes))
+            if (!countOk(n, "attribute"))
                 return;
             std::vector<int32_t> keys;
             for (int32_t k = 0; k < n; ++k)
@@ -329,7 +322,7 @@ void Reader::record(const char* keyword)
             return;
         for (int32_t k = 0; k < n; ++k) {
             DW_String name = t();
-            s.electrodeNames.append(copyText(name.text()));
+            s.electrodeNames.append(KDBCopyText(name.text()));
             s.electrodeValues.append(0.0);
         }
         return;
@@ -377,7 +370,7 @@ void Reader::record(const char* keyword)
         }
         if (index - 1 != s.elements.count())
             throw FormatError{"Circuit elements are not sorted in increasing order\n"};
-        s.elements.append(copyText(words().c_str()));
+        s.elements.append(KDBCopyText(words().c_str()));
         return;
     }
     case 'y':
@@ -807,7 +800,9 @@ void Reader::nodeRecord()
     std::fill(buffer.begin(), buffer.end(), 0.0);
     int32_t nodeFlag = 0;
     // Items run out at the end of a short record: what is left reads as 0
-    // (a region column as region 0).
+    // (a region column as region 0). A record that gives none of its values
+    // is a node without values, as the writer writes one.
+    bool valuesGiven = false;
     for (size_t k = 0; k < columnIds.size(); ++k) {
         const int32_t id = columnIds[k];
         const int32_t column = columnMap[k];
@@ -817,6 +812,7 @@ void Reader::nodeRecord()
         if (column >= 0 && size_t(column) < buffer.size()) {
             if (it)
                 buffer[size_t(column)] = it->asDouble();
+            valuesGiven = valuesGiven || it;
         } else if (id == 513) {
             region = it ? less1(asInt(it, "region")) : -1;
             if (region == -1 && material == 0)
@@ -826,10 +822,10 @@ void Reader::nodeRecord()
         }
     }
     lastMaterial = material;
-    addNode(p, material, region, nodeFlag);
+    addNode(p, material, region, nodeFlag, valuesGiven);
 }
 
-void Reader::addNode(int32_t p, int32_t material, int32_t region, int32_t nodeFlag)
+void Reader::addNode(int32_t p, int32_t material, int32_t region, int32_t nodeFlag, bool withValues)
 {
     // The z-plane index column is 1-based in the file.
     if (s.zColumn >= 0 && size_t(s.zColumn) < buffer.size())
@@ -842,8 +838,11 @@ void Reader::addNode(int32_t p, int32_t material, int32_t region, int32_t nodeFl
         kdbWarn() << "Warning: Bad region index " << int64_t(region) + 1 << " detected\n";
         region = -2;
     }
-    if (!buffer.empty() && !takeCells(int64_t(buffer.size())))
+    if (!withValues || buffer.empty()) {
+        withValues = false;
+    } else if (!takeCells(int64_t(buffer.size()))) {
         return;
+    }
     KDBCoordinate* point = s.points.contains(p) ? s.points[p] : nullptr;
     if (point && point->nodeCount() >= kMaxNodesPerPoint) {
         if (!nodesPerPointWarned)
@@ -853,7 +852,7 @@ void Reader::addNode(int32_t p, int32_t material, int32_t region, int32_t nodeFl
     }
     if (!point)
         point = new KDBCoordinate(p, &s);
-    const double* values = buffer.empty() ? nullptr : buffer.data();
+    const double* values = withValues ? buffer.data() : nullptr;
     KDBRegion* g = region >= 0 || region == KDBRegions::Ambient ? s.regionById(region, material) : nullptr;
     if (g && !g->isRetired() && g != s.defaultRegion) {
         KDBNode* node = point->addRegionNode(g, values);

@@ -45,18 +45,10 @@ private:
         out->beginRecord("");
         out->writeComment((std::string(" ") + text).c_str());
     }
-    // The node's values, or those it shares with a node of its material on its point.
-    static const double* valuesOf(const KDBNode* n)
-    {
-        if (n->values || !n->point)
-            return n->values;
-        for (int32_t k = 0; k < n->point->nodeCount(); ++k) {
-            const KDBNode* o = n->point->nodeAt(k);
-            if (o != n && o->values && o->effectiveMaterial() == n->effectiveMaterial())
-                return o->values;
-        }
-        return nullptr;
-    }
+    // The node's values, its own or those it shares: a node without values
+    // is written without them and reads back without them, not with those
+    // of another node of its point.
+    static const double* valuesOf(const KDBNode* n) { return n->values; }
     void orderPoints();
     int32_t electrodeNode(int32_t electrode, int32_t point) const;
     void records();
@@ -76,6 +68,8 @@ private:
     bool flagColumn = false;
     Axis axis[3];
     int32_t gridPoints = 0;
+    // Triangles the reader's grid makes again (the first ones), not written.
+    int32_t gridTriangles = 0;
     std::vector<int32_t> order;
     std::vector<int32_t> position;
     // Per point index, the file's number (0-based) of its first "n" record; -1 without one.
@@ -162,11 +156,17 @@ void Writer::planAxes()
         const KDBArray<double>& lines = s.gridLines[a];
         x.lines = lines.count();
         const int32_t n = x.lines;
-        if (n > 2) {
-            const double lo = s.min[a], hi = s.max[a];
-            for (int32_t i = n - 1; i >= 0 && x.uniform; --i)
-                x.uniform = lines[i] == (double(n - 1 - i) * lo + double(i) * hi) / double(n - 1);
-        }
+        // The reader makes a uniform axis's lines from the box's limits (0
+        // where the box has no extent on the axis, whose limits are then not
+        // written): one or two lines are uniform only when they are those
+        // limits (a single line the lower one), else they go to a table like
+        // any others.
+        const bool boxed = s.max[a] >= s.min[a];
+        const double lo = boxed ? s.min[a] : 0.0, hi = boxed ? s.max[a] : 0.0;
+        if (n == 1)
+            x.uniform = lines[0] == lo;
+        for (int32_t i = n - 1; n > 1 && i >= 0 && x.uniform; --i)
+            x.uniform = lines[i] == (double(n - 1 - i) * lo + double(i) * hi) / double(n - 1);
         if (x.uniform)
             continue;
         if (a == 1 && axis[0].table && axis[0].lines == n)
@@ -185,6 +185,12 @@ void Writer::planAxes()
     // Only points the grid really built are left to the axis description:
     // an axis table without grid points must not swallow the mesh points.
     gridPoints = int32_t(std::min<int64_t>(std::min<int64_t>(product, s.gridCount), s.pointCount()));
+    // A grid of two axes makes two triangles a cell as the reader makes its
+    // points, before any triangle record: those are the structure's first.
+    const int32_t nx = axis[0].lines, ny = axis[1].lines, nz = axis[2].lines;
+    const int64_t cells = int64_t(nx - 1) * (ny - 1);
+    if (gridPoints > 0 && nx > 1 && ny > 1 && nz <= 1 && 2 * cells <= s.triangleCount())
+        gridTriangles = int32_t(2 * cells);
 }
 
 void Writer::orderPoints()
@@ -396,9 +402,11 @@ void Writer::records()
         out->writeInt(int64_t(pos(e->secondPoint)) + 1);
         out->writeInt(e->kind);
     }
-    if (gridPoints == 0) {
-        int32_t number = 0;
-        for (int32_t i = 0; i < s.triangleCount(); ++i) {
+    // Every element the grid does not make again: its triangles are the
+    // first ones (numbered on after them), and it makes no tetrahedra.
+    {
+        int32_t number = gridTriangles;
+        for (int32_t i = gridTriangles; i < s.triangleCount(); ++i) {
             const KDBTriangle* t = s.triangleList[i];
             if (!t)
                 continue;
@@ -496,8 +504,9 @@ void Writer::records()
         }
     }
     // Nodes without value columns are written too: they carry the regions
-    // of their points, which a rewrite must not lose.
-    if (s.nodeCount()) {
+    // of their points, which a rewrite must not lose; and so are value
+    // columns without nodes (a grid whose nodes are still to come).
+    if (s.nodeCount() || s.columnCount()) {
         out->beginRecord("s");
         out->writeInt(s.columnCount() + (regionColumn ? 1 : 0) + (flagColumn ? 1 : 0));
         if (regionColumn)

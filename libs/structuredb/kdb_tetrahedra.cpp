@@ -3,6 +3,8 @@
 #include <structuredb/kdb_pool.h>
 #include <structuredb/kdb_regions.h>
 
+#include <utility/dw_heap.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <iostream>
@@ -18,7 +20,8 @@ static_assert(sizeof(KDBTetrahedron) * std::size_t(KDBTetrahedronStore::blockSiz
 // Builds with a sanitizer take blocks from the heap, where it sees them.
 KDBTetrahedron* newBlock(bool largePages)
 {
-    void* p = KDBPool::inUse ? KDBPool::mapSpan(kBlockBytes, largePages) : ::operator new(kBlockBytes);
+    void* p = KDBPool::inUse ? KDBPool::mapSpan(kBlockBytes, largePages)
+                             : DW_heapAllocate(kBlockBytes, "KDBTetrahedra");
     return static_cast<KDBTetrahedron*>(p);
 }
 
@@ -27,7 +30,7 @@ void freeBlock(KDBTetrahedron* block)
     if (KDBPool::inUse)
         KDBPool::unmapSpan(block, kBlockBytes);
     else
-        ::operator delete(block);
+        DW_heapFree(block);
 }
 
 } // namespace

@@ -1,16 +1,7 @@
 #include <utility/dw_growth.h>
 
-#include <cstdio>
-#include <cstdlib>
+#include <utility/dw_heap.h>
 
-void DW_sizeOverflow(const char* what)
-{
-    std::fprintf(stderr, "%s: size overflow\n", what);
-    std::abort();
-}
+void DW_sizeOverflow(const char* what) { throw DW_OutOfMemory(what, "size overflow"); }
 
-void DW_outOfMemory(const char* what)
-{
-    std::fprintf(stderr, "%s: out of memory\n", what);
-    std::abort();
-}
+void DW_outOfMemory(const char* what) { throw DW_OutOfMemory(what); }

@@ -1,13 +1,14 @@
 #pragma once
 // Capacity arithmetic shared by the library's containers. Sizes are unsigned
 // 32-bit; every computation runs in 64 bits and a result that no longer fits
-// ends the process instead of allocating a wrapped, too small block.
+// fails as a block the heap would not give (DW_OutOfMemory, dw_heap.h)
+// instead of allocating a wrapped, too small block.
 
 #include <cstdint>
 
-// Writes "<what>: size overflow" to standard error and aborts.
+// Throw DW_OutOfMemory saying "<what>: size overflow" or "<what>: out of
+// memory": the caller's work fails with that reason, the process goes on.
 [[noreturn]] void DW_sizeOverflow(const char* what);
-// Writes "<what>: out of memory" to standard error and aborts.
 [[noreturn]] void DW_outOfMemory(const char* what);
 
 // n as a 32-bit size, or DW_sizeOverflow when n does not fit.

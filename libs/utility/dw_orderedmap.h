@@ -9,6 +9,7 @@
 // data race. It only decides which cells are probed first, never the answer.
 
 #include <utility/dw_growth.h>
+#include <utility/dw_heap.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -146,7 +147,6 @@ public:
         const bool beyond = index > oldCount;
         const uint32_t newCount =
             DW_checkedSize(beyond ? uint64_t(index) + 1 : uint64_t(oldCount) + 1, "DW_OrderedMap::insertAt");
-        Cell* fresh = cell ? new Cell(*cell) : fill ? new Cell(*fill) : new Cell();
         if (newCount > capacity) {
             uint64_t newCapacity;
             if (newCount == uint64_t(capacity) + 1)
@@ -154,20 +154,32 @@ public:
             else
                 newCapacity = newCount;
             const uint32_t n = DW_checkedSize(newCapacity, "DW_OrderedMap::insertAt");
-            Cell** fresh = allocateSlots(n);
+            Cell** slots = allocateSlots(n);
             const uint32_t head = beyond ? oldCount : index;
             if (head)
-                std::memcpy(fresh, cells, sizeof(Cell*) * head);
+                std::memcpy(slots, cells, sizeof(Cell*) * head);
             if (!beyond && oldCount > index)
-                std::memcpy(fresh + index + 1, cells + index, sizeof(Cell*) * (oldCount - index));
-            std::free(cells);
-            cells = fresh;
+                std::memcpy(slots + index + 1, cells + index, sizeof(Cell*) * (oldCount - index));
+            DW_heapFree(cells);
+            cells = slots;
             capacity = n;
         } else if (!beyond && oldCount > index) {
             std::memmove(cells + index + 1, cells + index, sizeof(Cell*) * (oldCount - index));
         }
-        for (uint32_t i = oldCount; i < index; ++i)
-            cells[i] = fill ? new Cell(*fill) : new Cell();
+        // The slots stand ready: a cell that cannot be made leaves the map
+        // as it was (the gap before it filled, and counted, as it is made).
+        for (uint32_t i = oldCount; i < index; ++i) {
+            cells[i] = newCell(fill);
+            count = i + 1;
+        }
+        Cell* fresh = nullptr;
+        try {
+            fresh = newCell(cell ? cell : fill);
+        } catch (...) {
+            if (!beyond && oldCount > index)
+                std::memmove(cells + index, cells + index + 1, sizeof(Cell*) * (oldCount - index));
+            throw;
+        }
         cells[index] = fresh;
         count = newCount;
         return fresh;
@@ -180,7 +192,7 @@ public:
         const DW_FindResult r = find(key);
         if (r.notFound)
             return 0xFFFFFFFFu;
-        delete cells[r.index];
+        deleteCell(cells[r.index]);
         std::memmove(cells + r.index, cells + r.index + 1, sizeof(Cell*) * (count - r.index - 1));
         --count;
         return r.index;
@@ -194,24 +206,26 @@ public:
             return;
         Cell** fresh = allocateSlots(n);
         for (uint32_t i = count; i > n; --i)
-            delete cells[i - 1];
+            deleteCell(cells[i - 1]);
         const uint32_t keep = n < count ? n : count;
         if (keep)
             std::memcpy(fresh, cells, sizeof(Cell*) * keep);
-        std::free(cells);
+        DW_heapFree(cells);
         cells = fresh;
-        for (uint32_t i = keep; i < n; ++i)
-            cells[i] = fill ? new Cell(*fill) : new Cell();
-        count = n;
         capacity = n;
+        count = keep;
+        for (uint32_t i = keep; i < n; ++i) {
+            cells[i] = newCell(fill);
+            count = i + 1;
+        }
     }
 
     // Deletes every cell and frees the storage.
     void clear()
     {
         for (uint32_t i = count; i > 0; --i)
-            delete cells[i - 1];
-        std::free(cells);
+            deleteCell(cells[i - 1]);
+        DW_heapFree(cells);
         cells = nullptr;
         count = 0;
         capacity = 0;
@@ -234,12 +248,25 @@ protected:
     }
     static Cell** allocateSlots(uint32_t n)
     {
-        if (n == 0)
-            return nullptr;
-        void* p = std::malloc(sizeof(Cell*) * size_t(n));
-        if (!p)
-            DW_outOfMemory("DW_OrderedMap");
-        return static_cast<Cell**>(p);
+        return static_cast<Cell**>(DW_heapAllocate(sizeof(Cell*) * size_t(n), "DW_OrderedMap"));
+    }
+    // A cell (a copy of from, else empty) of the counted heap.
+    static Cell* newCell(const Cell* from)
+    {
+        void* block = DW_heapAllocate(sizeof(Cell), "DW_OrderedMap");
+        try {
+            return from ? new (block) Cell(*from) : new (block) Cell();
+        } catch (...) {
+            DW_heapFree(block);
+            throw;
+        }
+    }
+    static void deleteCell(Cell* cell) noexcept
+    {
+        if (!cell)
+            return;
+        cell->~Cell();
+        DW_heapFree(cell);
     }
 };
 

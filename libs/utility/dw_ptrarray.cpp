@@ -1,6 +1,7 @@
 #include <utility/dw_ptrarray.h>
 
 #include <utility/dw_growth.h>
+#include <utility/dw_heap.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -12,17 +13,14 @@ T* allocate(uint32_t n, const char* what)
 {
     if (n == 0)
         return nullptr;
-    void* p = std::malloc(sizeof(T) * size_t(n));
-    if (!p)
-        DW_outOfMemory(what);
-    return static_cast<T*>(p);
+    return static_cast<T*>(DW_heapAllocate(sizeof(T) * size_t(n), what));
 }
 
 } // namespace
 
 DW_PtrArray::~DW_PtrArray()
 {
-    std::free(data);
+    DW_heapFree(data);
 }
 
 uint64_t DW_PtrArray::stepCapacity(uint32_t n, uint32_t growthStep)
@@ -56,7 +54,7 @@ void DW_PtrArray::reallocate(uint32_t n, uint32_t* capacitySlot)
         std::memcpy(fresh, data, sizeof(void*) * keep);
     for (uint32_t i = keep; i < n; ++i)
         fresh[i] = nullptr;
-    std::free(data);
+    DW_heapFree(data);
     data = fresh;
     *capacitySlot = n;
 }
@@ -74,12 +72,12 @@ void** DW_PtrArray::replaceStorage(uint32_t n)
 
 void DW_PtrArray::freeStorage(void** storage)
 {
-    std::free(storage);
+    DW_heapFree(storage);
 }
 
 DW_FixedArray::~DW_FixedArray()
 {
-    std::free(data);
+    DW_heapFree(data);
 }
 
 uint32_t* DW_FixedArray::replaceStorage(uint32_t n)
@@ -92,7 +90,7 @@ uint32_t* DW_FixedArray::replaceStorage(uint32_t n)
 
 void DW_FixedArray::freeStorage(uint32_t* storage)
 {
-    std::free(storage);
+    DW_heapFree(storage);
 }
 
 void DW_FixedArray::assign(const DW_FixedArray& other)

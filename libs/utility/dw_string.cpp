@@ -193,16 +193,14 @@ DW_StringToken* DW_StringToken::replaceString(uint32_t position, uint32_t count,
 DW_InlineBuffer::DW_InlineBuffer(uint32_t size) : m_size(size)
 {
     if (size > 8) {
-        m_bytes.heap = static_cast<char*>(std::malloc(size));
-        if (!m_bytes.heap)
-            DW_outOfMemory("DW_InlineBuffer");
+        m_bytes.heap = static_cast<char*>(DW_heapAllocate(size, "DW_InlineBuffer"));
     }
 }
 
 DW_InlineBuffer::~DW_InlineBuffer()
 {
     if (!isInline())
-        std::free(m_bytes.heap);
+        DW_heapFree(m_bytes.heap);
 }
 
 void DW_InlineBuffer::resize(uint32_t size)
@@ -214,15 +212,13 @@ void DW_InlineBuffer::resize(uint32_t size)
         if (!isInline()) {
             char* heap = m_bytes.heap;
             std::memcpy(m_bytes.inlineArea, heap, keep);
-            std::free(heap);
+            DW_heapFree(heap);
         }
     } else {
-        char* fresh = static_cast<char*>(std::malloc(size));
-        if (!fresh)
-            DW_outOfMemory("DW_InlineBuffer");
+        char* fresh = static_cast<char*>(DW_heapAllocate(size, "DW_InlineBuffer"));
         std::memcpy(fresh, data(), keep);
         if (!isInline())
-            std::free(m_bytes.heap);
+            DW_heapFree(m_bytes.heap);
         m_bytes.heap = fresh;
     }
     m_size = size;

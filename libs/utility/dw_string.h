@@ -8,6 +8,7 @@
 // unsigned 32-bit, and 4294967295 (DW_npos) means "all the rest" in counts and
 // "no position" in searches.
 
+#include <utility/dw_heap.h>
 #include <utility/dw_valuearray.h>
 
 #include <atomic>
@@ -20,7 +21,8 @@ constexpr uint32_t DW_npos = 0xFFFFFFFFu;
 
 class DW_String;
 
-class DW_StringToken {
+// Tokens and their texts come from the counted heap (dw_heap.h).
+class DW_StringToken : public DW_HeapObject {
 public:
     // The operations, in the order every kind shares. A result token is what
     // the handle holds afterwards: this token, or a new one (this token then

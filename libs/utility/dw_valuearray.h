@@ -6,6 +6,7 @@
 // storage element beyond the count at a known value.
 
 #include <utility/dw_growth.h>
+#include <utility/dw_heap.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -25,7 +26,7 @@ public:
     DW_ValueArray() = default;
     DW_ValueArray(const DW_ValueArray&) = delete;
     DW_ValueArray& operator=(const DW_ValueArray&) = delete;
-    ~DW_ValueArray() { std::free(data); }
+    ~DW_ValueArray() { DW_heapFree(data); }
 
     // Capacity when the owner keeps none: see DW_impliedCapacity.
     static uint64_t impliedCapacity(uint32_t count, uint32_t step) { return DW_impliedCapacity(count, step); }
@@ -37,7 +38,7 @@ public:
         const uint32_t keep = n < count ? n : count;
         if (keep)
             std::memcpy(fresh, data, sizeof(T) * keep);
-        std::free(data);
+        DW_heapFree(data);
         data = fresh;
         count = n;
     }
@@ -68,7 +69,7 @@ public:
                 fillRange(fresh, count, n, *fill);
             if (count)
                 std::memcpy(fresh, data, sizeof(T) * count);
-            std::free(data);
+            DW_heapFree(data);
             data = fresh;
             if (capacitySlot)
                 *capacitySlot = n;
@@ -102,7 +103,7 @@ public:
             T* keep = &other == this ? copyOf(other.data, added) : nullptr;
             resize(sum, capacitySlot, step, fill, false);
             std::memcpy(data + oldCount, keep ? keep : other.data, sizeof(T) * added);
-            std::free(keep);
+            DW_heapFree(keep);
         } else {
             count = sum;
             std::memmove(data + oldCount, other.data, sizeof(T) * added);
@@ -152,7 +153,7 @@ public:
                 std::memcpy(fresh + index + 1, data + index, sizeof(T) * (oldCount - index));
             if (fill)
                 fillRange(fresh, newCount, n, *fill);
-            std::free(data);
+            DW_heapFree(data);
             data = fresh;
             if (capacitySlot)
                 *capacitySlot = n;
@@ -177,16 +178,13 @@ private:
     {
         if (n == 0)
             return nullptr;
-        void* p = ZeroNew ? std::calloc(n, sizeof(T)) : std::malloc(sizeof(T) * size_t(n));
-        if (!p)
-            DW_outOfMemory("DW_ValueArray");
+        void* p = ZeroNew ? DW_heapAllocateZeroed(n, sizeof(T), "DW_ValueArray")
+                          : DW_heapAllocate(sizeof(T) * size_t(n), "DW_ValueArray");
         return static_cast<T*>(p);
     }
     static T* copyOf(const T* from, uint32_t n)
     {
-        T* p = static_cast<T*>(std::malloc(sizeof(T) * size_t(n)));
-        if (!p)
-            DW_outOfMemory("DW_ValueArray");
+        T* p = static_cast<T*>(DW_heapAllocate(sizeof(T) * size_t(n), "DW_ValueArray"));
         std::memcpy(p, from, sizeof(T) * n);
         return p;
     }

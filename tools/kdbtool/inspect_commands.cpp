@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace {
 
 // Every text the reader and the record layer write while one file is read:
@@ -176,6 +178,10 @@ int kdbCommandInfo(const char* path)
         std::cout << "node quantity " << s->columns[c] << ": " << (name.text() ? name.text() : "") << "\n";
     }
     std::cout << "checksum status: " << s->checksumStatus << " (" << checksumMeaning(s->checksumStatus) << ")\n";
+    struct stat st;
+    const int64_t size = ::stat(path, &st) == 0 ? int64_t(st.st_size) : -1;
+    std::cout << "memory kept by the read: " << s->keptBytes << " bytes at most, of the "
+              << KDBStructure::keptBytesAllowed(size) << " an ASCII file of its size may keep\n";
     std::cout << "warnings: " << warnings.size() << "\n";
     for (const std::string& w : warnings)
         std::cout << "  " << w << "\n";

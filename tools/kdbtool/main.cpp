@@ -7,7 +7,7 @@
 //   kdbtool cube N OUT    writes a tetrahedral cube of N x N x N hexahedra
 //   kdbtool dump FILE     every point, node, element, region and value, diffable
 //   kdbtool roundtrip FILE  reads, writes, reads: "identical" or the first difference
-//   kdbtool info FILE     the summary with the reader's warnings and the checksum status
+//   kdbtool info FILE     the summary with the reader's warnings, the checksum status and the memory kept
 
 #include <tools/kdbtool/inspect_commands.h>
 #include <tools/kdbtool/vocab_commands.h>

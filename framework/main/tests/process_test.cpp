@@ -3,6 +3,7 @@
 // solid-colour test plug-in, and start-up and shut-down through the driver.
 #include <framework/errors/unattended.h>
 #include <framework/shell/startup.h>
+#include <testsupport/allocation_limit.h>
 #include <testsupport/group_process.h>
 #include <testsupport/hang_bound.h>
 #include <testsupport/loader_trace.h>
@@ -33,6 +34,20 @@ namespace {
 // under the sanitizers, a minute at most on a loaded machine); one that
 // waits for a person never ends.
 constexpr int kRunLimitMs = kHangBoundMs;
+
+// The largest block the heap gives a program that must meet a failed
+// allocation: a run of the samples, its window's pictures included, takes
+// none this large.
+constexpr int kBlockLimitMb = 16;
+
+// A structure file whose probe numbered 2,200,000 makes the reader grow the
+// probe list to 17.6 MB in one block: a file large enough for that many
+// indices (a long comment line), valid otherwise.
+QByteArray farProbe()
+{
+    return "korvane.file ASCII contents=KDB\n# " + QByteArray(2200000, 'x') +
+           "\nc 1 0 0 0\nc 2 1 0 0\nc 3 0 1 0\no 2200000 far\nEOF\n";
+}
 
 struct RunResult {
     int code = -1000;
@@ -179,6 +194,29 @@ TEST_F(Program, AnEmptyBatchFailsAndSaysWhy)
     EXPECT_TRUE(r.err.contains("Zephrane: Can Not Write File\n\tUnable to write to the file\n\"" + path("w.png")));
     EXPECT_FALSE(QFile::exists(path("w.png")));
     EXPECT_EQ(r.code, 1);
+}
+
+// A structure file whose read needs a block the heap will not give (a probe
+// numbered far on, in a file large enough for that many) is refused with
+// that reason: a batch run ends with 1 and writes no image; the process
+// does not end on it. The same program draws a sample under the same limit.
+TEST_F(Program, AFileWhoseReadRunsOutOfMemoryIsRefusedWithTheReason)
+{
+    if (!ZpTest::canLimitBlocks())
+        GTEST_SKIP() << "the program is not built with the address sanitizer, whose limit plants the failure";
+    ZpTest::limitBlocks(env, kBlockLimitMb);
+    const QString file = write("far.str", farProbe());
+    RunResult r = zephrane({"-nosplash", "-nokipc", "-png", path("far.png"), file});
+    ASSERT_TRUE(r.finished) << r.err.toStdString();
+    EXPECT_EQ(r.code, 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("Zephrane: Can Not Read File\n\tUnable to read the file\n\"" + file + "\".\n\n"
+                               "There is not enough memory to read the file (KDBGrowArray: out of memory)"))
+        << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains("ERROR: AddressSanitizer")) << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(path("far.png")));
+    r = zephrane({"-nosplash", "-nokipc", "-png", path("diode.png"), QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str")});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(QFile::exists(path("diode.png")));
 }
 
 // A terminal without any display: the command lines that end at the parser

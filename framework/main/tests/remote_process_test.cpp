@@ -5,6 +5,7 @@
 // command with IZP5D_VERBOSE, and ends normally on a remote shutdown.
 #include <framework/comms/tests/fakelauncher.h>
 #include <framework/errors/unattended.h>
+#include <testsupport/allocation_limit.h>
 #include <testsupport/full_disk.h>
 #include <testsupport/group_process.h>
 #include <testsupport/hang_bound.h>
@@ -231,6 +232,47 @@ TEST_F(RemoteErrors, AFailedLoadAnswersWithItsReasonAndOpensNoBox)
     ASSERT_TRUE(viewer.waitForFinished(kRunLimitMs));
     const QByteArray err = viewer.readAllStandardError();
     EXPECT_EQ(viewer.exitCode(), 0) << err.toStdString();
+    EXPECT_FALSE(err.contains(Zp5d::kModalWhileUnattendedMarker)) << err.toStdString();
+}
+
+// A load whose file needs a block the heap will not give (a structure file
+// whose probe numbered 2,200,000 makes a 17.6 MB list, under a 16 MB limit)
+// answers with that reason: the server goes on, and the view it held before
+// is still there and takes requests.
+TEST_F(RemoteErrors, ALoadThatRunsOutOfMemoryAnswersWithTheReasonAndKeepsTheViews)
+{
+    if (!ZpTest::canLimitBlocks())
+        GTEST_SKIP() << "the program is not built with the address sanitizer, whose limit plants the failure";
+    QProcessEnvironment env = viewer.processEnvironment();
+    ZpTest::limitBlocks(env, 16);
+    viewer.setProcessEnvironment(env);
+    FakeLauncher launcher(ZP_FAKE_LAUNCHER);
+    ASSERT_TRUE(launcher.isReady());
+    viewer.start(ZP_PROGRAM, {"-nosplash", "-KIPC_PARENT", "\"" + launcher.ior + "\""});
+    ASSERT_TRUE(viewer.waitForStarted(kRunLimitMs));
+    ASSERT_TRUE(launcher.call("wait-started", false).startsWith("started IOR:"));
+
+    const QString cube = launcher.call(line({"load", ZP_SAMPLES_DIR "/cube3d.str", "", ""}), false);
+    ASSERT_TRUE(cube.startsWith("ok ")) << cube.toStdString();
+    const QString far = write("far.str", "korvane.file ASCII contents=KDB\n# " + QByteArray(2200000, 'x') +
+                                             "\nc 1 0 0 0\nc 2 1 0 0\nc 3 0 1 0\no 2200000 far\nEOF\n");
+    launcher.send(line({"load", far, "", ""}));
+    EXPECT_EQ(launcher.answer(false, kAnswerLimitMs).toStdString(),
+              ("error 0 Failed: Unable to read the file \"" + far +
+               "\". There is not enough memory to read the file (KDBGrowArray: out of memory)")
+                  .toStdString());
+    // The server answers, and the view loaded before is there: it refuses an
+    // overlay as a 3D view does, and is destroyed on request.
+    EXPECT_EQ(launcher.call("ping", false).toStdString(), "ok");
+    EXPECT_EQ(launcher.call(line({"overlay", cube.mid(3), ZP_SAMPLES_DIR "/iv_sweep.dat"}), false).toStdString(),
+              "error 0 Failed: A 3D view takes no overlays: \"" ZP_SAMPLES_DIR "/iv_sweep.dat\" cannot be drawn over it.");
+    EXPECT_EQ(launcher.call(line({"destroy", cube.mid(3)}), false).toStdString(), "ok");
+    EXPECT_EQ(launcher.call("shutdown", false).toStdString(), "ok");
+    ASSERT_TRUE(viewer.waitForFinished(kRunLimitMs));
+    const QByteArray err = viewer.readAllStandardError();
+    EXPECT_EQ(viewer.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(viewer.exitCode(), 0) << err.toStdString();
+    EXPECT_FALSE(err.contains("ERROR: AddressSanitizer")) << err.toStdString();
     EXPECT_FALSE(err.contains(Zp5d::kModalWhileUnattendedMarker)) << err.toStdString();
 }
 

@@ -171,6 +171,30 @@ TEST(HostileFiles, AGridIsMadeAgainOnlyWhenItsParametersChange)
     EXPECT_LT(moved.s->gridLinesMade, int64_t(kGridLines) * kRecords / 10);
 }
 
+// A grid whose lines come from tables is held to the file's indices as one
+// of counts is: three tables of 50 lines each would make 125,000 points out
+// of a file of a few hundred bytes (and three of 300 lines 27 million out of
+// 5 KB). Within them the grid is made.
+TEST(HostileFiles, AGridOfAxisTablesIsHeldToTheFilesIndices)
+{
+    const auto axes = [](int lines) {
+        std::string body = "j 3 605 606 607\nk 1 2 3\n";
+        for (const char* quantity : {"69", "307", "306"}) {
+            body += std::string("p 1 ") + quantity + "\n";
+            for (int k = 0; k < lines; ++k)
+                body += "d " + std::to_string(k) + "\n";
+        }
+        return body;
+    };
+    const Read large = readText(axes(50));
+    EXPECT_NE(large.err.find("Warning: Bad grid size detected\n"), std::string::npos) << large.err;
+    EXPECT_LE(largestList(*large.s), kSmallFileElements);
+    EXPECT_EQ(large.s->gridCount, 0);
+    const Read small = readText(axes(20));
+    EXPECT_EQ(small.err.find("Bad grid size"), std::string::npos) << small.err;
+    EXPECT_EQ(small.s->pointCount(), 8000);
+}
+
 TEST(HostileFiles, MultilevelLevelsAndBoxesFollowTheFile)
 {
     // One row naming level 999999 would make a million empty levels.

@@ -10,10 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -201,6 +203,113 @@ TEST(StructureRewrite, PointsOutOfOrderAreRenumberedEverywhere)
     EXPECT_EQ((*s->electrodePoints[0])[1], 3);
     std::unique_ptr<KDBStructure> back = rewrite(*s);
     EXPECT_EQ(KDBDump::rewriteDifference(*s, *back), "");
+}
+
+// Every branch of the writer reads back: a structure read from each file,
+// written and read again holds what it held, fact by fact, and the rewrite
+// shows that the branch was taken. The structures come from files the
+// reader takes, so that each is one the program can hold.
+std::string numbered(int first, int count, double step)
+{
+    std::string out;
+    for (int k = 0; k < count; ++k)
+        out += " " + std::to_string(step == 0 ? first + k : double(k) * step);
+    return out;
+}
+
+// The ids of the first "j" record of a file's text.
+int parameterCount(const std::string& text)
+{
+    const size_t at = text.find("\nj ");
+    return at == std::string::npos ? 0 : std::atoi(text.c_str() + at + 3);
+}
+
+struct Branch {
+    const char* name;
+    std::string body;
+    const char* written;    // a line the rewrite holds
+    const char* notWritten; // a record start the rewrite does not hold, or null
+};
+
+std::vector<Branch> writerBranches()
+{
+    // 1,400 parameters of the structure's own, given in two blocks.
+    const std::string parameters = "j 700" + numbered(2000, 700, 0) + "\nk" + numbered(0, 700, 0.5) + "\nj 700" +
+                                   numbered(2700, 700, 0) + "\nk" + numbered(0, 700, 0.25) + "\nc 1 0 0 0\nc 2 1 0 0\n";
+    // A node with a value on each of the first n points.
+    const auto nodes = [](int n) {
+        std::string out;
+        for (int k = 0; k < n; ++k)
+            out += "n " + std::to_string(k) + " 1 " + std::to_string(k) + ".5\n";
+        return out;
+    };
+    return {
+        // The count of its one "j" record is checked below.
+        {"parameters beyond 1,024 in one record", parameters, "\nc 2 1 0 0\n", nullptr},
+        // The grid's 3,822 triangles are made by the reader from the counts.
+        {"a uniform grid without its triangles",
+         "v test\nj 6 701 702 703 704 705 706\nk 40 50 0 1 0 2\ns 1 1000001\nr 1 1\n", "\ns 1 1000001\n", "\nt "},
+        {"a triangle beyond the grid's",
+         "j 6 701 702 703 704 705 706\nk 3 3 0 1 0 1\nc 10 2 2 0\nt 9 1 3 6 10\ns 1 1000001\n" + nodes(10) +
+             "r 1 1\n",
+         "\nt 9 1 3 6 10\n", "\nt 1 "},
+        {"tetrahedra on a uniform grid of three axes",
+         "v zp3d\nj 9 701 702 710 703 704 705 706 711 712\nk 2 2 2 0 1 0 1 0 1\nT 1 1 1 2 3 5\nT 2 1 2 4 3 8\nr 1 1\n",
+         "\nT 2 1 2 4 3 8\n", nullptr},
+        {"an axis in a table of its own",
+         "v test\nj 7 605 608 702 703 704 705 706\nk 1 4 3 0 1 0 2\ns 1 1000001\n" + nodes(12) +
+             "r 1 1\np 1 69\nd 0\nd 0.1\nd 0.5\nd 1\n",
+         "\np 1 69\n", nullptr},
+        {"two axes sharing a table",
+         "v test\nj 8 605 606 608 609 703 704 705 706\nk 1 1 3 3 0 1 0 2\ns 1 1000001\n" + nodes(9) +
+             "r 1 1\np 2 69 307\nd 0 0\nd 0.1 0.5\nd 1 2\n",
+         "\np 2 69 307\n", nullptr},
+        // The z axis has two lines that are not the box's limits.
+        {"axis tables after a data table",
+         "v zp3d\np 1 1000001\nd 7\nj 12 605 606 607 608 609 610 703 704 705 706 711 712\n"
+         "k 2 3 4 2 3 2 0 1 0 3 0 1\ns 1 1000001\n" +
+             nodes(12) + "r 1 1\np 1 69\nd 0\nd 1\np 1 307\nd 0\nd 0.5\nd 3\np 1 306\nd 0.25\nd 0.75\n",
+         "\np 1 306\nd 0.25\nd 0.75\n", nullptr},
+        {"data-table columns in the old numbering",
+         "c 1 0 0 0\np 7 25 2008009 3008009 69 5600 1004005 1227000\nd 1 2 3 4 5 6 7\n",
+         "\np 7 25 2008009 3008009 69 5600 25 91\n", nullptr},
+        // Point 2 has a node of the triangle's region without values (the
+        // topology rebuild makes it) beside a node of another material.
+        {"a node without values",
+         "c 1 0 0 0\nc 2 1 0 0\nc 3 0 1 0\ns 2 513 1\nn 0 1 1 5\nn 1 1 1\nn 2 5 0\nt 1 1 1 2 3\nr 1 1\n",
+         "\nn 2 1 1\n", nullptr},
+        {"node flags and regions in their columns",
+         "c 1 0 0 0\nc 2 1 0 0\nc 3 0 1 0\ns 3 513 601 1\nn 0 1 1 3 5\nn 1 1 1 0 6\nn 2 1 1 2 7\nt 1 1 1 2 3\nr 1 1\n",
+         "\ns 3 513 601 1\n", nullptr},
+        {"attributes beyond 1,024 keys",
+         "c 1 0 0 0\nr 1 1\nx 1100" + numbered(100, 1100, 0) + "\nw" + numbered(0, 1100, 0.5) + "\n",
+         "\nx 1100 100 101 ", nullptr},
+    };
+}
+
+TEST(StructureRewrite, EveryBranchOfTheWriterReadsBack)
+{
+    for (const Branch& branch : writerBranches()) {
+        SCOPED_TRACE(branch.name);
+        std::string err;
+        std::unique_ptr<KDBStructure> first = readText(branch.body, &err);
+        EXPECT_EQ(err, "");
+        std::string text;
+        std::unique_ptr<KDBStructure> second = rewrite(*first, &text);
+        EXPECT_EQ(KDBDump::rewriteDifference(*first, *second), "");
+        EXPECT_NE(text.find(branch.written), std::string::npos) << text.substr(0, 2000);
+        if (branch.notWritten) {
+            EXPECT_EQ(text.find(branch.notWritten), std::string::npos) << text.substr(0, 2000);
+        }
+    }
+    // The branches the rows are there for.
+    const std::vector<Branch> branches = writerBranches();
+    std::unique_ptr<KDBStructure> many = readText(branches[0].body);
+    std::string text;
+    rewrite(*many, &text);
+    EXPECT_GT(parameterCount(text), 1400);
+    std::unique_ptr<KDBStructure> grid = readText(branches[1].body);
+    EXPECT_EQ(grid->triangleCount(), 3822);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <sstream>
 #include <typeinfo>
 #include <string>
@@ -393,20 +394,26 @@ TEST(StringToken, ReferenceCountsSurviveConcurrentCopies)
     }
 }
 
-TEST(StringDeath, LengthsThatWouldWrapStopTheProcess)
+// A length that wraps 32 bits fails with the reason, the text unchanged;
+// the process goes on.
+TEST(String, LengthsThatWouldWrapFailWithTheReason)
 {
-    EXPECT_DEATH(
-        {
-            DW_String s = DW_String::fromCString("abcdefghij");
-            s.appendRepeated('x', 0xFFFFFFF8u);
-        },
-        "size overflow");
-    EXPECT_DEATH(
-        {
-            DW_String s = DW_String::fromLiteral("abc");
-            s.replace(0xFFFFFFFEu, 0, "xy", 2);
-        },
-        "size overflow");
+    DW_String s = DW_String::fromCString("abcdefghij");
+    try {
+        s.appendRepeated('x', 0xFFFFFFF8u);
+        ADD_FAILURE() << "no failure";
+    } catch (const std::bad_alloc& e) {
+        EXPECT_NE(std::string(e.what()).find(": size overflow"), std::string::npos) << e.what();
+    }
+    EXPECT_STREQ(s.text(), "abcdefghij");
+    DW_String t = DW_String::fromLiteral("abc");
+    try {
+        t.replace(0xFFFFFFFEu, 0, "xy", 2);
+        ADD_FAILURE() << "no failure";
+    } catch (const std::bad_alloc& e) {
+        EXPECT_NE(std::string(e.what()).find(": size overflow"), std::string::npos) << e.what();
+    }
+    EXPECT_STREQ(t.text(), "abc");
 }
 
 } // namespace

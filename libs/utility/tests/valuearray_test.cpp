@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <new>
 #include <string>
 
 namespace {
@@ -139,21 +141,27 @@ TEST(ValueArray, PointRecordsLeaveGapsZero)
     EXPECT_EQ(roomy.data[5].v[0], 0.0);
 }
 
-TEST(ValueArrayDeath, WrappedSizesStopTheProcess)
+// A size that wraps 32 bits is a block no heap gives: the operation fails
+// with the reason (a std::bad_alloc its caller refuses its work with) and
+// leaves the array as it was; the process goes on.
+TEST(ValueArray, WrappedSizesFailWithTheReason)
 {
-    EXPECT_DEATH(
-        {
-            DW_ByteArray a;
-            a.insertAt(0xFFFFFFFFu, nullptr, nullptr, 0, nullptr);
-        },
-        "size overflow");
-    EXPECT_DEATH(
-        {
-            DW_ByteArray a;
-            uint32_t capacity = 0;
-            a.resize(0xFFFFFFFFu, &capacity, 0, nullptr, false);
-        },
-        "size overflow");
+    const auto reason = [](const std::function<void()>& step) {
+        try {
+            step();
+        } catch (const std::bad_alloc& e) {
+            return std::string(e.what());
+        }
+        return std::string("(no failure)");
+    };
+    DW_ByteArray a;
+    EXPECT_EQ(reason([&] { a.insertAt(0xFFFFFFFFu, nullptr, nullptr, 0, nullptr); }),
+              "DW_ValueArray::insertAt: size overflow");
+    uint32_t capacity = 0;
+    EXPECT_EQ(reason([&] { a.resize(0xFFFFFFFFu, &capacity, 0, nullptr, false); }),
+              "DW_ValueArray::resize: size overflow");
+    EXPECT_EQ(a.count, 0u);
+    EXPECT_EQ(capacity, 0u);
 }
 
 } // namespace

@@ -599,6 +599,29 @@ Plot* QtZpFileLoad::open(const QString& fileName, int mode, bool* failed, Plot* 
 
 int QtZpFileLoad::load(const QString& fileName, int loadType)
 {
+    // Every loader of the plug-in runs here: a failed allocation while one
+    // reads is the file's refusal with that reason, not the program's end.
+    int slot = -1;
+    try {
+        return loadSlot(fileName, loadType, &slot);
+    } catch (const std::bad_alloc& failure) {
+        refuseForMemory(fileName, slot, failure);
+        return -1;
+    }
+}
+
+void QtZpFileLoad::refuseForMemory(const QString& fileName, int slot, const std::bad_alloc& failure)
+{
+    if (slot >= 0) {
+        if (app)
+            app->unwatch(slot);
+        ktf_freeslot(slot);
+    }
+    criticalBox(tr("Couldn't load: %1 - %2").arg(fileName, Zp5d::memoryRanOutReading(failure)));
+}
+
+int QtZpFileLoad::loadSlot(const QString& fileName, int loadType, int* taken)
+{
     // The loaders' warnings about this file go through one limiter.
     DW_WarningScope warnings(QFile::encodeName(fileName).toStdString());
     QFile file(fileName);
@@ -609,7 +632,7 @@ int QtZpFileLoad::load(const QString& fileName, int loadType)
         return -1;
     }
 
-    int slot = -1;
+    int& slot = *taken;
     int status = 0;
     QString recordedName = fileName;
     ktf_clearlasterror();
@@ -710,7 +733,14 @@ Plot* QtZpFileLoad::openStructure(KDBStructure* structure, const QString& fileNa
     KTFStructure* data = ktf_slot(slot);
     // Before the conversion, whose warnings name the file.
     data->fileName = fileName;
-    if (ktf_load_structure(data, nullptr, structure) < 0) {
+    int converted = -1;
+    try {
+        converted = ktf_load_structure(data, nullptr, structure);
+    } catch (const std::bad_alloc& failure) {
+        refuseForMemory(fileName, slot, failure);
+        return nullptr;
+    }
+    if (converted < 0) {
         // Freeing leaves the caller's structure alone: the data set only
         // refers to it.
         ktf_freeslot(slot);

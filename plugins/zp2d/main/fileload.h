@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <new>
 #include <vector>
 
 class KDBStructure;
@@ -46,6 +47,13 @@ public:
 
     QtZpApp* app;              // keeps the watch list; may be null
     std::vector<Plot*>* plots; // the application's 2D plots; may be null
+
+private:
+    // What load does; *slot is the slot taken so far (-1: none), which a
+    // failed allocation gives back.
+    int loadSlot(const QString& fileName, int loadType, int* slot);
+    // The file's refusal for a failed allocation, and the slot given back.
+    void refuseForMemory(const QString& fileName, int slot, const std::bad_alloc& failure);
 };
 
 } // namespace Zp2d
