@@ -73,6 +73,16 @@ public:
 #endif
         return m_peak;
     }
+    // The bytes in use now above the start (what the work holds, kept);
+    // without the hooks, as peak().
+    int64_t held()
+    {
+#ifdef ZP_HEAP_PEAK_HOOKS
+        if (state().watching.load())
+            return state().inUse.load();
+#endif
+        return peak();
+    }
     static constexpr bool peakSeen()
     {
 #ifdef ZP_HEAP_PEAK_HOOKS

@@ -16,7 +16,8 @@ namespace ZpTest {
 // forks to start it, and a child forked while another thread holds the
 // sanitizer's allocator lock spins for ever. The same value as ctest's
 // (ZP_TEST_ENV in cmake/Zephrane.cmake), so that a test program run by hand
-// or by a test runs as its entry does.
+// or by a test runs as its entry does. Temporary files go to a folder of
+// the process's own (TMPDIR and GoogleTest's TempDir), removed at its end.
 void prepareTestProcess();
 
 // prepareTestProcess, and from then on every application object keeps the

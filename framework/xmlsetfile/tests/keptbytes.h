@@ -4,7 +4,7 @@
 // it applies and the undo steps of that), held to what the file's bytes
 // allow above a read of the same place that holds no element of the kind.
 
-#include <testsupport/heap_meter.h>
+#include <testsupport/heap_peak.h>
 
 #include <cstdint>
 #include <string>
@@ -32,7 +32,7 @@ KeptBytes keptBy(std::int64_t bytes, Read read)
     kept.bytes = bytes;
     ZpTest::HeapPeak meter;
     read();
-    kept.peak = meter.peakBytes();
+    kept.peak = meter.peak();
     return kept;
 }
 
@@ -42,7 +42,7 @@ KeptBytes keptBy(std::int64_t bytes, Read read)
 inline std::string beyondItsBytes(const KeptBytes& read, const KeptBytes& baseline)
 {
     const std::int64_t allowed = baseline.peak + kKeptPerByte * read.bytes + kKeptPerView * read.views;
-    if (!ZpTest::heapMeterAvailable() || read.peak <= allowed)
+    if (!ZpTest::HeapPeak::peakSeen() || read.peak <= allowed)
         return std::string();
     return "a read of " + std::to_string(read.bytes) + " bytes kept " + std::to_string(read.peak) +
            " bytes at its peak, more than " + std::to_string(allowed) + " (" + std::to_string(baseline.peak) +

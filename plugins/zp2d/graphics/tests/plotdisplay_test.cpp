@@ -14,7 +14,7 @@
 #include <zp2d/testsupport/slots.h>
 
 #include <framework/journal/journal.h>
-#include <testsupport/heap_meter.h>
+#include <testsupport/heap_peak.h>
 
 #include <gtest/gtest.h>
 
@@ -423,11 +423,12 @@ TEST_F(DisplayTest, TheCallsOfOneActionKeepOneDisplayStep)
             plot->setDisplay(smith, 0x10000);
         }
     };
-    // A thousand calls keep less than ten sets (and a flag step each).
+    // A thousand calls keep less than ten sets and a small step each (the
+    // heap counts its header on every block); a set a call kept ~21 MB.
     ZpTest::HeapPeak kept;
     calls(1000);
-    if (ZpTest::heapMeterAvailable()) {
-        EXPECT_LT(kept.heldBytes(), std::int64_t(10 * sizeof(PlotDisplaySet))) << sizeof(PlotDisplaySet);
+    if (ZpTest::HeapPeak::peakSeen()) {
+        EXPECT_LT(kept.held(), std::int64_t(10 * sizeof(PlotDisplaySet) + 1000 * 64)) << sizeof(PlotDisplaySet);
     }
     journal->commitTransaction(QStringLiteral("Load Set File"));
     const PlotDisplaySet after = plot->display;
