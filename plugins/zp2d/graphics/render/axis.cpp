@@ -166,7 +166,7 @@ int Axis::minorTicks(std::vector<double>& offsets) const
         const PlotMonitor* monitor = currentPlotMonitor();
         const double logZero = monitor ? monitor->logZero : 0.0;
         for (int i = 1; i <= std::min(n, kMaxLogMinors); ++i) {
-            const double a = 9.0 / (n + 1) * i + 1.0;
+            const double a = 9.0 / (double(n) + 1.0) * i + 1.0;
             offsets.push_back((a > 0.0 ? std::log10(a) : logZero) * step);
         }
     } else {
