@@ -103,9 +103,13 @@ set(ZP_TEST_SESSION_BUS "disabled:")
 # code the program never ends with (0, 1, 2, 70): with the sanitizers' own 1 a
 # run whose expected end is 1 (a failed batch run) hid what they found.
 set(ZP_TEST_SANITIZER_EXIT 23)
+# No test asks for a block of this many megabytes: one that does has found a
+# count a file gave unbounded, and the sanitizer ends it with its report
+# instead of its memset taking the machine's memory.
+set(ZP_TEST_MAX_ALLOCATION_MB 4096)
 set(ZP_TEST_ENV
   "DBUS_SESSION_BUS_ADDRESS=${ZP_TEST_SESSION_BUS}"
-  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=1:intercept_tls_get_addr=0:handle_abort=1:exitcode=${ZP_TEST_SANITIZER_EXIT}"
+  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=1:intercept_tls_get_addr=0:handle_abort=1:exitcode=${ZP_TEST_SANITIZER_EXIT}:max_allocation_size_mb=${ZP_TEST_MAX_ALLOCATION_MB}"
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:handle_abort=1:exitcode=${ZP_TEST_SANITIZER_EXIT}"
   "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${CMAKE_SOURCE_DIR}/scripts/tsan.supp"
   "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp:print_suppressions=0"

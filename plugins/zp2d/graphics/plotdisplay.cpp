@@ -2,7 +2,9 @@
 // mean something per plot type, and copying the display of another plot.
 // Counts come from the given set, which a set file may have written: every
 // loop over them is clamped to what both the given and the plot's records
-// hold, so a malformed set cannot reach past either.
+// hold, so a malformed set cannot reach past either, and a count that sizes
+// the drawing (contour steps, the vector grid) to the most a person can
+// choose in its dialog.
 
 #include <zp2d/graphics/plot.h>
 
@@ -55,7 +57,7 @@ void Plot::applyContourGroup(int index, const ContourSet& given, bool withColour
     c.quantity = from.quantity;
     c.autoMin = from.autoMin;
     c.autoMax = from.autoMax;
-    c.steps = from.steps;
+    c.steps = std::min(from.steps, kMaxContourSteps);
     c.customColours = from.customColours;
     copyMaterials(c.materials, c.materialCount, from.materials, from.materialCount);
     c.fill = from.fill;
@@ -93,8 +95,11 @@ void Plot::applyMeshDisplay(const Mesh2dDisplay& given, unsigned mask, bool own)
         }
         mesh.lines.cutlineCount = n;
     }
-    if (mask & 0x4)
+    if (mask & 0x4) {
         mesh.vectors = given.vectors;
+        mesh.vectors.gridX = std::min(mesh.vectors.gridX, kMaxVectorGrid);
+        mesh.vectors.gridY = std::min(mesh.vectors.gridY, kMaxVectorGrid);
+    }
     if (!own) {
         if (mask & 0x8)
             mesh.light = given.light;

@@ -32,6 +32,11 @@ PlotMonitor::~PlotMonitor()
     delete shiftTable;
 }
 
+void PlotMonitor::setMarkSize(int size)
+{
+    shiftTable->markerSize = std::clamp(size, 0, kMostMarkSize);
+}
+
 void PlotMonitor::registerMixedAxis(Plot* plot, int leftScale, int rightScale)
 {
     unregisterMixedAxis(plot);

@@ -22,6 +22,12 @@ struct MixedAxisEntry {
     int rightScale = 0;
 };
 
+// The largest mark size of the curves the preferences offer (their choice
+// 0 to 5 draws 1 to 6). A set file or a statement gives the size as a number
+// of its own, held to the same ends where the monitor takes it: a mark's
+// size multiplies the plot area's, and a larger one overflowed that.
+constexpr int kMostMarkSize = 6;
+
 // The plot list, the coordinate-shift table, the registry of xy graphs with
 // mixed axis scales, the pen widths and the log-zero value. GUI thread only.
 class PlotMonitor : public QObject {
@@ -42,6 +48,10 @@ public:
 
     // A plot that goes away leaves the plot list and both mixed-axis lists.
     void forgetPlot(Plot* plot);
+
+    // The curves' mark size, set by every route (the preferences, a set
+    // file, a statement) through this: held to 0 .. kMostMarkSize.
+    void setMarkSize(int size);
 
     std::vector<Plot*> plots;
     CoordShiftTable* shiftTable; // owned

@@ -163,7 +163,7 @@ void setLogZeroValue(double v)
 void setSequenceMarkSize(int size)
 {
     if (PlotMonitor* app = monitor())
-        app->shiftTable->markerSize = size;
+        app->setMarkSize(size);
 }
 
 void setSequenceMarkWidth(int width)

@@ -68,7 +68,7 @@ void QtZpApp::reset()
     Zp5d::Settings::CSequenceMarks& marks = Zp5d::Settings::CSequenceMarks::instance();
     shiftTable->plots = &plots;
     shiftTable->markerShape = 0;
-    shiftTable->markerSize = marks.size().value();
+    setMarkSize(marks.size().value());
     shiftTable->markerWidth = marks.width().value();
     applyPreferences();
     logZero = Zp5d::Settings::CGeneral::instance().logZero().value();

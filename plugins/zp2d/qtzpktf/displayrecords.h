@@ -85,6 +85,12 @@ public:
     bool noSort = true;                    // true: polygons drawn as given, false: depth-sorted
 };
 
+// The most steps a contour set is drawn with: the contours dialog's
+// largest choice. Each step is a level and a colour made at every paint, so
+// a count a set file or a statement gives is held to it where the plot takes
+// a display (Plot::setDisplay).
+constexpr int kMaxContourSteps = 100;
+
 class ContourSet {
 public:
     virtual ~ContourSet() = default;
@@ -122,6 +128,12 @@ public:
     int logFlags = 0; // bit 0 log x, bit 1 log y, bit 2 log height and bands
     int boxFlags = 7; // bit 0 frame, 1 side wall, 2 back wall, 3 mesh on surface, 4 mesh on floor
 };
+
+// The most sample columns, and rows, of a vector grid: the vectors
+// dialog's largest choice. The grid is sampled at every paint, a cell of
+// memory and a point search each; a set file or a statement may give more,
+// and the plot holds it to this where it takes a display.
+constexpr int kMaxVectorGrid = 100;
 
 class VectorSet {
 public:

@@ -505,7 +505,7 @@ void PluginCommandHost::setLineWidth(int index, int pixels)
 void PluginCommandHost::setSequenceMarkSize(int size)
 {
     if (m_app && m_app->shiftTable)
-        m_app->shiftTable->markerSize = size;
+        m_app->setMarkSize(size);
 }
 
 void PluginCommandHost::setSequenceLineWidth(int width)

@@ -118,7 +118,7 @@ void readPropertiesElement(const Zp5d::CXmlInNode& element, QtZpApp* app)
             marks.item(mark).setValue(n);
         } else if (key == K::sequence_size) {
             if (app && app->shiftTable)
-                app->shiftTable->markerSize = n;
+                app->setMarkSize(n);
         } else if (key == K::sequence_width) {
             if (app && app->shiftTable)
                 app->shiftTable->markerWidth = n;

@@ -42,7 +42,9 @@ public:
     void shiftLimits(const Plot* plot, const QString& name, double low[3], double high[3]) const;
     const std::vector<CoordShiftEntry>& entries() const { return m_entries; }
 
-    // The point-marker state of the curves, reset by the plug-in's monitor.
+    // The point-marker state of the curves, reset by the plug-in's monitor;
+    // the size is set through the monitor's setMarkSize, which holds it to
+    // what the preferences offer.
     std::vector<Plot*>* plots = nullptr;
     int markerShape = 0;
     int markerSize = 0;

@@ -374,7 +374,7 @@ void View::applyPlotPreferences()
         m_app->masklineWidth = draw.masklineWidth().value() + 1;
         if (m_app->shiftTable) {
             CSequenceMarks& marks = CSequenceMarks::instance();
-            m_app->shiftTable->markerSize = marks.size().value() + 1;
+            m_app->setMarkSize(marks.size().value() + 1);
             m_app->shiftTable->markerWidth = marks.width().value() + 1;
         }
     }

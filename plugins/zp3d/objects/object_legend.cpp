@@ -314,12 +314,14 @@ void CLegendCore::setPosition(int position)
 
 void CLegendCore::setHorizontalOffset(int offset)
 {
+    offset = std::clamp(offset, -kMostOverlayOffset, kMostOverlayOffset);
     if (recordAndStore<CLegendSetHorizontalOffsetMemento>(this, mJournal, mHorizontalOffset, offset))
         markChanged();
 }
 
 void CLegendCore::setVerticalOffset(int offset)
 {
+    offset = std::clamp(offset, -kMostOverlayOffset, kMostOverlayOffset);
     if (recordAndStore<CLegendSetVerticalOffsetMemento>(this, mJournal, mVerticalOffset, offset))
         markChanged();
 }

@@ -207,11 +207,13 @@ bool CTitleObject::setHorizontalAlign(int align)
 bool CTitleObject::setVerticalAlign(int align) { return set<CTitleSetVerticalAlignMemento>(mVerticalAlign, align); }
 bool CTitleObject::setHorizontalOffset(int offset)
 {
-    return set<CTitleSetHorizontalOffsetMemento>(mHorizontalOffset, offset);
+    return set<CTitleSetHorizontalOffsetMemento>(mHorizontalOffset,
+                                                 std::clamp(offset, -kMostOverlayOffset, kMostOverlayOffset));
 }
 bool CTitleObject::setVerticalOffset(int offset)
 {
-    return set<CTitleSetVerticalOffsetMemento>(mVerticalOffset, offset);
+    return set<CTitleSetVerticalOffsetMemento>(mVerticalOffset,
+                                               std::clamp(offset, -kMostOverlayOffset, kMostOverlayOffset));
 }
 bool CTitleObject::setConstraint(int id) { return set<CTitleSetConstraintIdMemento>(mConstraintId, id); }
 

@@ -28,6 +28,12 @@ class GDBImpurity;
 class Scene;
 using Zp5d::Journal::CJournal;
 
+// How far a legend or the title stands from its anchor, in pixels either
+// way: the object browser offers 0 to 2048. A set file may give any int, and
+// the placements add the offset to the view's size: the objects take it
+// held to this.
+constexpr int kMostOverlayOffset = 2048;
+
 // The mark an object sets when its drawing must be rebuilt; the view's
 // prepare pass reads and clears it. Set when the object is made.
 class ChangeMark {

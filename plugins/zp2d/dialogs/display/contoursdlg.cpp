@@ -146,7 +146,7 @@ ContoursDlg::ContoursDlg(QWidget* parent, CView* view) : DisplayDialog(parent, v
     QDoubleValidator* validator = numberValidator(this);
     mpMax->setValidator(validator);
     mpMin->setValidator(validator);
-    mpNumColors->setRange(2, 100);
+    mpNumColors->setRange(2, kMaxContourSteps);
     mpNumColors->setValue(Zp5d::Settings::C1D2DPlot::instance().contNumColors().value());
     fillColourSetCombo(mpColors, ColourSetsOfContours, kContext);
     mpColors->setCurrentIndex(colourSetEntryOf(ColourSetsOfContours, kDefaultColourScheme));

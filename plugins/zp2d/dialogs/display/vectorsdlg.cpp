@@ -68,8 +68,8 @@ VectorsDlg::VectorsDlg(QWidget* parent, CView* view) : DisplayDialog(parent, vie
     mpMaxLbl->setPixmap(QPixmap(QStringLiteral(":/icons/images/zp2d_veclong.png")));
     mpMinLbl->setPixmap(QPixmap(QStringLiteral(":/icons/images/zp2d_vecshort.png")));
     fillColourSetCombo(mpColors, ColourSetsOfLayers, kContext);
-    mpGridX->setRange(5, 100);
-    mpGridY->setRange(5, 100);
+    mpGridX->setRange(5, kMaxVectorGrid);
+    mpGridY->setRange(5, kMaxVectorGrid);
 
     connect(mpStandard, &QRadioButton::clicked, this, [this] { onComponentsModeClicked(); });
     connect(mpCustom, &QRadioButton::clicked, this, [this] { onComponentsModeClicked(); });

@@ -134,6 +134,13 @@ int Axis::linearTicks(AxisTicker& ticker, std::vector<double>& values)
         step = niceStep(ticker, min, max, log);
     if (!(step > 0.0))
         return 0;
+    // A logarithmic axis steps by whole decades, and its range comes from
+    // the user's limits as given (a set file's 1e18 for 18): whole multiples
+    // of the step keep the majors to what the axis can show.
+    if ((max - min) / step > kMaxMajorTicks)
+        step *= std::ceil((max - min) / step / kMaxMajorTicks);
+    if (!std::isfinite(step))
+        return 0;
     if (step >= max - min) {
         values = {min, max};
     } else {
@@ -159,7 +166,7 @@ int Axis::minorTicks(std::vector<double>& offsets) const
         const PlotMonitor* monitor = currentPlotMonitor();
         const double logZero = monitor ? monitor->logZero : 0.0;
         for (int i = 1; i <= std::min(n, kMaxLogMinors); ++i) {
-            const double a = 9.0 / (n + 1) * i + 1.0;
+            const double a = 9.0 / (double(n) + 1.0) * i + 1.0;
             offsets.push_back((a > 0.0 ? std::log10(a) : logZero) * step);
         }
     } else {
@@ -201,12 +208,14 @@ bool linAxisNbrs(AxisTicker& ticker, QPainter* painter, const Plot& plot, Axis& 
     axis.linearTicks(ticker, majors);
     axis.minorTicks(offsets);
     if (axis.log == 1 && int(majors.size()) > kThinLogAbove) {
-        const int k = std::max(1, int(std::floor(std::fabs(majors.back() - majors.front()) / 10.0)));
+        // Every k-th of the majors, a tenth of their span: counted in majors,
+        // since a range of very many decades steps by whole multiples of one.
+        const size_t k = std::max<size_t>(1, (majors.size() - 1) / 10);
         std::vector<double> kept;
-        for (size_t i = 0; i < majors.size(); i += size_t(k))
+        for (size_t i = 0; i < majors.size(); i += k)
             kept.push_back(majors[i]);
         majors = std::move(kept);
-        axis.step = k;
+        axis.step *= double(k);
         axis.minorTicks(offsets);
     }
     if (majors.empty())

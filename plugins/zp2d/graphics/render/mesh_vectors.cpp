@@ -236,13 +236,17 @@ void mesh_draw_vectors(MeshRenderer* renderer, QPainter* painter, const Plot& pl
         const double x1 = std::max({p[0].x, p[1].x, p[2].x});
         const double y0 = std::min({p[0].y, p[1].y, p[2].y});
         const double y1 = std::max({p[0].y, p[1].y, p[2].y});
-        // Sample k lies at lo + (k + 0.5) d.
-        const int k0 = std::max(0, int(std::ceil((x0 - lo.x) / dx - 0.5)) - 1);
-        const int k1 = std::min(set.gridX - 1, int(std::floor((x1 - lo.x) / dx - 0.5)) + 1);
-        const int j0 = std::max(0, int(std::ceil((y0 - lo.y) / dy - 0.5)) - 1);
-        const int j1 = std::min(set.gridY - 1, int(std::floor((y1 - lo.y) / dy - 0.5)) + 1);
-        for (int j = j0; j <= j1; ++j) {
-            for (int k = k0; k <= k1; ++k) {
+        // Sample k lies at lo + (k + 0.5) d. The cells are counted in
+        // doubles and held to the grid before they become ints: axis limits
+        // a file gives may put a triangle further off than an int counts.
+        const double k0 = std::max(0.0, std::ceil((x0 - lo.x) / dx - 0.5) - 1.0);
+        const double k1 = std::min(double(set.gridX - 1), std::floor((x1 - lo.x) / dx - 0.5) + 1.0);
+        const double j0 = std::max(0.0, std::ceil((y0 - lo.y) / dy - 0.5) - 1.0);
+        const double j1 = std::min(double(set.gridY - 1), std::floor((y1 - lo.y) / dy - 0.5) + 1.0);
+        if (!(k0 <= k1 && j0 <= j1))
+            continue;
+        for (int j = int(j0); j <= int(j1); ++j) {
+            for (int k = int(k0); k <= int(k1); ++k) {
                 int& o = owner[size_t(j) * size_t(set.gridX) + size_t(k)];
                 if (o >= 0)
                     continue;

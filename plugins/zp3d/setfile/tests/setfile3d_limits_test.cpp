@@ -25,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 
@@ -213,6 +214,100 @@ TEST_F(SetFile3DTest, EveryElementNameIsHeldToItsLimit)
             }
         }
     }
+    Zp5d::ShaderLibrary::destroy();
+}
+
+// The ends of what a number's text says: an integer or a count refuses the
+// reals, a real takes them all (and refuses what a float cannot hold).
+const QStringList kNumbers = {QStringLiteral("2147483647"), QStringLiteral("-2147483648"), QStringLiteral("1e300"),
+                              QStringLiteral("1e-300")};
+// The picture each number is drawn into, and what a number may add to the
+// drawing of this small scene beyond its file's bytes: what the largest
+// choice of the dialogs costs here (a vector set of 100 samples along one
+// axis, some 2,000 glyphs, half a megabyte), far below the gigabytes a count
+// that nothing bounds asks for.
+const QSize kNumbersPicture(160, 120);
+constexpr std::int64_t kDrawingBytes = std::int64_t(4) << 20;
+
+// Every number the saved view writes, at the ends of what its text says, on
+// a view that draws what such a number may size (contours on a cut plane,
+// an isosurface, a vector set, the axes, the legends, the title and a
+// marker): refused, or applied and the view drawn in bounded time within
+// what the file's bytes allow and a few megabytes more. Each element is put
+// back as saved after its numbers, so that each number meets the view as
+// saved.
+TEST_F(SetFile3DTest, EveryNumberIsHeldToThePicture)
+{
+    ASSERT_TRUE(manager.createContext("setfile3d_numbers_test"));
+    ASSERT_NE(Zp5d::ShaderLibrary::build(&manager), nullptr);
+    View* v = fullView(*this);
+    ASSERT_TRUE(ApplySetFile3DText(document(
+        "<display><flags regions=\"true\" contours=\"true\" rays=\"true\" isosurfaces=\"true\" vectors=\"true\" "
+        "cutplanes=\"true\" /></display>"
+        "<contours quantity=\"DopingConcentration\" />"
+        "<axes><x_axis hidden=\"false\" /><y_axis hidden=\"false\" /><z_axis hidden=\"false\" /></axes>"
+        "<structure><cutplanes><cutplane hidden=\"false\"><xy_plane position=\"0.5\" /></cutplane></cutplanes>"
+        "</structure>"), scene(v)).isNull());
+    struct Numbered {
+        QStringList path;
+        QString element;
+    };
+    std::vector<Numbered> places;
+    {
+        std::unique_ptr<Zp5d::CXmlInNode> root(
+            Zp5d::parseXmlDocument(written(v), SetFile3DKeywords(), QStringLiteral("SetFile-3D")));
+        ASSERT_TRUE(root);
+        std::vector<std::pair<const Zp5d::CXmlInNode*, QStringList>> pending{{root.get(), {}}};
+        while (!pending.empty()) {
+            const auto [node, path] = pending.back();
+            pending.pop_back();
+            for (const Zp5d::CXmlInNode* child : node->children()) {
+                places.push_back({path, elementText(*child)});
+                pending.emplace_back(child, QStringList(path) << nameOf(child->id()));
+            }
+        }
+    }
+    const auto drawnAfter = [&](const QString& document, QString* message, qint64* ms) {
+        QElapsedTimer timer;
+        timer.start();
+        const Zp5dTest::KeptBytes kept = Zp5dTest::keptBy(document.toUtf8().size(), [&] {
+            *message = ApplySetFile3DText(document, scene(v));
+            if (message->isNull()) {
+                EXPECT_EQ(v->renderImage(kNumbersPicture.width(), kNumbersPicture.height()).size(), kNumbersPicture);
+            }
+        });
+        *ms = timer.elapsed();
+        return kept;
+    };
+    int numbers = 0;
+    for (const Numbered& place : places) {
+        const QString asSaved = documentOf(place.path, place.element, 1);
+        QString message;
+        qint64 ms = 0;
+        const Zp5dTest::KeptBytes baseline = drawnAfter(asSaved, &message, &ms);
+        ASSERT_TRUE(message.isNull()) << place.element.toStdString() << ": " << message.toStdString();
+        for (const auto& [attribute, value] : Zp5dTest::attributesOf(place.element)) {
+            bool number = false;
+            value.toDouble(&number);
+            if (!number)
+                continue;
+            ++numbers;
+            for (const QString& n : kNumbers) {
+                SCOPED_TRACE(place.path.join('/').toStdString() + " " + place.element.trimmed().toStdString() + ": " +
+                             attribute.toStdString() + "=" + n.toStdString());
+                Zp5dTest::KeptBytes drawn = drawnAfter(
+                    documentOf(place.path, Zp5dTest::withAttributeValue(place.element, attribute, n), 1), &message,
+                    &ms);
+                EXPECT_LT(ms, kHangBoundMs);
+                drawn.peak -= kDrawingBytes;
+                EXPECT_EQ(Zp5dTest::beyondItsBytes(drawn, baseline), "") << message.toStdString();
+                if (message.isNull()) {
+                    EXPECT_TRUE(ApplySetFile3DText(asSaved, scene(v)).isNull());
+                }
+            }
+        }
+    }
+    EXPECT_GT(numbers, 0);
     Zp5d::ShaderLibrary::destroy();
 }
 
