@@ -139,17 +139,19 @@ TEST_F(ViewWatchTest, AnOwnerToldMayDropOtherWatches)
 // the dialog; the view is deleted only after the dialog has returned.
 TEST_F(ViewWatchTest, ACloseDuringAModalDialogRejectsItAndTheViewWaits)
 {
-    // A person has the dialog open when the close comes.
-    ZpTest::AttendedScope person;
     QDialog dialog;
     bool deletedDuringTheDialog = true;
-    const int result = Zp5d::runDialogOverView(view, &dialog, [&](QDialog* d) {
-        QTimer::singleShot(0, [&] { Zp5d::destroyView(view); });
-        QTimer::singleShot(kDialogBoundMs, d, [d] { d->done(2); });
-        const int answer = d->exec();
-        settle();
-        deletedDuringTheDialog = deleted;
-        return answer;
+    int result = -1;
+    // A person has the dialog open when the close comes.
+    ZpTest::attended([&] {
+        result = Zp5d::runDialogOverView(view, &dialog, [&](QDialog* d) {
+            QTimer::singleShot(0, [&] { Zp5d::destroyView(view); });
+            QTimer::singleShot(kDialogBoundMs, d, [d] { d->done(2); });
+            const int answer = d->exec();
+            settle();
+            deletedDuringTheDialog = deleted;
+            return answer;
+        });
     });
     EXPECT_EQ(result, QDialog::Rejected);
     EXPECT_FALSE(deletedDuringTheDialog);
@@ -176,13 +178,15 @@ TEST_F(ViewWatchTest, NoDialogRunsOverAClosingView)
 // modal dialog on top and the command learns that its view went.
 TEST_F(ViewWatchTest, ACloseDuringACommandsDialogEndsTheCommand)
 {
-    ZpTest::AttendedScope person;
     QDialog dialog;
     int result = -1;
-    const bool stillThere = Zp5d::runOverView(view, [&] {
-        QTimer::singleShot(0, [&] { Zp5d::destroyView(view); });
-        QTimer::singleShot(kDialogBoundMs, &dialog, [&] { dialog.done(2); });
-        result = dialog.exec();
+    bool stillThere = true;
+    ZpTest::attended([&] {
+        stillThere = Zp5d::runOverView(view, [&] {
+            QTimer::singleShot(0, [&] { Zp5d::destroyView(view); });
+            QTimer::singleShot(kDialogBoundMs, &dialog, [&] { dialog.done(2); });
+            result = dialog.exec();
+        });
     });
     EXPECT_FALSE(stillThere);
     EXPECT_EQ(result, QDialog::Rejected);
