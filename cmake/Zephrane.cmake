@@ -17,8 +17,24 @@ endif()
 # Paths compiled into the objects (__FILE__ in test failures and assertions,
 # the debug information) are relative to the source folder: an object the
 # compiler cache hands to another clone then names files of the clone that
-# runs it, and the two clones' compiles hash alike.
+# runs it, and the two clones' compiles hash alike. The compiler gets a
+# source by its full path (a unity batch includes its files so), or, through
+# the cache, by one relative to the build folder (../../libs/...): both are
+# mapped. The debug information's compile folder is the source folder too
+# ("."), so that a debugger or addr2line started there finds every source;
+# files generated into the build folder keep its name (build/asan/...). The
+# compiler takes the last map that fits a path.
 add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}/=)
+file(RELATIVE_PATH zp_source_from_build ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+file(RELATIVE_PATH zp_build_from_source ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
+string(REGEX REPLACE "/+$" "" zp_source_from_build "${zp_source_from_build}")
+string(REGEX REPLACE "/+$" "" zp_build_from_source "${zp_build_from_source}")
+if(zp_source_from_build)
+  add_compile_options(-ffile-prefix-map=${zp_source_from_build}/=)
+endif()
+if(zp_build_from_source)
+  add_compile_options(-fdebug-prefix-map=${CMAKE_BINARY_DIR}=. -fdebug-prefix-map=${CMAKE_BINARY_DIR}/=${zp_build_from_source}/)
+endif()
 
 # GCC collects its garbage from the start of a unit on a heap of 128 MB;
 # most of our units allocate less than a gigabyte in all, and with that as
