@@ -5,6 +5,8 @@
 // goes on after its view is deleted and its caller reads the deleted view.
 // The program's sources are walked: any such call outside the one run fails.
 
+#include <testsupport/test_paths.h>
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -46,7 +48,7 @@ QString code(const QByteArray& line)
 
 TEST(DialogRuns, NoDialogRunsOutsideTheOneRun)
 {
-    const QDir root(QStringLiteral(ZP_SOURCE_DIR));
+    const QDir root(QString(ZpTest::sourcePath(ZP_SOURCE_DIR)));
     int read = 0;
     int runExecs = 0;
     for (const char* top : {"framework", "plugins"}) {

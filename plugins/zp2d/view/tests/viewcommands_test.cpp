@@ -13,6 +13,7 @@
 
 #include <framework/views/actionid.h>
 #include <framework/journal/journal.h>
+#include <testsupport/test_paths.h>
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -49,7 +50,7 @@ TEST(ViewCommands, EnabledAndCheckedStates)
     delete empty;
 
     View* xy = f.open(f.ivFile("a.dat"));
-    View* mesh = f.open(QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str"));
+    View* mesh = f.open(QString(ZpTest::sourcePath(ZP_SAMPLES_DIR "/diode2d.str")));
     ASSERT_TRUE(xy && mesh);
     struct Row {
         int id;
@@ -111,7 +112,7 @@ TEST(ViewCommands, EnabledAndCheckedStates)
 TEST(ViewCommands, MeshDisplayRecipes)
 {
     ViewFixture f;
-    View* v = f.open(QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str"));
+    View* v = f.open(QString(ZpTest::sourcePath(ZP_SAMPLES_DIR "/diode2d.str")));
     ASSERT_NE(v, nullptr);
     Plot* p = v->plot();
     struct Case {
@@ -173,7 +174,7 @@ TEST(ViewCommands, MeshDisplayRecipes)
 TEST(ViewCommands, FillAndMeshChoicesFollowUndoAndRedo)
 {
     ViewFixture f;
-    View* v = f.open(QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str"));
+    View* v = f.open(QString(ZpTest::sourcePath(ZP_SAMPLES_DIR "/diode2d.str")));
     ASSERT_NE(v, nullptr);
     Zp5d::Journal::CJournal* journal = v->journal();
     auto undo = [&] {
@@ -238,7 +239,7 @@ TEST(ViewCommands, FillAndMeshChoicesFollowUndoAndRedo)
 TEST(ViewCommands, QuantityAndZoom)
 {
     ViewFixture f;
-    View* v = f.open(QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str"));
+    View* v = f.open(QString(ZpTest::sourcePath(ZP_SAMPLES_DIR "/diode2d.str")));
     ASSERT_NE(v, nullptr);
     Plot* p = v->plot();
     const bool hadStep = v->journal()->canUndo();
@@ -385,7 +386,7 @@ TEST(ViewCommands, MakeOverlayRefusalsAndResult)
     ASSERT_FALSE(f.boxes.lines.isEmpty());
     EXPECT_TRUE(f.boxes.lines.last().contains("There are not enough plots selected.")) << f.boxes.lines.last().toStdString();
     View* b = f.open(f.ivFile("b.dat"));
-    View* mesh = f.open(QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str"));
+    View* mesh = f.open(QString(ZpTest::sourcePath(ZP_SAMPLES_DIR "/diode2d.str")));
     ASSERT_TRUE(b && mesh);
     a->triggerAction(A::EditMakeOverlay, false);
     EXPECT_TRUE(f.boxes.lines.last().contains("There are currently no plots selected."));

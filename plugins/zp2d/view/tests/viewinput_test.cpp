@@ -13,6 +13,7 @@
 
 #include <framework/views/actionid.h>
 #include <framework/journal/journal.h>
+#include <testsupport/test_paths.h>
 
 #include <QAction>
 #include <QLabel>
@@ -230,7 +231,7 @@ TEST(ViewInput, LegendBoxesMoveWithTheMiddleButton)
 TEST(ViewInput, ProjectionTurnsAndScales)
 {
     ViewFixture f;
-    View* v = f.open(QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str"));
+    View* v = f.open(QString(ZpTest::sourcePath(ZP_SAMPLES_DIR "/diode2d.str")));
     ASSERT_NE(v, nullptr);
     Plot* p = v->plot();
     p->flags[1] |= 0x1000;
@@ -273,7 +274,7 @@ QImage withCube(QImage image, const Plot& plot, const GRF3DTransform& t)
 TEST(ViewInput, ProjectionDragDrawsThePreviewCubeOverThePicture)
 {
     ViewFixture f;
-    View* v = f.open(QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str"));
+    View* v = f.open(QString(ZpTest::sourcePath(ZP_SAMPLES_DIR "/diode2d.str")));
     ASSERT_NE(v, nullptr);
     Plot* p = v->plot();
     p->flags[1] |= 0x1000;

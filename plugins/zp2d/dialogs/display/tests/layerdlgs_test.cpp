@@ -29,6 +29,7 @@
 #include <framework/settings/sequences.h>
 
 #include <framework/journal/journal.h>
+#include <testsupport/test_paths.h>
 
 #include <QComboBox>
 #include <QDoubleValidator>
@@ -118,7 +119,7 @@ struct LayerTest : ::testing::Test {
     }
     View* meshView()
     {
-        View* v = f.open(QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str"));
+        View* v = f.open(QString(ZpTest::sourcePath(ZP_SAMPLES_DIR "/diode2d.str")));
         if (v)
             v->setSelected(true);
         return v;
