@@ -132,7 +132,9 @@ set(ZP_TEST_ENV
 # so the Qt and test-framework headers are parsed once per batch instead of
 # once per file. scripts/unity_groups.py forms the batches at configure time:
 # a batch joins only files with the same file-scope `using` lines and no
-# file-scope name in common, and a file that defines a macro compiles alone.
+# file-scope name in common, and a file that defines a macro, or uses the
+# compile's date or time (which another clone's compiler cache would never
+# match in a batch's text), compiles alone.
 # The test zp_unity_batches (scripts/unity_check.py) reads the built batches
 # for internal functions of one name from two files; a file that must compile
 # alone gets the source property SKIP_UNITY_BUILD_INCLUSION.

@@ -49,15 +49,17 @@ set(CMAKE_CXX_STANDARD 17)
 set(CMAKE_CXX_STANDARD_REQUIRED ON)
 list(APPEND CMAKE_MODULE_PATH ${CMAKE_SOURCE_DIR}/cmake)
 include(Zephrane)
-add_executable(zp_cache_probe probe/probe.h probe/main.cpp probe/batched.cpp probe/alone.cpp)
+add_executable(zp_cache_probe probe/probe.h probe/main.cpp probe/batched.cpp probe/alone.cpp probe/stamped.cpp)
 target_compile_options(zp_cache_probe PRIVATE ${ZP_WARNINGS})
 zp_unity(zp_cache_probe)
 zp_unity_assign()
 """
 
 # main.cpp and batched.cpp share a batch; alone.cpp defines a macro, so it
-# compiles alone. A run prints the __FILE__ of each; with an argument it
-# reads past an array, for the sanitizer's stack trace. The two files of the
+# compiles alone, and so does stamped.cpp, which uses the compile's time (in a
+# batch, the second clone's text would differ from the first's there). A run
+# prints the __FILE__ of each; with an argument it reads past an array, for
+# the sanitizer's stack trace. The two files of the
 # batch each define an internal function `twice`, indented so that the
 # batching script does not see it: the unity check must, from the line
 # tables of the object the cache gave.
@@ -66,6 +68,7 @@ PROBE_SOURCES = {
 const char* batchedFile();
 const char* aloneFile();
 int readPast(int index);
+const char* compiledAt();
 """,
     "probe/main.cpp": """#include "probe.h"
 
@@ -78,6 +81,7 @@ namespace {
 int main(int argc, char**)
 {
     std::printf("%s\\n%s\\n%s\\n", __FILE__, batchedFile(), aloneFile());
+    std::fprintf(stderr, "compiled %s\\n", compiledAt());
     std::fflush(stdout);
     return argc > 1 ? readPast(twice(argc)) : 0;
 }
@@ -89,6 +93,10 @@ namespace {
 }
 
 const char* batchedFile() { return twice(1.0) > 0 ? __FILE__ : ""; }
+""",
+    "probe/stamped.cpp": """#include "probe.h"
+
+const char* compiledAt() { return __DATE__ " " __TIME__; }
 """,
     "probe/alone.cpp": """#include "probe.h"
 
