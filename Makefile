@@ -18,6 +18,8 @@ FUZZ_TARGETS ?=
 # relative too (depend mode would hash those lines as they are, so no second
 # clone would ever hit). The compiled paths are mapped the same way
 # (cmake/Zephrane.cmake), so an object from the cache names no other clone.
+# The test zp_compiler_cache_clones (scripts/cache_clones_check.py) builds a
+# small project with these settings in two clones and fails on a miss.
 export CCACHE_BASEDIR := $(ROOT)
 export CCACHE_NOHASHDIR := true
 export CCACHE_SLOPPINESS := time_macros,include_file_mtime,include_file_ctime

@@ -17,8 +17,24 @@ endif()
 # Paths compiled into the objects (__FILE__ in test failures and assertions,
 # the debug information) are relative to the source folder: an object the
 # compiler cache hands to another clone then names files of the clone that
-# runs it, and the two clones' compiles hash alike.
+# runs it, and the two clones' compiles hash alike. The compiler gets a
+# source by its full path (a unity batch includes its files so), or, through
+# the cache, by one relative to the build folder (../../libs/...): both are
+# mapped. The debug information's compile folder is the source folder too
+# ("."), so that a debugger or addr2line started there finds every source;
+# files generated into the build folder keep its name (build/asan/...). The
+# compiler takes the last map that fits a path.
 add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}/=)
+file(RELATIVE_PATH zp_source_from_build ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+file(RELATIVE_PATH zp_build_from_source ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
+string(REGEX REPLACE "/+$" "" zp_source_from_build "${zp_source_from_build}")
+string(REGEX REPLACE "/+$" "" zp_build_from_source "${zp_build_from_source}")
+if(zp_source_from_build)
+  add_compile_options(-ffile-prefix-map=${zp_source_from_build}/=)
+endif()
+if(zp_build_from_source)
+  add_compile_options(-fdebug-prefix-map=${CMAKE_BINARY_DIR}=. -fdebug-prefix-map=${CMAKE_BINARY_DIR}/=${zp_build_from_source}/)
+endif()
 
 # GCC collects its garbage from the start of a unit on a heap of 128 MB;
 # most of our units allocate less than a gigabyte in all, and with that as
@@ -120,7 +136,9 @@ set(ZP_TEST_ENV
 # so the Qt and test-framework headers are parsed once per batch instead of
 # once per file. scripts/unity_groups.py forms the batches at configure time:
 # a batch joins only files with the same file-scope `using` lines and no
-# file-scope name in common, and a file that defines a macro compiles alone.
+# file-scope name in common, and a file that defines a macro, or uses the
+# compile's date or time (which another clone's compiler cache would never
+# match in a batch's text), compiles alone.
 # The test zp_unity_batches (scripts/unity_check.py) reads the built batches
 # for internal functions of one name from two files; a file that must compile
 # alone gets the source property SKIP_UNITY_BUILD_INCLUSION.

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""unity_check.py BUILD_DIR: fails when a unity batch joins two files that
-each define an internal function (static or in an unnamed namespace) of the
-same name.
+"""unity_check.py BUILD_DIR SOURCE_DIR: fails when a unity batch joins two
+files that each define an internal function (static or in an unnamed
+namespace) of the same name.
 
 A batch compiles several .cpp files as one unit. Two internal functions with
 the same name and the same parameters stop the compiler, but with different
@@ -9,7 +9,9 @@ parameters they silently become one overload set: a call in the second file
 may then reach the first file's function. This reads each batch's object file
 (its symbols with the source line that defined them, from the line tables the
 test builds keep) and names every such pair, so that one of the functions is
-renamed or one file leaves the batch (SKIP_UNITY_BUILD_INCLUSION).
+renamed or one file leaves the batch (SKIP_UNITY_BUILD_INCLUSION). The line
+tables name a source relative to the source folder (the build maps the
+compiled paths so); the batches include theirs by the full path.
 """
 import collections
 import os
@@ -27,7 +29,7 @@ CLONE = re.compile(r"( \[clone [^\]]*\])+$")
 
 def included_sources(unity_source):
     with open(unity_source, encoding="utf-8") as f:
-        return {m.group(1) for m in re.finditer(r'#include "([^"]+)"', f.read())}
+        return {os.path.normpath(m.group(1)) for m in re.finditer(r'#include "([^"]+)"', f.read())}
 
 
 def function_key(symbol):
@@ -102,7 +104,7 @@ def nm(objects, with_lines):
     return lines
 
 
-def clashes(batches):
+def clashes(batches, root):
     """{object: {key: files}} for the batches that define one internal name in two files."""
     found = {}
     listing = nm(sorted(batches), False)
@@ -119,6 +121,7 @@ def clashes(batches):
     for obj, lines in nm(suspects, True).items():
         files_by_key = collections.defaultdict(set)
         for key, _, source in internal_functions(lines, True):
+            source = os.path.normpath(os.path.join(root, source))
             if source in batches[obj]:
                 files_by_key[key].add(source)
         both = {key: files for key, files in files_by_key.items() if len(files) > 1}
@@ -128,7 +131,7 @@ def clashes(batches):
 
 
 def main():
-    build = sys.argv[1]
+    build, root = sys.argv[1], os.path.abspath(sys.argv[2])
     # The batches of this configuration (earlier ones may have left theirs).
     with open(os.path.join(build, "build.ninja"), encoding="utf-8") as f:
         objects = re.findall(r"^build ([^ :]*/Unity/unity_[^ :]*\.cxx\.o)", f.read(), re.MULTILINE)
@@ -138,7 +141,7 @@ def main():
         if os.path.exists(obj):
             batches[obj] = included_sources(obj[: -len(".o")])
     found = 0
-    for obj, keys in sorted(clashes(batches).items()):
+    for obj, keys in sorted(clashes(batches, root).items()):
         for key, sources in sorted(keys.items()):
             found += 1
             print(f"{key} is defined in each of {', '.join(sorted(sources))} ({obj})")

@@ -15,7 +15,11 @@ batch therefore only joins files that
 - declare no file-scope name of their own (a helper, constant or type) that
   another file of the batch declares too or finds in one of its headers: the
   two would clash, or, as overloads, take each other's calls,
-and a file that defines a macro compiles on its own. File-scope declarations
+and a file that defines a macro compiles on its own, as does one that uses the
+compile's date or time (__DATE__, __TIME__): a batch names its files by their
+full path, so in another clone the compiler cache matches it only by its
+preprocessed text, which would hold that date and time and so never match,
+while a file compiled alone is matched by its own text. File-scope declarations
 are read from the lines that start in the first column, the house layout; a
 name a file declares and also finds in its own headers is the header's.
 """
@@ -25,6 +29,7 @@ import re
 import sys
 
 MACRO_DEFINITION = re.compile(r"^\s*#\s*define\b")
+COMPILE_TIME = re.compile(r"\b__(DATE|TIME|TIMESTAMP)__\b")
 USING = re.compile(r"^using\s+(?!\w+\s*=)")
 ALIAS = re.compile(r"^using\s+(\w+)\s*=\s*(.*?)\s*;?$")
 TYPE = re.compile(r"^(?:template\s*<.*>\s*)?(?:struct|class|union|enum(?:\s+class|\s+struct)?)\s+(?:\[\[\w+\]\]\s*)?(\w+)")
@@ -55,13 +60,15 @@ def printer_key(line):
 
 
 def file_scope(path):
-    """(using lines, declared names, includes, defines a macro) of one file.
+    """(using lines, declared names, includes, compiles alone) of one file.
     An alias is named with what it stands for: repeating one is harmless."""
-    usings, names, includes, macro = [], set(), [], False
+    usings, names, includes, alone = [], set(), [], False
     with open(path, encoding="utf-8", errors="replace") as f:
         for line in f:
+            if COMPILE_TIME.search(line):
+                alone = True
             if MACRO_DEFINITION.match(line):
-                macro = True
+                alone = True
                 continue
             match = INCLUDE.match(line)
             if match:
@@ -98,7 +105,7 @@ def file_scope(path):
                 names.add(printer_key(line))
             elif name not in TYPE_DISPATCHED:
                 names.add(name)
-    return tuple(sorted(usings)), names, includes, macro
+    return tuple(sorted(usings)), names, includes, alone
 
 
 def bare(name):
@@ -140,7 +147,7 @@ class Headers:
 class Source:
     def __init__(self, path, headers):
         self.path = path
-        self.usings, names, includes, self.macro = file_scope(path)
+        self.usings, names, includes, self.alone = file_scope(path)
         self.found = set()
         for include in includes:
             self.found |= headers.declared(include, os.path.dirname(path))
@@ -174,7 +181,7 @@ def main():
                 sources[target].append(path)
     lines = []
     for target, paths in sources.items():
-        members = [s for s in (Source(path, headers) for path in paths) if not s.macro]
+        members = [s for s in (Source(path, headers) for path in paths) if not s.alone]
         # As few batches as the size and the most repeated own name allow.
         repeats = collections.Counter(bare(n) for s in members for n in s.own if "=" not in n)
         needed = max([(len(members) + batch_size - 1) // batch_size] + list(repeats.values()))

@@ -1,5 +1,6 @@
 #include <framework/testsupport/widget_test_start.h>
 
+#include <framework/errors/shellservices.h>
 #include <framework/errors/unattended.h>
 
 #include <testsupport/test_start.h>
@@ -32,6 +33,28 @@ private:
     int m_before = 0;
 };
 
+// A person at the window: the shell says the run is interactive and passes
+// everything else to the services it replaced.
+class AttendedScope : public Zp5d::CShellServices {
+public:
+    AttendedScope() : m_previous(Zp5d::CShellServices::setInstance(this)) {}
+    ~AttendedScope() override { Zp5d::CShellServices::setInstance(m_previous); }
+    AttendedScope(const AttendedScope&) = delete;
+    AttendedScope& operator=(const AttendedScope&) = delete;
+
+    bool interactive() const override { return true; }
+    QWidget* mainWindow() const override { return m_previous ? m_previous->mainWindow() : nullptr; }
+    QWidget* splashScreen() const override { return m_previous ? m_previous->splashScreen() : nullptr; }
+    void showNotice(const QString& text) override
+    {
+        if (m_previous)
+            m_previous->showNotice(text);
+    }
+
+private:
+    Zp5d::CShellServices* m_previous;
+};
+
 } // namespace
 
 void prepareGuiTestProcessWithModalGuard()
@@ -45,18 +68,10 @@ void prepareGuiTestProcessWithModalGuard()
     (void)registered;
 }
 
-AttendedScope::AttendedScope() : m_previous(Zp5d::CShellServices::setInstance(this)) {}
-
-AttendedScope::~AttendedScope() { Zp5d::CShellServices::setInstance(m_previous); }
-
-QWidget* AttendedScope::mainWindow() const { return m_previous ? m_previous->mainWindow() : nullptr; }
-
-QWidget* AttendedScope::splashScreen() const { return m_previous ? m_previous->splashScreen() : nullptr; }
-
-void AttendedScope::showNotice(const QString& text)
+void attended(const std::function<void()>& step)
 {
-    if (m_previous)
-        m_previous->showNotice(text);
+    const AttendedScope person;
+    step();
 }
 
 } // namespace ZpTest

@@ -8,36 +8,24 @@
 // runs the program's own start, which installs the guard itself, may start
 // with the libraries' start alone.)
 
-#include <framework/errors/shellservices.h>
+#include <functional>
 
 namespace ZpTest {
 
 // prepareGuiTestProcessWithoutModalGuard, and from then on every
 // application object has the program's modal guard, and a test during which
-// the guard closed a window fails, naming its title and text. As in the program, a window is a fault
-// only when nobody is there: no interactive shell (see AttendedScope).
+// the guard closed a window fails, naming its title and text. As in the
+// program, a window is a fault only when nobody is there: no interactive
+// shell (see attended).
 // Called before the first application object is made.
 void prepareGuiTestProcessWithModalGuard();
 
-// For the length of a scope a person is at the window, played by the test:
-// the shell services say the run is interactive, as the program's do in a
-// window, so the modal dialogs the test answers itself (from a timer in
-// their event loop) are no fault. What the services said before comes back
-// at the scope's end; the rest of what they do is theirs.
-class AttendedScope : public Zp5d::CShellServices {
-public:
-    AttendedScope();
-    ~AttendedScope() override;
-    AttendedScope(const AttendedScope&) = delete;
-    AttendedScope& operator=(const AttendedScope&) = delete;
-
-    bool interactive() const override { return true; }
-    QWidget* mainWindow() const override;
-    QWidget* splashScreen() const override;
-    void showNotice(const QString& text) override;
-
-private:
-    Zp5d::CShellServices* m_previous;
-};
+// Runs one step of a test in which a person is at the window, played by the
+// test: for that step the shell services say the run is interactive, as the
+// program's do in a window, so the modal dialogs the step opens and the test
+// answers itself (from a timer in their event loop) are no fault. Only the
+// step: a box shown anywhere else in the test fails it as in every test.
+// What the services said before comes back when the step returns or throws.
+void attended(const std::function<void()>& step);
 
 } // namespace ZpTest

@@ -9,6 +9,7 @@
 #include <framework/comms/tests/fakelauncher.h>
 
 #include <framework/comms/serverthread.h>
+#include <testsupport/test_paths.h>
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -94,7 +95,7 @@ protected:
 
 TEST_F(Server, TellsTheLauncherItsReferenceAndServesItsRequests)
 {
-    FakeLauncher launcher(ZP_FAKE_LAUNCHER);
+    FakeLauncher launcher(ZpTest::buildPath(ZP_FAKE_LAUNCHER));
     ASSERT_TRUE(launcher.isReady());
     start(launcher.ior);
     EXPECT_EQ(waitStarted(launcher), "started " + QString::fromLatin1(thread->ownReference()));
@@ -137,7 +138,7 @@ TEST_F(Server, TellsTheLauncherItsReferenceAndServesItsRequests)
 
 TEST_F(Server, ConcurrentCallersEachGetTheirOwnAnswer)
 {
-    FakeLauncher launcher(ZP_FAKE_LAUNCHER);
+    FakeLauncher launcher(ZpTest::buildPath(ZP_FAKE_LAUNCHER));
     ASSERT_TRUE(launcher.isReady());
     start(launcher.ior);
     ASSERT_TRUE(waitStarted(launcher).startsWith("started"));
@@ -156,7 +157,7 @@ TEST_F(Server, ConcurrentCallersEachGetTheirOwnAnswer)
 
 TEST_F(Server, ARemoteShutdownClosesTheMainWindow)
 {
-    FakeLauncher launcher(ZP_FAKE_LAUNCHER);
+    FakeLauncher launcher(ZpTest::buildPath(ZP_FAKE_LAUNCHER));
     ASSERT_TRUE(launcher.isReady());
     start(launcher.ior);
     ASSERT_TRUE(waitStarted(launcher).startsWith("started"));
@@ -171,7 +172,7 @@ TEST_F(Server, ARemoteShutdownClosesTheMainWindow)
 
 TEST_F(Server, AtExitARequestStillWaitingIsAnsweredFailed)
 {
-    FakeLauncher launcher(ZP_FAKE_LAUNCHER);
+    FakeLauncher launcher(ZpTest::buildPath(ZP_FAKE_LAUNCHER));
     ASSERT_TRUE(launcher.isReady());
     start(launcher.ior);
     ASSERT_TRUE(waitStarted(launcher).startsWith("started"));
@@ -196,7 +197,7 @@ TEST_F(Server, AtExitARequestStillWaitingIsAnsweredFailed)
 
 TEST_F(Server, AFailingStartupCallbackIsReportedOnceAndTheServerStays)
 {
-    FakeLauncher refusing(ZP_FAKE_LAUNCHER, {"--raise"});
+    FakeLauncher refusing(ZpTest::buildPath(ZP_FAKE_LAUNCHER), {"--raise"});
     ASSERT_TRUE(refusing.isReady());
     start(refusing.ior);
     EXPECT_TRUE(waitStarted(refusing).startsWith("started"));
@@ -208,7 +209,7 @@ TEST_F(Server, AFailingStartupCallbackIsReportedOnceAndTheServerStays)
     thread.reset();
 
     // A reference of another interface, and a text that is no reference.
-    FakeLauncher launcher(ZP_FAKE_LAUNCHER);
+    FakeLauncher launcher(ZpTest::buildPath(ZP_FAKE_LAUNCHER));
     ASSERT_TRUE(launcher.isReady());
     for (const QString& parent : {launcher.other, QStringLiteral("IOR:0001")}) {
         host.setupFailures = 0;

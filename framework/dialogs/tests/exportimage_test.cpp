@@ -328,7 +328,6 @@ TEST_F(ExportImageTest, AViewClosedWhileTheQuestionIsUpIsNotDrawn)
 // view; a person who would have pressed Yes comes only after the bound.
 TEST_F(ExportImageTest, TheOverwriteQuestionEndsWithTheDialogsView)
 {
-    ZpTest::AttendedScope person;
     resetDialogHooks();
     FakeView2D* view = add2D(Qt::blue);
     QFile existing(path("plot.png"));
@@ -356,7 +355,9 @@ TEST_F(ExportImageTest, TheOverwriteQuestionEndsWithTheDialogsView)
         });
         return run->exec();
     });
-    EXPECT_EQ(runDialogOverView(view, &dialog), QDialog::Rejected);
+    int result = -1;
+    ZpTest::attended([&] { result = runDialogOverView(view, &dialog); });
+    EXPECT_EQ(result, QDialog::Rejected);
     setDialogRunner(previous);
     EXPECT_EQ(questions, 1);
     EXPECT_FALSE(boundReached);

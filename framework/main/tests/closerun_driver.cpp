@@ -39,6 +39,7 @@
 #include <zp2d/view/view2d.h>
 #include <zp2d/view/viewoutput.h>
 #include <zp2d/utils/messagesink.h>
+#include <testsupport/test_paths.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -270,7 +271,7 @@ int main(int argc, char** argv)
             listed.start();
             CommandLineRequest structure;
             const QString file = analysis == "open2d" ? samples + QStringLiteral("mosfet2d.str")
-                                                      : QStringLiteral(ZP_SAMPLES_DIR "/cube3d.str");
+                                                      : QString(ZpTest::sourcePath(ZP_SAMPLES_DIR "/cube3d.str"));
             CView* opened = controller->openFile(file, CommandLineOptions::instance(), &structure, false);
             listed.stop();
             print("opened", opened ? "1" : "0");

@@ -15,6 +15,7 @@
 
 #include <testsupport/group_process.h>
 #include <testsupport/hang_bound.h>
+#include <testsupport/test_paths.h>
 
 #include <string>
 
@@ -40,8 +41,9 @@ TEST_P(CloseDuringRun, StopsTheRunAndDeletesTheViewAfterIt)
 {
     const Row& row = GetParam();
     ZpTest::GroupProcess process;
-    process.start(QStringLiteral(ZP_CLOSERUN_DRIVER),
-                  {QStringLiteral(ZP_GENERATED_SAMPLES), QLatin1String(row.analysis), QLatin1String(row.way)});
+    process.start(
+        QString(ZpTest::buildPath(ZP_CLOSERUN_DRIVER)),
+        {QString(ZpTest::buildPath(ZP_GENERATED_SAMPLES)), QLatin1String(row.analysis), QLatin1String(row.way)});
     ASSERT_TRUE(process.waitForStarted(kHangBoundMs));
     // Only a hang runs into this.
     ASSERT_TRUE(process.finishWithin());

@@ -31,6 +31,7 @@
 #include <framework/registry/registry.h>
 #include <zp2d/install/zp2dinstall.h>
 #include <zp3d/install/zp3dinstall.h>
+#include <testsupport/test_paths.h>
 
 #include <gtest/gtest.h>
 
@@ -146,7 +147,7 @@ struct InstalledPlot : ProgramInstall {
         plugin = std::make_unique<Zp2d::CZP2DPlugin>(nullptr, nullptr);
         bool failed = true;
         plot.reset(Zp2d::QtZpFileLoad(plugin->monitor(), nullptr)
-                       .open(QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str"), 0, &failed, nullptr));
+                       .open(QString(ZpTest::sourcePath(ZP_SAMPLES_DIR "/diode2d.str")), 0, &failed, nullptr));
         ASSERT_FALSE(failed);
         ASSERT_TRUE(plot);
         ASSERT_EQ(plot->type, Zp2d::PlotTypeMesh);

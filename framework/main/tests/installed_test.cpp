@@ -6,6 +6,7 @@
 #include <framework/shell/application.h>
 #include <testsupport/group_process.h>
 #include <testsupport/hang_bound.h>
+#include <testsupport/test_paths.h>
 
 #include <QDir>
 #include <QFile>
@@ -58,7 +59,8 @@ TEST(Installed, ProgramDocumentsDesktopEntryAndIconInAFreshPrefix)
     env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
     env.insert("XDG_RUNTIME_DIR", dir.path());
 
-    const Finished install = run(QStringLiteral(ZP_CMAKE), {"--install", ZP_BUILD_DIR, "--prefix", prefix}, env);
+    const Finished install =
+        run(QStringLiteral(ZP_CMAKE), {"--install", ZpTest::buildPath(ZP_BUILD_DIR), "--prefix", prefix}, env);
     ASSERT_TRUE(install.finished);
     ASSERT_EQ(install.code, 0) << install.out.toStdString();
 
@@ -93,7 +95,8 @@ TEST(Installed, ProgramDocumentsDesktopEntryAndIconInAFreshPrefix)
     // Started from the user's own folder, as from a shell.
     const QString image = dir.filePath("o.png");
     const Finished batch =
-        run(program, {"-nosplash", "-nokipc", "-png", image, ZP_SAMPLES_DIR "/cube3d.str"}, env, dir.path());
+        run(program, {"-nosplash", "-nokipc", "-png", image, ZpTest::sourcePath(ZP_SAMPLES_DIR "/cube3d.str")}, env,
+            dir.path());
     ASSERT_TRUE(batch.finished);
     EXPECT_EQ(batch.code, 0) << batch.out.toStdString();
     EXPECT_FALSE(batch.out.contains("KORVANE")) << batch.out.toStdString();

@@ -7,6 +7,7 @@
 #include <testsupport/group_process.h>
 #include <testsupport/hang_bound.h>
 #include <testsupport/loader_trace.h>
+#include <testsupport/test_paths.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -104,8 +105,8 @@ protected:
         }
         return r;
     }
-    RunResult zephrane(QStringList args) { return run(QStringLiteral(ZP_PROGRAM), args); }
-    RunResult driver(QStringList args) { return run(QStringLiteral(ZP_STARTUP_DRIVER), args); }
+    RunResult zephrane(QStringList args) { return run(QString(ZpTest::buildPath(ZP_PROGRAM)), args); }
+    RunResult driver(QStringList args) { return run(QString(ZpTest::buildPath(ZP_STARTUP_DRIVER)), args); }
     QString write(const QString& name, const QByteArray& bytes)
     {
         QFile file(m_dir.filePath(name));
@@ -160,7 +161,8 @@ TEST_F(Program, BatchRunsEndWithTheReasonWhenTheDriverFails)
         SCOPED_TRACE(c.variable);
         env = plain;
         env.insert(c.variable, c.value);
-        const RunResult r = zephrane({"-nosplash", "-nokipc", "-png", path("g.png"), ZP_SAMPLES_DIR "/cube3d.str"});
+        const RunResult r =
+            zephrane({"-nosplash", "-nokipc", "-png", path("g.png"), ZpTest::sourcePath(ZP_SAMPLES_DIR "/cube3d.str")});
         ASSERT_TRUE(r.finished);
         EXPECT_EQ(r.code, 1) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(c.reason)) << r.err.toStdString();
@@ -171,14 +173,15 @@ TEST_F(Program, BatchRunsEndWithTheReasonWhenTheDriverFails)
 TEST_F(Program, InstallRootFromTheProgramsPlaceAndWarningThirtySevenForAMissingFolder)
 {
     // Unset (the usual start from a shell): nothing is said.
-    RunResult r = zephrane({"-nosplash", "-nokipc", "-png", path("w.png"), ZP_SAMPLES_DIR "/diode2d.str"});
+    RunResult r =
+        zephrane({"-nosplash", "-nokipc", "-png", path("w.png"), ZpTest::sourcePath(ZP_SAMPLES_DIR "/diode2d.str")});
     ASSERT_TRUE(r.finished);
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_FALSE(r.err.contains("error code: 37")) << r.err.toStdString();
 
     // A root that does not exist: warning 37, its title and text apart.
     env.insert("KORVANE", path("no-such-root"));
-    r = zephrane({"-nosplash", "-nokipc", "-png", path("w2.png"), ZP_SAMPLES_DIR "/diode2d.str"});
+    r = zephrane({"-nosplash", "-nokipc", "-png", path("w2.png"), ZpTest::sourcePath(ZP_SAMPLES_DIR "/diode2d.str")});
     ASSERT_TRUE(r.finished);
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_TRUE(r.err.startsWith("Zephrane: error code: 37\nUndefined Environment Variable: The following"))
@@ -214,7 +217,7 @@ TEST_F(Program, AFileWhoseReadRunsOutOfMemoryIsRefusedWithTheReason)
         << r.err.toStdString();
     EXPECT_FALSE(r.err.contains("ERROR: AddressSanitizer")) << r.err.toStdString();
     EXPECT_FALSE(QFile::exists(path("far.png")));
-    r = zephrane({"-nosplash", "-nokipc", "-png", path("diode.png"), QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str")});
+    r = zephrane({"-nosplash", "-nokipc", "-png", path("diode.png"), ZpTest::sourcePath(ZP_SAMPLES_DIR "/diode2d.str")});
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_TRUE(QFile::exists(path("diode.png")));
 }
@@ -240,8 +243,10 @@ TEST_F(Program, WithoutAnyDisplayHelpAndCommandLineErrorsAnswerOnTheTerminal)
         {{"-geom", "800X600"}, 2, QString(), "option '-geom'\n" + usage},
         {{"/nonexistent.str"}, 1, QString(), "File does not exist\n\n\"/nonexistent.str\""},
         // A window, and a batch image, of a file that is there.
-        {{"-nosplash", "-nokipc", ZP_SAMPLES_DIR "/diode2d.str"}, 1, QString(), "No display to show the window on"},
-        {{"-nosplash", "-nokipc", "-png", path("nodisplay.png"), ZP_SAMPLES_DIR "/diode2d.str"}, 1, QString(),
+        {{"-nosplash", "-nokipc", ZpTest::sourcePath(ZP_SAMPLES_DIR "/diode2d.str")}, 1, QString(),
+         "No display to show the window on"},
+        {{"-nosplash", "-nokipc", "-png", path("nodisplay.png"), ZpTest::sourcePath(ZP_SAMPLES_DIR "/diode2d.str")}, 1,
+         QString(),
          "OpenGL context"},
     };
     for (const auto& c : cases) {
@@ -280,7 +285,7 @@ QByteArray garbage(int size, unsigned seed)
 // each is a test entry of its own.
 void Program::checkUnattendedRuns(BadInputs part)
 {
-    QFile sample(ZP_SAMPLES_DIR "/diode2d.str");
+    QFile sample(ZpTest::sourcePath(ZP_SAMPLES_DIR "/diode2d.str"));
     ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
     const QByteArray structure = sample.readAll();
     const QString diode = sample.fileName();
@@ -293,7 +298,7 @@ void Program::checkUnattendedRuns(BadInputs part)
     // Set files cut short: one at an element boundary (the root left open),
     // one inside an element, one inside a quoted text; and binary data
     // behind a text first line given as an older 3D set file.
-    const QString cubeFile = QStringLiteral(ZP_SAMPLES_DIR "/cube3d.str");
+    const QString cubeFile = QString(ZpTest::sourcePath(ZP_SAMPLES_DIR "/cube3d.str"));
     const QString cut3d = write("cut3d.setx", "<!DOCTYPE SetFile-3D>\n<setfile version=\"1\">\n"
                                               " <display region_color_type=\"region\" default_draw_mode=\"meshed\" />\n");
     const QString cut2d = write("cut2d.setx", "<!DOCTYPE SetFile-2D>\n<setfile version=\"1\" >\n <functions/>\n"
@@ -302,10 +307,10 @@ void Program::checkUnattendedRuns(BadInputs part)
     const QString binary3d = write("binary3d.set", "title \"x\"\n" + garbage(200 * 1000, 5));
     const QString image = path("o.png");
     // Cut inside the node values of line 557, and at nine tenths.
-    QFile moscapSample(ZP_SAMPLES_DIR "/moscap2d.str");
+    QFile moscapSample(ZpTest::sourcePath(ZP_SAMPLES_DIR "/moscap2d.str"));
     ASSERT_TRUE(moscapSample.open(QIODevice::ReadOnly));
     const QString moscap = write("moscap.str", moscapSample.readAll().left(8915));
-    QFile cubeSample(ZP_SAMPLES_DIR "/cube3d.str");
+    QFile cubeSample(ZpTest::sourcePath(ZP_SAMPLES_DIR "/cube3d.str"));
     ASSERT_TRUE(cubeSample.open(QIODevice::ReadOnly));
     const QByteArray cubeBytes = cubeSample.readAll();
     const QString cube = write("cube.str", cubeBytes.left(cubeBytes.size() * 9 / 10));
@@ -469,8 +474,8 @@ TEST_F(Program, AnUnreadableSetFileNamesTheSystemsReason)
         SCOPED_TRACE(row.structure);
         ASSERT_EQ(::chmod(QFile::encodeName(row.setFile).constData(), 0), 0);
         QStringList args = prefix;
-        args << QStringLiteral(ZP_PROGRAM) << "-nosplash" << "-nokipc" << "-png" << path("o.png")
-             << QStringLiteral(ZP_SAMPLES_DIR "/") + row.structure << "-set" << row.setFile;
+        args << QString(ZpTest::buildPath(ZP_PROGRAM)) << "-nosplash" << "-nokipc" << "-png" << path("o.png")
+             << QString(ZpTest::sourcePath(ZP_SAMPLES_DIR "/")) + row.structure << "-set" << row.setFile;
         const QString program = args.takeFirst();
         const RunResult r = run(program, args);
         ASSERT_TRUE(r.finished) << r.err.toStdString();
@@ -490,7 +495,7 @@ TEST_F(Program, UnattendedRunsEndOnBadSetFilesWithoutWaiting) { checkUnattendedR
 // opens like any other, from the command line and as a set file.
 TEST_F(Program, NamesThatAreNotUtf8Open)
 {
-    QFile sample(ZP_SAMPLES_DIR "/diode2d.str");
+    QFile sample(ZpTest::sourcePath(ZP_SAMPLES_DIR "/diode2d.str"));
     ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
     const QByteArray bytes = sample.readAll();
     const QByteArray name = QFile::encodeName(path("")) + "caf\xe9.str";
@@ -505,8 +510,9 @@ TEST_F(Program, NamesThatAreNotUtf8Open)
     QString octal;
     for (const char byte : name)
         octal += QStringLiteral("\\%1").arg(uint(uchar(byte)), 3, 8, QLatin1Char('0'));
-    process.start("/bin/sh", {"-c", "exec \"$0\" -nosplash -nokipc -png \"$1\" \"$(printf \"$2\")\"", ZP_PROGRAM,
-                              path("n.png"), octal});
+    process.start("/bin/sh",
+                  {"-c", "exec \"$0\" -nosplash -nokipc -png \"$1\" \"$(printf \"$2\")\"",
+                   ZpTest::buildPath(ZP_PROGRAM), path("n.png"), octal});
     ASSERT_TRUE(process.finishWithin(kRunLimitMs));
     const QByteArray err = process.readAllStandardError();
     EXPECT_EQ(process.exitCode(), 0) << err.toStdString();
@@ -541,7 +547,7 @@ TEST_F(Program, TwoDimensionalFilesAreDrawnInBatchImages)
     EXPECT_GT(curvePixels, 300);
     EXPECT_GT(blackPixels, 500);
 
-    r = zephrane({"-nosplash", "-nokipc", "-png", path("mesh"), ZP_SAMPLES_DIR "/diode2d.str"});
+    r = zephrane({"-nosplash", "-nokipc", "-png", path("mesh"), ZpTest::sourcePath(ZP_SAMPLES_DIR "/diode2d.str")});
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     image = QImage(path("mesh.png"));
     ASSERT_EQ(image.size(), QSize(800, 600));
@@ -556,7 +562,8 @@ TEST_F(Program, TwoDimensionalFilesAreDrawnInBatchImages)
     // area, not at the world origin (the top left of this plot): every pixel
     // it changes lies in the lower left third of the picture.
     const QString set = write("lab.set", "label \"HELLO\" auto scale 1\n");
-    r = zephrane({"-nosplash", "-nokipc", "-png", path("labelled"), ZP_SAMPLES_DIR "/diode2d.str", "-set", set});
+    r = zephrane({"-nosplash", "-nokipc", "-png", path("labelled"), ZpTest::sourcePath(ZP_SAMPLES_DIR "/diode2d.str"),
+                  "-set", set});
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     const QImage labelled(path("labelled.png"));
     ASSERT_EQ(labelled.size(), image.size());
@@ -581,7 +588,7 @@ TEST_F(Program, TwoDimensionalFilesAreDrawnInBatchImages)
 // nothing said, as the sample is.
 TEST_F(Program, AStructureWithAShortRecordIsDrawn)
 {
-    QFile sample(QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str"));
+    QFile sample(QString(ZpTest::sourcePath(ZP_SAMPLES_DIR "/diode2d.str")));
     ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
     QByteArray text = sample.readAll();
     const int at = text.indexOf("\ns 3 513 115 100\n");
@@ -593,7 +600,8 @@ TEST_F(Program, AStructureWithAShortRecordIsDrawn)
     ASSERT_TRUE(r.finished);
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_EQ(r.err, QString());
-    r = zephrane({"-nosplash", "-nokipc", "-png", path("whole"), QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str")});
+    r = zephrane(
+        {"-nosplash", "-nokipc", "-png", path("whole"), QString(ZpTest::sourcePath(ZP_SAMPLES_DIR "/diode2d.str"))});
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     const QImage drawn(path("short.png"));
     ASSERT_FALSE(drawn.isNull());
@@ -626,7 +634,8 @@ TEST_F(Program, FilesThatCannotShowWhatTheyMeanSaySo)
     // Read before any response surface it sets nothing: a warning names it,
     // but it was read without error, so the run draws the other file and
     // does not fail.
-    RunResult r = zephrane({"-nosplash", "-nokipc", "-png", path("tec.png"), tech, ZP_SAMPLES_DIR "/iv_sweep.dat"});
+    RunResult r = zephrane(
+        {"-nosplash", "-nokipc", "-png", path("tec.png"), tech, ZpTest::sourcePath(ZP_SAMPLES_DIR "/iv_sweep.dat")});
     ASSERT_TRUE(r.finished);
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("Zephrane: warning: %1: a technology file sets the inputs and outputs")
@@ -646,7 +655,8 @@ TEST_F(Program, FilesThatCannotShowWhatTheyMeanSaySo)
     const QString xy = write("xy.setx", "<!DOCTYPE SetFile-2D>\n<setfile version=\"1\" >\n"
                                         " <xygraph show_points=\"false\" />\n"
                                         " <annotation label_yaxis=\"Drain current Id (A/um)\" />\n</setfile>\n");
-    r = zephrane({"-nosplash", "-nokipc", "-png", path("mesh"), ZP_SAMPLES_DIR "/diode2d.str", "-set", xy});
+    r = zephrane(
+        {"-nosplash", "-nokipc", "-png", path("mesh"), ZpTest::sourcePath(ZP_SAMPLES_DIR "/diode2d.str"), "-set", xy});
     ASSERT_TRUE(r.finished);
     EXPECT_EQ(r.code, 1) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains("Can Not Read Set File")) << r.err.toStdString();
@@ -660,9 +670,11 @@ TEST_F(Program, ThreeDimensionalSetFilesApplyFromTheCommandLine)
     const QString meshed = write("m.setx", "<!DOCTYPE SetFile-3D>\n<setfile version=\"1\">\n"
                                            " <display region_color_type=\"region\" default_draw_mode=\"meshed\" />\n"
                                            "</setfile>\n");
-    RunResult r = zephrane({"-nosplash", "-nokipc", "-png", path("a"), ZP_SAMPLES_DIR "/cube3d.str"});
+    RunResult r =
+        zephrane({"-nosplash", "-nokipc", "-png", path("a"), ZpTest::sourcePath(ZP_SAMPLES_DIR "/cube3d.str")});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    r = zephrane({"-nosplash", "-nokipc", ZP_SAMPLES_DIR "/cube3d.str", "-set", meshed, "-png", path("b")});
+    r = zephrane(
+        {"-nosplash", "-nokipc", ZpTest::sourcePath(ZP_SAMPLES_DIR "/cube3d.str"), "-set", meshed, "-png", path("b")});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     const QImage plain(path("a.png"));
     const QImage withSetFile(path("b.png"));
@@ -671,7 +683,8 @@ TEST_F(Program, ThreeDimensionalSetFilesApplyFromTheCommandLine)
     EXPECT_NE(plain, withSetFile);
 
     const QString newer = write("v2.setx", "<!DOCTYPE SetFile-3D>\n<setfile version=\"2\"/>\n");
-    r = zephrane({"-nosplash", "-nokipc", ZP_SAMPLES_DIR "/cube3d.str", "-set", newer, "-png", path("c")});
+    r = zephrane(
+        {"-nosplash", "-nokipc", ZpTest::sourcePath(ZP_SAMPLES_DIR "/cube3d.str"), "-set", newer, "-png", path("c")});
     EXPECT_TRUE(r.err.contains("Can Not Read Set File")) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains("XML Parse error: Unsupported file version (2)")) << r.err.toStdString();
 }
@@ -680,7 +693,7 @@ TEST_F(Program, ThreeDimensionalSetFilesApplyFromTheCommandLine)
 // with a message per unknown keyword; a 2D command file is refused.
 TEST_F(Program, OldKeywordSetFilesApplyToThreeDimensionalViews)
 {
-    const QString cube = QStringLiteral(ZP_SAMPLES_DIR "/cube3d.str");
+    const QString cube = QString(ZpTest::sourcePath(ZP_SAMPLES_DIR "/cube3d.str"));
     RunResult r = zephrane({"-nosplash", "-nokipc", "-png", path("plain"), cube});
     ASSERT_TRUE(r.finished);
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
@@ -717,7 +730,7 @@ protected:
         blue = write("b.solid", "#0000ff\n");
     }
     // The program's test variant, whose 2D plug-in is the solid-colour one.
-    RunResult zephrane(QStringList args) { return run(QStringLiteral(ZP_SOLID_PROGRAM), args); }
+    RunResult zephrane(QStringList args) { return run(QString(ZpTest::buildPath(ZP_SOLID_PROGRAM)), args); }
     QString red, blue;
 };
 
@@ -744,8 +757,9 @@ TEST_F(SolidPlugin, GeometryAndJpeg)
 
 TEST_F(SolidPlugin, StructuresOpenByDimensionThroughTheReader)
 {
-    const RunResult r = zephrane({"-nosplash", "-nokipc", "-png", path("s"), ZP_SAMPLES_DIR "/cube3d.str",
-                            ZP_SAMPLES_DIR "/diode2d.str"});
+    const RunResult r =
+        zephrane({"-nosplash", "-nokipc", "-png", path("s"), ZpTest::sourcePath(ZP_SAMPLES_DIR "/cube3d.str"),
+                  ZpTest::sourcePath(ZP_SAMPLES_DIR "/diode2d.str")});
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     const QImage image(path("s.png"));
     // The 3D structure opens in a 3D view (background at its corner); the
@@ -770,7 +784,8 @@ TEST_F(SolidPlugin, NoExitWritesTheImageAndKeepsRunning)
 {
     ZpTest::GroupProcess process;
     process.setProcessEnvironment(env);
-    process.start(ZP_SOLID_PROGRAM, {"-nosplash", "-nokipc", "-noexit", "-png", path("n"), red, blue});
+    process.start(ZpTest::buildPath(ZP_SOLID_PROGRAM),
+                  {"-nosplash", "-nokipc", "-noexit", "-png", path("n"), red, blue});
     ASSERT_TRUE(process.waitForStarted(kRunLimitMs));
     // Looked for until the hang bound; the process ends only if it failed.
     bool written = false;
@@ -845,7 +860,7 @@ TEST_F(StartupDriver, AModalWindowShownWhileUnattendedIsClosedAndFailsTheRun)
         const char* way;
         QStringList words;
     } rows[] = {
-        {"batch", {"-nosplash", "-nokipc", "-png", path("b.png"), ZP_SAMPLES_DIR "/diode2d.str"}},
+        {"batch", {"-nosplash", "-nokipc", "-png", path("b.png"), ZpTest::sourcePath(ZP_SAMPLES_DIR "/diode2d.str")}},
         {"request", {"-nosplash", "-nokipc"}},
     };
     modalFaultExpected = true;

@@ -10,6 +10,7 @@
 #include <testsupport/group_process.h>
 #include <testsupport/hang_bound.h>
 #include <testsupport/loader_trace.h>
+#include <testsupport/test_paths.h>
 
 #include <QFile>
 #include <QProcessEnvironment>
@@ -75,9 +76,9 @@ protected:
 
 TEST_F(RemoteControl, TheLauncherLoadsOverlaysAndDestroysPlotsThenShutsTheProgramDown)
 {
-    FakeLauncher launcher(ZP_FAKE_LAUNCHER);
+    FakeLauncher launcher(ZpTest::buildPath(ZP_FAKE_LAUNCHER));
     ASSERT_TRUE(launcher.isReady());
-    viewer.start(ZP_SOLID_PROGRAM, {"-nosplash", "-KIPC_PARENT", "\"" + launcher.ior + "\""});
+    viewer.start(ZpTest::buildPath(ZP_SOLID_PROGRAM), {"-nosplash", "-KIPC_PARENT", "\"" + launcher.ior + "\""});
     ASSERT_TRUE(viewer.waitForStarted(kRunLimitMs));
     ASSERT_TRUE(launcher.call("wait-started", false).startsWith("started IOR:"));
 
@@ -163,9 +164,9 @@ protected:
 
 TEST_F(RemoteErrors, AFailedLoadAnswersWithItsReasonAndOpensNoBox)
 {
-    FakeLauncher launcher(ZP_FAKE_LAUNCHER);
+    FakeLauncher launcher(ZpTest::buildPath(ZP_FAKE_LAUNCHER));
     ASSERT_TRUE(launcher.isReady());
-    viewer.start(ZP_PROGRAM, {"-nosplash", "-KIPC_PARENT", "\"" + launcher.ior + "\""});
+    viewer.start(ZpTest::buildPath(ZP_PROGRAM), {"-nosplash", "-KIPC_PARENT", "\"" + launcher.ior + "\""});
     ASSERT_TRUE(viewer.waitForStarted(kRunLimitMs));
     ASSERT_TRUE(launcher.call("wait-started", false).startsWith("started IOR:"));
 
@@ -174,18 +175,19 @@ TEST_F(RemoteErrors, AFailedLoadAnswersWithItsReasonAndOpensNoBox)
     for (int i = 0; i < noise.size(); ++i)
         noise[i] = char((i * 7919 + 13) % 251);
     const QString setFile = write("noise.set", noise);
-    const QString structure = QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str");
+    const QString structure = QString(ZpTest::sourcePath(ZP_SAMPLES_DIR "/diode2d.str"));
     // A FIFO as the file or the set file is refused at once: the server
     // never blocks on it.
     const QString fifo = dir.filePath("f.str");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const QString notRegular = " It is a FIFO (named pipe), not a regular file.";
-    QFile moscapSample(ZP_SAMPLES_DIR "/moscap2d.str");
+    QFile moscapSample(ZpTest::sourcePath(ZP_SAMPLES_DIR "/moscap2d.str"));
     ASSERT_TRUE(moscapSample.open(QIODevice::ReadOnly));
     const QString cut = write("cut.str", moscapSample.readAll().left(8915));
-    const QString cube = launcher.call(line({"load", ZP_SAMPLES_DIR "/cube3d.str", "", ""}), false);
+    const QString cube = launcher.call(line({"load", ZpTest::sourcePath(ZP_SAMPLES_DIR "/cube3d.str"), "", ""}), false);
     ASSERT_TRUE(cube.startsWith("ok ")) << cube.toStdString();
-    const QString cubeFile = QStringLiteral(ZP_SAMPLES_DIR "/cube3d.str");
+    const QString cubeFile = QString(ZpTest::sourcePath(ZP_SAMPLES_DIR "/cube3d.str"));
+    const QString ivSweep = QString(ZpTest::sourcePath(ZP_SAMPLES_DIR "/iv_sweep.dat"));
     const QString cutSet = write("cut.setx", "<!DOCTYPE SetFile-3D>\n<setfile version=\"1\">\n <display region_color_type=\"re");
     const QString binary = write("binary.set", "title \"x\"\n" + noise);
     // 100,000 cutlines that miss the mesh, 4,000 to a line joined by ';'.
@@ -205,8 +207,8 @@ TEST_F(RemoteErrors, AFailedLoadAnswersWithItsReasonAndOpensNoBox)
          "error 0 Failed: Unable to read the file \"" + cut +
              "\". The file ends inside line 557, before its closing \"EOF\" record"},
         // A 3D plot takes no overlay, and says so.
-        {line({"overlay", cube.mid(3), ZP_SAMPLES_DIR "/iv_sweep.dat"}),
-         "error 0 Failed: A 3D view takes no overlays: \"" ZP_SAMPLES_DIR "/iv_sweep.dat\" cannot be drawn over it."},
+        {line({"overlay", cube.mid(3), ivSweep}),
+         "error 0 Failed: A 3D view takes no overlays: \"" + ivSweep + "\" cannot be drawn over it."},
         {line({"load", unknown, "", ""}),
          "error 0 Failed: Couldn't load: " + unknown + " - The file type is unknown."},
         {line({"load", structure, setFile, ""}),
@@ -246,13 +248,13 @@ TEST_F(RemoteErrors, ALoadThatRunsOutOfMemoryAnswersWithTheReasonAndKeepsTheView
     QProcessEnvironment env = viewer.processEnvironment();
     ZpTest::limitBlocks(env, 16);
     viewer.setProcessEnvironment(env);
-    FakeLauncher launcher(ZP_FAKE_LAUNCHER);
+    FakeLauncher launcher(ZpTest::buildPath(ZP_FAKE_LAUNCHER));
     ASSERT_TRUE(launcher.isReady());
-    viewer.start(ZP_PROGRAM, {"-nosplash", "-KIPC_PARENT", "\"" + launcher.ior + "\""});
+    viewer.start(QString(ZpTest::buildPath(ZP_PROGRAM)), {"-nosplash", "-KIPC_PARENT", "\"" + launcher.ior + "\""});
     ASSERT_TRUE(viewer.waitForStarted(kRunLimitMs));
     ASSERT_TRUE(launcher.call("wait-started", false).startsWith("started IOR:"));
 
-    const QString cube = launcher.call(line({"load", ZP_SAMPLES_DIR "/cube3d.str", "", ""}), false);
+    const QString cube = launcher.call(line({"load", ZpTest::sourcePath(ZP_SAMPLES_DIR "/cube3d.str"), "", ""}), false);
     ASSERT_TRUE(cube.startsWith("ok ")) << cube.toStdString();
     const QString far = write("far.str", "korvane.file ASCII contents=KDB\n# " + QByteArray(2200000, 'x') +
                                              "\nc 1 0 0 0\nc 2 1 0 0\nc 3 0 1 0\no 2200000 far\nEOF\n");
@@ -264,8 +266,9 @@ TEST_F(RemoteErrors, ALoadThatRunsOutOfMemoryAnswersWithTheReasonAndKeepsTheView
     // The server answers, and the view loaded before is there: it refuses an
     // overlay as a 3D view does, and is destroyed on request.
     EXPECT_EQ(launcher.call("ping", false).toStdString(), "ok");
-    EXPECT_EQ(launcher.call(line({"overlay", cube.mid(3), ZP_SAMPLES_DIR "/iv_sweep.dat"}), false).toStdString(),
-              "error 0 Failed: A 3D view takes no overlays: \"" ZP_SAMPLES_DIR "/iv_sweep.dat\" cannot be drawn over it.");
+    const QString sweep = ZpTest::sourcePath(ZP_SAMPLES_DIR "/iv_sweep.dat");
+    EXPECT_EQ(launcher.call(line({"overlay", cube.mid(3), sweep}), false).toStdString(),
+              ("error 0 Failed: A 3D view takes no overlays: \"" + sweep + "\" cannot be drawn over it.").toStdString());
     EXPECT_EQ(launcher.call(line({"destroy", cube.mid(3)}), false).toStdString(), "ok");
     EXPECT_EQ(launcher.call("shutdown", false).toStdString(), "ok");
     ASSERT_TRUE(viewer.waitForFinished(kRunLimitMs));
@@ -286,12 +289,12 @@ TEST_F(RemoteErrors, AShutdownThatCannotSaveTheSettingsEndsAndSaysWhy)
     QProcessEnvironment env = viewer.processEnvironment();
     env.insert("XDG_CONFIG_HOME", QString::fromStdString(disk.folder()));
     viewer.setProcessEnvironment(env);
-    FakeLauncher launcher(ZP_FAKE_LAUNCHER);
+    FakeLauncher launcher(ZpTest::buildPath(ZP_FAKE_LAUNCHER));
     ASSERT_TRUE(launcher.isReady());
     // Full before the start: where no tmpfs can be mounted, the file-size
     // limit that stands in for it reaches the program only this way.
     ASSERT_TRUE(disk.fill());
-    viewer.start(ZP_PROGRAM, {"-nosplash", "-KIPC_PARENT", "\"" + launcher.ior + "\""});
+    viewer.start(ZpTest::buildPath(ZP_PROGRAM), {"-nosplash", "-KIPC_PARENT", "\"" + launcher.ior + "\""});
     ASSERT_TRUE(viewer.waitForStarted(kRunLimitMs));
     ASSERT_TRUE(launcher.call("wait-started", false).startsWith("started IOR:"));
     EXPECT_EQ(launcher.call("shutdown", false), "ok");

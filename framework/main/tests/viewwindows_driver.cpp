@@ -62,6 +62,7 @@
 #include <zp2d/view/tools/cutlinedlg.h>
 #include <zp2d/view/viewwindows.h>
 #include <zp3d/view/view_services.h>
+#include <testsupport/test_paths.h>
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -428,7 +429,7 @@ bool isSourceSample(const std::string& file)
 
 CView* openFile(const std::string& file)
 {
-    const QString dir = isSourceSample(file) ? QStringLiteral(ZP_SAMPLES_DIR) : samplesDir;
+    const QString dir = isSourceSample(file) ? QString(ZpTest::sourcePath(ZP_SAMPLES_DIR)) : samplesDir;
     CommandLineRequest request;
     CView* view = program.controller->openFile(dir + QLatin1Char('/') + QString::fromStdString(file),
                                                CommandLineOptions::instance(), &request, false);

@@ -33,6 +33,7 @@
 
 #include <testsupport/group_process.h>
 #include <testsupport/hang_bound.h>
+#include <testsupport/test_paths.h>
 
 #include <algorithm>
 #include <map>
@@ -56,7 +57,8 @@ Ran runDriver(const QStringList& arguments)
 {
     Ran ran;
     ZpTest::GroupProcess process;
-    process.start(QStringLiteral(ZP_VIEWWINDOWS_DRIVER), QStringList{QStringLiteral(ZP_GENERATED_SAMPLES)} + arguments);
+    process.start(QString(ZpTest::buildPath(ZP_VIEWWINDOWS_DRIVER)),
+                  QStringList{QString(ZpTest::buildPath(ZP_GENERATED_SAMPLES))} + arguments);
     process.finishWithin();
     ran.exitCode = process.exitCode();
     ran.crashed = process.exitStatus() != QProcess::NormalExit;

@@ -40,6 +40,7 @@
 #include <zp2d/graphics/plot.h>
 #include <zp2d/view/tools/labelsdlg.h>
 #include <zp2d/view/view2d.h>
+#include <testsupport/test_paths.h>
 
 #include <QAction>
 #include <QPaintDevice>
@@ -219,7 +220,7 @@ QModelIndex browserCell(const QString& group, const QString& row)
 
 TEST_F(Window, UndoAndRedoOfEvery3DEditRedrawAtOnce)
 {
-    CView* view = open(QStringLiteral(ZP_SAMPLES_DIR "/cube3d.str"));
+    CView* view = open(QString(ZpTest::sourcePath(ZP_SAMPLES_DIR "/cube3d.str")));
     Zp3d::View* v = view3d(view);
     ASSERT_NE(v, nullptr);
     Zp3d::Scene* scene = v->scene();
@@ -290,7 +291,7 @@ TEST_F(Window, UndoAndRedoOfEvery3DEditRedrawAtOnce)
 // the structure stays where it was drawn, under the file's title.
 TEST_F(Window, AKeywordSetFileWithoutMatricesKeepsTheStructureInView)
 {
-    CView* view = open(QStringLiteral(ZP_SAMPLES_DIR "/cube3d.str"));
+    CView* view = open(QString(ZpTest::sourcePath(ZP_SAMPLES_DIR "/cube3d.str")));
     ASSERT_NE(view3d(view), nullptr);
     const QImage shown = view->renderImage(400, 300);
     const QRgb background = shown.pixel(2, shown.height() - 2);
@@ -316,7 +317,7 @@ Zp2d::View* view2d(CView* view) { return dynamic_cast<Zp2d::View*>(view); }
 
 TEST_F(Window, UndoAndRedoOfEvery2DEditRedrawAtOnce)
 {
-    CView* view = open(QStringLiteral(ZP_SAMPLES_DIR "/iv_sweep.dat"));
+    CView* view = open(QString(ZpTest::sourcePath(ZP_SAMPLES_DIR "/iv_sweep.dat")));
     Zp2d::View* v = view2d(view);
     ASSERT_NE(v, nullptr);
     Zp2d::Plot* plot = v->plot();
@@ -364,7 +365,8 @@ TEST_F(Window, UndoAndRedoOfEvery2DEditRedrawAtOnce)
              commit(view, "Labels");
          }},
         {"set file loaded", [&] { ASSERT_FALSE(view->loadSetFile(set2d).isError()); }},
-        {"overlay", [&] { ASSERT_TRUE(view->overlayFiles({QStringLiteral(ZP_SAMPLES_DIR "/iv_sweep.dat")})); }},
+        {"overlay",
+         [&] { ASSERT_TRUE(view->overlayFiles({QString(ZpTest::sourcePath(ZP_SAMPLES_DIR "/iv_sweep.dat"))})); }},
     };
     for (const Edit& edit : edits)
         checkUndoRedo(view, edit);
@@ -463,7 +465,7 @@ TEST_F(Window, EveryTextOfTheSamplePlotsLiesInsideTheBatchImageAndApart)
     const QRectF picture(0, 0, kBatchImageWidth, kBatchImageHeight);
     for (const auto& sample : samples) {
         SCOPED_TRACE(sample.data);
-        const QString folder = QStringLiteral(ZP_GENERATED_SAMPLES "/");
+        const QString folder = QString(ZpTest::buildPath(ZP_GENERATED_SAMPLES "/"));
         Zp2d::View* v = view2d(open(folder + QLatin1String(sample.data)));
         ASSERT_NE(v, nullptr);
         if (sample.set) {

@@ -15,6 +15,7 @@
 
 #include <framework/errors/reporter.h>
 #include <framework/errors/unattended.h>
+#include <testsupport/test_paths.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -40,9 +41,9 @@ namespace {
 // hangs.
 constexpr int kRunLimitMs = kHangBoundMs;
 
-const QString kBin = QStringLiteral(ZP_BIN_DIR);
-const QString kSamples = QStringLiteral(ZP_SAMPLES_DIR);
-const QString kBuiltSamples = QStringLiteral(ZP_BUILT_SAMPLES_DIR);
+const QString kBin = QString(ZpTest::buildPath(ZP_BIN_DIR));
+const QString kSamples = QString(ZpTest::sourcePath(ZP_SAMPLES_DIR));
+const QString kBuiltSamples = QString(ZpTest::buildPath(ZP_BUILT_SAMPLES_DIR));
 
 // What one run of a writer gave: whether it says the file was written, and
 // everything it printed or reported.
@@ -169,12 +170,12 @@ std::vector<Writer> writers()
     rows.push_back(driver("Program_BatchImage",
                     {"framework/shell/commandlinerequests.cpp"},
                     {{"old.png", oldImage}},
-                    QStringLiteral(ZP_PROGRAM),
+                    QString(ZpTest::buildPath(ZP_PROGRAM)),
                     {"-nosplash", "-nokipc", "-png", "%D/old.png", "%S/diode2d.str"}));
     rows.push_back(driver("Program_CutOfA3DStructure",
                     {"plugins/zp3d/geometry/gdb_services.cpp", "libs/recordfile/korfile_buffer.cpp"},
                     {{"old.str", oldStructure}},
-                    QStringLiteral(ZP_PROGRAM),
+                    QString(ZpTest::buildPath(ZP_PROGRAM)),
                     {"-nosplash", "-nokipc", "%S/cube3d.str", "-cut", "%D/old.str", "-plane", "yz"}));
 
     // The 3D plug-in's writers through their drivers.
@@ -469,7 +470,7 @@ const QRegularExpression& helperCall()
 QStringList sourceFiles()
 {
     QStringList files;
-    const QDir root(QStringLiteral(ZP_SOURCE_DIR));
+    const QDir root(QString(ZpTest::sourcePath(ZP_SOURCE_DIR)));
     for (const char* top : {"libs", "framework", "plugins", "tools"}) {
         QDirIterator it(root.filePath(QLatin1String(top)), {"*.cpp", "*.h"}, QDir::Files,
                         QDirIterator::Subdirectories);
@@ -499,7 +500,7 @@ TEST(Writers, EveryWriterIsInTheTableAndGoesThroughTheSaveHelper)
     for (const Writer& w : writers())
         for (const char* source : w.sources)
             covered.insert(QString::fromLatin1(source));
-    const QDir root(QStringLiteral(ZP_SOURCE_DIR));
+    const QDir root(QString(ZpTest::sourcePath(ZP_SOURCE_DIR)));
     for (const QString& path : covered)
         EXPECT_TRUE(QFileInfo::exists(root.filePath(path))) << "a row names a missing source: " << path.toStdString();
 

@@ -10,6 +10,7 @@
 #include <framework/menus/menupattern.h>
 #include <framework/settings/settings.h>
 #include <framework/views/viewmanager.h>
+#include <testsupport/test_paths.h>
 
 #include <QAction>
 #include <QApplication>
@@ -123,7 +124,7 @@ TEST_F(MenusTest, MenuBarOrderAndTitles)
 // as a fresh start with nothing open shows it.
 TEST_F(MenusTest, EveryActionAsTheTablesGiveIt)
 {
-    QFile table(QStringLiteral(ZP_MENU_TEST_DATA "/actions.txt"));
+    QFile table(QString(ZpTest::sourcePath(ZP_MENU_TEST_DATA "/actions.txt")));
     ASSERT_TRUE(table.open(QIODevice::ReadOnly | QIODevice::Text));
     const QStringList expected = QString::fromUtf8(table.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     const QStringList actual = describeActions(window());

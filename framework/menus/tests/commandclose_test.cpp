@@ -60,7 +60,8 @@ public:
                 box.done(QMessageBox::Ok);
             }
         });
-        box.exec();
+        // A person is at the window, answering the box.
+        ZpTest::attended([&box] { box.exec(); });
         seen.viewAliveAfterBox = FakeView2D::live().count(view) > 0;
         if (seen.viewAliveAfterBox)
             view->texts.emplace_back(0, QStringLiteral("after the box"));
@@ -90,8 +91,6 @@ public:
 
 TEST_F(CommandCloseTest, AViewClosedInItsCommandsBoxIsDeletedOnlyAfterTheCommand)
 {
-    // A person is at the window, answering boxes.
-    ZpTest::AttendedScope person;
     manager()->resize(400, 300);
     struct Route {
         const char* name;

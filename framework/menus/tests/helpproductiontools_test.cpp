@@ -10,6 +10,7 @@
 #include <framework/menus/helpmenu.h>
 #include <framework/errors/reporter.h>
 #include <framework/views/viewmanager.h>
+#include <testsupport/test_paths.h>
 
 #include <QAction>
 #include <QDir>
@@ -118,7 +119,7 @@ TEST_F(DocumentLookup, TheFolderAboveWinsAndALanguageVariantIsPreferred)
 // more than a cover page, and the lookup beside the program finds it.
 TEST(BuiltDocuments, EachIsAPdfOfSeveralPagesWhereTheProgramLooks)
 {
-    const QString programDir = QFileInfo(QStringLiteral(ZP_BUILT_DOCS_DIR)).absolutePath();
+    const QString programDir = QFileInfo(QString(ZpTest::buildPath(ZP_BUILT_DOCS_DIR))).absolutePath();
     for (const char* name : {CHelpMenu::kUserManual, CHelpMenu::kReleaseNotes}) {
         const QString path = documentPath(programDir, QLatin1String(name), QString());
         QFile file(path);

@@ -1,4 +1,5 @@
 #include <framework/plotutils/junknames.h>
+#include <testsupport/test_paths.h>
 
 #include <QFile>
 #include <QTextStream>
@@ -51,7 +52,7 @@ TEST(JunkNames, NamesById)
 // tree, and no id outside it named.
 TEST(JunkNames, EveryRowOfTheTableAndNoOtherId)
 {
-    QFile file(QStringLiteral(ZP_PLOTUTILS_TEST_DATA "/junk_parameter_names.txt"));
+    QFile file(QString(ZpTest::sourcePath(ZP_PLOTUTILS_TEST_DATA "/junk_parameter_names.txt")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
     QTextStream in(&file);
     in.setCodec("UTF-8");

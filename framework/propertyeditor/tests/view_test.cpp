@@ -1,3 +1,4 @@
+#include <framework/errors/unattended.h>
 #include <framework/propertyeditor/colorwidget.h>
 #include <framework/propertyeditor/delegate.h>
 #include <framework/propertyeditor/items.h>
@@ -5,6 +6,8 @@
 #include <framework/propertyeditor/objectbrowserdock.h>
 #include <framework/propertyeditor/treeview.h>
 #include <framework/testsupport/widget_test_start.h>
+
+#include <testsupport/group_process.h>
 
 #include <QApplication>
 #include <QColorDialog>
@@ -16,8 +19,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPointer>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSplitter>
@@ -27,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -67,45 +73,38 @@ void buildTree(CTreeView* view, Log& log)
     view->expandAll();
 }
 
-// Answers the modal colour dialog once it shows, as the person at the window
-// would. If it never shows within the bound, every open dialog is rejected so
-// that nothing waits for ever.
-class ColorDialogAnswer {
-public:
-    explicit ColorDialogAnswer(std::function<void(QColorDialog*)> answer) : m_answer(std::move(answer))
-    {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
-        m_timer.start();
-    }
-    bool answered() const { return m_answered; }
-
-private:
-    void poll()
-    {
+// Runs a step that opens the modal colour dialog and answers the dialog once
+// it shows, as the person at the window would: that step alone is attended,
+// so a box anywhere else in these tests fails as in every test. If the
+// dialog never shows within the bound, every open dialog is rejected so that
+// nothing waits for ever. True when the dialog was answered.
+bool answerColorDialog(const std::function<void()>& opening, const std::function<void(QColorDialog*)>& answer)
+{
+    bool answered = false;
+    int attempts = 0;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (auto* dialog = qobject_cast<QColorDialog*>(w); dialog && dialog->isVisible()) {
-                m_timer.stop();
-                m_answered = true;
-                m_answer(dialog);
+                timer.stop();
+                answered = true;
+                answer(dialog);
                 return;
             }
         }
-        if (++m_attempts < 500)
+        if (++attempts < 500)
             return;
-        m_timer.stop();
+        timer.stop();
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
                 dialog->reject();
         }
-    }
-
-    ZpTest::AttendedScope m_person;
-    std::function<void(QColorDialog*)> m_answer;
-    QTimer m_timer;
-    int m_attempts = 0;
-    bool m_answered = false;
-};
+    });
+    timer.start();
+    ZpTest::attended(opening);
+    return answered;
+}
 
 class ViewTest : public ::testing::Test {
 protected:
@@ -289,13 +288,12 @@ TEST_F(ViewTest, ColourChosenInTheDialogPreviewsAndCommits)
     EXPECT_EQ(editor->color(), QColor(0x12, 0x34, 0x56));
     EXPECT_EQ(editor->nameLabel()->text(), "#123456");
 
-    ColorDialogAnswer answer([](QColorDialog* dialog) {
-        EXPECT_EQ(dialog->currentColor(), QColor(0x12, 0x34, 0x56));
-        dialog->setCurrentColor(QColor(Qt::red));
-        dialog->accept();
-    });
-    QTest::mouseClick(editor->chooseButton(), Qt::LeftButton);
-    ASSERT_TRUE(answer.answered());
+    ASSERT_TRUE(answerColorDialog([&] { QTest::mouseClick(editor->chooseButton(), Qt::LeftButton); },
+                                  [](QColorDialog* dialog) {
+                                      EXPECT_EQ(dialog->currentColor(), QColor(0x12, 0x34, 0x56));
+                                      dialog->setCurrentColor(QColor(Qt::red));
+                                      dialog->accept();
+                                  }));
     EXPECT_EQ(take(), Log{"preview #ff0000"});
     EXPECT_EQ(editor->color(), QColor(Qt::red));
     EXPECT_EQ(editor->nameLabel()->text(), "#ff0000");
@@ -309,12 +307,10 @@ TEST_F(ViewTest, CancelledColourDialogChangesNothing)
 {
     QPointer<CColorWidget> editor = open<CColorWidget>(ColorRow);
     ASSERT_TRUE(editor);
-    ColorDialogAnswer answer([](QColorDialog* dialog) {
+    ASSERT_TRUE(answerColorDialog([&] { editor->chooseColor(); }, [](QColorDialog* dialog) {
         dialog->setCurrentColor(QColor(Qt::red));
         dialog->reject();
-    });
-    editor->chooseColor();
-    ASSERT_TRUE(answer.answered());
+    }));
     EXPECT_TRUE(log.empty());
     EXPECT_EQ(editor->color(), QColor(0x12, 0x34, 0x56));
     EXPECT_EQ(cell(ColorRow).data(Qt::EditRole), QColor(0x12, 0x34, 0x56));
@@ -323,6 +319,53 @@ TEST_F(ViewTest, CancelledColourDialogChangesNothing)
     EXPECT_TRUE(editor.isNull());
     EXPECT_TRUE(log.empty());
     EXPECT_FALSE(delegate()->isEditing());
+}
+
+// Ends a box that no guard closed, so that a fixture that left the person at
+// the window after the answered dialog fails in seconds rather than at the
+// entry's timeout. No race with the guard: it decides as the box is shown.
+constexpr int kUnguardedBoxMs = 3000;
+
+// Not run with the others (its box is meant to fail it): the test below runs
+// it in a process of its own. In this fixture's setting, a box that nobody
+// answers, shown after a colour dialog the test did answer.
+TEST_F(ViewTest, DISABLED_PlantedBoxAfterTheAnsweredDialog)
+{
+    QPointer<CColorWidget> editor = open<CColorWidget>(ColorRow);
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(answerColorDialog([&] { editor->chooseColor(); }, [](QColorDialog* dialog) { dialog->reject(); }));
+    QTimer fallback;
+    fallback.setSingleShot(true);
+    QObject::connect(&fallback, &QTimer::timeout, [] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            std::puts("the box waited: it was taken for answered");
+            std::fflush(stdout);
+            box->close();
+        }
+    });
+    fallback.start(kUnguardedBoxMs);
+    QMessageBox::information(&view, QStringLiteral("Planted box"), QStringLiteral("Nobody answers this."));
+}
+
+TEST(ViewTestModalGuard, ABoxOutsideTheAnsweredStepFailsItsTest)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
+    env.remove(QStringLiteral("GTEST_SHARD_INDEX"));
+    ZpTest::GroupProcess planted;
+    planted.setProcessEnvironment(env);
+    planted.setProcessChannelMode(QProcess::MergedChannels);
+    planted.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--gtest_also_run_disabled_tests"),
+                   QStringLiteral("--gtest_filter=ViewTest.DISABLED_PlantedBoxAfterTheAnsweredDialog")});
+    ASSERT_TRUE(planted.waitForStarted(kHangBoundMs));
+    ASSERT_TRUE(planted.finishWithin()) << "the planted box held its test";
+    const std::string out = planted.readAll().toStdString();
+    EXPECT_EQ(out.find("the box waited"), std::string::npos) << out;
+    EXPECT_NE(out.find("[  FAILED  ] ViewTest.DISABLED_PlantedBoxAfterTheAnsweredDialog"), std::string::npos) << out;
+    EXPECT_NE(out.find("closed: QMessageBox \"Planted box\": Nobody answers this."), std::string::npos) << out;
+    EXPECT_EQ(planted.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(planted.exitCode(), kModalWhileUnattendedExitCode) << out;
 }
 
 // Paints one cell into a white image.

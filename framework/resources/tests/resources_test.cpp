@@ -1,4 +1,5 @@
 #include <framework/resources/resources.h>
+#include <testsupport/test_paths.h>
 
 #include <QDir>
 #include <QFile>
@@ -174,7 +175,7 @@ TEST(Resources, CommonCommandsNameTheirDesktopThemeIcon)
 // The icon theme's licence ships beside the program.
 TEST(Resources, IconLicenceIsInstalledBesideTheProgram)
 {
-    QFile licence(QStringLiteral(ZP_ICON_LICENCE));
+    QFile licence(QString(ZpTest::buildPath(ZP_ICON_LICENCE)));
     ASSERT_TRUE(licence.open(QIODevice::ReadOnly));
     const QByteArray text = licence.readAll();
     EXPECT_TRUE(text.contains("Oxygen icon theme"));

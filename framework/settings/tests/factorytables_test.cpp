@@ -5,6 +5,7 @@
 
 #include <framework/settings/materials.h>
 #include <framework/settings/sequences.h>
+#include <testsupport/test_paths.h>
 
 #include <QFile>
 #include <QTextStream>
@@ -17,7 +18,7 @@ namespace {
 std::vector<QStringList> readRows(const char* name)
 {
     std::vector<QStringList> rows;
-    QFile file(QStringLiteral(ZP_SETTINGS_TEST_DATA "/") + QLatin1String(name));
+    QFile file(QString(ZpTest::sourcePath(ZP_SETTINGS_TEST_DATA "/")) + QLatin1String(name));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text)) << name;
     QTextStream in(&file);
     in.setCodec("UTF-8");

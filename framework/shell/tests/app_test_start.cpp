@@ -4,6 +4,7 @@
 // of zp_add_gtest); the view manager is set up as in a batch run.
 #include <framework/shell/tests/apptest.h>
 #include <framework/shell/tests/testprogram.h>
+#include <testsupport/test_paths.h>
 
 #include <memory>
 
@@ -19,8 +20,8 @@ std::unique_ptr<TestProgram> startTestProgram()
 {
     using namespace Zp5d;
     AppTestGlobals& g = appGlobals();
-    g.sample2D = QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str");
-    g.sample3D = QStringLiteral(ZP_SAMPLES_DIR "/cube3d.str");
+    g.sample2D = QString(ZpTest::sourcePath(ZP_SAMPLES_DIR "/diode2d.str"));
+    g.sample3D = QString(ZpTest::sourcePath(ZP_SAMPLES_DIR "/cube3d.str"));
     registry().provide<Plugin2DKind>(
         [&g](MainWin*, CViewManager* manager) { return g.plugin2D = new FakePlugin("2D", manager); });
     registry().provide<Plugin3DKind>(

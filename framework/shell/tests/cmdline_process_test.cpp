@@ -14,6 +14,7 @@
 
 #include <testsupport/group_process.h>
 #include <testsupport/hang_bound.h>
+#include <testsupport/test_paths.h>
 
 namespace Zp5d {
 namespace {
@@ -50,7 +51,7 @@ protected:
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(m_dir.path());
         p.setArguments(args);
-        p.setProgram(QStringLiteral(ZP_CMDLINE_DRIVER));
+        p.setProgram(QString(ZpTest::buildPath(ZP_CMDLINE_DRIVER)));
         p.start();
         DriverRun r;
         if (!p.finishWithin(kDriverLimitMs)) {

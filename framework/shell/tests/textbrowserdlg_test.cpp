@@ -35,11 +35,10 @@ TEST(TextBrowserDlg, FormAsBuilt)
 
 TEST(TextBrowserDlg, LongLinesScrollAndTheTextStaysAsSet)
 {
-    ZpTest::AttendedScope person;
     CTextBrowserDlg dialog;
     const QString line(300, QLatin1Char('x'));
     dialog.m_pTextEdit->setPlainText(line);
-    dialog.show();
+    ZpTest::attended([&] { dialog.show(); });
     QApplication::processEvents();
     EXPECT_TRUE(dialog.m_pTextEdit->horizontalScrollBar()->isVisible());
     EXPECT_GT(dialog.m_pTextEdit->horizontalScrollBar()->maximum(), 0);
@@ -53,9 +52,8 @@ TEST(TextBrowserDlg, LongLinesScrollAndTheTextStaysAsSet)
 
 TEST(TextBrowserDlg, TabMovesToExitAndEachWayOutCloses)
 {
-    ZpTest::AttendedScope person;
     CTextBrowserDlg dialog;
-    dialog.show();
+    ZpTest::attended([&] { dialog.show(); });
     QApplication::setActiveWindow(&dialog);
     dialog.m_pTextEdit->setFocus();
     QApplication::processEvents();
@@ -66,7 +64,7 @@ TEST(TextBrowserDlg, TabMovesToExitAndEachWayOutCloses)
     dialog.m_pExitButton->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_FALSE(dialog.isVisible());
-    dialog.show();
+    ZpTest::attended([&] { dialog.show(); });
     QTest::keyClick(&dialog, Qt::Key_Escape);
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_FALSE(dialog.isVisible());
@@ -74,9 +72,8 @@ TEST(TextBrowserDlg, TabMovesToExitAndEachWayOutCloses)
 
 TEST(TextBrowserDlg, ResizingGrowsTheTextAndKeepsExitInTheCorner)
 {
-    ZpTest::AttendedScope person;
     CTextBrowserDlg dialog;
-    dialog.show();
+    ZpTest::attended([&] { dialog.show(); });
     QApplication::processEvents();
     const QSize textBefore = dialog.m_pTextEdit->size();
     const QPoint cornerGap =

@@ -7,6 +7,7 @@
 #include <framework/errors/unattended.h>
 
 #include <testsupport/group_process.h>
+#include <testsupport/test_paths.h>
 
 #include <QProcessEnvironment>
 
@@ -25,7 +26,7 @@ TEST(ModalGuard, ABoxInAGuiOrGlTestFailsThatTestWithItsTitleAndText)
         ZpTest::GroupProcess planted;
         planted.setProcessEnvironment(env);
         planted.setProcessChannelMode(QProcess::MergedChannels);
-        planted.start(QStringLiteral(ZP_PLANTED_BOX), QStringList());
+        planted.start(QString(ZpTest::buildPath(ZP_PLANTED_BOX)), QStringList());
         ASSERT_TRUE(planted.waitForStarted(kHangBoundMs));
         ASSERT_TRUE(planted.finishWithin()) << "the planted box held its test";
         const std::string out = planted.readAll().toStdString();

@@ -39,10 +39,9 @@ TEST(Planted, ATestAfterItKeepsItsOwnResult) {}
 
 TEST(Planted, ADialogTheTestAnswersIsNoFault)
 {
-    ZpTest::AttendedScope person;
     QDialog dialog;
     QTimer::singleShot(0, &dialog, &QDialog::accept);
-    EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+    ZpTest::attended([&] { EXPECT_EQ(dialog.exec(), QDialog::Accepted); });
 }
 
 } // namespace

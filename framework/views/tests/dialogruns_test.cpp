@@ -7,6 +7,8 @@
 // reads the deleted view. The program's sources are walked: any such call
 // outside the one run fails.
 
+#include <testsupport/test_paths.h>
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -109,7 +111,7 @@ TEST(DialogRuns, ThePatternsCatchEveryFormOfARunOutsideTheRuns)
 
 TEST(DialogRuns, NoDialogRunsOutsideTheOneRun)
 {
-    const QDir root(QStringLiteral(ZP_SOURCE_DIR));
+    const QDir root(QString(ZpTest::sourcePath(ZP_SOURCE_DIR)));
     int read = 0;
     std::vector<Allowed> found;
     for (const char* top : {"framework", "plugins"}) {

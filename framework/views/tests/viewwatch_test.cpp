@@ -149,8 +149,6 @@ TEST_F(ViewWatchTest, AnOwnerToldMayDropOtherWatches)
 // the dialog; the view is deleted only after the dialog has returned.
 TEST_F(ViewWatchTest, ACloseDuringAModalDialogRejectsItAndTheViewWaits)
 {
-    // A person has the dialog open when the close comes.
-    ZpTest::AttendedScope person;
     QDialog dialog;
     bool deletedDuringTheDialog = true;
     const Zp5d::DialogRunner previous = Zp5d::setDialogRunner([&](QDialog* d) {
@@ -161,7 +159,9 @@ TEST_F(ViewWatchTest, ACloseDuringAModalDialogRejectsItAndTheViewWaits)
         deletedDuringTheDialog = deleted;
         return answer;
     });
-    const int result = Zp5d::runDialogOverView(view, &dialog);
+    int result = -1;
+    // A person has the dialog open when the close comes.
+    ZpTest::attended([&] { result = Zp5d::runDialogOverView(view, &dialog); });
     Zp5d::setDialogRunner(previous);
     EXPECT_EQ(result, QDialog::Rejected);
     EXPECT_FALSE(deletedDuringTheDialog);
@@ -189,13 +189,15 @@ TEST_F(ViewWatchTest, NoDialogRunsOverAClosingView)
 // modal dialog on top and the command learns that its view went.
 TEST_F(ViewWatchTest, ACloseDuringACommandsDialogEndsTheCommand)
 {
-    ZpTest::AttendedScope person;
     QDialog dialog;
     int result = -1;
-    const bool stillThere = Zp5d::runOverView(view, [&] {
-        QTimer::singleShot(0, [&] { Zp5d::destroyView(view); });
-        QTimer::singleShot(kDialogBoundMs, &dialog, [&] { dialog.done(2); });
-        result = dialog.exec();
+    bool stillThere = true;
+    ZpTest::attended([&] {
+        stillThere = Zp5d::runOverView(view, [&] {
+            QTimer::singleShot(0, [&] { Zp5d::destroyView(view); });
+            QTimer::singleShot(kDialogBoundMs, &dialog, [&] { dialog.done(2); });
+            result = dialog.exec();
+        });
     });
     EXPECT_FALSE(stillThere);
     EXPECT_EQ(result, QDialog::Rejected);
@@ -253,7 +255,6 @@ class NestedInADialogOverAView : public ViewWatchTest, public ::testing::WithPar
 // answered for a closed view.
 TEST_P(NestedInADialogOverAView, EndsWithTheView)
 {
-    ZpTest::AttendedScope person;
     const Nested& nested = GetParam();
     QDialog dialog;
     QPointer<QWidget> asked;
@@ -284,7 +285,9 @@ TEST_P(NestedInADialogOverAView, EndsWithTheView)
         settle();
         deletedDuringTheDialog = deleted;
     });
-    EXPECT_EQ(Zp5d::runDialogOverView(view, &dialog), QDialog::Rejected);
+    int result = -1;
+    ZpTest::attended([&] { result = Zp5d::runDialogOverView(view, &dialog); });
+    EXPECT_EQ(result, QDialog::Rejected);
     EXPECT_TRUE(asked.isNull() || !asked->isVisible());
     EXPECT_FALSE(boundReached);
     EXPECT_FALSE(answered);
@@ -329,7 +332,6 @@ TEST_F(ViewWatchTest, AQuestionOfACommandRunsOverItsView)
 // once, and the view waits for the command that showed it.
 TEST_F(ViewWatchTest, ACloseDuringAContextMenuClosesIt)
 {
-    ZpTest::AttendedScope person;
     QMenu menu;
     menu.addAction(QStringLiteral("Display..."));
     bool boundReached = false;
@@ -346,7 +348,8 @@ TEST_F(ViewWatchTest, ACloseDuringAContextMenuClosesIt)
         });
     });
     watch.start(1);
-    const bool kept = Zp5d::runMenuOverView(view, &menu, QPoint(20, 20));
+    bool kept = true;
+    ZpTest::attended([&] { kept = Zp5d::runMenuOverView(view, &menu, QPoint(20, 20)); });
     deletedDuringTheMenu = deleted;
     EXPECT_FALSE(kept);
     EXPECT_FALSE(boundReached);
@@ -361,7 +364,6 @@ TEST_F(ViewWatchTest, ACloseDuringAContextMenuClosesIt)
 // left up, it would hold the program after its main window went.
 TEST(DialogOverNoView, EndsWhenTheProgramCloses)
 {
-    ZpTest::AttendedScope person;
     QDialog about;
     bool boundReached = false;
     QTimer::singleShot(0, &about, [] { Zp5d::CViewRun::stopRuns(); });
@@ -369,7 +371,9 @@ TEST(DialogOverNoView, EndsWhenTheProgramCloses)
         boundReached = true;
         about.accept();
     });
-    EXPECT_EQ(Zp5d::runDialogOverNoView(&about), QDialog::Rejected);
+    int result = -1;
+    ZpTest::attended([&] { result = Zp5d::runDialogOverNoView(&about); });
+    EXPECT_EQ(result, QDialog::Rejected);
     EXPECT_FALSE(boundReached);
 }
 

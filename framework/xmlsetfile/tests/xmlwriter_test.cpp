@@ -1,4 +1,5 @@
 #include <framework/xmlsetfile/xmlwriter.h>
+#include <testsupport/test_paths.h>
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,7 @@ TEST(XmlWriter, GoldenDocument)
         ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
         EXPECT_TRUE(Zp5d::writeXmlDocument(&out, "SetFile-2D", &root));
     }
-    EXPECT_EQ(readAll(path).toStdString(), readAll(ZP_XML_GOLDEN).toStdString());
+    EXPECT_EQ(readAll(path).toStdString(), readAll(ZpTest::sourcePath(ZP_XML_GOLDEN)).toStdString());
 
     const QString shown = QDir::temp().filePath("golden.setx");
     QFile::remove(shown);

@@ -4,6 +4,7 @@
 #include <rawlib/fuzz/raw_fuzz_incremental.h>
 
 #include <testsupport/fuzz_support.h>
+#include <testsupport/test_paths.h>
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@ namespace {
 
 TEST(RawFuzzReplay, SavedInputsReadWithoutFaults)
 {
-    const std::string fuzz = ZP_FUZZ_DIR;
+    const std::string fuzz = ZpTest::sourcePath(ZP_FUZZ_DIR);
     EXPECT_FALSE(zpFuzzInputs(fuzz + "/corpus").empty());
     EXPECT_FALSE(zpFuzzInputs(fuzz + "/regressions").empty());
     for (const std::string& folder : {fuzz + "/corpus", fuzz + "/regressions"}) {

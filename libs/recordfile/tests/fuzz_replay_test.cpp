@@ -8,6 +8,7 @@
 #include <recordfile/tests/test_support.h>
 
 #include <testsupport/fuzz_support.h>
+#include <testsupport/test_paths.h>
 
 #include <random>
 
@@ -44,7 +45,7 @@ TEST(KorFileFuzzReplay, SavedInputsDecodeWithoutFaults)
         const char* header;
     } targets[] = {{"ascii", ""}, {"binary", "korvane.file binary\n"}, {"compressed", "korvane.file compressed\n"}};
     for (const auto& t : targets) {
-        const std::string folder = std::string(ZP_FUZZ_DIR) + "/";
+        const std::string folder = std::string(ZpTest::sourcePath(ZP_FUZZ_DIR)) + "/";
         EXPECT_FALSE(zpFuzzInputs(folder + "corpus/" + t.kind).empty()) << t.kind;
         for (const char* set : {"corpus/", "regressions/"})
             for (const auto& input : zpFuzzInputs(folder + set + t.kind)) {

@@ -6,6 +6,7 @@
 #include <structuredb/fuzz/structure_fuzz_read.h>
 
 #include <testsupport/fuzz_support.h>
+#include <testsupport/test_paths.h>
 
 #include <gtest/gtest.h>
 
@@ -15,10 +16,11 @@ namespace {
 
 TEST(StructureFuzzReplay, SavedInputsReadWithoutFaults)
 {
-    const std::string fuzz = ZP_FUZZ_DIR;
+    const std::string fuzz = ZpTest::sourcePath(ZP_FUZZ_DIR);
     EXPECT_FALSE(zpFuzzInputs(fuzz + "/corpus").empty());
     EXPECT_FALSE(zpFuzzInputs(fuzz + "/regressions").empty());
-    for (const std::string& folder : {fuzz + "/corpus", std::string(ZP_SAMPLES_DIR), fuzz + "/regressions"}) {
+    for (const std::string& folder :
+         {fuzz + "/corpus", std::string(ZpTest::sourcePath(ZP_SAMPLES_DIR)), fuzz + "/regressions"}) {
         for (const auto& input : zpFuzzInputs(folder)) {
             SCOPED_TRACE(folder + "/" + input.first);
             kdbStructureFuzzRead(reinterpret_cast<const uint8_t*>(input.second.data()), input.second.size());

@@ -5,6 +5,7 @@
 #include <structuredb/kdb_records.h>
 #include <structuredb/kdb_structure.h>
 #include <structuredb/kdb_warnings.h>
+#include <testsupport/test_paths.h>
 
 #include <gtest/gtest.h>
 
@@ -322,7 +323,7 @@ TEST(HostileFiles, AFileCutShortIsRefusedWithWhereItEnded)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.sample);
-        std::ifstream sample(std::string(ZP_SAMPLES_DIR "/") + row.sample);
+        std::ifstream sample(std::string(ZpTest::sourcePath(ZP_SAMPLES_DIR "/")) + row.sample);
         ASSERT_TRUE(sample.good());
         const std::string whole((std::istreambuf_iterator<char>(sample)), std::istreambuf_iterator<char>());
         {
@@ -351,7 +352,7 @@ TEST(HostileFiles, AFileCutShortIsRefusedWithWhereItEnded)
     }
     // Where it ended: inside the node record of line 557, or after the
     // last whole record.
-    std::ifstream sample(ZP_SAMPLES_DIR "/moscap2d.str");
+    std::ifstream sample(ZpTest::sourcePath(ZP_SAMPLES_DIR "/moscap2d.str"));
     const std::string whole((std::istreambuf_iterator<char>(sample)), std::istreambuf_iterator<char>());
     for (const auto& c : {std::make_pair(size_t(8915), "The file ends inside line 557, before its closing \"EOF\" record"),
                           std::make_pair(size_t(8911), "The file ends after line 556 without its closing \"EOF\" record "
@@ -374,7 +375,7 @@ TEST(HostileFiles, AFileWithoutItsClosingRecordOpensWhenItsCountsAreMet)
 {
     for (const char* sample : {"diode2d.str", "moscap2d.str", "cube3d.str"}) {
         SCOPED_TRACE(sample);
-        std::ifstream file(std::string(ZP_SAMPLES_DIR "/") + sample);
+        std::ifstream file(std::string(ZpTest::sourcePath(ZP_SAMPLES_DIR "/")) + sample);
         const std::string whole((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
         std::istringstream in(whole.substr(0, whole.rfind("EOF")));
         KDBStructure s;
@@ -421,7 +422,7 @@ TEST(HostileFiles, AFileWithoutItsClosingRecordOpensWhenItsCountsAreMet)
 // elements and nodes alike, each refused with what it lacks.
 TEST(HostileFiles, AWholeFileHoldsEveryCountItDeclares)
 {
-    std::ifstream file(ZP_SAMPLES_DIR "/cube3d.str");
+    std::ifstream file(ZpTest::sourcePath(ZP_SAMPLES_DIR "/cube3d.str"));
     const std::string whole((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     // The counts of points, nodes, regions and tetrahedra.
     const std::string counts = "\nk 9 9 1 12 ";

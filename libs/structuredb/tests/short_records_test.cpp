@@ -6,6 +6,7 @@
 #include <structuredb/kdb_dump.h>
 #include <structuredb/kdb_records.h>
 #include <structuredb/kdb_structure.h>
+#include <testsupport/test_paths.h>
 
 #include <gtest/gtest.h>
 
@@ -177,7 +178,7 @@ TEST(ShortRecords, ARecordCutByTheEndOfTheFileIsNoShortRecord)
 // left out and reads as 0.
 TEST(ShortRecords, ASampleWithAColumnLeftOutOpens)
 {
-    std::ifstream sample(ZP_SAMPLES_DIR "/diode2d.str");
+    std::ifstream sample(ZpTest::sourcePath(ZP_SAMPLES_DIR "/diode2d.str"));
     std::string text((std::istreambuf_iterator<char>(sample)), std::istreambuf_iterator<char>());
     const size_t at = text.find("\ns 3 513 115 100\n");
     ASSERT_NE(at, std::string::npos);
@@ -194,7 +195,7 @@ TEST(ShortRecords, ASampleWithAColumnLeftOutOpens)
     EXPECT_FALSE(s.truncated);
     EXPECT_GT(s.nodeCount(), 0);
     KDBStructure original;
-    ASSERT_TRUE(original.readFile(ZP_SAMPLES_DIR "/diode2d.str"));
+    ASSERT_TRUE(original.readFile(ZpTest::sourcePath(ZP_SAMPLES_DIR "/diode2d.str")));
     EXPECT_EQ(s.nodeCount(), original.nodeCount());
     EXPECT_EQ(s.triangleCount(), original.triangleCount());
     std::remove(path.c_str());

@@ -6,6 +6,7 @@
 
 #include <structuredb/kdb_dump.h>
 #include <structuredb/kdb_structure.h>
+#include <testsupport/test_paths.h>
 
 #include <gtest/gtest.h>
 
@@ -81,7 +82,7 @@ TEST(StructureRewrite, BundledSamplesReadBackTheSame)
 {
     for (const char* name : {"diode2d.str", "cube3d.str"}) {
         SCOPED_TRACE(name);
-        const std::string path = std::string(ZP_SAMPLES_DIR) + "/" + name;
+        const std::string path = std::string(ZpTest::sourcePath(ZP_SAMPLES_DIR)) + "/" + name;
         std::unique_ptr<KDBStructure> first(new KDBStructure());
         ASSERT_TRUE(first->readFile(path.c_str()));
         ASSERT_GT(first->pointCount(), 0);

@@ -2,6 +2,7 @@
 // a child which goes on (as one stuck in a lock does) leaves no process
 // behind when the bound ends it. And no test starts a program another way.
 #include <testsupport/group_process.h>
+#include <testsupport/test_paths.h>
 
 #include <QDir>
 #include <QDirIterator>
@@ -120,8 +121,8 @@ TEST(GroupProcess, NoTestStartsAProgramAnotherWay)
     const QRegularExpression testFile(QStringLiteral("/tests?/|_test\\.(cpp|h)$"));
     int read = 0;
     for (const char* top : {"libs", "framework", "plugins", "tools"}) {
-        QDirIterator files(QStringLiteral(ZP_SOURCE_DIR "/") + QLatin1String(top), {"*.cpp", "*.h"}, QDir::Files,
-                           QDirIterator::Subdirectories);
+        QDirIterator files(QString(ZpTest::sourcePath(ZP_SOURCE_DIR "/")) + QLatin1String(top), {"*.cpp", "*.h"},
+                           QDir::Files, QDirIterator::Subdirectories);
         while (files.hasNext()) {
             const QString path = files.next();
             if (!testFile.match(path).hasMatch())

@@ -6,6 +6,7 @@
 // reports.
 #include <testsupport/group_process.h>
 #include <testsupport/loader_trace.h>
+#include <testsupport/test_paths.h>
 
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -25,7 +26,8 @@ protected:
         ZpTest::LoaderTrace trace(env, dir.filePath(QStringLiteral("loader")));
         ZpTest::GroupProcess probe;
         probe.setProcessEnvironment(env);
-        probe.start(QStringLiteral(ZP_LOADER_PROBE), {QStringLiteral(ZP_PROBE_DRIVER), QLatin1String(way)});
+        probe.start(QString(ZpTest::buildPath(ZP_LOADER_PROBE)),
+                    {QString(ZpTest::buildPath(ZP_PROBE_DRIVER)), QLatin1String(way)});
         EXPECT_TRUE(probe.waitForStarted(kHangBoundMs));
         EXPECT_TRUE(probe.finishWithin());
         EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
@@ -38,7 +40,7 @@ protected:
 TEST_F(LoaderTraceTest, ADriverUnloadedBeforeTheEndIsNamed)
 {
     const std::string unloaded = traced("unload");
-    EXPECT_NE(unloaded.find(ZP_PROBE_DRIVER), std::string::npos) << unloaded;
+    EXPECT_NE(unloaded.find(ZpTest::buildPath(ZP_PROBE_DRIVER)), std::string::npos) << unloaded;
     EXPECT_NE(unloaded.find("destroying link map"), std::string::npos) << unloaded;
 }
 

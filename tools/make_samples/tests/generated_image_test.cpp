@@ -17,6 +17,7 @@
 
 #include <testsupport/group_process.h>
 #include <testsupport/hang_bound.h>
+#include <testsupport/test_paths.h>
 
 namespace {
 
@@ -65,11 +66,11 @@ TEST(GeneratedImage, TheMosfetShowsItsBandsAndJunctionsWhereTheDopingPutsThem)
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
     ZpTest::GroupProcess process;
     process.setProcessEnvironment(env);
-    process.start(QStringLiteral(ZP_PROGRAM),
+    process.start(QString(ZpTest::buildPath(ZP_PROGRAM)),
                   {QStringLiteral("-nosplash"), QStringLiteral("-nokipc"), QStringLiteral("-geom"),
                    QStringLiteral("1200x900"), QStringLiteral("-png"), image,
-                   QStringLiteral(ZP_GENERATED_SAMPLES "/mosfet2d.str"), QStringLiteral("-set"),
-                   QStringLiteral(ZP_GENERATED_SAMPLES "/mosfet2d.setx")});
+                   QString(ZpTest::buildPath(ZP_GENERATED_SAMPLES "/mosfet2d.str")), QStringLiteral("-set"),
+                   QString(ZpTest::buildPath(ZP_GENERATED_SAMPLES "/mosfet2d.setx"))});
     ASSERT_TRUE(process.waitForStarted(kRunLimitMs));
     if (!process.finishWithin(kRunLimitMs)) {
         FAIL() << "zephrane5d did not end";

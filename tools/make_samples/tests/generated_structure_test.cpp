@@ -7,6 +7,7 @@
 
 #include <structuredb/kdb_structure.h>
 #include <zp2d/qtzpktf/ktffile.h>
+#include <testsupport/test_paths.h>
 
 #include <QFile>
 
@@ -39,7 +40,7 @@ protected:
     static void SetUpTestSuite()
     {
         s = new KDBStructure();
-        ok = s->readFile(ZP_GENERATED_SAMPLES "/mosfet2d.str");
+        ok = s->readFile(ZpTest::buildPath(ZP_GENERATED_SAMPLES "/mosfet2d.str"));
     }
     static void TearDownTestSuite()
     {
@@ -222,7 +223,7 @@ TEST(GeneratedIv, CurrentsRiseWithBothBiases)
 // column's last values out.
 TEST(GeneratedStatistics, EveryColumnReadsAllItsValues)
 {
-    QFile file(QStringLiteral(ZP_GENERATED_SAMPLES "/mosfet_wafers.sta"));
+    QFile file(QString(ZpTest::buildPath(ZP_GENERATED_SAMPLES "/mosfet_wafers.sta")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const int slot = ktf_newslot();
     KTFStructure* s = ktf_slot(slot);

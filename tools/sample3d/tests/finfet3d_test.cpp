@@ -24,6 +24,7 @@
 
 #include <testsupport/group_process.h>
 #include <testsupport/hang_bound.h>
+#include <testsupport/test_paths.h>
 
 namespace {
 
@@ -256,8 +257,9 @@ protected:
         env.remove("QT_QPA_PLATFORM");
         ZpTest::GroupProcess process;
         process.setProcessEnvironment(env);
-        process.start(QStringLiteral(ZP_PROGRAM), {"-nosplash", "-nokipc", "-geom", "640x480", "-png", image,
-                                                    sample().structurePath(), "-set", setFile});
+        process.start(
+            QString(ZpTest::buildPath(ZP_PROGRAM)),
+            {"-nosplash", "-nokipc", "-geom", "640x480", "-png", image, sample().structurePath(), "-set", setFile});
         const bool finished = process.waitForStarted(kProgramLimitMs) && process.finishWithin(kProgramLimitMs);
         EXPECT_TRUE(finished);
         EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();

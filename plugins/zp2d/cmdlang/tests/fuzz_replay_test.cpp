@@ -6,6 +6,7 @@
 #include <zp2d/cmdlang/tests/zpcs_fuzz_target.h>
 
 #include <testsupport/fuzz_support.h>
+#include <testsupport/test_paths.h>
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ constexpr size_t kMaxInput = 2048;
 std::vector<std::string> seeds()
 {
     std::vector<std::string> lines;
-    std::ifstream in(ZPCS_TEST_DATA "/statement_forms.txt");
+    std::ifstream in(ZpTest::sourcePath(ZPCS_TEST_DATA "/statement_forms.txt"));
     std::string line;
     while (std::getline(in, line))
         if (!line.empty() && line[0] != '#')
@@ -103,7 +104,7 @@ TEST(FuzzReplay, RandomMutationsOfValidLines)
 // Every input a fuzzer once failed on stays a case, with the seed corpus.
 TEST(FuzzReplay, SavedInputs)
 {
-    const std::string fuzz = ZP_FUZZ_DIR;
+    const std::string fuzz = ZpTest::sourcePath(ZP_FUZZ_DIR);
     EXPECT_FALSE(zpFuzzInputs(fuzz + "/corpus").empty());
     for (const std::string& folder : {fuzz + "/corpus", fuzz + "/regressions"}) {
         for (const auto& input : zpFuzzInputs(folder)) {

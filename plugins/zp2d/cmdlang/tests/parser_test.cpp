@@ -8,6 +8,7 @@
 #include <zp2d/cmdlang/tests/tracecapture.h>
 
 #include <zp2d/cmdlang/zpcs_grammar.h>
+#include <testsupport/test_paths.h>
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ struct StatementForm {
 std::vector<StatementForm> statementForms()
 {
     std::vector<StatementForm> forms;
-    std::ifstream in(ZPCS_TEST_DATA "/statement_forms.txt");
+    std::ifstream in(ZpTest::sourcePath(ZPCS_TEST_DATA "/statement_forms.txt"));
     std::string line;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#')

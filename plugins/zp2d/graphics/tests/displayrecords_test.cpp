@@ -4,6 +4,7 @@
 
 #include <zp2d/qtzpktf/displayrecords.h>
 #include <zp2d/qtzpktf/ktffile.h>
+#include <testsupport/test_paths.h>
 
 #include <QFile>
 #include <QTextStream>
@@ -16,7 +17,7 @@ using namespace Zp2d;
 
 QStringList goldenLines()
 {
-    QFile file(QStringLiteral(ZP_DISPLAY_DEFAULTS_GOLDEN));
+    QFile file(QString(ZpTest::sourcePath(ZP_DISPLAY_DEFAULTS_GOLDEN)));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return {};
     QStringList lines;

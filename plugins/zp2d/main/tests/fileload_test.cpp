@@ -16,6 +16,7 @@
 #include <zp2d/qtzpktf/ktffile.h>
 
 #include <testsupport/group_process.h>
+#include <testsupport/test_paths.h>
 
 #include <QDir>
 #include <QFile>
@@ -48,7 +49,7 @@ const char kThreeBlocks[] = "A\n2 1\n1\n2\nB\n2 1\n3\n4\nC\n1 1\n5\n";
 
 QString samplePath(const char* name)
 {
-    return QStringLiteral(ZP_SAMPLES_DIR "/") + QLatin1String(name);
+    return QString(ZpTest::sourcePath(ZP_SAMPLES_DIR "/")) + QLatin1String(name);
 }
 
 QByteArray readAll(const QString& path)

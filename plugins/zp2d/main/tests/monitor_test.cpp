@@ -15,6 +15,7 @@
 
 #include <zp2d/qtzpktf/biasset.h>
 #include <zp2d/qtzpktf/ktffile.h>
+#include <testsupport/test_paths.h>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -317,7 +318,7 @@ TEST_F(Monitor, FilesOfOtherKindsAreNotReadAgain)
 
 TEST_F(Monitor, AStructureFileIsConvertedAgainUnlessItCannotBeShown)
 {
-    QFile sample(QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str"));
+    QFile sample(QString(ZpTest::sourcePath(ZP_SAMPLES_DIR "/diode2d.str")));
     ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
     const QByteArray text = sample.readAll();
     const QString file = path("diode.str");
@@ -337,7 +338,7 @@ TEST_F(Monitor, AStructureFileIsConvertedAgainUnlessItCannotBeShown)
     EXPECT_EQ(second->fileName, file);
 
     // Rewritten with a structure the 2D plug-in cannot show.
-    QFile cube(QStringLiteral(ZP_SAMPLES_DIR "/cube3d.str"));
+    QFile cube(QString(ZpTest::sourcePath(ZP_SAMPLES_DIR "/cube3d.str")));
     ASSERT_TRUE(cube.open(QIODevice::ReadOnly));
     write(file, cube.readAll(), -20);
     monitor().onTimer();

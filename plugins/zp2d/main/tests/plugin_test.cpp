@@ -15,6 +15,7 @@
 #include <framework/journal/journal.h>
 #include <zp2d/qtzpktf/ktffile.h>
 #include <zp2d/qtzpktf/ktftechnology.h>
+#include <testsupport/test_paths.h>
 
 #include <QDir>
 #include <QFile>
@@ -41,7 +42,7 @@ void writeFile(const QString& path, const QByteArray& bytes)
 
 QByteArray sample(const char* name)
 {
-    QFile f(QStringLiteral(ZP_SAMPLES_DIR "/") + QLatin1String(name));
+    QFile f(QString(ZpTest::sourcePath(ZP_SAMPLES_DIR "/")) + QLatin1String(name));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
@@ -102,7 +103,7 @@ TEST_F(PluginTest, TheFileOpenerIsInstalledUnlessOneWasSetBefore)
 {
     EXPECT_TRUE(pluginServices().openFile);
     ASSERT_TRUE(pluginServices().fileKind);
-    EXPECT_EQ(pluginServices().fileKind(QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str")), 2);
+    EXPECT_EQ(pluginServices().fileKind(QString(ZpTest::sourcePath(ZP_SAMPLES_DIR "/diode2d.str"))), 2);
 
     fixture.plugin.reset();
     int calls = 0;

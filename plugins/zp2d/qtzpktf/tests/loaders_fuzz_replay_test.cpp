@@ -7,6 +7,7 @@
 #include <zp2d/qtzpktf/fuzz/loaders_fuzz_read.h>
 
 #include <testsupport/fuzz_support.h>
+#include <testsupport/test_paths.h>
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ namespace {
 
 TEST(LoaderFuzzReplay, SavedInputsLoadWithoutFaults)
 {
-    const std::string fuzz = ZP_FUZZ_DIR;
+    const std::string fuzz = ZpTest::sourcePath(ZP_FUZZ_DIR);
     EXPECT_FALSE(zpFuzzInputs(fuzz + "/corpus").empty());
     for (const std::string& folder : {fuzz + "/corpus", fuzz + "/regressions"}) {
         for (const auto& input : zpFuzzInputs(folder)) {
@@ -33,10 +34,10 @@ TEST(LoaderFuzzReplay, SavedInputsLoadWithoutFaults)
 
 TEST(LoaderFuzzReplay, SavedStructuresConvertWithoutFaults)
 {
-    const std::string fuzz = ZP_FUZZ_DIR;
+    const std::string fuzz = ZpTest::sourcePath(ZP_FUZZ_DIR);
     EXPECT_FALSE(zpFuzzInputs(fuzz + "/conversion-corpus").empty());
     // The structure reader's hostile files go through the conversion too.
-    const std::string structures = ZP_STRUCTURE_FUZZ_DIR;
+    const std::string structures = ZpTest::sourcePath(ZP_STRUCTURE_FUZZ_DIR);
     for (const std::string& folder : {fuzz + "/conversion-corpus", structures + "/regressions",
                                       fuzz + "/conversion-regressions"}) {
         for (const auto& input : zpFuzzInputs(folder)) {
@@ -52,7 +53,7 @@ TEST(LoaderFuzzReplay, SavedStructuresConvertWithoutFaults)
 
 TEST(LoaderFuzzReplay, SavedInputsHaveTheirKindDetectedWithoutFaults)
 {
-    const std::string fuzz = ZP_FUZZ_DIR;
+    const std::string fuzz = ZpTest::sourcePath(ZP_FUZZ_DIR);
     EXPECT_FALSE(zpFuzzInputs(fuzz + "/filekind-corpus").empty());
     EXPECT_FALSE(zpFuzzInputs(fuzz + "/filekind-regressions").empty());
     for (const std::string& folder : {fuzz + "/filekind-corpus", fuzz + "/corpus", fuzz + "/filekind-regressions"}) {

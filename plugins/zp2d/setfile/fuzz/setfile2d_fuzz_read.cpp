@@ -6,6 +6,7 @@
 
 #include <framework/settings/settings.h>
 #include <zp2d/view/view2d.h>
+#include <testsupport/test_paths.h>
 
 #include <QByteArray>
 
@@ -28,7 +29,7 @@ constexpr int kViewHeight = 48;
 SetFile2DFuzzViews::SetFile2DFuzzViews() : m_fixture(std::make_unique<Zp2dTest::SetFileFixture>())
 {
     Zp2dTest::SetFileFixture& f = *m_fixture;
-    m_files = {QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str"), f.ivFile(), f.statsFile(),
+    m_files = {QString(ZpTest::sourcePath(ZP_SAMPLES_DIR "/diode2d.str")), f.ivFile(), f.statsFile(),
                f.write(QStringLiteral("plane.rsm"), kPlane), f.write(QStringLiteral("table.csv"), kTable)};
 }
 

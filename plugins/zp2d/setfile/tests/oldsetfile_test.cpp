@@ -20,6 +20,7 @@
 
 #include <framework/errors/errors.h>
 #include <framework/journal/journal.h>
+#include <testsupport/test_paths.h>
 
 #include <gtest/gtest.h>
 
@@ -180,8 +181,8 @@ TEST_F(LegacySetFile, FilesThatAreNoTextAreRefusedBeforeAnyLineRuns)
 // and what the views save agree.
 TEST_F(LegacySetFile, EveryStatementRunsAsALastLineWithoutItsEnd)
 {
-    View* ended = f.open(QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str"));
-    View* unended = f.open(QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str"));
+    View* ended = f.open(QString(ZpTest::sourcePath(ZP_SAMPLES_DIR "/diode2d.str")));
+    View* unended = f.open(QString(ZpTest::sourcePath(ZP_SAMPLES_DIR "/diode2d.str")));
     ASSERT_TRUE(ended && unended);
     ASSERT_EQ(ended->plot()->type, PlotTypeMesh);
     const auto saved = [this](View& view) {
@@ -220,7 +221,7 @@ TEST_F(LegacySetFile, EveryStatementRunsAsALastLineWithoutItsEnd)
 // before any runs, a mesh plot's own cutlines with them.
 TEST_F(LegacySetFile, LinesThatDoNotRunAreNamedAndAFileOfNoneIsRefused)
 {
-    View* mesh = f.open(QStringLiteral(ZP_SAMPLES_DIR "/device2d.str"));
+    View* mesh = f.open(QString(ZpTest::sourcePath(ZP_SAMPLES_DIR "/device2d.str")));
     ASSERT_NE(mesh, nullptr);
     ASSERT_EQ(mesh->plot()->type, PlotTypeMesh);
     QByteArray garbage;
@@ -337,7 +338,7 @@ TEST_F(LegacySetFile, GraphFunctionsAreEvaluatedAgain)
 // last) gives them back with the layers.
 TEST_F(LegacySetFile, MeshPlotsTakeTheirModesFromTheFlagsAndEvaluateImpurityFunctions)
 {
-    View* v = f.open(QStringLiteral(ZP_SAMPLES_DIR "/device2d.str"));
+    View* v = f.open(QString(ZpTest::sourcePath(ZP_SAMPLES_DIR "/device2d.str")));
     ASSERT_NE(v, nullptr);
     ASSERT_EQ(v->plot()->type, PlotTypeMesh);
     const SetFileIo io = setFileIo();

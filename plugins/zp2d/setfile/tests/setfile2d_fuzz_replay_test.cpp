@@ -4,6 +4,7 @@
 #include <zp2d/setfile/fuzz/setfile2d_fuzz_read.h>
 
 #include <testsupport/fuzz_support.h>
+#include <testsupport/test_paths.h>
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@ namespace {
 
 TEST(SetFile2DFuzzReplay, SavedInputsApplyWithoutFaults)
 {
-    const std::string fuzz = ZP_FUZZ_DIR;
+    const std::string fuzz = ZpTest::sourcePath(ZP_FUZZ_DIR);
     EXPECT_FALSE(zpFuzzInputs(fuzz + "/corpus").empty());
     SetFile2DFuzzViews views;
     for (const std::string& folder : {fuzz + "/corpus", fuzz + "/regressions"}) {

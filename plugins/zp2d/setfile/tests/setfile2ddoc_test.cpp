@@ -12,6 +12,7 @@
 #include <framework/errors/errors.h>
 #include <framework/journal/journal.h>
 #include <framework/errors/reporter.h>
+#include <testsupport/test_paths.h>
 
 #include <QDir>
 #include <QFile>
@@ -253,7 +254,7 @@ TEST_F(SetFileDocument, UserFunctionsAreEvaluatedAfterEveryLoad)
 
 TEST_F(SetFileDocument, ImpurityFunctionsOfAMeshPlot)
 {
-    View* view = f.open(QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str"));
+    View* view = f.open(QString(ZpTest::sourcePath(ZP_SAMPLES_DIR "/diode2d.str")));
     ASSERT_NE(view, nullptr);
     ASSERT_EQ(view->plot()->type, PlotTypeMesh);
     defineFunction(false, 0, {QStringLiteral("broken"), QStringLiteral("1/0"), QString()});
@@ -276,7 +277,7 @@ TEST_F(SetFileDocument, ASetFileOfAnotherPlotTypeIsRefusedUnapplied)
 {
     View* xy = f.open(f.ivFile());
     View* stats = f.open(f.statsFile());
-    View* mesh = f.open(QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str"));
+    View* mesh = f.open(QString(ZpTest::sourcePath(ZP_SAMPLES_DIR "/diode2d.str")));
     ASSERT_TRUE(xy && stats && mesh);
     ASSERT_EQ(mesh->plot()->type, PlotTypeMesh);
     const struct {

@@ -6,6 +6,7 @@
 
 #include <framework/errors/errors.h>
 #include <framework/journal/journal.h>
+#include <testsupport/test_paths.h>
 
 #include <QBuffer>
 #include <QFile>
@@ -119,7 +120,7 @@ Fixture::~Fixture()
 
 View* Fixture::open(const QString& sample)
 {
-    View* view = m_base->open(QStringLiteral(ZP_SAMPLES_DIR "/") + sample);
+    View* view = m_base->open(QString(ZpTest::sourcePath(ZP_SAMPLES_DIR "/")) + sample);
     if (view)
         view->setSelected(true);
     return view;

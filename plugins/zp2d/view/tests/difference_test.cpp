@@ -11,6 +11,7 @@
 
 #include <framework/views/actionid.h>
 #include <framework/journal/journal.h>
+#include <testsupport/test_paths.h>
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ namespace {
 using namespace Zp2d;
 using Zp2dTest::ViewFixture;
 
-const QString kMesh = QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str");
+const QString kMesh = QString(ZpTest::sourcePath(ZP_SAMPLES_DIR "/diode2d.str"));
 
 struct DifferenceTest : ::testing::Test {
     ViewFixture f;

@@ -18,6 +18,7 @@
 #include <testsupport/file_size_limit.h>
 #include <zp2d/qtzpktf/quantityinfo.h>
 #include <framework/settings/settings.h>
+#include <testsupport/test_paths.h>
 
 #include <QDir>
 #include <QFile>
@@ -483,7 +484,7 @@ TEST_F(Export, EveryWriterKeepsTheOldFileWhenTheSaveFails)
         {"structure file", {"w.str"},
          [](Export&, const QString& base, QString* cause) {
              KDBStructure structure;
-             EXPECT_TRUE(structure.readFile(ZP_SAMPLES_DIR "/diode2d.str"));
+             EXPECT_TRUE(structure.readFile(ZpTest::sourcePath(ZP_SAMPLES_DIR "/diode2d.str")));
              std::string error;
              const bool ok = structure.writeFile((base + QStringLiteral(".str")).toUtf8().constData(), &error);
              *cause = QString::fromLocal8Bit(error.c_str());

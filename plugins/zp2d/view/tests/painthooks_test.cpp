@@ -8,6 +8,7 @@
 #include <zp2d/graphics/render/surface3dlist.h>
 #include <zp2d/view/view2d.h>
 #include <zp2d/view/viewpaint.h>
+#include <testsupport/test_paths.h>
 
 #include <QPainter>
 
@@ -24,7 +25,7 @@ TEST(PaintHooks, LegendsAndTheSurfaceListAreInstalled)
     const ViewPaintHooks saved = viewPaintHooks();
     setViewPaintHooks(ViewPaintHooks());
     const Surface3DListMaker savedMaker = setSurface3DListMaker(nullptr);
-    View* view = f.open(QStringLiteral(ZP_SAMPLES_DIR "/device2d.str"));
+    View* view = f.open(QString(ZpTest::sourcePath(ZP_SAMPLES_DIR "/device2d.str")));
     ASSERT_NE(view, nullptr);
     view->plot()->flags[0] |= 0x5; // title and the region key
     const QImage without = view->renderImage(400, 300);

@@ -12,6 +12,7 @@
 #include <zp2d/graphics/transform.h>
 #include <zp2d/view/view2d.h>
 #include <framework/settings/viewprefs.h>
+#include <testsupport/test_paths.h>
 
 #include <QPainter>
 
@@ -200,7 +201,7 @@ TEST_F(PointInfoTest, TheViewDrawsThemOnlyWhenSwitchedOnAndOnXYGraphs)
     setCursorPositionSource(previous);
 
     // A cross-section carries no X quantity: the switches draw nothing.
-    View* mesh = f.open(QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str"));
+    View* mesh = f.open(QString(ZpTest::sourcePath(ZP_SAMPLES_DIR "/diode2d.str")));
     ASSERT_NE(mesh, nullptr);
     const QImage meshPlain = mesh->renderImage(400, 300);
     mesh->showAllPointsInfo = true;

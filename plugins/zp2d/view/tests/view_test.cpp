@@ -15,6 +15,7 @@
 #include <framework/shell/commandline.h>
 
 #include <framework/journal/journal.h>
+#include <testsupport/test_paths.h>
 
 #include <QLabel>
 
@@ -151,7 +152,7 @@ TEST(ViewObject, LoadsDataFilesAndStructures)
     const auto& plots = f.plugin->monitor()->plots;
     EXPECT_NE(std::find(plots.begin(), plots.end(), xy->plot()), plots.end());
 
-    View* mesh = f.open(QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str"));
+    View* mesh = f.open(QString(ZpTest::sourcePath(ZP_SAMPLES_DIR "/diode2d.str")));
     ASSERT_NE(mesh, nullptr);
     EXPECT_EQ(mesh->plot()->type, PlotTypeMesh);
 

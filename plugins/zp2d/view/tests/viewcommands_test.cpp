@@ -16,6 +16,7 @@
 #include <framework/views/actionid.h>
 #include <framework/views/viewrun.h>
 #include <framework/journal/journal.h>
+#include <testsupport/test_paths.h>
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -54,7 +55,7 @@ TEST(ViewCommands, EnabledAndCheckedStates)
     delete empty;
 
     View* xy = f.open(f.ivFile("a.dat"));
-    View* mesh = f.open(QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str"));
+    View* mesh = f.open(QString(ZpTest::sourcePath(ZP_SAMPLES_DIR "/diode2d.str")));
     ASSERT_TRUE(xy && mesh);
     struct Row {
         int id;
@@ -116,7 +117,7 @@ TEST(ViewCommands, EnabledAndCheckedStates)
 TEST(ViewCommands, MeshDisplayRecipes)
 {
     ViewFixture f;
-    View* v = f.open(QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str"));
+    View* v = f.open(QString(ZpTest::sourcePath(ZP_SAMPLES_DIR "/diode2d.str")));
     ASSERT_NE(v, nullptr);
     Plot* p = v->plot();
     struct Case {
@@ -178,7 +179,7 @@ TEST(ViewCommands, MeshDisplayRecipes)
 TEST(ViewCommands, FillAndMeshChoicesFollowUndoAndRedo)
 {
     ViewFixture f;
-    View* v = f.open(QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str"));
+    View* v = f.open(QString(ZpTest::sourcePath(ZP_SAMPLES_DIR "/diode2d.str")));
     ASSERT_NE(v, nullptr);
     Zp5d::Journal::CJournal* journal = v->journal();
     auto undo = [&] {
@@ -262,7 +263,7 @@ TEST(ViewCommands, LoadSetFileIsUndoneInTheMenusAndThePicture)
 {
     ViewFixture f;
     const RealSetFiles readers;
-    View* v = f.open(QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str"));
+    View* v = f.open(QString(ZpTest::sourcePath(ZP_SAMPLES_DIR "/diode2d.str")));
     ASSERT_NE(v, nullptr);
     Zp5d::Journal::CJournal* journal = v->journal();
     const QString meshed = f.write(QStringLiteral("meshed.set"), "show mesh on\nshow materials off\nshow edges off\n");
@@ -337,7 +338,7 @@ TEST(ViewCommands, LoadSetFileIsUndoneInTheMenusAndThePicture)
 TEST(ViewCommands, QuantityAndZoom)
 {
     ViewFixture f;
-    View* v = f.open(QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str"));
+    View* v = f.open(QString(ZpTest::sourcePath(ZP_SAMPLES_DIR "/diode2d.str")));
     ASSERT_NE(v, nullptr);
     Plot* p = v->plot();
     const bool hadStep = v->journal()->canUndo();
@@ -484,7 +485,7 @@ TEST(ViewCommands, DuplicateCopiesThePlotIntoARecordingView)
 
     // A mesh view's fill and mesh choices go with its copy: the same entries
     // checked, and Solid fills the copy as it would fill the view.
-    View* mesh = f.open(QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str"));
+    View* mesh = f.open(QString(ZpTest::sourcePath(ZP_SAMPLES_DIR "/diode2d.str")));
     ASSERT_NE(mesh, nullptr);
     mesh->triggerAction(A::ViewRegions, true);
     mesh->triggerAction(A::ViewEdges, true);
@@ -554,7 +555,7 @@ TEST(ViewCommands, MakeOverlayRefusalsAndResult)
     ASSERT_FALSE(f.boxes.lines.isEmpty());
     EXPECT_TRUE(f.boxes.lines.last().contains("There are not enough plots selected.")) << f.boxes.lines.last().toStdString();
     View* b = f.open(f.ivFile("b.dat"));
-    View* mesh = f.open(QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str"));
+    View* mesh = f.open(QString(ZpTest::sourcePath(ZP_SAMPLES_DIR "/diode2d.str")));
     ASSERT_TRUE(b && mesh);
     a->triggerAction(A::EditMakeOverlay, false);
     EXPECT_TRUE(f.boxes.lines.last().contains("There are currently no plots selected."));

@@ -463,8 +463,6 @@ TEST_F(ViewOutput, SaveAsPassesTheDialogsChoices)
     const QStringList xyFilters = {"Korvane Standard Format (*.str)", "Zephrane User Data (*.dat)",
                                    "Quorl Data File (*.dat)",         "Neural Net I/O File (*.net)",
                                    "Spice Raw Format (*.raw)",        "Comma Separated Values (*.csv)"};
-    // A person at the window answers it.
-    std::unique_ptr<ZpTest::AttendedScope> person = std::make_unique<ZpTest::AttendedScope>();
     for (const Case& c : cases) {
         const auto answer = [&](QDialog* dialog) {
             auto* saveAs = dynamic_cast<SaveAsDlg*>(dialog);
@@ -496,9 +494,9 @@ TEST_F(ViewOutput, SaveAsPassesTheDialogsChoices)
             answer(dialog);
             return dialog->result();
         });
-        view->triggerAction(Zp5d::ActionIds::FileSaveAs, false);
+        // A person at the window answers it.
+        ZpTest::attended([&] { view->triggerAction(Zp5d::ActionIds::FileSaveAs, false); });
     }
-    person.reset();
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[0].format, 10);
     EXPECT_FALSE(calls[0].displayedOnly);

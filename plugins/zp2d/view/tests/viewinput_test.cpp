@@ -14,6 +14,7 @@
 #include <framework/views/actionid.h>
 #include <framework/views/viewrun.h>
 #include <framework/journal/journal.h>
+#include <testsupport/test_paths.h>
 
 #include <QAction>
 #include <QCoreApplication>
@@ -237,7 +238,7 @@ TEST(ViewInput, LegendBoxesMoveWithTheMiddleButton)
 TEST(ViewInput, ProjectionTurnsAndScales)
 {
     ViewFixture f;
-    View* v = f.open(QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str"));
+    View* v = f.open(QString(ZpTest::sourcePath(ZP_SAMPLES_DIR "/diode2d.str")));
     ASSERT_NE(v, nullptr);
     Plot* p = v->plot();
     p->flags[1] |= 0x1000;
@@ -280,7 +281,7 @@ QImage withCube(QImage image, const Plot& plot, const GRF3DTransform& t)
 TEST(ViewInput, ProjectionDragDrawsThePreviewCubeOverThePicture)
 {
     ViewFixture f;
-    View* v = f.open(QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str"));
+    View* v = f.open(QString(ZpTest::sourcePath(ZP_SAMPLES_DIR "/diode2d.str")));
     ASSERT_NE(v, nullptr);
     Plot* p = v->plot();
     p->flags[1] |= 0x1000;

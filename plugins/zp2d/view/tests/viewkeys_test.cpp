@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <framework/views/actionid.h>
 #include <framework/views/viewrun.h>
+#include <testsupport/test_paths.h>
 #include <QDialog>
 #include <QTextBrowser>
 
@@ -103,7 +104,7 @@ TEST(ViewKeys, ArrowsPanEverySelectedZoomedView)
 TEST(ViewKeys, DataWrittenInPlaceWhilePanningShowSoon)
 {
     ViewFixture f;
-    View* view = f.open(QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str"), 400, 300);
+    View* view = f.open(QString(ZpTest::sourcePath(ZP_SAMPLES_DIR "/diode2d.str")), 400, 300);
     ASSERT_NE(view, nullptr);
     Plot* plot = view->plot();
     plot->flags[1] |= MeshShowContours;
@@ -181,7 +182,7 @@ TEST(ViewKeys, DataWrittenInPlaceWhilePanningShowSoon)
 TEST(ViewKeys, TheDataCheckComesAfterOneMoveAndDuringLongRunsOnly)
 {
     ViewFixture f;
-    View* view = f.open(QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str"), 200, 150);
+    View* view = f.open(QString(ZpTest::sourcePath(ZP_SAMPLES_DIR "/diode2d.str")), 200, 150);
     ASSERT_NE(view, nullptr);
     Plot* plot = view->plot();
     plot->flags[1] |= MeshShowContours;
@@ -251,7 +252,7 @@ TEST(ViewKeys, TogglesAndUntakenKeys)
 {
     ViewFixture f;
     View* v = f.open(f.ivFile("a.dat"));
-    View* mesh = f.open(QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str"));
+    View* mesh = f.open(QString(ZpTest::sourcePath(ZP_SAMPLES_DIR "/diode2d.str")));
     ASSERT_TRUE(v && mesh);
     auto& snap = Zp5d::Settings::C1D2DPlot::instance().snapMode();
     snap.setValue(2);
@@ -386,7 +387,7 @@ TEST(ViewKeys, RegionTextOfTheTriangleUnderThePoint)
 TEST(ViewKeys, RegionBoxAtTheCursorOfAMesh)
 {
     ViewFixture f;
-    View* mesh = f.open(QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str"));
+    View* mesh = f.open(QString(ZpTest::sourcePath(ZP_SAMPLES_DIR "/diode2d.str")));
     ASSERT_NE(mesh, nullptr);
     const Plot& p = *mesh->plot();
     const Plot::Area a = p.plotArea();

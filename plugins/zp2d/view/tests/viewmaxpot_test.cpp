@@ -8,6 +8,7 @@
 #include <zp2d/graphics/plot.h>
 #include <zp2d/testsupport/slots.h>
 #include <zp2d/view/view2d.h>
+#include <testsupport/test_paths.h>
 
 #include <QAction>
 
@@ -36,7 +37,7 @@ struct MaxPotTest : ::testing::Test {
         };
     }
     void TearDown() override { viewShell().openFileName = nullptr; }
-    View* mesh() { return f.open(QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str")); }
+    View* mesh() { return f.open(QString(ZpTest::sourcePath(ZP_SAMPLES_DIR "/diode2d.str"))); }
     static std::vector<KTFLine>& lines(View* v) { return ktf_slot(v->plot()->levels[0].slot)->lines; }
 };
 

@@ -17,6 +17,7 @@
 #include <zp2d/graphics/transform.h>
 #include <zp2d/qtzpktf/ktffile.h>
 #include <zp2d/qtzpktf/quantityinfo.h>
+#include <testsupport/test_paths.h>
 
 #include <QDialog>
 #include <QMouseEvent>
@@ -127,7 +128,7 @@ TEST(ViewPaint, GridUnderOrOverTheData)
 TEST(ViewPaint, DevicePicturesTakeTheirSizeAndLeaveTheViewsSize)
 {
     ViewFixture f;
-    View* view = f.open(QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str"), 400, 300);
+    View* view = f.open(QString(ZpTest::sourcePath(ZP_SAMPLES_DIR "/diode2d.str")), 400, 300);
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(view->renderImage(0, 10).isNull());
     auto* empty = new View(&f.manager, 10, 10);
@@ -212,7 +213,7 @@ TEST(ViewPaint, TheToolOverlayOnlyOnTheToolsViewWhileOpen)
 TEST(ViewPaint, FrameAndDimming)
 {
     ViewFixture f;
-    View* view = f.open(QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str"), 400, 300);
+    View* view = f.open(QString(ZpTest::sourcePath(ZP_SAMPLES_DIR "/diode2d.str")), 400, 300);
     ASSERT_NE(view, nullptr);
     Plot* plot = view->plot();
     const QImage plain = view->renderImage(400, 300);
@@ -303,7 +304,7 @@ TEST(ViewPaint, StructureDataStayWithinTheFrame)
                         {"graph curves", "iv_sweep.dat", false, 0x20, true}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        View* view = f.open(QStringLiteral(ZP_SAMPLES_DIR "/") + QLatin1String(row.file), 800, 600);
+        View* view = f.open(QString(ZpTest::sourcePath(ZP_SAMPLES_DIR "/")) + QLatin1String(row.file), 800, 600);
         ASSERT_NE(view, nullptr);
         Plot* plot = view->plot();
         std::unique_ptr<Plot> section;
@@ -394,7 +395,7 @@ TEST(ViewPaint, APictureMadeBandByBandIsTheOneMadeWhole)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        View* view = f.open(QStringLiteral(ZP_SAMPLES_DIR "/") + c.file, 300, 200);
+        View* view = f.open(QString(ZpTest::sourcePath(ZP_SAMPLES_DIR "/")) + c.file, 300, 200);
         ASSERT_NE(view, nullptr);
         Plot* plot = view->plot();
         plot->flags[0] |= c.extraFlags0 | GeneralLabels;
@@ -442,7 +443,7 @@ TEST(ViewPaint, APictureMadeBandByBandIsTheOneMadeWhole)
 TEST(ViewPaint, PointInformationKeepsToOneCursorAcrossBands)
 {
     ViewFixture f;
-    View* view = f.open(QStringLiteral(ZP_SAMPLES_DIR "/iv_sweep.dat"), 300, 200);
+    View* view = f.open(QString(ZpTest::sourcePath(ZP_SAMPLES_DIR "/iv_sweep.dat")), 300, 200);
     ASSERT_NE(view, nullptr);
     Plot* plot = view->plot();
     view->showNearestPointInfo = true;
@@ -505,7 +506,7 @@ TEST(ViewPaint, APictureBeyondTheDeviceLimitIsDrawnWhole)
                           {"iv_sweep.dat", QSize(300, kDeviceLimit / 2 + 900)}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        View* view = f.open(QStringLiteral(ZP_SAMPLES_DIR "/") + c.file, 300, 200);
+        View* view = f.open(QString(ZpTest::sourcePath(ZP_SAMPLES_DIR "/")) + c.file, 300, 200);
         ASSERT_NE(view, nullptr);
         Plot* plot = view->plot();
         if (plot->type == PlotTypeMesh)
@@ -561,7 +562,7 @@ TEST(ViewPaint, GridSelectorAndCutlineNumberAnchors)
 TEST(ViewPaint, StoredCutlinesAreNumberedAndXorDrawn)
 {
     ViewFixture f;
-    View* view = f.open(QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str"), 400, 300);
+    View* view = f.open(QString(ZpTest::sourcePath(ZP_SAMPLES_DIR "/diode2d.str")), 400, 300);
     ASSERT_NE(view, nullptr);
     Plot* plot = view->plot();
     const QImage plain = view->renderImage(400, 300);

@@ -13,6 +13,7 @@
 #include <framework/shell/structureopenoptions.h>
 #include <structuredb/kdb_structure.h>
 #include <framework/journal/journal.h>
+#include <testsupport/test_paths.h>
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ using Zp2dTest::ViewFixture;
 
 View* openMesh(ViewFixture& f)
 {
-    View* v = f.open(QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str"));
+    View* v = f.open(QString(ZpTest::sourcePath(ZP_SAMPLES_DIR "/diode2d.str")));
     return v;
 }
 
@@ -164,7 +165,7 @@ TEST(ViewRequest, OpenStructureAppliesTheDisplayPartOnlyWhenGiven)
 {
     ViewFixture f;
     auto structure = std::make_unique<KDBStructure>();
-    ASSERT_TRUE(structure->readFile(ZP_SAMPLES_DIR "/diode2d.str"));
+    ASSERT_TRUE(structure->readFile(ZpTest::sourcePath(ZP_SAMPLES_DIR "/diode2d.str")));
     Zp5d::CommandLineRequest request;
     request.display.regionColour = 1;
     request.display.style = 2;
@@ -182,7 +183,7 @@ TEST(ViewRequest, OpenStructureAppliesTheDisplayPartOnlyWhenGiven)
     EXPECT_TRUE(styled->plot()->flags[1] & MeshShowEdges);
     EXPECT_NE(styled->plot()->flags[1], plainFlags);
     // A plain load takes no display part.
-    View* loaded = f.open(QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str"));
+    View* loaded = f.open(QString(ZpTest::sourcePath(ZP_SAMPLES_DIR "/diode2d.str")));
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->plot()->display.mesh.regions.selector, -101);
     delete plain;
@@ -240,7 +241,7 @@ TEST(ViewRequest, OpenOptionsOfAThreeDimensionalViewBecomeTheDisplayRequest)
     // Through the open path, without a display part of its own.
     ViewFixture f;
     auto structure = std::make_unique<KDBStructure>();
-    ASSERT_TRUE(structure->readFile(ZP_SAMPLES_DIR "/diode2d.str"));
+    ASSERT_TRUE(structure->readFile(ZpTest::sourcePath(ZP_SAMPLES_DIR "/diode2d.str")));
     Zp5d::StructureOpenOptions plain;
     plain.drawMode = 2;
     plain.regionColouring = true;
@@ -282,7 +283,7 @@ TEST(ViewRequest, ContoursOfSomeMaterialsLeaveTheOthersInTheirColours)
 
         ViewFixture f;
         auto structure = std::make_unique<KDBStructure>();
-        ASSERT_TRUE(structure->readFile(ZP_SAMPLES_DIR "/diode2d.str"));
+        ASSERT_TRUE(structure->readFile(ZpTest::sourcePath(ZP_SAMPLES_DIR "/diode2d.str")));
         Zp5d::CommandLineRequest request;
         request.openOptions = &o;
         auto* view = dynamic_cast<View*>(f.plugin->createView(&f.manager, 400, 300));

@@ -17,6 +17,7 @@
 
 #include <framework/views/actionid.h>
 #include <framework/views/viewrun.h>
+#include <testsupport/test_paths.h>
 
 #include <QDialog>
 #include <QDockWidget>
@@ -96,7 +97,7 @@ struct WindowsTest : ::testing::Test {
         Zp5d::setDialogRunner(nullptr);
     }
     View* xyView() { return f.open(f.ivFile("a.dat")); }
-    View* meshView() { return f.open(QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str")); }
+    View* meshView() { return f.open(QString(ZpTest::sourcePath(ZP_SAMPLES_DIR "/diode2d.str"))); }
 };
 
 bool visible(int kind)

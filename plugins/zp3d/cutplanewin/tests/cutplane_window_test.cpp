@@ -559,8 +559,6 @@ TEST_F(CutplaneWindowTest, WithoutAViewTheWindowEmptiesOrHides)
 
 TEST_F(CutplaneWindowTest, SliceButtonRunsTheExportAndReselectsTheView)
 {
-    // The export dialog is modal: the test answers it as the person would.
-    ZpTest::AttendedScope person;
     auto view = cubeView();
     CutplaneUtilWin* w = open(*view);
     bool sawExport = false;
@@ -570,7 +568,8 @@ TEST_F(CutplaneWindowTest, SliceButtonRunsTheExportAndReselectsTheView)
             dialog->reject();
         }
     });
-    w->m_pExportPushButton->click();
+    // The export dialog is modal: the test answers it as the person would.
+    ZpTest::attended([w] { w->m_pExportPushButton->click(); });
     EXPECT_TRUE(sawExport);
     ASSERT_EQ(selected.size(), 1u);
     EXPECT_EQ(selected[0], view.get());
@@ -594,7 +593,7 @@ TEST_F(CutplaneWindowTest, SliceButtonRunsTheExportAndReselectsTheView)
             dialog->accept();
         }
     });
-    w->m_pExportPushButton->click();
+    ZpTest::attended([w] { w->m_pExportPushButton->click(); });
     ASSERT_EQ(plots.size(), 2u) << "one plot per slice";
     EXPECT_EQ(plots[0].first, view.get());
     EXPECT_TRUE(plots[0].second.hasContour);
@@ -619,7 +618,6 @@ TEST_F(CutplaneWindowTest, SliceButtonRunsTheExportAndReselectsTheView)
 // the view made current again after the export binds it anew, plane and all.
 TEST_F(CutplaneWindowTest, ANewPlotMadeCurrentUnbindsTheWindowUntilTheViewIsMadeCurrentAgain)
 {
-    ZpTest::AttendedScope person;
     auto view = cubeView();
     CutplaneUtilWin* w = open(*view);
     ASSERT_NE(view->scene()->cutplaneTool(), nullptr);
@@ -651,7 +649,7 @@ TEST_F(CutplaneWindowTest, ANewPlotMadeCurrentUnbindsTheWindowUntilTheViewIsMade
             dialog->accept();
         }
     });
-    w->m_pExportPushButton->click();
+    ZpTest::attended([w] { w->m_pExportPushButton->click(); });
     EXPECT_EQ(unbound, std::vector<bool>({true, true})) << "emptied by each new plot";
     ASSERT_EQ(selected.size(), 1u);
     EXPECT_EQ(selected[0], view.get());

@@ -952,12 +952,13 @@ TEST(LegacySetFileView, LoadIsOneUndoStep)
 #include <zp3d/legacyset/fuzz/legacyset_fuzz_read.h>
 
 #include <testsupport/fuzz_support.h>
+#include <testsupport/test_paths.h>
 
 namespace {
 
 TEST(LegacySetFileFuzzReplay, SavedInputsReadWithoutFaults)
 {
-    const std::string fuzz = ZP_FUZZ_DIR;
+    const std::string fuzz = ZpTest::sourcePath(ZP_FUZZ_DIR);
     EXPECT_FALSE(zpFuzzInputs(fuzz + "/corpus").empty());
     for (const std::string& folder : {fuzz + "/corpus", fuzz + "/regressions"}) {
         for (const auto& input : zpFuzzInputs(folder)) {

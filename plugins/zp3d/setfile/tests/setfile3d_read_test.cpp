@@ -22,6 +22,7 @@
 #include <framework/errors/errors.h>
 #include <framework/journal/journal.h>
 #include <framework/settings/scene3d.h>
+#include <testsupport/test_paths.h>
 
 #include <QDir>
 
@@ -370,7 +371,7 @@ TEST_F(SetFile3DTest, CutShortFilesAreRefusedAndChangeNothing)
                                    scene(source))
                     .isNull());
     const QString changed = written(source);
-    const QString saved = readText(QStringLiteral(ZP_FUZZ_DIR "/corpus/cube_saved.setx"));
+    const QString saved = readText(QString(ZpTest::sourcePath(ZP_FUZZ_DIR "/corpus/cube_saved.setx")));
     ASSERT_FALSE(saved.isEmpty());
     View* v = makeView();
     const QString before = written(v);

@@ -20,6 +20,7 @@
 #include <framework/journal/journal.h>
 #include <framework/xmlsetfile/xmlreader.h>
 #include <framework/xmlsetfile/xmlvalues.h>
+#include <testsupport/test_paths.h>
 
 #include <QDir>
 #include <QFile>
@@ -111,7 +112,7 @@ TEST(SetFile3DValues, RealsAreWrittenInTheCLocaleUnderACommaLocale)
 TEST_F(SetFile3DTest, MinimalSceneIsWrittenAsTheGoldenDocument)
 {
     View* v = makeView(false);
-    const QString expected = readText(QStringLiteral(ZP_SETFILE3D_TEST_DIR "/data/minimal.setx"));
+    const QString expected = readText(QString(ZpTest::sourcePath(ZP_SETFILE3D_TEST_DIR "/data/minimal.setx")));
     const QString actual = written(v);
     EXPECT_FALSE(expected.isEmpty());
     EXPECT_EQ(actual.toStdString(), expected.toStdString());

@@ -279,8 +279,6 @@ TEST_F(MarkersFixture, PropertiesDialogMnemonicsFocusTheColourButtons)
 
 TEST_F(MarkersFixture, ApplyInsideARowsDialogRefillsTheWindowSafely)
 {
-    // The row's properties dialog is modal: the test answers it.
-    ZpTest::AttendedScope person;
     addMarkers({"m0", "m1", "m2", "m3"});
     CMarkersUtilWin* w = markersWindow();
     CMarkerObject* target = at(2);
@@ -309,7 +307,8 @@ TEST_F(MarkersFixture, ApplyInsideARowsDialogRefillsTheWindowSafely)
         dialog->m_pNameLineEdit->setText("again");
         dialog->m_pButtonBox->button(QDialogButtonBox::Ok)->click();
     });
-    before->button()->click();
+    // The row's properties dialog is modal: the test answers it.
+    ZpTest::attended([before] { before->button()->click(); });
     ASSERT_TRUE(ran);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(target->name(), "again");

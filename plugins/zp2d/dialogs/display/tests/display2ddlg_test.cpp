@@ -17,6 +17,7 @@
 #include <zp2d/view/viewwindows.h>
 
 #include <framework/journal/journal.h>
+#include <testsupport/test_paths.h>
 
 #include <QAction>
 #include <QMenu>
@@ -62,7 +63,7 @@ struct Display2DTest : ::testing::Test {
     }
     View* meshView()
     {
-        View* v = f.open(QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str"));
+        View* v = f.open(QString(ZpTest::sourcePath(ZP_SAMPLES_DIR "/diode2d.str")));
         if (v)
             v->setSelected(true);
         return v;

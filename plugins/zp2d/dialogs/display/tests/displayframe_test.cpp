@@ -11,6 +11,7 @@
 #include <zp2d/view/view2d.h>
 
 #include <framework/journal/journal.h>
+#include <testsupport/test_paths.h>
 
 #include <QDoubleValidator>
 #include <QLineEdit>
@@ -33,7 +34,7 @@ const char kLabel[] = "Test Display";
 struct FrameTest : ::testing::Test {
     ViewFixture f;
 
-    View* meshView() { return f.open(QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str")); }
+    View* meshView() { return f.open(QString(ZpTest::sourcePath(ZP_SAMPLES_DIR "/diode2d.str"))); }
     View* xyView() { return f.open(f.ivFile("a.dat")); }
 };
 

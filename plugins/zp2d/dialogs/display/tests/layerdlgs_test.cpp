@@ -30,6 +30,7 @@
 
 #include <framework/journal/journal.h>
 #include <framework/views/viewrun.h>
+#include <testsupport/test_paths.h>
 
 #include <QComboBox>
 #include <QDoubleValidator>
@@ -119,7 +120,7 @@ struct LayerTest : ::testing::Test {
     }
     View* meshView()
     {
-        View* v = f.open(QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str"));
+        View* v = f.open(QString(ZpTest::sourcePath(ZP_SAMPLES_DIR "/diode2d.str")));
         if (v)
             v->setSelected(true);
         return v;

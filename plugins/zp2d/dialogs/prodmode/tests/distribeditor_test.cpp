@@ -82,7 +82,8 @@ struct DistEditTest : ::testing::Test {
             if (editor->isVisible())
                 editor->reject();
         });
-        owner.mpView->click();
+        // The editor is modal: the test answers it as the person at the window.
+        ZpTest::attended([this] { owner.mpView->click(); });
         EXPECT_TRUE(ran);
         EXPECT_EQ(owner.findChild<DistEditDlg*>(), nullptr) << "the editor outlives its run";
     }
@@ -308,8 +309,6 @@ TEST_F(DistEditTest, ExponentialFlatEmptyAndMissingInputs)
 
 TEST_F(DistEditTest, ViewButtonCancelLeavesAndApplyOkWrite)
 {
-    // The editor is modal: the test answers it as the person at the window.
-    ZpTest::AttendedScope person;
     // Cancel after moving both sliders: the technology keeps its values.
     runEditor(QStringLiteral("C"), [&](DistEditDlg& e) {
         EXPECT_TRUE(e.isModal());
@@ -361,7 +360,7 @@ TEST_F(DistEditTest, ViewButtonCancelLeavesAndApplyOkWrite)
         e->reject();
     });
     testing::internal::CaptureStderr();
-    owner.mpView->click();
+    ZpTest::attended([this] { owner.mpView->click(); });
     testing::internal::GetCapturedStderr();
     EXPECT_TRUE(ran);
 }

@@ -13,6 +13,7 @@
 #include <zp2d/view/view2d.h>
 
 #include <framework/journal/journal.h>
+#include <testsupport/test_paths.h>
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -27,7 +28,7 @@ namespace {
 using namespace Zp2d;
 using Zp2dTest::ViewFixture;
 
-const QString kMesh = QStringLiteral(ZP_SAMPLES_DIR "/diode2d.str");
+const QString kMesh = QString(ZpTest::sourcePath(ZP_SAMPLES_DIR "/diode2d.str"));
 
 struct TransformTest : ::testing::Test {
     ViewFixture f;
