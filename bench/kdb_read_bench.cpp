@@ -1,7 +1,8 @@
 // Read-speed benchmark of structure files and record files: writes
-// tetrahedral cubes through the structure writer and large files of numbers
-// in the three record encodings, then reads each one in a child process and
-// prints MB/s, seconds and peak memory. Run by `make bench`.
+// tetrahedral cubes through the structure writer, meshes given by tables
+// and large files of numbers in the three record encodings, then reads each
+// one in a child process and prints MB/s, seconds and peak memory. Run by
+// `make bench`.
 //
 //   kdb_read_bench [--dir DIR] [--repeat N] [--cells N[,N...]] [--numbers MB] [--keep]
 
@@ -133,7 +134,7 @@ Result inChild(Body body)
 
 // Peak above the child's resident size at its start; the child reports the
 // start, the kernel the peak.
-Result readStructure(const std::string& path, int repeat)
+Result readStructure(const std::string& path, int repeat, bool countTriangles = false)
 {
     return inChild([&] {
         Result r;
@@ -147,7 +148,7 @@ Result readStructure(const std::string& path, int repeat)
             r.seconds = std::min(r.seconds, now() - t0);
             r.cpu = std::min(r.cpu, cpuSeconds() - c0);
             r.heapMB = heapInUseMB() - heapBefore;
-            r.items = s->tetrahedronCount();
+            r.items = countTriangles ? s->triangleCount() : s->tetrahedronCount();
             const double values = double(s->KDBNodes::nodeCount()) * double(s->KDBNodes::columns.count());
             r.rawMB = (double(s->tetrahedronCount()) * 9 * sizeof(int32_t) + double(s->pointCount()) * 3 * sizeof(double) +
                        values * sizeof(double)) / 1e6;
@@ -194,6 +195,27 @@ bool writeCube(int cells, const std::string& path, long long* tetrahedra)
     std::unique_ptr<KDBStructure> s = KDBSampleMesh::tetrahedralCube(cells);
     *tetrahedra = s->tetrahedronCount();
     return s->writeFile(path.c_str());
+}
+
+// A mesh given by tables: a node table of (n+1)^2 points and a cell table
+// of n^2 quadrilaterals, each split into four triangles as it is read.
+bool writeTableMesh(int n, const std::string& path)
+{
+    FILE* f = std::fopen(path.c_str(), "w");
+    if (!f)
+        return false;
+    std::fprintf(f, "korvane.file ASCII contents=KDB\nj 2 713 1\nk 1 2\np 3 69 307 1\n");
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i)
+            std::fprintf(f, "d %d %d %g\n", i, j, 0.5 * i + 0.25 * j);
+    std::fprintf(f, "p 4 1 1 1 1\n");
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const int a = j * (n + 1) + i;
+            std::fprintf(f, "d %d %d %d %d\n", a, a + 1, a + n + 1, a + n + 2);
+        }
+    std::fprintf(f, "EOF\n");
+    return std::fclose(f) == 0;
 }
 
 // The same rows of numbers in the three encodings.
@@ -335,6 +357,23 @@ int main(int argc, char** argv)
                         r.peakMB / r.rawMB, r.heapMB / r.rawMB, kGoalPeakOverRaw);
         if (r.ok && r.items != tetrahedra)
             std::printf("  read %lld tetrahedra, expected %lld\n", r.items, tetrahedra);
+        if (!o.keep)
+            std::remove(path.c_str());
+    }
+
+    std::printf("\nASCII structure files of table-described meshes (n x n cells, four triangles each):\n");
+    for (int n : {100, 300, 1000}) {
+        const std::string path = o.dir + "/tablemesh" + std::to_string(n) + ".str";
+        if (!writeTableMesh(n, path)) {
+            std::printf("table mesh %d could not be written to %s\n", n, path.c_str());
+            return 1;
+        }
+        const Result r = readStructure(path, o.repeat, true);
+        char what[64];
+        std::snprintf(what, sizeof what, "cells %d x %d", n, n);
+        printResult(what, path, r, "tri", 4.0 * n * n / 1e6);
+        if (r.ok && r.items != 4LL * n * n)
+            std::printf("  read %lld triangles, expected %lld\n", r.items, 4LL * n * n);
         if (!o.keep)
             std::remove(path.c_str());
     }

@@ -51,7 +51,8 @@ public:
 
     // A mesh given by a node table and an element table (parameter 713 = 1).
     void convertTableMesh();
-    void splitQuadrilateral(int32_t a, int32_t b, int32_t c, int32_t d, KDBRegion* cellRegion);
+    class TableMeshIndex;
+    void splitQuadrilateral(int32_t a, int32_t b, int32_t c, int32_t d, KDBRegion* cellRegion, TableMeshIndex& index);
     // Multilevel line segments from the data table named by parameter 618.
     void loadLinesFromTable();
 

@@ -7,7 +7,13 @@
 #include <structuredb/kdb_valuearrays.h>
 #include <structuredb/kdb_warnings.h>
 
+#include <utility/dw_heap.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <iostream>
+#include <unordered_map>
 #include <vector>
 
 KDBCoordinate* KDBCoordinates::findOrAddPoint(double x, double y, double z)
@@ -30,6 +36,89 @@ int32_t KDBEdges::edgeBetween(int32_t p, int32_t q)
     return appendEdge(p, q, 0);
 }
 
+// The points and edges the conversion looks up (a cell's centre, a cell's
+// sides), indexed as they are appended, so that a table of n cells converts
+// in time linear in n: a scan of every point and edge for each cell took
+// minutes for a table of a few megabytes. It answers as the scans do (the
+// last defined match, else a new one), and falls back to the scan should an
+// entry have changed since it was indexed.
+class KDBStructure::TableMeshIndex {
+public:
+    explicit TableMeshIndex(KDBStructure& structure) : m_structure(structure) {}
+
+    KDBCoordinate* findOrAddPoint(double x, double y, double z)
+    {
+        KDBArray<KDBCoordinate*>& points = m_structure.points;
+        for (; m_indexedPoints < points.count(); ++m_indexedPoints) {
+            const KDBCoordinate* p = points[m_indexedPoints];
+            if (p && p->isDefined() && !p->isPlaceholder() && !std::isnan(p->x + p->y + p->z))
+                m_points[pointKey(p->x, p->y, p->z)] = m_indexedPoints;
+        }
+        if (!std::isnan(x + y + z)) {
+            const auto found = m_points.find(pointKey(x, y, z));
+            if (found == m_points.end())
+                return new KDBCoordinate(-1, x, y, z, &m_structure);
+            KDBCoordinate* p = found->second < points.count() ? points[found->second] : nullptr;
+            if (p && p->isDefined() && !p->isPlaceholder() && p->x == x && p->y == y && p->z == z)
+                return p;
+        }
+        return m_structure.findOrAddPoint(x, y, z);
+    }
+
+    int32_t edgeBetween(int32_t p, int32_t q)
+    {
+        for (; m_indexedEdges < m_structure.edgeCount(); ++m_indexedEdges) {
+            const KDBEdge* e = m_structure.edge(m_indexedEdges);
+            if (e && e->isDefined())
+                m_edges[edgeKey(e->firstPoint, e->secondPoint)] = m_indexedEdges;
+        }
+        const auto found = m_edges.find(edgeKey(p, q));
+        if (found == m_edges.end())
+            return m_structure.appendEdge(p, q, 0);
+        const KDBEdge* e = m_structure.edge(found->second);
+        if (e && e->isDefined() && edgeKey(e->firstPoint, e->secondPoint) == edgeKey(p, q))
+            return found->second;
+        return m_structure.edgeBetween(p, q);
+    }
+
+private:
+    struct PointKey {
+        uint64_t bits[3];
+        bool operator==(const PointKey& o) const { return std::memcmp(bits, o.bits, sizeof bits) == 0; }
+    };
+    struct PointHash {
+        size_t operator()(const PointKey& k) const
+        {
+            uint64_t h = 0x9e3779b97f4a7c15ull;
+            for (uint64_t b : k.bits)
+                h = (h ^ b) * 0xff51afd7ed558ccdull;
+            return size_t(h ^ (h >> 32));
+        }
+    };
+    // Equal coordinates, equal keys: -0 and 0 compare equal.
+    static PointKey pointKey(double x, double y, double z)
+    {
+        PointKey k;
+        const double c[3] = {x == 0 ? 0.0 : x, y == 0 ? 0.0 : y, z == 0 ? 0.0 : z};
+        std::memcpy(k.bits, c, sizeof k.bits);
+        return k;
+    }
+    static uint64_t edgeKey(int32_t p, int32_t q)
+    {
+        const uint32_t a = uint32_t(std::min(p, q)), b = uint32_t(std::max(p, q));
+        return uint64_t(a) << 32 | b;
+    }
+
+    template <typename K, typename H>
+    using Map = std::unordered_map<K, int32_t, H, std::equal_to<K>, DW_HeapAllocator<std::pair<const K, int32_t>>>;
+
+    KDBStructure& m_structure;
+    Map<PointKey, PointHash> m_points;
+    Map<uint64_t, std::hash<uint64_t>> m_edges;
+    int32_t m_indexedPoints = 0;
+    int32_t m_indexedEdges = 0;
+};
+
 namespace {
 
 KDBNode* ownValues(KDBNode* n)
@@ -51,7 +140,8 @@ KDBNode* ownValues(KDBNode* n)
 
 } // namespace
 
-void KDBStructure::splitQuadrilateral(int32_t a, int32_t b, int32_t c, int32_t d, KDBRegion* cellRegion)
+void KDBStructure::splitQuadrilateral(int32_t a, int32_t b, int32_t c, int32_t d, KDBRegion* cellRegion,
+                                      TableMeshIndex& index)
 {
     KDBCoordinate* corner[4] = {coordinate(a), coordinate(b), coordinate(c), coordinate(d)};
     double x = 0, y = 0, z = 0;
@@ -60,7 +150,7 @@ void KDBStructure::splitQuadrilateral(int32_t a, int32_t b, int32_t c, int32_t d
         y += p->y;
         z += p->z;
     }
-    KDBCoordinate* centre = findOrAddPoint(x * 0.25, y * 0.25, z * 0.25);
+    KDBCoordinate* centre = index.findOrAddPoint(x * 0.25, y * 0.25, z * 0.25);
     KDBRegion* first = region(0);
     const int32_t columns = columnCount();
     KDBNode* centreNode = ownValues(centre->regionNode(first, nullptr));
@@ -80,7 +170,7 @@ void KDBStructure::splitQuadrilateral(int32_t a, int32_t b, int32_t c, int32_t d
     addTriangle(corner[1], corner[0], centre, first);
     const int32_t sides[4][2] = {{a, b}, {a, c}, {b, d}, {c, d}};
     for (const auto& side : sides)
-        cellRegion->addBorderElement(edgeBetween(side[0], side[1]));
+        cellRegion->addBorderElement(index.edgeBetween(side[0], side[1]));
 }
 
 void KDBStructure::convertTableMesh()
@@ -128,6 +218,11 @@ void KDBStructure::convertTableMesh()
                     n->values[k] = nodeTable->value(axes + k, row);
             }
             const int32_t rows = nodeTable->rowCount();
+            // The centres come out of the points' order: kept sorted as they
+            // come, the search index would move half of itself for each one.
+            // It is made again, once, when a search needs it.
+            dropSearchIndex();
+            TableMeshIndex index(*this);
             for (int32_t row = 0; row < cellTable->rowCount(); ++row) {
                 int32_t c[4] = {-1, -1, -1, -1};
                 bool valid = cellTable->columnCount >= 4;
@@ -141,7 +236,7 @@ void KDBStructure::convertTableMesh()
                     kdbWarn() << "Warning: Bad cell " << row + 1 << " in the element table (cell ignored)\n";
                     continue;
                 }
-                splitQuadrilateral(base + c[0], base + c[1], base + c[2], base + c[3], cells[size_t(row)]);
+                splitQuadrilateral(base + c[0], base + c[1], base + c[2], base + c[3], cells[size_t(row)], index);
             }
         }
     }

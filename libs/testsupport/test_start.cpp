@@ -5,6 +5,7 @@
 #include <string>
 
 #include <ftw.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ZpTest {
@@ -43,6 +44,9 @@ void useOwnTemporaryFolder()
         std::perror("the test's temporary folder");
         std::exit(2);
     }
+    // Passable, not listable, by others, as /tmp is: a test that runs the
+    // program as another user opens the files it made for it in there.
+    chmod(pattern.c_str(), 0711);
     ownTemporaryFolder() = pattern;
     g_folderOwner = getpid();
     setenv("TMPDIR", pattern.c_str(), 1);

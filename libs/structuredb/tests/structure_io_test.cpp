@@ -463,6 +463,16 @@ TEST(TableMesh, CellsShareSidesAndCorners)
     EXPECT_EQ(r.s->edgeCount(), 7);
     ASSERT_EQ(r.s->regionCount(), 2);
     EXPECT_EQ(r.s->regionList[1]->border.count(), 4);
+    // A cell given again, its corners in another order, takes the centre and
+    // the sides already made.
+    Read again = readText("j 2 713 1\nk 1 2\np 3 69 307 1\n"
+                          "d 0 0 0\nd 1 0 0\nd 2 0 0\nd 0 1 0\nd 1 1 0\nd 2 1 0\n"
+                          "p 4 1 1 1 1\nd 0 1 3 4\nd 1 2 4 5\nd 4 3 1 0\n");
+    ASSERT_TRUE(again.ok) << again.err;
+    EXPECT_EQ(again.s->pointCount(), 8);
+    EXPECT_EQ(again.s->edgeCount(), 7);
+    ASSERT_EQ(again.s->regionCount(), 3);
+    EXPECT_EQ(again.s->regionList[2]->border.count(), 4);
 }
 
 TEST(TableMesh, OtherAlgorithmsAndSingleTable)
