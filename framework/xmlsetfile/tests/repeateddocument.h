@@ -3,10 +3,13 @@
 // element repeated where it stands in a saved view, and the attributes of
 // an element taken apart and given other values.
 
+#include <framework/xmlsetfile/xmlreader.h>
+
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -73,6 +76,44 @@ inline QString longText(int characters)
     while (text.size() < characters)
         text += QStringLiteral("Wide text ");
     return text.left(characters);
+}
+
+// The element with its attributes given over and over, to a file of at
+// least this many bytes: what each attribute sets is kept by the file's
+// size, not by the count of its kind.
+inline constexpr int kRepeatedAttributesBytes = 1 << 16;
+
+// "<name a="1" b="2" a="1" b="2" ... />" from "<name a="1" b="2" />"; null
+// for an element without attributes.
+inline QString withAttributesRepeated(const QString& element, const QString& name)
+{
+    const QString open = QLatin1Char('<') + name;
+    const QString close = QStringLiteral(" />\n");
+    if (!element.startsWith(open) || !element.endsWith(close) || element.size() == open.size() + close.size())
+        return QString();
+    const QString attributes = element.mid(open.size(), element.size() - open.size() - close.size());
+    QString text = open;
+    while (text.size() < kRepeatedAttributesBytes)
+        text += attributes;
+    return text + close;
+}
+
+// Visits every element below the root with the names of the elements above
+// it (the root's left out) and its own, as name gives them.
+inline void forEachElement(
+    const Zp5d::CXmlInNode& root, const std::function<QString(const Zp5d::CXmlInNode&)>& name,
+    const std::function<void(const Zp5d::CXmlInNode&, const QStringList& path, const QString& name)>& visit)
+{
+    std::vector<std::pair<const Zp5d::CXmlInNode*, QStringList>> pending{{&root, {}}};
+    while (!pending.empty()) {
+        const auto [node, path] = pending.back();
+        pending.pop_back();
+        for (const Zp5d::CXmlInNode* child : node->children()) {
+            const QString childName = name(*child);
+            visit(*child, path, childName);
+            pending.emplace_back(child, QStringList(path) << childName);
+        }
+    }
 }
 
 // An attribute value as a file holds it.

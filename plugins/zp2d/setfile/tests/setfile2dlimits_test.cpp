@@ -178,16 +178,11 @@ public:
             std::unique_ptr<Zp5d::CXmlInNode> root = parse(saved(*v));
             if (!root)
                 continue;
-            std::vector<std::pair<const Zp5d::CXmlInNode*, QStringList>> pending{{root.get(), {}}};
-            while (!pending.empty()) {
-                const auto [node, path] = pending.back();
-                pending.pop_back();
-                for (const Zp5d::CXmlInNode* child : node->children()) {
-                    const QString name = kwName(keywordOf(child->id()));
-                    places.emplace(name, Place{v, path, elementText(*child)});
-                    pending.emplace_back(child, QStringList(path) << name);
-                }
-            }
+            Zp5dTest::forEachElement(
+                *root, [](const Zp5d::CXmlInNode& e) { return kwName(keywordOf(e.id())); },
+                [&](const Zp5d::CXmlInNode& e, const QStringList& path, const QString& name) {
+                    places.emplace(name, Place{v, path, elementText(e)});
+                });
         }
         return places;
     }
@@ -351,26 +346,6 @@ QString documentOf(const QStringList& path, const QString& element, long long n)
     return Zp5dTest::repeatedDocument(QStringLiteral("SetFile-2D"), path, element, n);
 }
 
-// The element with its attributes given over and over, to a file of at
-// least this many bytes: what each attribute sets is kept by the file's
-// size, not by the count of its kind.
-constexpr int kRepeatedAttributesBytes = 1 << 16;
-
-// "<name a="1" b="2" a="1" b="2" ... />" from "<name a="1" b="2" />"; null
-// for an element without attributes.
-QString withAttributesRepeated(const QString& element, const QString& name)
-{
-    const QString open = QLatin1Char('<') + name;
-    const QString close = QStringLiteral(" />\n");
-    if (!element.startsWith(open) || !element.endsWith(close) || element.size() == open.size() + close.size())
-        return QString();
-    const QString attributes = element.mid(open.size(), element.size() - open.size() - close.size());
-    QString text = open;
-    while (text.size() < kRepeatedAttributesBytes)
-        text += attributes;
-    return text + close;
-}
-
 std::vector<QString> elementNames()
 {
     std::vector<QString> names;
@@ -451,7 +426,7 @@ TEST_P(EveryElementName, IsHeldToItsLimit)
 
     // One element with its attributes over and over: read, or refused for a
     // count of its own (records of the functions element), within its bytes.
-    const QString repeated = withAttributesRepeated(place.element, name);
+    const QString repeated = Zp5dTest::withAttributesRepeated(place.element, name);
     if (!repeated.isNull()) {
         const Zp5dTest::KeptBytes many = v.keptByXml(view, documentOf(place.path, repeated, 1), &outcome);
         EXPECT_EQ(Zp5dTest::beyondItsBytes(many, baseline), "") << "its attributes repeated: " << outcome;

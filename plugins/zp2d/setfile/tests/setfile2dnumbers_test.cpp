@@ -253,15 +253,11 @@ TEST_P(NumberWalk, EveryNumberIsHeldToThePicture)
         QString element;
     };
     std::vector<Place> places;
-    std::vector<std::pair<const Zp5d::CXmlInNode*, QStringList>> pending{{root.get(), {}}};
-    while (!pending.empty()) {
-        const auto [node, path] = pending.back();
-        pending.pop_back();
-        for (const Zp5d::CXmlInNode* child : node->children()) {
-            places.push_back({path, elementText(*child)});
-            pending.emplace_back(child, QStringList(path) << kwName(keywordOf(child->id())));
-        }
-    }
+    Zp5dTest::forEachElement(
+        *root, [](const Zp5d::CXmlInNode& e) { return kwName(keywordOf(e.id())); },
+        [&](const Zp5d::CXmlInNode& e, const QStringList& path, const QString&) {
+            places.push_back({path, elementText(e)});
+        });
     int numbers = 0;
     for (const Place& place : places) {
         // The element as saved, loaded and drawn: the base of its numbers.

@@ -66,26 +66,6 @@ struct Place {
     QString element;
 };
 
-// The element with its attributes given over and over, to a file of at
-// least this many bytes: what each attribute sets is kept by the file's
-// size, not by the count of its kind.
-constexpr int kRepeatedAttributesBytes = 1 << 16;
-
-// "<name a="1" b="2" a="1" b="2" ... />" from "<name a="1" b="2" />"; null
-// for an element without attributes.
-QString withAttributesRepeated(const QString& element, const QString& name)
-{
-    const QString open = QLatin1Char('<') + name;
-    const QString close = QStringLiteral(" />\n");
-    if (!element.startsWith(open) || !element.endsWith(close) || element.size() == open.size() + close.size())
-        return QString();
-    const QString attributes = element.mid(open.size(), element.size() - open.size() - close.size());
-    QString text = open;
-    while (text.size() < kRepeatedAttributesBytes)
-        text += attributes;
-    return text + close;
-}
-
 // Applies the document to the scene, measuring what the read keeps; the
 // message (null for none) in *message.
 Zp5dTest::KeptBytes keptByApplying(const QString& document, Scene& scene, QString* message)
@@ -129,15 +109,11 @@ TEST_F(SetFile3DTest, EveryElementNameIsHeldToItsLimit)
         std::unique_ptr<Zp5d::CXmlInNode> root(
             Zp5d::parseXmlDocument(written(v), SetFile3DKeywords(), QStringLiteral("SetFile-3D")));
         ASSERT_TRUE(root);
-        std::vector<std::pair<const Zp5d::CXmlInNode*, QStringList>> pending{{root.get(), {}}};
-        while (!pending.empty()) {
-            const auto [node, path] = pending.back();
-            pending.pop_back();
-            for (const Zp5d::CXmlInNode* child : node->children()) {
-                places.emplace(nameOf(child->id()), Place{path, elementText(*child)});
-                pending.emplace_back(child, QStringList(path) << nameOf(child->id()));
-            }
-        }
+        Zp5dTest::forEachElement(
+            *root, [](const Zp5d::CXmlInNode& e) { return nameOf(e.id()); },
+            [&](const Zp5d::CXmlInNode& e, const QStringList& path, const QString& name) {
+                places.emplace(name, Place{path, elementText(e)});
+            });
     }
     // The saved view holds what the rows are about.
     for (const char* name : {"marker", "point", "isosurface", "vector", "region", "label", "title"})
@@ -188,7 +164,7 @@ TEST_F(SetFile3DTest, EveryElementNameIsHeldToItsLimit)
         EXPECT_EQ(Zp5dTest::beyondItsBytes(taken, baseline), "") << "at the limit";
         // One element with its attributes over and over: read, or refused
         // for a count of its own, within its bytes.
-        const QString repeated = withAttributesRepeated(place.element, name);
+        const QString repeated = Zp5dTest::withAttributesRepeated(place.element, name);
         if (!repeated.isNull()) {
             const Zp5dTest::KeptBytes many = keptByApplying(documentOf(place.path, repeated, 1), scene(v), &message);
             EXPECT_EQ(Zp5dTest::beyondItsBytes(many, baseline), "") << "its attributes repeated: " << message.toStdString();
@@ -257,15 +233,11 @@ TEST_F(SetFile3DTest, EveryNumberIsHeldToThePicture)
         std::unique_ptr<Zp5d::CXmlInNode> root(
             Zp5d::parseXmlDocument(written(v), SetFile3DKeywords(), QStringLiteral("SetFile-3D")));
         ASSERT_TRUE(root);
-        std::vector<std::pair<const Zp5d::CXmlInNode*, QStringList>> pending{{root.get(), {}}};
-        while (!pending.empty()) {
-            const auto [node, path] = pending.back();
-            pending.pop_back();
-            for (const Zp5d::CXmlInNode* child : node->children()) {
-                places.push_back({path, elementText(*child)});
-                pending.emplace_back(child, QStringList(path) << nameOf(child->id()));
-            }
-        }
+        Zp5dTest::forEachElement(
+            *root, [](const Zp5d::CXmlInNode& e) { return nameOf(e.id()); },
+            [&](const Zp5d::CXmlInNode& e, const QStringList& path, const QString&) {
+                places.push_back({path, elementText(e)});
+            });
     }
     const auto drawnAfter = [&](const QString& document, QString* message, qint64* ms) {
         QElapsedTimer timer;
