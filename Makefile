@@ -103,7 +103,10 @@ tools: deps $(RUN_DIR)/build.ninja
 # view's paint, pan and zoom of such a plot, then the program's own window
 # driven by synthetic input (2D pan and zoom, 3D rotation, the pauses of an
 # open up to a million tetrahedra), then a batch image of the
-# million-tetrahedron structure, end to end, and batch images with set files
+# million-tetrahedron structure, end to end, the open of 2 and 20 MB files
+# of each structure shape that once cost more than linear time (a region or
+# material for every cell, coinciding points, empty tables, many electrodes),
+# and batch images with set files
 # of a hundred thousand markers and of 367,000 labels; the same 2D and 3D work side by
 # side with outside libraries when their Python modules are (or can be)
 # installed.
@@ -119,6 +122,7 @@ bench: build-run
 	@bash scripts/bench-anchor-2d.sh $(RUN_DIR)
 	@bash scripts/bench-window.sh $(RUN_DIR)
 	@bash scripts/bench-batch.sh $(RUN_DIR)
+	@bash scripts/bench-open-shapes.sh $(RUN_DIR)
 	@bash scripts/bench-setfiles.sh $(RUN_DIR)
 	@bash scripts/bench-anchor-3d.sh $(RUN_DIR)
 
