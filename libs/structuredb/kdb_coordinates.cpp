@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <stdexcept>
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <unordered_map>
 #include <vector>
 
 #include <cstdio>
@@ -582,6 +585,35 @@ namespace {
 
 bool samePosition(const KDBCoordinate* a, const KDBCoordinate* b) { return a->x == b->x && a->y == b->y && a->z == b->z; }
 
+// A point's exact position as a key: -0 and 0 are one position, and a
+// position with a NaN equals none.
+struct PositionKey {
+    double x, y, z;
+    bool operator==(const PositionKey& o) const { return x == o.x && y == o.y && z == o.z; }
+};
+
+bool keyOf(const KDBCoordinate* p, PositionKey* key)
+{
+    if (std::isnan(p->x) || std::isnan(p->y) || std::isnan(p->z))
+        return false;
+    *key = {p->x + 0.0, p->y + 0.0, p->z + 0.0};
+    return true;
+}
+
+struct PositionHash {
+    size_t operator()(const PositionKey& k) const
+    {
+        uint64_t bits[3];
+        std::memcpy(&bits[0], &k.x, sizeof(double));
+        std::memcpy(&bits[1], &k.y, sizeof(double));
+        std::memcpy(&bits[2], &k.z, sizeof(double));
+        uint64_t h = 0x9e3779b97f4a7c15ULL;
+        for (uint64_t b : bits)
+            h = (h ^ b) * 0xff51afd7ed558ccdULL, h ^= h >> 32;
+        return size_t(h);
+    }
+};
+
 // Sorting order: missing and undefined points after every defined point.
 bool sortsBefore(const KDBCoordinate* a, const KDBCoordinate* b)
 {
@@ -598,9 +630,109 @@ void KDBCoordinates::dropSearchIndex()
 {
     if (indexDropped)
         return;
-    sortedPoints.clear();
+    clearIndex();
     indexDropped = 1;
     inOrder = 0;
+}
+
+struct KDBCoordinates::IndexTail {
+    template <typename T>
+    using Heap = DW_HeapAllocator<T>;
+    // Taken since the last sort, in the order they came; null where one left.
+    std::vector<KDBCoordinate*, Heap<KDBCoordinate*>> points;
+    std::unordered_map<const KDBCoordinate*, size_t, std::hash<const KDBCoordinate*>,
+                       std::equal_to<const KDBCoordinate*>, Heap<std::pair<const KDBCoordinate* const, size_t>>>
+        slots;
+    // Entries of the whole index (sorted part and tail) at each position.
+    std::unordered_map<PositionKey, int32_t, PositionHash, std::equal_to<PositionKey>,
+                       Heap<std::pair<const PositionKey, int32_t>>>
+        counts;
+};
+
+void KDBCoordinates::clearIndex()
+{
+    sortedPoints.clear();
+    indexTail.reset();
+}
+
+void KDBCoordinates::takeIntoIndex(KDBCoordinate* p)
+{
+    if (!indexTail)
+        indexTail = std::make_unique<IndexTail>();
+    indexTail->slots[p] = indexTail->points.size();
+    indexTail->points.push_back(p);
+    PositionKey key;
+    if (keyOf(p, &key))
+        ++indexTail->counts[key];
+}
+
+void KDBCoordinates::leaveIndex(const KDBCoordinate* p)
+{
+    bool left = false;
+    if (indexTail) {
+        const auto slot = indexTail->slots.find(p);
+        if (slot != indexTail->slots.end()) {
+            indexTail->points[slot->second] = nullptr;
+            indexTail->slots.erase(slot);
+            left = true;
+        }
+    }
+    for (int32_t k = sortedPoints.count(); k > 0 && !left; --k)
+        if (sortedPoints[k - 1] == p) {
+            sortedPoints.removeAt(k - 1);
+            left = true;
+        }
+    PositionKey key;
+    if (!left || !indexTail || !keyOf(p, &key))
+        return;
+    const auto count = indexTail->counts.find(key);
+    if (count != indexTail->counts.end() && --count->second <= 0)
+        indexTail->counts.erase(count);
+}
+
+bool KDBCoordinates::indexHoldsPositionOf(const KDBCoordinate* p) const
+{
+    PositionKey key;
+    return indexTail && keyOf(p, &key) && indexTail->counts.count(key) != 0;
+}
+
+void KDBCoordinates::sortIndexTail()
+{
+    if (!indexTail || indexTail->points.empty())
+        return;
+    auto& tail = indexTail->points;
+    tail.erase(std::remove(tail.begin(), tail.end(), nullptr), tail.end());
+    // Stable, and the sorted part first among equals: a point at the
+    // position of earlier ones stays after them, as one inserted there would.
+    std::stable_sort(tail.begin(), tail.end(), sortsBefore);
+    std::vector<KDBCoordinate*, DW_HeapAllocator<KDBCoordinate*>> merged;
+    merged.reserve(size_t(sortedPoints.count()) + tail.size());
+    std::merge(sortedPoints.data(), sortedPoints.data() + sortedPoints.count(), tail.begin(), tail.end(),
+               std::back_inserter(merged), sortsBefore);
+    sortedPoints.clear();
+    sortedPoints.reserveAtLeast(int32_t(merged.size()));
+    for (KDBCoordinate* q : merged)
+        sortedPoints.append(q);
+    tail.clear();
+    tail.shrink_to_fit();
+    indexTail->slots.clear();
+}
+
+void KDBCoordinates::countIndexPositions()
+{
+    if (!indexTail)
+        indexTail = std::make_unique<IndexTail>();
+    indexTail->counts.clear();
+    PositionKey key;
+    for (int32_t k = 0; k < sortedPoints.count(); ++k)
+        if (keyOf(sortedPoints[k], &key))
+            ++indexTail->counts[key];
+}
+
+const KDBArray<KDBCoordinate*>& KDBCoordinates::searchIndex()
+{
+    sortIndexTail();
+    return sortedPoints;
 }
 
 void KDBCoordinates::pointMoved(KDBCoordinate* p)
@@ -626,9 +758,7 @@ int32_t KDBCoordinates::addPoint(KDBCoordinate* p)
         KDBCoordinate* old = points[i];
         if (old && old != p && !old->isRetired()) {
             // The search index must not keep the point that goes.
-            for (int32_t k = sortedPoints.count(); k > 0; --k)
-                if (sortedPoints[k - 1] == old)
-                    sortedPoints.removeAt(k - 1);
+            leaveIndex(old);
             old->owner = nullptr;
             delete old;
         }
@@ -650,11 +780,11 @@ int32_t KDBCoordinates::addPoint(KDBCoordinate* p)
         if (!broken)
             return i;
         inOrder = 0;
-        sortedPoints.clear();
+        clearIndex();
         for (int32_t k = gridCount; k < n; ++k) {
             KDBCoordinate* q = points[k];
             if (q && q != p && q->isDefined())
-                sortedPoints.append(q);
+                takeIntoIndex(q);
         }
     }
 
@@ -663,16 +793,15 @@ int32_t KDBCoordinates::addPoint(KDBCoordinate* p)
             dropSearchIndex();
             return i;
         }
+        // A point on a grid point is that point's; any other joins the index,
+        // after every point already at its position.
         int32_t position = 0;
-        if (findPoint(p, 0.0, 1.0, &position)) {
+        const bool onGrid = findOnGrid(p, 0.0, &position);
+        if (onGrid || indexHoldsPositionOf(p))
             kdbWarn() << "Error: Two coordinates exist at the same point (" << p->x << "," << p->y << "," << p->z
                       << ")." << std::endl;
-            while (position - gridCount < sortedPoints.count() && searchEntry(position) &&
-                   samePosition(searchEntry(position), p))
-                ++position;
-        }
-        if (position >= gridCount && !inOrder)
-            sortedPoints.insert(position - gridCount, p);
+        if (!onGrid && !inOrder)
+            takeIntoIndex(p);
     }
     return i;
 }
@@ -686,12 +815,8 @@ KDBCoordinate* KDBCoordinates::searchEntry(int32_t position) const
     return sortedPoints.contains(k) ? sortedPoints[k] : nullptr;
 }
 
-bool KDBCoordinates::findPoint(const KDBCoordinate* p, double tolNum, double tolDen, int32_t* position)
+bool KDBCoordinates::findOnGrid(const KDBCoordinate* p, double tol, int32_t* position)
 {
-    if (indexDropped)
-        sortPoints(true);
-    const double tol = tolDen != 0.0 ? tolNum / tolDen : 0.0;
-
     if (gridCount > 0) {
         int32_t line[3] = {-1, -1, -1};
         const double v[3] = {p->x, p->y, p->z};
@@ -745,6 +870,17 @@ bool KDBCoordinates::findPoint(const KDBCoordinate* p, double tolNum, double tol
             return true;
         }
     }
+    return false;
+}
+
+bool KDBCoordinates::findPoint(const KDBCoordinate* p, double tolNum, double tolDen, int32_t* position)
+{
+    if (indexDropped)
+        sortPoints(true);
+    const double tol = tolDen != 0.0 ? tolNum / tolDen : 0.0;
+    if (findOnGrid(p, tol, position))
+        return true;
+    sortIndexTail();
 
     const int32_t start = gridCount;
     const int32_t end = searchesArray() ? points.count() : gridCount + sortedPoints.count();
@@ -811,16 +947,18 @@ void KDBCoordinates::sortPoints(bool prepareOnly)
     const int32_t first = gridCount < points.count() ? gridCount : points.count();
     if (prepareOnly) {
         if (indexDropped) {
-            sortedPoints.clear();
+            clearIndex();
             for (int32_t k = first; k < points.count(); ++k)
                 if (points[k] && points[k]->isDefined())
                     sortedPoints.append(points[k]);
             std::sort(sortedPoints.data(), sortedPoints.data() + sortedPoints.count(), sortsBefore);
+            countIndexPositions();
             indexDropped = 0;
         }
         return;
     }
     if (!indexDropped) {
+        sortIndexTail();
         // Points after the grid that the index does not hold (undefined ones) go.
         std::vector<bool> indexed(size_t(points.count()), false);
         for (int32_t k = 0; k < sortedPoints.count(); ++k) {
@@ -838,7 +976,7 @@ void KDBCoordinates::sortPoints(bool prepareOnly)
         points.truncate(first);
         for (int32_t k = 0; k < sortedPoints.count(); ++k)
             points.append(sortedPoints[k]);
-        sortedPoints.clear();
+        clearIndex();
     } else {
         std::sort(points.data() + first, points.data() + points.count(), sortsBefore);
     }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 
 class KDBCoordinates;
 class KDBEdges;
@@ -119,6 +120,9 @@ public:
     void validatePoints(bool verbose);
     void pointMoved(KDBCoordinate* point);
     void dropSearchIndex();
+    // The search index in position order, with the points it took since it
+    // was last sorted sorted in.
+    const KDBArray<KDBCoordinate*>& searchIndex();
 
     // Regular grids described by parameters, and the extrusion of a 2D mesh
     // along the z-planes.
@@ -171,4 +175,21 @@ private:
     KDBCoordinate* searchEntry(int32_t i) const;
     bool searchesArray() const { return inOrder != 0; }
     int32_t searchHint = 0;
+
+    // The grid point at p's position (within tol), made when missing;
+    // false when p lies off the grid.
+    bool findOnGrid(const KDBCoordinate* p, double tol, int32_t* position);
+    // Points reach the search index by the hundred thousand, out of order or
+    // at one position: each is only noted (with a count of the positions the
+    // index holds, for the coincidence check), and the notes are sorted into
+    // sortedPoints when a search or the final sort needs it, so that no point
+    // costs a search or a shift of the sorted part.
+    struct IndexTail;
+    std::unique_ptr<IndexTail> indexTail;
+    void takeIntoIndex(KDBCoordinate* p);
+    void leaveIndex(const KDBCoordinate* p);
+    bool indexHoldsPositionOf(const KDBCoordinate* p) const;
+    void sortIndexTail();
+    void countIndexPositions();
+    void clearIndex();
 };

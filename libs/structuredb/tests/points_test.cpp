@@ -1,10 +1,15 @@
 #include <structuredb/kdb_structure.h>
+#include <structuredb/kdb_warnings.h>
+
+#include <testsupport/cpu_growth.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -28,7 +33,7 @@ TEST_F(Points, InOrderInputBuildsNoIndex)
     EXPECT_EQ(addCapturing(1, 0), ""); // repeated positions in order are not searched
     EXPECT_EQ(addCapturing(0, 1), "");
     EXPECT_EQ(s->inOrder, 1);
-    EXPECT_EQ(s->sortedPoints.count(), 0);
+    EXPECT_EQ(s->searchIndex().count(), 0);
     EXPECT_EQ(s->pointCount(), 4);
 }
 
@@ -38,13 +43,109 @@ TEST_F(Points, CoincidingPointAfterTheOrderBrokeIsReportedAndKept)
     add(2, 0);
     add(1, 0); // out of order: the index takes over
     EXPECT_EQ(s->inOrder, 0);
-    EXPECT_EQ(s->sortedPoints.count(), 3);
+    EXPECT_EQ(s->searchIndex().count(), 3);
     EXPECT_EQ(addCapturing(2, 0), "Error: Two coordinates exist at the same point (2,0,0).\n");
     EXPECT_EQ(s->pointCount(), 4);
-    ASSERT_EQ(s->sortedPoints.count(), 4);
+    ASSERT_EQ(s->searchIndex().count(), 4);
     EXPECT_EQ(s->sortedPoints[2]->index, 1);
     EXPECT_EQ(s->sortedPoints[3]->index, 3); // after the earlier one
     EXPECT_EQ(addCapturing(0.5, 0), "");
+}
+
+// Points at a few positions, in an order that breaks the point order at
+// once, with repeats and with slots given again: after the final sort every
+// point stands where inserting each into the sorted index, after those at
+// its position, puts it (the later of two equal ones after the earlier),
+// and each point at the position of one already indexed was reported once.
+TEST_F(Points, TheIndexKeepsEqualPointsInTheirOrderOfComing)
+{
+    struct Given {
+        int32_t slot; // -1: appended
+        double x, y;
+    };
+    std::vector<Given> given = {
+        {-1, 5, 0}, {-1, 1, 0}, {-1, 3, 1}, {-1, 1, 0}, {-1, 0, 0}, {-1, 3, 1}, {-1, 1, 0}, {-1, 2, 0},
+        {-1, 0, 0}, {-1, -0.0, 0}, {3, 4, 4}, {-1, 1, 0}, {7, 1, 0}, {-1, 9, 9}, {-1, 0, 0},
+    };
+    // Many more at four positions, enough that a sort that does not keep
+    // equal entries in order shows it.
+    for (int k = 0; k < 60; ++k)
+        given.push_back({k % 7 == 6 ? int32_t(k / 2) : -1, double((k * 5) % 4), 0});
+    std::ostringstream shown;
+    int64_t reported = 0;
+    std::vector<const KDBCoordinate*> made;
+    {
+        KDBWarningScope scope("", shown);
+        for (const Given& g : given)
+            made.push_back(new KDBCoordinate(g.slot, g.x, g.y, 0.0, s.get()));
+        reported = scope.droppedLines();
+    }
+    std::istringstream lines(shown.str());
+    for (std::string line; std::getline(lines, line);)
+        reported += line.rfind("Error: Two coordinates exist at the same point", 0) == 0;
+
+    // The model: the defined points by position, equal ones in the order in
+    // which they came (a slot given again is the later point in that slot).
+    struct Entry {
+        double y, x;
+        int order;
+        int32_t slot;
+    };
+    std::vector<Entry> model;
+    int64_t expectedReports = 0;
+    int order = 0;
+    int32_t slots = 0;
+    for (const Given& g : given) {
+        const int32_t slot = g.slot >= 0 ? g.slot : slots;
+        slots = std::max(slots, slot + 1);
+        model.erase(std::remove_if(model.begin(), model.end(), [&](const Entry& e) { return e.slot == slot; }),
+                    model.end());
+        // The second point already breaks the order: from it on, each is
+        // checked against the index.
+        const bool atIndexed = order >= 1 && std::any_of(model.begin(), model.end(), [&](const Entry& e) {
+                                   return e.x == g.x && e.y == g.y;
+                               });
+        expectedReports += atIndexed;
+        model.push_back({g.y, g.x, order++, slot});
+    }
+    std::stable_sort(model.begin(), model.end(),
+                     [](const Entry& a, const Entry& b) { return std::tie(a.y, a.x) < std::tie(b.y, b.x); });
+    EXPECT_EQ(reported, expectedReports);
+
+    // Which point, not only where: equal ones differ by the order they came in.
+    std::vector<const KDBCoordinate*> expected, sorted;
+    for (const Entry& e : model)
+        expected.push_back(made[size_t(e.order)]);
+    s->sortPoints(false);
+    for (int32_t i = 0; i < s->pointCount(); ++i)
+        sorted.push_back(s->coordinate(i));
+    EXPECT_EQ(sorted, expected);
+}
+
+// Points that all lie at one position, after the order broke, and points
+// each before the last: the coincidence check and the index take time
+// linear in their number, not a walk over the points already there.
+TEST(PointsCost, CoincidingAndDescendingPointsTakeLinearTime)
+{
+    for (const bool coinciding : {true, false}) {
+        auto addPoints = [coinciding](int64_t n) {
+            KDBStructure s;
+            std::ostringstream shown;
+            KDBWarningScope scope("", shown);
+            // Lines enough that the scope shows no more: each report is
+            // only counted, as in a file of many.
+            for (int k = 0; k < KDBWarningScope::kMaxLines; ++k)
+                DW_warn("Warning " + std::string(size_t(k + 1), 'x') + "\n");
+            new KDBCoordinate(-1, 1, 1, 0, &s);
+            for (int64_t k = 0; k < n; ++k)
+                new KDBCoordinate(-1, coinciding ? 0.0 : double(n - k), 0.5, 0, &s);
+            s.sortPoints(false);
+            EXPECT_EQ(s.pointCount(), n + 1);
+            EXPECT_EQ(scope.droppedLines(), coinciding ? n - 1 : 0);
+        };
+        EXPECT_LT(ZpTest::cpuGrowth(addPoints, 2000, 8), 8 * ZpTest::kNearLinearMargin)
+            << (coinciding ? "coinciding" : "descending");
+    }
 }
 
 TEST_F(Points, GapsAndPlaceholders)
