@@ -289,6 +289,34 @@ public:
     // a scale is 0 only for a plot area without pixels.
     void worldLimits(WorldPoint* minimum, WorldPoint* maximum, WorldPoint* scale, int scaleFilter, int sideFilter,
                      bool raw) const;
+    // While one lives, worldLimits and isAxisReversed answer a question they
+    // were asked before (the same arguments) with their first answer: a
+    // drawing asks them for every curve of every level, and an answer walks
+    // every level. Made where the plot does not change while it lives (the
+    // drawing of the levels).
+    class KeptLimits {
+    public:
+        explicit KeptLimits(const Plot& plot);
+        ~KeptLimits();
+        KeptLimits(const KeptLimits&) = delete;
+        KeptLimits& operator=(const KeptLimits&) = delete;
+
+    private:
+        friend class Plot;
+        struct Answer {
+            int scaleFilter;
+            int sideFilter;
+            bool raw;
+            WorldPoint minimum;
+            WorldPoint maximum;
+            WorldPoint scale;
+        };
+        const Plot& m_plot;
+        KeptLimits* m_outer;
+        std::vector<Answer> m_answers;
+        // isAxisReversed of axes 0 to 2: -1 not asked yet, else 0 or 1.
+        int m_reversed[3] = {-1, -1, -1};
+    };
     // Empty ranges widened, lower then upper margins (fractions of the
     // range; either may be null), the user's axis limits, whole decades of y
     // in mode 1 and whole numbers of a logarithmic x.
@@ -387,6 +415,8 @@ private:
     void meshLimits(WorldPoint& minimum, WorldPoint& maximum) const;
     void xsectionLimits(WorldPoint& minimum, WorldPoint& maximum, int scaleFilter, bool raw) const;
     void cartesianLimits(WorldPoint& minimum, WorldPoint& maximum, int scaleFilter, int sideFilter, bool raw) const;
+    // The innermost KeptLimits of this plot, or none.
+    mutable KeptLimits* m_keptLimits = nullptr;
     void polarLimits(WorldPoint& minimum, WorldPoint& maximum, int scaleFilter, bool raw) const;
     void statsLimits(WorldPoint& minimum, WorldPoint& maximum, int scaleFilter) const;
     void rsmLimits(WorldPoint& minimum, WorldPoint& maximum, int scaleFilter, bool raw) const;

@@ -496,9 +496,32 @@ void Plot::hrxLimits(WorldPoint& minimum, WorldPoint& maximum, int scaleFilter, 
 
 // ---- the entry point
 
+Plot::KeptLimits::KeptLimits(const Plot& plot) : m_plot(plot), m_outer(plot.m_keptLimits)
+{
+    plot.m_keptLimits = this;
+}
+
+Plot::KeptLimits::~KeptLimits()
+{
+    m_plot.m_keptLimits = m_outer;
+}
+
 void Plot::worldLimits(WorldPoint* minimumOut, WorldPoint* maximumOut, WorldPoint* scaleOut, int scaleFilter,
                        int sideFilter, bool raw) const
 {
+    if (m_keptLimits) {
+        for (const KeptLimits::Answer& a : m_keptLimits->m_answers) {
+            if (a.scaleFilter != scaleFilter || a.sideFilter != sideFilter || a.raw != raw)
+                continue;
+            if (minimumOut)
+                *minimumOut = a.minimum;
+            if (maximumOut)
+                *maximumOut = a.maximum;
+            if (scaleOut)
+                *scaleOut = a.scale;
+            return;
+        }
+    }
     WorldPoint minimum;
     WorldPoint maximum;
     WorldPoint scale;
@@ -561,6 +584,8 @@ void Plot::worldLimits(WorldPoint* minimumOut, WorldPoint* maximumOut, WorldPoin
         if (equal)
             scale.x = scale.y = std::min(scale.x, scale.y);
     }
+    if (m_keptLimits)
+        m_keptLimits->m_answers.push_back({scaleFilter, sideFilter, raw, minimum, maximum, scale});
     if (minimumOut)
         *minimumOut = minimum;
     if (maximumOut)

@@ -437,6 +437,9 @@ QString Plot::axisTitle(int axis) const
 
 bool Plot::isAxisReversed(int axis) const
 {
+    int* kept = m_keptLimits && axis >= 0 && axis < 3 ? &m_keptLimits->m_reversed[axis] : nullptr;
+    if (kept && *kept >= 0)
+        return *kept != 0;
     bool reversed = false;
     if (axis == 1) {
         const KTFStructure* first = levels.empty() ? nullptr : ktf_slot(levels.front().slot);
@@ -461,6 +464,8 @@ bool Plot::isAxisReversed(int axis) const
     }
     if (axis >= 0 && axis < int(axisFlipped.size()) && axisFlipped[size_t(axis)])
         reversed = !reversed;
+    if (kept)
+        *kept = reversed ? 1 : 0;
     return reversed;
 }
 

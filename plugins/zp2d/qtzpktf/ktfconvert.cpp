@@ -234,6 +234,10 @@ void convertLevels(KDBStructure& s, KTFStructure& t)
 
 void convertTables(KDBStructure& s, KTFStructure& t)
 {
+    // Columns by the hundred thousand mostly share their units: one text
+    // for a run of equal ones, not one each in the electricals table.
+    DW_String unitsSource;
+    QString units;
     for (int k = 0; k < s.tableCount(); ++k) {
         const KDBDataTable* table = s.table(k);
         if (!table)
@@ -259,8 +263,12 @@ void convertTables(KDBStructure& s, KTFStructure& t)
                     set->columnMax[size_t(c)] = v;
             }
             const int source = table->columnId(c);
-            ElectricalInfo::add(set->columnIds[size_t(c)], toQString(s.quantityName(source)),
-                                toQString(s.quantityUnits(source)));
+            const DW_String columnUnits = s.quantityUnits(source);
+            if (units.isNull() || columnUnits.compare(unitsSource) != 0) {
+                unitsSource = columnUnits;
+                units = toQString(columnUnits);
+            }
+            ElectricalInfo::add(set->columnIds[size_t(c)], toQString(s.quantityName(source)), units);
         }
         t.tables.push_back(std::move(set));
     }

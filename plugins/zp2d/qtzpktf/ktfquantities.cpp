@@ -136,6 +136,7 @@ KDBSegment ktf_levelsegment(const KDBStructure& s, int level, int k)
 
 void ktf_applyelectrodenames(const KTFStructure* s)
 {
+    std::vector<std::pair<int, QString>> renamings;
     for (const KTFRegion& region : s->regions) {
         int number = -1;
         bool found = false;
@@ -149,8 +150,9 @@ void ktf_applyelectrodenames(const KTFStructure* s)
             }
         }
         if (number >= 0 && found)
-            ktf_renameelectricals(number);
+            renamings.emplace_back(number, electrodeNameHolder());
     }
+    ElectricalInfo::renameElectrodes(renamings);
 }
 
 void ktf_renameelectricals(int number)

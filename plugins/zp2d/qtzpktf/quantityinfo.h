@@ -6,6 +6,9 @@
 
 #include <QString>
 
+#include <utility>
+#include <vector>
+
 struct KTFPoint;
 
 // How resolve() matches: by the record's id or by its name. Any other value
@@ -83,6 +86,10 @@ struct ElectricalInfo {
     static void clear();
     // The electrode renaming rewrites names in place (see ktf_renameelectricals).
     static void replaceInNames(const QString& label, const QString& replacement);
+    // What replaceInNames does with the label of each electrode number
+    // ("#01", "#02", ..., "#100") and its name, in this order; in one pass
+    // over the names, each asking only for the labels it holds.
+    static void renameElectrodes(const std::vector<std::pair<int, QString>>& renamings);
 };
 
 // The electrical table's two lookups. The name of an id not registered is

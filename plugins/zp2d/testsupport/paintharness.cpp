@@ -51,11 +51,7 @@ void paintPlot(QImage& image, Zp2d::Plot& plot)
     painter.setRenderHint(QPainter::Antialiasing, false);
     if (plot.type == Zp2d::PlotTypeXY) {
         Zp2d::XYDrawer drawer{plot.monitor.data()};
-        for (int level = 0; level < plot.levelCount && size_t(level) < plot.levels.size(); ++level) {
-            painter.save();
-            Zp2d::xyg_draw_level(drawer, &painter, plot, level);
-            painter.restore();
-        }
+        Zp2d::xyg_draw_levels(drawer, &painter, plot);
         if (plot.flags[0] & (Zp2d::GeneralXAxis | Zp2d::GeneralYAxis)) {
             painter.save();
             Zp2d::xyg_draw_axes(&painter, plot);

@@ -92,11 +92,7 @@ void drawData(QPainter* painter, Plot& plot, View* view, QtZpApp* app)
     }
     case PlotTypeXY: {
         XYDrawer drawer{app};
-        for (int level = 0; level < plot.levelCount && size_t(level) < plot.levels.size(); ++level) {
-            painter->save();
-            xyg_draw_level(drawer, painter, plot, level);
-            painter->restore();
-        }
+        xyg_draw_levels(drawer, painter, plot);
         break;
     }
     case PlotTypeStats: {

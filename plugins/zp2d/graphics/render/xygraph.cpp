@@ -362,6 +362,18 @@ void xyg_draw_level(XYDrawer& drawer, QPainter* painter, const Plot& plot, int l
     }
 }
 
+void xyg_draw_levels(XYDrawer& drawer, QPainter* painter, const Plot& plot)
+{
+    // Every curve of every level maps through the plot's limits, which walk
+    // every level: they are found once for the whole drawing.
+    const Plot::KeptLimits kept(plot);
+    for (int level = 0; level < plot.levelCount && size_t(level) < plot.levels.size(); ++level) {
+        painter->save();
+        xyg_draw_level(drawer, painter, plot, level);
+        painter->restore();
+    }
+}
+
 void xyg_draw_axes(QPainter* painter, const Plot& plot)
 {
     QPoint p1;

@@ -27,6 +27,8 @@ void xyg_draw_polar(XYDrawer& drawer, QPainter* painter, const Plot& plot, int l
 void xyg_draw_smith(XYDrawer& drawer, QPainter* painter, const Plot& plot, int level);
 // By the display's coordinate system; any other value draws no curves.
 void xyg_draw_level(XYDrawer& drawer, QPainter* painter, const Plot& plot, int level);
+// Every level, each in a painter state of its own.
+void xyg_draw_levels(XYDrawer& drawer, QPainter* painter, const Plot& plot);
 void xyg_draw_axes(QPainter* painter, const Plot& plot);
 
 // The world point at which Cartesian curve i draws the values (x, y): the

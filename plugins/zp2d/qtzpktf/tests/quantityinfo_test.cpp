@@ -5,7 +5,12 @@
 
 #include <zp2d/qtzpktf/quantityinfo.h>
 
+#include <testsupport/cpu_growth.h>
+
 #include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -92,6 +97,60 @@ TEST(ElectricalLookup, RemoveTakesTheEarlierOfTwoEqualNames)
     e.resolve(ByName);
     EXPECT_EQ(e.id, 2000021);
     EXPECT_EQ(e.units, QStringLiteral("A"));
+}
+
+// A file of thousands of columns and electrodes: each column's entry is
+// added, renamed by its electrode and found by id and by name at once, not
+// by a walk over the table for each.
+TEST(ElectricalLookup, ThousandsOfColumnsAndElectrodesTakeLinearTime)
+{
+    std::vector<ElectricalInfo> before;
+    for (int k = 0; k < ElectricalInfo::count(); ++k)
+        before.push_back(ElectricalInfo::at(k));
+    int round = 0;
+    auto columnsAndElectrodes = [&](int64_t n) {
+        // The columns of one file, in a table of their own.
+        ElectricalInfo::clear();
+        ++round;
+        const int first = 3000000 + round * 100000;
+        std::vector<std::pair<int, QString>> renamings;
+        for (int k = 0; k < int(n); ++k) {
+            ElectricalInfo::add(first + k, QStringLiteral("Round %1 #%2").arg(round).arg(k + 1, 2, 10, QLatin1Char('0')),
+                                QStringLiteral("V"));
+            renamings.emplace_back(k + 1, QStringLiteral("e%1").arg(k));
+        }
+        ElectricalInfo::renameElectrodes(renamings);
+        for (int k = 0; k < int(n); ++k) {
+            const QString name = electricalName(first + k);
+            ASSERT_TRUE(name.startsWith(QStringLiteral("Round %1 e").arg(round))) << name.toStdString();
+            // Renamed, names may meet ("#100" holds "#10"): the first of a name answers.
+            ASSERT_EQ(electricalName(electricalId(name.toUpper())), name);
+        }
+    };
+    EXPECT_LT(ZpTest::cpuGrowth(columnsAndElectrodes, 1000, 8), 8 * ZpTest::kNearLinearMargin);
+    ElectricalInfo::clear();
+    for (const ElectricalInfo& e : before)
+        ElectricalInfo::add(e.id, e.name, e.units);
+}
+
+// Materials and impurities by the thousand are added and found at once.
+TEST(MaterialLookup, ThousandsOfMaterialsAndImpuritiesTakeLinearTime)
+{
+    int round = 0;
+    auto materialsAndImpurities = [&](int64_t n) {
+        ++round;
+        const int first = 4000000 + round * 100000;
+        for (int k = 0; k < int(n); ++k) {
+            MaterialInfo::add(first + k, QStringLiteral("Material %1.%2").arg(round).arg(k), 2);
+            ImpurityInfo::add(first + k, QStringLiteral("Impurity %1.%2").arg(round).arg(k), QStringLiteral("/cm3"),
+                              true, -1);
+        }
+        for (int k = 0; k < int(n); ++k) {
+            ASSERT_EQ(materialId(QStringLiteral("Material %1.%2").arg(round).arg(k)), first + k);
+            ASSERT_EQ(impurityName(first + k), QStringLiteral("Impurity %1.%2").arg(round).arg(k));
+        }
+    };
+    EXPECT_LT(ZpTest::cpuGrowth(materialsAndImpurities, 1000, 8), 8 * ZpTest::kNearLinearMargin);
 }
 
 TEST(MaterialLookup, FirstMatchCaseSensitiveAndTheMissKeepsTheClass)

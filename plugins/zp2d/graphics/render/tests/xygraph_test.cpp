@@ -26,6 +26,8 @@
 #include <QPainter>
 #include <QPolygonF>
 
+#include <testsupport/cpu_growth.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -278,6 +280,36 @@ TEST_F(XYGraphTest, LogarithmsAndLogZero)
 }
 
 // ---- grouped curves
+
+// A file of bias sets by the thousand gives a level each: every curve of
+// every level maps through the plot's limits and axis directions, which walk
+// every level, so they are found once for the drawing, not for each curve.
+TEST_F(XYGraphTest, ThousandsOfLevelsDrawInLinearTime)
+{
+    constexpr int64_t kSmall = 150, kFactor = 8;
+    std::unique_ptr<Plot> plots[2];
+    for (int k = 0; k < 2; ++k) {
+        SlotBuilder b;
+        const int64_t levels = k == 0 ? kSmall : kSmall * kFactor;
+        for (int64_t level = 0; level < levels; ++level)
+            b.biasSet({kVoltage, kCurrent}, {{0.1, 0.9}, {0.5, 0.5}});
+        const int slot = b.slot();
+        plots[k] = graph({slot}, {kCurrent});
+        for (int64_t level = 1; level < levels; ++level) {
+            plots[k]->addLevel(slot, QString());
+            plots[k]->levels.back().biasSet = int(level);
+        }
+        // Each level's own limits: no user limits cut the walk short.
+        plots[k]->limitsOn = {};
+    }
+    auto draw = [&](int64_t levels) {
+        Plot& plot = *plots[levels == kSmall ? 0 : 1];
+        ASSERT_EQ(plot.levelCount, levels);
+        paint(plot);
+    };
+    EXPECT_LT(ZpTest::cpuGrowth(draw, kSmall, kFactor), kFactor * ZpTest::kNearLinearMargin);
+    EXPECT_TRUE(inkedNear(device(*plots[1], 0.5, 0.5)));
+}
 
 TEST(XYGraphGroups, EqualityTolerance)
 {
