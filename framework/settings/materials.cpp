@@ -58,6 +58,7 @@ QColor CMaterials::cycleColor(size_t position) { return QColor(kCycle[position %
 void CMaterials::init()
 {
     m_entries.clear();
+    m_firstOfName.clear();
     m_cyclePosition = 0;
     if (m_entries.capacity() < kReserved)
         m_entries.reserve(kReserved);
@@ -69,6 +70,8 @@ void CMaterials::init()
 
 void CMaterials::addMaterialEntry(const QString& name, const QColor& color, bool onKey, bool user)
 {
+    if (!m_firstOfName.contains(name))
+        m_firstOfName.insert(name, m_entries.size());
     m_entries.push_back(std::make_unique<CMaterialEntry>(m_entries.size(), name, color, onKey, user));
 }
 
@@ -82,10 +85,11 @@ CMaterialEntry& CMaterials::addMaterial(const QString& name)
 
 CMaterialEntry* CMaterials::findMaterial(const QString& name)
 {
-    for (auto& entry : m_entries)
-        if (entry->name().value() == name)
-            return entry.get();
-    return nullptr;
+    const auto it = m_firstOfName.constFind(name);
+    if (it == m_firstOfName.constEnd())
+        return nullptr;
+    CMaterialEntry* entry = m_entries[it.value()].get();
+    return entry->name().value() == name ? entry : nullptr;
 }
 
 CMaterialEntry& CMaterials::findOrAddMaterial(const QString& name)

@@ -6,6 +6,8 @@
 #include <framework/settings/item.h>
 #include <framework/settings/publisher.h>
 
+#include <QHash>
+
 #include <memory>
 #include <vector>
 
@@ -88,6 +90,10 @@ public:
 private:
     // Entries are held by pointer so that growing never moves one.
     std::vector<std::unique_ptr<CMaterialEntry>> m_entries;
+    // The first entry of each name: a name never changes once its entry is
+    // made (load, import and reset set colours and flags), and a drawing
+    // asks for the material of every region.
+    QHash<QString, size_t> m_firstOfName;
     size_t m_cyclePosition = 0;
 };
 

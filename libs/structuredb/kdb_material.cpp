@@ -2,10 +2,9 @@
 
 #include <structuredb/kdb_structure.h>
 
-#include <utility/dw_maps.h>
-
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -22,15 +21,6 @@ int32_t columnOf(const KDBStructure& s, int32_t key)
         if (s.materialFormat[i] == key)
             return i;
     return -1;
-}
-
-// The first material record with this number, or null.
-const KDBMaterials* recordOf(const KDBStructure& s, int32_t material)
-{
-    for (int32_t i = 0; i < s.materials.count(); ++i)
-        if (s.materials[i] && s.materials[i]->id == material)
-            return s.materials[i];
-    return nullptr;
 }
 
 const KorFileItem* itemAt(const KDBMaterials* record, int32_t column)
@@ -53,31 +43,22 @@ int32_t truncated(const KorFileItem* item)
     return static_cast<int32_t>(KorFileItem::doubleToInt64(item->asDouble()));
 }
 
-// Generated "Material #<n>" texts, one per number for the life of the process.
+// Generated "Material #<n>" texts, one per number for the life of the
+// process. Hashed: numbers come in any order (a cross-section makes its
+// regions from its last point on), and a sorted array shifts for each. The
+// 2D conversion and the 3D geometry build ask from their own threads.
 DW_String cachedGenericName(int32_t material)
 {
-    static DW_IdNameMap* const cache = new DW_IdNameMap();
-    DW_IdNameCell* cell = cache->findOrInsert(material);
-    if (cell->name.isEmptyHandle()) {
+    static std::mutex lock;
+    static auto* const cache = new std::unordered_map<int32_t, DW_String>();
+    const std::lock_guard<std::mutex> hold(lock);
+    DW_String& name = (*cache)[material];
+    if (name.isEmptyHandle()) {
         char buffer[32];
         std::snprintf(buffer, sizeof buffer, "Material #%d", material);
-        cell->name = DW_String::fromCString(buffer);
+        name = DW_String::fromCString(buffer);
     }
-    return cell->name;
-}
-
-// Regions in region order; placeholders only where asked for.
-template <typename Visit>
-const KDBRegion* firstRegion(const KDBStructure& s, int32_t material, bool placeholders, Visit accept)
-{
-    for (int32_t i = 0; i < s.regionList.count(); ++i) {
-        const KDBRegion* r = s.regionList[i];
-        if (!r || r->material != material || (!placeholders && r->isPlaceholder()))
-            continue;
-        if (accept(*r))
-            return r;
-    }
-    return nullptr;
+    return name;
 }
 
 DW_String regionLookup(KDBRegions* set, int32_t material)
@@ -98,49 +79,12 @@ int32_t KDBMaterialVocabulary::materialNameColumn(const KDBStructure& structure)
 
 DW_String KDBMaterialVocabulary::materialName(const KDBStructure& s, int32_t material)
 {
-    const int32_t nameColumn = columnOf(s, KDBMaterialNameKey);
-    if (nameColumn >= 0) {
-        if (const KDBMaterials* record = recordOf(s, material))
-            return itemText(itemAt(record, nameColumn));
-    }
-    const KDBTableVariable* v = s.variable(material);
-    if (v) {
-        if (v->hasAttribute(KDBAttrDisplayName))
-            return itemText(&v->attributes().at(v->attributes().find(KDBAttrDisplayName).index)->value);
-        if (material > 9999 && !v->name().isEmptyHandle())
-            return v->name();
-    }
-    const KDBRegion* named = firstRegion(s, material, false, [](const KDBRegion& r) {
-        return r.hasAttribute(KDBMaterialNameKey) && KDB_itemText(*r.attribute(KDBMaterialNameKey)).length() > 0;
-    });
-    if (named)
-        return KDB_itemText(*named->attribute(KDBMaterialNameKey));
-    if (material == -1)
-        return DW_String::fromLiteral("None");
-    if (const MaterialRow* row = namedBuiltin(material))
-        return DW_String::fromLiteral(row->name);
-    if (v && v->hasAttribute(KDBAttrDefinedName))
-        return itemText(&v->attributes().at(v->attributes().find(KDBAttrDefinedName).index)->value);
-    return cachedGenericName(material);
+    return KDBMaterialAnswers(s, material).name(material);
 }
 
 int32_t KDBMaterialVocabulary::materialClass(const KDBStructure& s, int32_t material)
 {
-    const KDBTableVariable* v = s.variable(material);
-    if (v && v->hasAttribute(KDBAttrMaterialClass))
-        return static_cast<int32_t>(v->integerAttribute(KDBAttrMaterialClass));
-    const int32_t classColumn = columnOf(s, KDBMaterialClassKey);
-    if (classColumn >= 0) {
-        if (const KorFileItem* item = itemAt(recordOf(s, material), classColumn))
-            return truncated(item);
-    }
-    const KDBRegion* classed =
-        firstRegion(s, material, true, [](const KDBRegion& r) { return r.hasAttribute(KDBMaterialClassKey); });
-    if (classed)
-        return truncated(classed->attribute(KDBMaterialClassKey));
-    if (const MaterialRow* row = namedBuiltin(material))
-        return row->materialClass;
-    return 0;
+    return KDBMaterialAnswers(s, material).materialClass(material);
 }
 
 int32_t KDBMaterialVocabulary::derivedColour(int32_t working)
@@ -151,38 +95,7 @@ int32_t KDBMaterialVocabulary::derivedColour(int32_t working)
 
 int32_t KDBMaterialVocabulary::materialColour(const KDBStructure& s, int32_t material, int32_t* fromData)
 {
-    const int32_t colourColumn = columnOf(s, KDBMaterialColourKey);
-    if (colourColumn >= 0) {
-        if (const KorFileItem* item = itemAt(recordOf(s, material), colourColumn)) {
-            if (fromData)
-                *fromData = 1;
-            return truncated(item);
-        }
-    }
-    const KDBRegion* coloured =
-        firstRegion(s, material, false, [](const KDBRegion& r) { return r.hasAttribute(KDBMaterialColourKey); });
-    if (coloured) {
-        if (fromData)
-            *fromData = 1;
-        return truncated(coloured->attribute(KDBMaterialColourKey));
-    }
-    if (fromData)
-        *fromData = 0;
-    int32_t working = material;
-    if (const MaterialRow* row = namedBuiltin(material)) {
-        if (row->colour != -1)
-            return row->colour;
-        if (std::strncmp(row->name, "User ", 5) == 0) {
-            working = 0;
-            const DW_String name = materialName(s, material);
-            for (uint32_t i = 0; i < name.length(); ++i) {
-                const unsigned char c = static_cast<unsigned char>(name.text()[i]);
-                if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 128)
-                    working += c & 31;
-            }
-        }
-    }
-    return derivedColour(working);
+    return KDBMaterialAnswers(s, material).colour(material, fromData);
 }
 
 void KDBMaterialVocabulary::setMaterialName(KDBStructure& s, int32_t material, const DW_String& name)
@@ -213,4 +126,131 @@ void KDBMaterialVocabulary::setMaterialName(KDBStructure& s, int32_t material, c
     while (record->items.count() <= column)
         record->items.append(new KorFileItem());
     record->items[column]->setText(name);
+}
+
+KDBMaterialAnswers::KDBMaterialAnswers(const KDBStructure& structure)
+    : s(structure), nameColumn(columnOf(structure, KDBMaterialNameKey)),
+      classColumn(columnOf(structure, KDBMaterialClassKey)), colourColumn(columnOf(structure, KDBMaterialColourKey))
+{
+    collect(nullptr);
+}
+
+KDBMaterialAnswers::KDBMaterialAnswers(const KDBStructure& structure, int32_t only)
+    : s(structure), nameColumn(columnOf(structure, KDBMaterialNameKey)),
+      classColumn(columnOf(structure, KDBMaterialClassKey)), colourColumn(columnOf(structure, KDBMaterialColourKey))
+{
+    collect(&only);
+}
+
+// Each rule takes the first record or region in list order that gives its
+// answer, so one pass in that order finds them all.
+void KDBMaterialAnswers::collect(const int32_t* only)
+{
+    for (int32_t i = 0; i < s.materials.count(); ++i) {
+        const KDBMaterials* record = s.materials[i];
+        if (!record || (only && record->id != *only))
+            continue;
+        Firsts& f = byMaterial[record->id];
+        if (!f.record)
+            f.record = record;
+    }
+    for (int32_t i = 0; i < s.regionList.count(); ++i) {
+        const KDBRegion* r = s.regionList[i];
+        if (!r || (only && r->material != *only))
+            continue;
+        const bool placeholder = r->isPlaceholder();
+        const bool named = !placeholder && r->hasAttribute(KDBMaterialNameKey);
+        const bool classed = r->hasAttribute(KDBMaterialClassKey);
+        const bool coloured = !placeholder && r->hasAttribute(KDBMaterialColourKey);
+        if (!named && !classed && !coloured)
+            continue;
+        Firsts& f = byMaterial[r->material];
+        if (named && !f.named && KDB_itemText(*r->attribute(KDBMaterialNameKey)).length() > 0)
+            f.named = r;
+        if (classed && !f.classed)
+            f.classed = r;
+        if (coloured && !f.coloured)
+            f.coloured = r;
+    }
+}
+
+const KDBMaterialAnswers::Firsts& KDBMaterialAnswers::firsts(int32_t material) const
+{
+    static const Firsts none;
+    const auto it = byMaterial.find(material);
+    return it == byMaterial.end() ? none : it->second;
+}
+
+DW_String KDBMaterialAnswers::name(int32_t material) const
+{
+    const Firsts& f = firsts(material);
+    if (nameColumn >= 0 && f.record)
+        return itemText(itemAt(f.record, nameColumn));
+    const KDBTableVariable* v = s.variable(material);
+    if (v) {
+        if (v->hasAttribute(KDBAttrDisplayName))
+            return itemText(&v->attributes().at(v->attributes().find(KDBAttrDisplayName).index)->value);
+        if (material > 9999 && !v->name().isEmptyHandle())
+            return v->name();
+    }
+    if (f.named)
+        return KDB_itemText(*f.named->attribute(KDBMaterialNameKey));
+    if (material == -1)
+        return DW_String::fromLiteral("None");
+    if (const MaterialRow* row = namedBuiltin(material))
+        return DW_String::fromLiteral(row->name);
+    if (v && v->hasAttribute(KDBAttrDefinedName))
+        return itemText(&v->attributes().at(v->attributes().find(KDBAttrDefinedName).index)->value);
+    return cachedGenericName(material);
+}
+
+int32_t KDBMaterialAnswers::materialClass(int32_t material) const
+{
+    const KDBTableVariable* v = s.variable(material);
+    if (v && v->hasAttribute(KDBAttrMaterialClass))
+        return static_cast<int32_t>(v->integerAttribute(KDBAttrMaterialClass));
+    const Firsts& f = firsts(material);
+    if (classColumn >= 0) {
+        if (const KorFileItem* item = itemAt(f.record, classColumn))
+            return truncated(item);
+    }
+    if (f.classed)
+        return truncated(f.classed->attribute(KDBMaterialClassKey));
+    if (const MaterialRow* row = namedBuiltin(material))
+        return row->materialClass;
+    return 0;
+}
+
+int32_t KDBMaterialAnswers::colour(int32_t material, int32_t* fromData) const
+{
+    const Firsts& f = firsts(material);
+    if (colourColumn >= 0) {
+        if (const KorFileItem* item = itemAt(f.record, colourColumn)) {
+            if (fromData)
+                *fromData = 1;
+            return truncated(item);
+        }
+    }
+    if (f.coloured) {
+        if (fromData)
+            *fromData = 1;
+        return truncated(f.coloured->attribute(KDBMaterialColourKey));
+    }
+    if (fromData)
+        *fromData = 0;
+    int32_t working = material;
+    if (const MaterialRow* row = namedBuiltin(material)) {
+        if (row->colour != -1)
+            return row->colour;
+        if (std::strncmp(row->name, "User ", 5) == 0) {
+            working = 0;
+            const DW_String text = name(material);
+            for (uint32_t i = 0; i < text.length(); ++i) {
+                const unsigned char c = static_cast<unsigned char>(text.text()[i]);
+                if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 128)
+                    working += c & 31;
+            }
+        }
+    }
+    return KDBMaterialVocabulary::derivedColour(working);
 }

@@ -8,7 +8,10 @@
 #include <utility/dw_string.h>
 
 #include <cstdint>
+#include <unordered_map>
 
+class KDBMaterials;
+class KDBRegion;
 class KDBStructure;
 
 struct MaterialRow {
@@ -39,4 +42,39 @@ public:
     static int32_t derivedColour(int32_t working);
     // The position of key 20 in the structure's material format, or -1.
     static int32_t materialNameColumn(const KDBStructure& structure);
+};
+
+// The vocabulary's answers for every material of one structure, from one pass
+// over its regions and material records: a caller that asks about each
+// region's material asks this, never the structure region by region. It
+// holds the structure by reference and is made again after the structure's
+// regions or material records change.
+class KDBMaterialAnswers {
+public:
+    explicit KDBMaterialAnswers(const KDBStructure& structure);
+    DW_String name(int32_t material) const;
+    int32_t materialClass(int32_t material) const;
+    int32_t colour(int32_t material, int32_t* fromData = nullptr) const;
+
+private:
+    friend class KDBMaterialVocabulary;
+    // The answers for one material only, from a pass over its regions.
+    KDBMaterialAnswers(const KDBStructure& structure, int32_t only);
+    void collect(const int32_t* only);
+
+    // The first material record, and the first regions that give a name, a
+    // class and a colour, of one material number.
+    struct Firsts {
+        const KDBMaterials* record = nullptr;
+        const KDBRegion* named = nullptr;
+        const KDBRegion* classed = nullptr;
+        const KDBRegion* coloured = nullptr;
+    };
+    const Firsts& firsts(int32_t material) const;
+
+    const KDBStructure& s;
+    int32_t nameColumn;
+    int32_t classColumn;
+    int32_t colourColumn;
+    std::unordered_map<int32_t, Firsts> byMaterial;
 };

@@ -326,12 +326,11 @@ KDBRegion* KDBRegions::findRegionById(int32_t id) const
 {
     if (id < 0)
         return region(id);
-    for (int32_t i = 0; i < regionList.count(); ++i) {
-        KDBRegion* r = regionList[i];
-        if (r && !r->isPlaceholder() && r->id == id)
-            return r;
-    }
-    return defaultRegion;
+    // A listed region's id is its place in the list (insertRegion and
+    // compactRegions set both), so the region of an id is found there, not
+    // by a walk over the list for every record that names a region.
+    KDBRegion* r = id < regionList.count() ? regionList[id] : nullptr;
+    return r && !r->isPlaceholder() && r->id == id ? r : defaultRegion;
 }
 
 KDBRegion* KDBRegions::regionById(int32_t id, int32_t material)

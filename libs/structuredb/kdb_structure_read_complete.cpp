@@ -59,11 +59,20 @@ int32_t Reader::nodeMaterial(KDBNode* n)
     return n->region ? n->region->material : n->material;
 }
 
-KDBRegion* Reader::regionFor(int32_t material)
+KDBRegion* Reader::regionFor(int32_t material, std::unordered_map<int32_t, KDBRegion*>& firstOf)
 {
-    if (s.regionCount() == 0)
-        return s.newRegion(-1, material);
-    return s.regionForMaterial(material);
+    // A cross-section may change material at every point: the regions are
+    // walked once, not for each change.
+    if (firstOf.empty())
+        for (int32_t i = s.regionCount(); i > 0; --i)
+            if (KDBRegion* r = s.regionList[i - 1])
+                firstOf[r->material] = r;
+    const auto known = firstOf.find(material);
+    if (known != firstOf.end())
+        return known->second;
+    KDBRegion* made = s.newRegion(-1, material);
+    firstOf[material] = made;
+    return made;
 }
 
 void Reader::oneDimensionalEdges()
@@ -80,7 +89,8 @@ void Reader::oneDimensionalEdges()
     int32_t material = nodeMaterial(first);
     if (material == 0 && last->nodeCount() > 1)
         material = nodeMaterial(last->nodeAt(1));
-    KDBRegion* current = regionFor(material);
+    std::unordered_map<int32_t, KDBRegion*> firstOf;
+    KDBRegion* current = regionFor(material, firstOf);
     for (int32_t k = m - 1; k >= 1; --k) {
         const int32_t e = s.setEdge(k - 1, k - 1, k, 0);
         if (KDBEdge* edge = s.edge(e))
@@ -90,7 +100,7 @@ void Reader::oneDimensionalEdges()
         for (int32_t j = p->nodeCount(); j > 0; --j) {
             const int32_t mat = nodeMaterial(p->nodeAt(j - 1));
             if (mat != current->material) {
-                current = regionFor(mat);
+                current = regionFor(mat, firstOf);
                 break;
             }
         }

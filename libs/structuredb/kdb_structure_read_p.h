@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace KDBRead {
@@ -211,7 +212,9 @@ private:
     void axisLines();
     void oneDimensionalEdges();
     int32_t nodeMaterial(KDBNode* n);
-    KDBRegion* regionFor(int32_t material);
+    // The first region of the material in list order, made when there is
+    // none; firstOf holds the answers so far (empty at the start).
+    KDBRegion* regionFor(int32_t material, std::unordered_map<int32_t, KDBRegion*>& firstOf);
 
     bool pointIndexOk(int64_t p) const { return p >= 0 && p <= std::min<int64_t>(kMaxFileIndex, announced + budget.indices); }
     bool indexOk(int64_t v) const { return v >= 0 && v <= budget.indices; }

@@ -2,6 +2,8 @@
 
 #include <framework/settings/materials.h>
 
+#include <testsupport/cpu_growth.h>
+
 #include <QFile>
 #include <QTreeWidget>
 
@@ -86,6 +88,26 @@ TEST_F(MaterialSection, HeldEntriesStayValidWhileTheListGrows)
     EXPECT_EQ(air.name().value(), "Air");
     EXPECT_EQ(added.name().value(), "Held");
     EXPECT_EQ(added.color().value(), QColor("#FF0000"));
+}
+
+// A structure of a material for every region asks for each region's
+// material by name: a name is found at once, not by a walk over the list.
+TEST_F(MaterialSection, ManyNamesAreFoundAndAddedInLinearTime)
+{
+    int64_t round = 0;
+    auto addThenFind = [&](int64_t names) {
+        const QString prefix = QString("Round%1 #").arg(round++);
+        for (int64_t k = 0; k < names; ++k)
+            materials().findOrAddMaterial(prefix + QString::number(k));
+        for (int64_t k = 0; k < names; ++k)
+            ASSERT_NE(materials().findMaterial(prefix + QString::number(k)), nullptr);
+    };
+    EXPECT_LT(ZpTest::cpuGrowth(addThenFind, 1000, 8), 8 * ZpTest::kNearLinearMargin);
+    // The first entry of a name is the one found.
+    CMaterialEntry& air = materials().entry(0);
+    materials().addMaterialEntry("Air", QColor(1, 1, 1), true, true);
+    EXPECT_EQ(materials().findMaterial("Air"), &air);
+    EXPECT_EQ(&materials().findOrAddMaterial("Air"), &air);
 }
 
 TEST_F(MaterialSection, LoadReadsGroupsByNameNotByIndex)

@@ -145,3 +145,67 @@ TEST(MaterialVocabulary, RegionAttributes)
     addRecord(s, 3, {KorFileItem("Record name")});
     EXPECT_EQ(name(s, 3), "Record name");
 }
+
+// The answers for every material of a structure, found in one pass, are
+// the rules' own: the first record or region in list order that gives an
+// answer gives it, a region whose name is empty gives none, a placeholder
+// gives a class but no name or colour. Asked of the one-pass answers and
+// of the vocabulary's single questions alike.
+TEST(MaterialVocabulary, OnePassAnswersTakeTheFirstThatAnswers)
+{
+    KDBVocabFixture f;
+    KDBStructure& s = *f.s;
+    s.materialFormat.append(51);
+    s.materialFormat.append(19);
+    addRecord(s, 8, {kdbIntItem(1)});           // a class, no colour item
+    addRecord(s, 8, {kdbIntItem(3), kdbIntItem(44)}); // a later record of 8 gives nothing
+    addRecord(s, 24, {kdbIntItem(2), kdbIntItem(17)});
+
+    auto region = [&](int32_t material) { return s.newRegion(-1, material); };
+    KDBRegion* placeholder = region(3);
+    placeholder->setNameAttribute(DW_String::fromCString("Hidden"));
+    placeholder->setIntegerAttribute(19, 90);
+    placeholder->setIntegerAttribute(51, 3);
+    const auto listedFlags = placeholder->flags;
+    placeholder->flags |= KDBObjectFlags::Placeholder; // the list leaves a placeholder to its owner
+    region(3)->setNameAttribute(DW_String::fromCString("")); // an empty name names nothing
+    KDBRegion* named = region(3);
+    named->setNameAttribute(DW_String::fromCString("Epi"));
+    named->setIntegerAttribute(19, 33);
+    region(3)->setNameAttribute(DW_String::fromCString("Later"));
+    region(3)->setIntegerAttribute(19, 34);
+    region(8)->setIntegerAttribute(19, 61);
+    region(8)->setIntegerAttribute(19, 62);
+    region(500)->setIntegerAttribute(51, 2);
+    region(50)->setNameAttribute(DW_String::fromCString("Zz9"));
+
+    struct Case {
+        int32_t material;
+        const char* name;
+        int32_t cls;
+        int32_t colour;
+        int32_t fromData;
+    } cases[] = {
+        {3, "Epi", 3, 33, 1},        // the placeholder's class only
+        {8, "GaAs", 1, 61, 1},       // the first record's class, no colour item: the first region's
+        {24, "AlGaAs", 2, 17, 1},    // the record's colour
+        {500, "Material #500", 2, 23, 0},
+        {50, "Zz9", 2, 44, 0},       // a user material's colour from its name: Z z 9 give 26 + 26 + 25
+        {1, "SiO2", 1, 24, 0},       // none of the file's
+        {-7, "Material #-7", 0, -47, 0},
+    };
+    const KDBMaterialAnswers answers(s);
+    for (const Case& c : cases) {
+        int32_t fromData = -1;
+        EXPECT_EQ(kdbText(answers.name(c.material)), c.name) << c.material;
+        EXPECT_EQ(answers.materialClass(c.material), c.cls) << c.material;
+        EXPECT_EQ(answers.colour(c.material, &fromData), c.colour) << c.material;
+        EXPECT_EQ(fromData, c.fromData) << c.material;
+        fromData = -1;
+        EXPECT_EQ(name(s, c.material), c.name) << c.material;
+        EXPECT_EQ(MV::materialClass(s, c.material), c.cls) << c.material;
+        EXPECT_EQ(MV::materialColour(s, c.material, &fromData), c.colour) << c.material;
+        EXPECT_EQ(fromData, c.fromData) << c.material;
+    }
+    placeholder->flags = listedFlags;
+}

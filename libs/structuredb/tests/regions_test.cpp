@@ -1,5 +1,7 @@
 #include <structuredb/kdb_structure.h>
 
+#include <testsupport/cpu_growth.h>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -74,6 +76,22 @@ TEST_F(Regions, AppendingManyRegionsKeepsTheListProportional)
     EXPECT_EQ(s->regionCount(), count);
     EXPECT_LE(s->regionList.capacity(), 2 * count);
     EXPECT_EQ(s->region(count - 1)->index, count - 1);
+}
+
+// Every region record and every node record names a region by its number;
+// a file of a region for every cell finds each at its place, not by a walk
+// over the regions before it.
+TEST(RegionsCost, RegionsNamedByTheirNumberAreFoundInLinearTime)
+{
+    auto name = [](int64_t n) {
+        KDBStructure s;
+        for (int32_t k = 0; k < n; ++k)
+            s.regionById(k, 3 + k % 2);
+        for (int32_t k = 0; k < n; ++k)
+            ASSERT_EQ(s.regionById(k, 0)->id, k);
+        EXPECT_EQ(s.regionCount(), n);
+    };
+    EXPECT_LT(ZpTest::cpuGrowth(name, 4000, 8), 8 * ZpTest::kNearLinearMargin);
 }
 
 TEST_F(Regions, Attributes)

@@ -14,6 +14,7 @@
 #include <zp2d/graphics/zp2dview.h>
 
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -229,6 +230,8 @@ int Plot::regionLegendItems(QStringList& names, std::vector<QColor>& colours) co
     colours.clear();
     const auto* describeRegion = Zp5d::registry().find<PlotDescribeRegionKind>();
     Zp5d::Settings::CSequenceColors& sequence = Zp5d::Settings::CSequenceColors::instance();
+    // The names listed so far, asked once for each region.
+    QSet<QString> listed;
     for (const PlotLevel& level : levels) {
         KTFStructure* data = ktf_slot(level.slot);
         if (!data)
@@ -238,8 +241,9 @@ int Plot::regionLegendItems(QStringList& names, std::vector<QColor>& colours) co
             QColor colour;
             if (describeRegion)
                 (*describeRegion)(&region, display.mesh.regions.selector, &text, &colour);
-            if (names.contains(text))
+            if (listed.contains(text))
                 continue;
+            listed.insert(text);
             names << text;
             const int entry = int(colours.size()) % Zp5d::Settings::CSequenceColors::kCount;
             colours.push_back(colour.isValid() ? colour : sequence.item(entry).value());

@@ -8,6 +8,7 @@
 #include <zp2d/qtzpktf/quantityinfo.h>
 
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -29,8 +30,9 @@ void ktf_collectmaterials(KTFStructure* slot)
     if (!slot)
         return;
     std::vector<int> ids;
-    auto note = [&ids](int id) {
-        if (std::find(ids.begin(), ids.end(), id) == ids.end())
+    std::unordered_set<int> listed;
+    auto note = [&](int id) {
+        if (listed.insert(id).second)
             ids.push_back(id);
     };
     if (!slot->regions.empty()) {

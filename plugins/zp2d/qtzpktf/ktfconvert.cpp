@@ -373,28 +373,27 @@ void convertNodeValues(KDBStructure& s, KTFStructure& t, DroppedReferences& drop
     }
 }
 
-void registerMaterial(KDBStructure& s, int id)
+void registerMaterial(const KDBMaterialAnswers& answers, int id)
 {
     MaterialInfo m;
     m.id = id;
     m.resolve(ById);
     if (m.id != -1 || id == -1)
         return;
-    MaterialInfo::add(id, toQString(KDBMaterialVocabulary::materialName(s, id)),
-                      KDBMaterialVocabulary::materialClass(s, id));
+    MaterialInfo::add(id, toQString(answers.name(id)), answers.materialClass(id));
 }
 
-void registerMaterials(KDBStructure& s, int dimension)
+void registerMaterials(KDBStructure& s, const KDBMaterialAnswers& answers, int dimension)
 {
     for (int i = 0; i < s.regionCount(); ++i)
         if (const KDBRegion* r = s.regionList[i])
-            registerMaterial(s, r->material);
+            registerMaterial(answers, r->material);
     if (dimension != 1)
         return;
     for (int i = 0; i < s.nodeCount(); ++i) {
         const KDBNode* node = s.node(i);
         if (node && !node->isSkipped())
-            registerMaterial(s, node->effectiveMaterial());
+            registerMaterial(answers, node->effectiveMaterial());
     }
 }
 
@@ -405,7 +404,8 @@ KTFParameter intParameter(int v)
     return p;
 }
 
-void convertRegions(KDBStructure& s, KTFStructure& t, const std::vector<int>& edgeMap, DroppedReferences& dropped)
+void convertRegions(KDBStructure& s, const KDBMaterialAnswers& answers, KTFStructure& t, const std::vector<int>& edgeMap,
+                    DroppedReferences& dropped)
 {
     for (int i = 0; i < s.regionCount() && size_t(i) < t.regions.size(); ++i) {
         KTFRegion& region = t.regions[size_t(i)];
@@ -444,7 +444,7 @@ void convertRegions(KDBStructure& s, KTFStructure& t, const std::vector<int>& ed
             region.parameters.push_back(p);
         }
         region.parameterCount = int(region.parameterIds.size());
-        region.colour = KDBMaterialVocabulary::materialColour(s, r->material);
+        region.colour = answers.colour(r->material);
     }
 }
 
@@ -562,8 +562,10 @@ int ktf_load_structure(KTFStructure* target, QFile* file, KDBStructure* structur
     const QString comment = toQString(s.qText);
     if (!comment.isEmpty())
         target->comment = comment;
-    registerMaterials(s, dimension);
-    convertRegions(s, *target, edgeMap, dropped);
+    // Each material's name, class and colour from one pass over the regions.
+    const KDBMaterialAnswers materials(s);
+    registerMaterials(s, materials, dimension);
+    convertRegions(s, materials, *target, edgeMap, dropped);
     target->loadState = 1;
 
     if (const auto collectMaterials = ktf_conversionservices().collectMaterials)

@@ -249,13 +249,31 @@ void ktf_regionloops(KTFStructure* s, int r)
 
     const size_t points = size_t(std::max(s->pointCount, 0));
     const size_t entries = std::max(2 * size_t(std::max(s->edgeCount, 0)), points);
-    KTFAdjacency adjacency(entries);
+    auto usable = [entries](const KTFEdge& e) {
+        return e.point0 >= 0 && e.point1 >= 0 && size_t(e.point0) < entries && size_t(e.point1) < entries;
+    };
+    // The search runs over the region's own points, numbered in their order:
+    // it depends on nothing but that order, so its loops are those over all
+    // the points, and a structure of many regions does not make a list of
+    // every point for each of them.
+    std::vector<int> own;
     for (int id : region.edgeIds) {
         const KTFEdge& e = s->edges[size_t(id)];
-        if (e.point0 < 0 || e.point1 < 0 || size_t(e.point0) >= entries || size_t(e.point1) >= entries)
+        if (usable(e)) {
+            own.push_back(e.point0);
+            own.push_back(e.point1);
+        }
+    }
+    std::sort(own.begin(), own.end());
+    own.erase(std::unique(own.begin(), own.end()), own.end());
+    auto local = [&own](int p) { return int(std::lower_bound(own.begin(), own.end(), p) - own.begin()); };
+    KTFAdjacency adjacency(own.size());
+    for (int id : region.edgeIds) {
+        const KTFEdge& e = s->edges[size_t(id)];
+        if (!usable(e))
             continue;
-        adjacency[size_t(e.point0)].push_back(e.point1);
-        adjacency[size_t(e.point1)].push_back(e.point0);
+        adjacency[size_t(local(e.point0))].push_back(local(e.point1));
+        adjacency[size_t(local(e.point1))].push_back(local(e.point0));
     }
     for (std::vector<int>& around : adjacency) {
         std::sort(around.begin(), around.end());
@@ -263,8 +281,11 @@ void ktf_regionloops(KTFStructure* s, int r)
     }
 
     bool stopped = false;
-    for (std::vector<int>& loop : misc_findAllClosedLoops(adjacency, misc_loopSearchStepLimit, &stopped))
+    for (std::vector<int>& loop : misc_findAllClosedLoops(adjacency, misc_loopSearchStepLimit, &stopped)) {
+        for (int& p : loop)
+            p = own[size_t(p)];
         region.outlines.push_back({std::move(loop), true});
+    }
     if (stopped)
         ktf_error(KTFErrorOverflow, QStringLiteral("Region %1: boundary too tangled, loop search stopped.").arg(r + 1), 0);
 

@@ -343,26 +343,36 @@ void GDBStructure::readBiasTexts(KDBStructure& s)
 void GDBStructure::buildRegionsAndMaterials(KDBStructure& s)
 {
     QHash<int32_t, GDBMaterial*> groupOfCode;
+    // The vocabulary's name of each material, from one pass over the regions;
+    // the preference colour of each group's name, in one visit to the GUI
+    // thread once the groups are made.
+    const KDBMaterialAnswers vocabulary(s);
+    std::vector<QString> colourNames;
+    const size_t firstGroup = materials.size();
     regions.reserve(size_t(s.regionCount()));
     for (int32_t i = 0; i < s.regionCount(); ++i) {
         KDBRegion* r = s.regionList[i];
         const int32_t code = r ? r->material : -1;
-        QString materialName = text(KDBMaterialVocabulary::materialName(s, code));
-        const QColor colour = materialColour(materialName);
         const char* regionName = r ? r->textAttribute43() : nullptr;
         const bool electrode = r && r->integerAttribute42() != 0;
         auto* region = new GDBRegion(this, regionName ? QString::fromUtf8(regionName) : QString(),
                                      int32_t(regions.size()), code, electrode, r ? r->integerAttribute46() : 0);
-        // The file's own material name names the group, not its colour.
-        if (r && r->hasAttribute(KDBRegion::MaterialNameKey))
-            materialName = text(const_cast<KorFileItem*>(r->attribute(KDBRegion::MaterialNameKey))->asString());
         GDBMaterial*& group = groupOfCode[code];
         if (!group) {
-            group = new GDBMaterial{materialName, code, colour, {}};
+            // The colour is the vocabulary name's; the file's own material
+            // name names the group.
+            QString materialName = text(vocabulary.name(code));
+            colourNames.push_back(materialName);
+            if (r && r->hasAttribute(KDBRegion::MaterialNameKey))
+                materialName = text(const_cast<KorFileItem*>(r->attribute(KDBRegion::MaterialNameKey))->asString());
+            group = new GDBMaterial{materialName, code, QColor(), {}};
             materials.push_back(group);
         }
         group->regionIds.push_back(region->id);
     }
+    const std::vector<QColor> colours = materialColours(colourNames);
+    for (size_t k = 0; k < colours.size() && firstGroup + k < materials.size(); ++k)
+        materials[firstGroup + k]->colour = colours[k];
 }
 
 void GDBStructure::buildImpurities(KDBStructure& s, KDBDerivedDoping& doping)

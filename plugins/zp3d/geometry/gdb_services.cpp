@@ -68,11 +68,17 @@ bool materialCounts(int32_t materialCode)
     return true;
 }
 
-QColor materialColour(const QString& name)
+std::vector<QColor> materialColours(const std::vector<QString>& names)
 {
     // A new name adds a material to the preferences, which the GUI thread reads.
-    return Zp5d::callOnGuiThread(
-        [&name] { return Zp5d::Settings::CMaterials::instance().findOrAddMaterial(name).color().value(); });
+    return Zp5d::callOnGuiThread([&names] {
+        Zp5d::Settings::CMaterials& materials = Zp5d::Settings::CMaterials::instance();
+        std::vector<QColor> colours;
+        colours.reserve(names.size());
+        for (const QString& name : names)
+            colours.push_back(materials.findOrAddMaterial(name).color().value());
+        return colours;
+    });
 }
 
 void reportToProgram(const QKor::Error::Status& status)

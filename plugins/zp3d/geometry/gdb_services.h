@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 
 class KDBStructure;
 
@@ -26,12 +27,13 @@ double preferenceLogZero();
 // Regions of material codes 0 and 68 (gas) count only while gas is shown,
 // those of code 79 (air) only while air is shown; all others always.
 bool materialCounts(int32_t materialCode);
-// The colour of the first materials-preference entry with exactly this name;
-// an unknown name is added to the preferences (which notifies) first, on the
-// GUI thread whichever thread asks. Off the GUI thread this waits for the GUI
-// thread's event loop: never call it (or reportGeometryError) from a thread
-// that the GUI thread is itself waiting for without turning its loop.
-QColor materialColour(const QString& name);
+// The colour of the first materials-preference entry with exactly each name,
+// in one visit to the GUI thread whichever thread asks; an unknown name is
+// added to the preferences (which notifies) first, in the order given. Off
+// the GUI thread this waits for the GUI thread's event loop: never call it
+// (or reportGeometryError) from a thread that the GUI thread is itself
+// waiting for without turning its loop.
+std::vector<QColor> materialColours(const std::vector<QString>& names);
 
 // Where a status the build shows goes: a registry kind the plug-in's install
 // provides with the program's reporter, which is also used while none is.

@@ -2,6 +2,7 @@
 
 #include <framework/views/shaderprogram.h>
 
+#include <QOpenGLExtraFunctions>
 #include <QOpenGLFunctions_2_0>
 
 #include <algorithm>
@@ -57,6 +58,51 @@ uint64_t hashOf(const uint32_t* bits)
 }
 
 } // namespace
+
+bool GLVertexArray::create()
+{
+    destroy();
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    if (!context)
+        return false;
+    // The vertex arrays of the core (desktop 3.0, ES 3.0) and of the ARB
+    // extension share their entry points.
+    const QSurfaceFormat format = context->format();
+    const bool supported = format.majorVersion() >= 3 ||
+                           (!context->isOpenGLES() && context->hasExtension("GL_ARB_vertex_array_object"));
+    if (!supported)
+        return false;
+    GLuint name = 0;
+    context->extraFunctions()->glGenVertexArrays(1, &name);
+    m_name = name;
+    m_context = context;
+    return m_name != 0;
+}
+
+void GLVertexArray::bind()
+{
+    if (m_name)
+        QOpenGLContext::currentContext()->extraFunctions()->glBindVertexArray(m_name);
+}
+
+void GLVertexArray::release()
+{
+    if (m_name)
+        QOpenGLContext::currentContext()->extraFunctions()->glBindVertexArray(0);
+}
+
+void GLVertexArray::destroy()
+{
+    if (!m_name)
+        return;
+    QOpenGLContext* current = QOpenGLContext::currentContext();
+    if (m_context && current && (current == m_context || QOpenGLContext::areSharing(current, m_context))) {
+        const GLuint name = m_name;
+        current->extraFunctions()->glDeleteVertexArrays(1, &name);
+    }
+    m_name = 0;
+    m_context = nullptr;
+}
 
 ModelChunk::~ModelChunk()
 {

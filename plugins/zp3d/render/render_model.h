@@ -7,7 +7,8 @@
 
 #include <QColor>
 #include <QOpenGLBuffer>
-#include <QOpenGLVertexArrayObject>
+#include <QOpenGLContext>
+#include <QPointer>
 
 #include <cstddef>
 #include <cstdint>
@@ -45,6 +46,31 @@ static_assert(sizeof(VertexPC) == 28, "VertexPC is seven floats");
 static_assert(sizeof(VertexPN) == 24, "VertexPN is six floats");
 static_assert(sizeof(VertexPNC) == 40, "VertexPNC is ten floats");
 
+// A vertex array object of the context current when it is made, bound and
+// released as the toolkit's would be. The toolkit's connects each one to its
+// context's end and, letting one go, walks every such connection of the
+// context: a view of tens of thousands of regions (a chunk each) took time
+// squared in them to close. Its name goes with the context when it is let go
+// while no context sharing with its own is current.
+class GLVertexArray {
+public:
+    GLVertexArray() = default;
+    GLVertexArray(const GLVertexArray&) = delete;
+    GLVertexArray& operator=(const GLVertexArray&) = delete;
+    ~GLVertexArray() { destroy(); }
+
+    // False (and bind a no-op) where the context has no vertex arrays.
+    bool create();
+    bool isCreated() const { return m_name != 0; }
+    void bind();
+    void release();
+    void destroy();
+
+private:
+    unsigned m_name = 0;
+    QPointer<QOpenGLContext> m_context;
+};
+
 // One uploaded batch of a model; deleting it releases its GL objects.
 struct ModelChunk {
     ModelChunk() : vertexBuffer(QOpenGLBuffer::VertexBuffer), indexBuffer(QOpenGLBuffer::IndexBuffer) {}
@@ -57,7 +83,7 @@ struct ModelChunk {
     QColor colour;          // single-colour kinds only
     QOpenGLBuffer vertexBuffer;
     QOpenGLBuffer indexBuffer;
-    QOpenGLVertexArrayObject vertexArray;
+    GLVertexArray vertexArray;
 };
 using ChunkList = std::vector<std::unique_ptr<ModelChunk>>;
 
@@ -72,7 +98,7 @@ struct ArrayChunk {
     float lineWidth = 1.0f; // pixels; line kinds only
     QColor colour;          // single-colour kinds only
     QOpenGLBuffer vertexBuffer;
-    QOpenGLVertexArrayObject vertexArray;
+    GLVertexArray vertexArray;
 };
 using ArrayChunkList = std::vector<std::unique_ptr<ArrayChunk>>;
 

@@ -19,6 +19,7 @@
 #include <framework/settings/settings.h>
 #include <zp2d/graphics/transform.h>
 
+#include <QHash>
 #include <QPainter>
 
 #include <algorithm>
@@ -124,13 +125,18 @@ struct RegionColours {
         matched.assign(n, false);
         texts.assign(n, QString());
         const auto* describeRegion = Zp5d::registry().find<PlotDescribeRegionKind>();
+        // The first entry of each name, found once for all the regions.
+        QHash<QString, int> entryOf;
+        entryOf.reserve(names.size());
+        for (int k = names.size() - 1; k >= 0; --k)
+            entryOf.insert(names[k], k);
         for (size_t r = 0; r < n; ++r) {
             QString text;
             QColor own;
             if (describeRegion)
                 (*describeRegion)(&s->regions[r], selector, &text, &own);
             texts[r] = text;
-            const int at = names.indexOf(text);
+            const int at = entryOf.value(text, -1);
             if (at >= 0 && size_t(at) < colours.size()) {
                 byRegion[r] = colours[size_t(at)];
                 matched[r] = true;

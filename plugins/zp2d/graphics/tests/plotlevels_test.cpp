@@ -13,6 +13,8 @@
 
 #include <framework/journal/journal.h>
 
+#include <testsupport/cpu_growth.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -246,6 +248,31 @@ TEST_F(Levels, RegionLegendListsEachNameOnceWithSequenceColoursWhereNoneIsGiven)
     EXPECT_EQ(plot.regionLegendItems(names, colours), 5);
     EXPECT_EQ(names.last(), QStringLiteral("Electrodes"));
     EXPECT_EQ(colours.back(), Zp5d::Settings::CProperties::instance()->electrodeColor().value());
+}
+
+// A mesh of a region for every cell lists each name once: a name is looked
+// for among those listed at once, not by a walk over them.
+TEST_F(Levels, ARegionLegendOfManyNamesTakesLinearTime)
+{
+    Zp5d::registry().provide<PlotDescribeRegionKind>(
+        [](KTFRegion* region, int, QString* text, QColor*) { *text = QString::number(region->material); });
+    constexpr int64_t kSmall = 2000, kFactor = 8;
+    Plot plots[2];
+    for (int k = 0; k < 2; ++k) {
+        SlotBuilder slot;
+        for (int64_t r = 0; r < (k == 0 ? kSmall : kSmall * kFactor); ++r)
+            slot.region(int(r));
+        plots[k].setType(PlotTypeMesh);
+        plots[k].addLevel(slot.slot(), QString());
+    }
+    auto legend = [&](int64_t regions) {
+        QStringList names;
+        std::vector<QColor> colours;
+        EXPECT_EQ(plots[regions == kSmall ? 0 : 1].regionLegendItems(names, colours), regions);
+    };
+    EXPECT_LT(ZpTest::cpuGrowth(legend, kSmall, kFactor), kFactor * ZpTest::kNearLinearMargin);
+    for (Plot& plot : plots)
+        plot.removeAllLevels();
 }
 
 TEST_F(Levels, VectorMagnitudesSpanAllLevels)

@@ -9,6 +9,8 @@
 #include <zp2d/qtzpktf/quantityinfo.h>
 #include <zp2d/testsupport/slots.h>
 
+#include <testsupport/cpu_growth.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -66,6 +68,23 @@ TEST_F(SlotMaterials, CollectedInFirstSeenOrderFromRegionsElseNodes)
     EXPECT_EQ(empty.data()->materialIds, std::vector<int>{4});
     EXPECT_EQ(empty.data()->materialCount, 1);
     collectMaterials(nullptr);
+}
+
+// A region of its own material for every cell: each material is looked for
+// among those collected at once, not by a walk over them.
+TEST_F(SlotMaterials, ManyMaterialsAreCollectedInLinearTime)
+{
+    constexpr int64_t kSmall = 3000, kFactor = 8;
+    SlotBuilder slots[2];
+    for (int k = 0; k < 2; ++k)
+        for (int64_t r = 0; r < (k == 0 ? kSmall : kSmall * kFactor); ++r)
+            slots[k].region(int(r));
+    auto collect = [&](int64_t regions) {
+        KTFStructure* s = slots[regions == kSmall ? 0 : 1].data();
+        ktf_collectmaterials(s);
+        EXPECT_EQ(s->materialCount, regions);
+    };
+    EXPECT_LT(ZpTest::cpuGrowth(collect, kSmall, kFactor), kFactor * ZpTest::kNearLinearMargin);
 }
 
 TEST_F(SlotMaterials, NetDopingByTheFirstRuleThatApplies)

@@ -8,7 +8,10 @@
 #include <zp2d/qtzpktf/quantityinfo.h>
 #include <zp2d/qtzpktf/regions.h>
 
+#include <structuredb/kdb_sampleshapes.h>
 #include <structuredb/kdb_structure.h>
+
+#include <testsupport/cpu_growth.h>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -17,7 +20,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cmath>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -60,8 +65,9 @@ int userFunctionCount = 0;
 void collectMaterialsFake(KTFStructure* s)
 {
     std::vector<int> ids;
-    auto note = [&ids](int id) {
-        if (std::find(ids.begin(), ids.end(), id) == ids.end())
+    std::set<int> listed;
+    auto note = [&](int id) {
+        if (listed.insert(id).second)
             ids.push_back(id);
     };
     if (!s->regions.empty())
@@ -481,6 +487,165 @@ TEST_F(Convert, ElectrodeNamesFromRegionsRenameElectricals)
     e.id = 1203003;
     e.resolve(ById);
     EXPECT_EQ(e.name, QStringLiteral("Voltage drain"));
+}
+
+// A grid of m x m squares without triangles, each square a region: of a
+// material of its own (numbers from firstMaterial on) or all of one, with
+// its four sides as its border or none.
+std::unique_ptr<KDBStructure> squares(int32_t m, int32_t firstMaterial, bool ownMaterials, bool borders)
+{
+    auto s = std::make_unique<KDBStructure>();
+    const int32_t side = m + 1;
+    for (int32_t j = 0; j < side; ++j)
+        for (int32_t i = 0; i < side; ++i)
+            new KDBCoordinate(-1, i, j, 0.0, s.get());
+    auto at = [side](int32_t i, int32_t j) { return j * side + i; };
+    std::vector<int32_t> across, up; // the sides right of and above each point
+    for (int32_t j = 0; j < side && borders; ++j)
+        for (int32_t i = 0; i < side; ++i) {
+            across.push_back(i < m ? s->appendEdge(at(i, j), at(i + 1, j), 0) : -1);
+            up.push_back(j < m ? s->appendEdge(at(i, j), at(i, j + 1), 0) : -1);
+        }
+    for (int32_t j = 0; j < m; ++j)
+        for (int32_t i = 0; i < m; ++i) {
+            KDBRegion* r = s->newRegion(-1, ownMaterials ? firstMaterial + j * m + i : firstMaterial);
+            if (borders)
+                for (int32_t e : {across[size_t(at(i, j))], up[size_t(at(i + 1, j))], across[size_t(at(i, j + 1))],
+                                  up[size_t(at(i, j))]})
+                    r->addBorderElement(e);
+        }
+    return s;
+}
+
+// The conversion of each of two structures, a small one and one `factor`
+// times larger, grows no faster than near-linearly.
+template <typename Check>
+double conversionGrowth(std::unique_ptr<KDBStructure> small, std::unique_ptr<KDBStructure> large, int64_t factor,
+                        Check check)
+{
+    KDBStructure* given[2] = {small.get(), large.get()};
+    auto convertOne = [&](int64_t which) {
+        KDBStructure& structure = *given[which == 1 ? 0 : 1];
+        const int index = ktf_newslot();
+        ASSERT_GE(index, 0);
+        KTFStructure& t = *ktf_slots[index];
+        testing::internal::CaptureStderr();
+        ASSERT_GE(ktf_load_structure(&t, nullptr, &structure), 0);
+        testing::internal::GetCapturedStderr();
+        check(t, structure);
+        ktf_freeslot(index);
+    };
+    return ZpTest::cpuGrowth(convertOne, 1, factor);
+}
+
+// A region of a material of its own for every cell: each material's name,
+// class and colour, and its entry in the materials' table, are found once,
+// not by a walk over the regions or the table for every region.
+TEST_F(Convert, ARegionOfItsOwnMaterialForEveryCellConvertsInLinearTime)
+{
+    constexpr int32_t kSide = 40, kFactor = 8; // 1,600 and 12,800 (a side of 113) regions
+    const double growth = conversionGrowth(squares(kSide, 3000000, true, false), squares(113, 3100000, true, false),
+                                           kFactor, [](const KTFStructure& t, KDBStructure& s) {
+                                               ASSERT_EQ(t.regions.size(), size_t(s.regionCount()));
+                                               EXPECT_EQ(materialName(t.regions.back().material),
+                                                         QStringLiteral("Material #%1").arg(t.regions.back().material));
+                                           });
+    EXPECT_LT(growth, kFactor * ZpTest::kNearLinearMargin);
+}
+
+// A region for every cell of a mesh without triangles: each region's
+// outlines are searched over its own points, not over every point.
+TEST_F(Convert, OutlinesOfARegionForEveryCellConvertInLinearTime)
+{
+    constexpr int32_t kFactor = 8; // 400 and 3,249 regions
+    const double growth =
+        conversionGrowth(squares(20, 3, false, true), squares(57, 3, false, true), kFactor,
+                         [](const KTFStructure& t, KDBStructure& s) {
+                             ASSERT_EQ(t.regions.size(), size_t(s.regionCount()));
+                             ASSERT_EQ(t.regions.back().outlines.size(), 1u);
+                             EXPECT_EQ(t.regions.back().outlines[0].points.size(), 5u); // closed: the first again
+                         });
+    EXPECT_LT(growth, kFactor * ZpTest::kNearLinearMargin);
+}
+
+// A cross-section whose every point is of another material has a region
+// for each: their names, classes and the materials' table entries are found
+// once, whatever order the regions were made in (from the last point on).
+TEST_F(Convert, ACrossSectionOfAMaterialAtEveryPointConvertsInLinearTime)
+{
+    const KDBSampleShapes::Shape* shape = KDBSampleShapes::shape("section-materials");
+    ASSERT_NE(shape, nullptr);
+    constexpr int64_t kSmall = 40000, kFactor = 8;
+    std::vector<std::unique_ptr<KDBStructure>> sections;
+    for (int64_t bytes : {kSmall, kSmall * kFactor}) {
+        std::ostringstream text;
+        shape->write(text, bytes);
+        std::istringstream in(text.str());
+        sections.push_back(std::make_unique<KDBStructure>());
+        testing::internal::CaptureStderr();
+        sections.back()->readStream(in);
+        testing::internal::GetCapturedStderr();
+        ASSERT_FALSE(sections.back()->formatError);
+    }
+    auto convertOne = [&](int64_t bytes) {
+        KDBStructure& structure = *sections[bytes == kSmall ? 0 : 1];
+        KTFStructure& t = slot();
+        testing::internal::CaptureStderr();
+        ASSERT_GE(ktf_load_structure(&t, nullptr, &structure), 0);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(t.dimension, 1);
+        EXPECT_GT(t.regions.size(), size_t(bytes / 100));
+        for (int i = 0; i < kKTFSlotCount; ++i)
+            ktf_freeslot(i);
+    };
+    EXPECT_LT(ZpTest::cpuGrowth(convertOne, kSmall, kFactor), kFactor * ZpTest::kNearLinearMargin);
+}
+
+// The electrodes' names replace their labels in the electricals' names as
+// one replacement after the other would: a longer number holds a shorter
+// one's label ("#010" holds "#01"), a name may hold a later label, and a
+// number renamed twice takes the first name that finds its label.
+TEST(ElectrodeRenaming, OnePassRenamesAsOneReplacementAfterTheOther)
+{
+    const std::vector<QString> names = {
+        QStringLiteral("Voltage #01"),    QStringLiteral("Current #010"), QStringLiteral("Charge #1"),
+        QStringLiteral("#02 and #03"),     QStringLiteral("#100 #07"),     QStringLiteral("Plain"),
+        QStringLiteral("Gate #05#05"),     QStringLiteral("#0"),           QStringLiteral("##04x"),
+        QStringLiteral("Drain #2147483648"),
+    };
+    const std::vector<std::pair<int, QString>> renamings = {
+        {1, QStringLiteral("gate")},   {2, QStringLiteral("#03x")}, {3, QStringLiteral("sink")},
+        {7, QStringLiteral("#100")},   {100, QStringLiteral("d")},  {5, QStringLiteral("w")},
+        {2, QStringLiteral("never")},  {4, QStringLiteral("four")}, {10, QStringLiteral("ten")},
+    };
+    constexpr int kFirstId = 2100000;
+    // The table is the process's: the other tests' entries come back.
+    std::vector<ElectricalInfo> before;
+    for (int k = 0; k < ElectricalInfo::count(); ++k)
+        before.push_back(ElectricalInfo::at(k));
+    auto table = [&] {
+        ElectricalInfo::clear();
+        for (size_t k = 0; k < names.size(); ++k)
+            ElectricalInfo::add(kFirstId + int(k), names[k], QStringLiteral("V"));
+    };
+    auto read = [&] {
+        std::vector<QString> now;
+        for (size_t k = 0; k < names.size(); ++k)
+            now.push_back(electricalName(kFirstId + int(k)));
+        return now;
+    };
+    table();
+    for (const auto& r : renamings)
+        ElectricalInfo::replaceInNames(QString::asprintf("#%02d", r.first), r.second);
+    const std::vector<QString> oneAfterTheOther = read();
+    table();
+    ElectricalInfo::renameElectrodes(renamings);
+    EXPECT_EQ(read(), oneAfterTheOther);
+    EXPECT_EQ(oneAfterTheOther[3], QStringLiteral("sinkx and sink")); // #02 to #03x, then #03 to sink
+    EXPECT_EQ(electricalId(QStringLiteral("VOLTAGE GATE")), kFirstId); // the lookups follow the new names
+    ElectricalInfo::clear();
+    for (const ElectricalInfo& e : before)
+        ElectricalInfo::add(e.id, e.name, e.units);
 }
 
 TEST_F(Convert, UserFunctionColumnsFollowTheDopingSums)

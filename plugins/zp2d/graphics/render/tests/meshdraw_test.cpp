@@ -21,6 +21,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <testsupport/cpu_growth.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -294,6 +296,40 @@ TEST_F(MeshDraw, BadIndicesFromAFileAreSkipped)
     testing::internal::CaptureStderr();
     mesh_draw(&renderer, &painter, plot.get(), &mode, &kind);
     testing::internal::GetCapturedStderr();
+}
+
+// A mesh of a region for every cell, each of another name: the material
+// fill finds each region's legend entry at once, not by a walk over the
+// entries. (The regions have no outlines, so the fill draws nothing and
+// only the finding is timed.)
+TEST_F(MeshDraw, TheMaterialFillFindsTheLegendEntriesOfManyRegionsInLinearTime)
+{
+    const Zp5d::Registry saved = Zp5d::registry();
+    Zp5d::registry().provide<PlotDescribeRegionKind>([](KTFRegion* region, int, QString* text, QColor* colour) {
+        *text = QString::number(region->material);
+        *colour = QColor(Qt::red);
+    });
+    constexpr int64_t kSmall = 2000, kFactor = 8;
+    std::unique_ptr<Plot> plots[2];
+    for (int k = 0; k < 2; ++k) {
+        SlotBuilder b;
+        b.points({{0, 0}, {1, 0}, {0, 1}});
+        for (int64_t r = 0; r < (k == 0 ? kSmall : kSmall * kFactor); ++r)
+            b.region(int(r)).triangle(0, 1, 2, int(r));
+        makePlot({b.slot()}, MeshShowMaterials);
+        plots[k] = std::move(plot);
+    }
+    std::string unmatched;
+    auto fill = [&](int64_t regions) {
+        plot = std::move(plots[regions == kSmall ? 0 : 1]);
+        testing::internal::CaptureStderr();
+        draw();
+        unmatched += testing::internal::GetCapturedStderr();
+        plots[regions == kSmall ? 0 : 1] = std::move(plot);
+    };
+    EXPECT_LT(ZpTest::cpuGrowth(fill, kSmall, kFactor), kFactor * ZpTest::kNearLinearMargin);
+    EXPECT_EQ(unmatched, ""); // every region found its entry
+    Zp5d::registry() = saved;
 }
 
 TEST_F(MeshDraw, NoMeshAndUnknownRegionMessages)
