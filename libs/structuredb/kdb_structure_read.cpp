@@ -7,6 +7,7 @@
 #include <structuredb/kdb_warnings.h>
 
 #include <recordfile/korfile_stream.h>
+#include <utility/dw_heap.h>
 
 #include <algorithm>
 #include <cmath>
@@ -375,9 +376,12 @@ void KDBStructure::read(KorFileIstream* input)
     } catch (const std::bad_alloc& e) {
         // The heap gave no more: the file is refused, as one too large for
         // this machine, and the process goes on with what it held before.
-        readError = std::string("There is not enough memory to read the file (") + e.what() + ")";
-        kdbWarn() << "Error: " << readError << "\n";
+        // What was read is still held here: a reason that cannot be had
+        // leaves as a failed allocation, which the owner, having freed the
+        // structure, refuses the file with in the same words.
         truncated = true;
+        readError = DW_memoryRanOutReason(e);
+        kdbWarn() << "Error: " << readError << "\n";
     }
     idsAreCurrent = 0;
 }

@@ -3,6 +3,7 @@
 // solid-colour test plug-in, and start-up and shut-down through the driver.
 #include <framework/errors/unattended.h>
 #include <framework/shell/startup.h>
+#include <framework/main/tests/opens_out_of_memory.h>
 #include <testsupport/allocation_limit.h>
 #include <testsupport/group_process.h>
 #include <testsupport/hang_bound.h>
@@ -40,15 +41,10 @@ constexpr int kRunLimitMs = kHangBoundMs;
 // allocation: a run of the samples, its window's pictures included, takes
 // none this large.
 constexpr int kBlockLimitMb = 16;
-
-// A structure file whose probe numbered 2,200,000 makes the reader grow the
-// probe list to 17.6 MB in one block: a file large enough for that many
-// indices (a long comment line), valid otherwise.
-QByteArray farProbe()
-{
-    return "korvane.file ASCII contents=KDB\n# " + QByteArray(2200000, 'x') +
-           "\nc 1 0 0 0\nc 2 1 0 0\nc 3 0 1 0\no 2200000 far\nEOF\n";
-}
+// The same for a batch run whose open fails: nothing before the open takes a
+// block this large (the picture it would draw does), and the files that
+// plant the failure stay a few megabytes.
+constexpr int kOpenBlockLimitMb = 4;
 
 struct RunResult {
     int code = -1000;
@@ -199,25 +195,39 @@ TEST_F(Program, AnEmptyBatchFailsAndSaysWhy)
     EXPECT_EQ(r.code, 1);
 }
 
-// A structure file whose read needs a block the heap will not give (a probe
-// numbered far on, in a file large enough for that many) is refused with
-// that reason: a batch run ends with 1 and writes no image; the process
-// does not end on it. The same program draws a sample under the same limit.
-TEST_F(Program, AFileWhoseReadRunsOutOfMemoryIsRefusedWithTheReason)
+// A failed allocation on each thread that does open work (the structure
+// reader's, the work thread building a 3D structure's geometry, the GUI
+// thread converting a 2D structure, loading a data file and reading a set
+// file) is that file's refusal with the reason: a batch run ends with 1 and
+// writes no image; the process does not end on it. The same program draws a
+// sample under the window's limit.
+TEST_F(Program, AnOpenThatRunsOutOfMemoryOnAnyThreadIsRefusedWithTheReason)
 {
     if (!ZpTest::canLimitBlocks())
         GTEST_SKIP() << "the program is not built with the address sanitizer, whose limit plants the failure";
+    const QProcessEnvironment plain = env;
+    ZpTest::limitBlocks(env, kOpenBlockLimitMb);
+    const QString cube = ZpTest::sourcePath(ZP_SAMPLES_DIR "/cube3d.str");
+    for (const ZpTest::OpenOutOfMemory& row : ZpTest::opensOutOfMemory(kOpenBlockLimitMb)) {
+        SCOPED_TRACE(row.thread);
+        const QString file = write(row.name, row.bytes);
+        QStringList args{"-nosplash", "-nokipc", "-png", path("oom.png")};
+        args << (row.setFile ? QStringList{cube, "-set", file} : QStringList{file});
+        const RunResult r = zephrane(args);
+        QFile::remove(file);
+        ASSERT_TRUE(r.finished) << r.err.toStdString();
+        EXPECT_EQ(r.code, 1) << r.err.toStdString();
+        const QString refusal = row.setFile
+            ? "Zephrane: Can Not Read Set File\n\tUnable to read Set File\n\"" + file + "\"\n" + row.reason
+            : "Zephrane: Can Not Read File\n\tUnable to read the file\n\"" + file + "\".\n\n" + row.reason;
+        EXPECT_TRUE(r.err.contains(refusal)) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains("ERROR: AddressSanitizer")) << r.err.toStdString();
+        EXPECT_FALSE(QFile::exists(path("oom.png")));
+    }
+    env = plain;
     ZpTest::limitBlocks(env, kBlockLimitMb);
-    const QString file = write("far.str", farProbe());
-    RunResult r = zephrane({"-nosplash", "-nokipc", "-png", path("far.png"), file});
-    ASSERT_TRUE(r.finished) << r.err.toStdString();
-    EXPECT_EQ(r.code, 1) << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains("Zephrane: Can Not Read File\n\tUnable to read the file\n\"" + file + "\".\n\n"
-                               "There is not enough memory to read the file (KDBGrowArray: out of memory)"))
-        << r.err.toStdString();
-    EXPECT_FALSE(r.err.contains("ERROR: AddressSanitizer")) << r.err.toStdString();
-    EXPECT_FALSE(QFile::exists(path("far.png")));
-    r = zephrane({"-nosplash", "-nokipc", "-png", path("diode.png"), ZpTest::sourcePath(ZP_SAMPLES_DIR "/diode2d.str")});
+    const RunResult r =
+        zephrane({"-nosplash", "-nokipc", "-png", path("diode.png"), ZpTest::sourcePath(ZP_SAMPLES_DIR "/diode2d.str")});
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_TRUE(QFile::exists(path("diode.png")));
 }
