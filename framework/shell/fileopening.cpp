@@ -31,6 +31,7 @@
 #include <chrono>
 #include <clocale>
 #include <memory>
+#include <system_error>
 
 namespace Zp5d {
 
@@ -124,10 +125,16 @@ EarlyStructureRead::EarlyStructureRead(const QStringList& words)
     std::setlocale(LC_ALL, "");
     m_path = QDir::toNativeSeparators(file);
     m_structure = std::make_unique<KDBStructure>();
-    // What the read throws waits for the open that takes it.
-    m_thread = std::thread([this, structure = m_structure.get(), path = m_path] {
-        m_failure.run([&] { KDBFileReader::read(structure, path); });
-    });
+    // What the read throws waits for the open that takes it. Without a
+    // thread (no memory for its stack) the open reads the file itself.
+    try {
+        m_thread = std::thread([this, structure = m_structure.get(), path = m_path] {
+            m_failure.run([&] { KDBFileReader::read(structure, path); });
+        });
+    } catch (const std::system_error&) {
+        m_structure.reset();
+        return;
+    }
     g_earlyRead = this;
 }
 

@@ -11,6 +11,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace Zp5d {
@@ -97,11 +98,17 @@ private:
 // a thread checker sees it.
 class WorkThread {
 public:
-    static WorkThread& instance()
+    // Null while the system gives no thread (no memory for its stack): the
+    // caller then does the work itself. Asked again the next time.
+    static WorkThread* instance()
     {
-        // Never destroyed: the thread waits for work until the process ends.
-        static WorkThread* const thread = new WorkThread;
-        return *thread;
+        try {
+            // Never destroyed: the thread waits for work until the process ends.
+            static WorkThread* const thread = new WorkThread;
+            return thread;
+        } catch (const std::system_error&) {
+            return nullptr;
+        }
     }
     void post(std::function<void()> job)
     {
@@ -168,8 +175,13 @@ void runKeepingWindowAlive(const std::function<void()>& work, const std::functio
 {
     CarriedFailure failure;
     OwnThread thread(work, failure);
+    // A thread the system will not give (no memory for its stack) never
+    // finishes: the work runs here instead, the window still while it runs.
+    const auto started = [&thread] { return thread.isRunning() || thread.isFinished(); };
     if (!onGuiThread()) {
         thread.start(QThread::InheritPriority);
+        if (!started())
+            work();
         thread.wait();
         failure.rethrow();
         return;
@@ -183,6 +195,10 @@ void runKeepingWindowAlive(const std::function<void()>& work, const std::functio
     // before the work began runs before the work is taken as done.
     QObject::connect(&thread, &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
     thread.start(QThread::InheritPriority);
+    if (!started()) {
+        work();
+        return;
+    }
     if (step) {
         step();
         ticker.start();
@@ -253,8 +269,13 @@ void runOffGuiThread(const std::function<void()>& work, const std::function<void
         if (done.load(std::memory_order_acquire))
             loop.quit();
     });
+    WorkThread* const thread = WorkThread::instance();
+    if (!thread) {
+        work();
+        return;
+    }
     // The thread is the process's: what the work throws must not end it.
-    WorkThread::instance().post([&work, &done, &loop, &failure] {
+    thread->post([&work, &done, &loop, &failure] {
         failure.run(work);
         // Queued, so that the loop always turns at least once: what was
         // posted before the work began runs before the work is taken as done.

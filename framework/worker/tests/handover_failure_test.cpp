@@ -33,7 +33,7 @@ namespace {
 
 // How long a thread waits for another to arrive before the row goes on
 // without it (and fails on what it then misses).
-constexpr std::chrono::seconds kPatience{10};
+constexpr std::chrono::seconds kArrivalPatience{10};
 
 // What the rows' work saw: the threads it failed on.
 struct Seen {
@@ -78,7 +78,7 @@ void watchForEscapes(QtMsgType type, const QMessageLogContext& context, const QS
 template <class Ready>
 bool waitFor(Ready ready)
 {
-    const auto until = std::chrono::steady_clock::now() + kPatience;
+    const auto until = std::chrono::steady_clock::now() + kArrivalPatience;
     while (!ready()) {
         if (std::chrono::steady_clock::now() > until)
             return false;
