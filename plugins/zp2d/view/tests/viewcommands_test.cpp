@@ -412,10 +412,37 @@ TEST(ViewCommands, CloseRemovesAtOnceAndDeletesLater)
     EXPECT_TRUE(watchB.isNull());
 }
 
+// A view of another kind, open beside the last 2D view: the tools go with the
+// last 2D view whatever else stays open.
+class Beside3DView : public Zp5d::CView {
+public:
+    explicit Beside3DView(Zp5d::CAbstractViewManager* manager) : CView(manager, 10, 10, Zp5d::ViewType3D)
+    {
+        manager->addView(this);
+    }
+    ~Beside3DView() override { viewManager()->removeView(this); }
+    void applyRequest(const Zp5d::CommandLineRequest*) override {}
+    void render() override {}
+    bool isActionEnabled(int) override { return false; }
+    bool isActionChecked(int) override { return false; }
+    void setActionText(int, const QString&) override {}
+    void triggerAction(int, bool) override {}
+    QKor::Error::Status loadSetFile(const QString&) override { return QKor::Error::Status(); }
+    void saveSetFile(const QString&) override {}
+    QImage renderImage(int, int) override { return QImage(); }
+    bool exportCut(const QString&, const Zp5d::CommandLineRequest*) override { return false; }
+    bool overlayFiles(const QStringList&) override { return false; }
+    std::pair<QStringList, int> quantities() override { return {QStringList(), -1}; }
+    void fileInfoPages(std::vector<QWidget*>&) override {}
+    void invalidate() override {}
+    GLuint textureId() override { return 0; }
+};
+
 // Whichever way a view goes, the tools learn it through their watches and
-// take the same steps: the last 2D view's close closes every tool; another
-// view's close detaches the tool from it and leaves it open. For each tool
-// kind of the tool manager and each way of closing a view.
+// take the same steps: the last 2D view's close closes every tool, a 3D view
+// open beside it or not; another view's close detaches the tool from it and
+// leaves it open. For each tool kind of the tool manager and each way of
+// closing a view.
 TEST(ViewCommands, EveryCloseOfAViewTakesTheSameStepsForTheTools)
 {
     struct Way {
@@ -456,6 +483,7 @@ TEST(ViewCommands, EveryCloseOfAViewTakesTheSameStepsForTheTools)
                     if (each != b)
                         Zp5d::destroyView(each);
                 }
+                const Beside3DView beside(&f.manager);
                 tools->openTool(b, kind);
                 way.close(b, nullptr);
                 EXPECT_FALSE(tools->isOpen);
