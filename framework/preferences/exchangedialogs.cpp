@@ -160,7 +160,7 @@ ExportPreferencesFileDlg::~ExportPreferencesFileDlg() = default;
 
 void ExportPreferencesFileDlg::setupDialog()
 {
-    // The overwrite question is asked by accept, through the dialog hooks.
+    // The overwrite question is asked by accept (askYesNo).
     setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
     setFileMode(QFileDialog::AnyFile);
     setAcceptMode(QFileDialog::AcceptSave);

@@ -3,6 +3,7 @@
 
 #include <framework/views/viewrun.h>
 
+#include <framework/errors/unattended.h>
 #include <framework/views/abstractviewmanager.h>
 #include <framework/views/view.h>
 #include <framework/views/viewwatch.h>
@@ -16,7 +17,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <cstdio>
 #include <vector>
 
 namespace Zp5d {
@@ -193,22 +193,7 @@ public:
 private:
     static void closeShownPastTheRunner(QWidget* widget)
     {
-        const QString what = QString::fromLatin1(widget->metaObject()->className()) + QStringLiteral(" \"")
-            + widget->windowTitle() + QLatin1Char('"');
-        shownPastRunners() << what;
-        std::fprintf(stderr, "%s: %s\n", kShownPastTheRunnerMarker, what.toLocal8Bit().constData());
-        std::fflush(stderr);
-        // Closed from its own event loop, which has not begun while the
-        // window is being shown.
-        QPointer<QWidget> guarded(widget);
-        QTimer::singleShot(0, widget, [guarded] {
-            if (!guarded)
-                return;
-            if (auto* shown = qobject_cast<QDialog*>(guarded.data()))
-                shown->reject();
-            else
-                guarded->close();
-        });
+        shownPastRunners() << closeUnanswerable(widget, kShownPastTheRunnerMarker);
     }
 };
 

@@ -4,6 +4,8 @@
 
 #include <zp2d/view/tests/viewfixture.h>
 
+#include <framework/dialogs/tests/scriptedviews.h>
+
 #include <zp2d/graphics/render/meshdraw.h>
 #include <zp2d/graphics/plot.h>
 #include <zp2d/main/qtzpapp.h>
@@ -412,32 +414,6 @@ TEST(ViewCommands, CloseRemovesAtOnceAndDeletesLater)
     EXPECT_TRUE(watchB.isNull());
 }
 
-// A view of another kind, open beside the last 2D view: the tools go with the
-// last 2D view whatever else stays open.
-class Beside3DView : public Zp5d::CView {
-public:
-    explicit Beside3DView(Zp5d::CAbstractViewManager* manager) : CView(manager, 10, 10, Zp5d::ViewType3D)
-    {
-        manager->addView(this);
-    }
-    ~Beside3DView() override { viewManager()->removeView(this); }
-    void applyRequest(const Zp5d::CommandLineRequest*) override {}
-    void render() override {}
-    bool isActionEnabled(int) override { return false; }
-    bool isActionChecked(int) override { return false; }
-    void setActionText(int, const QString&) override {}
-    void triggerAction(int, bool) override {}
-    QKor::Error::Status loadSetFile(const QString&) override { return QKor::Error::Status(); }
-    void saveSetFile(const QString&) override {}
-    QImage renderImage(int, int) override { return QImage(); }
-    bool exportCut(const QString&, const Zp5d::CommandLineRequest*) override { return false; }
-    bool overlayFiles(const QStringList&) override { return false; }
-    std::pair<QStringList, int> quantities() override { return {QStringList(), -1}; }
-    void fileInfoPages(std::vector<QWidget*>&) override {}
-    void invalidate() override {}
-    GLuint textureId() override { return 0; }
-};
-
 // Whichever way a view goes, the tools learn it through their watches and
 // take the same steps: the last 2D view's close closes every tool, a 3D view
 // open beside it or not; another view's close detaches the tool from it and
@@ -483,7 +459,9 @@ TEST(ViewCommands, EveryCloseOfAViewTakesTheSameStepsForTheTools)
                     if (each != b)
                         Zp5d::destroyView(each);
                 }
-                const Beside3DView beside(&f.manager);
+                // A view of another kind open beside the last 2D view.
+                ZpTest::FakeView3D beside(&f.manager);
+                f.manager.addView(&beside);
                 tools->openTool(b, kind);
                 way.close(b, nullptr);
                 EXPECT_FALSE(tools->isOpen);
