@@ -366,7 +366,6 @@ void CMarkersUtilWin::keyPressEvent(QKeyEvent* event)
 void installMarkersWindow()
 {
     Zp5d::registry().provide<ToolWindowMakerKind>(&makeWindow, MarkersWindow);
-    MarkerPropertiesDlg::setColorChooser(&MarkerPropertiesDlg::platformColour);
 }
 
 } // namespace Zp3d

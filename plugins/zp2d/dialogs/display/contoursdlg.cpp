@@ -42,12 +42,6 @@ constexpr int kImpurityFunctionKind = 0;
 constexpr int kSetDigits = 6;
 constexpr int kQuickDigits = 3;
 
-ColourChooser& colourChooser()
-{
-    static ColourChooser chooser;
-    return chooser;
-}
-
 QString number(double v, int digits)
 {
     return QStringLiteral("%1").arg(v, 0, 'g', digits);
@@ -66,13 +60,6 @@ double clippedMin(const Plot& plot, int id, const int* materials, int count)
 }
 
 } // namespace
-
-ColourChooser setColourChooser(ColourChooser chooser)
-{
-    ColourChooser old = std::move(colourChooser());
-    colourChooser() = std::move(chooser);
-    return old;
-}
 
 // ---- custom colour set
 
@@ -115,8 +102,7 @@ void CustomColorSetDlg::chooseColor(int i)
     if (i < 0 || i > 2)
         return;
     const QColor initial = m_colors[size_t(i)];
-    const QColor chosen =
-        colourChooser() ? colourChooser()(initial, this) : Zp5d::chooseColor(Zp5d::kNoView, initial, this);
+    const QColor chosen = Zp5d::chooseColor(Zp5d::kNoView, initial, this);
     if (!chosen.isValid())
         return;
     m_colors[size_t(i)] = chosen;

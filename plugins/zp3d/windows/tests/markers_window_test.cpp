@@ -9,10 +9,13 @@
 #include <zp3d/scene/overlay_preferences.h>
 #include <zp3d/scene/scene.h>
 
+#include <framework/testsupport/toolkit_answers.h>
 #include <framework/testsupport/widget_test_start.h>
+#include <framework/views/viewrun.h>
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QDoubleValidator>
 #include <QLabel>
@@ -201,8 +204,17 @@ struct CountingSubscriber : Zp5d::CSubscriber {
     int calls = 0;
 };
 
+// The colour the colour chooser picks (invalid: cancelled).
 QColor g_pick;
-QColor pickColour(const QColor&, QWidget*) { return g_pick; }
+int pickColour(QDialog* dialog)
+{
+    auto* chooser = qobject_cast<QColorDialog*>(dialog);
+    if (!chooser) {
+        ADD_FAILURE() << "not the colour chooser";
+        return int(QDialog::Rejected);
+    }
+    return ZpTest::chooseColour(*chooser, g_pick);
+}
 
 TEST_F(MarkersFixture, PropertiesDialogWritesOneStepAndNotifies)
 {
@@ -212,7 +224,7 @@ TEST_F(MarkersFixture, PropertiesDialogWritesOneStepAndNotifies)
         m = marker("m");
         m->setMarkerHidden(true);
     }
-    const auto previous = MarkerPropertiesDlg::setColorChooser(&pickColour);
+    const Zp5d::DialogRunnerInPlace runner(&pickColour);
     {
         MarkerPropertiesDlg dialog(nullptr);
         CountingSubscriber subscriber;
@@ -261,7 +273,6 @@ TEST_F(MarkersFixture, PropertiesDialogWritesOneStepAndNotifies)
         EXPECT_EQ(m->textColor(), QColor(Qt::black));
         EXPECT_FALSE(view->journal()->canUndo());
     }
-    MarkerPropertiesDlg::setColorChooser(previous);
 }
 
 TEST_F(MarkersFixture, PropertiesDialogMnemonicsFocusTheColourButtons)
