@@ -55,9 +55,9 @@ constexpr int64_t kEmptyItemFloor = 1 << 16;
 constexpr int64_t kEmptyItemsPerByte = 16;
 
 // Grid lines the parameter records may make in any file, and per byte: a
-// grid is held to the file's indices, so a file makes its lines once well
-// within this; one whose every parameter record moves the grid's bounds
-// makes them all again each time, and is refused where that passes it.
+// grid is held to its own bound, so a file makes its lines once well within
+// this; one whose every parameter record moves the grid's bounds makes them
+// all again each time, and is refused where that passes it.
 constexpr int64_t kGridLineFloor = 1 << 20;
 constexpr int64_t kGridLinesPerByte = 32;
 
@@ -66,7 +66,8 @@ constexpr int64_t kGridLinesPerByte = 32;
 // bytes, so that no valid file comes near; records that leave their items
 // out (each kept as an empty one) or that each make a list with room ahead
 // (a table, an extract) are refused where they pass it. A grid made from
-// parameters is held to its own bound (the file's indices), not to this.
+// parameters or axis tables is held to its own bound
+// (KDBCoordinates::maxGridPoints), and what it holds is allowed beside this.
 constexpr int64_t kKeptBytesFloor = int64_t(8) << 20;
 constexpr int64_t kKeptBytesPerByte = 48;
 
@@ -163,7 +164,19 @@ void Reader::keptTooMuch() const
 {
     throw BeyondItsSize{"The file's records up to " + in->position() + " keep more memory than its " +
                         std::to_string(budget.bytes) + " bytes allow (" + std::to_string(budget.keptBytes) +
-                        " bytes)"};
+                        " bytes" +
+                        (madeAllowance ? " beside the " + std::to_string(madeAllowance) + " its grid may hold" : "") +
+                        ")"};
+}
+
+void Reader::checkLayering() const
+{
+    // Only prisms are extruded (the 3D view does it for them).
+    if (s.prismCount() == 0)
+        return;
+    const std::string problem = s.layerSizeProblem();
+    if (!problem.empty())
+        throw BeyondItsSize{"The file's " + problem};
 }
 
 void Reader::readAsEmpty(int64_t n)
@@ -235,6 +248,7 @@ void Reader::run()
     countContent(read);
     afterLastRecord();
     checkKept();
+    checkLayering();
     // The post-read steps may build elements (a table mesh) or drop gaps:
     // the larger count is what the file held.
     int64_t built[kDeclaredKinds];
@@ -343,6 +357,7 @@ void KDBStructure::read(KorFileIstream* input)
     readError.clear();
     itemsReadAsEmpty = 0;
     keptBytes = 0;
+    keptBytesOfGrid = 0;
     KorFileInput* in = input ? input->reader() : nullptr;
     if (!in)
         return;
@@ -359,6 +374,7 @@ void KDBStructure::read(KorFileIstream* input)
         {
             s.itemsReadAsEmpty = reader.itemsReadAsEmpty();
             s.keptBytes = kept.peak();
+            s.keptBytesOfGrid = reader.keptBytesOfGrid();
         }
     } counted{*this, reader, kept};
     try {

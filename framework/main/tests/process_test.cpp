@@ -618,6 +618,31 @@ TEST_F(Program, AStructureWithAShortRecordIsDrawn)
     EXPECT_EQ(drawn, QImage(path("whole.png")));
 }
 
+// A 2D grid made from its parameters alone (some eighty bytes that make
+// 40,000 points) is drawn as a mesh of records is: its triangles belong to
+// the first region and fill the plot area in its material's colour, with
+// nothing dropped and nothing said.
+TEST_F(Program, AGridMadeFromParametersIsDrawnInItsRegion)
+{
+    const QString grid = write("grid.str", "korvane.file ASCII contents=KDB\nv test\n"
+                                           "j 6 701 702 703 704 705 706\nk 200 200 0 1 0 1\nr 1 3\nEOF\n");
+    const RunResult r = zephrane({"-nosplash", "-nokipc", "-png", path("grid"), grid});
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.err, QString());
+    const QImage image(path("grid.png"));
+    ASSERT_EQ(image.size(), QSize(800, 600));
+    // The middle of the plot area, well inside its frame: one colour that is
+    // not the page's.
+    const QColor fill = image.pixelColor(440, 300);
+    EXPECT_NE(fill, QColor(255, 255, 255));
+    int others = 0;
+    for (int y = 150; y < 450; ++y)
+        for (int x = 200; x < 680; ++x)
+            others += image.pixelColor(x, y) != fill;
+    EXPECT_EQ(others, 0);
+}
+
 // A picture of empty axes is written as asked, but the run names the file
 // and what is missing on standard error; the exit status stays 0.
 TEST_F(Program, ABatchImageThatDrawsNoDataSaysSo)
