@@ -43,6 +43,10 @@ constexpr int kIsosurfacePreviews = 64;
 constexpr int kContourSets = 16;
 // Each copy of the plot opens a view of its own.
 constexpr int kPlotCopies = 16;
+// A line of an older 2D file that is no statement is parsed, passed over and
+// warned about: a hand-written file holds a few (a statement of another
+// version, a typing error); a file of thousands is no set file.
+constexpr int kLinesPassedOver = 1024;
 
 const char kCutCost[] = "a cut through every triangle of the mesh and a cross-section plot in a view of its own";
 const char kLabelCost[] = "a text placed on the plot";
@@ -71,6 +75,8 @@ const std::vector<SetFileElementKind> kKinds = {
     {SetFileFormat::Lines2D, nullptr, "label", "labels", "a plot keeps", kLabels, kLabelCost},
     {SetFileFormat::Lines2D, nullptr, "duplicate", "copies of the plot", "a set file may make", kPlotCopies,
      "a copy of the plot in a view of its own"},
+    {SetFileFormat::Lines2D, nullptr, kSetFileNoStatementLine, "lines that are no statement",
+     "the reader passes over", kLinesPassedOver, "a line parsed, passed over and warned about"},
     {SetFileFormat::Lines2D, nullptr, nullptr, "statements", nullptr, kDefaultCount, kDefaultCost},
     {SetFileFormat::Xml3D, "markers", "marker", "markers", "a 3D view keeps", kMarkers,
      "a scene object with a browser row and a label image"},

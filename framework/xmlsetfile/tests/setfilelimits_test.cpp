@@ -45,6 +45,8 @@ const struct Row {
     {SetFileFormat::Lines2D, nullptr, "label", 524288, "The set file holds more labels than a plot keeps (524288)"},
     {SetFileFormat::Lines2D, nullptr, "duplicate", 16,
      "The set file holds more copies of the plot than a set file may make (16)"},
+    {SetFileFormat::Lines2D, nullptr, "line that is no statement", 1024,
+     "The set file holds more lines that are no statement than the reader passes over (1024)"},
     {SetFileFormat::Lines2D, nullptr, nullptr, 1024, "The set file holds more than 1024 \"mesh2d\" statements"},
     {SetFileFormat::Xml3D, "markers", "marker", 131072, "The set file holds more markers than a 3D view keeps (131072)"},
     {SetFileFormat::Xml3D, "marker", "point", 131072,
