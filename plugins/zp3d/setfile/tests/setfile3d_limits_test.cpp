@@ -11,6 +11,7 @@
 // new name is covered without a new row.
 #include <zp3d/setfile/tests/setfile3d_fixture.h>
 
+#include <zp3d/objects/object_legend.h>
 #include <zp3d/objects/object_vector_set.h>
 #include <zp3d/scene/object_markers.h>
 #include <zp3d/scene/object_material.h>
@@ -364,6 +365,42 @@ TEST_F(SetFile3DTest, EveryNumberIsHeldToThePicture)
     }
     EXPECT_GT(numbers, 0);
     Zp5d::ShaderLibrary::destroy();
+}
+
+// An offset a file gives is taken as it says, past what the object browser
+// offers: a box stands where the file puts it. Only an offset far past any
+// picture's side, where the placements' sums would leave what they count
+// in, is held.
+TEST_F(SetFile3DTest, OffsetsAreTakenAsGiven)
+{
+    View* v = makeView();
+    auto* legend = dynamic_cast<CLegendCore*>(scene(v).regionLegend());
+    auto* title = dynamic_cast<CTitleObject*>(scene(v).title());
+    ASSERT_TRUE(legend && title);
+    const struct {
+        const char* given;
+        int taken;
+    } rows[] = {
+        {"3000", 3000},
+        {"-3000", -3000},
+        {"16777216", kMostOverlayOffset},
+        {"2147483647", kMostOverlayOffset},
+        {"-2147483648", -kMostOverlayOffset},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.given);
+        const QString given = QLatin1String(row.given);
+        ASSERT_TRUE(ApplySetFile3DText(
+                        document(QStringLiteral("<region_legend horizontal_offset=\"%1\" vertical_offset=\"%1\" />"
+                                                "<title horizontal_offset=\"%1\" vertical_offset=\"%1\" />")
+                                     .arg(given)),
+                        scene(v))
+                        .isNull());
+        EXPECT_EQ(legend->horizontalOffset(), row.taken);
+        EXPECT_EQ(legend->verticalOffset(), row.taken);
+        EXPECT_EQ(title->horizontalOffset(), row.taken);
+        EXPECT_EQ(title->verticalOffset(), row.taken);
+    }
 }
 
 } // namespace
