@@ -114,6 +114,15 @@ const ViewCase kViews[] = {
      "<hrx hrx_style=\"2\" show_contours=\"true\" hrx_xaxis_lin=\"L\" hrx_yaxis_lin=\"W\" hrx_zaxis_lin=\"Vt\" />"},
 };
 
+// The case of kViews of the name, or null.
+const ViewCase* viewCase(const char* name)
+{
+    for (const ViewCase& v : kViews)
+        if (std::string(v.name) == name)
+            return &v;
+    return nullptr;
+}
+
 QString readAll(const QString& path)
 {
     QFile file(path);
@@ -328,10 +337,7 @@ TEST(OlderNumbers, StatementsAreHeldToThePicture)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.view) + ": " + row.statements.arg(QLatin1String(row.extreme)).toStdString());
-        const ViewCase* c = nullptr;
-        for (const ViewCase& v : kViews)
-            if (std::string(v.name) == row.view)
-                c = &v;
+        const ViewCase* c = viewCase(row.view);
         ASSERT_NE(c, nullptr);
         WalkedView w;
         w.make(*c);
@@ -387,10 +393,7 @@ TEST(NumbersAsGiven, AValidFileDrawsWhatItSays)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.view) + ": " + row.text.toStdString());
-        const ViewCase* c = nullptr;
-        for (const ViewCase& v : kViews)
-            if (std::string(v.name) == row.view)
-                c = &v;
+        const ViewCase* c = viewCase(row.view);
         ASSERT_NE(c, nullptr);
         WalkedView w;
         w.make(*c);

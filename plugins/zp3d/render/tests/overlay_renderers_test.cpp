@@ -21,6 +21,7 @@
 #include <QImage>
 
 #include <cmath>
+#include <memory>
 #include <set>
 
 using namespace Zp3d;
@@ -528,6 +529,25 @@ struct TitleTest : OverlayTest {
         f.setPixelSize(20);
         return f;
     }
+    // A bound target of w x h window pixels with the texture program the
+    // view draws its overlays with; null when it cannot be made.
+    std::unique_ptr<QOpenGLFramebufferObject> pixelTarget(int w, int h)
+    {
+        auto target = std::make_unique<QOpenGLFramebufferObject>(w, h);
+        if (!target->bind())
+            return nullptr;
+        gl->glViewport(0, 0, w, h);
+        Zp5d::ShaderLibrary* library = Zp5d::ShaderLibrary::build(gl);
+        if (!library || !library->isComplete())
+            return nullptr;
+        library->texture()->bind();
+        QMatrix4x4 pixels;
+        pixels.ortho(0, w, 0, h, -1, 1);
+        library->texture()->setUniformMat4(Zp5d::UniformModelViewProjectionMatrix, pixels);
+        library->texture()->setUniformInt(Zp5d::UniformTextureUnit, 4);
+        gl->glFrontFace(GL_CCW);
+        return target;
+    }
 };
 
 TEST_F(TitleTest, LayoutTable)
@@ -562,17 +582,8 @@ TEST_F(TitleTest, LayoutTable)
 TEST_F(TitleTest, TexturesAndPixels)
 {
     const int w = 800, h = 600;
-    QOpenGLFramebufferObject target(w, h);
-    ASSERT_TRUE(target.bind());
-    gl->glViewport(0, 0, w, h);
-    Zp5d::ShaderLibrary* library = Zp5d::ShaderLibrary::build(gl);
-    ASSERT_TRUE(library && library->isComplete());
-    library->texture()->bind();
-    QMatrix4x4 pixels;
-    pixels.ortho(0, w, 0, h, -1, 1);
-    library->texture()->setUniformMat4(Zp5d::UniformModelViewProjectionMatrix, pixels);
-    library->texture()->setUniformInt(Zp5d::UniformTextureUnit, 4);
-    gl->glFrontFace(GL_CCW);
+    const std::unique_ptr<QOpenGLFramebufferObject> target = pixelTarget(w, h);
+    ASSERT_TRUE(target);
 
     CTitleObject title(Qt::black, nullptr);
     title.setDefaultTitle("Hello");
@@ -583,7 +594,7 @@ TEST_F(TitleTest, TexturesAndPixels)
     clear(Qt::white);
     setAdversarialState();
     r.Draw();
-    const QImage image = target.toImage();
+    const QImage image = target->toImage();
     const QFontMetrics fm(font());
     int left = w, right = -1, top = h, bottom = -1;
     for (int y = 0; y < h; ++y)
@@ -621,7 +632,7 @@ TEST_F(TitleTest, TexturesAndPixels)
     EXPECT_EQ(gl->glGetError(), GLenum(GL_NO_ERROR));
     r.Clear();
     Zp5d::ShaderLibrary::destroy();
-    target.release();
+    target->release();
 }
 
 // A line wider than the view is laid out whole, as much of it as a picture
@@ -679,17 +690,8 @@ TEST_F(TitleTest, AWideLineIsClippedByTheViewPixelForPixel)
     // Drawn, its ink reaches both sides of the view.
     title.setHorizontalAlign(TitleAlignCenter);
     title.setOriginPoint(0.5, 0.925);
-    QOpenGLFramebufferObject target(w, h);
-    ASSERT_TRUE(target.bind());
-    gl->glViewport(0, 0, w, h);
-    Zp5d::ShaderLibrary* library = Zp5d::ShaderLibrary::build(gl);
-    ASSERT_TRUE(library && library->isComplete());
-    library->texture()->bind();
-    QMatrix4x4 pixels;
-    pixels.ortho(0, w, 0, h, -1, 1);
-    library->texture()->setUniformMat4(Zp5d::UniformModelViewProjectionMatrix, pixels);
-    library->texture()->setUniformInt(Zp5d::UniformTextureUnit, 4);
-    gl->glFrontFace(GL_CCW);
+    const std::unique_ptr<QOpenGLFramebufferObject> target = pixelTarget(w, h);
+    ASSERT_TRUE(target);
     CRenderTitle r(gl);
     while (gl->glGetError() != GL_NO_ERROR) {
     }
@@ -698,7 +700,7 @@ TEST_F(TitleTest, AWideLineIsClippedByTheViewPixelForPixel)
     EXPECT_EQ(gl->glGetError(), GLenum(GL_NO_ERROR)) << "its texture was made";
     clear(Qt::white);
     r.Draw();
-    const QImage image = target.toImage();
+    const QImage image = target->toImage();
     int left = w, right = -1;
     for (int y = 0; y < h; ++y)
         for (int px = 0; px < w; ++px)
@@ -710,7 +712,7 @@ TEST_F(TitleTest, AWideLineIsClippedByTheViewPixelForPixel)
     EXPECT_GT(right, w - 20);
     r.Clear();
     Zp5d::ShaderLibrary::destroy();
-    target.release();
+    target->release();
 }
 
 } // namespace

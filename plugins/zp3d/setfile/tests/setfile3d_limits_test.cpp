@@ -29,7 +29,6 @@
 #include <QElapsedTimer>
 #include <QImage>
 
-#include <cctype>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -265,17 +264,10 @@ TEST_P(EveryElementName, IsHeldToItsLimit)
     w.keepMarkers(markersAtStart);
 }
 
-// A case's name: the element's, in the letters a test name may hold.
-std::string elementCaseName(const ::testing::TestParamInfo<QString>& info)
-{
-    std::string name = info.param.toStdString();
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Vocabulary, EveryElementName, ::testing::ValuesIn(elementNames()), elementCaseName);
+INSTANTIATE_TEST_SUITE_P(Vocabulary, EveryElementName, ::testing::ValuesIn(elementNames()),
+                         [](const ::testing::TestParamInfo<QString>& info) {
+                             return Zp5dTest::kindCaseName(info.param);
+                         });
 
 // The ends of what a number's text says: an integer or a count refuses the
 // reals, a real takes them all (and refuses what a float cannot hold).
