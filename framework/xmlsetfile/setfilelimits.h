@@ -39,6 +39,12 @@ constexpr int kUserFunctionsPerKind = 64;
 constexpr char kSetFileImpurityFunctionRecord[] = "impurity function";
 constexpr char kSetFileGraphFunctionRecord[] = "graph function";
 
+// What the older 2D reader counts a line by whose text is, from its start or
+// after its last statement, no statement of the language (or a line of no
+// statement at all): the run passes it over with a warning. No statement's
+// word holds a blank, so the name is none of theirs.
+constexpr char kSetFileNoStatementLine[] = "line that is no statement";
+
 // What the 3D reader counts once per isosurface of a file, a quantity at a
 // value drawn one way, however many "isosurface" elements list it: the
 // writer lists a surface once per material group of the structure.

@@ -352,6 +352,9 @@ void Program::checkUnattendedRuns(BadInputs part)
     for (int i = 0; i < 65; ++i)
         functions += " impurity_name=\"f" + QByteArray::number(i) + "\" impurity_definition=\"2\" impurity_units=\"u\"";
     const QString manyFunctions = write("functions.setx", functions + " />\n</setfile>\n");
+    // Lines that are no statement after one that runs: each was run and
+    // warned about, and 20 MB of them took minutes; refused before any runs.
+    const QString noStatements = write("nostatements.set", "show mesh on\n" + QByteArray("x\n").repeated(1025));
     const QString manyMeshes = write("meshes.setx", "<!DOCTYPE SetFile-2D>\n<setfile version=\"1\" >\n" +
                                                         QByteArray(" <mesh2d show_mesh=\"true\" />\n").repeated(1025) +
                                                         "</setfile>\n");
@@ -412,6 +415,9 @@ void Program::checkUnattendedRuns(BadInputs part)
         {{"-png", image, diode, "-set", manyFunctions}, 1,
          "Unable to read Set File\n\"" + manyFunctions +
              "\"\nThe set file holds more impurity functions than the function store keeps (64)"},
+        {{"-png", image, diode, "-set", noStatements}, 1,
+         "Unable to read Set File\n\"" + noStatements +
+             "\"\nThe set file holds more lines that are no statement than the reader passes over (1024)"},
         {{"-png", image, diode, "-set", manyMeshes}, 1,
          "Unable to read Set File\n\"" + manyMeshes + "\"\nThe set file holds more than 1024 \"mesh2d\" elements"},
         {{"-png", image, attributes}, 1, "\"" + attributes + "\".\n\nThe file declares 2147483647 attributes in line 29, more than its"},

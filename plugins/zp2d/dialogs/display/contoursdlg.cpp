@@ -33,6 +33,10 @@ const char kNone[] = QT_TRANSLATE_NOOP("ContoursDlg", "None");
 constexpr unsigned kFirstContourMask = 256;
 constexpr unsigned kColourSetMask = 0x2;
 constexpr int kContoursBit = 0x8;
+// The steps the dialog offers; a set file or a statement may give more, up
+// to what a plot draws (kMaxContourSteps).
+constexpr int kFewestOfferedSteps = 2;
+constexpr int kMostOfferedSteps = 100;
 // User impurity functions: quantity id -100 - n for function n.
 constexpr int kFirstImpurityFunctionId = -100;
 constexpr int kLastImpurityFunctionId = -300;
@@ -132,7 +136,7 @@ ContoursDlg::ContoursDlg(QWidget* parent, CView* view) : DisplayDialog(parent, v
     QDoubleValidator* validator = numberValidator(this);
     mpMax->setValidator(validator);
     mpMin->setValidator(validator);
-    mpNumColors->setRange(2, kMaxContourSteps);
+    mpNumColors->setRange(kFewestOfferedSteps, kMostOfferedSteps);
     mpNumColors->setValue(Zp5d::Settings::C1D2DPlot::instance().contNumColors().value());
     fillColourSetCombo(mpColors, ColourSetsOfContours, kContext);
     mpColors->setCurrentIndex(colourSetEntryOf(ColourSetsOfContours, kDefaultColourScheme));

@@ -618,6 +618,21 @@ TEST_F(SetFiles, LoadIsOneStepAndAFailedLoadIsRolledBack)
     EXPECT_EQ(view->plot()->title, title);
     EXPECT_FALSE(journal->canUndo());
     EXPECT_EQ(readers, QStringList({"legacy:v.set", "xml:v.SetX"}));
+
+    // A refused file of either kind, rolled back, is drawn again as the
+    // view now is: the picture last drawn may show what the reader changed.
+    fail = true;
+    for (const char* name : {"w.set", "w.setx"}) {
+        SCOPED_TRACE(name);
+        view->setRerender(false);
+        view->setDirty(false);
+        const int updates = f.manager.updates;
+        EXPECT_TRUE(view->loadSetFile(f.dir.filePath(QLatin1String(name))).isError());
+        EXPECT_EQ(view->plot()->title, title);
+        EXPECT_TRUE(view->needsRerender());
+        EXPECT_TRUE(view->isDirty());
+        EXPECT_GT(f.manager.updates, updates) << "the view rolled back is not drawn again";
+    }
 }
 
 TEST_F(SetFiles, SaveAlwaysWritesXmlAndReportsFailures)
