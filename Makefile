@@ -104,7 +104,7 @@ tools: deps $(RUN_DIR)/build.ninja
 # driven by synthetic input (2D pan and zoom, 3D rotation, the pauses of an
 # open up to a million tetrahedra), then a batch image of the
 # million-tetrahedron structure, end to end, and batch images with set files
-# of a hundred thousand markers and of 367,000 labels; the same 2D and 3D work side by
+# of 16,384 markers and of 367,000 labels; the same 2D and 3D work side by
 # side with outside libraries when their Python modules are (or can be)
 # installed.
 bench: build-run

@@ -25,12 +25,6 @@ constexpr int kDefaultCount = 1024;
 // placed on a plot. Saved views of 367,000 labels load in seconds; twice
 // that is allowed.
 constexpr int kLabels = 1 << 19;
-// A marker is a scene object with a browser row, and a pin and a label the
-// view draws: some 3 KB each, read and drawn (the GL driver's vertices of
-// the pin and the label the most), so a file of bare markers keeps some 300
-// bytes a byte. A user places markers one by one; 16,384 of them keep some
-// 50 MB, and take a second to read and draw.
-constexpr int kMarkers = 1 << 14;
 // An isosurface is extracted over every element of the structure once per
 // material group: 100,000 took minutes and gigabytes on a cube of twelve
 // tetrahedra. A view saves one element per group of each surface, so the
@@ -81,10 +75,10 @@ const std::vector<SetFileElementKind> kKinds = {
     {SetFileFormat::Lines2D, nullptr, kSetFileNoStatementLine, "lines that are no statement",
      "the reader passes over", kLinesPassedOver, "a line parsed, passed over and warned about"},
     {SetFileFormat::Lines2D, nullptr, nullptr, "statements", nullptr, kDefaultCount, kDefaultCost},
-    {SetFileFormat::Xml3D, "markers", "marker", "markers", "a 3D view keeps", kMarkers,
+    {SetFileFormat::Xml3D, "markers", "marker", "markers", "a 3D view keeps", kSceneMarkers,
      "a scene object with a browser row, a pin and a label drawn"},
     // A marker's position.
-    {SetFileFormat::Xml3D, "marker", "point", "marker points", "a 3D view keeps", kMarkers,
+    {SetFileFormat::Xml3D, "marker", "point", "marker points", "a 3D view keeps", kSceneMarkers,
      "a marker's position, read into the marker"},
     {SetFileFormat::Xml3D, "isosurfaces", "isosurface", "elements", nullptr, kIsosurfaces,
      "a look-up of its quantity, value and draw mode: the first element of each is a surface, counted apart"},

@@ -12,6 +12,7 @@
 #include <framework/testsupport/toolkit_answers.h>
 #include <framework/testsupport/widget_test_start.h>
 #include <framework/views/viewrun.h>
+#include <framework/xmlsetfile/setfilelimits.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -94,6 +95,27 @@ TEST_F(MarkersFixture, AddNamesByCountAndIsOneStep)
     EXPECT_EQ(markers(*view)->markers().size(), 3u);
     EXPECT_EQ(w->m_pTableWidget->rowCount(), 3) << "the view's undo refreshes the window";
     EXPECT_FALSE(view->journal()->canUndo());
+}
+
+// A view keeps as many markers as a set file may give it: one saved with more
+// would not load again.
+TEST_F(MarkersFixture, AddStopsAtWhatASetFileMayGive)
+{
+    QStringList many;
+    for (int i = 1; i < Zp5d::kSceneMarkers; ++i)
+        many << QString::number(i);
+    addMarkers(many);
+    CMarkersUtilWin* w = markersWindow();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->m_pAddPushButton->isEnabled());
+    QTest::mouseClick(w->m_pAddPushButton, Qt::LeftButton);
+    EXPECT_EQ(markers(*view)->markers().size(), size_t(Zp5d::kSceneMarkers));
+    EXPECT_FALSE(w->m_pAddPushButton->isEnabled());
+    w->OnAddMarker();
+    EXPECT_EQ(markers(*view)->markers().size(), size_t(Zp5d::kSceneMarkers));
+    view->journal()->undo();
+    view->afterUndo();
+    EXPECT_TRUE(w->m_pAddPushButton->isEnabled()) << "one below the limit again";
 }
 
 TEST_F(MarkersFixture, RemoveHighestFirstOnceEachAsOneStep)
