@@ -13,11 +13,10 @@ FUZZ_JOBS ?= 1
 FUZZ_TARGETS ?=
 
 # A fresh clone in another folder reuses the compiler cache: paths below the
-# clone are hashed relative to it, and a miss in direct mode falls back to the
-# preprocessed text, where the unity batches' absolute include lines are made
-# relative too (depend mode would hash those lines as they are, so no second
-# clone would ever hit). The compiled paths are mapped the same way
-# (cmake/Zephrane.cmake), so an object from the cache names no other clone.
+# clone are hashed, and given to the compiler, relative to the build folder
+# (the unity batches include their files by relative paths too), and the
+# paths compiled into the objects are relative (cmake/Zephrane.cmake), so an
+# object from the cache names no other clone.
 # The test zp_compiler_cache_clones (scripts/cache_clones_check.py) builds a
 # small project with these settings in two clones and fails on a miss.
 export CCACHE_BASEDIR := $(ROOT)

@@ -15,11 +15,7 @@ batch therefore only joins files that
 - declare no file-scope name of their own (a helper, constant or type) that
   another file of the batch declares too or finds in one of its headers: the
   two would clash, or, as overloads, take each other's calls,
-and a file that defines a macro compiles on its own, as does one that uses the
-compile's date or time (__DATE__, __TIME__): a batch names its files by their
-full path, so in another clone the compiler cache matches it only by its
-preprocessed text, which would hold that date and time and so never match,
-while a file compiled alone is matched by its own text. File-scope declarations
+and a file that defines a macro compiles on its own. File-scope declarations
 are read from the lines that start in the first column, the house layout; a
 name a file declares and also finds in its own headers is the header's.
 """
@@ -29,7 +25,6 @@ import re
 import sys
 
 MACRO_DEFINITION = re.compile(r"^\s*#\s*define\b")
-COMPILE_TIME = re.compile(r"\b__(DATE|TIME|TIMESTAMP)__\b")
 USING = re.compile(r"^using\s+(?!\w+\s*=)")
 ALIAS = re.compile(r"^using\s+(\w+)\s*=\s*(.*?)\s*;?$")
 TYPE = re.compile(r"^(?:template\s*<.*>\s*)?(?:struct|class|union|enum(?:\s+class|\s+struct)?)\s+(?:\[\[\w+\]\]\s*)?(\w+)")
@@ -65,8 +60,6 @@ def file_scope(path):
     usings, names, includes, alone = [], set(), [], False
     with open(path, encoding="utf-8", errors="replace") as f:
         for line in f:
-            if COMPILE_TIME.search(line):
-                alone = True
             if MACRO_DEFINITION.match(line):
                 alone = True
                 continue
