@@ -79,6 +79,12 @@ elseif(ZP_SANITIZE)
   # time and starts some 7% faster; the programs users run stay PIE.
   string(APPEND CMAKE_EXE_LINKER_FLAGS " -no-pie")
 endif()
+# The test builds link many programs side by side with their compiles: the
+# LLVM linker's own threads then only add their cost of working together
+# (a quarter of a link's processor time), not speed.
+if(ZP_HAVE_LLD AND (ZP_SANITIZE OR ZP_TSAN))
+  add_link_options(-Wl,--threads=1)
+endif()
 
 # A fuzz build instruments every library for coverage, not only the fuzz
 # entry points: without it libFuzzer sees a few hundred edges and mutates blind.
