@@ -287,7 +287,10 @@ function(zp_unity_assign)
       file(CONFIGURE OUTPUT ${batch} CONTENT "${zp_batch_${target}_${group}}" @ONLY)
       list(APPEND batches ${batch})
     endforeach()
-    target_sources(${target} PRIVATE ${batches})
+    # Batches link first, as CMake's own did: the order in which test
+    # programs register their cases.
+    get_target_property(sources ${target} SOURCES)
+    set_property(TARGET ${target} PROPERTY SOURCES ${batches} ${sources})
     set_source_files_properties(${batches} TARGET_DIRECTORY ${target} PROPERTIES SKIP_AUTOGEN ON)
     target_compile_options(${target} PRIVATE -iquote ${root})
   endforeach()
@@ -519,6 +522,8 @@ function(zp_add_gtest name)
   if(ARG_THREADS)
     set_property(GLOBAL APPEND PROPERTY ZP_THREAD_TESTS ${name})
   endif()
+  # The program's ctest entries, for a property that every one of them needs.
+  set_property(TARGET ${name} PROPERTY ZP_TEST_ENTRIES ${entries})
 endfunction()
 
 # zp_add_width_runs(NAME ENTRY FILTER pattern [GUI] [SHARDS n] [PROCESSORS n]): the test
