@@ -97,6 +97,7 @@ remote() {
   ping=$(grep -v '^viewer=' "$data/out" | sed -n 2p)
   case "$load" in
     plot*) answer=drawn ;;
+    "error: CORBA exception"*) answer="no answer: ${load#error: }" ;;
     error:*) answer="refused: ${load#error: }" ;;
     *) answer="no answer${load:+: $load}" ;;
   esac

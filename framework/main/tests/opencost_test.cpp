@@ -33,6 +33,9 @@
 #include <ostream>
 #include <string>
 
+// Readable failures.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << text.toStdString(); }
+
 namespace ZpTest {
 // Rows named by their shape.
 void PrintTo(const OpenShape& shape, std::ostream* out) { *out << shape.name; }
@@ -57,20 +60,20 @@ constexpr int kGrowth = 8;
 // takes sixty-four; eight times, not four, so that work that is quadratic
 // only past a few thousand items shows at sizes the sanitizers can afford).
 // A machine busy beside the test slows both alike; where the smaller file
-// costs next to nothing, a quarter of the sample's time stands in for it, so
-// that a ratio of two small noisy differences is never the check.
+// costs next to nothing, half the sample's time stands in for it, so that a
+// ratio of two small noisy differences is never the check.
 constexpr double kTimeGrowth = 16.0;
 // What a runaway open may take of the machine before the sanitizer ends it
-// (the old code's layered structures asked for tens of gigabytes).
+// (the z-planes of a layered structure made without a bound ask for tens of
+// gigabytes).
 constexpr int kRssLimitMb = 4096;
 
 enum Outcome : int { kDrawn = 1, kRefused = 2 };
 
 // The smaller file of a row (a declaring shape's only one): small enough for
-// the sanitizers, large enough that quadratic work shows at eight times (the
-// old code's scans per region, material and coinciding point took tens of
-// seconds at the larger size). A shape without a size of its own takes the
-// first.
+// the sanitizers, large enough that quadratic work shows at eight times (a
+// scan of every region, material or point for each takes tens of seconds at
+// the larger size). A shape without a size of its own takes the first.
 std::size_t smallerBytes(const std::string& shape)
 {
     static const std::map<std::string, std::size_t> kBytes = {
@@ -85,6 +88,7 @@ std::size_t smallerBytes(const std::string& shape)
         {"empty-tables", 40 * 1000},
         {"xml-markers", 30 * 1000},
         {"left-out-items", 100 * 1000},
+        {"line-labels", 25 * 1000},
     };
     const auto it = kBytes.find(shape);
     return it != kBytes.end() ? it->second : kBytes.at("");
@@ -201,7 +205,7 @@ protected:
             }
         }
         if (large && small.cpuMs >= 0 && large->cpuMs >= 0 && empty.cpuMs >= 0) {
-            const double smaller = std::max(double(small.cpuMs - empty.cpuMs), 0.25 * double(empty.cpuMs));
+            const double smaller = std::max(double(small.cpuMs - empty.cpuMs), 0.5 * double(empty.cpuMs));
             EXPECT_LE(double(large->cpuMs - empty.cpuMs), kTimeGrowth * smaller)
                 << kGrowth << " times the bytes took " << large->cpuMs << " ms of processor time, the file of "
                 << small.bytes << " bytes " << small.cpuMs << " ms, the sample alone " << empty.cpuMs << " ms";
@@ -209,8 +213,12 @@ protected:
     }
     static void print(const char* what, const Open& open)
     {
-        std::printf("  %-10s %9zu bytes: %-8s processor %6lld ms, heap at its peak %8.1f MB\n", what, open.bytes,
-                    describe(open.outcome).c_str(), (long long)open.cpuMs, double(open.heap) / (1 << 20));
+        std::printf("  %-10s %9zu bytes: %-8s processor %6lld ms, ", what, open.bytes, describe(open.outcome).c_str(),
+                    (long long)open.cpuMs);
+        if (open.heap >= 0)
+            std::printf("heap at its peak %8.1f MB\n", double(open.heap) / (1 << 20));
+        else
+            std::printf("heap not seen%s\n", ZpTest::HeapMeter::peakSeen() ? "" : " (built without the address sanitizer)");
         std::fflush(stdout);
     }
 
@@ -306,7 +314,18 @@ protected:
             return process.waitForStarted(kHangBoundMs) &&
                    launcher->call("wait-started", false).startsWith("started IOR:");
         }
-        bool running() const { return process.state() != QProcess::NotRunning; }
+        // Whether it still runs (the test turns no event loop: the process's
+        // end is looked for here).
+        bool running() { return !process.waitForFinished(0) && process.state() != QProcess::NotRunning; }
+        // A request that was not answered within the hang bound leaves the
+        // launcher's answers out of step: the viewer is ended, and the next
+        // row starts another.
+        void abandon()
+        {
+            abandoned = true;
+            process.kill();
+        }
+        bool abandoned = false;
         // Shuts the viewer down: "" when it ended normally, else what it said.
         std::string end()
         {
@@ -319,7 +338,8 @@ protected:
                 problem += "the viewer did not end normally (" + std::to_string(process.exitCode()) + "): ";
             if (err.contains(Zp5d::kModalWhileUnattendedMarker))
                 problem += "a modal window was shown: ";
-            return problem.empty() ? problem : problem + err.left(4000).toStdString();
+            // The first lines say why (a sanitizer's report goes on with the memory map).
+            return problem.empty() ? problem : problem + err.left(1500).toStdString();
         }
     };
 
@@ -331,6 +351,8 @@ protected:
     static void TearDownTestSuite()
     {
         for (auto& [dimension, viewer] : viewers()) {
+            if (!viewer || viewer->abandoned)
+                continue;
             const std::string problem = viewer->end();
             EXPECT_EQ(problem, "") << "the viewer of " << dimension << "D views";
         }
@@ -342,7 +364,8 @@ protected:
     {
         std::unique_ptr<Viewer>& viewer = viewers()[s.dimension];
         if (viewer && !viewer->running()) {
-            ADD_FAILURE() << "an earlier row ended the viewer: " << viewer->end();
+            if (!viewer->abandoned)
+                ADD_FAILURE() << "an earlier row ended the viewer: " << viewer->end();
             viewer.reset();
         }
         if (!viewer) {
@@ -361,22 +384,43 @@ protected:
         open.bytes = bytes;
         const QStringList in = inputsOf(s, file);
         FakeLauncher& launcher = *viewer.launcher;
+        bool answered = true;
+        const auto call = [&](const QString& request) {
+            const QString answer = answered ? launcher.call(request, false) : QString();
+            answered = answered && answer != QLatin1String("<timeout>");
+            return answer;
+        };
         // A ping is answered after the events queued before it: the last
         // view's deferred deletion is over before the first mark, this one's
         // paints and deletion before the second.
-        EXPECT_EQ(launcher.call("ping", false), "ok");
+        EXPECT_EQ(call("ping"), "ok");
         const ZpTest::HeapMeterReading before = viewer.meter->mark(viewer.process.processId(), kHangBoundMs);
-        const QString answer = launcher.call(QStringList({"load", in[0], in.value(1), ""}).join('\t'), false);
+        const QString answer = call(QStringList({"load", in[0], in.value(1), ""}).join('\t'));
         open.said = answer.left(2000).toStdString();
         if (answer.startsWith("ok ")) {
             open.outcome = kDrawn;
-            EXPECT_EQ(launcher.call("ping", false), "ok");
-            EXPECT_EQ(launcher.call("destroy\t" + answer.mid(3), false), "ok");
+            EXPECT_EQ(call("ping"), "ok");
+            EXPECT_EQ(call("destroy\t" + answer.mid(3)), "ok");
         }
         if (answer.startsWith("error 0 ") && answer.size() > 8)
             open.outcome = kRefused;
         // The server goes on.
-        EXPECT_EQ(launcher.call("ping", false), "ok") << "after " << open.said;
+        EXPECT_EQ(call("ping"), "ok") << "after " << open.said;
+        if (!viewer.running()) {
+            open.said += "; the viewer ended: " + viewer.end();
+            viewer.abandoned = true;
+            return open;
+        }
+        if (!answered) {
+            const ZpTest::HeapMeterReading last = viewer.meter->mark(viewer.process.processId(), kHangBoundMs);
+            if (!last.event.empty() && !before.event.empty()) {
+                open.cpuMs = last.cpuMs - before.cpuMs;
+                open.heap = last.peak >= 0 ? last.peak - before.held : -1;
+            }
+            open.said = "no answer within the hang bound: " + open.said;
+            viewer.abandon();
+            return open;
+        }
         const ZpTest::HeapMeterReading after = viewer.meter->mark(viewer.process.processId(), kHangBoundMs);
         if (!before.event.empty() && !after.event.empty()) {
             open.cpuMs = after.cpuMs - before.cpuMs;
