@@ -64,7 +64,9 @@ measure() {
   # for it, or the bound when its kill came at the bound.
   if [ -n "$signal" ]; then
     exit=$((128 + signal))
-    [ "$signal" = 9 ] && awk -v e="$e" -v b="$bound_s" 'BEGIN { exit !(e >= b) }' && exit=">${bound_s}s"
+    if [ "$signal" = 9 ] && awk -v e="$e" -v b="$bound_s" 'BEGIN { exit !(e >= b) }'; then
+      exit=">${bound_s}s"
+    fi
   fi
   cpu_ms=$(awk -v u="$u" -v s="$s" 'BEGIN { printf "%d", (u + s) * 1000 }')
   wall_ms=$(awk -v e="$e" 'BEGIN { printf "%d", e * 1000 }')
@@ -81,9 +83,9 @@ batch() {
   if [ "$exit" = 0 ] && [ -s "$data/open.png" ]; then
     answer=drawn
   elif [ "$exit" = 1 ] && grep -q "^Zephrane: " "$data/err"; then
-    answer="refused: $(grep -v '^Zephrane: \|^QStandardPaths' "$data/err" | head -2 | tr '\n\t' '  ' | cut -c1-70)"
+    answer="refused: $(grep -v '^Zephrane: \|^QStandardPaths' "$data/err" | head -2 | tr '\n\t' '  ' | cut -c1-70 || true)"
   else
-    answer="$(grep -v '^QStandardPaths' "$data/err" | tail -1 | cut -c1-70)"
+    answer="$(grep -v '^QStandardPaths' "$data/err" | tail -1 | cut -c1-70 || true)"
   fi
 }
 
@@ -93,8 +95,8 @@ remote() {
   printf 'load\t%s\t%s\t\nping\nshutdown\n' "$file" "$set" >"$data/in"
   measure "$kipc" run "$program" -nosplash
   local load ping
-  load=$(grep -v '^viewer=' "$data/out" | sed -n 1p)
-  ping=$(grep -v '^viewer=' "$data/out" | sed -n 2p)
+  load=$(grep -v '^viewer=' "$data/out" | sed -n 1p || true)
+  ping=$(grep -v '^viewer=' "$data/out" | sed -n 2p || true)
   case "$load" in
     plot*) answer=drawn ;;
     "error: CORBA exception"*) answer="no answer: ${load#error: }" ;;
