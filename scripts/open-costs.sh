@@ -36,6 +36,7 @@ data=${OPEN_COSTS_DATA:-$dir/bench-data/open-costs}
 mkdir -p "$data"
 export KORVANE=${KORVANE:-$root}
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$data/runtime}
+export XDG_CONFIG_HOME="$data/config"
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 program="$dir/framework/main/zephrane5d"
 kipc="$dir/bin/kipctool"
@@ -52,7 +53,12 @@ time_growth=16
 
 # Runs a command bounded in time (and address space); sets exit, cpu_ms,
 # wall_ms, peak_kb; its standard output in $data/out, standard error in $data/err.
+# Each run starts from the default settings in a folder of its own: a run
+# saves what it met (a file's materials among them), and the next would
+# start with it.
 measure() {
+  rm -rf "$data/config"
+  mkdir -p "$data/config"
   local limited=()
   [ "$limit" != 0 ] && limited=(prlimit "--as=$limit" --)
   /usr/bin/time -o "$data/time" -f "%x %U %S %e %M" timeout -s KILL "$bound_s" "${limited[@]}" "$@" \
@@ -118,8 +124,15 @@ header() {
 }
 
 print_run() {
-  row "$1" "$2" "$3" "$exit" "$(awk -v t="$cpu_ms" 'BEGIN { printf "%.2f", t / 1000 }')" \
-    "$(awk -v t="$wall_ms" 'BEGIN { printf "%.2f", t / 1000 }')" "$((peak_kb / 1024))" "$answer"
+  local cpu peak
+  cpu=$(awk -v t="$cpu_ms" 'BEGIN { printf "%.2f", t / 1000 }')
+  peak=$((peak_kb / 1024))
+  # The bound's kill takes timeout with it: nobody collects the program's figures.
+  if [[ "$exit" == ">"* ]]; then
+    cpu=-
+    peak=-
+  fi
+  row "$1" "$2" "$3" "$exit" "$cpu" "$(awk -v t="$wall_ms" 'BEGIN { printf "%.2f", t / 1000 }')" "$peak" "$answer"
 }
 
 sample_of() {
