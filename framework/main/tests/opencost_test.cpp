@@ -88,7 +88,6 @@ std::size_t smallerBytes(const std::string& shape)
         {"empty-tables", 40 * 1000},
         {"xml-markers", 30 * 1000},
         {"left-out-items", 100 * 1000},
-        {"line-labels", 25 * 1000},
     };
     const auto it = kBytes.find(shape);
     return it != kBytes.end() ? it->second : kBytes.at("");
