@@ -103,7 +103,8 @@ tools: deps
 # million-tetrahedron structure, end to end, and batch images with set files
 # of 16,384 markers and of 367,000 labels; the same 2D and 3D work side by
 # side with outside libraries when their Python modules are (or can be)
-# installed.
+# installed; last, the whole open of a file of every shape at 20 MB, batch
+# and remote, held to the bounds of the open-cost tests (scripts/open-costs.sh).
 bench: build-run
 	@ninja -C $(RUN_DIR) -j $(JOBS) benchmarks
 	@cd $(RUN_DIR) && ./bin/kdb_read_bench --dir bench-data $(BENCH_ARGS)
@@ -118,6 +119,7 @@ bench: build-run
 	@bash scripts/bench-batch.sh $(RUN_DIR)
 	@bash scripts/bench-setfiles.sh $(RUN_DIR)
 	@bash scripts/bench-anchor-3d.sh $(RUN_DIR)
+	@bash scripts/open-costs.sh $(RUN_DIR) shapes
 
 # Every icon with its name in one picture: build/release/icons-sheet.png.
 icons-sheet: build-run
