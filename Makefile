@@ -13,11 +13,10 @@ FUZZ_JOBS ?= 1
 FUZZ_TARGETS ?=
 
 # A fresh clone in another folder reuses the compiler cache: paths below the
-# clone are hashed relative to it, and a miss in direct mode falls back to the
-# preprocessed text, where the unity batches' absolute include lines are made
-# relative too (depend mode would hash those lines as they are, so no second
-# clone would ever hit). The compiled paths are mapped the same way
-# (cmake/Zephrane.cmake), so an object from the cache names no other clone.
+# clone are hashed, and given to the compiler, relative to the build folder
+# (the unity batches include their files by relative paths too), and the
+# paths compiled into the objects are relative (cmake/Zephrane.cmake), so an
+# object from the cache names no other clone.
 # The test zp_compiler_cache_clones (scripts/cache_clones_check.py) builds a
 # small project with these settings in two clones and fails on a miss.
 export CCACHE_BASEDIR := $(ROOT)
@@ -39,26 +38,24 @@ deps:
 # disk cost of full debug information.
 TEST_FLAGS := -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DZP_BUILD_TESTS=ON -DZP_WERROR=ON
 
-$(TEST_DIR)/build.ninja: CMakeLists.txt | deps
-	@cmake -S . -B $(TEST_DIR) $(CMAKE_COMMON) $(TEST_FLAGS) -DZP_SANITIZE=ON >/dev/null
+# A tree is configured on every build (the Qt generators' scan and the unity
+# batches are made at configure time), once: with its flags when it is new.
+configure = if [ -f $(1)/build.ninja ]; then cmake $(1); else cmake -S . -B $(1) $(CMAKE_COMMON) $(2); fi >/dev/null
+TEST_TREE_FLAGS := $(TEST_FLAGS) -DZP_SANITIZE=ON
+TSAN_TREE_FLAGS := $(TEST_FLAGS) -DZP_TSAN=ON
+RUN_TREE_FLAGS := -DCMAKE_BUILD_TYPE=Release -DZP_SANITIZE=OFF -DZP_BUILD_TESTS=OFF
 
-$(RUN_DIR)/build.ninja: CMakeLists.txt | deps
-	@cmake -S . -B $(RUN_DIR) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release -DZP_SANITIZE=OFF -DZP_BUILD_TESTS=OFF >/dev/null
-
-build-test: deps $(TEST_DIR)/build.ninja
-	@cmake $(TEST_DIR) >/dev/null
+build-test: deps
+	@$(call configure,$(TEST_DIR),$(TEST_TREE_FLAGS))
 	@ninja -C $(TEST_DIR) -j $(JOBS)
 
-$(TSAN_DIR)/build.ninja: CMakeLists.txt | deps
-	@cmake -S . -B $(TSAN_DIR) $(CMAKE_COMMON) $(TEST_FLAGS) -DZP_TSAN=ON >/dev/null
-
 # Only the tests marked THREADS are built and run under ThreadSanitizer.
-build-tsan: deps $(TSAN_DIR)/build.ninja
-	@cmake $(TSAN_DIR) >/dev/null
+build-tsan: deps
+	@$(call configure,$(TSAN_DIR),$(TSAN_TREE_FLAGS))
 	@ninja -C $(TSAN_DIR) -j $(JOBS) threads_tests
 
-build-run: deps $(RUN_DIR)/build.ninja
-	@cmake $(RUN_DIR) >/dev/null
+build-run: deps
+	@$(call configure,$(RUN_DIR),$(RUN_TREE_FLAGS))
 	@ninja -C $(RUN_DIR) -j $(JOBS)
 
 # Every test under one virtual X server: GL tests draw with Mesa's software
@@ -92,8 +89,8 @@ run: build-run
 	@bash scripts/run.sh $(RUN_DIR)
 
 # The developer drivers, in build/release/bin.
-tools: deps $(RUN_DIR)/build.ninja
-	@cmake $(RUN_DIR) >/dev/null
+tools: deps
+	@$(call configure,$(RUN_DIR),$(RUN_TREE_FLAGS))
 	@ninja -C $(RUN_DIR) -j $(JOBS) tools
 
 # Speed figures on the optimised build (not part of make test): structure and
@@ -103,13 +100,11 @@ tools: deps $(RUN_DIR)/build.ninja
 # view's paint, pan and zoom of such a plot, then the program's own window
 # driven by synthetic input (2D pan and zoom, 3D rotation, the pauses of an
 # open up to a million tetrahedra), then a batch image of the
-# million-tetrahedron structure, end to end, the open of 2 and 20 MB files
-# of each structure shape that once cost more than linear time (a region or
-# material for every cell, coinciding points, empty tables, many electrodes),
-# and batch images with set files
-# of a hundred thousand markers and of 367,000 labels; the same 2D and 3D work side by
+# million-tetrahedron structure, end to end, and batch images with set files
+# of 16,384 markers and of 367,000 labels; the same 2D and 3D work side by
 # side with outside libraries when their Python modules are (or can be)
-# installed.
+# installed; last, the whole open of a file of every shape at 20 MB, batch
+# and remote, held to the bounds of the open-cost tests (scripts/open-costs.sh).
 bench: build-run
 	@ninja -C $(RUN_DIR) -j $(JOBS) benchmarks
 	@cd $(RUN_DIR) && ./bin/kdb_read_bench --dir bench-data $(BENCH_ARGS)
@@ -122,9 +117,9 @@ bench: build-run
 	@bash scripts/bench-anchor-2d.sh $(RUN_DIR)
 	@bash scripts/bench-window.sh $(RUN_DIR)
 	@bash scripts/bench-batch.sh $(RUN_DIR)
-	@bash scripts/bench-open-shapes.sh $(RUN_DIR)
 	@bash scripts/bench-setfiles.sh $(RUN_DIR)
 	@bash scripts/bench-anchor-3d.sh $(RUN_DIR)
+	@bash scripts/open-costs.sh $(RUN_DIR) shapes
 
 # Every icon with its name in one picture: build/release/icons-sheet.png.
 icons-sheet: build-run

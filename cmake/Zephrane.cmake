@@ -18,9 +18,11 @@ endif()
 # the debug information) are relative to the source folder: an object the
 # compiler cache hands to another clone then names files of the clone that
 # runs it, and the two clones' compiles hash alike. The compiler gets a
-# source by its full path (a unity batch includes its files so), or, through
-# the cache, by one relative to the build folder (../../libs/...): both are
-# mapped. The debug information's compile folder is the source folder too
+# source by its full path, or, through the cache, by one relative to the
+# build folder (../../libs/..., as a unity batch includes its files): both are
+# mapped. What no map reaches (the names in GCC's sanitizer checks and in
+# ASan's descriptions of globals) stays as given, relative through the cache
+# or in a batch. The debug information's compile folder is the source folder too
 # ("."), so that a debugger or addr2line started there finds every source;
 # files generated into the build folder keep its name (build/asan/...). The
 # compiler takes the last map that fits a path.
@@ -76,6 +78,12 @@ elseif(ZP_SANITIZE)
   # link time instead, a test program links in some 60% of the processor
   # time and starts some 7% faster; the programs users run stay PIE.
   string(APPEND CMAKE_EXE_LINKER_FLAGS " -no-pie")
+endif()
+# The test builds link many programs side by side with their compiles: the
+# LLVM linker's own threads then only add their cost of working together
+# (a quarter of a link's processor time), not speed.
+if(ZP_HAVE_LLD AND (ZP_SANITIZE OR ZP_TSAN))
+  add_link_options(-Wl,--threads=1)
 endif()
 
 # A fuzz build instruments every library for coverage, not only the fuzz
@@ -136,9 +144,7 @@ set(ZP_TEST_ENV
 # so the Qt and test-framework headers are parsed once per batch instead of
 # once per file. scripts/unity_groups.py forms the batches at configure time:
 # a batch joins only files with the same file-scope `using` lines and no
-# file-scope name in common, and a file that defines a macro, or uses the
-# compile's date or time (which another clone's compiler cache would never
-# match in a batch's text), compiles alone.
+# file-scope name in common, and a file that defines a macro compiles alone.
 # The test zp_unity_batches (scripts/unity_check.py) reads the built batches
 # for internal functions of one name from two files; a file that must compile
 # alone gets the source property SKIP_UNITY_BUILD_INCLUSION.
@@ -157,18 +163,45 @@ endif()
 function(zp_unity target)
   if(ZP_UNITY)
     set_property(GLOBAL APPEND PROPERTY ZP_UNITY_TARGETS ${target})
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
   endif()
 endfunction()
 
 # Once every target exists (the end of the top-level CMakeLists.txt): the
-# batches of every marked target's own C++ sources.
+# batches of every marked target's own C++ sources. A batch is a source of
+# our own in the target's build folder (<target>_unity/batchN.cxx) that
+# includes its files by their path from the source folder, found through
+# `-iquote` of that folder as the compiler is run from the build folder
+# (../..): CMake's own batches include theirs by the full path, which the
+# compiler then writes where no prefix map reaches (GCC's sanitizers take a
+# source's name as included: UBSan's checks, ASan's globals), so an object
+# the compiler cache handed to another clone named the first clone's files.
+# The batched files stay in the target (for the Qt generators' scan) as
+# files not compiled on their own.
 function(zp_unity_assign)
   get_property(targets GLOBAL PROPERTY ZP_UNITY_TARGETS)
   if(NOT targets)
     return()
   endif()
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  # A file that a target without batches compiles too stays out of every
+  # batch: leaving it out of one target would leave it out of all in its folder.
+  zp_targets_under(${CMAKE_SOURCE_DIR} all_targets)
+  set(unbatched)
+  foreach(target ${all_targets})
+    if(NOT target IN_LIST targets)
+      get_target_property(type ${target} TYPE)
+      if(type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+        get_target_property(sources ${target} SOURCES)
+        get_target_property(dir ${target} SOURCE_DIR)
+        foreach(source ${sources})
+          if(NOT source MATCHES "^\\$<")
+            get_filename_component(path ${source} ABSOLUTE BASE_DIR ${dir})
+            list(APPEND unbatched ${path})
+          endif()
+        endforeach()
+      endif()
+    endif()
+  endforeach()
   set(manifest)
   foreach(target ${targets})
     get_target_property(sources ${target} SOURCES)
@@ -180,7 +213,9 @@ function(zp_unity_assign)
       get_filename_component(path ${source} ABSOLUTE BASE_DIR ${dir})
       get_source_file_property(generated ${path} TARGET_DIRECTORY ${target} GENERATED)
       get_source_file_property(skip ${path} TARGET_DIRECTORY ${target} SKIP_UNITY_BUILD_INCLUSION)
-      if(NOT generated AND NOT skip AND EXISTS ${path})
+      file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${path})
+      if(NOT generated AND NOT skip AND EXISTS ${path} AND NOT relative MATCHES "^\\.\\./"
+         AND NOT path IN_LIST unbatched)
         string(APPEND manifest "${target}\t${path}\n")
       endif()
     endforeach()
@@ -188,23 +223,76 @@ function(zp_unity_assign)
   set(in ${CMAKE_BINARY_DIR}/unity-sources.txt)
   set(out ${CMAKE_BINARY_DIR}/unity-batches.txt)
   file(WRITE ${in} "${manifest}")
-  execute_process(COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/unity_groups.py ${PROJECT_SOURCE_DIR} ${in} ${out}
+  execute_process(COMMAND ${Python3_EXECUTABLE} -B ${PROJECT_SOURCE_DIR}/scripts/unity_groups.py ${PROJECT_SOURCE_DIR} ${in} ${out}
     ${ZP_UNITY_BATCH}
     RESULT_VARIABLE failed)
   if(failed)
     message(FATAL_ERROR "scripts/unity_groups.py could not form the unity batches")
   endif()
+  # The source folder as the compiler sees it: Ninja runs every compile in
+  # the build folder.
+  set(root ${CMAKE_SOURCE_DIR})
+  if(CMAKE_GENERATOR MATCHES "Ninja")
+    file(RELATIVE_PATH root ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+    string(REGEX REPLACE "/+$" "" root "${root}")
+    if(NOT root)
+      set(root .)
+    endif()
+  endif()
   file(STRINGS ${out} lines)
+  # A file that one target of a folder batches and another compiles alone
+  # (the file property is the folder's) is compiled by the latter through a
+  # batch of its own.
+  set(batched)
   foreach(line ${lines})
     string(REPLACE "\t" ";" fields "${line}")
     list(GET fields 0 target)
     list(GET fields 1 path)
     list(GET fields 2 group)
-    if(group STREQUAL "-")
-      set_source_files_properties(${path} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-    else()
-      set_source_files_properties(${path} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP batch${group})
+    if(NOT group STREQUAL "-")
+      get_target_property(dir ${target} SOURCE_DIR)
+      list(APPEND batched "${dir}|${path}")
     endif()
+  endforeach()
+  set(batched_targets)
+  foreach(line ${lines})
+    string(REPLACE "\t" ";" fields "${line}")
+    list(GET fields 0 target)
+    list(GET fields 1 path)
+    list(GET fields 2 group)
+    get_target_property(dir ${target} SOURCE_DIR)
+    if(group STREQUAL "-" AND "${dir}|${path}" IN_LIST batched)
+      get_filename_component(stem ${path} NAME_WE)
+      set(group _${stem})
+    endif()
+    if(NOT group STREQUAL "-")
+      set_source_files_properties(${path} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
+      file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${path})
+      if(NOT DEFINED zp_batch_${target}_${group})
+        set(zp_batch_${target}_${group} "/* A unity batch of ${target} (cmake/Zephrane.cmake). */\n")
+        if(NOT DEFINED zp_groups_${target})
+          list(APPEND batched_targets ${target})
+        endif()
+        list(APPEND zp_groups_${target} ${group})
+      endif()
+      string(APPEND zp_batch_${target}_${group} "#include \"${relative}\"\n")
+    endif()
+  endforeach()
+  foreach(target ${batched_targets})
+    get_target_property(bindir ${target} BINARY_DIR)
+    set(batches)
+    foreach(group ${zp_groups_${target}})
+      set(batch ${bindir}/${target}_unity/batch${group}.cxx)
+      # Written only when it changes, so that a configure rebuilds nothing.
+      file(CONFIGURE OUTPUT ${batch} CONTENT "${zp_batch_${target}_${group}}" @ONLY)
+      list(APPEND batches ${batch})
+    endforeach()
+    # Batches link first, as CMake's own did: the order in which test
+    # programs register their cases.
+    get_target_property(sources ${target} SOURCES)
+    set_property(TARGET ${target} PROPERTY SOURCES ${batches} ${sources})
+    set_source_files_properties(${batches} TARGET_DIRECTORY ${target} PROPERTIES SKIP_AUTOGEN ON)
+    target_compile_options(${target} PRIVATE -iquote ${root})
   endforeach()
 endfunction()
 
@@ -434,6 +522,8 @@ function(zp_add_gtest name)
   if(ARG_THREADS)
     set_property(GLOBAL APPEND PROPERTY ZP_THREAD_TESTS ${name})
   endif()
+  # The program's ctest entries, for a property that every one of them needs.
+  set_property(TARGET ${name} PROPERTY ZP_TEST_ENTRIES ${entries})
 endfunction()
 
 # zp_add_width_runs(NAME ENTRY FILTER pattern [GUI] [SHARDS n] [PROCESSORS n]): the test

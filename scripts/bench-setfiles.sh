@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Set files of many elements applied end to end: zephrane5d opens a
 # structure, applies a generated set file given with -set and writes the
-# batch image. A 3D set file of 100,000 markers on the sample cube and a 2D
-# set file of 367,000 labels on the sample diode, each the best of three
-# runs with its peak resident size beside the goals (whole process: 5 s and
-# 500 MB), and the same image without the set file, so that the set file's
-# own cost shows. SETFILE_MARKERS and SETFILE_LABELS change the sizes (the
-# files are written once into the build's bench-data and kept).
+# batch image. A 3D set file of 16,384 markers (as many as a view keeps) on
+# the sample cube and a 2D set file of 367,000 labels on the sample diode,
+# each the best of three runs with its peak resident size beside the goals
+# (whole process: 5 s and 500 MB), and the same image without the set file,
+# so that the set file's own cost shows. SETFILE_MARKERS and SETFILE_LABELS
+# change the sizes (the files are written once into the build's bench-data
+# and kept).
 set -euo pipefail
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
@@ -17,7 +18,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 data="$dir/bench-data"
 mkdir -p "$data"
 export KORVANE=${KORVANE:-$root}
-markers=${SETFILE_MARKERS:-100000}
+markers=${SETFILE_MARKERS:-16384}
 labels=${SETFILE_LABELS:-367000}
 goal_ms=5000
 goal_mb=500

@@ -7,13 +7,19 @@ other with one compiler cache of their own in a temporary folder (never the
 user's), each through `make -C CLONE build-test`: the project's own Makefile,
 with its cache settings and its test build's flags, and the project's own
 CMake helpers (cmake/, the unity batches' script). The small project is one
-target batched as the project batches its targets, one batch and one file
-compiled alone, each using __FILE__. The check fails when a compile of the
-second clone misses the cache, when the second clone's program names a file
-of the first clone, in its own output (__FILE__) or in the sanitizer's
-stack trace (the debug information), instead of its own file, relative to
-the clone, and when the unity check (scripts/unity_check.py) no longer finds
-the function that two files of the batch define, in those line tables.
+target batched as the project batches its targets: one batch, which uses the
+compile's time too (so the cache must match it by its own text, not by its
+preprocessed one), and one file compiled alone, each using __FILE__. The check
+fails when a compile of the second clone misses the cache; when an object or
+the program of either clone holds the folder of either (every compiled path
+is relative); when the second clone's program names a file of the first
+clone instead of its own, relative to the clone, or, where the sanitizers
+name a file as the compiler was given it, to its build folder: in its own
+output (__FILE__), in AddressSanitizer's stack trace (the debug
+information), in UndefinedBehaviorSanitizer's message on an index out of
+bounds and in AddressSanitizer's description of a global; and when the unity
+check (scripts/unity_check.py) no longer finds the function that two files of
+the batch define, in those line tables.
 
 Given the project's build folder, it first reads every compile of that build
 (compile_commands.json) and fails on a definition (-D) that holds the source
@@ -55,44 +61,67 @@ zp_unity(zp_cache_probe)
 zp_unity_assign()
 """
 
-# main.cpp and batched.cpp share a batch; alone.cpp defines a macro, so it
-# compiles alone, and so does stamped.cpp, which uses the compile's time (in a
-# batch, the second clone's text would differ from the first's there). A run
-# prints the __FILE__ of each; with an argument it reads past an array, for
-# the sanitizer's stack trace. The two files of the
-# batch each define an internal function `twice`, indented so that the
-# batching script does not see it: the unity check must, from the line
-# tables of the object the cache gave.
+# main.cpp, batched.cpp and stamped.cpp share a batch; alone.cpp defines a
+# macro, so it compiles alone. A run
+# prints the __FILE__ of each; with an argument it reads past an array: one
+# on the heap ("trace", for the stack trace), one of fixed size ("bounds",
+# for UBSan's check) and a global one ("global", for ASan's description of
+# it). The two files of the batch each define an internal function `twice`,
+# indented so that the batching script does not see it: the unity check must,
+# from the line tables of the object the cache gave.
 PROBE_SOURCES = {
     "probe/probe.h": """#pragma once
 const char* batchedFile();
 const char* aloneFile();
 int readPast(int index);
+int readPastFixed(int index);
+int readPastGlobal(int index);
 const char* compiledAt();
 """,
     "probe/main.cpp": """#include "probe.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
     int twice(int value) { return 2 * value; }
 }
 
-int main(int argc, char**)
+int main(int argc, char** argv)
 {
     std::printf("%s\\n%s\\n%s\\n", __FILE__, batchedFile(), aloneFile());
     std::fprintf(stderr, "compiled %s\\n", compiledAt());
     std::fflush(stdout);
-    return argc > 1 ? readPast(twice(argc)) : 0;
+    if (argc < 2)
+        return 0;
+    if (std::strcmp(argv[1], "bounds") == 0)
+        return readPastFixed(twice(argc));
+    if (std::strcmp(argv[1], "global") == 0)
+        return readPastGlobal(twice(argc));
+    return readPast(twice(argc));
 }
 """,
     "probe/batched.cpp": """#include "probe.h"
+
+int probeTable[4] = {1, 2, 3, 4};
 
 namespace {
     double twice(double value) { return 2 * value; }
 }
 
 const char* batchedFile() { return twice(1.0) > 0 ? __FILE__ : ""; }
+
+int readPastFixed(int index)
+{
+    int values[4] = {1, 2, 3, 4};
+    return values[index];
+}
+
+int readPastGlobal(int index)
+{
+    const int* values = probeTable;
+    return values[index];
+}
 """,
     "probe/stamped.cpp": """#include "probe.h"
 
@@ -115,6 +144,10 @@ int readPast(int index)
 }
 # The stack trace's frame of readPast: "in readPast(int) FILE:LINE".
 TRACE_FRAME = re.compile(r" in readPast\(int\) (\S+?):\d+")
+# UBSan's message: "FILE:LINE:COLUMN: runtime error: index 4 out of bounds".
+BOUNDS_MESSAGE = re.compile(r"^(\S+?):\d+:\d+: runtime error: index \d+ out of bounds", re.MULTILINE)
+# ASan's description of a global: "global variable 'probeTable' defined in 'FILE:LINE:COLUMN'".
+GLOBAL_DESCRIPTION = re.compile(r"global variable 'probeTable' defined in '(\S+?):\d+:\d+'")
 
 
 def make_clone(source, clone):
@@ -181,22 +214,45 @@ def misses(stats_log):
 
 def check_names(clone, other, program, env):
     """Every file name the program gives is its own clone's file, relative
-    to the clone; none names the other clone."""
+    to the clone (or, in the sanitizers' own messages, which name a file as
+    the compiler was given it, relative to the build folder); none names the
+    other clone."""
     faults = []
-    printed = run([program], env, cwd=os.path.dirname(program))
+    tree = os.path.dirname(program)
+    printed = run([program], env, cwd=tree)
     names = printed.stdout.split()
     if printed.returncode != 0 or len(names) != 3:
         return [f"the probe printed {printed.stdout!r}, {printed.stderr!r}"]
-    trace = run([program, "trace"], env, cwd=os.path.dirname(program))
-    frame = TRACE_FRAME.search(trace.stderr)
-    if not frame:
-        faults.append("the sanitizer's stack trace has no frame of readPast:\n" + trace.stderr)
-    else:
-        names.append(frame.group(1))
-    for name in names:
-        if other in name or os.path.isabs(name) or not os.path.isfile(os.path.join(clone, name)):
-            faults.append(f"{name}: not a file of {clone} relative to it")
+    names = [(name, [clone]) for name in names]
+    for fault, pattern, what in (("trace", TRACE_FRAME, "AddressSanitizer's stack trace has no frame of readPast"),
+                                 ("bounds", BOUNDS_MESSAGE, "UndefinedBehaviorSanitizer said nothing of the index"),
+                                 ("global", GLOBAL_DESCRIPTION, "AddressSanitizer did not describe the global")):
+        output = run([program, fault], env, cwd=tree).stderr
+        found = pattern.search(output)
+        if not found:
+            faults.append(f"{what}:\n{output}")
+        else:
+            names.append((found.group(1), [clone] if fault == "trace" else [clone, tree]))
+    for name, bases in names:
+        if other in name or os.path.isabs(name) or not any(os.path.isfile(os.path.join(b, name)) for b in bases):
+            faults.append(f"{name}: not a file of {clone} relative to {' or '.join(bases)}")
     return faults
+
+
+def folders_held(clones, folders):
+    """The objects and programs of the clones' builds whose bytes hold one of
+    the folders."""
+    found = []
+    for clone in clones:
+        for place, _, files in os.walk(clone):
+            for name in files:
+                path = os.path.join(place, name)
+                if not (name.endswith(".o") or os.access(path, os.X_OK) and name.startswith("zp_")):
+                    continue
+                with open(path, "rb") as f:
+                    data = f.read()
+                found += [f"{path} holds {folder}" for folder in folders if folder.encode() in data]
+    return found
 
 
 def check_unity_clash(source, clone, tree, env):
@@ -250,6 +306,7 @@ def main():
         build(second, second_env)
 
         faults = misses(second_env["CCACHE_STATSLOG"])
+        faults += folders_held([first, second], [first, second])
         tree = test_tree(second, env)
         faults += check_names(second, first, os.path.join(tree, "zp_cache_probe"), env)
         faults += check_unity_clash(source, second, tree, env)

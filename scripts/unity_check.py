@@ -11,7 +11,7 @@ may then reach the first file's function. This reads each batch's object file
 test builds keep) and names every such pair, so that one of the functions is
 renamed or one file leaves the batch (SKIP_UNITY_BUILD_INCLUSION). The line
 tables name a source relative to the source folder (the build maps the
-compiled paths so); the batches include theirs by the full path.
+compiled paths so), as the batches (cmake/Zephrane.cmake) include theirs.
 """
 import collections
 import os
@@ -27,9 +27,10 @@ IGNORED = re.compile(r"(^|::)(operator\b|PrintTo$)")
 CLONE = re.compile(r"( \[clone [^\]]*\])+$")
 
 
-def included_sources(unity_source):
+def included_sources(unity_source, root):
     with open(unity_source, encoding="utf-8") as f:
-        return {os.path.normpath(m.group(1)) for m in re.finditer(r'#include "([^"]+)"', f.read())}
+        return {os.path.normpath(os.path.join(root, m.group(1)))
+                for m in re.finditer(r'#include "([^"]+)"', f.read())}
 
 
 def function_key(symbol):
@@ -134,12 +135,12 @@ def main():
     build, root = sys.argv[1], os.path.abspath(sys.argv[2])
     # The batches of this configuration (earlier ones may have left theirs).
     with open(os.path.join(build, "build.ninja"), encoding="utf-8") as f:
-        objects = re.findall(r"^build ([^ :]*/Unity/unity_[^ :]*\.cxx\.o)", f.read(), re.MULTILINE)
+        objects = re.findall(r"^build ([^ :]*_unity/batch[^ :/]*\.cxx\.o): \S+ (\S+\.cxx)", f.read(), re.MULTILINE)
     batches = {}
-    for relative in objects:
+    for relative, source in objects:
         obj = os.path.join(build, relative)
         if os.path.exists(obj):
-            batches[obj] = included_sources(obj[: -len(".o")])
+            batches[obj] = included_sources(os.path.join(build, source), root)
     found = 0
     for obj, keys in sorted(clashes(batches, root).items()):
         for key, sources in sorted(keys.items()):

@@ -11,17 +11,21 @@ A batch compiles its files as one unit, so what a file declares at file scope,
 and what the headers it includes declare, is seen by the files after it. A
 batch therefore only joins files that
 - each have every file-scope `using` line of the files before them in the
-  batch (what an earlier file brings into scope, a later one has already),
+  batch (what an earlier file brings into scope, a later one has already):
+  any two files' `using` lines are one within the other, and the batch lists
+  its files from the fewest lines up,
 - declare no file-scope name of their own (a helper, constant or type) that
   another file of the batch declares too or finds in one of its headers: the
   two would clash, or, as overloads, take each other's calls,
-and a file that defines a macro compiles on its own, as does one that uses the
-compile's date or time (__DATE__, __TIME__): a batch names its files by their
-full path, so in another clone the compiler cache matches it only by its
-preprocessed text, which would hold that date and time and so never match,
-while a file compiled alone is matched by its own text. File-scope declarations
+and a file that defines a macro compiles on its own. File-scope declarations
 are read from the lines that start in the first column, the house layout; a
 name a file declares and also finds in its own headers is the header's.
+
+Each unit parses the headers again and compiles its own copies of what they
+instantiate, so a target takes as few batches as these rules allow: the files
+that may not share a batch are the edges of a graph, and the batches its
+colours, taken the way that needs the fewest colours in practice (the file
+whose neighbours already have the most batches first).
 """
 import collections
 import os
@@ -29,7 +33,6 @@ import re
 import sys
 
 MACRO_DEFINITION = re.compile(r"^\s*#\s*define\b")
-COMPILE_TIME = re.compile(r"\b__(DATE|TIME|TIMESTAMP)__\b")
 USING = re.compile(r"^using\s+(?!\w+\s*=)")
 ALIAS = re.compile(r"^using\s+(\w+)\s*=\s*(.*?)\s*;?$")
 TYPE = re.compile(r"^(?:template\s*<.*>\s*)?(?:struct|class|union|enum(?:\s+class|\s+struct)?)\s+(?:\[\[\w+\]\]\s*)?(\w+)")
@@ -65,8 +68,6 @@ def file_scope(path):
     usings, names, includes, alone = [], set(), [], False
     with open(path, encoding="utf-8", errors="replace") as f:
         for line in f:
-            if COMPILE_TIME.search(line):
-                alone = True
             if MACRO_DEFINITION.match(line):
                 alone = True
                 continue
@@ -155,19 +156,35 @@ class Source:
         self.own = {n for n in names if bare(n) not in {bare(h) for h in self.found} or "=" in n}
 
 
-class Batch:
-    def __init__(self):
-        self.own, self.found, self.usings, self.files = set(), set(), set(), []
+def apart(a, b):
+    """Whether two files may not share a batch."""
+    ua, ub = set(a.usings), set(b.usings)
+    return (not (ua <= ub or ub <= ua) or overlap(a.own, b.own | b.found) or overlap(b.own, a.own | a.found))
 
-    def takes(self, source, size):
-        return (len(self.files) < size and self.usings <= set(source.usings)
-                and not overlap(source.own, self.own | self.found) and not overlap(source.found, self.own))
 
-    def add(self, source):
-        self.own |= source.own
-        self.found |= source.found
-        self.usings |= set(source.usings)
-        self.files.append(source.path)
+def batches_of(members, size):
+    """The batches of a target's files (each a list of indices into
+    members, in the batch's order) of at most size files."""
+    n = len(members)
+    neighbours = [{j for j in range(n) if j != i and apart(members[i], members[j])} for i in range(n)]
+    batch_of = {}
+    counts = collections.Counter()
+    while len(batch_of) < n:
+        # The file with the most batches among its neighbours, then with the
+        # most neighbours, then the first.
+        i = max((i for i in range(n) if i not in batch_of),
+                key=lambda i: (len({batch_of[j] for j in neighbours[i] if j in batch_of}), len(neighbours[i]), -i))
+        taken = {batch_of[j] for j in neighbours[i] if j in batch_of}
+        batch = 0
+        while batch in taken or counts[batch] >= size:
+            batch += 1
+        batch_of[i] = batch
+        counts[batch] += 1
+    batches = collections.defaultdict(list)
+    for i in range(n):
+        batches[batch_of[i]].append(i)
+    # Numbered by their first file; each from the fewest `using` lines up.
+    return [sorted(files, key=lambda i: (len(members[i].usings), i)) for files in sorted(batches.values())]
 
 
 def main():
@@ -182,23 +199,21 @@ def main():
     lines = []
     for target, paths in sources.items():
         members = [s for s in (Source(path, headers) for path in paths) if not s.alone]
-        # As few batches as the size and the most repeated own name allow.
-        repeats = collections.Counter(bare(n) for s in members for n in s.own if "=" not in n)
-        needed = max([(len(members) + batch_size - 1) // batch_size] + list(repeats.values()))
-        batches = [Batch() for _ in range(needed)]
-        for source in members:
-            fits = [b for b in batches if b.takes(source, batch_size)]
-            if not fits:
-                fits = [Batch()]
-                batches.append(fits[0])
-            max(fits, key=lambda b: (len(b.usings), -len(b.files))).add(source)
         group = {}
-        for index, batch in enumerate(batches):
-            if len(batch.files) > 1:
-                for path in batch.files:
-                    group[path] = str(index)
+        order = {}
+        for index, batch in enumerate(batches_of(members, batch_size)):
+            if len(batch) > 1:
+                for place, i in enumerate(batch):
+                    group[members[i].path] = str(index)
+                    order[members[i].path] = place
+        # Each batch's files in its order, the others where the target lists them.
+        listed = sorted(paths, key=lambda p: (int(group[p]), order[p]) if p in group else (-1, 0))
         for path in paths:
-            lines.append(f"{target}\t{path}\t{group.get(path, '-')}")
+            if path not in group:
+                lines.append(f"{target}\t{path}\t-")
+        for path in listed:
+            if path in group:
+                lines.append(f"{target}\t{path}\t{group[path]}")
     with open(out, "w", encoding="utf-8") as f:
         f.write("\n".join(lines) + ("\n" if lines else ""))
 

@@ -54,7 +54,8 @@
 #include <framework/views/framebuffers.h>
 #include <framework/shell/appcontroller.h>
 #include <framework/shell/commandline.h>
-#include <framework/dialogs/dialoghooks.h>
+#include <framework/testsupport/toolkit_answers.h>
+#include <framework/views/viewrun.h>
 #include <framework/shell/mainwin.h>
 #include <framework/main/programinstall.h>
 #include <framework/shell/startup.h>
@@ -64,6 +65,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QFile>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -615,9 +617,10 @@ int main(int argc, char** argv)
     const QScreen* screen = QGuiApplication::primaryScreen();
     b.window->resize(defaultWindowSize(screen ? screen->availableGeometry().size() : b.window->size()));
     // File > Open's dialog chooses the file at hand.
-    dialogHooks().openFileNames = [&b](QWidget*, const QString&, const QString&, const QString&) {
-        return QStringList{b.nextFile};
-    };
+    const DialogRunnerInPlace runner([&b](QDialog* dialog) {
+        auto* chooser = qobject_cast<QFileDialog*>(dialog);
+        return chooser ? ZpTest::chooseFiles(*chooser, {b.nextFile}) : dialog->exec();
+    });
     showInteractiveWindow(b.window, *CommandLineOptions::instance());
     while (!b.manager->isValid())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -688,7 +691,6 @@ int main(int argc, char** argv)
         std::printf("\n");
     }
     std::fflush(stdout);
-    resetDialogHooks();
     setSaveOnExitEnabled(false);
     shutDownServices(b.controller, nullptr, {}, nullptr);
     CommandLineOptions::destroy();

@@ -1,13 +1,13 @@
 #include <framework/comms/messagequeue.h>
 
 #include <framework/errors/errors.h>
+#include <framework/errors/readablefile.h>
 #include <framework/errors/reporter.h>
 
 #include <QCoreApplication>
 #include <QEvent>
 
 #include <cstdlib>
-#include <new>
 
 const bool IZP5D_VERBOSE = std::getenv("IZP5D_VERBOSE") != nullptr;
 
@@ -23,13 +23,12 @@ void CMessage::process()
     // a box that would hold the answer until someone clicks.
     ReportCollector collector;
     try {
-        execute();
-    } catch (const std::bad_alloc& failure) {
-        // A request whose work ran out of memory fails with that reason;
-        // the program and its views go on.
-        reportError(Errors::customError(QCoreApplication::translate("Comms", "Not Enough Memory"),
-                                        QCoreApplication::translate("Comms", "The request ran out of memory (%1).")
-                                            .arg(QString::fromLocal8Bit(failure.what()))));
+        // A request whose work ran out of memory outside the open of a file
+        // (which refuses the file itself) fails with the same reason; the
+        // program and its views go on.
+        const QString reason = withinMemory([this] { execute(); });
+        if (!reason.isEmpty())
+            reportError(Errors::customError(QCoreApplication::translate("Comms", "Not Enough Memory"), reason));
     } catch (...) {
         m_reason = collector.text().toStdString();
         complete();

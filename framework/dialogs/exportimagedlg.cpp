@@ -1,12 +1,12 @@
 #include <framework/dialogs/exportimagedlg.h>
 
-#include <framework/dialogs/dialoghooks.h>
 #include <framework/dialogs/viewmanagerlookup.h>
 
 #include <framework/errors/errors.h>
 #include <framework/settings/general.h>
 #include <framework/errors/imagesave.h>
 #include <framework/errors/reporter.h>
+#include <framework/views/toolkitdialogs.h>
 #include <framework/views/view.h>
 #include <framework/views/viewmanager.h>
 #include <framework/views/viewrun.h>
@@ -178,9 +178,8 @@ void CExportImageDlg::browse()
         filter = filters.join(QLatin1String(";;"));
     }
     QString selected = imageFormatFilter(m_pFormatComboBox->currentText());
-    QString name = dialogHooks().saveFileName(this, QCoreApplication::translate("File Dialog", "Select Image File"),
-                                              m_pFilenameLineEdit->text(), filter, &selected,
-                                              QFileDialog::DontConfirmOverwrite);
+    QString name = chooseFileToSave(kNoView, this, QCoreApplication::translate("File Dialog", "Select Image File"),
+                                    m_pFilenameLineEdit->text(), filter, &selected, QFileDialog::DontConfirmOverwrite);
     name = QDir::toNativeSeparators(name);
     if (name.isEmpty())
         return;
@@ -327,7 +326,7 @@ void CExportImageDlg::saveImage(const QString& fileName, const QImage& image)
         const QString text =
             QCoreApplication::translate("FileSave", "A file already exists with the name\n%1\nDo you want to overwrite this file?")
                 .arg(fileName);
-        if (!dialogHooks().askYesNo(this, title, text))
+        if (!askYesNo(kNoView, this, title, text))
             return;
     }
     const QKor::Error::Status written =

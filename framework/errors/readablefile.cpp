@@ -5,6 +5,7 @@
 #include <framework/errors/savefailure.h>
 
 #include <platform/dw_files.h>
+#include <utility/dw_heap.h>
 
 #include <string>
 
@@ -45,20 +46,23 @@ bool fileIsMissing(const QString& path)
     return ::lstat(name.constData(), &st) != 0;
 }
 
-QString memoryRanOutReading(const std::bad_alloc& failure)
+QString withinMemory(const std::function<void()>& work)
 {
-    return QStringLiteral("There is not enough memory to read it (%1).").arg(QString::fromLocal8Bit(failure.what()));
+    try {
+        work();
+        return QString();
+    } catch (const std::bad_alloc& failure) {
+        return QString::fromStdString(DW_memoryRanOutReason(failure));
+    }
 }
 
 bool readWithinMemory(const QString& file, const std::function<void()>& work)
 {
-    try {
-        work();
+    const QString reason = withinMemory(work);
+    if (reason.isEmpty())
         return true;
-    } catch (const std::bad_alloc& failure) {
-        reportError(cannotReadFileBecause(file, memoryRanOutReading(failure)));
-        return false;
-    }
+    reportError(cannotReadFileBecause(file, reason));
+    return false;
 }
 
 bool openRegularFile(QFile& file, QIODevice::OpenMode mode, QString* problem)

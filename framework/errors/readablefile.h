@@ -11,7 +11,6 @@
 #include <QString>
 
 #include <functional>
-#include <new>
 
 namespace Zp5d {
 
@@ -32,14 +31,21 @@ bool openRegularFile(QFile& file, QIODevice::OpenMode mode = QIODevice::ReadOnly
 // "Can Not Read File" for the file, with the reason on a line of its own.
 QKor::Error::Status cannotReadFileBecause(const QString& file, const QString& reason);
 
-// Reading a file may ask for more memory than there is: a failed
-// allocation while it is read (std::bad_alloc of the toolkit, the standard
-// library or the in-house libraries) is a refusal of that file with its
-// reason, never the end of the program. The reason, one sentence.
-QString memoryRanOutReading(const std::bad_alloc& failure);
-// Runs the work that reads the file; a failed allocation in it is reported
-// as the file's refusal, and gives false. Every open, overlay and set-file
-// load of a file runs inside it.
+// Opening a file may ask for more memory than there is: a failed
+// allocation anywhere in the work (std::bad_alloc of the toolkit, the
+// standard library or the in-house libraries; on the GUI thread or on any
+// thread the work hands over to, which carries it back: framework/worker)
+// is a refusal of that file with its reason, never the end of the program.
+// This is the one place that takes it. The work owns what it builds, so
+// that what a failed open built is freed as the failure leaves the work,
+// before the refusal is made (its text, its box).
+//
+// Runs the work; the reason, one sentence (DW_memoryRanOutReason), when an
+// allocation in it failed, else empty.
+QString withinMemory(const std::function<void()>& work);
+// As withinMemory, the reason reported as the file's refusal ("Can Not Read
+// File"); false then. Every open, overlay and list-file load of a file runs
+// inside it (a set file's load, CView::openSetFile, inside withinMemory).
 bool readWithinMemory(const QString& file, const std::function<void()>& work);
 
 } // namespace Zp5d

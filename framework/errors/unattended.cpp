@@ -46,24 +46,7 @@ public:
 private:
     static void closeFaulty(QWidget* widget)
     {
-        QString what = QString::fromLatin1(widget->metaObject()->className()) + QStringLiteral(" \"")
-            + widget->windowTitle() + QLatin1Char('"');
-        if (const auto* box = qobject_cast<QMessageBox*>(widget))
-            what += QStringLiteral(": ") + box->text().simplified();
-        g_modalFaults << what;
-        std::fprintf(stderr, "%s: %s\n", kModalWhileUnattendedMarker, what.toLocal8Bit().constData());
-        std::fflush(stderr);
-        // Closed from its own event loop: a dialog's exec() has not begun it
-        // while the window is being shown.
-        QPointer<QWidget> guarded(widget);
-        QTimer::singleShot(0, widget, [guarded] {
-            if (!guarded)
-                return;
-            if (auto* dialog = qobject_cast<QDialog*>(guarded.data()))
-                dialog->reject();
-            else
-                guarded->close();
-        });
+        g_modalFaults << closeUnanswerable(widget, kModalWhileUnattendedMarker);
     }
 };
 
@@ -114,6 +97,28 @@ void installModalGuard(QCoreApplication* application)
     // return); every one of them passes through exit().
     static const bool registered = std::atexit(&endFaultyRun) == 0;
     (void)registered;
+}
+
+QString closeUnanswerable(QWidget* window, const char* marker)
+{
+    QString what = QString::fromLatin1(window->metaObject()->className()) + QStringLiteral(" \"")
+        + window->windowTitle() + QLatin1Char('"');
+    if (const auto* box = qobject_cast<QMessageBox*>(window))
+        what += QStringLiteral(": ") + box->text().simplified();
+    std::fprintf(stderr, "%s: %s\n", marker, what.toLocal8Bit().constData());
+    std::fflush(stderr);
+    // Closed from its own event loop: a dialog's exec() has not begun it
+    // while the window is being shown.
+    QPointer<QWidget> guarded(window);
+    QTimer::singleShot(0, window, [guarded] {
+        if (!guarded)
+            return;
+        if (auto* dialog = qobject_cast<QDialog*>(guarded.data()))
+            dialog->reject();
+        else
+            guarded->close();
+    });
+    return what;
 }
 
 int modalWhileUnattendedCount() { return int(g_modalFaults.size()); }

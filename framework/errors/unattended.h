@@ -9,6 +9,7 @@
 
 class QCoreApplication;
 class QString;
+class QWidget;
 
 namespace Zp5d {
 
@@ -41,5 +42,12 @@ void installModalGuard(QCoreApplication* application);
 // (class, title and text, as after the marker on standard error).
 int modalWhileUnattendedCount();
 QString modalWhileUnattendedWindow(int index);
+
+// For a watch of shown windows (the guard, the runs' watch of their
+// runners), a window shown that nobody will answer: writes the marker and
+// what the window is (class, title, and a box's text) on standard error,
+// returns what it wrote of the window, and closes the window from its own
+// event loop, as if cancelled.
+QString closeUnanswerable(QWidget* window, const char* marker);
 
 } // namespace Zp5d

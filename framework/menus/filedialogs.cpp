@@ -4,12 +4,12 @@
 #include <framework/menus/filemenu.h>
 #include <framework/menus/menuhooks.h>
 
-#include <framework/dialogs/dialoghooks.h>
 #include <framework/errors/errors.h>
 #include <framework/shell/mainwin.h>
 #include <framework/errors/readablefile.h>
 #include <framework/errors/reporter.h>
 #include <framework/settings/settings.h>
+#include <framework/views/toolkitdialogs.h>
 #include <framework/views/view.h>
 #include <framework/views/viewmanager.h>
 #include <framework/views/viewrun.h>
@@ -78,7 +78,7 @@ QString CFileMenu::completeSetFileName(const QString& name)
 void CFileMenu::openFiles()
 {
     const QStringList names =
-        dialogHooks().openFileNames(mainWindow(), trDialog("Open"), general().workingDirectory(), dataFileFilter());
+        chooseFilesToOpen(kNoView, mainWindow(), trDialog("Open"), general().workingDirectory(), dataFileFilter());
     for (const QString& chosen : names) {
         const QString name = QDir::toNativeSeparators(chosen);
         if (QFileInfo::exists(name))
@@ -92,8 +92,8 @@ void CFileMenu::overlayFiles()
     // chooser and ends the command: the files go onto no other view.
     QStringList names;
     if (!runOverView(currentView(), [&] {
-            names = dialogHooks().openFileNames(mainWindow(), trDialog("Overlay"), general().workingDirectory(),
-                                                dataFileFilter());
+            names = chooseFilesToOpen(kNoView, mainWindow(), trDialog("Overlay"), general().workingDirectory(),
+                                      dataFileFilter());
         }))
         return;
     QStringList existing;
@@ -115,8 +115,8 @@ void CFileMenu::loadSetFile()
     taken = currentView();
     QString name;
     if (!runOverView(taken, [&] {
-            name = dialogHooks().openFileName(mainWindow(), trDialog("Load Set File"), general().workingDirectory(),
-                                              setFileLoadFilter());
+            name = chooseFileToOpen(kNoView, mainWindow(), trDialog("Load Set File"), general().workingDirectory(),
+                                    setFileLoadFilter());
         }) || name.isEmpty())
         return;
     name = QDir::toNativeSeparators(name);
@@ -141,8 +141,8 @@ void CFileMenu::saveSetFile()
     taken = currentView();
     QString chosen;
     if (!runOverView(taken, [&] {
-            chosen = dialogHooks().saveFileName(mainWindow(), trDialog("Save Set File"), general().workingDirectory(),
-                                                setFileSaveFilter(), nullptr, QFileDialog::Options());
+            chosen = chooseFileToSave(kNoView, mainWindow(), trDialog("Save Set File"), general().workingDirectory(),
+                                      setFileSaveFilter());
         }) || chosen.isEmpty())
         return;
     const QString typed = QDir::toNativeSeparators(chosen);
@@ -161,7 +161,7 @@ void CFileMenu::saveSetFile()
                                  "FileSave", "A file already exists with the name\n%1\nDo you want to overwrite this file?")
                                  .arg(name);
         bool overwrite = false;
-        if (!runOverView(taken, [&] { overwrite = dialogHooks().askYesNo(mainWindow(), title, text); }) || !overwrite)
+        if (!runOverView(taken, [&] { overwrite = askYesNo(kNoView, mainWindow(), title, text); }) || !overwrite)
             return;
     }
     if (CView* view = taken)

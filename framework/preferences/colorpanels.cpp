@@ -1,6 +1,6 @@
 #include <framework/preferences/colorpanels.h>
 
-#include <framework/preferences/dialoghooks.h>
+#include <framework/views/toolkitdialogs.h>
 #include <framework/preferences/panelsupport.h>
 
 #include <framework/settings/sequences.h>
@@ -73,7 +73,7 @@ public:
 private:
     void chooseColor()
     {
-        const QColor color = CDialogHooks::getColor(m_palette.color(QPalette::Window), this);
+        const QColor color = Zp5d::chooseColor(kNoView, m_palette.color(QPalette::Window), this);
         if (!color.isValid())
             return;
         m_palette.setColor(QPalette::All, QPalette::Window, color);

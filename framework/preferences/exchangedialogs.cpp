@@ -1,9 +1,10 @@
 #include <framework/preferences/exchangedialogs.h>
 
-#include <framework/preferences/dialoghooks.h>
+#include <framework/views/toolkitdialogs.h>
 #include <framework/preferences/exchangeformat.h>
 
 #include <framework/errors/errors.h>
+#include <framework/errors/reporter.h>
 #include <framework/errors/savefailure.h>
 #include <framework/errors/savefile.h>
 #include <framework/settings/materials.h>
@@ -159,7 +160,7 @@ ExportPreferencesFileDlg::~ExportPreferencesFileDlg() = default;
 
 void ExportPreferencesFileDlg::setupDialog()
 {
-    // The overwrite question is asked by accept, through the dialog hooks.
+    // The overwrite question is asked by accept (askYesNo).
     setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
     setFileMode(QFileDialog::AnyFile);
     setAcceptMode(QFileDialog::AcceptSave);
@@ -188,7 +189,7 @@ void ExportPreferencesFileDlg::accept()
         if (target.exists() && !target.isDir()) {
             const QString text = QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?")
                                      .arg(target.fileName());
-            if (CDialogHooks::ask(this, windowTitle(), text, QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+            if (!askYesNo(kNoView, this, windowTitle(), text))
                 return;
         }
     }
@@ -209,17 +210,17 @@ bool ExportPreferencesFileDlg::writeFile(const QString& path)
     const QFileInfo info(path);
     if (info.exists()) {
         if (!info.isFile()) {
-            CDialogHooks::report(Errors::preferencesExportAccessError());
+            reportError(Errors::preferencesExportAccessError());
             return false;
         }
         QFile old(path);
         if (!old.open(QIODevice::ReadOnly)) {
-            CDialogHooks::report(withCause(Errors::preferencesExportAccessError(), old.errorString()));
+            reportError(withCause(Errors::preferencesExportAccessError(), old.errorString()));
             return false;
         }
         QSettings::SettingsMap entries;
         if (!readDevice(old, entries)) {
-            CDialogHooks::report(Errors::preferencesExportFormatError());
+            reportError(Errors::preferencesExportFormatError());
             return false;
         }
     }
@@ -229,7 +230,7 @@ bool ExportPreferencesFileDlg::writeFile(const QString& path)
     // old file as it was.
     QTemporaryDir scratch;
     if (!scratch.isValid()) {
-        CDialogHooks::report(withCause(Errors::preferencesExportAccessError(), scratch.errorString()));
+        reportError(withCause(Errors::preferencesExportAccessError(), scratch.errorString()));
         return false;
     }
     const QString scratchPath = scratch.filePath(QStringLiteral("export.spf"));
@@ -249,7 +250,7 @@ bool ExportPreferencesFileDlg::writeFile(const QString& path)
             QString reason;
             if (!saveFileContents(scratch.filePath(QStringLiteral("probe")), QByteArray(1, '\n'), &reason))
                 cause += QLatin1Char('\n') + reason;
-            CDialogHooks::report(withCause(Errors::preferencesExportAccessError(), cause));
+            reportError(withCause(Errors::preferencesExportAccessError(), cause));
             return false;
         }
     }
@@ -257,14 +258,14 @@ bool ExportPreferencesFileDlg::writeFile(const QString& path)
     QByteArray bytes;
     if (laidOut.exists()) {
         if (!laidOut.open(QIODevice::ReadOnly)) {
-            CDialogHooks::report(withCause(Errors::preferencesExportAccessError(), laidOut.errorString()));
+            reportError(withCause(Errors::preferencesExportAccessError(), laidOut.errorString()));
             return false;
         }
         bytes = laidOut.readAll();
     }
     QString cause;
     if (!saveFileContents(path, bytes, &cause)) {
-        CDialogHooks::report(withCause(Errors::preferencesExportAccessError(), cause));
+        reportError(withCause(Errors::preferencesExportAccessError(), cause));
         return false;
     }
     m_written = true;
@@ -331,7 +332,7 @@ void ImportPreferencesFileDlg::currentFileChanged(const QString& path)
     file.sync();
     const QStringList keys = file.allKeys();
     if (file.status() != QSettings::NoError) {
-        CDialogHooks::report(file.status() == QSettings::AccessError
+        reportError(file.status() == QSettings::AccessError
                                  ? Errors::preferencesImportAccessError()
                                  : withCause(Errors::preferencesImportFormatError(), lastProblem()));
         setTreeEnabled(false);

@@ -1,6 +1,6 @@
 #include <framework/preferences/managepreferencespnl.h>
 
-#include <framework/preferences/dialoghooks.h>
+#include <framework/views/toolkitdialogs.h>
 #include <framework/preferences/exchangedialogs.h>
 #include <framework/preferences/preferencesdlg.h>
 
@@ -53,8 +53,7 @@ void ManagePreferencesPnl::exportClicked()
 
 bool ManagePreferencesPnl::confirmed(const QString& text)
 {
-    return CDialogHooks::ask(this, window()->windowTitle(), text, QMessageBox::No, QMessageBox::No) ==
-           QMessageBox::Yes;
+    return askYesNo(kNoView, this, window()->windowTitle(), text);
 }
 
 void ManagePreferencesPnl::factorySettingsClicked()

@@ -1,6 +1,6 @@
 #include <framework/preferences/materialpanels.h>
 
-#include <framework/preferences/dialoghooks.h>
+#include <framework/views/toolkitdialogs.h>
 
 #include <framework/settings/materials.h>
 #include <framework/settings/viewprefs.h>
@@ -60,7 +60,7 @@ public:
 private:
     void chooseColor()
     {
-        const QColor chosen = CDialogHooks::getColor(color(), this);
+        const QColor chosen = Zp5d::chooseColor(kNoView, color(), this);
         if (!chosen.isValid())
             return;
         m_palette.setColor(QPalette::Window, chosen);
@@ -211,7 +211,7 @@ void FontsPropPnl::readSettings()
 void FontsPropPnl::chooseFont()
 {
     bool ok = false;
-    const QFont font = CDialogHooks::getFont(&ok, m_form.m_pFontPreviewLabel->font(), window());
+    const QFont font = Zp5d::chooseFont(kNoView, &ok, m_form.m_pFontPreviewLabel->font(), window());
     if (!ok)
         return;
     m_form.m_pFontPreviewLabel->setFont(font);

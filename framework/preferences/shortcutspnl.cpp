@@ -1,6 +1,6 @@
 #include <framework/preferences/shortcutspnl.h>
 
-#include <framework/preferences/dialoghooks.h>
+#include <framework/views/toolkitdialogs.h>
 #include <framework/preferences/preferenceshost.h>
 
 #include <framework/settings/mainwindow.h>
@@ -222,8 +222,7 @@ void ShortcutsPnl::assignShortcut()
     if (holder) {
         const QString question =
             QCoreApplication::translate("ShortcutsPnl", "This shortcut is already assigned. Do you want to reassign it?");
-        if (CDialogHooks::ask(this, window()->windowTitle(), question, QMessageBox::Yes, QMessageBox::No) !=
-            QMessageBox::Yes)
+        if (!askYesNo(kNoView, this, window()->windowTitle(), question, QMessageBox::Yes))
             return;
         workingEntry(holder)->keys.removeAll(key);
         current = workingEntry(m_pCurrentAction);

@@ -1,6 +1,6 @@
 #include <framework/preferences/viewingpanels.h>
 
-#include <framework/preferences/dialoghooks.h>
+#include <framework/views/toolkitdialogs.h>
 #include <framework/preferences/panelsupport.h>
 
 #include <framework/settings/lights.h>
@@ -187,7 +187,7 @@ void LightsPropPnl::readSettings()
 
 void LightsPropPnl::chooseColor(QPalette& palette, QWidget* swatch)
 {
-    const QColor color = CDialogHooks::getColor(palette.color(QPalette::Window), this);
+    const QColor color = Zp5d::chooseColor(kNoView, palette.color(QPalette::Window), this);
     if (!color.isValid())
         return;
     palette.setColor(QPalette::All, QPalette::Window, color);

@@ -148,6 +148,12 @@ private:
     ~CAppController() override;
 
     CViewManager* viewManager() const;
+    // openFile's two kinds of file: a view of the file, or null (said why).
+    // Each owns what it builds until it returns the view, so that a failure
+    // thrown from inside frees it.
+    CView* openStructureFile(const QString& path, const CommandLineOptions* options,
+                             const CommandLineRequest* request);
+    CView* openDataFile(const QString& path, const CommandLineOptions* options, const CommandLineRequest* request);
 
     MainWin* m_mainWindow = nullptr;
     Comms::CMessageQueue* m_requestQueue = nullptr;

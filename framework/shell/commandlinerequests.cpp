@@ -78,8 +78,13 @@ QKor::Error::Status writeImage(const CommandLineOptions& options, MainWin* windo
         return Errors::cannotWriteFile(path);
     CViewManager* manager = window->viewManager();
     const QSize size = batchImageSize(options, window->isVisible(), QSize(manager->width(), manager->height()));
-    const QImage image = composeViewImages(views, size.width(), size.height());
-    // A picture the memory could not hold is no image: the run fails with why.
+    // A picture the memory could not hold is no image: the run fails with
+    // why, whether the drawing (its legends, a 3D view's first frame) ran
+    // out of memory or the picture itself could not be had.
+    QImage image;
+    const QString reason = withinMemory([&] { image = composeViewImages(views, size.width(), size.height()); });
+    if (!reason.isEmpty())
+        return cannotWriteFileBecause(path, reason);
     if (image.isNull())
         return cannotWriteFileBecause(path, QCoreApplication::translate("Zephrane", "the picture of %1 by %2 "
                                                                                     "pixels could not be made "

@@ -31,6 +31,7 @@
 #include <chrono>
 #include <clocale>
 #include <memory>
+#include <system_error>
 
 namespace Zp5d {
 
@@ -95,24 +96,19 @@ bool isStructureFile(const QString& path)
 
 void KDBFileReader::setReadFunction(ReadFunction read) { readFunctionSlot() = std::move(read); }
 
-KDBFileReader::KDBFileReader(KDBStructure* structure, const QString& path) : m_structure(structure), m_path(path) {}
-
-void KDBFileReader::run() { read(m_structure, m_path); }
+void KDBFileReader::readKeepingWindowAlive(KDBStructure* structure, const QString& path,
+                                           const std::function<void()>& step)
+{
+    runKeepingWindowAlive([structure, &path] { read(structure, path); }, step);
+}
 
 void KDBFileReader::read(KDBStructure* structure, const QString& path)
 {
-    // On a thread of its own: a failed allocation must not leave it (it
-    // would end the process), it refuses the file with its reason.
-    try {
-        const QByteArray bytes = QFile::encodeName(path);
-        if (const ReadFunction& read = readFunctionSlot())
-            read(structure, bytes);
-        else
-            structure->readFile(bytes.constData());
-    } catch (const std::bad_alloc& failure) {
-        structure->truncated = true;
-        structure->readError = memoryRanOutReading(failure).toStdString();
-    }
+    const QByteArray bytes = QFile::encodeName(path);
+    if (const ReadFunction& read = readFunctionSlot())
+        read(structure, bytes);
+    else
+        structure->readFile(bytes.constData());
 }
 
 EarlyStructureRead::EarlyStructureRead(const QStringList& words)
@@ -129,7 +125,16 @@ EarlyStructureRead::EarlyStructureRead(const QStringList& words)
     std::setlocale(LC_ALL, "");
     m_path = QDir::toNativeSeparators(file);
     m_structure = std::make_unique<KDBStructure>();
-    m_thread = std::thread([structure = m_structure.get(), path = m_path] { KDBFileReader::read(structure, path); });
+    // What the read throws waits for the open that takes it. Without a
+    // thread (no memory for its stack) the open reads the file itself.
+    try {
+        m_thread = std::thread([this, structure = m_structure.get(), path = m_path] {
+            m_failure.run([&] { KDBFileReader::read(structure, path); });
+        });
+    } catch (const std::system_error&) {
+        m_structure.reset();
+        return;
+    }
     g_earlyRead = this;
 }
 
@@ -148,7 +153,11 @@ std::unique_ptr<KDBStructure> EarlyStructureRead::take(const QString& path, cons
     runOffGuiThread([early] { early->m_thread.join(); }, step);
     std::unique_ptr<KDBStructure> structure = std::move(early->m_structure);
     if (path != early->m_path)
+        return nullptr;
+    if (early->m_failure.failed()) {
         structure.reset();
+        early->m_failure.rethrow();
+    }
     return structure;
 }
 
@@ -227,73 +236,15 @@ CView* CAppController::openFile(const QString& path, const CommandLineOptions* o
             return nullptr;
         }
     }
-    if (isStructureFile(path)) {
-        // Deleted whatever happens: a plug-in copies what it keeps.
-        std::unique_ptr<KDBStructure> structure;
-        {
-            // Remote requests and repaints run meanwhile; user input waits,
-            // so no second open can start from the menus.
-            BusyStatusMessage busyText(QCoreApplication::translate("FileOpen", "Opening"));
-            const auto step = [&busyText] { busyText.step(); };
-            structure = EarlyStructureRead::take(path, step);
-            if (!structure) {
-                structure = std::make_unique<KDBStructure>();
-                KDBFileReader reader(structure.get(), path);
-                runKeepingWindowAlive(reader, step);
-            }
-        }
-        // A structure with a format error, or one cut short, is not the
-        // file's structure: drawing it would show an empty or partial plot
-        // as if the file were fine. The reader said why on standard error.
-        if (structure->formatError || structure->truncated) {
-            reportError(cannotReadFileBecause(path, QString::fromStdString(structure->readError)));
-            return nullptr;
-        }
-        // Neither points nor data tables: whatever the file holds (a header
-        // and binary noise), there is nothing to draw, and an empty plot
-        // would pass for success.
-        if (structure->pointCount() == 0 && structure->tableCount() == 0) {
-            reportError(Errors::customError(
-                QCoreApplication::translate("Error Messages", "Nothing To Draw"),
-                QCoreApplication::translate("Error Messages", "The file \"%1\"\nholds no points and no data to draw.\n")
-                    .arg(path)));
-            return nullptr;
-        }
-        CPlugin* plugin = structure->dimension() == 3 ? m_plugin3D : static_cast<CPlugin*>(m_plugin2D);
-        if (!plugin)
-            return nullptr;
-        view = plugin->createView(manager, 0, 0);
-        // The load lists the view and then turns the event loop (a 3D view's
-        // first frame, the structure freed below), where a remote request
-        // may close it: the view stays until the open has let it go.
-        const CViewRun opening(view, [] {});
-        structure->consumable = true;
-        bool loaded = false;
-        if (!readWithinMemory(path, [&] { loaded = plugin->load(path, structure.get(), view, options, request); })
-            || !loaded) {
-            delete view;
-            return nullptr;
-        }
-        // A large structure takes a while to free: not on the GUI thread either.
-        runOffGuiThread([&structure] { structure.reset(); });
-        if (viewAwaitsDeletion(view))
-            return nullptr;
-    } else {
-        if (!m_plugin2D)
-            return nullptr;
-        view = m_plugin2D->createView(manager, 0, 0);
-        const CViewRun opening(view, [] {});
-        bool loaded = false;
-        const bool withinMemory =
-            readWithinMemory(path, [&] { loaded = m_plugin2D->load(path, nullptr, view, options, request); });
-        if (!withinMemory || !loaded) {
-            m_lastOpenApplied = withinMemory && view->appliedWithoutPlot();
-            delete view;
-            return nullptr;
-        }
-        if (viewAwaitsDeletion(view))
-            return nullptr;
-    }
+    // The whole open runs within memory and owns what it builds: a failed
+    // allocation anywhere in it (the read, the plug-in's load, on whatever
+    // thread) frees the structure and the view as it leaves the work, before
+    // the refusal is made.
+    if (!readWithinMemory(path, [&] {
+            view = isStructureFile(path) ? openStructureFile(path, options, request)
+                                         : openDataFile(path, options, request);
+        }) || !view)
+        return nullptr;
     manager->updateView(view);
     // A set file still to come may choose what the view shows; the runner
     // looks after it.
@@ -305,6 +256,88 @@ CView* CAppController::openFile(const QString& path, const CommandLineOptions* o
     }
     view->journal()->startRecording();
     return view;
+}
+
+CView* CAppController::openStructureFile(const QString& path, const CommandLineOptions* options,
+                                         const CommandLineRequest* request)
+{
+    // Freed whatever happens, after the view: a plug-in copies what it keeps.
+    std::unique_ptr<KDBStructure> structure;
+    {
+        // Remote requests and repaints run meanwhile; user input waits,
+        // so no second open can start from the menus.
+        BusyStatusMessage busyText(QCoreApplication::translate("FileOpen", "Opening"));
+        const auto step = [&busyText] { busyText.step(); };
+        structure = EarlyStructureRead::take(path, step);
+        if (!structure) {
+            structure = std::make_unique<KDBStructure>();
+            KDBFileReader::readKeepingWindowAlive(structure.get(), path, step);
+        }
+    }
+    // A structure with a format error, or one cut short, is not the
+    // file's structure: drawing it would show an empty or partial plot
+    // as if the file were fine. The reader said why on standard error.
+    // What it read goes before the refusal is made.
+    if (structure->formatError || structure->truncated) {
+        const std::string reason = std::move(structure->readError);
+        structure.reset();
+        reportError(cannotReadFileBecause(path, QString::fromStdString(reason)));
+        return nullptr;
+    }
+    // Neither points nor data tables: whatever the file holds (a header
+    // and binary noise), there is nothing to draw, and an empty plot
+    // would pass for success.
+    if (structure->pointCount() == 0 && structure->tableCount() == 0) {
+        structure.reset();
+        reportError(Errors::customError(
+            QCoreApplication::translate("Error Messages", "Nothing To Draw"),
+            QCoreApplication::translate("Error Messages", "The file \"%1\"\nholds no points and no data to draw.\n")
+                .arg(path)));
+        return nullptr;
+    }
+    CPlugin* plugin = structure->dimension() == 3 ? m_plugin3D : static_cast<CPlugin*>(m_plugin2D);
+    if (!plugin)
+        return nullptr;
+    std::unique_ptr<CView> made(plugin->createView(viewManager(), 0, 0));
+    {
+        // The load lists the view and then turns the event loop (a 3D view's
+        // first frame, the structure freed below), where a remote request
+        // may close it: the view stays until the open has let it go. A view
+        // the open does not keep goes while the run still holds it.
+        const CViewRun opening(made.get(), [] {});
+        std::unique_ptr<CView> view(made.release());
+        structure->consumable = true;
+        if (!plugin->load(path, structure.get(), view.get(), options, request))
+            return nullptr;
+        // A large structure takes a while to free: not on the GUI thread either.
+        runOffGuiThread([&structure] { structure.reset(); });
+        if (viewAwaitsDeletion(view.get())) {
+            // Deleted by the close once the run lets it go.
+            view.release();
+            return nullptr;
+        }
+        return view.release();
+    }
+}
+
+CView* CAppController::openDataFile(const QString& path, const CommandLineOptions* options,
+                                    const CommandLineRequest* request)
+{
+    if (!m_plugin2D)
+        return nullptr;
+    std::unique_ptr<CView> made(m_plugin2D->createView(viewManager(), 0, 0));
+    // As for a structure: a view not kept goes while the run holds it.
+    const CViewRun opening(made.get(), [] {});
+    std::unique_ptr<CView> view(made.release());
+    if (!m_plugin2D->load(path, nullptr, view.get(), options, request)) {
+        m_lastOpenApplied = view->appliedWithoutPlot();
+        return nullptr;
+    }
+    if (viewAwaitsDeletion(view.get())) {
+        view.release();
+        return nullptr;
+    }
+    return view.release();
 }
 
 CView* CAppController::openStructure(KDBStructure* structure, const CommandLineOptions* options,
@@ -351,14 +384,28 @@ bool CAppController::overlayFiles(const QStringList& files, const CommandLineReq
         target = m_plugin2D->createView(manager, 0, 0);
     bool overlaid = false;
     const QString named = files.join(QLatin1String("\", \""));
-    if (!readWithinMemory(named, [&] { overlaid = m_plugin2D->overlay(files, target, request); }) || !overlaid) {
+    const bool read = readWithinMemory(named, [&] {
         // A new view that the plug-in placed stays; one it never placed
-        // would belong to nobody.
-        const std::vector<CView*>& placed = manager->views();
-        if (created && std::find(placed.begin(), placed.end(), target) == placed.end())
-            delete target;
+        // would belong to nobody. It goes however the overlay fails, before
+        // the refusal is made.
+        struct Unplaced {
+            CViewManager* manager;
+            CView*& target;
+            const bool created;
+            const bool& overlaid;
+            ~Unplaced()
+            {
+                const std::vector<CView*>& placed = manager->views();
+                if (created && !overlaid && std::find(placed.begin(), placed.end(), target) == placed.end()) {
+                    delete target;
+                    target = nullptr;
+                }
+            }
+        } unplaced{manager, target, created, overlaid};
+        overlaid = m_plugin2D->overlay(files, target, request);
+    });
+    if (!read || !overlaid)
         return false;
-    }
     manager->updateView(target);
     target->journal()->startRecording();
     return true;

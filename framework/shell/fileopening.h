@@ -4,10 +4,11 @@
 // of the process, and the busy text of the status bar during the read. The
 // opening itself is CAppController::openFile.
 
+#include <framework/worker/carried_failure.h>
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-#include <QThread>
 
 #include <cstdint>
 #include <functional>
@@ -33,24 +34,21 @@ void noticeWhenNoData(CView* view);
 // Reads one structure file into a structure on a thread of its own. The path
 // reaches the reader as the platform's file-name bytes (UTF-8 on Linux), so
 // any name that the recognition could open is the file that is read.
-class KDBFileReader : public QThread {
+class KDBFileReader {
 public:
     // What reads the bytes-named file into the structure; the structure
     // database's reader unless a test replaces it.
     using ReadFunction = std::function<bool(KDBStructure* structure, const QByteArray& path)>;
     static void setReadFunction(ReadFunction read); // null: the structure database's
 
-    KDBFileReader(KDBStructure* structure, const QString& path);
-
-    // What run() does, on the calling thread.
+    // Reads the file into the structure (filled, not owned) on a thread made
+    // for this read while the window stays alive (runKeepingWindowAlive,
+    // with its step); what the read throws (a failed allocation it could
+    // not turn into the structure's readError) is thrown here.
+    static void readKeepingWindowAlive(KDBStructure* structure, const QString& path,
+                                       const std::function<void()>& step = {});
+    // What that thread does, on the calling thread.
     static void read(KDBStructure* structure, const QString& path);
-
-protected:
-    void run() override;
-
-private:
-    KDBStructure* m_structure; // filled, not owned
-    QString m_path;
 };
 
 // A run that writes its output and ends on its own reads its first
@@ -73,9 +71,10 @@ public:
     // The structure read early from this path once the read has ended (the
     // window kept alive meanwhile, step called as by runKeepingWindowAlive).
     // Null when nothing was read from it: what was read from another path
-    // is dropped after its read. Given out once.
+    // is dropped after its read. Given out once. What the read of this path
+    // threw is thrown here, what it read freed first.
     static std::unique_ptr<KDBStructure> take(const QString& path, const std::function<void()>& step = {});
-    // Waits for a read still running and drops what it read.
+    // Waits for a read still running and drops what it read (and threw).
     static void discard();
     // A read was started and is neither taken nor dropped.
     static bool pending();
@@ -83,6 +82,7 @@ public:
 private:
     QString m_path;
     std::unique_ptr<KDBStructure> m_structure;
+    CarriedFailure m_failure;
     std::thread m_thread;
 };
 

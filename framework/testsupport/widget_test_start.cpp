@@ -2,6 +2,7 @@
 
 #include <framework/errors/shellservices.h>
 #include <framework/errors/unattended.h>
+#include <framework/views/viewrun.h>
 
 #include <testsupport/test_start.h>
 
@@ -18,19 +19,28 @@ void guardApplication() { Zp5d::installModalGuard(QCoreApplication::instance());
 
 // Fails the test during which the guard closed a window (the guard itself
 // makes the process end non-zero, whichever test it was, and a window shown
-// outside every test too).
+// outside every test too), and the test during which a dialog or menu was
+// shown past the runner the test put in place (closed at once too).
 class ModalWindowCheck : public ::testing::EmptyTestEventListener {
 public:
-    void OnTestStart(const ::testing::TestInfo&) override { m_before = Zp5d::modalWhileUnattendedCount(); }
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        m_before = Zp5d::modalWhileUnattendedCount();
+        m_pastRunnerBefore = Zp5d::shownPastTheRunnerCount();
+    }
     void OnTestEnd(const ::testing::TestInfo&) override
     {
         for (int i = m_before; i < Zp5d::modalWhileUnattendedCount(); ++i)
             ADD_FAILURE() << "a modal window was shown with nobody to answer it, and closed: "
                           << Zp5d::modalWhileUnattendedWindow(i).toStdString();
+        for (int i = m_pastRunnerBefore; i < Zp5d::shownPastTheRunnerCount(); ++i)
+            ADD_FAILURE() << "shown without the runner the test put in place, and closed: "
+                          << Zp5d::shownPastTheRunner(i).toStdString();
     }
 
 private:
     int m_before = 0;
+    int m_pastRunnerBefore = 0;
 };
 
 // A person at the window: the shell says the run is interactive and passes

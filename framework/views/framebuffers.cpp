@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <system_error>
 
 namespace Zp5d {
 
@@ -234,8 +235,17 @@ void CanvasMaker::order(const QSize& size, int samples)
     m.size = size;
     m.samples = samples;
     mOrders.push_back(m);
-    if (!mThread.joinable())
-        mThread = std::thread([this] { serve(); });
+    if (!mThread.joinable()) {
+        try {
+            mThread = std::thread([this] { serve(); });
+        } catch (const std::system_error&) {
+            // No thread to be had (no memory for its stack): as after stop(),
+            // callers make their own canvases.
+            mOrders.pop_back();
+            mBroken = true;
+            return;
+        }
+    }
     mChanged.notify_all();
 }
 

@@ -1,5 +1,7 @@
 #include <framework/views/toolkitdialogs.h>
 
+#include <framework/errors/errors.h>
+#include <framework/errors/unattended.h>
 #include <framework/views/viewrun.h>
 
 #include <QColorDialog>
@@ -83,6 +85,19 @@ QMessageBox::StandardButton runBox(CView* view, QMessageBox::Icon icon, QWidget*
         box.setDefaultButton(defaultButton);
     // A close that ended the box rejected it: NoButton, none of Yes or Ok.
     return static_cast<QMessageBox::StandardButton>(run(view, &box));
+}
+
+bool askYesNo(CView* view, QWidget* parent, const QString& title, const QString& text,
+              QMessageBox::StandardButton defaultButton)
+{
+    if (isUnattended() && !dialogRunnerInPlace()) {
+        tellUnattended(Errors::customNotice(title, text + QStringLiteral("\nNobody is there to answer: taken as No.")));
+        return false;
+    }
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(defaultButton);
+    box.setEscapeButton(QMessageBox::No);
+    return run(view, &box) == QMessageBox::Yes;
 }
 
 } // namespace Zp5d

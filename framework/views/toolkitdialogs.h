@@ -34,10 +34,17 @@ QString chooseFileToSave(CView* view, QWidget* parent, const QString& caption, c
                          const QString& filter, QString* selectedFilter = nullptr,
                          QFileDialog::Options options = QFileDialog::Options());
 QString chooseFolder(CView* view, QWidget* parent, const QString& caption, const QString& start);
-// A box with the buttons; the button pressed, the escape button's answer
-// (or NoButton) when the close of the view or program ended it.
+// A box with the buttons; the button pressed (Escape and the window's own
+// close press the escape button the toolkit picks: Cancel, No, or the one
+// button), NoButton when the close of the view or of the program ended it.
 QMessageBox::StandardButton runBox(CView* view, QMessageBox::Icon icon, QWidget* parent, const QString& title,
                                    const QString& text, QMessageBox::StandardButtons buttons,
                                    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+// A question with the buttons Yes and No, `defaultButton` the default and No
+// what Escape and the window's close answer: true for Yes. With nobody there
+// to answer (isUnattended, and no test or driver answering the dialogs in
+// its runner) it is not shown: it is told as a notice and taken as No.
+bool askYesNo(CView* view, QWidget* parent, const QString& title, const QString& text,
+              QMessageBox::StandardButton defaultButton = QMessageBox::No);
 
 } // namespace Zp5d

@@ -128,11 +128,9 @@ void CView::afterUndo() {}
 void CView::afterRedo() {}
 QKor::Error::Status CView::openSetFile(const QString& fileName)
 {
-    try {
-        return loadSetFile(fileName);
-    } catch (const std::bad_alloc& failure) {
-        return Errors::cannotReadSetFile(fileName, memoryRanOutReading(failure));
-    }
+    QKor::Error::Status status;
+    const QString reason = withinMemory([&] { status = loadSetFile(fileName); });
+    return reason.isEmpty() ? status : Errors::cannotReadSetFile(fileName, reason);
 }
 
 QString CView::noDataReason() { return QString(); }

@@ -3,14 +3,17 @@
 
 #include <framework/views/viewrun.h>
 
+#include <framework/errors/unattended.h>
 #include <framework/views/abstractviewmanager.h>
 #include <framework/views/view.h>
 #include <framework/views/viewwatch.h>
 
 #include <QApplication>
 #include <QDialog>
+#include <QEvent>
 #include <QMenu>
 #include <QPointer>
+#include <QStringList>
 #include <QTimer>
 
 #include <algorithm>
@@ -132,6 +135,79 @@ MenuRunner& menuRunner()
     return runner;
 }
 
+template <class Runner>
+Runner& runnerSlot();
+template <>
+DialogRunner& runnerSlot<DialogRunner>()
+{
+    return dialogRunner();
+}
+template <>
+MenuRunner& runnerSlot<MenuRunner>()
+{
+    return menuRunner();
+}
+
+// How deep the calls of the runners in place are: what shows inside one is
+// the runner's own.
+int g_inRunner = 0;
+
+// For as long as it lives, the code runs inside a runner.
+class InRunner {
+public:
+    InRunner() { ++g_inRunner; }
+    ~InRunner() { --g_inRunner; }
+    InRunner(const InRunner&) = delete;
+    InRunner& operator=(const InRunner&) = delete;
+};
+
+// What was written of each window shown past the runner in place.
+QStringList& shownPastRunners()
+{
+    static QStringList list;
+    return list;
+}
+
+// Sees every Show of the application while a runner is in place: a dialog
+// that a run runs but shows itself instead of handing it to the runner, or a
+// menu shown other than by the runner (code that runs one outside the
+// runs), is never answered, and the test or driver that put the runner there
+// waits for ever. A modal window that no run runs (the error reporter's box,
+// below the views) is the modal guard's.
+class PastTheRunnerWatch : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Show || !watched->isWidgetType() || g_inRunner > 0)
+            return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        if (!widget->isWindow())
+            return false;
+        const auto* dialog = qobject_cast<QDialog*>(widget);
+        if ((dialogRunner() && dialog && runningDialog(dialog)) || (menuRunner() && qobject_cast<QMenu*>(widget)))
+            closeShownPastTheRunner(widget);
+        return false;
+    }
+
+private:
+    static void closeShownPastTheRunner(QWidget* widget)
+    {
+        shownPastRunners() << closeUnanswerable(widget, kShownPastTheRunnerMarker);
+    }
+};
+
+// One watch for each application, made with the first runner put in place.
+void watchPastTheRunners()
+{
+    static QPointer<QObject> watch;
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application || (watch && watch->parent() == application))
+        return;
+    watch = new PastTheRunnerWatch(application);
+    application->installEventFilter(watch);
+}
+
 // A run's close never loops for ever on a window that refuses to go: menus
 // and modal windows are nested far fewer deep than this.
 constexpr int kMostNestedWindows = 64;
@@ -176,7 +252,8 @@ int execDialog(CView* view, QDialog* dialog, const CViewRun& holding)
 {
     runningDialogs().push_back({dialog, view, &holding});
     const Enclosing enclosing(view);
-    const int result = dialogRunner() ? dialogRunner()(dialog) : dialog->exec();
+    // The runner is called from a copy: it may put another in its place.
+    const int result = runDialogWith(DialogRunner(dialogRunner()), dialog);
     std::vector<RunningDialog>& list = runningDialogs();
     list.erase(std::remove_if(list.begin(), list.end(),
                               [dialog](const RunningDialog& running) { return running.dialog == dialog; }),
@@ -269,12 +346,6 @@ bool closeEndedDialog(const QDialog* dialog)
     return running && running->run->stopRequested();
 }
 
-DialogRunner setDialogRunner(DialogRunner runner)
-{
-    DialogRunner previous = std::move(dialogRunner());
-    dialogRunner() = std::move(runner);
-    return previous;
-}
 
 bool runOverView(CView* view, const std::function<void()>& work)
 {
@@ -292,19 +363,51 @@ bool runMenuOverView(CView* view, QMenu* menu, const QPoint& globalPosition)
     if (!menu)
         return false;
     return runOverView(view, [&] {
-        if (menuRunner())
-            menuRunner()(menu, globalPosition);
-        else
+        // The runner is called from a copy: it may put another in its place.
+        if (const MenuRunner runner = menuRunner()) {
+            const InRunner inside;
+            runner(menu, globalPosition);
+        } else {
             menu->exec(globalPosition);
+        }
     });
 }
 
-MenuRunner setMenuRunner(MenuRunner runner)
+template <class Runner>
+RunnerInPlace<Runner>::RunnerInPlace(Runner runner) : m_previous(std::move(runnerSlot<Runner>()))
 {
-    MenuRunner previous = std::move(menuRunner());
-    menuRunner() = std::move(runner);
-    return previous;
+    runnerSlot<Runner>() = std::move(runner);
+    watchPastTheRunners();
 }
+
+template <class Runner>
+RunnerInPlace<Runner>::~RunnerInPlace()
+{
+    runnerSlot<Runner>() = std::move(m_previous);
+}
+
+template <class Runner>
+void RunnerInPlace<Runner>::replace(Runner runner)
+{
+    runnerSlot<Runner>() = std::move(runner);
+}
+
+template class RunnerInPlace<DialogRunner>;
+template class RunnerInPlace<MenuRunner>;
+
+bool dialogRunnerInPlace() { return bool(dialogRunner()); }
+
+int runDialogWith(const DialogRunner& runner, QDialog* dialog)
+{
+    if (!runner)
+        return dialog->exec();
+    const InRunner inside;
+    return runner(dialog);
+}
+
+int shownPastTheRunnerCount() { return int(shownPastRunners().size()); }
+
+QString shownPastTheRunner(int index) { return shownPastRunners().value(index); }
 
 void destroyView(CView* view, DeleteView when)
 {

@@ -10,6 +10,7 @@
 class QDialog;
 class QMenu;
 class QPoint;
+class QString;
 
 namespace Zp5d {
 
@@ -74,11 +75,10 @@ bool runsDialog(const QDialog* dialog);
 // stack (an export going on to the next file) stops.
 bool closeEndedDialog(const QDialog* dialog);
 
-// What runs a modal dialog: its exec() unless replaced (a test or a driver
-// that answers the dialogs itself). Every run above calls it; it returns the
-// one it replaces, and an empty one puts exec() back.
+// What runs a modal dialog: its exec() unless a runner is in place (a test
+// or a driver that answers the dialogs itself: DialogRunnerInPlace). Every
+// run above calls it.
 using DialogRunner = std::function<int(QDialog* dialog)>;
-DialogRunner setDialogRunner(DialogRunner runner);
 
 // Runs work of one of the view's commands: every menu action, key and mouse
 // event routed to a view runs here, and so does work inside a command that
@@ -94,9 +94,62 @@ bool runOverView(CView* view, const std::function<void()>& work);
 // inside runOverView, through the menu runner. False when a close came.
 bool runMenuOverView(CView* view, QMenu* menu, const QPoint& globalPosition);
 
-// What runs a context menu: its exec() unless replaced, as setDialogRunner.
+// What runs a context menu: its exec() unless a runner is in place
+// (MenuRunnerInPlace).
 using MenuRunner = std::function<void(QMenu* menu, const QPoint& globalPosition)>;
-MenuRunner setMenuRunner(MenuRunner runner);
+
+// Puts a runner in the place of exec() for as long as it lives, and the one
+// before it back when it goes, whichever way its scope is left (an assertion
+// of a test that returns early, an exception): a runner that captured a
+// test's locals never outlives them. An empty runner is exec() itself.
+// The one way to put a runner in place; holders nest, innermost in force.
+//
+// While a dialog runner is in place, a dialog that a run runs and shows
+// other than by the runner (a run that ran its exec() all the same) is a
+// fault, since whoever put the runner there answers nothing else and waits
+// for ever; a menu shown other than by the menu runner in place (a menu
+// run outside the runs), likewise. It is said on standard error
+// (kShownPastTheRunnerMarker), closed at once and counted; the test start-up
+// fails the test it was shown in. What a runner shows itself (a runner may
+// run the dialog's exec()) is its own.
+template <class Runner>
+class RunnerInPlace {
+public:
+    explicit RunnerInPlace(Runner runner = nullptr);
+    ~RunnerInPlace();
+    RunnerInPlace(const RunnerInPlace&) = delete;
+    RunnerInPlace& operator=(const RunnerInPlace&) = delete;
+
+    // Another runner in this holder's place; the one before the holder still
+    // comes back at its end.
+    void replace(Runner runner);
+    // The runner this holder took the place of (empty: exec()), for a runner
+    // that answers some dialogs and passes the others on.
+    const Runner& previous() const { return m_previous; }
+
+private:
+    Runner m_previous;
+};
+using DialogRunnerInPlace = RunnerInPlace<DialogRunner>;
+using MenuRunnerInPlace = RunnerInPlace<MenuRunner>;
+extern template class RunnerInPlace<DialogRunner>;
+extern template class RunnerInPlace<MenuRunner>;
+
+// Whether a dialog runner is in place: a test or a driver answers the
+// dialogs, nobody else does.
+bool dialogRunnerInPlace();
+// For a runner that answers some dialogs and passes the others on to the
+// runner before it (RunnerInPlace::previous): runs the dialog through that
+// runner, or through its exec() when it is empty.
+int runDialogWith(const DialogRunner& runner, QDialog* dialog);
+
+// What is written first on standard error for a dialog or menu shown past
+// the runner in place.
+constexpr char kShownPastTheRunnerMarker[] = "Zephrane: fault: shown past the runner in place";
+// The dialogs and menus shown past a runner in this process, and what was
+// written of each (class and title).
+int shownPastTheRunnerCount();
+QString shownPastTheRunner(int index);
 
 // Deletes a view that no run holds at once, unless asked to wait for a
 // later turn of the event loop (a close from one of the view's own

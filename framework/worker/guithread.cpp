@@ -1,5 +1,7 @@
 #include <framework/worker/guithread.h>
 
+#include <framework/worker/carried_failure.h>
+
 #include <QEvent>
 #include <QEventLoop>
 #include <QTimer>
@@ -9,6 +11,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace Zp5d {
@@ -36,14 +39,17 @@ public:
 
     void runAndWait(const std::function<void()>& call)
     {
-        Pending pending{&call};
+        Pending pending(&call);
         {
             const std::lock_guard<std::mutex> lock(mMutex);
             mQueue.push_back(&pending);
         }
         QCoreApplication::postEvent(this, new QEvent(QEvent::User));
-        std::unique_lock<std::mutex> lock(mMutex);
-        mDone.wait(lock, [&pending] { return pending.done; });
+        {
+            std::unique_lock<std::mutex> lock(mMutex);
+            mDone.wait(lock, [&pending] { return pending.done; });
+        }
+        pending.failure.rethrow();
     }
 
 protected:
@@ -60,7 +66,9 @@ protected:
                 next = mQueue.front();
                 mQueue.pop_front();
             }
-            (*next->call)();
+            // Thrown here it would leave the event handler (and the waiting
+            // thread waiting for ever): it goes to the caller.
+            next->failure.run(*next->call);
             {
                 const std::lock_guard<std::mutex> lock(mMutex);
                 next->done = true;
@@ -72,7 +80,9 @@ protected:
 
 private:
     struct Pending {
+        explicit Pending(const std::function<void()>* c) : call(c) {}
         const std::function<void()>* call;
+        CarriedFailure failure;
         bool done = false;
     };
     std::mutex mMutex;
@@ -88,11 +98,17 @@ private:
 // a thread checker sees it.
 class WorkThread {
 public:
-    static WorkThread& instance()
+    // Null while the system gives no thread (no memory for its stack): the
+    // caller then does the work itself. Asked again the next time.
+    static WorkThread* instance()
     {
-        // Never destroyed: the thread waits for work until the process ends.
-        static WorkThread* const thread = new WorkThread;
-        return *thread;
+        try {
+            // Never destroyed: the thread waits for work until the process ends.
+            static WorkThread* const thread = new WorkThread;
+            return thread;
+        } catch (const std::system_error&) {
+            return nullptr;
+        }
     }
     void post(std::function<void()> job)
     {
@@ -138,11 +154,36 @@ void runOnGuiThreadAndWait(const std::function<void()>& call)
     GuiCalls::instance().runAndWait(call);
 }
 
-void runKeepingWindowAlive(QThread& thread, const std::function<void()>& step)
+namespace {
+
+// A thread made for one work, which it runs carrying its failure.
+class OwnThread : public QThread {
+public:
+    OwnThread(const std::function<void()>& work, CarriedFailure& failure) : mWork(work), mFailure(failure) {}
+
+protected:
+    void run() override { mFailure.run(mWork); }
+
+private:
+    const std::function<void()>& mWork;
+    CarriedFailure& mFailure;
+};
+
+} // namespace
+
+void runKeepingWindowAlive(const std::function<void()>& work, const std::function<void()>& step)
 {
+    CarriedFailure failure;
+    OwnThread thread(work, failure);
+    // A thread the system will not give (no memory for its stack) never
+    // finishes: the work runs here instead, the window still while it runs.
+    const auto started = [&thread] { return thread.isRunning() || thread.isFinished(); };
     if (!onGuiThread()) {
         thread.start(QThread::InheritPriority);
+        if (!started())
+            work();
         thread.wait();
+        failure.rethrow();
         return;
     }
     QEventLoop loop;
@@ -154,6 +195,10 @@ void runKeepingWindowAlive(QThread& thread, const std::function<void()>& step)
     // before the work began runs before the work is taken as done.
     QObject::connect(&thread, &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
     thread.start(QThread::InheritPriority);
+    if (!started()) {
+        work();
+        return;
+    }
     if (step) {
         step();
         ticker.start();
@@ -163,11 +208,17 @@ void runKeepingWindowAlive(QThread& thread, const std::function<void()>& step)
     // still be working and waiting for a call on this thread.
     while (!thread.wait(kQuitPollMilliseconds))
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    failure.rethrow();
 }
 
 void runInTurns(const std::function<bool()>& step)
 {
     bool done = false;
+    // A step that throws inside the loop would leave through the event
+    // dispatch, which the application swallows, and the loop would wait for
+    // a next turn that never comes: the failure ends the loop and goes on
+    // from here.
+    CarriedFailure failure;
     if (onGuiThread() && QCoreApplication::instance()) {
         QEventLoop loop;
         // A zero timer fires once per turn, after what the turn had pending.
@@ -178,8 +229,8 @@ void runInTurns(const std::function<bool()>& step)
         QTimer turn;
         turn.setInterval(0);
         QObject::connect(&turn, &QTimer::timeout, &loop, [&] {
-            done = step();
-            if (done) {
+            failure.run([&] { done = step(); });
+            if (done || failure.failed()) {
                 turn.stop();
                 loop.quit();
             } else {
@@ -189,6 +240,7 @@ void runInTurns(const std::function<bool()>& step)
         turn.start();
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
+    failure.rethrow();
     // The application's quit ends the nested loop at once: the rest runs here.
     while (!done)
         done = step();
@@ -205,22 +257,38 @@ void runOffGuiThread(const std::function<void()>& work, const std::function<void
     // loop is told to end before the flag is set, so it is never touched
     // once the flag says done.
     std::atomic<bool> done{false};
+    CarriedFailure failure;
     QEventLoop loop;
     QTimer ticker;
     ticker.setInterval(kStepMilliseconds);
-    if (step)
-        QObject::connect(&ticker, &QTimer::timeout, &loop, step);
-    WorkThread::instance().post([&work, &done, &loop] {
+    // The ticker also ends the loop when the quit could not be posted (no
+    // memory left for the event).
+    QObject::connect(&ticker, &QTimer::timeout, &loop, [&step, &done, &loop] {
+        if (step)
+            step();
+        if (done.load(std::memory_order_acquire))
+            loop.quit();
+    });
+    WorkThread* const thread = WorkThread::instance();
+    if (!thread) {
         work();
+        return;
+    }
+    // The thread is the process's: what the work throws must not end it.
+    thread->post([&work, &done, &loop, &failure] {
+        failure.run(work);
         // Queued, so that the loop always turns at least once: what was
         // posted before the work began runs before the work is taken as done.
-        QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
+        try {
+            QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
+        } catch (...) {
+            // The ticker ends the loop instead.
+        }
         done.store(true, std::memory_order_release);
     });
-    if (step) {
+    if (step)
         step();
-        ticker.start();
-    }
+    ticker.start();
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     // The application's quit ends every nested loop at once; the work may
     // still be running and waiting for a call on this thread.
@@ -228,6 +296,7 @@ void runOffGuiThread(const std::function<void()>& work, const std::function<void
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, int(kQuitPollMilliseconds));
         QThread::yieldCurrentThread();
     }
+    failure.rethrow();
 }
 
 } // namespace Zp5d

@@ -2,7 +2,9 @@
 // Long work off the GUI thread while the window stays alive: the event loop
 // keeps turning (repaints, remote requests, calls the work sends back to the
 // GUI thread) and user input waits until the work is done, so no second
-// open can start from the menus meanwhile.
+// open can start from the menus meanwhile. Whatever the work throws on the
+// other thread (a failed allocation) is thrown again to the caller once the
+// wait is over, as if the work had run in place (carried_failure.h).
 
 #include <QCoreApplication>
 #include <QThread>
@@ -20,11 +22,11 @@ inline bool onGuiThread()
     return !app || QThread::currentThread() == app->thread();
 }
 
-// Starts the thread and returns when it has finished; meanwhile the GUI
-// thread turns its event loop without user input and calls step (when given)
-// every kStepMilliseconds, for a busy text. Called off the GUI thread, it
-// starts the thread and waits.
-void runKeepingWindowAlive(QThread& thread, const std::function<void()>& step = {});
+// Runs the work on a thread made for it and returns when it has finished;
+// meanwhile the GUI thread turns its event loop without user input and calls
+// step (when given) every kStepMilliseconds, for a busy text. Called off the
+// GUI thread, it starts the thread and waits.
+void runKeepingWindowAlive(const std::function<void()>& work, const std::function<void()>& step = {});
 
 // Runs the work on the process's work thread (made once and kept) as above;
 // called off the GUI thread (or without an application) it simply runs the

@@ -1,6 +1,7 @@
 #include <framework/worker/worker_pool.h>
 
 #include <algorithm>
+#include <new>
 #include <system_error>
 
 namespace Zp5d {
@@ -37,18 +38,32 @@ WorkerPool::Offer::Offer(WorkerPool& pool, unsigned helpers, const std::function
     if (!mBusy.owns_lock() || helpers == 0)
         return;
     helpers = std::min(helpers, threadLimit() - 1);
-    auto shared = std::make_shared<const std::function<void()>>(job);
+    // Without memory for the shared job or a thread's record, the offer
+    // gets fewer helpers (none at all): the caller does the work.
+    std::shared_ptr<const std::function<void()>> shared;
+    try {
+        mFailure = std::make_shared<CarriedFailure>();
+        shared = std::make_shared<const std::function<void()>>(
+            [job, failure = mFailure] { failure->run(job); });
+    } catch (const std::bad_alloc&) {
+        mBusy.unlock();
+        return;
+    }
     unsigned wanted = 0;
     {
         std::lock_guard<std::mutex> lock(pool.mMutex);
         while (pool.mWorkers.size() < helpers) {
             const size_t index = pool.mWorkers.size();
-            pool.mWorkers.emplace_back(new Worker);
+            try {
+                pool.mWorkers.push_back(std::make_unique<Worker>());
+            } catch (const std::bad_alloc&) {
+                break;
+            }
             try {
                 pool.mWorkers.back()->thread = std::thread([&pool, index] { pool.serve(index); });
-            } catch (const std::system_error&) {
+            } catch (const std::exception&) {
                 pool.mWorkers.pop_back();
-                break; // no more threads: the others do the work
+                break; // no more threads (or no memory for one): the others do the work
             }
         }
         pool.mJob = std::move(shared);
@@ -80,6 +95,9 @@ namespace {
 
 // What the caller of runOnPool and its helpers share; a helper that wakes
 // after the caller has returned finds no item left and touches no work.
+// Every item runs, also after another has failed: a caller may count on each
+// item having done what it does before it can fail (the geometry's blocks
+// are destroyed whole, every record constructed).
 struct PoolRun {
     explicit PoolRun(size_t n, const std::function<void(size_t)>* w) : count(n), work(w) {}
     const size_t count;
@@ -88,11 +106,12 @@ struct PoolRun {
     std::atomic<size_t> done{0};
     std::mutex mutex;
     std::condition_variable finished;
+    CarriedFailure failure;
 
     void drain()
     {
         for (size_t k = next.fetch_add(1); k < count; k = next.fetch_add(1)) {
-            (*work)(k);
+            failure.run([this, k] { (*work)(k); });
             if (done.fetch_add(1) + 1 == count) {
                 const std::lock_guard<std::mutex> lock(mutex);
                 finished.notify_all();
@@ -107,19 +126,31 @@ void runOnPool(size_t count, unsigned helpers, const std::function<void(size_t)>
 {
     if (count == 0)
         return;
-    if (count == 1 || helpers == 0) {
+    std::shared_ptr<PoolRun> run;
+    if (count > 1 && helpers > 0) {
+        try {
+            run = std::make_shared<PoolRun>(count, &work);
+        } catch (const std::bad_alloc&) {
+            // No room to share the run: the caller takes every item.
+        }
+    }
+    if (!run) {
+        CarriedFailure failure;
         for (size_t k = 0; k < count; ++k)
-            work(k);
+            failure.run([&work, k] { work(k); });
+        failure.rethrow();
         return;
     }
-    auto run = std::make_shared<PoolRun>(count, &work);
     {
         const WorkerPool::Offer offer(WorkerPool::shared(), unsigned(std::min<size_t>(helpers, count - 1)),
                                       [run] { run->drain(); });
         run->drain();
     }
-    std::unique_lock<std::mutex> lock(run->mutex);
-    run->finished.wait(lock, [&] { return run->done.load() == count; });
+    {
+        std::unique_lock<std::mutex> lock(run->mutex);
+        run->finished.wait(lock, [&] { return run->done.load() == count; });
+    }
+    run->failure.rethrow();
 }
 
 void WorkerPool::serve(size_t index)

@@ -4,6 +4,9 @@
 // starting threads each time would cost a good part of the job. The threads
 // are joined when the pool is destroyed at exit; none is detached. The
 // threads of one job share its work through steps of chunks (ChunkSteps).
+// What the work throws on a helper reaches the caller (carried_failure.h).
+
+#include <framework/worker/carried_failure.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -40,7 +43,9 @@ public:
     // Each helper runs its own copy of the job, so what the job shares with
     // the caller must outlive the caller's work (held by the copies) and be
     // safe to visit once that work is done. While another offer lives, this
-    // one gets no helpers. The job must not throw.
+    // one gets no helpers (nor any when the memory for them is not there).
+    // A job carries its failures to the caller itself (ChunkSteps does);
+    // one that throws on a helper all the same is kept for rethrow().
     class Offer {
     public:
         Offer(WorkerPool& pool, unsigned helpers, const std::function<void()>& job);
@@ -48,9 +53,19 @@ public:
         Offer(const Offer&) = delete;
         Offer& operator=(const Offer&) = delete;
 
+        // Whether a helper's run of the job threw; throws it, once the job's
+        // own waits have told the caller that the helpers are done.
+        bool failed() const { return mFailure && mFailure->failed(); }
+        void rethrow()
+        {
+            if (mFailure)
+                mFailure->rethrow();
+        }
+
     private:
         WorkerPool& mPool;
         std::unique_lock<std::mutex> mBusy;
+        std::shared_ptr<CarriedFailure> mFailure;
     };
 
 private:
@@ -72,7 +87,9 @@ private:
 // Runs work(k) once for every k below count, on the calling thread and up to
 // helpers threads of the pool, which take the items in turn until none is
 // left, and returns when all are done (the caller never waits for a helper
-// that has not started). The work must not throw.
+// that has not started). Every item runs, also when another throws (or the
+// pool has no memory for helpers: the caller takes them all); the first
+// item's failure is then thrown here.
 void runOnPool(size_t count, unsigned helpers, const std::function<void(size_t)>& work);
 
 // The same on the program's pool with as many helpers as it allows.
@@ -89,6 +106,13 @@ inline void runOnPool(size_t count, const std::function<void(size_t)>& work)
 // complete as soon as a thread comes to it. A gated step starts once the
 // caller opens it (after work that only the caller does). Which thread takes
 // a chunk changes nothing in the result.
+//
+// A chunk, a closing work or the caller's own work (runAlone) that throws
+// fails the job: every step is opened, the chunks not yet taken are passed
+// over, no step closes, and each thread still waits, step by step, for the
+// chunks others took, so that none is left inside a chunk when the caller
+// leaves. The caller throws the failure with rethrow() once its steps are
+// done.
 template <size_t Steps>
 class ChunkSteps {
 public:
@@ -115,7 +139,8 @@ public:
                     complete(s, close);
                 break;
             }
-            work(c);
+            if (!mFailure.failed())
+                runAlone([&] { work(c); });
             if (s.done.fetch_add(1) + 1 == s.chunks)
                 complete(s, close);
         }
@@ -132,6 +157,18 @@ public:
         mSteps[step].open.store(true);
         notify();
     }
+    // Work of one thread of the job (the caller's between steps): a failure
+    // fails the job, as a chunk's does.
+    template <class Work>
+    void runAlone(Work work) noexcept
+    {
+        mFailure.run(work);
+        if (mFailure.failed())
+            openAll();
+    }
+    bool failed() const noexcept { return mFailure.failed(); }
+    // The failure of the job, on the caller, once its steps are done.
+    void rethrow() { mFailure.rethrow(); }
 
 private:
     struct Step {
@@ -148,8 +185,15 @@ private:
     template <class Close>
     void complete(Step& s, Close& close)
     {
-        close();
+        if (!mFailure.failed())
+            runAlone(close);
         s.complete.store(true);
+        notify();
+    }
+    void openAll() noexcept
+    {
+        for (Step& s : mSteps)
+            s.open.store(true);
         notify();
     }
     template <class Ready>
@@ -176,6 +220,7 @@ private:
     Step mSteps[kSteps];
     std::mutex mMutex;
     std::condition_variable mCondition;
+    CarriedFailure mFailure;
 };
 
 } // namespace Zp5d

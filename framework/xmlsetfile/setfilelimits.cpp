@@ -25,9 +25,6 @@ constexpr int kDefaultCount = 1024;
 // placed on a plot. Saved views of 367,000 labels load in seconds; twice
 // that is allowed.
 constexpr int kLabels = 1 << 19;
-// A marker is a scene object with a browser row and a label image: 100,000
-// take some 400 MB; a little above that is allowed.
-constexpr int kMarkers = 1 << 17;
 // An isosurface is extracted over every element of the structure once per
 // material group: 100,000 took minutes and gigabytes on a cube of twelve
 // tetrahedra. A view saves one element per group of each surface, so the
@@ -43,6 +40,10 @@ constexpr int kIsosurfacePreviews = 64;
 constexpr int kContourSets = 16;
 // Each copy of the plot opens a view of its own.
 constexpr int kPlotCopies = 16;
+// A line of an older 2D file that is no statement is parsed, passed over and
+// warned about: a hand-written file holds a few (a statement of another
+// version, a typing error); a file of thousands is no set file.
+constexpr int kLinesPassedOver = 1024;
 
 const char kCutCost[] = "a cut through every triangle of the mesh and a cross-section plot in a view of its own";
 const char kLabelCost[] = "a text placed on the plot";
@@ -71,11 +72,13 @@ const std::vector<SetFileElementKind> kKinds = {
     {SetFileFormat::Lines2D, nullptr, "label", "labels", "a plot keeps", kLabels, kLabelCost},
     {SetFileFormat::Lines2D, nullptr, "duplicate", "copies of the plot", "a set file may make", kPlotCopies,
      "a copy of the plot in a view of its own"},
+    {SetFileFormat::Lines2D, nullptr, kSetFileNoStatementLine, "lines that are no statement",
+     "the reader passes over", kLinesPassedOver, "a line parsed, passed over and warned about"},
     {SetFileFormat::Lines2D, nullptr, nullptr, "statements", nullptr, kDefaultCount, kDefaultCost},
-    {SetFileFormat::Xml3D, "markers", "marker", "markers", "a 3D view keeps", kMarkers,
-     "a scene object with a browser row and a label image"},
+    {SetFileFormat::Xml3D, "markers", "marker", "markers", "a 3D view keeps", kSceneMarkers,
+     "a scene object with a browser row, a pin and a label drawn"},
     // A marker's position.
-    {SetFileFormat::Xml3D, "marker", "point", "marker points", "a 3D view keeps", kMarkers,
+    {SetFileFormat::Xml3D, "marker", "point", "marker points", "a 3D view keeps", kSceneMarkers,
      "a marker's position, read into the marker"},
     {SetFileFormat::Xml3D, "isosurfaces", "isosurface", "elements", nullptr, kIsosurfaces,
      "a look-up of its quantity, value and draw mode: the first element of each is a surface, counted apart"},

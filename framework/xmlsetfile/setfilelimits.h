@@ -28,6 +28,15 @@ enum class SetFileFormat {
 // The cutlines a 2D mesh plot keeps: the set-file limit is the plot's own.
 constexpr int kMeshPlotCutlines = 25;
 
+// The markers a 3D view keeps, placed by the Markers window or read from a
+// set file: the set-file limit is the view's own, so a view saved with all
+// of them loads again. A marker is a scene object with a browser row, and a
+// pin and a label the view draws: some 3 KB each, read and drawn (the GL
+// driver's vertices of the pin and the label the most), so a file of bare
+// markers keeps some 300 bytes a byte. A user places markers one by one;
+// 16,384 of them keep some 50 MB, and take a second to read and draw.
+constexpr int kSceneMarkers = 1 << 14;
+
 // The user functions the 2D function store keeps of each kind, impurity and
 // graph: its writer saves them all, and the set-file limit is the store's
 // own. After a file is read each function of the plot's kind is evaluated
@@ -38,6 +47,12 @@ constexpr int kUserFunctionsPerKind = 64;
 // kind apart as the store keeps it.
 constexpr char kSetFileImpurityFunctionRecord[] = "impurity function";
 constexpr char kSetFileGraphFunctionRecord[] = "graph function";
+
+// What the older 2D reader counts a line by whose text is, from its start or
+// after its last statement, no statement of the language (or a line of no
+// statement at all): the run passes it over with a warning. No statement's
+// word holds a blank, so the name is none of theirs.
+constexpr char kSetFileNoStatementLine[] = "line that is no statement";
 
 // What the 3D reader counts once per isosurface of a file, a quantity at a
 // value drawn one way, however many "isosurface" elements list it: the

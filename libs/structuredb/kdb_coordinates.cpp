@@ -6,10 +6,10 @@
 #include <utility/dw_heap.h>
 
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 #include <cmath>
 #include <cstring>
-#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -152,6 +152,41 @@ void KDBCoordinate::removeNode(KDBNode* n)
             countNode(n, -1);
         }
     }
+}
+
+void KDBCoordinate::removeNodesWhere(const std::function<bool(const KDBNode*)>& drop)
+{
+    const int32_t n = nodeTotal;
+    if (n == 0)
+        return;
+    KDBNode** nodes = nodeData();
+    int32_t kept = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        KDBNode* node = nodes[i];
+        if (drop(node))
+            countNode(node, -1);
+        else
+            nodes[kept++] = node;
+    }
+    if (kept == n)
+        return;
+    // The storage follows from the count: one node in the slot itself, more
+    // in an array of the power of two that holds them.
+    if (n > 1) {
+        KDBNode** array = nodeSlot.many;
+        if (kept <= 1) {
+            nodeSlot.one = kept ? array[0] : nullptr;
+            freeNodeArray(array, nodeCapacity(n));
+        } else if (nodeCapacity(kept) < nodeCapacity(n)) {
+            KDBNode** fewer = newNodeArray(nodeCapacity(kept));
+            std::copy(array, array + kept, fewer);
+            freeNodeArray(array, nodeCapacity(n));
+            nodeSlot.many = fewer;
+        }
+    } else {
+        nodeSlot.one = nullptr;
+    }
+    nodeTotal = uint16_t(kept);
 }
 
 void KDBCoordinate::insertNode(int32_t position, KDBNode* n)

@@ -9,8 +9,10 @@
 #include <structuredb/kdb_simarea.h>
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <memory>
+#include <string>
 
 class KDBCoordinates;
 class KDBEdges;
@@ -40,6 +42,8 @@ public:
     KDBNode* nodeAt(int32_t i) const { return nodeTotal > 1 ? nodeSlot.many[i] : nodeSlot.one; }
     // Takes every entry of this node out of the list, lowering its type's count.
     void removeNode(KDBNode* node);
+    // The same for every node that drop picks, in one pass over the list.
+    void removeNodesWhere(const std::function<bool(const KDBNode*)>& drop);
     void countNode(const KDBNode* node, int delta);
     // Throws std::length_error when the point already lists maxNodes nodes.
     void insertNode(int32_t position, KDBNode* node);
@@ -126,6 +130,26 @@ public:
 
     // Regular grids described by parameters, and the extrusion of a 2D mesh
     // along the z-planes.
+    //
+    // What a few numbers of a file make, beyond its records, is held to
+    // bounds of its own rather than to the file's size: a grid of a hundred
+    // bytes may rightly make a million points. 2,097,152 points (a 3D grid
+    // of 128 cubed, a 2D one of 2048 x 1024 lines) are twice the million of
+    // the largest grids a simulation gives; a 2D grid's point costs an open
+    // view some 500
+    // bytes (the point, its two triangles, their 2D copies), so that such a
+    // grid opens within about 1 GB.
+    static constexpr int64_t maxGridPoints = int64_t(1) << 21;
+    // Points the extrusion along the z-planes makes in all (the points of
+    // the 2D mesh times the planes): the same bound; a layered point costs
+    // a 3D view less (some 130 bytes, under 300 MB at the bound).
+    static constexpr int64_t maxLayeredPoints = int64_t(1) << 21;
+    // Whether a grid of these line counts (below 1 counting as 1) is within
+    // maxGridPoints; when not, a warning that names the bound.
+    static bool gridWithinBound(const int64_t lines[3]);
+    // Empty when the extrusion of the current points along the z-planes is
+    // within maxLayeredPoints (or there are no z-planes); else why not.
+    std::string layerSizeProblem() const;
     int32_t generateGridFromParameters();
     void generateGridLines(int32_t nx, double xmin, double xmax, int32_t ny, double ymin, double ymax, int32_t nz,
                            double zmin, double zmax);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ostream>
 #include <sstream>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -63,19 +64,44 @@ std::string item(const KorFileItem* it)
     }
 }
 
-template <typename T>
-std::string list(const T* values, int32_t n)
+// A real as real() gives it, put straight into a stream: a dump writes
+// millions of them.
+struct Real {
+    double value;
+};
+
+std::ostream& operator<<(std::ostream& out, Real r)
 {
-    std::string out;
-    for (int32_t k = 0; k < n; ++k) {
+    char buf[40];
+    const int n = std::snprintf(buf, sizeof buf, "%.17g", r.value);
+    return out.write(buf, std::min<int>(n, int(sizeof buf) - 1));
+}
+
+// Values separated by blanks, put into a stream.
+template <typename T>
+struct Listed {
+    const T* values;
+    int32_t n;
+};
+
+template <typename T>
+std::ostream& operator<<(std::ostream& out, const Listed<T>& l)
+{
+    for (int32_t k = 0; k < l.n; ++k) {
         if (k)
-            out += ' ';
+            out << ' ';
         if constexpr (std::is_floating_point<T>::value)
-            out += real(values[k]);
+            out << Real{double(l.values[k])};
         else
-            out += std::to_string(values[k]);
+            out << l.values[k];
     }
     return out;
+}
+
+template <typename T>
+Listed<T> list(const T* values, int32_t n)
+{
+    return {values, n};
 }
 
 // Attribute keys by which the writer makes a file self-describing: the
@@ -184,16 +210,32 @@ struct PointNumbers {
             return std::to_string(rank[size_t(point)]);
         return "x" + std::to_string(point);
     }
-    std::string list(const int32_t* points, int32_t n) const
+    void write(std::ostream& out, int32_t point) const
     {
-        std::string out;
-        for (int32_t k = 0; k < n; ++k)
-            out += (k ? " " : "") + (*this)(points[k]);
-        return out;
+        if (point >= 0 && size_t(point) < rank.size())
+            out << rank[size_t(point)];
+        else
+            out << 'x' << point;
     }
+    struct Numbered {
+        const PointNumbers& numbers;
+        const int32_t* points;
+        int32_t n;
+    };
+    Numbered list(const int32_t* points, int32_t n) const { return {*this, points, n}; }
     std::vector<int32_t> order; // point index by number
     std::vector<int32_t> rank;  // number by point index
 };
+
+std::ostream& operator<<(std::ostream& out, const PointNumbers::Numbered& l)
+{
+    for (int32_t k = 0; k < l.n; ++k) {
+        if (k)
+            out << ' ';
+        l.numbers.write(out, l.points[k]);
+    }
+    return out;
+}
 
 void mesh(KDBStructure& s, const PointNumbers& number, std::ostream& out)
 {
@@ -206,8 +248,9 @@ void mesh(KDBStructure& s, const PointNumbers& number, std::ostream& out)
         }
         // The point kinds are left out: the topology rebuild sets them, which
         // the reader runs only for some files and the viewers run themselves.
-        out << "point " << number(i) << " (" << real(p->x) << " " << real(p->y) << " " << real(p->z) << ") flags "
-            << unsigned(p->flags) << "\n";
+        out << "point ";
+        number.write(out, i);
+        out << " (" << Real{p->x} << " " << Real{p->y} << " " << Real{p->z} << ") flags " << unsigned(p->flags) << "\n";
         for (int32_t k = 0; k < p->nodeCount(); ++k) {
             const KDBNode* n = p->nodeAt(k);
             out << "  node type " << n->type << " region " << n->regionIndex() << " material " << n->effectiveMaterial()
@@ -248,7 +291,11 @@ void mesh(KDBStructure& s, const PointNumbers& number, std::ostream& out)
                 << " planes " << p->lowerPlane << " " << p->upperPlane << "\n";
 }
 
-void regions(KDBStructure& s, const PointNumbers& number, std::ostream& out)
+// With a reference structure (the one a rewrite came from), the value 0
+// that the reader gives each electrode the writer names is left out where
+// the reference's electrode has no value: the writer names every electrode
+// (the regions' own electrodes too) and writes no value.
+void regions(KDBStructure& s, const PointNumbers& number, const KDBStructure* reference, std::ostream& out)
 {
     out << "regions " << s.regionCount() << "\n";
     for (int32_t i = 0; i < s.regionCount(); ++i) {
@@ -268,7 +315,8 @@ void regions(KDBStructure& s, const PointNumbers& number, std::ostream& out)
     out << "electrodes " << s.electrodeCount() << "\n";
     for (int32_t i = 0; i < s.electrodeCount(); ++i) {
         out << "electrode " << i << " " << quoted(s.electrodeNames[i]);
-        if (i < s.electrodeValues.count())
+        const bool named = reference && i >= reference->electrodeValues.count();
+        if (i < s.electrodeValues.count() && !(named && s.electrodeValues[i] == 0.0))
             out << " value " << real(s.electrodeValues[i]);
         out << "\n";
         const KDBArray<int32_t>* points = i < s.electrodePoints.count() ? s.electrodePoints[i] : nullptr;
@@ -357,7 +405,7 @@ void writeAll(KDBStructure& s, const KDBStructure* reference, std::ostream& out)
     const PointNumbers number(s);
     header(s, out);
     mesh(s, number, out);
-    regions(s, number, out);
+    regions(s, number, reference, out);
     tables(s, reference, out);
     smallLists(s, out);
 }
@@ -375,19 +423,25 @@ std::string KDBDump::text(KDBStructure& s)
 
 std::string KDBDump::firstDifference(const std::string& a, const std::string& b)
 {
-    std::istringstream ia(a), ib(b);
-    std::string la, lb;
+    // Line by line in place: the texts of a large mesh are not copied again.
+    std::string_view ra(a), rb(b);
+    const auto next = [](std::string_view& rest, std::string_view* line) {
+        if (rest.empty())
+            return false;
+        const size_t end = rest.find('\n');
+        *line = rest.substr(0, end);
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+        return true;
+    };
     for (int line = 1;; ++line) {
-        const bool ha = bool(std::getline(ia, la));
-        const bool hb = bool(std::getline(ib, lb));
+        std::string_view la, lb;
+        const bool ha = next(ra, &la);
+        const bool hb = next(rb, &lb);
         if (!ha && !hb)
             return "";
-        if (!ha)
-            la = "(end)";
-        if (!hb)
-            lb = "(end)";
         if (!ha || !hb || la != lb)
-            return "line " + std::to_string(line) + ": " + la + " | " + lb;
+            return "line " + std::to_string(line) + ": " + std::string(ha ? la : "(end)") + " | " +
+                   std::string(hb ? lb : "(end)");
     }
 }
 

@@ -25,9 +25,10 @@ std::string firstDifference(const std::string& a, const std::string& b);
 // The first difference between a structure and the structure read back from
 // its rewrite ("" when they hold the same). What the writer adds by design
 // is not counted: the kept comment with the version of the library that
-// wrote the file, and the names, units and log flags it states for every
+// wrote the file, the names, units and log flags it states for every
 // quantity and material it uses (table-variable attributes 13 to 18 and
-// 21) where the original had none.
+// 21) where the original had none, and the value 0 that every electrode it
+// names reads back with where the original's electrode had no value.
 std::string rewriteDifference(KDBStructure& original, KDBStructure& rewritten);
 
 } // namespace KDBDump

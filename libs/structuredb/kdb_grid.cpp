@@ -3,11 +3,14 @@
 #include <structuredb/kdb_coordinates.h>
 
 #include <structuredb/kdb_triangles.h>
+#include <structuredb/kdb_warnings.h>
 
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <iomanip>
 #include <iostream>
+#include <sstream>
 #include <vector>
 
 namespace {
@@ -17,9 +20,6 @@ constexpr int32_t kZPlaneQuantity = 600;
 // handles): line counts of either form, bounds and the switch that turns
 // the grid off.
 constexpr int32_t kGridParameterIds[] = {608, 609, 610, 701, 702, 703, 704, 705, 706, 710, 711, 712, 713};
-// A grid larger than this many points cannot be indexed (indices are 32-bit).
-constexpr int64_t kLargestGrid = 0x7fffffff;
-
 int32_t countFrom(double v)
 {
     if (!(v > 0))
@@ -27,7 +27,39 @@ int32_t countFrom(double v)
     return KDBTruncate(v);
 }
 
+// A count of points for a message: exact as far as a double holds it.
+std::string pointsText(double points)
+{
+    std::ostringstream out;
+    out << std::fixed << std::setprecision(0) << points;
+    return out.str();
+}
+
 } // namespace
+
+bool KDBCoordinates::gridWithinBound(const int64_t lines[3])
+{
+    double points = 1.0;
+    for (int a = 0; a < 3; ++a)
+        points *= double(std::max<int64_t>(lines[a], 1));
+    if (points <= double(maxGridPoints))
+        return true;
+    kdbWarn() << "Warning: Bad grid size detected: " << std::max<int64_t>(lines[0], 1) << " x "
+              << std::max<int64_t>(lines[1], 1) << " x " << std::max<int64_t>(lines[2], 1) << " lines make "
+              << pointsText(points) << " points, more than the " << maxGridPoints << " a grid may hold\n";
+    return false;
+}
+
+std::string KDBCoordinates::layerSizeProblem() const
+{
+    const int32_t planes = zPlanes.count();
+    const double points = double(this->points.count()) * double(planes);
+    if (planes == 0 || points <= double(maxLayeredPoints))
+        return std::string();
+    return std::to_string(this->points.count()) + " points on " + std::to_string(planes) + " z-planes make " +
+           pointsText(points) + " points, more than the " + std::to_string(maxLayeredPoints) +
+           " a layered structure may hold";
+}
 
 int32_t KDBCoordinates::generateGridFromParameters()
 {
@@ -109,12 +141,15 @@ int32_t KDBCoordinates::generateGridFromParameters()
             if (!hiSet[a])
                 hi[a] = count[a] - 1;
         }
-    const int64_t total = int64_t(count[0]) * count[1] * count[2];
-    if (total > kLargestGrid) {
-        // Counts from a file that no point index could reach.
-        std::cerr << "ERROR: Mesh generation." << std::endl;
+    const int64_t lines[3] = {count[0], count[1], count[2]};
+    if (!gridWithinBound(lines)) {
+        // No grid: its counts go, so that later parameter records do not
+        // ask for it again.
+        for (const int32_t id : {608, 609, 610})
+            remove(id);
         return 0;
     }
+    const int64_t total = lines[0] * lines[1] * lines[2];
     // The reader comes here after every parameter record: the lines of the
     // same counts and bounds are not made again, so that records that leave
     // the grid as it was cost nothing of its size.
@@ -218,6 +253,13 @@ int32_t KDBCoordinates::buildGridPoints()
             flip = t >= (xs[k - 1] + xs[k]) / 2 ? k : k - 1;
         const int32_t cells = nx - 1;
         const int32_t base = triangles->triangleCount();
+        // The grid's triangles belong to the first region, as those of the
+        // regular mesh the 2D data set makes: made with no region, they
+        // would belong to none and draw nothing.
+        constexpr int32_t kGridRegion = 0;
+        const auto add = [&](const KDBCoordinate* a, const KDBCoordinate* b, const KDBCoordinate* c) {
+            return triangles->addTriangleByIndex(a->index, b->index, c->index, kGridRegion);
+        };
         auto first = [&](int32_t c, int32_t r) { return base + 2 * (r * cells + c); };
         for (int32_t r = 0; r < ny - 1; ++r)
             for (int32_t c = 0; c < cells; ++c) {
@@ -234,8 +276,8 @@ int32_t KDBCoordinates::buildGridPoints()
                 const int32_t below = r > 0 ? belowOf(c) : -1;
                 const int32_t above = r < ny - 2 ? aboveOf(c) : -1;
                 if (c + 1 <= flip) {
-                    KDBTriangle* a = triangles->addTriangle(ll, lr, ul, nullptr);
-                    KDBTriangle* b = triangles->addTriangle(lr, ur, ul, nullptr);
+                    KDBTriangle* a = add(ll, lr, ul);
+                    KDBTriangle* b = add(lr, ur, ul);
                     a->neighbours[0] = self + 1;
                     a->neighbours[1] = left;
                     a->neighbours[2] = below;
@@ -243,8 +285,8 @@ int32_t KDBCoordinates::buildGridPoints()
                     b->neighbours[1] = self;
                     b->neighbours[2] = right;
                 } else {
-                    KDBTriangle* a = triangles->addTriangle(ll, ur, ul, nullptr);
-                    KDBTriangle* b = triangles->addTriangle(ll, lr, ur, nullptr);
+                    KDBTriangle* a = add(ll, ur, ul);
+                    KDBTriangle* b = add(ll, lr, ur);
                     a->neighbours[0] = above;
                     a->neighbours[1] = left;
                     a->neighbours[2] = self + 1;
@@ -290,9 +332,11 @@ int32_t KDBCoordinates::GenerateCoordinatesForAllZPlanes()
         return -1;
     if (zPlanePointCount)
         return 1;
+    // Beyond its bound the layering is not made (the reader refuses such a
+    // file with the reason).
+    if (!layerSizeProblem().empty())
+        return -1;
     const int32_t count = points.count();
-    if (int64_t(count) * planes > 0x7fffffff)
-        return -1; // more points than an index can name
     zPlanePointCount = count;
     points.reserveAtLeast(int32_t(int64_t(count) * planes));
     const uint8_t wasFixed = fixed;
@@ -301,7 +345,6 @@ int32_t KDBCoordinates::GenerateCoordinatesForAllZPlanes()
         extendZRange(zPlanes[planes - 1]);
         fixed = 1;
     }
-    const bool layered = zColumn >= 0;
     for (int32_t k = 0; k < count; ++k) {
         KDBCoordinate* p = points[k];
         if (!p)
@@ -310,9 +353,9 @@ int32_t KDBCoordinates::GenerateCoordinatesForAllZPlanes()
         p->flags |= KDBObjectFlags::Defined;
         pointMoved(p);
     }
-    for (int32_t i = 1; i < planes; ++i) {
+    for (int32_t i = 1; i < planes; ++i)
         for (int32_t k = 0; k < count; ++k) {
-            KDBCoordinate* base = points[k];
+            const KDBCoordinate* base = points[k];
             if (!base)
                 continue;
             const int32_t index = i * count + k;
@@ -324,23 +367,32 @@ int32_t KDBCoordinates::GenerateCoordinatesForAllZPlanes()
             q->z = zPlanes[i];
             q->flags |= KDBObjectFlags::Defined;
             pointMoved(q);
-            if (!layered)
+        }
+    // Each node of a layered file goes to the point of its plane, in one
+    // pass over its point's nodes (a point may carry one for every plane):
+    // a node of plane -1 leaves its point, one of the first plane (or of no
+    // plane there is) stays.
+    if (zColumn >= 0 && planes > 1) {
+        const auto moves = [planes](const KDBNode* node) {
+            const int32_t z = node->zPlane();
+            return z == -1 || (z >= 1 && z < planes);
+        };
+        for (int32_t k = 0; k < count; ++k) {
+            KDBCoordinate* base = points[k];
+            if (!base)
                 continue;
             for (int32_t n = base->nodeCount(); n > 0; --n) {
-                if (n > base->nodeCount())
-                    continue;
                 KDBNode* node = base->nodeAt(n - 1);
                 if (!node->hasRealValues())
                     node->ensureValues();
                 const int32_t z = node->zPlane();
-                if (z == i) {
-                    base->removeNode(node);
-                    node->point = q;
-                    q->addNode(node);
-                } else if (z == -1) {
-                    base->removeNode(node);
-                }
+                if (z < 1 || z >= planes)
+                    continue;
+                KDBCoordinate* q = points[z * count + k];
+                node->point = q;
+                q->addNode(node);
             }
+            base->removeNodesWhere(moves);
         }
     }
     removeValueColumn(kZPlaneQuantity);

@@ -129,14 +129,18 @@ public:
     // The items the last read's records left out, each read as the empty
     // item (also those of a read that failed, up to where it stopped).
     int64_t itemsReadAsEmpty = 0;
-    // The most heap bytes the last read kept at once (DW_KeptBytes; a grid
-    // made from parameters aside), also of a read that failed.
+    // The most heap bytes the last read kept at once (DW_KeptBytes), also of
+    // a read that failed.
     int64_t keptBytes = 0;
+    // What the last read allowed beside what its file's size allows, for a
+    // grid made from its parameters or axis tables (held to the grid's own
+    // bound instead): the grid's bytes with room for its lists to grow.
+    int64_t keptBytesOfGrid = 0;
     // How many items the records of an ASCII file of this many bytes may
     // leave out together: a read past it is refused.
     static int64_t itemsReadAsEmptyAllowed(int64_t bytes);
     // The heap bytes what is read from an ASCII file of this many bytes may
-    // keep (a grid made from its parameters aside): a read past it is refused.
+    // keep (besides keptBytesOfGrid): a read past it is refused.
     static int64_t keptBytesAllowed(int64_t bytes);
     // The file a read entry point is reading (empty for a stream): its
     // warnings name it.

@@ -7,6 +7,7 @@
 #include <structuredb/kdb_warnings.h>
 
 #include <recordfile/korfile_stream.h>
+#include <utility/dw_heap.h>
 
 #include <algorithm>
 #include <cmath>
@@ -54,9 +55,9 @@ constexpr int64_t kEmptyItemFloor = 1 << 16;
 constexpr int64_t kEmptyItemsPerByte = 16;
 
 // Grid lines the parameter records may make in any file, and per byte: a
-// grid is held to the file's indices, so a file makes its lines once well
-// within this; one whose every parameter record moves the grid's bounds
-// makes them all again each time, and is refused where that passes it.
+// grid is held to its own bound, so a file makes its lines once well within
+// this; one whose every parameter record moves the grid's bounds makes them
+// all again each time, and is refused where that passes it.
 constexpr int64_t kGridLineFloor = 1 << 20;
 constexpr int64_t kGridLinesPerByte = 32;
 
@@ -65,7 +66,8 @@ constexpr int64_t kGridLinesPerByte = 32;
 // bytes, so that no valid file comes near; records that leave their items
 // out (each kept as an empty one) or that each make a list with room ahead
 // (a table, an extract) are refused where they pass it. A grid made from
-// parameters is held to its own bound (the file's indices), not to this.
+// parameters or axis tables is held to its own bound
+// (KDBCoordinates::maxGridPoints), and what it holds is allowed beside this.
 constexpr int64_t kKeptBytesFloor = int64_t(8) << 20;
 constexpr int64_t kKeptBytesPerByte = 48;
 
@@ -162,7 +164,19 @@ void Reader::keptTooMuch() const
 {
     throw BeyondItsSize{"The file's records up to " + in->position() + " keep more memory than its " +
                         std::to_string(budget.bytes) + " bytes allow (" + std::to_string(budget.keptBytes) +
-                        " bytes)"};
+                        " bytes" +
+                        (madeAllowance ? " beside the " + std::to_string(madeAllowance) + " its grid may hold" : "") +
+                        ")"};
+}
+
+void Reader::checkLayering() const
+{
+    // Only prisms are extruded (the 3D view does it for them).
+    if (s.prismCount() == 0)
+        return;
+    const std::string problem = s.layerSizeProblem();
+    if (!problem.empty())
+        throw BeyondItsSize{"The file's " + problem};
 }
 
 void Reader::readAsEmpty(int64_t n)
@@ -234,6 +248,7 @@ void Reader::run()
     countContent(read);
     afterLastRecord();
     checkKept();
+    checkLayering();
     // The post-read steps may build elements (a table mesh) or drop gaps:
     // the larger count is what the file held.
     int64_t built[kDeclaredKinds];
@@ -342,6 +357,7 @@ void KDBStructure::read(KorFileIstream* input)
     readError.clear();
     itemsReadAsEmpty = 0;
     keptBytes = 0;
+    keptBytesOfGrid = 0;
     KorFileInput* in = input ? input->reader() : nullptr;
     if (!in)
         return;
@@ -358,6 +374,7 @@ void KDBStructure::read(KorFileIstream* input)
         {
             s.itemsReadAsEmpty = reader.itemsReadAsEmpty();
             s.keptBytes = kept.peak();
+            s.keptBytesOfGrid = reader.keptBytesOfGrid();
         }
     } counted{*this, reader, kept};
     try {
@@ -375,9 +392,12 @@ void KDBStructure::read(KorFileIstream* input)
     } catch (const std::bad_alloc& e) {
         // The heap gave no more: the file is refused, as one too large for
         // this machine, and the process goes on with what it held before.
-        readError = std::string("There is not enough memory to read the file (") + e.what() + ")";
-        kdbWarn() << "Error: " << readError << "\n";
+        // What was read is still held here: a reason that cannot be had
+        // leaves as a failed allocation, which the owner, having freed the
+        // structure, refuses the file with in the same words.
         truncated = true;
+        readError = DW_memoryRanOutReason(e);
+        kdbWarn() << "Error: " << readError << "\n";
     }
     idsAreCurrent = 0;
 }

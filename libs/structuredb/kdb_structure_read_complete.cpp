@@ -118,6 +118,20 @@ void Reader::axisLines()
     s.gridCounters[0] = s.gridCounters[1] = 0;
     if (!uniformFlag && !tableOf[0] && !tableOf[1] && !tableOf[2])
         return;
+    // The grid is held to the grid's own bound, as one of parameters is,
+    // before any line is made: a count of a few bytes, or a few hundred
+    // rows a table, would make millions of points.
+    int64_t planned[3];
+    for (int a = 0; a < 3; ++a) {
+        const int32_t t = tableOf[a];
+        if (t == 0)
+            planned[a] = s.gridLines[a].count() + (uniform[a] > 1 ? uniform[a] : 0);
+        else if (t >= 1 && t <= s.tableCount())
+            planned[a] = s.table(t - 1)->rowCount();
+        else
+            planned[a] = s.gridLines[a].count();
+    }
+    const bool withinBound = KDBCoordinates::gridWithinBound(planned);
     std::set<int32_t> toDelete;
     static const char kAxisName[3] = {'X', 'Y', 'Z'};
     for (int a = 0; a < 3; ++a) {
@@ -125,7 +139,7 @@ void Reader::axisLines()
         KDBArray<double>& lines = s.gridLines[a];
         if (t == 0) {
             const int32_t n = uniform[a];
-            if (n > 1 && n <= kMaxFileIndex) {
+            if (n > 1 && withinBound) {
                 const double lo = s.min[a], hi = s.max[a];
                 for (int32_t k = 0; k < n; ++k)
                     lines.append((double(n - 1 - k) * lo + double(k) * hi) / double(n - 1));
@@ -157,26 +171,17 @@ void Reader::axisLines()
                 column = std::min((t == tableOf[0] ? 1 : 0) + (t == tableOf[1] ? 1 : 0), table->columnCount - 1);
         }
         lines.clear();
-        for (int32_t row = 0; row < table->rowCount(); ++row)
+        for (int32_t row = 0; withinBound && row < table->rowCount(); ++row)
             lines.append(table->value(column, row));
     }
     for (auto it = toDelete.rbegin(); it != toDelete.rend(); ++it)
         s.removeTable(*it);
-    int64_t count = 1;
-    for (int a = 0; a < 3; ++a)
-        count *= s.gridLines[a].count();
-    // The grid of the axis tables is held to the file's indices, as one of
-    // counts: a few hundred lines a table would make millions of points.
-    if (count > budget.indices) {
-        kdbWarn() << "Warning: Bad grid size detected\n";
+    if (!withinBound)
         for (int a = 0; a < 3; ++a)
             s.gridLines[a].clear();
-        count = 0;
-    }
-    s.gridCount = int32_t(count);
+    s.gridCount = int32_t(int64_t(s.gridLines[0].count()) * s.gridLines[1].count() * s.gridLines[2].count());
     {
-        // Held to the grid's own bound, as when its parameters made it.
-        DW_KeptBytes::Aside grid;
+        const MadeBeyondRecords made(*this);
         s.updateGridPoints();
     }
 }
@@ -276,6 +281,12 @@ void Reader::afterLastRecord()
             }
         }
     }
+    // A 2D grid made from parameters brings its triangles but no edge: when
+    // the file gives none either, its regions get their borders from the
+    // triangles (the region border rebuild), as a one-dimensional file's
+    // get theirs from its points, so that each has an outline to draw.
+    if (s.dimension() == 2 && s.gridPointsBuilt && s.triangleCount() > 0 && s.edgeCount() == 0)
+        s.rebuildBorders();
     // Nodes read without a region get the nodes of their elements' regions,
     // which then take the values of the material-form (dummy) nodes.
     if (nodesWithoutRegion)

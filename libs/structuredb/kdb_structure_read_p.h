@@ -70,6 +70,7 @@ public:
     }
     void run();
     int64_t itemsReadAsEmpty() const { return emptyItems; }
+    int64_t keptBytesOfGrid() const { return madeAllowance; }
 
 private:
     // Every item of every record comes through here: one a record does not
@@ -89,9 +90,37 @@ private:
     // record goes past it.
     void checkKept()
     {
-        if (kept.peak() > budget.keptBytes || kept.withNextGrowth() > budget.keptBytes)
+        const int64_t allowed = keptAllowed();
+        if (kept.peak() > allowed || kept.withNextGrowth() > allowed)
             keptTooMuch();
     }
+    // What the file's size allows, and beside it what its few numbers
+    // rightly made beyond its records.
+    int64_t keptAllowed() const
+    {
+        return budget.keptBytes > INT64_MAX - madeAllowance ? INT64_MAX : budget.keptBytes + madeAllowance;
+    }
+    // What a grid made from the file's parameters or axis tables holds is
+    // counted as it is made, held to the grid's own bound rather than to the
+    // file's size, and allowed beside the budget of the records: its bytes,
+    // with room for its largest list to grow while later records add to it
+    // (the old block and the new one held at once, the next growth ahead).
+    // A structure builds its grid once: the largest such allowance holds
+    // (the parameter records that make its lines again add none).
+    class MadeBeyondRecords {
+    public:
+        explicit MadeBeyondRecords(Reader& reader) : reader(reader) {}
+        ~MadeBeyondRecords()
+        {
+            reader.madeAllowance = std::max(reader.madeAllowance, made.peak() + 3 * made.largestBlock());
+        }
+        MadeBeyondRecords(const MadeBeyondRecords&) = delete;
+        MadeBeyondRecords& operator=(const MadeBeyondRecords&) = delete;
+
+    private:
+        Reader& reader;
+        DW_KeptBytes made; // counts into the read's count when it goes
+    };
     [[noreturn]] void keptTooMuch() const;
     // Items a record is read as having and does not hold (the rest of a
     // short record reads as empty items, whatever declared them). They cost
@@ -210,6 +239,9 @@ private:
     std::vector<ElementCorners> farCorners;
     int64_t runRecord = -1; // the record of the element being added from a run, -1 outside runs
     void axisLines();
+    // A layered structure whose extrusion along its z-planes would pass its
+    // bound is refused with the reason.
+    void checkLayering() const;
     void oneDimensionalEdges();
     int32_t nodeMaterial(KDBNode* n);
     // The first region of the material in list order, made when there is
@@ -232,6 +264,7 @@ private:
     const char* keyword = "";
     const KDBRecordKind* kind = nullptr;
     int64_t emptyItems = 0; // items read as empty so far
+    int64_t madeAllowance = 0; // heap bytes allowed beside the budget for a grid (MadeBeyondRecords)
     const int64_t gridLinesBefore; // the structure's grid lines made before this read
     int64_t cellsUsed = 0;
     bool cellsWarned = false;

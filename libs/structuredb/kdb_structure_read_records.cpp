@@ -53,11 +53,6 @@ constexpr int32_t kMaxColumns = 10000;
 // added node is sorted into the point's list.
 constexpr int32_t kMaxNodesPerPoint = 1024;
 
-// Line counts of a regular grid: the uniform form and the form whose lines
-// may come from a data table.
-const int32_t kUniformCountIds[3] = {701, 702, 710};
-const int32_t kTableCountIds[3] = {608, 609, 610};
-
 } // namespace
 
 void Reader::record(const char* keyword)
@@ -124,28 +119,10 @@ void Reader::record(const char* keyword)
             s.setParameter(id, value);
         }
         {
-            // Line counts whose grid is larger than the file could describe
-            // are refused before any line or point is built for them (either
-            // form of the counts).
-            for (const int32_t* form : {kUniformCountIds, kTableCountIds}) {
-                int64_t total = 1;
-                for (int a = 0; a < 3; ++a) {
-                    double count = 0.0;
-                    if (s.find(form[a], &count) && count > 1.0)
-                        total = count > double(budget.indices) ? budget.indices + 1 : total * KDBTruncate(count);
-                    total = std::min<int64_t>(total, budget.indices + 1);
-                }
-                if (total > budget.indices) {
-                    kdbWarn() << "Warning: Bad grid size detected\n";
-                    for (int a = 0; a < 3; ++a)
-                        s.remove(form[a]);
-                }
-            }
-        }
-        {
-            // The grid's points and triangles are held to the grid's own
-            // bound (its size against the file's indices, above).
-            DW_KeptBytes::Aside grid;
+            // The grid is held to its own bound (generateGridFromParameters
+            // refuses one beyond it before making a line), not to the file's
+            // size: a few numbers rightly make a million points.
+            const MadeBeyondRecords made(*this);
             announced += s.generateGridFromParameters();
         }
         // Checked once the grid is made: its elements are the grid's, not

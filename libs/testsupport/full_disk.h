@@ -7,6 +7,7 @@
 // device"). Files written before fill() are the "old files" a test checks.
 
 #include <testsupport/file_size_limit.h>
+#include <testsupport/test_start.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -29,8 +30,8 @@ public:
 
     explicit FullDisk(const char* size = kDefaultSize)
     {
-        char pattern[] = "/tmp/zp_full_disk_XXXXXX";
-        if (!::mkdtemp(pattern))
+        std::string pattern = ZpTest::temporaryFolder() + "/zp_full_disk_XXXXXX";
+        if (!::mkdtemp(pattern.data()))
             return;
         m_folder = pattern;
         const std::string options = std::string("size=") + size + ",mode=0777";

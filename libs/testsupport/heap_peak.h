@@ -83,6 +83,17 @@ public:
 #endif
         return peak();
     }
+    // The peak so far, the watch then starting a new peak from what is held
+    // now: the peaks of pieces of work one after another. Lock-free, so that
+    // a signal handler may call it. Without the hooks, as peak().
+    int64_t mark()
+    {
+#ifdef ZP_HEAP_PEAK_HOOKS
+        if (state().watching.load())
+            return state().peak.exchange(state().inUse.load());
+#endif
+        return peak();
+    }
     static constexpr bool peakSeen()
     {
 #ifdef ZP_HEAP_PEAK_HOOKS

@@ -9,6 +9,8 @@
 // program's own start (framework/shell/tests/testprogram.h). One start-up,
 // so that no test program drifts from another.
 
+#include <string>
+
 namespace ZpTest {
 
 // The environment of the run, also for the processes it starts: no session
@@ -17,8 +19,21 @@ namespace ZpTest {
 // sanitizer's allocator lock spins for ever. The same value as ctest's
 // (ZP_TEST_ENV in cmake/Zephrane.cmake), so that a test program run by hand
 // or by a test runs as its entry does. Temporary files go to a folder of
-// the process's own (TMPDIR and GoogleTest's TempDir), removed at its end.
+// the process's own (TMPDIR and GoogleTest's TempDir), removed at its end;
+// what a process that ended another way left (a crash, a sanitizer's
+// _exit, a kill at a timeout) goes at the start of the next test process
+// beside it, or with the folder of the test process that started it.
 void prepareTestProcess();
+
+// The process's own temporary folder (TMPDIR): every file or folder a test
+// makes goes below it, never in the system's, where a test that fails or a
+// process that is killed would leave it.
+std::string temporaryFolder();
+
+// Removes the folders that test processes made in `base` and that no living
+// process holds: each process holds its own locked to its end, however it
+// ends. Run by prepareTestProcess in the folder it makes its own in.
+void removeFoldersOfEndedTestProcesses(const std::string& base);
 
 // prepareTestProcess, and from then on every application object keeps the
 // software GL driver loaded until the process ends: the driver is unloaded

@@ -19,6 +19,11 @@ DW_OutOfMemory::DW_OutOfMemory(const char* what, const char* cause)
 {
 }
 
+std::string DW_memoryRanOutReason(const std::bad_alloc& failure)
+{
+    return std::string("There is not enough memory (") + failure.what() + ").";
+}
+
 void* DW_heapAllocate(std::size_t bytes, const char* what)
 {
     if (bytes == 0)

@@ -22,6 +22,11 @@ private:
     std::string m_text;
 };
 
+// Why work was refused for want of memory, in the words every refusal of a
+// failed allocation gives (a file's read, a request, an image), one
+// sentence: "There is not enough memory (KDBGrowArray: out of memory)."
+std::string DW_memoryRanOutReason(const std::bad_alloc& failure);
+
 // Blocks of the heap: malloc's, counted. Each throws DW_OutOfMemory (naming
 // what) when the heap has no such block; a size of 0 gives null.
 void* DW_heapAllocate(std::size_t bytes, const char* what);

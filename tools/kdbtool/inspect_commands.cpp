@@ -181,7 +181,10 @@ int kdbCommandInfo(const char* path)
     struct stat st;
     const int64_t size = ::stat(path, &st) == 0 ? int64_t(st.st_size) : -1;
     std::cout << "memory kept by the read: " << s->keptBytes << " bytes at most, of the "
-              << KDBStructure::keptBytesAllowed(size) << " an ASCII file of its size may keep\n";
+              << KDBStructure::keptBytesAllowed(size) << " an ASCII file of its size may keep";
+    if (s->keptBytesOfGrid)
+        std::cout << " and the " << s->keptBytesOfGrid << " its grid may hold";
+    std::cout << "\n";
     std::cout << "warnings: " << warnings.size() << "\n";
     for (const std::string& w : warnings)
         std::cout << "  " << w << "\n";

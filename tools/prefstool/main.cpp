@@ -10,7 +10,6 @@
 
 #include <tools/prefstool/standinwindow.h>
 
-#include <framework/preferences/dialoghooks.h>
 #include <framework/preferences/exchangedialogs.h>
 #include <framework/preferences/exchangeformat.h>
 #include <framework/preferences/preferencesdlg.h>
@@ -18,15 +17,19 @@
 #include <framework/settings/settings.h>
 #include <framework/preferences/shortcutspnl.h>
 
+#include <framework/errors/reporter.h>
 #include <framework/errors/savefile.h>
+#include <framework/testsupport/toolkit_answers.h>
 #include <framework/views/viewrun.h>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFontDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -159,17 +162,22 @@ void tickNodes(QTreeWidget* tree, const QStringList& nodes)
 
 void reportErrorsToStdout()
 {
-    CDialogHooks::setErrorSink([](const QKor::Error::Status& status) {
+    setReportSink([](const QKor::Error::Status& status) {
         println(QStringLiteral("error %1: %2").arg(status.code()).arg(QString::fromUtf8(status.text()).replace('\n', ' ')));
     });
 }
 
 int exportFile(const QString& file, const QStringList& nodes)
 {
-    CDialogHooks::setQuestion([](QWidget*, const QString&, const QString& text, QMessageBox::StandardButton,
-                                 QMessageBox::StandardButton) {
-        println(QStringLiteral("question: %1 -> yes").arg(QString(text).replace('\n', ' ')));
-        return QMessageBox::Yes;
+    const DialogRunnerInPlace questions([](QDialog* dialog) {
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        if (!box) {
+            println(QStringLiteral("dialog \"%1\" closed").arg(dialog->windowTitle()));
+            dialog->reject();
+            return dialog->result();
+        }
+        println(QStringLiteral("question: %1 -> yes").arg(QString(box->text()).replace('\n', ' ')));
+        return ZpTest::pressButton(*box, QMessageBox::Yes);
     });
     Exchange::ExportPreferencesFileDlg dialog(nullptr, QStringLiteral("Export Preferences"), QString(),
                                               QStringLiteral("*.spf"));
@@ -235,22 +243,7 @@ public:
     CScript()
         : m_dialog(&m_window, &m_window)
     {
-        CDialogHooks::setQuestion([this](QWidget*, const QString&, const QString& text, QMessageBox::StandardButton,
-                                         QMessageBox::StandardButton) {
-            println(QStringLiteral("  question: %1 -> %2").arg(QString(text).replace('\n', ' '),
-                                                             m_answer == QMessageBox::Yes ? "yes" : "no"));
-            return m_answer;
-        });
-        CDialogHooks::setColorPicker([this](const QColor& initial, QWidget*) {
-            println(QStringLiteral("  colour dialog from %1 -> %2")
-                        .arg(initial.name(), m_color.isValid() ? m_color.name() : QStringLiteral("cancelled")));
-            return m_color;
-        });
-        CDialogHooks::setFontPicker([](bool* ok, const QFont& initial, QWidget*) {
-            *ok = false;
-            return initial;
-        });
-        setDialogRunner([this](QDialog* d) { return runDialog(d); });
+        m_runner.replace([this](QDialog* d) { return runDialog(d); });
         m_window.show();
         m_dialog.show();
     }
@@ -405,6 +398,19 @@ private:
 
     int runDialog(QDialog* dialog)
     {
+        if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+            println(QStringLiteral("  question: %1 -> %2").arg(QString(box->text()).replace('\n', ' '),
+                                                             m_answer == QMessageBox::Yes ? "yes" : "no"));
+            return ZpTest::pressButton(*box, m_answer);
+        }
+        if (auto* chooser = qobject_cast<QColorDialog*>(dialog)) {
+            println(QStringLiteral("  colour dialog from %1 -> %2")
+                        .arg(chooser->currentColor().name(),
+                             m_color.isValid() ? m_color.name() : QStringLiteral("cancelled")));
+            return ZpTest::chooseColour(*chooser, m_color);
+        }
+        if (auto* chooser = qobject_cast<QFontDialog*>(dialog))
+            return ZpTest::chooseFont(*chooser, chooser->currentFont(), false);
         if (auto* exporter = dynamic_cast<Exchange::ExportPreferencesFileDlg*>(dialog)) {
             if (m_file.isEmpty())
                 return QDialog::Rejected;
@@ -426,6 +432,7 @@ private:
         return dialog->result();
     }
 
+    DialogRunnerInPlace m_runner;
     CStandInWindow m_window;
     PreferencesDlg m_dialog;
     CNotices m_notices;

@@ -207,7 +207,7 @@ int main(int argc, char** argv)
         view->plot()->transformData();
 
         bool stepsOk = true;
-        Zp5d::setDialogRunner([&](QDialog* dialog) {
+        const Zp5d::DialogRunnerInPlace runner([&](QDialog* dialog) {
             stepsOk = runSteps(dialog, args);
             return dialog->result();
         });
@@ -233,7 +233,6 @@ int main(int argc, char** argv)
             result = 1;
         dumpPlot(*view->plot(), plugin->monitor() ? plugin->monitor()->shiftTable : nullptr);
         out(QStringLiteral("undo \"%1\"").arg(view->journal()->undoLabel()));
-        Zp5d::setDialogRunner(nullptr);
     }
     std::vector<Zp5d::CView*> views = manager.list;
     for (Zp5d::CView* v : views)

@@ -29,6 +29,10 @@
 #include <framework/shell/commandline.h>
 #include <framework/journal/journal.h>
 
+#include <framework/testsupport/toolkit_answers.h>
+#include <framework/views/viewrun.h>
+
+#include <QFileDialog>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -297,16 +301,18 @@ int commandMaxPot(const QStringList& args)
     if (!view)
         return 1;
     QString answer;
-    viewShell().openFileName = [&answer](QWidget*, const QString&, const QString&, const QString&, QString*) {
-        return answer;
-    };
+    const Zp5d::DialogRunnerInPlace runner([&answer, &runner](QDialog* dialog) {
+        auto* chooser = qobject_cast<QFileDialog*>(dialog);
+        if (!chooser)
+            return Zp5d::runDialogWith(runner.previous(), dialog);
+        return ZpTest::chooseFiles(*chooser, answer.isEmpty() ? QStringList() : QStringList(answer));
+    });
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] != QLatin1String("--file"))
             return usage();
         answer = args[i + 1];
         view->extractMaximumPotential();
     }
-    viewShell().openFileName = nullptr;
     const Plot& p = *view->plot();
     out(QStringLiteral("special-flags=0x%1").arg(p.flags[1], 0, 16));
     if (const KTFStructure* data = p.levels.empty() ? nullptr : ktf_slot(p.levels[0].slot)) {

@@ -3,6 +3,10 @@
 #include <framework/errors/reporter.h>
 #include <framework/views/viewmanager.h>
 
+#include <framework/testsupport/toolkit_answers.h>
+
+#include <QMessageBox>
+
 #include <gtest/gtest.h>
 
 namespace ZpTest {
@@ -12,15 +16,21 @@ using namespace Zp5d;
 WindowFixture::WindowFixture()
 {
     setReportSink([this](const QKor::Error::Status& status) { reports.push_back(status); });
-    dialogHooks().askYesNo = [this](QWidget*, const QString& title, const QString& text) {
-        questions << title + "|" + text;
-        return answer;
-    };
-    dialogHooks().saveFileName = [](QWidget*, const QString&, const QString&, const QString&, QString*,
-                                    QFileDialog::Options) {
-        ADD_FAILURE() << "unexpected file chooser";
-        return QString();
-    };
+    m_runner.replace([this](QDialog* dialog) {
+        if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+            questions << box->windowTitle() + "|" + box->text();
+            if (onQuestion)
+                onQuestion();
+            return pressButton(*box, answer ? QMessageBox::Yes : QMessageBox::No);
+        }
+        auto* files = qobject_cast<QFileDialog*>(dialog);
+        if (files && chooser)
+            return chooseFiles(*files, chooser(*files));
+        ADD_FAILURE() << "unexpected modal dialog " << dialog->metaObject()->className() << " \""
+                      << dialog->windowTitle().toStdString() << "\"";
+        dialog->reject();
+        return int(QDialog::Rejected);
+    });
     m_window = std::make_unique<MainWin>();
     m_window->init();
     m_window->viewManager()->resize(640, 480);
@@ -31,7 +41,6 @@ WindowFixture::~WindowFixture()
     deleteLiveViews();
     m_window.reset();
     setReportSink(nullptr);
-    resetDialogHooks();
 }
 
 FakeView2D* WindowFixture::add2D(QColor color)

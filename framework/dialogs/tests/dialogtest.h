@@ -5,9 +5,12 @@
 
 #include <framework/dialogs/tests/scriptedviews.h>
 
-#include <framework/dialogs/dialoghooks.h>
 #include <framework/shell/mainwin.h>
+#include <framework/views/viewrun.h>
 
+#include <QFileDialog>
+
+#include <functional>
 #include <memory>
 
 namespace ZpTest {
@@ -25,10 +28,17 @@ public:
     void select(const std::vector<Zp5d::CView*>& views);
 
     std::vector<QKor::Error::Status> reports;
+    // The questions asked ("title|text"), each answered with `answer` (true:
+    // Yes) after `onQuestion` ran.
     QStringList questions;
     bool answer = false;
+    std::function<void()> onQuestion;
+    // The names a file chooser takes (none cancel); unset, a chooser or any
+    // other dialog fails the test.
+    std::function<QStringList(QFileDialog& chooser)> chooser;
 
 private:
+    Zp5d::DialogRunnerInPlace m_runner;
     TempStore m_store;
     std::unique_ptr<Zp5d::MainWin> m_window;
 };

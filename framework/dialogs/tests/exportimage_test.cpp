@@ -313,10 +313,8 @@ TEST_F(ExportImageTest, AViewClosedWhileTheQuestionIsUpIsNotDrawn)
     QFile existing(path("device-1.png"));
     ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
     existing.close();
-    dialogHooks().askYesNo = [&](QWidget*, const QString&, const QString&) {
-        destroyView(second);
-        return true;
-    };
+    onQuestion = [&] { destroyView(second); };
+    answer = true;
     EXPECT_TRUE(exportWith(path("device.png"), CExportImageDlg::SelectedPlots, QSize(16, 16)));
     EXPECT_EQ(QImage(path("device-1.png")).pixelColor(8, 8), QColor(Qt::blue));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList("device-1.png"));
@@ -328,7 +326,6 @@ TEST_F(ExportImageTest, AViewClosedWhileTheQuestionIsUpIsNotDrawn)
 // view; a person who would have pressed Yes comes only after the bound.
 TEST_F(ExportImageTest, TheOverwriteQuestionEndsWithTheDialogsView)
 {
-    resetDialogHooks();
     FakeView2D* view = add2D(Qt::blue);
     QFile existing(path("plot.png"));
     ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
@@ -339,7 +336,7 @@ TEST_F(ExportImageTest, TheOverwriteQuestionEndsWithTheDialogsView)
     dialog.m_pFilenameLineEdit->setText(path("plot.png"));
     int questions = 0;
     bool boundReached = false;
-    const DialogRunner previous = setDialogRunner([&](QDialog* run) {
+    const DialogRunnerInPlace runner([&](QDialog* run) {
         if (run == &dialog) {
             dialog.m_pButtonBox->button(QDialogButtonBox::Ok)->click();
             return dialog.result();
@@ -358,7 +355,6 @@ TEST_F(ExportImageTest, TheOverwriteQuestionEndsWithTheDialogsView)
     int result = -1;
     ZpTest::attended([&] { result = runDialogOverView(view, &dialog); });
     EXPECT_EQ(result, QDialog::Rejected);
-    setDialogRunner(previous);
     EXPECT_EQ(questions, 1);
     EXPECT_FALSE(boundReached);
     ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
@@ -429,14 +425,14 @@ TEST_F(ExportImageTest, BrowseTakesTheChosenNameAndItsFormat)
     QStringList filters;
     QString preselected;
     QString answerName = path("picture.bmp");
-    dialogHooks().saveFileName = [&](QWidget* parent, const QString& caption, const QString&, const QString& filter,
-                                     QString* selected, QFileDialog::Options options) {
-        EXPECT_EQ(parent, &dialog);
-        EXPECT_EQ(caption, "Select Image File");
-        EXPECT_TRUE(options.testFlag(QFileDialog::DontConfirmOverwrite));
-        filters << filter;
-        preselected = *selected;
-        return answerName;
+    chooser = [&](QFileDialog& files) {
+        EXPECT_EQ(files.parentWidget(), &dialog);
+        EXPECT_EQ(files.windowTitle(), "Select Image File");
+        EXPECT_EQ(files.acceptMode(), QFileDialog::AcceptSave);
+        EXPECT_TRUE(files.testOption(QFileDialog::DontConfirmOverwrite));
+        filters << files.nameFilters().join(QLatin1String(";;"));
+        preselected = files.selectedNameFilter();
+        return answerName.isEmpty() ? QStringList() : QStringList(answerName);
     };
     dialog.m_pBrowsePushButton->click();
     EXPECT_EQ(preselected, "Portable Network Graphics (*.png)");

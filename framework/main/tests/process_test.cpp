@@ -3,6 +3,7 @@
 // solid-colour test plug-in, and start-up and shut-down through the driver.
 #include <framework/errors/unattended.h>
 #include <framework/shell/startup.h>
+#include <framework/main/tests/opens_out_of_memory.h>
 #include <testsupport/allocation_limit.h>
 #include <testsupport/group_process.h>
 #include <testsupport/hang_bound.h>
@@ -40,15 +41,10 @@ constexpr int kRunLimitMs = kHangBoundMs;
 // allocation: a run of the samples, its window's pictures included, takes
 // none this large.
 constexpr int kBlockLimitMb = 16;
-
-// A structure file whose probe numbered 2,200,000 makes the reader grow the
-// probe list to 17.6 MB in one block: a file large enough for that many
-// indices (a long comment line), valid otherwise.
-QByteArray farProbe()
-{
-    return "korvane.file ASCII contents=KDB\n# " + QByteArray(2200000, 'x') +
-           "\nc 1 0 0 0\nc 2 1 0 0\nc 3 0 1 0\no 2200000 far\nEOF\n";
-}
+// The same for a batch run whose open fails: nothing before the open takes a
+// block this large (the picture it would draw does), and the files that
+// plant the failure stay a few megabytes.
+constexpr int kOpenBlockLimitMb = 4;
 
 struct RunResult {
     int code = -1000;
@@ -199,25 +195,39 @@ TEST_F(Program, AnEmptyBatchFailsAndSaysWhy)
     EXPECT_EQ(r.code, 1);
 }
 
-// A structure file whose read needs a block the heap will not give (a probe
-// numbered far on, in a file large enough for that many) is refused with
-// that reason: a batch run ends with 1 and writes no image; the process
-// does not end on it. The same program draws a sample under the same limit.
-TEST_F(Program, AFileWhoseReadRunsOutOfMemoryIsRefusedWithTheReason)
+// A failed allocation on each thread that does open work (the structure
+// reader's, the work thread building a 3D structure's geometry, the GUI
+// thread converting a 2D structure, loading a data file and reading a set
+// file) is that file's refusal with the reason: a batch run ends with 1 and
+// writes no image; the process does not end on it. The same program draws a
+// sample under the window's limit.
+TEST_F(Program, AnOpenThatRunsOutOfMemoryOnAnyThreadIsRefusedWithTheReason)
 {
     if (!ZpTest::canLimitBlocks())
         GTEST_SKIP() << "the program is not built with the address sanitizer, whose limit plants the failure";
+    const QProcessEnvironment plain = env;
+    ZpTest::limitBlocks(env, kOpenBlockLimitMb);
+    const QString cube = ZpTest::sourcePath(ZP_SAMPLES_DIR "/cube3d.str");
+    for (const ZpTest::OpenOutOfMemory& row : ZpTest::opensOutOfMemory(kOpenBlockLimitMb)) {
+        SCOPED_TRACE(row.thread);
+        const QString file = write(row.name, row.bytes);
+        QStringList args{"-nosplash", "-nokipc", "-png", path("oom.png")};
+        args << (row.setFile ? QStringList{cube, "-set", file} : QStringList{file});
+        const RunResult r = zephrane(args);
+        QFile::remove(file);
+        ASSERT_TRUE(r.finished) << r.err.toStdString();
+        EXPECT_EQ(r.code, 1) << r.err.toStdString();
+        const QString refusal = row.setFile
+            ? "Zephrane: Can Not Read Set File\n\tUnable to read Set File\n\"" + file + "\"\n" + row.reason
+            : "Zephrane: Can Not Read File\n\tUnable to read the file\n\"" + file + "\".\n\n" + row.reason;
+        EXPECT_TRUE(r.err.contains(refusal)) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains("ERROR: AddressSanitizer")) << r.err.toStdString();
+        EXPECT_FALSE(QFile::exists(path("oom.png")));
+    }
+    env = plain;
     ZpTest::limitBlocks(env, kBlockLimitMb);
-    const QString file = write("far.str", farProbe());
-    RunResult r = zephrane({"-nosplash", "-nokipc", "-png", path("far.png"), file});
-    ASSERT_TRUE(r.finished) << r.err.toStdString();
-    EXPECT_EQ(r.code, 1) << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains("Zephrane: Can Not Read File\n\tUnable to read the file\n\"" + file + "\".\n\n"
-                               "There is not enough memory to read the file (KDBGrowArray: out of memory)"))
-        << r.err.toStdString();
-    EXPECT_FALSE(r.err.contains("ERROR: AddressSanitizer")) << r.err.toStdString();
-    EXPECT_FALSE(QFile::exists(path("far.png")));
-    r = zephrane({"-nosplash", "-nokipc", "-png", path("diode.png"), ZpTest::sourcePath(ZP_SAMPLES_DIR "/diode2d.str")});
+    const RunResult r =
+        zephrane({"-nosplash", "-nokipc", "-png", path("diode.png"), ZpTest::sourcePath(ZP_SAMPLES_DIR "/diode2d.str")});
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_TRUE(QFile::exists(path("diode.png")));
 }
@@ -342,6 +352,9 @@ void Program::checkUnattendedRuns(BadInputs part)
     for (int i = 0; i < 65; ++i)
         functions += " impurity_name=\"f" + QByteArray::number(i) + "\" impurity_definition=\"2\" impurity_units=\"u\"";
     const QString manyFunctions = write("functions.setx", functions + " />\n</setfile>\n");
+    // Lines that are no statement after one that runs: each was run and
+    // warned about, and 20 MB of them took minutes; refused before any runs.
+    const QString noStatements = write("nostatements.set", "show mesh on\n" + QByteArray("x\n").repeated(1025));
     const QString manyMeshes = write("meshes.setx", "<!DOCTYPE SetFile-2D>\n<setfile version=\"1\" >\n" +
                                                         QByteArray(" <mesh2d show_mesh=\"true\" />\n").repeated(1025) +
                                                         "</setfile>\n");
@@ -402,6 +415,9 @@ void Program::checkUnattendedRuns(BadInputs part)
         {{"-png", image, diode, "-set", manyFunctions}, 1,
          "Unable to read Set File\n\"" + manyFunctions +
              "\"\nThe set file holds more impurity functions than the function store keeps (64)"},
+        {{"-png", image, diode, "-set", noStatements}, 1,
+         "Unable to read Set File\n\"" + noStatements +
+             "\"\nThe set file holds more lines that are no statement than the reader passes over (1024)"},
         {{"-png", image, diode, "-set", manyMeshes}, 1,
          "Unable to read Set File\n\"" + manyMeshes + "\"\nThe set file holds more than 1024 \"mesh2d\" elements"},
         {{"-png", image, attributes}, 1, "\"" + attributes + "\".\n\nThe file declares 2147483647 attributes in line 29, more than its"},
@@ -606,6 +622,31 @@ TEST_F(Program, AStructureWithAShortRecordIsDrawn)
     const QImage drawn(path("short.png"));
     ASSERT_FALSE(drawn.isNull());
     EXPECT_EQ(drawn, QImage(path("whole.png")));
+}
+
+// A 2D grid made from its parameters alone (some eighty bytes that make
+// 40,000 points) is drawn as a mesh of records is: its triangles belong to
+// the first region and fill the plot area in its material's colour, with
+// nothing dropped and nothing said.
+TEST_F(Program, AGridMadeFromParametersIsDrawnInItsRegion)
+{
+    const QString grid = write("grid.str", "korvane.file ASCII contents=KDB\nv test\n"
+                                           "j 6 701 702 703 704 705 706\nk 200 200 0 1 0 1\nr 1 3\nEOF\n");
+    const RunResult r = zephrane({"-nosplash", "-nokipc", "-png", path("grid"), grid});
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.err, QString());
+    const QImage image(path("grid.png"));
+    ASSERT_EQ(image.size(), QSize(800, 600));
+    // The middle of the plot area, well inside its frame: one colour that is
+    // not the page's.
+    const QColor fill = image.pixelColor(440, 300);
+    EXPECT_NE(fill, QColor(255, 255, 255));
+    int others = 0;
+    for (int y = 150; y < 450; ++y)
+        for (int x = 200; x < 680; ++x)
+            others += image.pixelColor(x, y) != fill;
+    EXPECT_EQ(others, 0);
 }
 
 // A picture of empty axes is written as asked, but the run names the file

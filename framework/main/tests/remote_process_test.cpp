@@ -5,6 +5,7 @@
 // command with IZP5D_VERBOSE, and ends normally on a remote shutdown.
 #include <framework/comms/tests/fakelauncher.h>
 #include <framework/errors/unattended.h>
+#include <framework/main/tests/opens_out_of_memory.h>
 #include <testsupport/allocation_limit.h>
 #include <testsupport/full_disk.h>
 #include <testsupport/group_process.h>
@@ -12,12 +13,20 @@
 #include <testsupport/loader_trace.h>
 #include <testsupport/test_paths.h>
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
 #include <QProcessEnvironment>
+#include <QScreen>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <ostream>
 
@@ -128,6 +137,10 @@ class RemoteErrors : public ::testing::Test {
 protected:
     // An answer that takes longer has hung (or waited for a box).
     static constexpr int kAnswerLimitMs = kHangBoundMs;
+    // Between two looks at the screen: longer than a repaint takes.
+    static constexpr unsigned long kSettleMs = 300;
+    // The rows a status bar's line of text takes, at most.
+    static constexpr int kStatusLineRows = 40;
 
     void SetUp() override
     {
@@ -156,6 +169,38 @@ protected:
         return file.fileName();
     }
     static QString line(std::initializer_list<QString> fields) { return QStringList(fields).join('\t'); }
+    // What the screen shows once it stays the same between two looks (the
+    // viewer's window drawn after a request).
+    static QImage settledScreen()
+    {
+        QScreen* screen = QGuiApplication::primaryScreen();
+        if (!screen)
+            return QImage();
+        QImage last;
+        QElapsedTimer clock;
+        clock.start();
+        for (;;) {
+            QThread::msleep(kSettleMs);
+            const QImage now = screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+            if (now == last || clock.elapsed() > kHangBoundMs)
+                return now;
+            last = now;
+        }
+    }
+    // The screen as it was, pixel for pixel, but for the status bar's line:
+    // each refused request leaves its reason there for a while.
+    static void expectSameScreen(const QImage& before, const QImage& after)
+    {
+        ASSERT_EQ(before.size(), after.size());
+        int top = before.height(), bottom = -1;
+        for (int y = 0; y < before.height(); ++y) {
+            if (std::memcmp(before.constScanLine(y), after.constScanLine(y), size_t(before.bytesPerLine())) != 0) {
+                top = std::min(top, y);
+                bottom = y;
+            }
+        }
+        EXPECT_LE(bottom - top + 1, kStatusLineRows) << "rows " << top << " to " << bottom << " changed";
+    }
 
     QTemporaryDir dir;
     std::unique_ptr<ZpTest::LoaderTrace> trace;
@@ -237,16 +282,18 @@ TEST_F(RemoteErrors, AFailedLoadAnswersWithItsReasonAndOpensNoBox)
     EXPECT_FALSE(err.contains(Zp5d::kModalWhileUnattendedMarker)) << err.toStdString();
 }
 
-// A load whose file needs a block the heap will not give (a structure file
-// whose probe numbered 2,200,000 makes a 17.6 MB list, under a 16 MB limit)
-// answers with that reason: the server goes on, and the view it held before
-// is still there and takes requests.
+// A load that meets a failed allocation on any thread that does open work
+// (the rows of opens_out_of_memory.h) answers with that reason: the server
+// goes on, and the view it held before is still there, drawn as before, and
+// takes requests. A set file that runs out of memory is refused the same way.
 TEST_F(RemoteErrors, ALoadThatRunsOutOfMemoryAnswersWithTheReasonAndKeepsTheViews)
 {
     if (!ZpTest::canLimitBlocks())
         GTEST_SKIP() << "the program is not built with the address sanitizer, whose limit plants the failure";
+    // The window's pictures take blocks of some megabytes.
+    constexpr int kLimitMb = 16;
     QProcessEnvironment env = viewer.processEnvironment();
-    ZpTest::limitBlocks(env, 16);
+    ZpTest::limitBlocks(env, kLimitMb);
     viewer.setProcessEnvironment(env);
     FakeLauncher launcher(ZpTest::buildPath(ZP_FAKE_LAUNCHER));
     ASSERT_TRUE(launcher.isReady());
@@ -254,18 +301,37 @@ TEST_F(RemoteErrors, ALoadThatRunsOutOfMemoryAnswersWithTheReasonAndKeepsTheView
     ASSERT_TRUE(viewer.waitForStarted(kRunLimitMs));
     ASSERT_TRUE(launcher.call("wait-started", false).startsWith("started IOR:"));
 
-    const QString cube = launcher.call(line({"load", ZpTest::sourcePath(ZP_SAMPLES_DIR "/cube3d.str"), "", ""}), false);
+    const QString cubeFile = ZpTest::sourcePath(ZP_SAMPLES_DIR "/cube3d.str");
+    const QString cube = launcher.call(line({"load", cubeFile, "", ""}), false);
     ASSERT_TRUE(cube.startsWith("ok ")) << cube.toStdString();
-    const QString far = write("far.str", "korvane.file ASCII contents=KDB\n# " + QByteArray(2200000, 'x') +
-                                             "\nc 1 0 0 0\nc 2 1 0 0\nc 3 0 1 0\no 2200000 far\nEOF\n");
-    launcher.send(line({"load", far, "", ""}));
-    EXPECT_EQ(launcher.answer(false, kAnswerLimitMs).toStdString(),
-              ("error 0 Failed: Unable to read the file \"" + far +
-               "\". There is not enough memory to read the file (KDBGrowArray: out of memory)")
-                  .toStdString());
-    // The server answers, and the view loaded before is there: it refuses an
-    // overlay as a 3D view does, and is destroyed on request.
-    EXPECT_EQ(launcher.call("ping", false).toStdString(), "ok");
+    // The window as a refused load leaves it: its reason in the status bar,
+    // which a refusal's line makes taller (and the view below it smaller).
+    QFile cubeText(cubeFile);
+    ASSERT_TRUE(cubeText.open(QIODevice::ReadOnly));
+    const QString cut = write("cut.str", cubeText.readAll().left(200));
+    EXPECT_TRUE(launcher.call(line({"load", cut, "", ""}), false).startsWith("error 0 Failed: Unable to read the file"));
+    const QImage before = settledScreen();
+    for (const ZpTest::OpenOutOfMemory& row : ZpTest::opensOutOfMemory(kLimitMb)) {
+        SCOPED_TRACE(row.thread);
+        const QString file = write(row.name, row.bytes);
+        if (row.setFile) {
+            // The set file last: the cube it is loaded over stays open.
+            launcher.send(line({"load", cubeFile, file, ""}));
+            EXPECT_EQ(launcher.answer(false, kAnswerLimitMs).toStdString(),
+                      ("error 0 Set file read error: Unable to read Set File \"" + file + "\" " + row.reason)
+                          .toStdString());
+        } else {
+            launcher.send(line({"load", file, "", ""}));
+            EXPECT_EQ(launcher.answer(false, kAnswerLimitMs).toStdString(),
+                      ("error 0 Failed: Unable to read the file \"" + file + "\". " + row.reason).toStdString());
+            // The server answers, and the view loaded before is as it was.
+            EXPECT_EQ(launcher.call("ping", false).toStdString(), "ok");
+            expectSameScreen(before, settledScreen());
+        }
+        QFile::remove(file);
+    }
+    // The view loaded first takes requests: it refuses an overlay as a 3D
+    // view does, and is destroyed on request.
     const QString sweep = ZpTest::sourcePath(ZP_SAMPLES_DIR "/iv_sweep.dat");
     EXPECT_EQ(launcher.call(line({"overlay", cube.mid(3), sweep}), false).toStdString(),
               ("error 0 Failed: A 3D view takes no overlays: \"" + sweep + "\" cannot be drawn over it.").toStdString());

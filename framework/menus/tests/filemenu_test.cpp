@@ -54,38 +54,42 @@ protected:
         window()->updateActions();
     }
     QStringList recent() const { return Settings::CMainWindow::instance().recentFiles().recentFiles().value(); }
-    // The chooser hands out these names, once.
+    // The chooser takes these names, each time it is asked: a chooser of
+    // data files to open, of one set file to load, of a set file to save
+    // (which asks itself before it replaces a file).
     void choose(const QStringList& names)
     {
-        dialogHooks().openFileNames = [names, this](QWidget* parent, const QString& caption, const QString& start,
-                                                    const QString& filter) {
-            captions << caption;
-            starts << start;
-            EXPECT_EQ(parent, window());
-            EXPECT_EQ(filter, CFileMenu::dataFileFilter());
+        chooser = [names, this](QFileDialog& files) {
+            seen(files);
+            EXPECT_EQ(files.parentWidget(), window());
+            EXPECT_EQ(files.fileMode(), QFileDialog::ExistingFiles);
+            EXPECT_EQ(files.nameFilters().join(QLatin1String(";;")), CFileMenu::dataFileFilter());
             return names;
         };
     }
     void chooseOne(const QString& name)
     {
-        dialogHooks().openFileName = [name, this](QWidget*, const QString& caption, const QString& start,
-                                                  const QString& filter) {
-            captions << caption;
-            starts << start;
-            EXPECT_EQ(filter, "Set Files (*.setx *.set);;All Files (*)");
-            return name;
+        chooser = [name, this](QFileDialog& files) {
+            seen(files);
+            EXPECT_EQ(files.fileMode(), QFileDialog::ExistingFile);
+            EXPECT_EQ(files.nameFilters().join(QLatin1String(";;")), "Set Files (*.setx *.set);;All Files (*)");
+            return name.isEmpty() ? QStringList() : QStringList(name);
         };
     }
     void chooseSave(const QString& name)
     {
-        dialogHooks().saveFileName = [name, this](QWidget*, const QString& caption, const QString& start,
-                                                  const QString& filter, QString*, QFileDialog::Options options) {
-            captions << caption;
-            starts << start;
-            EXPECT_EQ(filter, "Set Files (*.setx);;All Files (*)");
-            EXPECT_EQ(options, QFileDialog::Options());
-            return name;
+        chooser = [name, this](QFileDialog& files) {
+            seen(files);
+            EXPECT_EQ(files.acceptMode(), QFileDialog::AcceptSave);
+            EXPECT_FALSE(files.testOption(QFileDialog::DontConfirmOverwrite));
+            EXPECT_EQ(files.nameFilters().join(QLatin1String(";;")), "Set Files (*.setx);;All Files (*)");
+            return name.isEmpty() ? QStringList() : QStringList(name);
         };
+    }
+    void seen(const QFileDialog& files)
+    {
+        captions << files.windowTitle();
+        starts << files.directory().absolutePath();
     }
 
     QTemporaryDir dir;
@@ -228,8 +232,8 @@ TEST_F(FileMenuTest, CompletedNameThatExistsIsAskedAbout)
     make("run.setx");
     QStringList asked;
     bool answer = false;
-    dialogHooks().askYesNo = [&asked, &answer](QWidget*, const QString& title, const QString& text) {
-        asked << title + "|" + text;
+    question = [&asked, &answer](QMessageBox& box) {
+        asked << box.windowTitle() + "|" + box.text();
         return answer;
     };
     chooseSave(dir.path() + "/run");
@@ -313,16 +317,15 @@ TEST_F(FileMenuTest, AViewClosedDuringTheDialogIsLeftAlone)
 {
     FakeView2D* view = add2D();
     const QString set = make("a.setx");
-    dialogHooks().openFileName = [view, set](QWidget*, const QString&, const QString&, const QString&) {
+    chooser = [view, set](QFileDialog&) {
         delete view;
-        return set;
+        return QStringList(set);
     };
     action(FileLoadSetFile)->trigger();
     FakeView2D* second = add2D();
-    dialogHooks().saveFileName = [second, this](QWidget*, const QString&, const QString&, const QString&, QString*,
-                                                QFileDialog::Options) {
+    chooser = [second, this](QFileDialog&) {
         delete second;
-        return dir.path() + "/b.setx";
+        return QStringList(dir.path() + "/b.setx");
     };
     action(FileSaveSetFile)->trigger();
     EXPECT_TRUE(ZpTest::FakeView2D::live().empty());
@@ -335,7 +338,7 @@ TEST_F(FileMenuTest, ProductionModeExportImageInfoAndExit)
     EXPECT_TRUE(window()->menu(MainMenuKind::Production)->menu()->menuAction()->isVisible());
 
     QStringList kinds;
-    setDialogRunner([&kinds, this](QDialog* dialog) {
+    const DialogRunnerInPlace runner([&kinds, this](QDialog* dialog) {
         EXPECT_EQ(dialog->parentWidget(), window());
         if (dynamic_cast<CExportImageDlg*>(dialog))
             kinds << "export";

@@ -53,7 +53,7 @@ TEST_F(HelpMenuTest, EntriesAlwaysEnabledAndRoutedToTheFramework)
 
     // About: a new modal dialog over the main window, gone when it returns.
     std::vector<QPointer<QDialog>> shown;
-    setDialogRunner([&shown, this](QDialog* dialog) {
+    const DialogRunnerInPlace runner([&shown, this](QDialog* dialog) {
         shown.emplace_back(dialog);
         EXPECT_NE(dynamic_cast<AboutDlg*>(dialog), nullptr);
         EXPECT_EQ(dialog->parentWidget(), window());

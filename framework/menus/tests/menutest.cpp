@@ -10,6 +10,8 @@
 #include <QMenu>
 #include <QStandardPaths>
 
+#include <framework/testsupport/toolkit_answers.h>
+
 #include <gtest/gtest.h>
 
 namespace ZpTest {
@@ -27,26 +29,18 @@ MenuFixture::MenuFixture()
     menuHooks().openFile = [this](const QString& path) { opened << path; };
     menuHooks().overlayFiles = [this](const QStringList& paths) { overlays.push_back(paths); };
     menuHooks().openDocument = [this](const QString& name) { documents << name; };
-    // Nothing may wait for a user: a test that needs one of these sets it.
-    dialogHooks().openFileNames = [](QWidget*, const QString&, const QString&, const QString&) {
-        ADD_FAILURE() << "unexpected file chooser";
-        return QStringList();
-    };
-    dialogHooks().openFileName = [](QWidget*, const QString&, const QString&, const QString&) {
-        ADD_FAILURE() << "unexpected file chooser";
-        return QString();
-    };
-    dialogHooks().saveFileName = [](QWidget*, const QString&, const QString&, const QString&, QString*,
-                                    QFileDialog::Options) {
-        ADD_FAILURE() << "unexpected file chooser";
-        return QString();
-    };
-    dialogHooks().askYesNo = [](QWidget*, const QString&, const QString&) {
-        ADD_FAILURE() << "unexpected question";
-        return false;
-    };
-    m_runner = setDialogRunner([](QDialog* dialog) {
-        ADD_FAILURE() << "unexpected modal dialog " << dialog->objectName().toStdString();
+    // Nothing may wait for a user: a test that needs a chooser or a
+    // question answered sets the answer.
+    m_runner.replace([this](QDialog* dialog) {
+        auto* files = qobject_cast<QFileDialog*>(dialog);
+        if (files && chooser)
+            return chooseFiles(*files, chooser(*files));
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        if (box && question)
+            return pressButton(*box, question(*box) ? QMessageBox::Yes : QMessageBox::No);
+        ADD_FAILURE() << "unexpected modal dialog " << dialog->metaObject()->className() << " \""
+                      << dialog->windowTitle().toStdString() << "\"";
+        dialog->reject();
         return int(QDialog::Rejected);
     });
     m_window = std::make_unique<MainWin>();
@@ -62,8 +56,6 @@ MenuFixture::~MenuFixture()
     setPreferencesDialogMaker(nullptr);
     setReportSink(nullptr);
     resetMenuHooks();
-    resetDialogHooks();
-    setDialogRunner(m_runner);
 }
 
 FakeView2D* MenuFixture::add2D()

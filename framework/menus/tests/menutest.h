@@ -1,17 +1,20 @@
 #pragma once
 // What the menu tests share: the real main window with the real menus over an
 // empty temporary settings store, scripted views that answer action numbers
-// from a table and record what they are asked to do, and the hooks that keep
-// file choosers, questions, modal dialogs, documents and error boxes from
-// ever waiting for a user.
+// from a table and record what they are asked to do, and the hooks and the
+// dialog runner that keep file choosers, questions, modal dialogs, documents
+// and error boxes from ever waiting for a user.
 
 #include <framework/dialogs/tests/scriptedviews.h>
 
-#include <framework/dialogs/dialoghooks.h>
 #include <framework/shell/mainwin.h>
 #include <framework/menus/menuhooks.h>
 #include <framework/views/viewrun.h>
 
+#include <QFileDialog>
+#include <QMessageBox>
+
+#include <functional>
 #include <memory>
 
 namespace ZpTest {
@@ -40,9 +43,14 @@ public:
     std::vector<QStringList> overlays; // menuHooks().overlayFiles
     QStringList documents;            // menuHooks().openDocument
     int preferencesMade = 0;
+    // What the fixture's dialog runner answers: a file chooser with the names
+    // `chooser` gives for it (none cancel), a question with `question`'s
+    // answer (true: Yes). Unset, or any other dialog: the test fails.
+    std::function<QStringList(QFileDialog& chooser)> chooser;
+    std::function<bool(QMessageBox& question)> question;
 
 private:
-    Zp5d::DialogRunner m_runner;
+    Zp5d::DialogRunnerInPlace m_runner;
     TempStore m_store;
     std::unique_ptr<Zp5d::MainWin> m_window;
 };

@@ -4,9 +4,15 @@
 #include <framework/preferences/saveonexit.h>
 #include <framework/settings/settings.h>
 
+#include <framework/testsupport/toolkit_answers.h>
+
+#include <QColorDialog>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFontDialog>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QToolButton>
 
 namespace Zp5d {
@@ -216,47 +222,38 @@ int CNoticeRecorder::count(const std::string& section) const
 
 CScriptedDialogs::CScriptedDialogs()
 {
-    m_color = CDialogHooks::setColorPicker([this](const QColor& initial, QWidget*) {
-        colorInitials.push_back(initial);
-        if (colors.empty())
-            return QColor();
-        const QColor next = colors.front();
-        colors.pop_front();
-        return next;
-    });
-    m_font = CDialogHooks::setFontPicker([this](bool* ok, const QFont& initial, QWidget*) {
-        *ok = fontAccepted;
-        return fontAccepted ? font : initial;
-    });
-    m_question = CDialogHooks::setQuestion([this](QWidget*, const QString&, const QString& text,
-                                                  QMessageBox::StandardButton defaultButton,
-                                                  QMessageBox::StandardButton escapeButton) {
-        questions << text;
-        defaultButtons.push_back(defaultButton);
-        escapeButtons.push_back(escapeButton);
-        return answer;
-    });
-    m_runner = setDialogRunner([this](QDialog* dialog) {
+    m_runner.replace([this](QDialog* dialog) {
+        if (auto* chooser = qobject_cast<QColorDialog*>(dialog)) {
+            colorInitials.push_back(chooser->currentColor());
+            QColor next;
+            if (!colors.empty()) {
+                next = colors.front();
+                colors.pop_front();
+            }
+            return ZpTest::chooseColour(*chooser, next);
+        }
+        if (auto* chooser = qobject_cast<QFontDialog*>(dialog))
+            return ZpTest::chooseFont(*chooser, font, fontAccepted);
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        if (box && box->icon() == QMessageBox::Question) {
+            questions << box->text();
+            defaultButtons.push_back(box->standardButton(box->defaultButton()));
+            escapeButtons.push_back(box->standardButton(box->escapeButton()));
+            return ZpTest::pressButton(*box, answer);
+        }
         ++dialogsRun;
         if (runDialog)
             return runDialog(dialog);
         dialog->reject();
         return int(QDialog::Rejected);
     });
-    m_errors = CDialogHooks::setErrorSink([this](const QKor::Error::Status& status) {
+    m_reports = setReportSink([this](const QKor::Error::Status& status) {
         errorCodes.push_back(status.code());
         errorTexts << QString::fromUtf8(status.text());
     });
 }
 
-CScriptedDialogs::~CScriptedDialogs()
-{
-    CDialogHooks::setColorPicker(m_color);
-    CDialogHooks::setFontPicker(m_font);
-    CDialogHooks::setQuestion(m_question);
-    setDialogRunner(m_runner);
-    CDialogHooks::setErrorSink(m_errors);
-}
+CScriptedDialogs::~CScriptedDialogs() { setReportSink(m_reports); }
 
 void PrefsTest::SetUp()
 {

@@ -5,7 +5,7 @@
 // the shortcut and toolbar notices), a recorder subscribed to every section,
 // and scripted answers for every modal dialog the panels open.
 
-#include <framework/preferences/dialoghooks.h>
+#include <framework/errors/reporter.h>
 #include <framework/preferences/preferenceshost.h>
 #include <framework/settings/publisher.h>
 #include <framework/settings/store.h>
@@ -16,6 +16,7 @@
 #include <QFont>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMessageBox>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -91,7 +92,9 @@ private:
     std::vector<Settings::SSectionRef> m_sections;
 };
 
-// Scripted answers for the dialog hooks while it lives.
+// Scripted answers, while it lives, for every modal dialog the panels run
+// (the toolkit's colour and font choosers and questions, the panels' own
+// dialogs) and for the reports they make.
 class CScriptedDialogs {
 public:
     CScriptedDialogs();
@@ -105,12 +108,13 @@ public:
     // The font dialog's answer.
     QFont font;
     bool fontAccepted = true;
-    // Every question's answer, and the texts asked.
+    // Every question's answer, and the texts asked, with the buttons Return
+    // and Escape would press.
     QMessageBox::StandardButton answer = QMessageBox::Yes;
     QStringList questions;
     std::vector<QMessageBox::StandardButton> defaultButtons;
     std::vector<QMessageBox::StandardButton> escapeButtons;
-    // Runs each modal dialog; by default it is rejected unseen.
+    // Runs each other modal dialog; by default it is rejected unseen.
     std::function<int(QDialog*)> runDialog;
     int dialogsRun = 0;
     // Codes and texts of the reported errors.
@@ -118,11 +122,8 @@ public:
     QStringList errorTexts;
 
 private:
-    CDialogHooks::ColorPicker m_color;
-    CDialogHooks::FontPicker m_font;
-    CDialogHooks::Question m_question;
-    DialogRunner m_runner;
-    CDialogHooks::ErrorSink m_errors;
+    DialogRunnerInPlace m_runner;
+    ReportSink m_reports;
 };
 
 // Every section back to its factory state, shortcuts registered from a fresh

@@ -19,8 +19,11 @@
 #include <framework/settings/settings.h>
 #include <framework/views/shaderlibrary.h>
 #include <framework/shell/startup.h>
+#include <framework/worker/guithread.h>
+#include <framework/worker/worker_pool.h>
 
 #include <structuredb/kdb_structure.h>
+#include <utility/dw_heap.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -250,6 +253,111 @@ TEST_F(App, FailedLoadDeletesTheViewAndRemembersNothing)
 #endif
 }
 
+// What a refusal found when it was made: its text, and whether the open's
+// structure and view were freed by then (a refusal that allocates while the
+// failed open still holds its memory may fail again, and end the process).
+struct RefusalSeen {
+    int reports = 0;
+    QString text;
+    bool structureFreed = false;
+    bool viewFreed = false;
+};
+
+// Watches the refusals of one open: the structure the reader filled and the
+// view the plug-in was given, looked at as each refusal is made.
+class RefusalWatch {
+public:
+    explicit RefusalWatch(FakePlugin* plugin) : m_plugin(plugin)
+    {
+        m_plugin->lastView = nullptr;
+        m_previous = setReportSink([this](const QKor::Error::Status& status) {
+            ++seen.reports;
+            seen.text = QString::fromLatin1(status.fullText());
+#ifdef ZP_FREED
+            seen.structureFreed = !structure || ZP_FREED(structure.load());
+            seen.viewFreed = !m_plugin->lastView || ZP_FREED(m_plugin->lastView);
+#else
+            seen.structureFreed = seen.viewFreed = true;
+#endif
+        });
+    }
+    ~RefusalWatch() { setReportSink(m_previous); }
+    RefusalWatch(const RefusalWatch&) = delete;
+    RefusalWatch& operator=(const RefusalWatch&) = delete;
+
+    std::atomic<KDBStructure*> structure{nullptr};
+    RefusalSeen seen;
+
+private:
+    FakePlugin* m_plugin;
+    ReportSink m_previous;
+};
+
+// A failed allocation anywhere in an open, on whatever thread (the reader's,
+// the GUI thread's load, the work thread or the pool the load hands work to,
+// a call the work thread makes back to the GUI thread), is that file's
+// refusal with the one reason, made after what the open built is freed.
+TEST_F(App, AnOpenThatRunsOutOfMemoryIsRefusedOnceWhatItBuiltIsFreed)
+{
+    const auto fail = [] { throw std::bad_alloc(); };
+    const struct {
+        const char* where;
+        bool threeD;
+        bool readerFails;
+        std::function<void()> duringLoad;
+    } rows[] = {
+        {"the reader's thread", false, true, nullptr},
+        {"the 2D load on the GUI thread", false, false, fail},
+        {"the 3D load on the work thread", true, false, [fail] { runOffGuiThread(fail); }},
+        {"the 3D load on the pool", true, false, [fail] { runOnPool(4, 3, [fail](size_t) { fail(); }); }},
+        {"a call from the work thread to the GUI thread", true, false,
+         [fail] { runOffGuiThread([fail] { callOnGuiThread(fail); }); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.where);
+        FakePlugin* plugin = row.threeD ? g().plugin3D : g().plugin2D;
+        const QString file = row.threeD ? g().sample3D : g().sample2D;
+        RefusalWatch watch(plugin);
+        KDBFileReader::setReadFunction([&](KDBStructure* structure, const QByteArray& path) {
+            watch.structure = structure;
+            const bool read = structure->readFile(path.constData());
+            if (row.readerFails)
+                throw std::bad_alloc();
+            return read;
+        });
+        plugin->duringLoad = row.duringLoad;
+        EXPECT_EQ(controller()->openFile(file, CommandLineOptions::instance(), nullptr, false), nullptr);
+        plugin->duringLoad = nullptr;
+        EXPECT_EQ(watch.seen.reports, 1);
+        EXPECT_TRUE(watch.seen.text.contains("Unable to read the file\n\"" + file + "\"")) << watch.seen.text.toStdString();
+        EXPECT_TRUE(watch.seen.text.contains("There is not enough memory (std::bad_alloc).")) << watch.seen.text.toStdString();
+        EXPECT_TRUE(watch.seen.structureFreed) << "the structure was still held when the refusal was made";
+        EXPECT_TRUE(watch.seen.viewFreed) << "the view was still there when the refusal was made";
+        EXPECT_TRUE(viewManager()->isWelcomeOnly());
+        EXPECT_TRUE(recentFiles().isEmpty());
+    }
+}
+
+// The reader refuses a file for want of memory itself (the structure
+// library's own catch, with the same reason): what it read goes before the
+// refusal is made.
+TEST_F(App, AReadRefusedForMemoryIsFreedBeforeItsRefusal)
+{
+    RefusalWatch watch(g().plugin2D);
+    KDBFileReader::setReadFunction([&](KDBStructure* structure, const QByteArray& path) {
+        watch.structure = structure;
+        structure->readFile(path.constData());
+        structure->truncated = true;
+        structure->readError = DW_memoryRanOutReason(DW_OutOfMemory("KDBGrowArray"));
+        return false;
+    });
+    EXPECT_EQ(controller()->openFile(g().sample2D, CommandLineOptions::instance(), nullptr, false), nullptr);
+    EXPECT_EQ(watch.seen.reports, 1);
+    EXPECT_TRUE(watch.seen.text.contains("There is not enough memory (KDBGrowArray: out of memory).")) << watch.seen.text.toStdString();
+    EXPECT_TRUE(watch.seen.structureFreed) << "the structure was still held when the refusal was made";
+    EXPECT_TRUE(fakeLog().isEmpty()) << fakeLog().join(", ").toStdString();
+}
+
 TEST_F(App, RemoteOpensLeaveRecentFilesAndTheWorkingDirectory)
 {
     Settings::CGeneral::instance().setWorkingDirectory("/somewhere");
@@ -380,9 +488,7 @@ TEST_F(App, ReaderGetsTheFileNameBytesOfANonLatinPath)
 
     // Without the hook, the structure database reads it by those bytes.
     KDBStructure structure;
-    KDBFileReader reader(&structure, path);
-    reader.start();
-    ASSERT_TRUE(reader.wait(10000));
+    KDBFileReader::readKeepingWindowAlive(&structure, path);
     EXPECT_EQ(structure.dimension(), 2);
 }
 
@@ -1144,6 +1250,31 @@ TEST_F(Requests, AnUnattendedRunReadsItsFirstStructureFromTheStart)
             delete v;
     }
     EXPECT_EQ(feeder.feeds(), 0) << "the named pipe was opened";
+}
+
+// A batch run's first structure, read from the start of the process on a
+// thread of its own, runs out of memory there: the run ends with 1 and the
+// reason, made once the structure is freed, and writes no image.
+TEST_F(Requests, AnEarlyReadThatRunsOutOfMemoryEndsTheRunWithTheReason)
+{
+    RefusalWatch watch(g().plugin3D);
+    KDBFileReader::setReadFunction([&](KDBStructure* structure, const QByteArray& path) -> bool {
+        watch.structure = structure;
+        structure->readFile(path.constData());
+        throw std::bad_alloc();
+    });
+    const QString png = m_dir.filePath("w");
+    {
+        EarlyStructureRead early({"-png", png, g().sample3D});
+        ASSERT_TRUE(EarlyStructureRead::pending());
+        run({"-png", png, g().sample3D});
+    }
+    EXPECT_EQ(exitCodes, std::vector<int>{kBatchFailedExitCode});
+    EXPECT_EQ(watch.seen.reports, 1);
+    EXPECT_TRUE(watch.seen.text.contains("There is not enough memory (std::bad_alloc).")) << watch.seen.text.toStdString();
+    EXPECT_TRUE(watch.seen.structureFreed) << "the structure was still held when the refusal was made";
+    EXPECT_TRUE(fakeLog().isEmpty()) << fakeLog().join(", ").toStdString();
+    EXPECT_FALSE(QFileInfo::exists(png + ".png"));
 }
 
 TEST_F(Requests, PathWithoutAnImageEndingWritesNothingButDeletesTheViews)

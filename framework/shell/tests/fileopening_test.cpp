@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 

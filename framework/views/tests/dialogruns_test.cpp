@@ -18,6 +18,9 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -27,16 +30,17 @@ namespace {
 const QRegularExpression kDialogExec(
     QStringLiteral("(->|\\.|::)\\s*exec\\s*\\(\\s*\\)|(^|[^\\w.>:])exec\\s*\\(\\s*\\)"));
 // The application's own loop, the one exec() that runs no dialog.
-const QRegularExpression kApplicationExec(QStringLiteral("\\bQ(Core|Gui)?Application::exec\\s*\\(\\s*\\)"));
+const QRegularExpression kApplicationExec(
+    QStringLiteral("\\bQ(Core|Gui)?Application\\s*::\\s*exec\\s*\\(\\s*\\)"));
 // A menu's exec() takes its place (and its actions, in the static form); an
 // event loop's, its flags. Any other exec() with an argument runs a loop of
 // its own (a menu, a drag) that no close of a view ends.
 const QRegularExpression kMenuExec(
-    QStringLiteral("(->|\\.)\\s*exec\\s*\\(\\s*(?!\\s*QEventLoop::)[^)\\s]|\\bQMenu::exec\\s*\\("));
+    QStringLiteral("(->|\\.)\\s*exec\\s*\\(\\s*(?!\\s*QEventLoop::)[^)\\s]|\\bQMenu\\s*::\\s*exec\\s*\\("));
 // The toolkit's static dialogs, each an exec() of its own.
 const QRegularExpression kToolkitStatic(
-    QStringLiteral("\\bQMessageBox::(question|information|warning|critical|about|aboutQt)\\s*\\(|"
-                   "\\bQ(Color|Font|Input|File)Dialog::get\\w*\\s*\\("));
+    QStringLiteral("\\bQMessageBox\\s*::\\s*(question|information|warning|critical|about|aboutQt)\\s*\\(|"
+                   "\\bQ(Color|Font|Input|File)Dialog\\s*::\\s*get\\w*\\s*\\("));
 
 // Where each kind of exec() may stand, and how many times: the one run of
 // dialogs and menus, and the error reporter's box (it runs below the views,
@@ -57,28 +61,108 @@ bool isTest(const QString& relative)
     return test.match(relative).hasMatch();
 }
 
-// The line without its comment (strings holding "//" are rare and only hide
-// a call from the walk).
-QString code(const QByteArray& line)
+// Whether the quote at `at` opens a character literal rather than separating
+// the digits of a number (1'000).
+bool opensCharacter(const QChar* text, int at)
 {
-    QString text = QString::fromUtf8(line);
-    const int comment = text.indexOf(QLatin1String("//"));
-    return comment < 0 ? text : text.left(comment);
+    int start = at;
+    while (start > 0 && (text[start - 1].isLetterOrNumber() || text[start - 1] == QLatin1Char('_')
+                         || text[start - 1] == QLatin1Char('\'')))
+        --start;
+    return start == at || !text[start].isDigit();
 }
 
-bool dialogExec(const QString& text)
+// The source with its comments and the insides of its string and character
+// literals blanked out, line breaks kept: a call is then read across the
+// lines it spans (a menu's exec( with its place on the next line), and a
+// call named in a comment or a string is none.
+QString code(const QString& source)
 {
-    return kDialogExec.match(text).hasMatch() && !kApplicationExec.match(text).hasMatch();
+    QString text = source;
+    const QChar* in = source.constData();
+    QChar* out = text.data();
+    const int n = int(source.size());
+    const auto blank = [&](int from, int to) {
+        for (int i = from; i < to && i < n; ++i) {
+            if (out[i] != QLatin1Char('\n'))
+                out[i] = QLatin1Char(' ');
+        }
+    };
+    const auto find = [&](const QString& what, int from) { return source.indexOf(what, from); };
+    int i = 0;
+    while (i < n) {
+        const QChar c = in[i];
+        const QChar next = i + 1 < n ? in[i + 1] : QChar();
+        if (c == QLatin1Char('/') && next == QLatin1Char('/')) {
+            const int end = find(QStringLiteral("\n"), i);
+            blank(i, end < 0 ? n : end);
+            i = end < 0 ? n : end;
+        } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
+            const int end = find(QStringLiteral("*/"), i + 2);
+            blank(i, end < 0 ? n : end + 2);
+            i = end < 0 ? n : end + 2;
+        } else if (c == QLatin1Char('"') && i > 0 && in[i - 1] == QLatin1Char('R')) {
+            // R"delimiter( ... )delimiter"
+            const int open = find(QStringLiteral("("), i);
+            const QString close = QLatin1Char(')') + source.mid(i + 1, open - i - 1) + QLatin1Char('"');
+            const int end = open < 0 ? -1 : find(close, open);
+            blank(i + 1, end < 0 ? n : end);
+            i = end < 0 ? n : end + int(close.size());
+        } else if (c == QLatin1Char('"') || (c == QLatin1Char('\'') && opensCharacter(in, i))) {
+            int end = i + 1;
+            while (end < n && in[end] != c && in[end] != QLatin1Char('\n'))
+                end += in[end] == QLatin1Char('\\') ? 2 : 1;
+            blank(i + 1, end);
+            i = end + 1;
+        } else {
+            ++i;
+        }
+    }
+    return text;
 }
 
-bool menuExec(const QString& text) { return kMenuExec.match(text).hasMatch(); }
+// A run found in a file's code: its kind and the line of its call.
+struct Found {
+    enum Kind { Dialog, Menu, Toolkit } kind;
+    int line;
+};
 
-// The patterns against lines that each must or must not be caught, so that
-// a pattern loosened to pass a line of the program shows here.
+std::vector<Found> runsIn(const QString& source)
+{
+    QString text = code(source);
+    // The application's loop, the one exec() that runs no dialog.
+    QRegularExpressionMatchIterator loops = kApplicationExec.globalMatch(text);
+    while (loops.hasNext()) {
+        const QRegularExpressionMatch loop = loops.next();
+        const int length = int(loop.capturedLength());
+        text.replace(int(loop.capturedStart()), length, QString(length, QLatin1Char(' ')));
+    }
+    std::vector<Found> found;
+    for (const auto& [pattern, kind] : {std::make_pair(&kDialogExec, Found::Dialog),
+                                        std::make_pair(&kMenuExec, Found::Menu),
+                                        std::make_pair(&kToolkitStatic, Found::Toolkit)}) {
+        QRegularExpressionMatchIterator matches = pattern->globalMatch(text);
+        while (matches.hasNext()) {
+            const int at = int(matches.next().capturedStart());
+            found.push_back({kind, int(text.left(at).count(QLatin1Char('\n'))) + 1});
+        }
+    }
+    return found;
+}
+
+bool runs(const QString& source, Found::Kind kind)
+{
+    const std::vector<Found> found = runsIn(source);
+    return std::any_of(found.begin(), found.end(), [kind](const Found& f) { return f.kind == kind; });
+}
+
+// The walk against code that each must or must not be caught, so that a
+// pattern loosened to pass a line of the program shows here: a call in one
+// line or spread over several, and one named in a comment or a string.
 TEST(DialogRuns, ThePatternsCatchEveryFormOfARunOutsideTheRuns)
 {
     const struct {
-        const char* line;
+        const char* code;
         bool dialog;
         bool menu;
         bool toolkit;
@@ -100,13 +184,34 @@ TEST(DialogRuns, ThePatternsCatchEveryFormOfARunOutsideTheRuns)
         {"    QMessageBox::warning(this, title, text);", false, false, true},
         {"    QFileDialog::getSaveFileName(this);", false, false, true},
         {"    runDialogOverView(view, &dialog);", false, false, false},
+        // Over several lines.
+        {"    menu.exec(\n        event->globalPos());", false, true, false},
+        {"    menu\n        .exec(QCursor::pos());", false, true, false},
+        {"    m_menu->\n        exec(at);", false, true, false},
+        {"    const int r = dialog.exec(\n    );", true, false, false},
+        {"    dialog\n        ->exec();", true, false, false},
+        {"    QMenu::exec(\n        actions, position);", false, true, false},
+        {"    loop.exec(\n        QEventLoop::ExcludeUserInputEvents);", false, false, false},
+        {"    QMessageBox::question\n        (this, title, text);", false, false, true},
+        {"    return QApplication::\n        exec();", false, false, false},
+        // Named, not called.
+        {"    // menu.exec(pos) would outlive the view", false, false, false},
+        {"    /* dialog.exec();\n       QMessageBox::warning(this, t, x); */", false, false, false},
+        {"    log(\"menu.exec(pos)\"); log(\"dialog.exec()\");", false, false, false},
+        {"    const char c = '\"'; menu.exec(pos); const char d = '\"';", false, true, false},
+        {"    const int n = 1'000; menu.exec(pos);", false, true, false},
+        {"    const char* s = R\"(dialog.exec();)\"; ", false, false, false},
     };
     for (const auto& c : cases) {
-        const QString text = QString::fromLatin1(c.line);
-        EXPECT_EQ(dialogExec(text), c.dialog) << c.line;
-        EXPECT_EQ(menuExec(text), c.menu) << c.line;
-        EXPECT_EQ(kToolkitStatic.match(text).hasMatch(), c.toolkit) << c.line;
+        const QString text = QString::fromLatin1(c.code);
+        EXPECT_EQ(runs(text, Found::Dialog), c.dialog) << c.code;
+        EXPECT_EQ(runs(text, Found::Menu), c.menu) << c.code;
+        EXPECT_EQ(runs(text, Found::Toolkit), c.toolkit) << c.code;
     }
+    // A call spread over several lines is named by the line of its exec.
+    const std::vector<Found> found = runsIn(QStringLiteral("int a;\n// b\n    menu\n        .exec(\n    pos);\n"));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].line, 4);
 }
 
 TEST(DialogRuns, NoDialogRunsOutsideTheOneRun)
@@ -129,22 +234,20 @@ TEST(DialogRuns, NoDialogRunsOutsideTheOneRun)
                                               [&](const Allowed& a) { return relative == QLatin1String(a.file); });
             const bool runFile = allowed != std::end(kRunFiles);
             Allowed seen{runFile ? allowed->file : "", 0, 0};
-            int number = 0;
-            for (const QByteArray& line : file.readAll().split('\n')) {
-                ++number;
-                const QString text = code(line);
-                const bool dialog = dialogExec(text);
-                const bool menu = menuExec(text);
+            const QString source = QString::fromUtf8(file.readAll());
+            const QStringList lines = source.split(QLatin1Char('\n'));
+            for (const Found& run : runsIn(source)) {
                 if (runFile) {
-                    seen.dialogExecs += dialog ? 1 : 0;
-                    seen.menuExecs += menu ? 1 : 0;
+                    seen.dialogExecs += run.kind == Found::Dialog ? 1 : 0;
+                    seen.menuExecs += run.kind == Found::Menu ? 1 : 0;
                     continue;
                 }
-                EXPECT_FALSE(dialog || kToolkitStatic.match(text).hasMatch())
-                    << relative.toStdString() << ":" << number << ": " << line.toStdString()
-                    << "\n  runs a dialog outside runDialogOverView / runDialogOverNoView (framework/views/viewrun.h)";
-                EXPECT_FALSE(menu) << relative.toStdString() << ":" << number << ": " << line.toStdString()
-                                   << "\n  runs a menu outside runMenuOverView (framework/views/viewrun.h)";
+                ADD_FAILURE() << relative.toStdString() << ":" << run.line << ": "
+                              << lines.value(run.line - 1).toStdString()
+                              << (run.kind == Found::Menu
+                                      ? "\n  runs a menu outside runMenuOverView (framework/views/viewrun.h)"
+                                      : "\n  runs a dialog outside runDialogOverView / runDialogOverNoView "
+                                        "(framework/views/viewrun.h)");
             }
             if (runFile)
                 found.push_back(seen);

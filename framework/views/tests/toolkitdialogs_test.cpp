@@ -102,7 +102,7 @@ TEST_P(Choosers, AreTheChoosersTheirCallersAskFor)
     }
     ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("slices")));
     int runs = 0;
-    const Zp5d::DialogRunner previous = Zp5d::setDialogRunner([&](QDialog* dialog) {
+    const Zp5d::DialogRunnerInPlace runner([&](QDialog* dialog) {
         ++runs;
         auto* chooser = qobject_cast<QFileDialog*>(dialog);
         if (!chooser) {
@@ -133,7 +133,6 @@ TEST_P(Choosers, AreTheChoosersTheirCallersAskFor)
         return dialog->result();
     });
     const Chosen chosen = row.choose(folder.path(), QLatin1String(kPng));
-    Zp5d::setDialogRunner(previous);
     EXPECT_EQ(runs, 1);
     QStringList expected;
     for (const QString& name : row.expected)

@@ -151,7 +151,7 @@ TEST_F(ViewWatchTest, ACloseDuringAModalDialogRejectsItAndTheViewWaits)
 {
     QDialog dialog;
     bool deletedDuringTheDialog = true;
-    const Zp5d::DialogRunner previous = Zp5d::setDialogRunner([&](QDialog* d) {
+    const Zp5d::DialogRunnerInPlace runner([&](QDialog* d) {
         QTimer::singleShot(0, [&] { Zp5d::destroyView(view); });
         QTimer::singleShot(kDialogBoundMs, d, [d] { d->done(2); });
         const int answer = d->exec();
@@ -162,7 +162,6 @@ TEST_F(ViewWatchTest, ACloseDuringAModalDialogRejectsItAndTheViewWaits)
     int result = -1;
     // A person has the dialog open when the close comes.
     ZpTest::attended([&] { result = Zp5d::runDialogOverView(view, &dialog); });
-    Zp5d::setDialogRunner(previous);
     EXPECT_EQ(result, QDialog::Rejected);
     EXPECT_FALSE(deletedDuringTheDialog);
     settle();
@@ -174,12 +173,11 @@ TEST_F(ViewWatchTest, NoDialogRunsOverAClosingView)
     Zp5d::destroyView(view, Zp5d::DeleteView::Later);
     QDialog dialog;
     bool ran = false;
-    const Zp5d::DialogRunner previous = Zp5d::setDialogRunner([&](QDialog*) {
+    const Zp5d::DialogRunnerInPlace runner([&](QDialog*) {
         ran = true;
         return int(QDialog::Accepted);
     });
     EXPECT_EQ(Zp5d::runDialogOverView(view, &dialog), QDialog::Rejected);
-    Zp5d::setDialogRunner(previous);
     EXPECT_FALSE(ran);
     EXPECT_FALSE(Zp5d::runOverView(view, [&] { ran = true; }));
     EXPECT_FALSE(ran);
@@ -306,7 +304,7 @@ INSTANTIATE_TEST_SUITE_P(Asked, NestedInADialogOverAView, ::testing::ValuesIn(kN
 // runs over the view too.
 TEST_F(ViewWatchTest, AQuestionOfACommandRunsOverItsView)
 {
-    const Zp5d::DialogRunner previous = Zp5d::setDialogRunner([&](QDialog* d) {
+    Zp5d::DialogRunnerInPlace runner([&](QDialog* d) {
         EXPECT_EQ(Zp5d::viewOfDialog(d), view);
         return int(QDialog::Rejected);
     });
@@ -317,14 +315,13 @@ TEST_F(ViewWatchTest, AQuestionOfACommandRunsOverItsView)
                      QMessageBox::Yes | QMessageBox::No);
     });
     // Outside every run it is about no view.
-    Zp5d::setDialogRunner([&](QDialog* d) {
+    runner.replace([&](QDialog* d) {
         EXPECT_EQ(Zp5d::viewOfDialog(d), nullptr);
         EXPECT_TRUE(Zp5d::runsDialog(d));
         return int(QDialog::Rejected);
     });
     Zp5d::runBox(Zp5d::kNoView, QMessageBox::Question, nullptr, "Zephrane Question", "Go on?",
                  QMessageBox::Yes | QMessageBox::No);
-    Zp5d::setDialogRunner(previous);
     EXPECT_EQ(asked, 1);
 }
 

@@ -9,7 +9,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <cctype>
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -114,6 +116,17 @@ inline void forEachElement(
             pending.emplace_back(child, QStringList(path) << childName);
         }
     }
+}
+
+// A walk's case name for a kind (an element's or a statement's name): its
+// letters and digits, every other character as '_', as a test name holds it.
+inline std::string kindCaseName(const QString& kind)
+{
+    std::string name = kind.toStdString();
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
 }
 
 // An attribute value as a file holds it.

@@ -24,8 +24,8 @@ class SaveFile : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/dw_savefile_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        std::string pattern = testing::TempDir() + "dw_savefile_XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         m_folder = pattern;
     }
     void TearDown() override

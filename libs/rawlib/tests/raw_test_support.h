@@ -48,8 +48,8 @@ struct RawFixture : ::testing::Test {
         raw_setWarningHook([](const char* text) { warnings().push_back(text); });
         raw_setPrintHook([](const char* text) { prints().push_back(text); });
         raw_setFormatName("ascii");
-        char pattern[] = "/tmp/rawlib_test_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
+        std::string pattern = testing::TempDir() + "rawlib_test_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir = pattern;
     }
 

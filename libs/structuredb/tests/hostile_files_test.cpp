@@ -64,8 +64,8 @@ TEST(HostileFiles, ReproducersOfTheReview)
         const char* warning;
     } cases[] = {
         // A grid of 50 million points announced by one record, in both forms of the counts.
-        {"j 3 701 702 710\nk 1000 1000 50\n", "Warning: Bad grid size detected\n"},
-        {"j 3 608 609 610\nk 1000 1000 50\n", "Warning: Bad grid size detected\n"},
+        {"j 3 701 702 710\nk 1000 1000 50\n", "Warning: Bad grid size detected: 1000 x 1000 x 50 lines make "},
+        {"j 3 608 609 610\nk 1000 1000 50\n", "Warning: Bad grid size detected: 1000 x 1000 x 50 lines make "},
         // One sparse point index.
         {"c 50000000 0 0 0\n", "Warning: Bad point index 50000000 detected\n"},
         {"c 46666663 0 0 0\n", "Warning: Bad point index 46666663 detected\n"},
@@ -172,11 +172,11 @@ TEST(HostileFiles, AGridIsMadeAgainOnlyWhenItsParametersChange)
     EXPECT_LT(moved.s->gridLinesMade, int64_t(kGridLines) * kRecords / 10);
 }
 
-// A grid whose lines come from tables is held to the file's indices as one
-// of counts is: three tables of 50 lines each would make 125,000 points out
-// of a file of a few hundred bytes (and three of 300 lines 27 million out of
-// 5 KB). Within them the grid is made.
-TEST(HostileFiles, AGridOfAxisTablesIsHeldToTheFilesIndices)
+// A grid whose lines come from tables is held to the grid's own bound as
+// one of counts is: three tables of 50 lines each make 125,000 points out of
+// a file of a few hundred bytes, which a grid rightly holds; three of 170
+// lines would make 4.9 million out of 3 KB, beyond it, and make no line.
+TEST(HostileFiles, AGridOfAxisTablesIsHeldToTheGridsBound)
 {
     const auto axes = [](int lines) {
         std::string body = "j 3 605 606 607\nk 1 2 3\n";
@@ -187,13 +187,16 @@ TEST(HostileFiles, AGridOfAxisTablesIsHeldToTheFilesIndices)
         }
         return body;
     };
-    const Read large = readText(axes(50));
-    EXPECT_NE(large.err.find("Warning: Bad grid size detected\n"), std::string::npos) << large.err;
+    const Read large = readText(axes(170));
+    EXPECT_NE(large.err.find("Warning: Bad grid size detected: 170 x 170 x 170 lines make 4913000 points, more than "
+                             "the " + std::to_string(KDBCoordinates::maxGridPoints) + " a grid may hold\n"),
+              std::string::npos)
+        << large.err;
     EXPECT_LE(largestList(*large.s), kSmallFileElements);
     EXPECT_EQ(large.s->gridCount, 0);
-    const Read small = readText(axes(20));
-    EXPECT_EQ(small.err.find("Bad grid size"), std::string::npos) << small.err;
-    EXPECT_EQ(small.s->pointCount(), 8000);
+    const Read held = readText(axes(50));
+    EXPECT_EQ(held.err.find("Bad grid size"), std::string::npos) << held.err;
+    EXPECT_EQ(held.s->pointCount(), 125000);
 }
 
 TEST(HostileFiles, MultilevelLevelsAndBoxesFollowTheFile)

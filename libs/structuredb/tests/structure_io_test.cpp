@@ -5,6 +5,7 @@
 #include <structuredb/kdb_samplemesh.h>
 #include <structuredb/kdb_structure.h>
 #include <recordfile/korfile_ascii_input.h>
+#include <testsupport/heap_peak.h>
 
 #include <gtest/gtest.h>
 
@@ -209,8 +210,10 @@ TEST(StructureFileReader, WarningsKeepReading)
         {"y 1 4\nz 1\nz 2\n", "Warning: Found more than one set of extract values\n"},
         {"c 2000000000 0 0 0\n", "Warning: Bad point index 2000000000 detected\n"},
         {"e 2000000000 1 2 0\n", "Warning: Bad edge index 2000000000 detected\n"},
-        {"j 3 701 702 710\nk 999999999 2 2\n", "Warning: Bad grid size detected\n"},
-        {"j 3 701 702 710\nk 10000 10000 1\n", "Warning: Bad grid size detected\n"},
+        {"j 3 701 702 710\nk 999999999 2 2\n",
+         "Warning: Bad grid size detected: 999999999 x 2 x 2 lines make 3999999996 points, more than the 2097152 a grid "
+         "may hold\n"},
+        {"j 3 701 702 710\nk 10000 10000 1\n", "Warning: Bad grid size detected: 10000 x 10000 x 1 lines make 100000000 points"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body);
@@ -293,6 +296,120 @@ TEST(StructureFileReader, ZPlaneIndexColumnIsOneBasedInTheFile)
     Read back = writeAndRead(*r.s, "zplane.str", &text);
     EXPECT_NE(text.find("\nn 0 1 5 2\n"), std::string::npos) << text;
     EXPECT_EQ(back.s->coordinate(0)->nodeAt(0)->zPlane(), 1);
+}
+
+// Grids made from parameters read to what a grid may hold, however few the
+// bytes that ask for them: a file of about a hundred bytes makes a 2D grid
+// of a million points (two million triangles, each in the first region)
+// and a 3D one of a million points, far beyond what its size lets records
+// keep. What the read holds stays within a fixed cost a made point. A grid
+// one line beyond the bound, and one whose two forms of counts together
+// pass it, make no line and name the bound.
+TEST(StructureFileReader, GridsFromParametersReadToWhatAGridMayHold)
+{
+    // Heap bytes a made point may cost the read (a 2D grid's point with its
+    // two triangles and the lists that hold them), and whatever the grid.
+    constexpr int64_t kBytesPerMadePoint = 320;
+    constexpr int64_t kFloor = int64_t(1) << 20;
+    const struct {
+        const char* name;
+        const char* body;
+        int32_t points;
+        int32_t triangles;
+    } grids[] = {
+        {"2D", "j 6 701 702 703 704 705 706\nk 1000 1000 0 1 0 1\nr 1 3\n", 1000000, 2 * 999 * 999},
+        {"3D", "v zp3d\nj 9 701 702 710 703 704 705 706 711 712\nk 100 100 100 0 1 0 1 0 1\nr 1 3\n", 1000000, 0},
+    };
+    for (const auto& grid : grids) {
+        SCOPED_TRACE(grid.name);
+        const std::string text = std::string(kHeader) + grid.body + "EOF\n";
+        const std::string path = tempPath("grid.str");
+        {
+            std::ofstream out(path, std::ios::binary);
+            out << text;
+        }
+        KDBStructure s;
+        testing::internal::CaptureStderr();
+        ZpTest::HeapPeak heap;
+        const bool ok = s.readFile(path.c_str());
+        heap.stop();
+        const std::string err = testing::internal::GetCapturedStderr();
+        std::remove(path.c_str());
+        EXPECT_TRUE(ok) << s.readError;
+        EXPECT_EQ(err, "");
+        EXPECT_EQ(s.pointCount(), grid.points);
+        EXPECT_EQ(s.triangleCount(), grid.triangles);
+        for (const int32_t t : {0, grid.triangles - 1}) {
+            if (grid.triangles) {
+                EXPECT_EQ(s.triangle(t)->region, 0) << "triangle " << t;
+            }
+        }
+        // More than the records of a file of its size may keep.
+        EXPECT_GT(s.keptBytes, KDBStructure::keptBytesAllowed(int64_t(text.size())));
+        if (heap.peakSeen()) {
+            EXPECT_LE(heap.peak(), kBytesPerMadePoint * grid.points + kFloor)
+                << heap.peak() / grid.points << " bytes a point";
+        }
+    }
+    const std::string bound = ", more than the " + std::to_string(KDBCoordinates::maxGridPoints) + " a grid may hold\n";
+    const struct {
+        const char* body;
+        const char* warning;
+    } beyond[] = {
+        {"j 2 701 702\nk 2049 1024\n", "Warning: Bad grid size detected: 2049 x 1024 x 1 lines make 2098176 points"},
+        // Each form alone is within the bound; together they are not.
+        {"j 2 608 702\nk 3000 3000\n", "Warning: Bad grid size detected: 3000 x 3000 x 1 lines make 9000000 points"},
+        // Counts the parameters leave for the axes after the last record.
+        {"j 4 701 702 710 713\nk 50000000 1 1 1\n",
+         "Warning: Bad grid size detected: 50000000 x 1 x 1 lines make 50000000 points"},
+    };
+    for (const auto& grid : beyond) {
+        SCOPED_TRACE(grid.body);
+        ZpTest::HeapPeak heap;
+        const Read r = readText(std::string(grid.body) + "c 1 5 6 7\n");
+        heap.stop();
+        EXPECT_TRUE(r.ok);
+        EXPECT_NE(r.err.find(std::string(grid.warning) + bound), std::string::npos) << r.err;
+        EXPECT_EQ(r.s->pointCount(), 1);
+        for (int a = 0; a < 3; ++a)
+            EXPECT_LE(r.s->gridLines[a].count(), 1);
+        EXPECT_LT(heap.peak(), kFloor);
+    }
+}
+
+// The points of a layered structure's z-planes are held to a bound of their
+// own: 79 KB of records (3,000 points on 3,000 planes and one prism) would
+// make 9 million points; the file is refused with the reason before one is
+// made, and the extrusion itself makes none. Within the bound the planes'
+// points are made.
+TEST(StructureFileReader, LayeredStructuresAreHeldToTheirBound)
+{
+    const auto layered = [](int points, int planes) {
+        std::string body = "v zp3d\n";
+        for (int k = 0; k < points; ++k)
+            body += "c " + std::to_string(k + 1) + " " + std::to_string(k % 100) + " " + std::to_string(k / 100) + " 0\n";
+        body += "t 1 1 1 2 101\n";
+        for (int z = 0; z < planes; ++z)
+            body += "Z " + std::to_string(z + 1) + " " + std::to_string(z) + "\n";
+        return body + "P 1 1 1 1 2\nr 1 1\n";
+    };
+    ZpTest::HeapPeak heap;
+    const Read beyond = readText(layered(3000, 3000));
+    heap.stop();
+    EXPECT_FALSE(beyond.ok);
+    EXPECT_EQ(beyond.s->readError, "The file's 3000 points on 3000 z-planes make 9000000 points, more than the " +
+                                       std::to_string(KDBCoordinates::maxLayeredPoints) +
+                                       " a layered structure may hold");
+    EXPECT_LT(heap.peak(), int64_t(8) << 20);
+    EXPECT_EQ(beyond.s->GenerateCoordinatesForAllZPlanes(), -1);
+    EXPECT_EQ(beyond.s->pointCount(), 3000);
+
+    Read within = readText(layered(300, 300));
+    ASSERT_TRUE(within.ok) << within.err;
+    EXPECT_EQ(within.s->GenerateCoordinatesForAllZPlanes(), 0);
+    ASSERT_EQ(within.s->pointCount(), 90000);
+    EXPECT_EQ(within.s->coordinate(299 * 300 + 101)->z, 299.0);
+    EXPECT_EQ(within.s->coordinate(299 * 300 + 101)->y, 1.0);
 }
 
 TEST(StructureFileReader, ImpurityAndMaterialListsReadAlike)

@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -78,11 +79,17 @@ TEST(StructureRewrite, EveryValidFixtureReadsBackTheSame)
     }
 }
 
+// Every structure file of the samples folder (the generated samples are
+// rewritten by their generators' tests).
 TEST(StructureRewrite, BundledSamplesReadBackTheSame)
 {
-    for (const char* name : {"diode2d.str", "cube3d.str"}) {
-        SCOPED_TRACE(name);
-        const std::string path = std::string(ZpTest::sourcePath(ZP_SAMPLES_DIR)) + "/" + name;
+    std::vector<std::string> samples;
+    for (const auto& entry : std::filesystem::directory_iterator(ZpTest::sourcePath(ZP_SAMPLES_DIR)))
+        if (entry.path().extension() == ".str")
+            samples.push_back(entry.path().string());
+    EXPECT_GE(samples.size(), 2u);
+    for (const std::string& path : samples) {
+        SCOPED_TRACE(path);
         std::unique_ptr<KDBStructure> first(new KDBStructure());
         ASSERT_TRUE(first->readFile(path.c_str()));
         ASSERT_GT(first->pointCount(), 0);
@@ -230,7 +237,23 @@ struct Branch {
     std::string body;
     const char* written;    // a line the rewrite holds
     const char* notWritten; // a record start the rewrite does not hold, or null
+    int32_t points = 0;     // the points it holds, when checked
 };
+
+// The lines 0 to 1 of a non-uniform axis ((k / (n - 1)) squared), as "d" rows
+// of one column or, given a factor, of two (the second line times it).
+std::string axisRows(int n, double factor = 0.0)
+{
+    std::string out;
+    for (int k = 0; k < n; ++k) {
+        const double t = double(k) / double(n - 1);
+        out += "d " + std::to_string(t * t);
+        if (factor != 0.0)
+            out += " " + std::to_string(factor * t * t);
+        out += "\n";
+    }
+    return out;
+}
 
 std::vector<Branch> writerBranches()
 {
@@ -285,6 +308,27 @@ std::vector<Branch> writerBranches()
         {"attributes beyond 1,024 keys",
          "c 1 0 0 0\nr 1 1\nx 1100" + numbered(100, 1100, 0) + "\nw" + numbered(0, 1100, 0.5) + "\n",
          "\nx 1100 100 101 ", nullptr},
+        // Electrodes of the regions' attributes alone: the rewrite names them.
+        {"electrodes of region attributes",
+         "c 1 0 0 0\nc 2 1 0 0\nc 3 0 1 0\nt 1 1 1 2 3\nr 1 1\nr 2 6\nx 3 43 42 46\nw source 1 1\n",
+         "\nf 1 source\n", nullptr},
+        // Grids beyond 65,536 points (a few bytes of parameters make them):
+        // each reads back as the grid it was, with and without values.
+        {"a uniform grid past 65,536 points with its value columns",
+         "v test\nj 6 701 702 703 704 705 706\nk 257 256 0 1 0 2\ns 1 1000001\nr 1 1\n", "\ns 1 1000001\n", "\nt ",
+         257 * 256},
+        {"a uniform grid past 65,536 points with a value on every point and a triangle beyond its own",
+         "v test\nj 6 701 702 703 704 705 706\nk 257 256 0 1 0 2\ns 1 1000001\n" + nodes(257 * 256) +
+             "c 65793 2 3 0\nt 130561 1 3 260 65793\nr 1 1\n",
+         "\nt 130561 1 3 260 65793\n", "\nt 1 ", 257 * 256 + 1},
+        {"tetrahedra on a grid of three axes past 65,536 points",
+         "v zp3d\nj 9 701 702 710 703 704 705 706 711 712\nk 41 41 41 0 1 0 1 0 1\n"
+         "T 1 1 1 2 42 1682\nT 2 1 68921 68920 68880 67240\nr 1 1\n",
+         "\nT 2 1 68921 68920 68880 67240\n", nullptr, 68921},
+        {"a grid past 65,536 points from two axes sharing a table",
+         "v test\nj 8 605 606 608 609 703 704 705 706\nk 1 1 257 257 0 1 0 2\nr 1 1\np 2 69 307\n" +
+             axisRows(257, 2.0),
+         "\np 2 69 307\n", "\nt ", 257 * 257},
     };
 }
 
@@ -301,6 +345,9 @@ TEST(StructureRewrite, EveryBranchOfTheWriterReadsBack)
         EXPECT_NE(text.find(branch.written), std::string::npos) << text.substr(0, 2000);
         if (branch.notWritten) {
             EXPECT_EQ(text.find(branch.notWritten), std::string::npos) << text.substr(0, 2000);
+        }
+        if (branch.points) {
+            EXPECT_EQ(second->pointCount(), branch.points);
         }
     }
     // The branches the rows are there for.

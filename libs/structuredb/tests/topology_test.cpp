@@ -111,8 +111,13 @@ TEST_F(Grid, HugeCountsAreRefused)
     s->setValue(702, 1e12);
     testing::internal::CaptureStderr();
     EXPECT_EQ(s->generateGridFromParameters(), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "ERROR: Mesh generation.\n");
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.rfind("Warning: Bad grid size detected: 2147483647 x 2147483647 x 1 lines make ", 0), 0u) << err;
+    EXPECT_NE(err.find(" points, more than the " + std::to_string(KDBCoordinates::maxGridPoints) + " a grid may hold\n"),
+              std::string::npos)
+        << err;
     EXPECT_EQ(s->pointCount(), 0);
+    EXPECT_EQ(s->gridLines[0].count(), 0);
 }
 
 TEST_F(Grid, TriangulatedWithMirroredDiagonals)
@@ -199,6 +204,45 @@ TEST_F(Grid, ExtrusionAlongZPlanes)
     EXPECT_EQ(s->max[2], 3.0);
     KDBStructure none;
     EXPECT_EQ(none.GenerateCoordinatesForAllZPlanes(), -1);
+}
+
+// A layered point carries a node for every plane: each goes to its plane's
+// point in one pass over them, a node of plane -1 leaves its point, and one
+// of the first plane or of a plane there is not stays; the counters follow.
+TEST_F(Grid, ExtrusionGivesEveryPlaneItsNodes)
+{
+    constexpr int32_t kPlanes = 200;
+    const int32_t ids[] = {600, 7};
+    s->addValueColumns(2, ids, nullptr, nullptr, nullptr);
+    KDBRegion* r = s->newRegion(-1, 1);
+    for (int i = 0; i < 2; ++i)
+        new KDBCoordinate(-1, i, 0, 0, s.get());
+    for (int z = 0; z < kPlanes; ++z) {
+        const double v[] = {double(z), 10.0 * z};
+        s->coordinate(0)->regionLayerNode(r, z, v);
+        s->zPlanes.append(double(z));
+    }
+    const double away[] = {-1.0, -5.0};
+    const double beyond[] = {double(kPlanes), -7.0};
+    KDBNode* leaving = s->coordinate(1)->addMaterialNode(2, away);
+    s->coordinate(1)->addMaterialNode(3, beyond);
+    ASSERT_EQ(s->coordinate(0)->nodeCount(), kPlanes);
+    ASSERT_EQ(s->coordinate(1)->nodeCount(), 2);
+    EXPECT_EQ(s->GenerateCoordinatesForAllZPlanes(), 0);
+    ASSERT_EQ(s->pointCount(), 2 * kPlanes);
+    for (int z = 0; z < kPlanes; ++z) {
+        KDBCoordinate* p = s->coordinate(2 * z);
+        ASSERT_EQ(p->nodeCount(), 1) << "plane " << z;
+        EXPECT_EQ(p->regionNodeCount, 1);
+        EXPECT_EQ(p->nodeAt(0)->point, p);
+        EXPECT_EQ(p->nodeAt(0)->values[0], 10.0 * z); // the z column is gone
+        EXPECT_EQ(s->coordinate(2 * z + 1)->nodeCount(), z == 0 ? 1 : 0);
+    }
+    KDBCoordinate* second = s->coordinate(1);
+    ASSERT_EQ(second->nodeCount(), 1);
+    EXPECT_EQ(second->nodeAt(0)->values[0], -7.0);
+    EXPECT_EQ(second->materialNodeCount, 1);
+    EXPECT_EQ(leaving->point, second); // taken out of its list alone
 }
 
 struct Topology : Grid {

@@ -187,8 +187,8 @@ TEST_F(Messages, WindowOverrideAndOtherSinks)
 
 TEST_F(Messages, LogFileAndDescriptorLines)
 {
-    char dir[] = "/tmp/dwmsgXXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string dir = testing::TempDir() + "dwmsgXXXXXX";
+    ASSERT_NE(mkdtemp(dir.data()), nullptr);
     const std::string path = std::string(dir) + "/l\xC3\xB6g.txt";
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
@@ -222,7 +222,7 @@ TEST_F(Messages, LogFileAndDescriptorLines)
     std::fclose(f);
     EXPECT_EQ(std::string(fileBuf, m), std::string(buf, size_t(n)));
     unlink(path.c_str());
-    rmdir(dir);
+    rmdir(dir.c_str());
 }
 
 // "Now" as the wall clock gives it, fixed by the test (seconds since 1970).

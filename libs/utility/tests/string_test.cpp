@@ -299,11 +299,11 @@ TEST(StringHandle, AppendStdStringAndMarkedAppendsKeepTheText)
 
 TEST(StringHandle, OpenFile)
 {
-    char name[] = "/tmp/dwstringXXXXXX";
-    const int fd = mkstemp(name);
+    std::string name = testing::TempDir() + "dwstringXXXXXX";
+    const int fd = mkstemp(name.data());
     ASSERT_NE(fd, -1);
     close(fd);
-    const DW_String handle = DW_String::fromCString(name);
+    const DW_String handle = DW_String::fromCString(name.c_str());
     FILE* f = handle.openFile("w");
     ASSERT_NE(f, nullptr);
     std::fputs("written", f);
@@ -314,7 +314,7 @@ TEST(StringHandle, OpenFile)
     EXPECT_NE(std::fgets(line, sizeof line, f), nullptr);
     std::fclose(f);
     EXPECT_STREQ(line, "written");
-    std::remove(name);
+    std::remove(name.c_str());
     EXPECT_EQ(DW_String().openFile("r"), nullptr);
 }
 

@@ -211,7 +211,7 @@ int zpcs_parse_string()
     return result;
 }
 
-std::vector<int> zpcs_statementsOf(const char* text)
+std::vector<int> zpcs_statementsOf(const char* text, bool* passedOver)
 {
     std::vector<int> rules;
     const ZpcsStatementSink sink = [&rules](int rule) { rules.push_back(rule); };
@@ -219,7 +219,7 @@ std::vector<int> zpcs_statementsOf(const char* text)
     const int status = zpcs_status;
     ZpcsBuffer* outer = zpcs_yy_current_buffer();
     ZpcsBuffer* buffer = zpcs_yy_scan_bytes(text ? text : "", text ? int(std::strlen(text)) : 0);
-    zpcs_yyparse(&sink);
+    zpcs_yyparse(&sink, passedOver);
     zpcs_yy_delete_buffer(buffer);
     zpcs_yy_switch_to_buffer(outer);
     zpcs_status = status;

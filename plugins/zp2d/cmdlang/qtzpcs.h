@@ -51,8 +51,10 @@ int zpcs_eval(int tag1, const char* text, int tag2, double* result, int tag3, in
 int zpcs_parse_string();
 // The rules of the statements that zpcs_eval would run for the text, in
 // order, split as it splits them (at ';', up to a syntax error), without
-// running any; the command state is left as it was.
-std::vector<int> zpcs_statementsOf(const char* text);
+// running any; the command state is left as it was. passedOver, when given,
+// tells whether the run would pass over text that is no statement (from a
+// syntax error, or past the parser's stack bound, to the end).
+std::vector<int> zpcs_statementsOf(const char* text, bool* passedOver = nullptr);
 // Re-initialises the scratch display records that statement groups start
 // from; returns 1.
 int zpcs_reset();

@@ -100,6 +100,8 @@ class Parser {
 public:
     explicit Parser(const ZpcsStatementSink* sink) : m_sink(sink) {}
     int run();
+    // Whether the rest of the text was given up (a syntax error or the stack bound).
+    bool passedOver() const { return m_passedOver; }
 
 private:
     int peek()
@@ -123,6 +125,7 @@ private:
     ZpcsSemantic m_value;
     // Stack entries held by the statements before the current one.
     int m_depth = 1;
+    bool m_passedOver = false;
 };
 
 // Reduces the operators above the innermost group or call whose precedence
@@ -350,6 +353,7 @@ Outcome Parser::statement()
 // line failed as a whole); at the end of the text it is kept.
 int Parser::recover()
 {
+    m_passedOver = true;
     for (;;) {
         const int t = peek();
         if (t == ZPCS_END)
@@ -368,8 +372,10 @@ int Parser::run()
     bool chained = false;
     for (;;) {
         const Outcome o = statement();
-        if (o == Outcome::Overflow)
+        if (o == Outcome::Overflow) {
+            m_passedOver = true;
             return 2;
+        }
         if (o == Outcome::SyntaxError)
             return recover();
         const int t = peek();
@@ -377,8 +383,10 @@ int Parser::run()
             take();
             chained = true;
             m_depth += 2;
-            if (m_depth > kZpcsMaxParseStack)
+            if (m_depth > kZpcsMaxParseStack) {
+                m_passedOver = true;
                 return 2;
+            }
             continue;
         }
         if (t != '\n')
@@ -399,13 +407,15 @@ int Parser::run()
 
 } // namespace
 
-int zpcs_yyparse(const ZpcsStatementSink* sink)
+int zpcs_yyparse(const ZpcsStatementSink* sink, bool* passedOver)
 {
     const bool outerListing = g_listing;
     g_listing = sink != nullptr;
     Parser parser(sink);
     const int result = parser.run();
     g_listing = outerListing;
+    if (passedOver)
+        *passedOver = parser.passedOver();
     return result;
 }
 

@@ -30,7 +30,9 @@ using ZpcsStatementSink = std::function<void(int rule)>;
 // outgrow kZpcsMaxParseStack. Reads the scanner's current buffer. With a
 // sink, the statements are handed to it instead of run, and the trace hook
 // is not called: the parse splits the line as a run would, and does nothing.
-int zpcs_yyparse(const ZpcsStatementSink* sink = nullptr);
+// passedOver, when given, tells whether the parse gave up on the rest of the
+// text (a syntax error, or the stack bound) rather than reading it all.
+int zpcs_yyparse(const ZpcsStatementSink* sink = nullptr, bool* passedOver = nullptr);
 
 // Test and developer hook: called with every reduced rule (lines 2 to 4,
 // statements, expressions) and its values; an expression rule's value is the

@@ -22,11 +22,13 @@ struct MixedAxisEntry {
     int rightScale = 0;
 };
 
-// The largest mark size of the curves the preferences offer (their choice
-// 0 to 5 draws 1 to 6). A set file or a statement gives the size as a number
-// of its own, held to the same ends where the monitor takes it: a mark's
-// size multiplies the plot area's, and a larger one overflowed that.
-constexpr int kMostMarkSize = 6;
+// The largest mark size of the curves. A mark of size s is (s + 1) / 140
+// of the plot area across (the preferences offer 1 to 6): at 139 it is as
+// large as the plot area, and a larger one draws nothing more of it. A set
+// file or a statement gives the size as a number of its own, held to 0 ..
+// this where the monitor takes it: the size multiplies the area's pixels in
+// an int, and a size of billions overflowed that.
+constexpr int kMostMarkSize = 139;
 
 // The plot list, the coordinate-shift table, the registry of xy graphs with
 // mixed axis scales, the pen widths and the log-zero value. GUI thread only.

@@ -32,12 +32,41 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <vector>
 
 namespace Zp2d {
 
 namespace {
+
+// A data set's slot from its load until a plot holds it: a failure thrown
+// on the way (a failed allocation, which the open turns into the file's
+// refusal) gives the slot back as it passes, before the refusal is made.
+// The returns that fail on their own give it back themselves.
+class SlotUntilHeld {
+public:
+    SlotUntilHeld(QtZpApp* app, const int& slot) : m_app(app), m_slot(slot), m_failures(std::uncaught_exceptions()) {}
+    ~SlotUntilHeld()
+    {
+        if (m_held || std::uncaught_exceptions() <= m_failures || m_slot < 0 || !ktf_slot(m_slot))
+            return;
+        if (m_app)
+            m_app->unwatch(m_slot);
+        ktf_freeslot(m_slot);
+    }
+    SlotUntilHeld(const SlotUntilHeld&) = delete;
+    SlotUntilHeld& operator=(const SlotUntilHeld&) = delete;
+
+    // A plot holds the slot now: it goes with the plot.
+    void held() { m_held = true; }
+
+private:
+    QtZpApp* m_app;
+    const int& m_slot;
+    const int m_failures;
+    bool m_held = false;
+};
 
 // Bytes read and inflated at a time, at most; a smaller file is read in one
 // go, and inflated a few times its size at a time (at least a page).
@@ -564,6 +593,7 @@ Plot* QtZpFileLoad::open(const QString& fileName, int mode, bool* failed, Plot* 
         *failed = true;
         return nullptr;
     }
+    SlotUntilHeld given(app, slot);
     if (mode == 1 && target) {
         const int targetKind = target->levels.empty() ? 0 : ktf_plotkind(target->levels.front().slot);
         if (targetKind != ktf_plotkind(slot)) {
@@ -579,6 +609,7 @@ Plot* QtZpFileLoad::open(const QString& fileName, int mode, bool* failed, Plot* 
         const int blocks = target->type == PlotTypeXY ? curveBlockCount(slot) : 1;
         for (int block = 0; block < std::max(blocks, 1); ++block) {
             const int level = target->addLevel(slot, QString());
+            given.held();
             target->levels[size_t(level)].biasSet = block;
         }
         target->transformData();
@@ -600,24 +631,11 @@ Plot* QtZpFileLoad::open(const QString& fileName, int mode, bool* failed, Plot* 
 int QtZpFileLoad::load(const QString& fileName, int loadType)
 {
     // Every loader of the plug-in runs here: a failed allocation while one
-    // reads is the file's refusal with that reason, not the program's end.
+    // reads goes on to the open's refusal (Zp5d::readWithinMemory) without
+    // the data set it was filling.
     int slot = -1;
-    try {
-        return loadSlot(fileName, loadType, &slot);
-    } catch (const std::bad_alloc& failure) {
-        refuseForMemory(fileName, slot, failure);
-        return -1;
-    }
-}
-
-void QtZpFileLoad::refuseForMemory(const QString& fileName, int slot, const std::bad_alloc& failure)
-{
-    if (slot >= 0) {
-        if (app)
-            app->unwatch(slot);
-        ktf_freeslot(slot);
-    }
-    criticalBox(tr("Couldn't load: %1 - %2").arg(fileName, Zp5d::memoryRanOutReading(failure)));
+    const SlotUntilHeld given(app, slot);
+    return loadSlot(fileName, loadType, &slot);
 }
 
 int QtZpFileLoad::loadSlot(const QString& fileName, int loadType, int* taken)
@@ -730,16 +748,11 @@ Plot* QtZpFileLoad::openStructure(KDBStructure* structure, const QString& fileNa
     const int slot = ktf_newslot();
     if (slot < 0)
         return nullptr;
+    const SlotUntilHeld given(app, slot);
     KTFStructure* data = ktf_slot(slot);
     // Before the conversion, whose warnings name the file.
     data->fileName = fileName;
-    int converted = -1;
-    try {
-        converted = ktf_load_structure(data, nullptr, structure);
-    } catch (const std::bad_alloc& failure) {
-        refuseForMemory(fileName, slot, failure);
-        return nullptr;
-    }
+    const int converted = ktf_load_structure(data, nullptr, structure);
     if (converted < 0) {
         // Freeing leaves the caller's structure alone: the data set only
         // refers to it.
@@ -767,52 +780,52 @@ Plot* QtZpFileLoad::createPlot(int slot)
 {
     KTFStructure* data = ktf_slot(slot);
     const int dataType = data ? ktf_getdatatype(data) : 0;
-    auto* plot = new Plot();
+    // Goes with a failure in the conversion of its levels, before their slot.
+    auto plot = std::make_unique<Plot>();
     const int tables = curveBlockCount(slot);
     switch (dataType) {
     case 0:
         messageBox(BoxInformation, boxTitle(),
                    tr("Unable to create plot(s) from structure.\nThe data format is unknown.\nPlease check file "
                       "format and contents."));
-        delete plot;
         return nullptr;
     case 1:
     case 6:
     case 8:
     case 9:
         plot->setType(PlotTypeMesh);
-        addLevel(plot, PlotTypeMesh, slot, 0);
+        addLevel(plot.get(), PlotTypeMesh, slot, 0);
         break;
     case 2:
     case 5:
         for (int i = 0; i < tables; ++i) {
             plot->setType(PlotTypeXY);
-            addLevel(plot, PlotTypeXY, slot, i);
+            addLevel(plot.get(), PlotTypeXY, slot, i);
         }
         break;
     case 3:
         plot->setType(PlotTypeMesh);
-        addLevel(plot, PlotTypeMesh, slot, 0);
+        addLevel(plot.get(), PlotTypeMesh, slot, 0);
         for (int i = 0; i < tables; ++i) {
             plot->setType(PlotTypeXY);
-            addLevel(plot, PlotTypeXY, slot, i);
+            addLevel(plot.get(), PlotTypeXY, slot, i);
         }
         break;
     case 4:
         plot->setType(PlotTypeXSection);
-        addLevel(plot, PlotTypeXSection, slot, 0);
+        addLevel(plot.get(), PlotTypeXSection, slot, 0);
         break;
     case 10:
         plot->setType(PlotTypeStats);
-        addLevel(plot, PlotTypeStats, slot, 0);
+        addLevel(plot.get(), PlotTypeStats, slot, 0);
         break;
     case 12:
         plot->setType(PlotTypeRsm);
-        addLevel(plot, PlotTypeRsm, slot, 0);
+        addLevel(plot.get(), PlotTypeRsm, slot, 0);
         break;
     case 13:
         plot->setType(PlotTypeHrx);
-        addLevel(plot, PlotTypeHrx, slot, 0);
+        addLevel(plot.get(), PlotTypeHrx, slot, 0);
         break;
     default: {
         const QByteArray line = QByteArray("Write me! ") + "plugins\\zp2d\\main\\fileload" + ", " +
@@ -823,7 +836,7 @@ Plot* QtZpFileLoad::createPlot(int slot)
         break;
     }
     }
-    return plot;
+    return plot.release();
 }
 
 void QtZpFileLoad::addLevel(Plot* plot, int plotType, int slot, int tableIndex)

@@ -4,12 +4,13 @@
 // into a CSV file, the file loaded into a new slot with the loader of its
 // kind and watched, and a plot built for the slot, or the slot added to a
 // plot as an overlay. Every failure on the road is told in a message box
-// (through the plug-in's message sink). Built on the caller's stack for one
+// (through the plug-in's message sink), but a failed allocation, which goes
+// on to the caller's refusal of the file (Zp5d::readWithinMemory) with the
+// data set it was filling given back. Built on the caller's stack for one
 // call; GUI thread only.
 
 #include <QString>
 
-#include <new>
 #include <vector>
 
 class KDBStructure;
@@ -52,8 +53,6 @@ private:
     // What load does; *slot is the slot taken so far (-1: none), which a
     // failed allocation gives back.
     int loadSlot(const QString& fileName, int loadType, int* slot);
-    // The file's refusal for a failed allocation, and the slot given back.
-    void refuseForMemory(const QString& fileName, int slot, const std::bad_alloc& failure);
 };
 
 } // namespace Zp2d

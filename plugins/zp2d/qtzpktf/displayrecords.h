@@ -85,11 +85,16 @@ public:
     bool noSort = true;                    // true: polygons drawn as given, false: depth-sorted
 };
 
-// The most steps a contour set is drawn with: the contours dialog's
-// largest choice. Each step is a level and a colour made at every paint, so
-// a count a set file or a statement gives is held to it where the plot takes
-// a display (Plot::setDisplay).
-constexpr int kMaxContourSteps = 100;
+// The most steps a contour set is drawn with. Each step is a level, a band
+// colour and a tick its legend's scale may label, made at every paint, and a
+// cut of every triangle whose values cross its level (in the 3D projection
+// a depth-sorted piece, kept until the paint ends), so that a paint's work
+// and memory grow with the steps; a set file or a statement may ask for
+// billions. The legend's scale takes two fifths of the plot area: at 256
+// steps its bands are a pixel high in a view that fills a screen, so more
+// draw nothing the picture can show, and only cost (the dialog offers 100).
+// Held where the plot takes a display (Plot::setDisplay).
+constexpr int kMaxContourSteps = 256;
 
 class ContourSet {
 public:
@@ -129,11 +134,14 @@ public:
     int boxFlags = 7; // bit 0 frame, 1 side wall, 2 back wall, 3 mesh on surface, 4 mesh on floor
 };
 
-// The most sample columns, and rows, of a vector grid: the vectors
-// dialog's largest choice. The grid is sampled at every paint, a cell of
-// memory and a point search each; a set file or a statement may give more,
-// and the plot holds it to this where it takes a display.
-constexpr int kMaxVectorGrid = 100;
+// The most sample columns, and rows, of a vector grid. The grid is sampled
+// at every paint, a cell of memory, a point search and an arrow each, so
+// that the paint's work grows with the samples; a set file or a statement
+// may ask for billions. At 512 a side the samples of a plot area on any
+// screen lie a few pixels apart, closer than an arrow is long (the dialog
+// offers 100): a finer grid draws arrows over each other, and only costs.
+// Held where the plot takes a display.
+constexpr int kMaxVectorGrid = 512;
 
 class VectorSet {
 public:

@@ -199,25 +199,14 @@ QKor::Error::Status OldSetFile::read(const QString& fileName)
         return Zp5d::Errors::cannotReadSetFile(
             nativeName, QCoreApplication::translate("Zephrane", "Legacy Set File error: not a text file"));
 
-    // Blank and comment lines are no statements: they are neither kept nor run.
+    // Every line is counted as it is read, before any runs, and the read
+    // ends at the first one past its kind's limit: each statement, split
+    // from its line as the run splits it (at ';'), by its kind, with the
+    // cutlines and labels the plot holds; a line the run would pass over
+    // (text that is no statement) as one of those; and a file of another
+    // view's kind. Blank and comment lines are no statements: they are
+    // neither kept, counted nor run.
     std::vector<StatementLine> lines;
-    {
-        QTextStream in(&file);
-        for (int number = 1; !in.atEnd(); ++number) {
-            QString line = in.readLine();
-            line.remove(QLatin1Char('\r'));
-            if (line.startsWith(QLatin1Char('#')))
-                continue;
-            const int end = statementsEnd(line);
-            if (!line.leftRef(end).trimmed().isEmpty())
-                lines.push_back({number, std::move(line), end});
-        }
-    }
-
-    // Looked at before any line runs: every statement, split from its line
-    // as the run splits it (at ';'), counted by its kind against the limits
-    // of the set files, with the cutlines and labels the plot holds; and a
-    // file of another view's kind.
     {
         Zp5d::SetFileElementCount elements(Zp5d::SetFileFormat::Lines2D);
         if (const Plot* plot = m_view.plot()) {
@@ -225,11 +214,25 @@ QKor::Error::Status OldSetFile::read(const QString& fileName)
             if (plot->type == PlotTypeMesh)
                 elements.setHeld(QStringLiteral("cutline"), storedCutlineCount(*plot));
         }
+        const QString passedOver = QLatin1String(Zp5d::kSetFileNoStatementLine);
         int words3D = 0;
-        for (const StatementLine& line : lines) {
+        QTextStream in(&file);
+        for (int number = 1; !in.atEnd(); ++number) {
+            QString text = in.readLine();
+            text.remove(QLatin1Char('\r'));
+            if (text.startsWith(QLatin1Char('#')))
+                continue;
+            const int end = statementsEnd(text);
+            if (text.leftRef(end).trimmed().isEmpty())
+                continue;
+            StatementLine line{number, std::move(text), end};
             try {
-                for (const int rule : zpcs_statementsOf(statementText(line).constData()))
+                bool rest = false;
+                const std::vector<int> rules = zpcs_statementsOf(statementText(line).constData(), &rest);
+                for (const int rule : rules)
                     elements.add(QLatin1String(zpcs_statementWord(rule)));
+                if (rest || rules.empty())
+                    elements.add(passedOver);
             } catch (const QString& refusal) {
                 return Zp5d::Errors::cannotReadSetFile(nativeName, refusal);
             }
@@ -240,6 +243,7 @@ QKor::Error::Status OldSetFile::read(const QString& fileName)
                     nativeName, trLegacy("The set file is for %1; the view shows %2.")
                                     .arg(trLegacy("a 3D view"), plotTypeText(plot ? plot->type : 0)));
             }
+            lines.push_back(std::move(line));
         }
     }
 

@@ -21,11 +21,12 @@ public:
     OldSetFile& operator=(const OldSetFile&) = delete;
 
     // success, cannotReadFile (missing, unreadable or a folder; nothing run)
-    // or cannotReadSetFile (more of a statement kind than the set-file table
-    // allows, a 3D keyword file, or nothing run; no statement runs; no user
-    // function of the plot's kind evaluates). Lines that do not parse or
-    // whose statement fails are passed over with a warning naming the file
-    // and the line.
+    // or cannotReadSetFile (more of a statement kind, or more lines that are
+    // no statement, than the set-file table allows, a 3D keyword file, or
+    // nothing run; no statement runs; no user function of the plot's kind
+    // evaluates). Lines that do not parse or whose statement fails are
+    // passed over with a warning naming the file and the line (the warnings
+    // of a file are limited).
     QKor::Error::Status read(const QString& fileName);
 
     // The view's colour mode (0 materials, 1 regions, 2 contours) for a

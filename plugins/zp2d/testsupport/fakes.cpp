@@ -9,6 +9,10 @@
 
 #include <framework/journal/journal.h>
 
+#include <framework/testsupport/toolkit_answers.h>
+
+#include <QMessageBox>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -115,16 +119,19 @@ void FakeView::updateZoomStatus()
 MessageRecorder::MessageRecorder(bool echo) : m_echo(echo)
 {
     m_previous = Zp2d::setMessageSink([this](const QKor::Error::Status& status) { record(Zp2d::boxLine(status)); });
-    m_previousQuestions = Zp2d::setQuestionSink([this](const QString& title, const QString& text) {
-        record(QStringLiteral("BOX question: %1 | %2").arg(title, text));
-        return m_nextAnswer < answers.size() ? bool(answers[m_nextAnswer++]) : answer;
+    m_questions.replace([this](QDialog* dialog) {
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        if (!box || box->icon() != QMessageBox::Question)
+            return Zp5d::runDialogWith(m_questions.previous(), dialog);
+        record(QStringLiteral("BOX question: %1 | %2").arg(box->windowTitle(), box->text()));
+        const bool yes = m_nextAnswer < answers.size() ? bool(answers[m_nextAnswer++]) : answer;
+        return ZpTest::pressButton(*box, yes ? QMessageBox::Yes : QMessageBox::No);
     });
 }
 
 MessageRecorder::~MessageRecorder()
 {
     Zp2d::setMessageSink(m_previous);
-    Zp2d::setQuestionSink(m_previousQuestions);
 }
 
 void MessageRecorder::record(const QString& line)

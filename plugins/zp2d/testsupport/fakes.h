@@ -6,6 +6,7 @@
 // Shared by the tests and the developer tool.
 
 #include <framework/views/abstractviewmanager.h>
+#include <framework/views/viewrun.h>
 #include <zp2d/utils/messagesink.h>
 #include <zp2d/view/toolmgr.h>
 #include <zp2d/graphics/prodmodedlg.h>
@@ -149,9 +150,10 @@ private:
 };
 
 // Keeps every report the plug-in makes as a "BOX kind: title | text" line
-// while it lives (and prints it when echo is set). Questions are recorded as
-// "BOX question: title | text" and answered from `answers` in order, then
-// with `answer`.
+// while it lives (and prints it when echo is set). Questions (the toolkit's
+// question boxes, through its dialog runner) are recorded as "BOX question:
+// title | text" and answered from `answers` in order, then with `answer`;
+// every other dialog goes to the runner before it.
 class MessageRecorder {
 public:
     explicit MessageRecorder(bool echo = false);
@@ -168,7 +170,7 @@ private:
     bool m_echo;
     size_t m_nextAnswer = 0;
     Zp2d::MessageSink m_previous;
-    Zp2d::QuestionSink m_previousQuestions;
+    Zp5d::DialogRunnerInPlace m_questions;
 };
 
 // A user-functions store with a fixed number of functions of each kind.

@@ -44,7 +44,7 @@ public:
 
     // The point-marker state of the curves, reset by the plug-in's monitor;
     // the size is set through the monitor's setMarkSize, which holds it to
-    // what the preferences offer.
+    // the largest a mark can be drawn.
     std::vector<Plot*>* plots = nullptr;
     int markerShape = 0;
     int markerSize = 0;

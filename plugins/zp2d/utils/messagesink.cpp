@@ -1,12 +1,9 @@
 #include <zp2d/utils/messagesink.h>
 
-#include <framework/errors/errors.h>
 #include <framework/errors/reporter.h>
-#include <framework/errors/unattended.h>
 #include <framework/views/toolkitdialogs.h>
 
 #include <QApplication>
-#include <QMessageBox>
 
 namespace Zp2d {
 
@@ -15,12 +12,6 @@ namespace {
 MessageSink& sink()
 {
     static MessageSink installed;
-    return installed;
-}
-
-QuestionSink& questionSink()
-{
-    static QuestionSink installed;
     return installed;
 }
 
@@ -63,26 +54,11 @@ void messageBox(int kind, const QString& title, const QString& text)
     reportError(QKor::Error::Status(kind, kModule, 0, title.toUtf8().constData(), text.toUtf8().constData()));
 }
 
-QuestionSink setQuestionSink(QuestionSink replacement)
-{
-    QuestionSink previous = questionSink();
-    questionSink() = std::move(replacement);
-    return previous;
-}
-
 bool askQuestion(const QString& title, const QString& text)
 {
-    if (questionSink())
-        return questionSink()(title, text);
-    if (Zp5d::isUnattended()) {
-        Zp5d::tellUnattended(Zp5d::Errors::customNotice(
-            title, text + QStringLiteral("\nNobody is there to answer: taken as No.")));
-        return false;
-    }
     // Asked by a dialog or a save that holds its view (runDialogOverView,
     // runOverView), which its close waits for.
-    return Zp5d::runBox(Zp5d::kNoView, QMessageBox::Question, QApplication::activeWindow(), title, text,
-                        QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+    return Zp5d::askYesNo(Zp5d::kNoView, QApplication::activeWindow(), title, text);
 }
 
 } // namespace Zp2d

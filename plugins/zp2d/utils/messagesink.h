@@ -1,8 +1,9 @@
 #pragma once
-// Where the 2D plug-in's error reports and questions go: the framework's
-// reporter (a modal message box in interactive use) and a question box unless
-// a sink is installed. Tests and the developer tools install a recorder, so
-// that no report or question ever blocks them.
+// Where the 2D plug-in's error reports go: the framework's reporter (a modal
+// message box in interactive use) unless a sink is installed (the developer
+// tools, the fuzz targets and the tests record them). Its questions are the
+// toolkit's question box, run through the one run of modal dialogs, which a
+// test or driver answers from its dialog runner.
 
 #include <errorstatus/status.h>
 
@@ -27,9 +28,9 @@ enum BoxKind : int { BoxCritical = 3, BoxWarning = 4, BoxInformation = 6 };
 // A box of the kind with the title and text, reported like an error status.
 void messageBox(int kind, const QString& title, const QString& text);
 
-// A question with the buttons Yes and No, No the default; true for Yes.
-using QuestionSink = std::function<bool(const QString& title, const QString& text)>;
-QuestionSink setQuestionSink(QuestionSink sink);
+// A question with the buttons Yes and No, No the default; true for Yes
+// (Zp5d::askYesNo over the view whose run asks it: taken as No with nobody
+// there).
 bool askQuestion(const QString& title, const QString& text);
 
 } // namespace Zp2d

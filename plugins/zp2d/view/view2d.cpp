@@ -14,6 +14,7 @@
 #include <zp2d/main/qtzpapp.h>
 #include <zp2d/main/zp2dplugin.h>
 
+#include <framework/errors/readablefile.h>
 #include <framework/views/abstractviewmanager.h>
 #include <framework/views/viewrun.h>
 #include <framework/views/viewwatch.h>
@@ -80,7 +81,8 @@ public:
         QStringList files;
         for (const QString& name : m_names)
             files << name;
-        view->loadFileList(files);
+        // Read again, as an overlay is: a failed allocation refuses them.
+        Zp5d::readWithinMemory(files.join(QLatin1String("\", \"")), [&] { view->loadFileList(files); });
         if (Plot* plot = PlotRegistry::plotOf(m_plotId))
             m_levelsAfter = plot->levelCount;
         view->refresh();

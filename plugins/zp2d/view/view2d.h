@@ -57,10 +57,6 @@ struct ViewShell {
     std::function<void()> showProductionMenu;
     // The widget dialogs and message boxes sit over.
     std::function<QWidget*()> mainWidget;
-    // Asks for a file to open; unset: QFileDialog::getOpenFileName.
-    std::function<QString(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
-                          QString* selectedFilter)>
-        openFileName;
 };
 ViewShell& viewShell();
 

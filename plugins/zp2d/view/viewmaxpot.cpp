@@ -84,9 +84,7 @@ void View::extractMaximumPotential()
     QString fileName;
     // A close of the view served in the chooser's event loop ends the command.
     if (!Zp5d::runOverView(this, [&] {
-            fileName = shell.openFileName
-                           ? shell.openFileName(parent, caption, startPath(), filter, &selectedFilter())
-                           : Zp5d::chooseFileToOpen(this, parent, caption, startPath(), filter, &selectedFilter());
+            fileName = Zp5d::chooseFileToOpen(this, parent, caption, startPath(), filter, &selectedFilter());
         }) || fileName.isEmpty())
         return;
     startPath() = fileName;

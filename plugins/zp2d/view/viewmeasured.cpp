@@ -66,14 +66,11 @@ void View::openMeasuredData()
 {
     const QString caption = QCoreApplication::translate("View", "Zephrane: Open Measured Data");
     const QString filter = QCoreApplication::translate("View", "All Files (*)");
-    const ViewShell& shell = viewShell();
     QString fileName;
     // A close of the view served in the chooser's event loop ends the command.
     if (!Zp5d::runOverView(this, [&] {
-            fileName = shell.openFileName ? shell.openFileName(QApplication::activeWindow(), caption,
-                                                               measuredStartPath(), filter, &measuredFilter())
-                                          : Zp5d::chooseFileToOpen(this, QApplication::activeWindow(), caption,
-                                                                   measuredStartPath(), filter, &measuredFilter());
+            fileName = Zp5d::chooseFileToOpen(this, QApplication::activeWindow(), caption, measuredStartPath(), filter,
+                                              &measuredFilter());
         }) || fileName.isEmpty())
         return;
     measuredStartPath() = fileName;

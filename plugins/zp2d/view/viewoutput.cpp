@@ -59,13 +59,7 @@ SaveAsAnswer runSaveAsDialog(QWidget* parent, Plot& plot)
 ViewOutputSeams makeDefaultSeams()
 {
     ViewOutputSeams s;
-    // Asked inside runOverView, which ends it at the view's close.
-    s.printDialog = [](QPrinter& printer, QWidget* parent) {
-        QPrintDialog dialog(&printer, parent);
-        return Zp5d::runDialogOverNoView(&dialog) == QDialog::Accepted;
-    };
     s.makePrintImage = [](int width, int height) { return QImage(width, height, QImage::Format_ARGB32); };
-    s.saveAsDialog = runSaveAsDialog;
     s.exportPlotFile = [](QFile& file, Plot& plot, int format, bool displayedOnly, const QString& fileName) {
         FileSave::savePlot(file, plot, format, displayedOnly, fileName);
     };
@@ -101,16 +95,8 @@ ViewOutputSeams viewOutputSeams()
     const Zp5d::Registry& registry = Zp5d::registry();
     ViewOutputSeams table;
     bool provided = false;
-    if (const auto* printDialog = registry.find<ViewOutputPrintDialogKind>()) {
-        table.printDialog = *printDialog;
-        provided = true;
-    }
     if (const auto* makePrintImage = registry.find<ViewOutputMakePrintImageKind>()) {
         table.makePrintImage = *makePrintImage;
-        provided = true;
-    }
-    if (const auto* saveAsDialog = registry.find<ViewOutputSaveAsDialogKind>()) {
-        table.saveAsDialog = *saveAsDialog;
         provided = true;
     }
     if (const auto* exportPlotFile = registry.find<ViewOutputExportPlotFileKind>()) {
@@ -126,9 +112,7 @@ ViewOutputSeams setViewOutputSeams(const ViewOutputSeams& table)
 {
     const ViewOutputSeams previous = viewOutputSeams();
     Zp5d::Registry& registry = Zp5d::registry();
-    registry.provide<ViewOutputPrintDialogKind>(table.printDialog);
     registry.provide<ViewOutputMakePrintImageKind>(table.makePrintImage);
-    registry.provide<ViewOutputSaveAsDialogKind>(table.saveAsDialog);
     registry.provide<ViewOutputExportPlotFileKind>(table.exportPlotFile);
     return previous;
 }
@@ -136,9 +120,7 @@ ViewOutputSeams setViewOutputSeams(const ViewOutputSeams& table)
 std::vector<Zp5d::RegistrySlot> viewOutputSlots()
 {
     return {
-        Zp5d::slotOf<ViewOutputPrintDialogKind>(),
         Zp5d::slotOf<ViewOutputMakePrintImageKind>(),
-        Zp5d::slotOf<ViewOutputSaveAsDialogKind>(),
         Zp5d::slotOf<ViewOutputExportPlotFileKind>(),
     };
 }
@@ -199,12 +181,15 @@ bool printPlot(View& view, QPrinter& printer)
 
 void View::print()
 {
-    const ViewOutputSeams seams = viewOutputSeams();
-    if (!plot() || !seams.printDialog)
+    if (!plot())
         return;
     QPrinter printer(QPrinter::HighResolution);
     bool chosen = false;
-    if (!Zp5d::runOverView(this, [&] { chosen = seams.printDialog(printer, mainWidget()); }) || !chosen)
+    // Asked inside runOverView, which ends it at the view's close.
+    if (!Zp5d::runOverView(this, [&] {
+            QPrintDialog dialog(&printer, mainWidget());
+            chosen = Zp5d::runDialogOverNoView(&dialog) == QDialog::Accepted;
+        }) || !chosen)
         return;
     printPlot(*this, printer);
 }
@@ -213,10 +198,10 @@ void View::saveAs()
 {
     Plot* p = plot();
     const ViewOutputSeams seams = viewOutputSeams();
-    if (!p || !seams.saveAsDialog)
+    if (!p)
         return;
     SaveAsAnswer answer;
-    if (!Zp5d::runOverView(this, [&] { answer = seams.saveAsDialog(mainWidget(), *p); }))
+    if (!Zp5d::runOverView(this, [&] { answer = runSaveAsDialog(mainWidget(), *p); }))
         return;
     if (!answer.accepted || answer.files.isEmpty() || !seams.exportPlotFile)
         return;

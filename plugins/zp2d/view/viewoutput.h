@@ -1,8 +1,10 @@
 #pragma once
 // How a 2D view hands its plot outside: printing one page-wide image per
-// copy, and Save As of the plot's data. The dialogs, the image allocation and
-// the export are replaceable so that tests never block and can inject an
-// allocation failure.
+// copy, and Save As of the plot's data. Their dialogs (the toolkit's print
+// dialog, Save As) run through the one run of modal dialogs, where a test
+// answers them from its dialog runner. The print image's allocation and the
+// data export are registry slots that the plug-in's install fills, which a
+// test replaces to plant a failed allocation or to see what is exported.
 
 #include <framework/registry/registry.h>
 
@@ -31,36 +33,24 @@ struct SaveAsAnswer {
 };
 
 struct ViewOutputSeams {
-    // The print dialog on the printer: true when accepted.
-    std::function<bool(QPrinter& printer, QWidget* parent)> printDialog;
     // The print image; may throw std::bad_alloc.
     std::function<QImage(int width, int height)> makePrintImage;
-    // The Save As dialog over the plot.
-    std::function<SaveAsAnswer(QWidget* parent, Plot& plot)> saveAsDialog;
     // The data export after Save As.
     std::function<void(QFile& file, Plot& plot, int format, bool displayedOnly, const QString& fileName)>
         exportPlotFile;
 };
 // The seams in force: the provided ones (an empty one absent), else, while
-// none is provided (a view made without the plug-in's install), Qt's dialogs
+// none is provided (a view made without the plug-in's install), the image
 // and the plot's own export.
 ViewOutputSeams viewOutputSeams();
 // Provides every seam (an empty one takes it away); returns the seams before.
 ViewOutputSeams setViewOutputSeams(const ViewOutputSeams& seams);
-// Provides Qt's dialogs and the plot's own export; the plug-in's install calls it.
+// Provides the image and the plot's own export; the plug-in's install calls it.
 void installViewOutput();
 // Each entry is a registry kind; the functions above read and provide them all.
-struct ViewOutputPrintDialogKind {
-    using Provider = decltype(ViewOutputSeams::printDialog);
-    static constexpr const char* name = "zp2d.view-output.print-dialog";
-};
 struct ViewOutputMakePrintImageKind {
     using Provider = decltype(ViewOutputSeams::makePrintImage);
     static constexpr const char* name = "zp2d.view-output.make-print-image";
-};
-struct ViewOutputSaveAsDialogKind {
-    using Provider = decltype(ViewOutputSeams::saveAsDialog);
-    static constexpr const char* name = "zp2d.view-output.save-as-dialog";
 };
 struct ViewOutputExportPlotFileKind {
     using Provider = decltype(ViewOutputSeams::exportPlotFile);

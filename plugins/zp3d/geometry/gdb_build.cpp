@@ -23,6 +23,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 namespace Zp3d {
 
@@ -223,12 +224,12 @@ QKor::Error::Status GDBStructure::createFromStructure(const QString& fileName, K
         structure.GenerateCoordinatesForAllZPlanes();
         structure.rebuildTopology(false);
     }
-    auto* geometry = new GDBStructure;
+    // A build that throws (no memory) frees what it built as the failure
+    // passes on to the open's refusal.
+    auto geometry = std::make_unique<GDBStructure>();
     const QKor::Error::Status status = geometry->build(structure, fileName, options);
     if (status.kind() == kSuccessKind && result)
-        *result = geometry;
-    else
-        delete geometry;
+        *result = geometry.release();
     return status;
 }
 
@@ -403,9 +404,12 @@ void GDBStructure::buildNodes(KDBStructure& s)
 {
     nodeCount = s.pointCount();
     const size_t count = size_t(std::max(nodeCount, 0));
-    nodeBlock.allocate(count);
     reserveLarge(nodes, count);
     nodes.resize(count);
+    // A block is destroyed whole: nothing that may fail comes between its
+    // allocation and the construction of its every record (each range of the
+    // pool runs, also when another fails).
+    nodeBlock.allocate(count);
     forEachRange(count, rangeCount(count), [&](size_t begin, size_t end, unsigned) {
         for (size_t i = begin; i < end; ++i) {
             const KDBCoordinate* p = s.points[int32_t(i)];
@@ -469,21 +473,26 @@ void GDBStructure::readNodeValues(KDBStructure& s, const KDBDerivedDoping& dopin
     }
     first[nodes.size()] = int32_t(kept);
 
-    valueSetBlock.allocate(kept);
     valuePool.reset(kept > 0 && n > 0 ? new double[kept * size_t(n)] : nullptr);
     adviseLargePages(valuePool.get(), kept * size_t(std::max(n, 0)) * sizeof(double));
     const unsigned ranges = rangeCount(nodes.size());
     std::vector<uint8_t> invalidIn(ranges, 0);
+    // As for the nodes: each range constructs its sets before anything that
+    // may fail, and every range runs.
+    valueSetBlock.allocate(kept);
     forEachRange(nodes.size(), ranges, [&](size_t begin, size_t end, unsigned range) {
+        for (size_t j = size_t(first[begin]); j < size_t(first[end]); ++j) {
+            GDBValueSet& set = valueSetBlock.construct(j);
+            set.region = regionOf[j];
+            set.inBlock.set = true;
+            set.values = GDBRow<double>::view(valuePool.get() + j * size_t(n), size_t(n));
+        }
         for (size_t t = begin; t < end; ++t) {
             std::vector<GDBValueSet*>& list = nodes[t]->valueSets;
             list.reserve(size_t(first[t + 1] - first[t]));
             for (size_t j = size_t(first[t]); j < size_t(first[t + 1]); ++j) {
-                GDBValueSet& set = valueSetBlock.construct(j);
-                set.region = regionOf[j];
-                set.inBlock.set = true;
+                GDBValueSet& set = valueSetBlock[j];
                 double* values = valuePool.get() + j * size_t(n);
-                set.values = GDBRow<double>::view(values, size_t(n));
                 list.push_back(&set);
                 std::fill(values, values + n, 0.0);
                 const KDBNode* node = s.KDBNodes::nodes[source[j]];
@@ -525,13 +534,14 @@ void GDBStructure::buildElements(KDBStructure& s)
     // was left out (a damaged file) are the rest moved down, in one pass,
     // and their neighbours renumbered.
     const size_t count = size_t(std::max(tetrahedronCount, 0));
-    tetrahedronBlock.allocate(count);
     elements.resize(count);
     // Per tetrahedron: its unknown neighbours (bit k for side k), or left out.
     constexpr uint8_t kLeftOut = 0x80;
     std::vector<uint8_t> unknownFaces(count, 0);
     const unsigned ranges = rangeCount(count);
     std::vector<int32_t> skippedIn(ranges, 0), leftOutIn(ranges, 0);
+    // As for the nodes: allocated last, constructed whole.
+    tetrahedronBlock.allocate(count);
     forEachRange(count, ranges, [&](size_t begin, size_t end, unsigned range) {
         for (size_t i = begin; i < end; ++i) {
             const KDBTetrahedron* t = s.items[int32_t(i)];

@@ -47,8 +47,11 @@ Point3d faceNormal(const std::vector<GDBNode*>& nodes, int32_t a, int32_t b, int
 
 GDBStructure::~GDBStructure()
 {
-    // Nodes and value sets of the build's blocks go with the blocks.
+    // Nodes and value sets of the build's blocks go with the blocks. A build
+    // that failed may leave places without a node.
     for (GDBNode* node : nodes) {
+        if (!node)
+            continue;
         node->releaseValueSets();
         if (!nodeBlock.contains(node))
             delete node;

@@ -334,10 +334,12 @@ struct SharedSteps {
     void run(bool caller)
     {
         for (size_t step = 0; step < ExtractionSteps::kSteps; ++step) {
-            if (caller && step == kSearchStep)
-                (*beforeSearch)();
-            if (caller && step == kNumberStep)
-                (*beforeOutput)();
+            // After a failure the caller's own work is passed over; it
+            // still goes through every step, waiting for what others took.
+            if (caller && step == kSearchStep && !steps.failed())
+                steps.runAlone(*beforeSearch);
+            if (caller && step == kNumberStep && !steps.failed())
+                steps.runAlone(*beforeOutput);
             auto work = [this, step](size_t c) { (*chunk)(step, c); };
             if (step == kSearchStep)
                 steps.run(step, work, [this] { (*closeSearch)(); });
@@ -697,15 +699,16 @@ void CIsosurfaceMesh::Extract(const GDBStructure& structure, const GDBImpurity& 
     PieceChunk* const pieces = scratch.pieces.data();
     scratch.firsts.resize(kSearchParts * pieceCount);
     uint32_t* const firsts = scratch.firsts.data();
-    const size_t vertexBase = mVertices.size(), triangleBase = mTriangles.size();
+    const size_t vertexBase = mVertices.size(), triangleBase = mTriangles.size(), boundaryBase = mBoundary.size();
     const size_t chunks[ExtractionSteps::kSteps] = {nodeChunks, pieceCount, kSearchParts, pieceCount, pieceCount};
     const auto shared = std::make_shared<SharedSteps>(chunks);
     size_t vertexEnd = 0; // set when the search closes
 
-    // A failure inside (no memory) ends the program: other threads may still
-    // be in chunks that use this frame, so it must not unwind.
+    // A failure inside (no memory) fails the steps: every thread waits for
+    // the chunks others took before the caller leaves this frame, and the
+    // caller throws it once the mesh is as it was (see the end).
     const GDBElement* const* const elements = structure.elements.data();
-    auto pieceChunk = [&](size_t c) noexcept {
+    auto pieceChunk = [&](size_t c) {
         PieceChunk& out = pieces[c];
         out.occurrences.clear();
         out.shapes.clear();
@@ -770,7 +773,7 @@ void CIsosurfaceMesh::Extract(const GDBStructure& structure, const GDBImpurity& 
             out.order[k] = uint32_t(at);
         }
     };
-    auto search = [&](size_t part) noexcept {
+    auto search = [&](size_t part) {
         std::vector<KnownVertex>& known = scratch.known[part];
         known.clear();
         for (size_t c = 0; c < pieceCount; ++c) {
@@ -806,7 +809,7 @@ void CIsosurfaceMesh::Extract(const GDBStructure& structure, const GDBImpurity& 
         for (const KnownVertex& v : known)
             heads[size_t(v.lower)] = -1;
     };
-    const std::function<void(size_t, size_t)> chunk = [&](size_t step, size_t c) noexcept {
+    const std::function<void(size_t, size_t)> chunk = [&](size_t step, size_t c) {
         switch (step) {
         case kCodeStep:
             for (size_t i = c * kNodeChunk, end = std::min(nodeCount, i + kNodeChunk); i < end; ++i)
@@ -855,7 +858,7 @@ void CIsosurfaceMesh::Extract(const GDBStructure& structure, const GDBImpurity& 
         }
         }
     };
-    const std::function<void()> closeSearch = [&]() noexcept {
+    const std::function<void()> closeSearch = [&] {
         size_t vertices = vertexBase;
         for (size_t c = 0; c < pieceCount; ++c) {
             PieceChunk& piece = pieces[c];
@@ -868,7 +871,7 @@ void CIsosurfaceMesh::Extract(const GDBStructure& structure, const GDBImpurity& 
     // The output's memory comes from the caller's heap: the triangles' (the
     // larger part, known from the scan) while the others search, the
     // vertices' while they number.
-    const std::function<void()> beforeSearch = [&]() noexcept {
+    const std::function<void()> beforeSearch = [&] {
         size_t triangles = triangleBase;
         for (size_t c = 0; c < pieceCount; ++c) {
             pieces[c].firstTriangle = triangles;
@@ -876,7 +879,7 @@ void CIsosurfaceMesh::Extract(const GDBStructure& structure, const GDBImpurity& 
         }
         mTriangles.resize(triangles);
     };
-    const std::function<void()> beforeOutput = [&]() noexcept {
+    const std::function<void()> beforeOutput = [&] {
         mVertices.resize(vertexEnd);
         mBoundary.resize(vertexEnd);
         shared->steps.open(kOutputStep);
@@ -887,6 +890,15 @@ void CIsosurfaceMesh::Extract(const GDBStructure& structure, const GDBImpurity& 
     shared->beforeOutput = &beforeOutput;
     const WorkerPool::Offer helpers(WorkerPool::shared(), unsigned(threads - 1), [shared] { shared->run(false); });
     shared->run(true);
+    if (shared->steps.failed()) {
+        // The kept scratch's chains empty again, the mesh as it was; none of
+        // it allocates.
+        std::fill(heads, heads + nodeCount, -1);
+        mTriangles.resize(triangleBase);
+        mVertices.resize(vertexBase);
+        mBoundary.resize(std::min(boundaryBase, mBoundary.size()));
+        shared->steps.rethrow();
+    }
 }
 
 void CIsosurfaceMesh::BuildOutlineEdges(std::vector<IsosurfaceEdge>& edges) const

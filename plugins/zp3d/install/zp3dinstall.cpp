@@ -55,7 +55,7 @@ std::vector<Zp5d::RegistrySlot> askedSlots()
     std::vector<Zp5d::RegistrySlot> slots{
         slotOf<Zp5d::Plugin3DKind>(),  slotOf<DisplayDialogKind>(),    slotOf<ObjectBrowserKind>(),
         slotOf<ProbeAtPickKind>(),     slotOf<RulerFromDragKind>(),    slotOf<TakePendingRulerKind>(),
-        slotOf<PassProgramsKind>(),     slotOf<LegacySetFileReaderKind>(), slotOf<MarkerColourChooserKind>(),
+        slotOf<PassProgramsKind>(),     slotOf<LegacySetFileReaderKind>(),
         slotOf<GeometryErrorSinkKind>(), slotOf<VectorSamplerKind>(),
     };
     for (const auto& table :

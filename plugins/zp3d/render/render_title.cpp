@@ -8,6 +8,7 @@
 #include <QOpenGLTexture>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Zp3d {
@@ -25,13 +26,14 @@ void setQuad(TitleVertex* v, float x, float y, float x2, float y2)
     v[3] = {x2, y2, 1.0f, 0.0f};
 }
 
-// The quad of one line: moved by the alignment and rounded to whole pixels.
-void placeLine(TitleVertex* v, const CTitleObject& title, const QFontMetrics& fm, const QString& text, float x,
-               float y)
+// The quad of one line: moved by the alignment, rounded to whole pixels,
+// and taken to the columns of its image that fall within the view's width.
+TitleLinePart placeLine(TitleVertex* v, const CTitleObject& title, const QFontMetrics& fm, const QString& text, float x,
+                        float y, int viewWidth)
 {
     if (text.isEmpty()) {
         setQuad(v, x, y, x, y);
-        return;
+        return {};
     }
     const QSize size = fm.size(Qt::TextSingleLine, text);
     const float width = float(fm.horizontalAdvance(text));
@@ -46,7 +48,15 @@ void placeLine(TitleVertex* v, const CTitleObject& title, const QFontMetrics& fm
         y -= height;
     x = std::roundf(x);
     y = std::roundf(y);
-    setQuad(v, x, y, x + float(size.width()), y + float(size.height()));
+    const float left = std::max(x, 0.0f);
+    const float right = std::min(x + float(size.width()), float(std::max(viewWidth, 0)));
+    // Wholly beside the view (or at no place a float tells).
+    if (!(right > left)) {
+        setQuad(v, x, y, x, y);
+        return {};
+    }
+    setQuad(v, left, y, right, y + float(size.height()));
+    return {int(left - x), int(right - left)};
 }
 
 QOpenGLTexture* textureOf(const QImage& image)
@@ -65,22 +75,22 @@ TitleLayout layoutTitle(const CTitleObject& title, const QFont& font, int w, int
     const QFontMetrics fm(font);
     const float x = float((title.originX() + title.offsetX()) * double(w));
     const float y = float((title.originY() + title.offsetY()) * double(h));
-    layout.title = CTitleObject::lineShown(title.displayedTitle(), font, w, h);
-    layout.subtitle = CTitleObject::lineShown(title.displayedSubtitle(), font, w, h);
-    placeLine(layout.vertices, title, fm, layout.title, x, y);
-    placeLine(layout.vertices + 4, title, fm, layout.subtitle, x, y - float(fm.height()));
+    layout.title = CTitleObject::lineShown(title.displayedTitle(), w, h);
+    layout.subtitle = CTitleObject::lineShown(title.displayedSubtitle(), w, h);
+    layout.titlePart = placeLine(layout.vertices, title, fm, layout.title, x, y, w);
+    layout.subtitlePart = placeLine(layout.vertices + 4, title, fm, layout.subtitle, x, y - float(fm.height()), w);
     return layout;
 }
 
-QImage paintTitleLine(const QString& text, const QFont& font, const QColor& colour)
+QImage paintTitleLine(const QString& text, const QFont& font, const QColor& colour, const TitleLinePart& part)
 {
     const QSize size = QFontMetrics(font).size(Qt::TextSingleLine, text);
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    QImage image(QSize(part.width, size.height()), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setFont(font);
     painter.setPen(colour);
-    painter.drawText(0, painter.fontMetrics().ascent(), text);
+    painter.drawText(-part.from, painter.fontMetrics().ascent(), text);
     painter.end();
     return image;
 }
@@ -112,10 +122,10 @@ void CRenderTitle::Build(const CTitleObject& title, const QFont& font, int width
     if (title.isHidden())
         return;
     mLayout = layoutTitle(title, font, width, height);
-    if (!mLayout.title.isEmpty())
-        mTitleTexture = textureOf(paintTitleLine(mLayout.title, font, title.color()));
-    if (!mLayout.subtitle.isEmpty())
-        mSubtitleTexture = textureOf(paintTitleLine(mLayout.subtitle, font, title.color()));
+    if (mLayout.titlePart.width > 0)
+        mTitleTexture = textureOf(paintTitleLine(mLayout.title, font, title.color(), mLayout.titlePart));
+    if (mLayout.subtitlePart.width > 0)
+        mSubtitleTexture = textureOf(paintTitleLine(mLayout.subtitle, font, title.color(), mLayout.subtitlePart));
     if (!mVertexBuffer.isCreated())
         mVertexBuffer.create();
     mVertexBuffer.bind();

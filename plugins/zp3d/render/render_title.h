@@ -1,8 +1,11 @@
 #pragma once
 // Zp3d::CRenderTitle: the title and subtitle of a view as two screen-aligned
-// textured quads in window pixels. Each text is painted once into an image of
-// exactly its size and drawn at whole-pixel positions with nearest filtering,
-// so it is copied texel for pixel.
+// textured quads in window pixels. Each text is laid out at exactly its size
+// and drawn at whole-pixel positions with nearest filtering, so it is copied
+// texel for pixel. Only the part of a line's image that falls within the
+// view is painted and drawn, the pixels the view would show of the whole
+// one: a line wider than the view (up to all a picture can show of it) would
+// make an image, and a texture, wider than the view's GL takes.
 
 #include <zp3d/render/render_interfaces.h>
 
@@ -23,17 +26,30 @@ struct TitleVertex {
 };
 static_assert(sizeof(TitleVertex) == 16, "a title vertex is four floats");
 
-// The eight vertices (title quad, subtitle quad) and the two line texts of a
-// title in a w x h view; a line with an empty text keeps a degenerate quad
-// at its unrounded anchor.
+// The part of a line's image, of its single-line size, within the view:
+// from its pixel column `from`, `width` columns (0 for a line with no text
+// or wholly beside the view).
+struct TitleLinePart {
+    int from = 0;
+    int width = 0;
+};
+
+// The eight vertices (title quad, subtitle quad), the two line texts of a
+// title in a w x h view and the part of each line's image within the view,
+// which its quad covers; a line with an empty text keeps a degenerate quad
+// at its unrounded anchor, and one wholly beside the view a degenerate quad
+// at its place.
 struct TitleLayout {
     TitleVertex vertices[8];
     QString title;
     QString subtitle;
+    TitleLinePart titlePart;
+    TitleLinePart subtitlePart;
 };
 TitleLayout layoutTitle(const CTitleObject& title, const QFont& font, int w, int h);
-// The text painted into an image of its single-line size.
-QImage paintTitleLine(const QString& text, const QFont& font, const QColor& colour);
+// The part of the text's single-line image, the text painted into it as
+// into the whole.
+QImage paintTitleLine(const QString& text, const QFont& font, const QColor& colour, const TitleLinePart& part);
 
 class CRenderTitle : public TitleRenderer {
 public:

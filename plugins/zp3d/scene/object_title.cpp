@@ -291,12 +291,9 @@ QString CTitleObject::displayedSubtitle() const
     return titleByPrecedence(mUserSubtitle, mCommandLineSubtitle, mDefaultSubtitle);
 }
 
-QString CTitleObject::lineShown(const QString& line, const QFont& font, int w, int h)
+QString CTitleObject::lineShown(const QString& line, int w, int h)
 {
-    const QString shown = Zp5d::textAPictureCanShow(line, QSize(w, h));
-    const QFontMetrics fm(font);
-    const int width = std::max(w, 1);
-    return fm.horizontalAdvance(shown) <= width ? shown : fm.elidedText(shown, Qt::ElideRight, width);
+    return Zp5d::textAPictureCanShow(line, QSize(w, h));
 }
 
 bool CTitleObject::hitTest(int w, int h, int px, int py) const
@@ -310,8 +307,8 @@ bool CTitleObject::hitTest(int w, int h, int px, int py, const QFont& font) cons
         return false;
     const QFontMetrics fm(font);
     const int b = fm.height();
-    const int g = fm.horizontalAdvance(lineShown(displayedTitle(), font, w, h));
-    const int hs = fm.horizontalAdvance(lineShown(displayedSubtitle(), font, w, h));
+    const int g = fm.horizontalAdvance(lineShown(displayedTitle(), w, h));
+    const int hs = fm.horizontalAdvance(lineShown(displayedSubtitle(), w, h));
     const int ax = int(double(w) * mOriginX);
     const int ay = int(double(h) * mOriginY);
     const Span titleX = horizontalSpan(mHorizontalAlign, ax, g);

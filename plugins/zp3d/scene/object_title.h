@@ -77,10 +77,9 @@ public:
     // The lines shown: user, else command line, else default (null gives way).
     QString displayedTitle() const override;
     QString displayedSubtitle() const;
-    // A line as a view of w x h draws it in the font: painted into an image
-    // of its own, it is cut at the view's width (with an ellipsis), and
-    // only what a picture can show of it is laid out.
-    static QString lineShown(const QString& line, const QFont& font, int w, int h);
+    // A line as a view of w x h lays it out: only what a picture can show
+    // of it (the view clips the rest).
+    static QString lineShown(const QString& line, int w, int h);
 
     // Whether the window point (pixels, y up from the bottom) lies on the
     // title or subtitle line in a view of w x h with the font of that size.

@@ -29,10 +29,12 @@ class Scene;
 using Zp5d::Journal::CJournal;
 
 // How far a legend or the title stands from its anchor, in pixels either
-// way: the object browser offers 0 to 2048. A set file may give any int, and
-// the placements add the offset to the view's size: the objects take it
-// held to this.
-constexpr int kMostOverlayOffset = 2048;
+// way (the object browser offers 0 to 2048). An offset past the side of any
+// picture (32,767 pixels at most) puts the box beside it, so any larger one
+// draws alike; a set file may give any int, and the placements add the
+// offset to the view's and the box's sizes, in ints and in floats. Held to
+// 2^24, those sums stay exact in a float and far within an int.
+constexpr int kMostOverlayOffset = 1 << 24;
 
 // The mark an object sets when its drawing must be rebuilt; the view's
 // prepare pass reads and clears it. Set when the object is made.

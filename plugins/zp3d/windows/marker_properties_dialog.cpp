@@ -55,19 +55,6 @@ void setSwatchColor(QLabel* label, const QColor& colour)
 
 } // namespace
 
-QColor MarkerPropertiesDlg::platformColour(const QColor& initial, QWidget* parent)
-{
-    // The colour is the dialog's field; the dialog's own run holds the view.
-    return Zp5d::chooseColor(Zp5d::kNoView, initial, parent);
-}
-
-MarkerPropertiesDlg::ColorChooser MarkerPropertiesDlg::setColorChooser(ColorChooser chooser)
-{
-    const ColorChooser previous = Zp5d::registry().current<MarkerColourChooserKind>();
-    Zp5d::registry().provide<MarkerColourChooserKind>(chooser ? chooser : &platformColour);
-    return previous;
-}
-
 MarkerPropertiesDlg::MarkerPropertiesDlg(QWidget* parent) : QDialog(parent)
 {
     buildForm();
@@ -166,10 +153,9 @@ QColor MarkerPropertiesDlg::chosenTextColor() const
 
 void MarkerPropertiesDlg::choose(QLabel* swatchLabel)
 {
-    // A dialog made without the plug-in's install asks the platform's.
-    const ColorChooser chooser = Zp5d::registry().current<MarkerColourChooserKind>();
+    // The colour is the dialog's field; the dialog's own run holds the view.
     const QColor initial = swatchLabel->palette().color(QPalette::Window);
-    const QColor colour = chooser ? chooser(initial, this) : platformColour(initial, this);
+    const QColor colour = Zp5d::chooseColor(Zp5d::kNoView, initial, this);
     if (colour.isValid())
         setSwatchColor(swatchLabel, colour);
 }

@@ -21,24 +21,10 @@ namespace Zp3d {
 
 class CMarkerObject;
 
-struct MarkerColourChooserKind {
-    using Provider = QColor (*)(const QColor& initial, QWidget* parent);
-    static constexpr const char* name = "zp3d.marker-colour-chooser";
-};
-
 class MarkerPropertiesDlg : public QDialog,
                             public Zp5d::CPublisher,
                             public Zp5d::TPersistentGeometry<MarkerPropertiesDlg> {
 public:
-    // The colour dialog, a registry kind (MarkerColourChooserKind) that the
-    // markers window's install provides as the platform's:
-    // (initial colour, parent) -> the chosen colour, invalid when cancelled.
-    using ColorChooser = QColor (*)(const QColor& initial, QWidget* parent);
-    // Provides the chooser (null: the platform's); returns the one before.
-    static ColorChooser setColorChooser(ColorChooser chooser);
-    // The platform's colour dialog.
-    static QColor platformColour(const QColor& initial, QWidget* parent);
-
     explicit MarkerPropertiesDlg(QWidget* parent);
     ~MarkerPropertiesDlg() override;
 

@@ -15,6 +15,7 @@
 #include <zp3d/scene/scene_services.h>
 
 #include <framework/journal/journal.h>
+#include <framework/xmlsetfile/setfilelimits.h>
 #include <framework/views/viewrun.h>
 
 #include <QCoreApplication>
@@ -248,7 +249,7 @@ void CMarkersUtilWin::Fill(CMarkerContainerObject* container)
         m_pTableWidget->setRowHeight(row, widget->height());
     }
     m_pTableWidget->resizeRowsToContents();
-    m_pAddPushButton->setEnabled(true);
+    m_pAddPushButton->setEnabled(container->markers().size() < size_t(Zp5d::kSceneMarkers));
     mFilling = wasFilling;
 }
 
@@ -261,7 +262,9 @@ void CMarkersUtilWin::OnAddMarker()
 {
     View* view = currentView3D();
     CMarkerContainerObject* container = containerOf(view);
-    if (!container)
+    // A view keeps as many markers as a set file may give it, so that its
+    // saved set file loads again.
+    if (!container || container->markers().size() >= size_t(Zp5d::kSceneMarkers))
         return;
     Zp5d::Journal::CJournal* journal = container->journal();
     {
@@ -366,7 +369,6 @@ void CMarkersUtilWin::keyPressEvent(QKeyEvent* event)
 void installMarkersWindow()
 {
     Zp5d::registry().provide<ToolWindowMakerKind>(&makeWindow, MarkersWindow);
-    MarkerPropertiesDlg::setColorChooser(&MarkerPropertiesDlg::platformColour);
 }
 
 } // namespace Zp3d

@@ -5,6 +5,7 @@
 #include <tools/make_samples/mosfet_model.h>
 #include <tools/make_samples/sample_tables.h>
 
+#include <structuredb/kdb_dump.h>
 #include <structuredb/kdb_structure.h>
 #include <zp2d/qtzpktf/ktffile.h>
 #include <testsupport/test_paths.h>
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <map>
 #include <set>
@@ -110,6 +112,20 @@ TEST_F(GeneratedMosfet, IsADeviceSizedMeshWithItsRegionsAndElectrodes)
         ASSERT_GE(t->region, 0);
         ASSERT_GT(t->doubleArea(), 0.0) << i;
     }
+}
+
+// The sample written again by the structure writer reads back as the
+// sample, fact by fact: a user's save of it loses nothing.
+TEST_F(GeneratedMosfet, ItsRewriteReadsBackTheSame)
+{
+    ASSERT_TRUE(ok);
+    const std::string path = testing::TempDir() + "/mosfet2d_rewrite.str";
+    std::string error;
+    ASSERT_TRUE(s->writeFile(path.c_str(), &error)) << error;
+    KDBStructure back;
+    ASSERT_TRUE(back.readFile(path.c_str())) << back.readError;
+    EXPECT_EQ(KDBDump::rewriteDifference(*s, back), "");
+    std::remove(path.c_str());
 }
 
 TEST_F(GeneratedMosfet, EveryQuantityStaysInItsPhysicalRange)

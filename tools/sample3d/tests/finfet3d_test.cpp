@@ -6,6 +6,7 @@
 // nothing to the picture.
 #include <tools/sample3d/finfet3d.h>
 
+#include <structuredb/kdb_dump.h>
 #include <structuredb/kdb_material.h>
 #include <structuredb/kdb_structure.h>
 
@@ -102,6 +103,20 @@ TEST(FinFetStructure, ReadsBackWithItsElementsRegionsAndElectrodes)
         EXPECT_EQ(r->integerAttribute42() != 0, expected[i].electrode);
         EXPECT_GT(elements[size_t(i)], 0);
     }
+}
+
+// The sample written again by the structure writer reads back as the
+// sample, fact by fact: a user's save of it loses nothing.
+TEST(FinFetStructure, ItsRewriteReadsBackTheSame)
+{
+    KDBStructure& s = *sample().read;
+    const QString path = sample().dir.filePath(QStringLiteral("rewrite.str"));
+    std::string error;
+    ASSERT_TRUE(s.writeFile(QFile::encodeName(path).constData(), &error)) << error;
+    KDBStructure back;
+    ASSERT_TRUE(back.readFile(QFile::encodeName(path).constData())) << back.readError;
+    EXPECT_EQ(KDBDump::rewriteDifference(s, back), "");
+    QFile::remove(path);
 }
 
 TEST(FinFetStructure, ElementsArePositiveAndNeighboursAgree)

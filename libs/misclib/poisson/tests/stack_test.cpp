@@ -131,8 +131,8 @@ TEST(PoissonStructureText, ReadingErrors)
 
 TEST(PoissonStructureText, WrittenFileReadsBack)
 {
-    char dir[] = "/tmp/p1dksfXXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string dir = testing::TempDir() + "p1dksfXXXXXX";
+    ASSERT_NE(mkdtemp(dir.data()), nullptr);
     const std::string path = std::string(dir) + "/stack.0";
     const std::string text = stackText({{1, 0.02, 0, 0}, {3, 0.5, 0, 1e16}, {1, 0.02, 0, 0}, {3, 0.2, 3e16, 0}},
                                        0.05, 0.005);

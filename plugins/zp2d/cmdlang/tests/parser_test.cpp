@@ -188,6 +188,38 @@ TEST(Grammar, TheListingSplitsALineAsTheRunDoes)
         EXPECT_NE(Zp2d::zpcs_statementWord(rule.number), nullptr) << rule.number;
 }
 
+// A set file counts the lines whose rest a run passes over as no statement:
+// the listing tells them, a syntax error or the stack bound, from lines read
+// to their end however few statements those hold.
+TEST(Grammar, TheListingTellsTextThatIsNoStatement)
+{
+    std::string chain;
+    for (int i = 0; i < 6000; ++i)
+        chain += "eval 1;";
+    const struct {
+        std::string text;
+        bool passedOver;
+    } cases[] = {
+        {"eval 7\n", false},
+        {"title main \"x\"; eval 3\n", false},
+        {";\n", false},
+        {"\n", false},
+        {"# only a comment\n", false},
+        {"eval 1/0; eval 2\n", false},
+        {"x\n", true},
+        {"eval 1 2\n", true},
+        {"eval 1; x\n", true},
+        {"eval (1/0\n", true},
+        {"eval 1 # note\n", true},
+        {chain + "\n", true},
+    };
+    for (const auto& c : cases) {
+        bool passedOver = !c.passedOver;
+        Zp2d::zpcs_statementsOf(c.text.c_str(), &passedOver);
+        EXPECT_EQ(passedOver, c.passedOver) << c.text.substr(0, 40);
+    }
+}
+
 struct JuxtaposedCase {
     const char* text;
     bool runs;

@@ -33,6 +33,10 @@ const char kNone[] = QT_TRANSLATE_NOOP("ContoursDlg", "None");
 constexpr unsigned kFirstContourMask = 256;
 constexpr unsigned kColourSetMask = 0x2;
 constexpr int kContoursBit = 0x8;
+// The steps the dialog offers; a set file or a statement may give more, up
+// to what a plot draws (kMaxContourSteps).
+constexpr int kFewestOfferedSteps = 2;
+constexpr int kMostOfferedSteps = 100;
 // User impurity functions: quantity id -100 - n for function n.
 constexpr int kFirstImpurityFunctionId = -100;
 constexpr int kLastImpurityFunctionId = -300;
@@ -41,12 +45,6 @@ constexpr int kImpurityFunctionKind = 0;
 // a quantity or an automatic end is chosen.
 constexpr int kSetDigits = 6;
 constexpr int kQuickDigits = 3;
-
-ColourChooser& colourChooser()
-{
-    static ColourChooser chooser;
-    return chooser;
-}
 
 QString number(double v, int digits)
 {
@@ -66,13 +64,6 @@ double clippedMin(const Plot& plot, int id, const int* materials, int count)
 }
 
 } // namespace
-
-ColourChooser setColourChooser(ColourChooser chooser)
-{
-    ColourChooser old = std::move(colourChooser());
-    colourChooser() = std::move(chooser);
-    return old;
-}
 
 // ---- custom colour set
 
@@ -115,8 +106,7 @@ void CustomColorSetDlg::chooseColor(int i)
     if (i < 0 || i > 2)
         return;
     const QColor initial = m_colors[size_t(i)];
-    const QColor chosen =
-        colourChooser() ? colourChooser()(initial, this) : Zp5d::chooseColor(Zp5d::kNoView, initial, this);
+    const QColor chosen = Zp5d::chooseColor(Zp5d::kNoView, initial, this);
     if (!chosen.isValid())
         return;
     m_colors[size_t(i)] = chosen;
@@ -146,7 +136,7 @@ ContoursDlg::ContoursDlg(QWidget* parent, CView* view) : DisplayDialog(parent, v
     QDoubleValidator* validator = numberValidator(this);
     mpMax->setValidator(validator);
     mpMin->setValidator(validator);
-    mpNumColors->setRange(2, kMaxContourSteps);
+    mpNumColors->setRange(kFewestOfferedSteps, kMostOfferedSteps);
     mpNumColors->setValue(Zp5d::Settings::C1D2DPlot::instance().contNumColors().value());
     fillColourSetCombo(mpColors, ColourSetsOfContours, kContext);
     mpColors->setCurrentIndex(colourSetEntryOf(ColourSetsOfContours, kDefaultColourScheme));

@@ -19,12 +19,6 @@ class QButtonGroup;
 
 namespace Zp2d {
 
-// Asks the user for a colour (initial colour, parent); an invalid colour
-// means cancelled. Replaceable so that tests never block; unset: the
-// platform colour chooser.
-using ColourChooser = std::function<QColor(const QColor& initial, QWidget* parent)>;
-ColourChooser setColourChooser(ColourChooser chooser);
-
 class CustomColorSetDlg : public QDialog, public Ui::CustomColorSetDlgBase {
 public:
     // A top-level window: the parent is not used.

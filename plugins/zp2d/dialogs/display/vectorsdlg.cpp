@@ -28,6 +28,10 @@ constexpr int kRegionRowPrefix = 8;
 // The vector set travels with its own bit and the colour-set bit.
 constexpr unsigned kVectorSetMask = 0x4 | 0x2;
 constexpr int kVectorsBit = 0x80;
+// The grid the dialog offers a side; a set file or a statement may give a
+// finer one, up to what a plot samples (kMaxVectorGrid).
+constexpr int kCoarsestOfferedGrid = 5;
+constexpr int kFinestOfferedGrid = 100;
 // A vector quantity is listed by its X component's name without " X".
 const QString kXSuffix = QStringLiteral(" X");
 constexpr int kDigits = 6;
@@ -68,8 +72,8 @@ VectorsDlg::VectorsDlg(QWidget* parent, CView* view) : DisplayDialog(parent, vie
     mpMaxLbl->setPixmap(QPixmap(QStringLiteral(":/icons/images/zp2d_veclong.png")));
     mpMinLbl->setPixmap(QPixmap(QStringLiteral(":/icons/images/zp2d_vecshort.png")));
     fillColourSetCombo(mpColors, ColourSetsOfLayers, kContext);
-    mpGridX->setRange(5, kMaxVectorGrid);
-    mpGridY->setRange(5, kMaxVectorGrid);
+    mpGridX->setRange(kCoarsestOfferedGrid, kFinestOfferedGrid);
+    mpGridY->setRange(kCoarsestOfferedGrid, kFinestOfferedGrid);
 
     connect(mpStandard, &QRadioButton::clicked, this, [this] { onComponentsModeClicked(); });
     connect(mpCustom, &QRadioButton::clicked, this, [this] { onComponentsModeClicked(); });

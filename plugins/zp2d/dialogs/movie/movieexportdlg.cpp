@@ -56,22 +56,7 @@ constexpr int kFormatGif = 0;
 // The private drawing context lays every plot out for the device anyway.
 constexpr int kContextSize = 64;
 
-DirectoryChooser& directoryChooser()
-{
-    static DirectoryChooser chooser = [](QWidget* parent, const QString& caption, const QString& start) {
-        return Zp5d::chooseFolder(Zp5d::kNoView, parent, caption, start);
-    };
-    return chooser;
-}
-
 } // namespace
-
-DirectoryChooser setDirectoryChooser(DirectoryChooser chooser)
-{
-    DirectoryChooser previous = directoryChooser();
-    directoryChooser() = std::move(chooser);
-    return previous;
-}
 
 MovieExportDlg::~MovieExportDlg() = default;
 
@@ -156,7 +141,7 @@ MovieExportDlg::MovieExportDlg(QWidget* parent, CView* forView)
 
 void MovieExportDlg::onChooseDirectory()
 {
-    baseDir = directoryChooser()(this, dlgText("Choose a Directory"), baseDir);
+    baseDir = Zp5d::chooseFolder(Zp5d::kNoView, this, dlgText("Choose a Directory"), baseDir);
     mpBaseDir->setText(baseDir);
 }
 

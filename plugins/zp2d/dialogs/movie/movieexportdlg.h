@@ -31,11 +31,6 @@ class View;
 using MovieFramePainter = std::function<bool(QPaintDevice* device)>;
 using MovieFrameSource = std::function<std::vector<MovieFramePainter>()>;
 
-// The directory chooser: caption and start directory in, the chosen
-// directory out (empty when cancelled). Replaceable so tests never block.
-using DirectoryChooser = std::function<QString(QWidget* parent, const QString& caption, const QString& start)>;
-DirectoryChooser setDirectoryChooser(DirectoryChooser chooser);
-
 class MovieExportDlg : public QDialog {
 public:
     MovieExportDlg(QWidget* parent, CView* view);

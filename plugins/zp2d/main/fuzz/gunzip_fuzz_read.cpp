@@ -15,12 +15,14 @@ namespace {
 
 // In memory where the system offers a folder there: every inflated file is
 // flushed to its disk before it replaces anything, which on a real disk costs
-// more than the inflation.
+// more than the inflation. A test process (the replay of the saved inputs)
+// writes in its own temporary folder, which goes with it however it ends.
 const QTemporaryDir& folder()
 {
-    static const QTemporaryDir dir(QFileInfo(QStringLiteral("/dev/shm")).isWritable()
-                                       ? QStringLiteral("/dev/shm/zp2d_gunzip_fuzz-XXXXXX")
-                                       : QDir::tempPath() + QStringLiteral("/zp2d_gunzip_fuzz-XXXXXX"));
+    const bool inMemory =
+        QFileInfo(QStringLiteral("/dev/shm")).isWritable() && !qEnvironmentVariableIsSet("TEST_TMPDIR");
+    static const QTemporaryDir dir(inMemory ? QStringLiteral("/dev/shm/zp2d_gunzip_fuzz-XXXXXX")
+                                            : QDir::tempPath() + QStringLiteral("/zp2d_gunzip_fuzz-XXXXXX"));
     return dir;
 }
 

@@ -20,6 +20,7 @@
 
 #include <framework/errors/errors.h>
 #include <framework/journal/journal.h>
+#include <framework/xmlsetfile/setfilelimits.h>
 #include <testsupport/test_paths.h>
 
 #include <gtest/gtest.h>
@@ -230,6 +231,14 @@ TEST_F(LegacySetFile, LinesThatDoNotRunAreNamedAndAFileOfNoneIsRefused)
     QByteArray cutlines;
     for (int i = 0; i < 26; ++i)
         cutlines += "cutline from 0 , 0.5 to 1 , 0.5\n";
+    // Lines that are no statement, each passed over with a warning: as
+    // many as the reader passes over, and one more, after a statement
+    // that runs (a file of megabytes of them ran for minutes).
+    const int passedOver = int(Zp5d::setFileElementKind(Zp5d::SetFileFormat::Lines2D,
+                                                        QLatin1String(Zp5d::kSetFileNoStatementLine))
+                                   .limit);
+    const QByteArray atTheLimit = "show mesh on\n" + QByteArray("x\n").repeated(passedOver - 1) + "eval 1 x\n";
+    const QByteArray pastTheLimit = "show mesh on ; x\n" + QByteArray("x\n").repeated(passedOver);
     const struct {
         const char* name;
         QByteArray content;
@@ -251,6 +260,10 @@ TEST_F(LegacySetFile, LinesThatDoNotRunAreNamedAndAFileOfNoneIsRefused)
          "1/0 + # cannot run\n",
          false, "", 1},
         {"notes.set", "show mesh on # the mesh\nshow edges on # and the edges\n", false, "", 0},
+        // Ten of one kind of warning, and the other line.
+        {"passed.set", atTheLimit, false, "", 11},
+        {"flood.set", pastTheLimit, true,
+         "The set file holds more lines that are no statement than the reader passes over (1024)", 0},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

@@ -334,11 +334,7 @@ std::unique_ptr<LimitViews> KindWalk::views;
 // A case's name: the kind's, in the letters a test name may hold.
 std::string kindCaseName(const ::testing::TestParamInfo<QString>& info)
 {
-    std::string name = info.param.toStdString();
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    return name;
+    return Zp5dTest::kindCaseName(info.param);
 }
 
 QString documentOf(const QStringList& path, const QString& element, long long n)

@@ -15,6 +15,9 @@
 #include <zp2d/setfile/setfile2ddocument.h>
 
 #include <zp2d/graphics/plot.h>
+#include <zp2d/graphics/plotmonitor.h>
+#include <zp2d/qtzpktf/displayrecords.h>
+#include <zp2d/utils/coordshifttable.h>
 #include <zp2d/view/toolmgr.h>
 #include <zp2d/view/tools/cutlinedlg.h>
 
@@ -28,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -79,9 +83,14 @@ const ViewCase kViews[] = {
      "<junctions junc_show=\"depletion\" junc_contours=\"0.5\" /></mesh2d>"
      "<annotation range_xaxis_min=\"0\" range_xaxis_max=\"2\" range_xaxis_div=\"0.5\" range_xaxis_ticks=\"4\" "
      "range_yaxis_min=\"0\" range_yaxis_max=\"1\" range_yaxis_div=\"0.25\" range_yaxis_ticks=\"4\" />"},
+    // The 3D projection keeps a depth-sorted piece of each triangle for
+    // every contour level that crosses it until its paint ends, some 1.5 KB
+    // a level on the sample: its view is saved with a valid count of levels
+    // that the plot draws as given, near the most it takes, so that a count
+    // past that is held to a picture more than a view that draws as many.
     {"MeshProjection", "diode2d.str",
      "<mesh2d show_contours=\"true\" show_threed=\"true\">"
-     "<contours_1 cont_lin_impurity=\"Net Doping\" cont_nsteps=\"10\" />"
+     "<contours_1 cont_lin_impurity=\"Net Doping\" cont_nsteps=\"200\" />"
      "<threed threed_impurity=\"Net Doping\" /></mesh2d>"},
     {"CrossSection", "diode2d.str",
      "<annotation range_xaxis_min=\"0\" range_xaxis_max=\"1\" range_xaxis_div=\"0.25\" range_xaxis_ticks=\"4\" "
@@ -104,6 +113,15 @@ const ViewCase kViews[] = {
     {"TableSurface", "table",
      "<hrx hrx_style=\"2\" show_contours=\"true\" hrx_xaxis_lin=\"L\" hrx_yaxis_lin=\"W\" hrx_zaxis_lin=\"Vt\" />"},
 };
+
+// The case of kViews of the name, or null.
+const ViewCase* viewCase(const char* name)
+{
+    for (const ViewCase& v : kViews)
+        if (std::string(v.name) == name)
+            return &v;
+    return nullptr;
+}
 
 QString readAll(const QString& path)
 {
@@ -310,8 +328,8 @@ TEST(OlderNumbers, StatementsAreHeldToThePicture)
         {"MeshLayers", QStringLiteral("contours 1 impurity \"Net Doping\"\ncontours 1 nsteps %1\ncontours 1 apply\n"),
          "10", "2147483647"},
         {"MeshProjection",
-         QStringLiteral("contours 1 impurity \"Net Doping\"\ncontours 1 nsteps %1\ncontours 1 apply\n"), "10",
-         "2147483647"},
+         QStringLiteral("contours 1 impurity \"Net Doping\"\ncontours 1 nsteps %1\ncontours 1 apply\n"),
+         "200", "2147483647"}, // the count its view is saved with
         {"LogarithmicCurves", QStringLiteral("range yaxis 0, %1 incr 1, 4\n"), "1", "1e300"},
         {"CrossSection", QStringLiteral("range yaxis %1, 18 incr 1, 4\n"), "14", "-1e300"},
         {"LogarithmicCurves", QStringLiteral("sequence size %1\n"), "2", "2147483647"},
@@ -319,10 +337,7 @@ TEST(OlderNumbers, StatementsAreHeldToThePicture)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.view) + ": " + row.statements.arg(QLatin1String(row.extreme)).toStdString());
-        const ViewCase* c = nullptr;
-        for (const ViewCase& v : kViews)
-            if (std::string(v.name) == row.view)
-                c = &v;
+        const ViewCase* c = viewCase(row.view);
         ASSERT_NE(c, nullptr);
         WalkedView w;
         w.make(*c);
@@ -338,6 +353,69 @@ TEST(OlderNumbers, StatementsAreHeldToThePicture)
         EXPECT_EQ(outcome, "ok");
         EXPECT_LT(ms, kHangBoundMs);
         EXPECT_EQ(beyondThePicture(drawn, baseline), "");
+    }
+}
+
+// A number a valid file gives is drawn as it says, past what the dialogs
+// offer: 200 contour steps draw 200 (the picture is not the one of 100),
+// and so do a finer vector grid and larger marks. Only where the drawing's
+// cost or its arithmetic would leave what a picture shows is a number held,
+// and then it draws as the largest held (the same picture).
+TEST(NumbersAsGiven, AValidFileDrawsWhatItSays)
+{
+    const QString contours = QStringLiteral(
+        "<mesh2d><contours_1 cont_lin_impurity=\"Net Doping\" cont_min=\"-1e17\" cont_max=\"1e18\" "
+        "cont_nsteps=\"%1\" /></mesh2d>");
+    const QString vectors = QStringLiteral(
+        "<mesh2d><vectors vec_impurity_x_axis=\"Net Doping\" vec_impurity_y_axis=\"Net Doping\" "
+        "vec_linear_interpolation=\"true\" vec_grid_x=\"%1\" vec_grid_y=\"5\" vec_min=\"0\" vec_max=\"1e18\" "
+        "/></mesh2d>");
+    const QString contourStatements =
+        QStringLiteral("contours 1 impurity \"Net Doping\"\ncontours 1 nsteps %1\ncontours 1 apply\n");
+    const auto steps = [](const View& v) { return v.plot()->display.mesh.contours[0].steps; };
+    const auto grid = [](const View& v) { return v.plot()->display.mesh.vectors.gridX; };
+    const auto markSize = [](const View& v) { return v.plot()->shiftTable->markerSize; };
+    const struct {
+        const char* view; // the case of kViews the file is loaded onto
+        QString text;     // %1 for the number
+        const char* suffix;
+        std::function<int(const View&)> taken;
+        int offered;  // the most the dialog or the preferences offer
+        int beyond;   // a valid number past it
+        int held;     // the most a plot takes
+    } rows[] = {
+        {"MeshLayers", documentAround(contours), "setx", steps, 100, 200, kMaxContourSteps},
+        {"MeshLayers", contourStatements, "set", steps, 100, 200, kMaxContourSteps},
+        {"MeshLayers", documentAround(vectors), "setx", grid, 100, 200, kMaxVectorGrid},
+        {"LogarithmicCurves", documentAround(QStringLiteral("<properties sequence_size=\"%1\" />")), "setx", markSize,
+         6, 20, kMostMarkSize},
+        {"LogarithmicCurves", QStringLiteral("sequence size %1\n"), "set", markSize, 6, 20, kMostMarkSize},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.view) + ": " + row.text.toStdString());
+        const ViewCase* c = viewCase(row.view);
+        ASSERT_NE(c, nullptr);
+        WalkedView w;
+        w.make(*c);
+        ASSERT_TRUE(w.ready());
+        // The picture each number draws, and what the plot took of it.
+        const auto drawn = [&](long long number, int* taken) {
+            EXPECT_EQ(w.load(row.text.arg(number), row.suffix), "ok");
+            *taken = row.taken(*w.view);
+            const QImage picture = w.view->renderImage(kPicture.width(), kPicture.height());
+            w.takeBack();
+            return picture;
+        };
+        int taken = 0;
+        const QImage offered = drawn(row.offered, &taken);
+        EXPECT_EQ(taken, row.offered);
+        const QImage beyond = drawn(row.beyond, &taken);
+        EXPECT_EQ(taken, row.beyond);
+        EXPECT_FALSE(beyond == offered) << "drawn as the dialog's most";
+        const QImage held = drawn(row.held, &taken);
+        EXPECT_EQ(taken, row.held);
+        EXPECT_TRUE(drawn(2147483647LL, &taken) == held);
+        EXPECT_EQ(taken, row.held);
     }
 }
 

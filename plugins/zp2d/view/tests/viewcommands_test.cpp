@@ -4,6 +4,8 @@
 
 #include <zp2d/view/tests/viewfixture.h>
 
+#include <framework/dialogs/tests/scriptedviews.h>
+
 #include <zp2d/graphics/render/meshdraw.h>
 #include <zp2d/graphics/plot.h>
 #include <zp2d/main/qtzpapp.h>
@@ -413,9 +415,10 @@ TEST(ViewCommands, CloseRemovesAtOnceAndDeletesLater)
 }
 
 // Whichever way a view goes, the tools learn it through their watches and
-// take the same steps: the last 2D view's close closes every tool; another
-// view's close detaches the tool from it and leaves it open. For each tool
-// kind of the tool manager and each way of closing a view.
+// take the same steps: the last 2D view's close closes every tool, a 3D view
+// open beside it or not; another view's close detaches the tool from it and
+// leaves it open. For each tool kind of the tool manager and each way of
+// closing a view.
 TEST(ViewCommands, EveryCloseOfAViewTakesTheSameStepsForTheTools)
 {
     struct Way {
@@ -456,6 +459,9 @@ TEST(ViewCommands, EveryCloseOfAViewTakesTheSameStepsForTheTools)
                     if (each != b)
                         Zp5d::destroyView(each);
                 }
+                // A view of another kind open beside the last 2D view.
+                ZpTest::FakeView3D beside(&f.manager);
+                f.manager.addView(&beside);
                 tools->openTool(b, kind);
                 way.close(b, nullptr);
                 EXPECT_FALSE(tools->isOpen);

@@ -32,6 +32,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFont>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -291,7 +292,6 @@ protected:
     {
         setViewOutputSeams(saved);
         Zp5d::setReportSink(previousSink);
-        Zp5d::setDialogRunner(nullptr);
     }
     void pdfPrinter(QPrinter& printer, const QString& name)
     {
@@ -400,10 +400,12 @@ TEST_F(ViewOutput, PrintFailuresRestoreTheCursor)
 
     // File Print: a cancelled dialog prints nothing.
     int dialogs = 0;
-    s.printDialog = [&](QPrinter&, QWidget*) {
+    const Zp5d::DialogRunnerInPlace runner([&](QDialog* dialog) {
+        EXPECT_NE(qobject_cast<QPrintDialog*>(dialog), nullptr) << dialog->metaObject()->className();
         ++dialogs;
-        return false;
-    };
+        dialog->reject();
+        return dialog->result();
+    });
     s.makePrintImage = [](int, int) -> QImage {
         ADD_FAILURE() << "printed after a cancelled dialog";
         return QImage();
@@ -490,7 +492,7 @@ TEST_F(ViewOutput, SaveAsPassesTheDialogsChoices)
             else
                 dialog->reject();
         };
-        Zp5d::setDialogRunner([&](QDialog* dialog) {
+        const Zp5d::DialogRunnerInPlace runner([&](QDialog* dialog) {
             answer(dialog);
             return dialog->result();
         });
@@ -509,7 +511,6 @@ TEST_F(ViewOutput, SaveAsPassesTheDialogsChoices)
     // Without a person at the window (no interactive shell) no modal dialog
     // opens and nothing is saved. Should one open all the same, it is closed
     // after a while and the test fails.
-    Zp5d::setDialogRunner(nullptr);
     bool opened = false;
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&] {
@@ -525,16 +526,6 @@ TEST_F(ViewOutput, SaveAsPassesTheDialogsChoices)
     closer.stop();
     EXPECT_FALSE(opened);
     EXPECT_NE(err.find("Save As: no interactive window"), std::string::npos) << err;
-    EXPECT_EQ(calls.size(), 3u);
-
-    // Accepted without a selection: no export.
-    s.saveAsDialog = [](QWidget*, Plot&) {
-        SaveAsAnswer a;
-        a.accepted = true;
-        return a;
-    };
-    setViewOutputSeams(s);
-    view->saveAs();
     EXPECT_EQ(calls.size(), 3u);
 }
 
@@ -627,6 +618,21 @@ TEST_F(SetFiles, LoadIsOneStepAndAFailedLoadIsRolledBack)
     EXPECT_EQ(view->plot()->title, title);
     EXPECT_FALSE(journal->canUndo());
     EXPECT_EQ(readers, QStringList({"legacy:v.set", "xml:v.SetX"}));
+
+    // A refused file of either kind, rolled back, is drawn again as the
+    // view now is: the picture last drawn may show what the reader changed.
+    fail = true;
+    for (const char* name : {"w.set", "w.setx"}) {
+        SCOPED_TRACE(name);
+        view->setRerender(false);
+        view->setDirty(false);
+        const int updates = f.manager.updates;
+        EXPECT_TRUE(view->loadSetFile(f.dir.filePath(QLatin1String(name))).isError());
+        EXPECT_EQ(view->plot()->title, title);
+        EXPECT_TRUE(view->needsRerender());
+        EXPECT_TRUE(view->isDirty());
+        EXPECT_GT(f.manager.updates, updates) << "the view rolled back is not drawn again";
+    }
 }
 
 TEST_F(SetFiles, SaveAlwaysWritesXmlAndReportsFailures)

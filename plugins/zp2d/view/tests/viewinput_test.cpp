@@ -363,7 +363,7 @@ TEST(ViewInput, ContextMenuEntries)
         return a.get();
     };
     QStringList shown;
-    const Zp5d::MenuRunner previous = Zp5d::setMenuRunner([&shown](QMenu* menu, const QPoint&) {
+    const Zp5d::MenuRunnerInPlace runner([&shown](QMenu* menu, const QPoint&) {
         shown.clear();
         for (QAction* a : menu->actions())
             shown << (a->isSeparator() ? QStringLiteral("-") : a->text());
@@ -375,7 +375,6 @@ TEST(ViewInput, ContextMenuEntries)
     release(v, QPointF(50, 50), Qt::RightButton);
     EXPECT_EQ(shown.size(), 10);
     EXPECT_EQ(shown.last(), "Maximum Potential...");
-    Zp5d::setMenuRunner(previous);
     viewShell().action = nullptr;
 }
 
@@ -390,13 +389,12 @@ TEST(ViewInput, TheContextMenuHoldsItsView)
     QPointer<View> alive(v);
     int menus = 0;
     bool aliveDuringTheMenu = false;
-    const Zp5d::MenuRunner previous = Zp5d::setMenuRunner([&](QMenu*, const QPoint&) {
+    const Zp5d::MenuRunnerInPlace runner([&](QMenu*, const QPoint&) {
         ++menus;
         Zp5d::destroyView(v);
         aliveDuringTheMenu = !alive.isNull();
     });
     release(v, QPointF(50, 50), Qt::RightButton);
-    Zp5d::setMenuRunner(previous);
     EXPECT_EQ(menus, 1);
     EXPECT_TRUE(aliveDuringTheMenu);
     QElapsedTimer clock;

@@ -331,12 +331,13 @@ TEST(ViewKeys, HelpListsFifteenLines)
         EXPECT_EQ(help->mpText->document()->blockCount(), 15);
         ++shown;
     };
-    const Zp5d::DialogRunner previous = Zp5d::setDialogRunner([&look](QDialog* dialog) {
-        look(dialog);
-        return dialog->result();
-    });
-    key(v, Qt::Key_H);
-    Zp5d::setDialogRunner(previous);
+    {
+        const Zp5d::DialogRunnerInPlace runner([&look](QDialog* dialog) {
+            look(dialog);
+            return dialog->result();
+        });
+        key(v, Qt::Key_H);
+    }
     EXPECT_EQ(shown, 1);
 }
 
@@ -479,13 +480,14 @@ TEST(ViewKeys, FileInfoRunsTheManagersDialogWithTheViewsPages)
         return dialog;
     };
     int ran = 0;
-    const Zp5d::DialogRunner previous = Zp5d::setDialogRunner([&](QDialog* d) {
-        EXPECT_EQ(d, dialog.data());
-        ++ran;
-        return d->result();
-    });
-    key(v, Qt::Key_J);
-    Zp5d::setDialogRunner(previous);
+    {
+        const Zp5d::DialogRunnerInPlace runner([&](QDialog* d) {
+            EXPECT_EQ(d, dialog.data());
+            ++ran;
+            return d->result();
+        });
+        key(v, Qt::Key_J);
+    }
     EXPECT_EQ(made, 1);
     EXPECT_EQ(ran, 1);
     EXPECT_TRUE(dialog.isNull()); // deleted after it ran

@@ -12,6 +12,11 @@
 
 #include <QAction>
 
+#include <framework/testsupport/toolkit_answers.h>
+#include <framework/views/viewrun.h>
+
+#include <QFileDialog>
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -26,17 +31,16 @@ struct MaxPotTest : ::testing::Test {
     QString answer;
     int asked = 0;
 
-    void SetUp() override
-    {
-        viewShell().openFileName = [this](QWidget*, const QString& caption, const QString&, const QString& filter,
-                                          QString*) {
-            EXPECT_EQ(caption, "Zephrane: Maximum Potential");
-            EXPECT_EQ(filter, "Extract Files (*.dat);;All Files (*)");
-            ++asked;
-            return answer;
-        };
-    }
-    void TearDown() override { viewShell().openFileName = nullptr; }
+    // The chooser takes `answer` (empty: cancelled).
+    Zp5d::DialogRunnerInPlace runner{[this](QDialog* dialog) {
+        auto* chooser = qobject_cast<QFileDialog*>(dialog);
+        if (!chooser)
+            return Zp5d::runDialogWith(runner.previous(), dialog);
+        EXPECT_EQ(chooser->windowTitle(), "Zephrane: Maximum Potential");
+        EXPECT_EQ(chooser->nameFilters().join(QLatin1String(";;")), "Extract Files (*.dat);;All Files (*)");
+        ++asked;
+        return ZpTest::chooseFiles(*chooser, answer.isEmpty() ? QStringList() : QStringList(answer));
+    }};
     View* mesh() { return f.open(QString(ZpTest::sourcePath(ZP_SAMPLES_DIR "/diode2d.str"))); }
     static std::vector<KTFLine>& lines(View* v) { return ktf_slot(v->plot()->levels[0].slot)->lines; }
 };

@@ -10,6 +10,11 @@
 #include <framework/views/actionid.h>
 #include <framework/shell/commandline.h>
 
+#include <framework/testsupport/toolkit_answers.h>
+#include <framework/views/viewrun.h>
+
+#include <QFileDialog>
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -26,17 +31,17 @@ struct MeasuredTest : ::testing::Test {
     std::vector<QString> starts;
     QString answer;
 
-    void SetUp() override
-    {
-        viewShell().openFileName = [this](QWidget*, const QString& caption, const QString& dir,
-                                          const QString& filter, QString*) {
-            EXPECT_EQ(caption, "Zephrane: Open Measured Data");
-            EXPECT_EQ(filter, "All Files (*)");
-            starts.push_back(dir);
-            return answer;
-        };
-    }
-    void TearDown() override { viewShell().openFileName = nullptr; }
+    // The chooser takes `answer` (empty: cancelled); `starts` keeps what each
+    // chooser showed chosen when it opened.
+    Zp5d::DialogRunnerInPlace runner{[this](QDialog* dialog) {
+        auto* chooser = qobject_cast<QFileDialog*>(dialog);
+        if (!chooser)
+            return Zp5d::runDialogWith(runner.previous(), dialog);
+        EXPECT_EQ(chooser->windowTitle(), "Zephrane: Open Measured Data");
+        EXPECT_EQ(chooser->nameFilters().join(QLatin1String(";;")), "All Files (*)");
+        starts.push_back(chooser->selectedFiles().value(0));
+        return ZpTest::chooseFiles(*chooser, answer.isEmpty() ? QStringList() : QStringList(answer));
+    }};
 };
 
 TEST_F(MeasuredTest, MenuEntryReadsTheChosenFileAndRemembersIt)

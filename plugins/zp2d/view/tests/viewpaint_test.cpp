@@ -165,10 +165,11 @@ TEST(ViewPaint, NoRepaintWhileAButtonIsHeld)
     view->render();
     EXPECT_FALSE(view->needsRerender());
     EXPECT_EQ(view->paintImage(), before);
-    const Zp5d::MenuRunner previous = Zp5d::setMenuRunner([](QMenu*, const QPoint&) {});
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), Qt::RightButton, Qt::NoButton, Qt::NoModifier);
-    view->mouseReleaseEvent(&release);
-    Zp5d::setMenuRunner(previous);
+    {
+        const Zp5d::MenuRunnerInPlace runner([](QMenu*, const QPoint&) {});
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+        view->mouseReleaseEvent(&release);
+    }
     view->refresh();
     view->render();
     EXPECT_NE(view->paintImage(), before);

@@ -69,6 +69,7 @@ struct WindowsTest : ::testing::Test {
     std::vector<QDialog*> ran;
     Zp2dTest::FakeProdModeDlg* production = nullptr;
     int productionMade = 0;
+    Zp5d::DialogRunnerInPlace runner;
 
     void SetUp() override
     {
@@ -82,7 +83,7 @@ struct WindowsTest : ::testing::Test {
             production = new Zp2dTest::FakeProdModeDlg;
             return production;
         });
-        Zp5d::setDialogRunner([this](QDialog* dialog) {
+        runner.replace([this](QDialog* dialog) {
             ran.push_back(dialog);
             log << QStringLiteral("run");
             return dialog->result();
@@ -94,7 +95,6 @@ struct WindowsTest : ::testing::Test {
             setViewDialogMaker(kind, nullptr);
         setProdModeDlgMaker(nullptr);
         viewShell() = ViewShell();
-        Zp5d::setDialogRunner(nullptr);
     }
     View* xyView() { return f.open(f.ivFile("a.dat")); }
     View* meshView() { return f.open(QString(ZpTest::sourcePath(ZP_SAMPLES_DIR "/diode2d.str"))); }

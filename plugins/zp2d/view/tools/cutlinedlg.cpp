@@ -459,13 +459,8 @@ void CutlineDlg::createFromFields()
     const QString text = tr("Confirm creation of cutline:\nfrom (%1, %2) to (%3, %4)")
                              .arg(number(a.x(), 6), number(a.y(), 6), number(b.x(), 6), number(b.y(), 6));
     const QString title = tr("Zephrane Information");
-    // The recorders of the tests and tools answer through the question sink;
-    // interactively Yes is the default button.
-    QuestionSink sink = setQuestionSink(QuestionSink());
-    setQuestionSink(sink);
-    const bool yes = sink ? sink(title, text)
-                          : Zp5d::runBox(m_view, QMessageBox::Question, this, title, text,
-                                         QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
+    // Yes is the default button.
+    const bool yes = Zp5d::askYesNo(m_view, this, title, text, QMessageBox::Yes);
     if (yes && m_view)
         makeCuts({a}, {b}, false);
 }

@@ -315,12 +315,8 @@ void Hp4145Dlg::setView(CView* view)
 {
     m_view = view;
     if (!view) {
-        // Detached, the read-outs show nothing of a view that may be gone.
-        dashCursor();
-        dashLine(0);
-        dashLine(1);
-        mpMarkerX->setText(dash());
-        mpMarkerY->setText(dash());
+        // The read-outs keep their texts, copies of what was shown.
+        core.attach(nullptr);
         return;
     }
     m_taken.plot = view->plot();
@@ -534,6 +530,7 @@ void Hp4145Dlg::hideEvent(QHideEvent* event)
     if (view)
         view->refresh();
     m_view = nullptr;
+    core.attach(nullptr);
 }
 
 void showHp4145LegendLabel(QPainter* painter, Plot& plot, const QString& text, int code)

@@ -105,15 +105,17 @@ private:
     void dashCursor();
     void showSelectedCursor();
 
-    // What the tool took from its view and plot; a detach drops it whole,
-    // and the analysis state (core) with it.
+    // What the tool took from its view and plot; a detach drops it whole.
+    // The analysis (core) lets go of the plot at every detach too, while
+    // its cursors, lines and legend flag, numbers of the tool's own, stay
+    // until the next attachment resets them.
     struct Taken {
         Plot* plot = nullptr;
         QPointF marker;
         bool markerValid = false;
     };
     Taken m_taken;
-    AttachedView m_view{this, m_taken, core};
+    AttachedView m_view{this, m_taken};
 };
 
 // The tool's layer of the view's painting: marker, cursors with their

@@ -99,15 +99,6 @@ void setAllLabels(Plot& plot, const std::vector<ZPLabel>& before, const std::vec
     putLabels(plot, after);
 }
 
-std::function<QColor(const QColor&, QWidget*)>& LabelsDlg::colourChooser()
-{
-    // The colour is the tool's setting: the tool reads its view through its
-    // watch once the chooser returns.
-    static std::function<QColor(const QColor&, QWidget*)> chooser = [](const QColor& initial, QWidget* parent) {
-        return Zp5d::chooseColor(Zp5d::kNoView, initial, parent);
-    };
-    return chooser;
-}
 
 LabelsDlg::LabelsDlg(QWidget* parent) : QDialog(parent)
 {
@@ -215,16 +206,15 @@ void LabelsDlg::setView(CView* view)
     mpLabelsList->clear();
     m_view = view;
     m_taken.plot = view ? view->plot() : nullptr;
-    if (!m_taken.plot || m_taken.plot->labels.empty()) {
+    // Detached, the fields keep what they show (texts and choices of the
+    // form's own); the list names the labels of an attached plot only.
+    if (m_taken.plot && m_taken.plot->labels.empty()) {
         mpLabel->clear();
         mpSize->setCurrentIndex(0);
         mpDirection->setCurrentIndex(0);
         mpLine->setCurrentIndex(0);
         setSwatch(plotForegroundColour());
-        // Detached, the fields show no label of a plot that may be gone.
-        if (!m_taken.plot)
-            mpArrow->setChecked(false);
-    } else {
+    } else if (m_taken.plot) {
         for (const ZPLabel& l : m_taken.plot->labels)
             mpLabelsList->addItem(l.text);
     }
@@ -260,7 +250,9 @@ void LabelsDlg::onRowChanged(int row)
 
 void LabelsDlg::chooseColour()
 {
-    const QColor chosen = colourChooser()(swatchColour(), this);
+    // The colour is the tool's setting: the tool reads its view through its
+    // watch once the chooser returns.
+    const QColor chosen = Zp5d::chooseColor(Zp5d::kNoView, swatchColour(), this);
     if (chosen.isValid())
         setSwatch(chosen);
 }

@@ -51,9 +51,6 @@ public:
     int currentLabel() const { return m_taken.current; }
     CView* view() const { return m_view; }
     QColor swatchColour() const;
-    // The colour chooser (tests replace it); returns an invalid colour when
-    // cancelled.
-    static std::function<QColor(const QColor& initial, QWidget* parent)>& colourChooser();
 
     QListWidget* mpLabelsList;
     QLineEdit* mpLabel;

@@ -235,13 +235,10 @@ PoissonDlg::~PoissonDlg() = default;
 
 void PoissonDlg::setView(CView* target)
 {
+    // Detached, the layers (positions, materials and biases of the tool's
+    // own) and the form stay until the next set-up.
     if (!target) {
         m_view = nullptr;
-        // Detached, the form lists no layer of a view that may be gone.
-        lastPickedMarker() = -1;
-        mpList->clear();
-        mpBias->clear();
-        mpBias->setEnabled(false);
         return;
     }
     if (m_view && m_view != target)

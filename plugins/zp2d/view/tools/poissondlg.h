@@ -112,14 +112,12 @@ private:
     void writeBack(int slot, const misc_OldStructure* solved);
 
     PoissonExt* m_panel = nullptr;
-    // What the tool took from its view and plot; a detach drops it whole,
-    // with the layers of the cut (markers and their count, selection and
-    // check).
+    // What the tool took from its view and plot; a detach drops it whole.
     struct Taken {
         Plot* plot = nullptr;
     };
     Taken m_taken;
-    AttachedView m_view{this, m_taken, markers, markerCount, currentMarker, markersValid};
+    AttachedView m_view{this, m_taken};
     bool m_listGuard = false;
 };
 

@@ -410,10 +410,8 @@ void ProbeDlg::clearFields()
 
 void ProbeDlg::setView(CView* view)
 {
+    // Detached, the fields keep their texts: copies of what was probed.
     m_view = view;
-    // Detached, the fields show nothing of a view that may be gone.
-    if (!view)
-        clearFields();
 }
 
 void ProbeDlg::showEvent(QShowEvent* event)

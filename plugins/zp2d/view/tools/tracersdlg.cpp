@@ -78,12 +78,6 @@ QPushButton* iconButton(QWidget* parent, const char* name, const char* icon, int
     return b;
 }
 
-TracersExt::ColorChooser& chooser()
-{
-    static TracersExt::ColorChooser c;
-    return c;
-}
-
 } // namespace
 
 // ---- the extension panel
@@ -168,13 +162,6 @@ TracersExt::TracersExt(QWidget* parent) : QWidget(parent)
     mpRepeat->setChecked(true);
 }
 
-TracersExt::ColorChooser TracersExt::setColorChooser(ColorChooser replacement)
-{
-    ColorChooser previous = chooser();
-    chooser() = std::move(replacement);
-    return previous;
-}
-
 void TracersExt::setSwatch(const QColor& colour)
 {
     swatchPalette.setBrush(QPalette::Window, QBrush(colour, Qt::SolidPattern));
@@ -193,8 +180,7 @@ void TracersExt::resetDefaults()
 void TracersExt::chooseColor()
 {
     // The colour is the tool's setting, read by no view.
-    const QColor chosen = chooser() ? chooser()(currentColor(), this)
-                                    : Zp5d::chooseColor(Zp5d::kNoView, currentColor(), this);
+    const QColor chosen = Zp5d::chooseColor(Zp5d::kNoView, currentColor(), this);
     if (chosen.isValid())
         setSwatch(chosen);
 }
@@ -334,12 +320,11 @@ void TracersDlg::showPlaced()
 
 void TracersDlg::setView(CView* view)
 {
+    // Detached, the tracers (world points of the tool's own) and the form
+    // stay until the next attachment resets them.
     m_view = view;
     m_taken.plot = view ? view->plot() : nullptr;
-    if (!view)
-        timer->stop();
-    // Detached, the form lists no quantity of a view that may be gone.
-    if (m_taken.plot || !view)
+    if (m_taken.plot)
         resetForPlot();
 }
 

@@ -34,11 +34,6 @@ class TracersExt : public QWidget {
 public:
     explicit TracersExt(QWidget* parent = nullptr);
 
-    // Asks the user for a colour; an invalid colour means cancelled.
-    using ColorChooser = std::function<QColor(const QColor& initial, QWidget* parent)>;
-    // Returns the previous chooser; null restores the colour dialog.
-    static ColorChooser setColorChooser(ColorChooser chooser);
-
     void resetDefaults();
     void chooseColor();
     QColor currentColor() const;
@@ -133,13 +128,12 @@ private:
     void showPlaced();
     void refreshView();
 
-    // What the tool took from its view and plot; a detach drops it whole,
-    // with the tracers (core).
+    // What the tool took from its view and plot; a detach drops it whole.
     struct Taken {
         Plot* plot = nullptr;
     };
     Taken m_taken;
-    AttachedView m_view{this, m_taken, core};
+    AttachedView m_view{this, m_taken};
 };
 
 // Heads as discs, then paths of two or more points as polylines, clipped

@@ -142,7 +142,7 @@ TEST_F(BrowserTree, ContextMenuOffersHideAndShowOnly)
     makeView();
     browser()->Rebuild();
     std::vector<std::vector<QAction*>> shown;
-    const Zp5d::MenuRunner previous = Zp5d::setMenuRunner([&](QMenu* menu, const QPoint&) {
+    const Zp5d::MenuRunnerInPlace runner([&](QMenu* menu, const QPoint&) {
         const QList<QAction*> actions = menu->actions();
         shown.emplace_back(actions.begin(), actions.end());
     });
@@ -162,7 +162,6 @@ TEST_F(BrowserTree, ContextMenuOffersHideAndShowOnly)
     browser()->OnContextMenu(tree()->visualItemRect(itemOf(region)).center());
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_TRUE(region->isSelected());
-    Zp5d::setMenuRunner(previous);
 }
 
 TEST_F(BrowserTree, CallsOfANonCurrentViewChangeNothing)

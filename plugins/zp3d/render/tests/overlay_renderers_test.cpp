@@ -7,6 +7,7 @@
 #include <zp3d/render/render_markers.h>
 #include <zp3d/render/render_rulers.h>
 #include <zp3d/render/render_title.h>
+#include <framework/plotutils/showntext.h>
 #include <framework/views/shaderlibrary.h>
 
 #include <zp3d/scene/object_axes.h>
@@ -20,6 +21,7 @@
 #include <QImage>
 
 #include <cmath>
+#include <memory>
 #include <set>
 
 using namespace Zp3d;
@@ -527,6 +529,25 @@ struct TitleTest : OverlayTest {
         f.setPixelSize(20);
         return f;
     }
+    // A bound target of w x h window pixels with the texture program the
+    // view draws its overlays with; null when it cannot be made.
+    std::unique_ptr<QOpenGLFramebufferObject> pixelTarget(int w, int h)
+    {
+        auto target = std::make_unique<QOpenGLFramebufferObject>(w, h);
+        if (!target->bind())
+            return nullptr;
+        gl->glViewport(0, 0, w, h);
+        Zp5d::ShaderLibrary* library = Zp5d::ShaderLibrary::build(gl);
+        if (!library || !library->isComplete())
+            return nullptr;
+        library->texture()->bind();
+        QMatrix4x4 pixels;
+        pixels.ortho(0, w, 0, h, -1, 1);
+        library->texture()->setUniformMat4(Zp5d::UniformModelViewProjectionMatrix, pixels);
+        library->texture()->setUniformInt(Zp5d::UniformTextureUnit, 4);
+        gl->glFrontFace(GL_CCW);
+        return target;
+    }
 };
 
 TEST_F(TitleTest, LayoutTable)
@@ -561,17 +582,8 @@ TEST_F(TitleTest, LayoutTable)
 TEST_F(TitleTest, TexturesAndPixels)
 {
     const int w = 800, h = 600;
-    QOpenGLFramebufferObject target(w, h);
-    ASSERT_TRUE(target.bind());
-    gl->glViewport(0, 0, w, h);
-    Zp5d::ShaderLibrary* library = Zp5d::ShaderLibrary::build(gl);
-    ASSERT_TRUE(library && library->isComplete());
-    library->texture()->bind();
-    QMatrix4x4 pixels;
-    pixels.ortho(0, w, 0, h, -1, 1);
-    library->texture()->setUniformMat4(Zp5d::UniformModelViewProjectionMatrix, pixels);
-    library->texture()->setUniformInt(Zp5d::UniformTextureUnit, 4);
-    gl->glFrontFace(GL_CCW);
+    const std::unique_ptr<QOpenGLFramebufferObject> target = pixelTarget(w, h);
+    ASSERT_TRUE(target);
 
     CTitleObject title(Qt::black, nullptr);
     title.setDefaultTitle("Hello");
@@ -582,7 +594,7 @@ TEST_F(TitleTest, TexturesAndPixels)
     clear(Qt::white);
     setAdversarialState();
     r.Draw();
-    const QImage image = target.toImage();
+    const QImage image = target->toImage();
     const QFontMetrics fm(font());
     int left = w, right = -1, top = h, bottom = -1;
     for (int y = 0; y < h; ++y)
@@ -620,7 +632,87 @@ TEST_F(TitleTest, TexturesAndPixels)
     EXPECT_EQ(gl->glGetError(), GLenum(GL_NO_ERROR));
     r.Clear();
     Zp5d::ShaderLibrary::destroy();
-    target.release();
+    target->release();
+}
+
+// A line wider than the view is laid out whole, as much of it as a picture
+// can show, and the view clips it: no ellipsis takes the place of its end.
+// Only the part of its image within the view is painted, the very pixels of
+// the whole image there, so that a line whose whole image is wider than the
+// GL's largest texture is drawn all the same.
+TEST_F(TitleTest, AWideLineIsClippedByTheViewPixelForPixel)
+{
+    const int w = 800, h = 600;
+    const QFontMetrics fm(font());
+    const QString text = QStringLiteral("Wide title ").repeated(200);
+    ASSERT_EQ(Zp5d::textAPictureCanShow(text, QSize(w, h)), text);
+    GLint largestTexture = 0;
+    gl->glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largestTexture);
+    ASSERT_GT(fm.size(Qt::TextSingleLine, text).width(), largestTexture) << "the whole image is no texture";
+
+    CTitleObject title(Qt::black, nullptr);
+    title.setDefaultTitle(text);
+    TitleLayout l = layoutTitle(title, font(), w, h);
+    EXPECT_TRUE(l.title == text) << "cut to " << l.title.size() << " characters";
+    const float x = std::roundf(400.0f - float(fm.horizontalAdvance(text)) / 2.0f);
+    EXPECT_EQ(l.vertices[0].x, 0.0f);
+    EXPECT_EQ(l.vertices[1].x, float(w));
+    EXPECT_EQ(l.titlePart.from, int(-x));
+    EXPECT_EQ(l.titlePart.width, w);
+    // Rows: where the part starts in the whole image, and what of it the view shows.
+    const struct {
+        int align;
+        double originX;
+        int from;  // -1: as the centred line above
+        int width; // 0: wholly beside the view
+    } rows[] = {
+        {TitleAlignCenter, 0.5, -1, w},
+        {TitleAlignLeft, 0.5, 0, w / 2},
+        {TitleAlignLeft, 1.5, 0, 0},
+        {TitleAlignRight, 0.0, 0, 0},
+    };
+    const QSize whole = fm.size(Qt::TextSingleLine, text);
+    const QImage wholeImage = paintTitleLine(text, font(), Qt::black, {0, whole.width()});
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.align) + " at " + std::to_string(row.originX));
+        title.setHorizontalAlign(row.align);
+        title.setOriginPoint(row.originX, 0.925);
+        l = layoutTitle(title, font(), w, h);
+        EXPECT_EQ(l.titlePart.from, row.from < 0 ? int(-x) : row.from);
+        EXPECT_EQ(l.titlePart.width, row.width);
+        if (row.width == 0)
+            continue;
+        EXPECT_EQ(l.vertices[1].x - l.vertices[0].x, float(row.width));
+        EXPECT_TRUE(paintTitleLine(text, font(), Qt::black, l.titlePart) ==
+                    wholeImage.copy(l.titlePart.from, 0, l.titlePart.width, whole.height()));
+    }
+
+    // Drawn, its ink reaches both sides of the view.
+    title.setHorizontalAlign(TitleAlignCenter);
+    title.setOriginPoint(0.5, 0.925);
+    const std::unique_ptr<QOpenGLFramebufferObject> target = pixelTarget(w, h);
+    ASSERT_TRUE(target);
+    CRenderTitle r(gl);
+    while (gl->glGetError() != GL_NO_ERROR) {
+    }
+    r.Build(title, font(), w, h);
+    ASSERT_TRUE(r.hasTitle());
+    EXPECT_EQ(gl->glGetError(), GLenum(GL_NO_ERROR)) << "its texture was made";
+    clear(Qt::white);
+    r.Draw();
+    const QImage image = target->toImage();
+    int left = w, right = -1;
+    for (int y = 0; y < h; ++y)
+        for (int px = 0; px < w; ++px)
+            if (image.pixelColor(px, y).rgb() != QColor(Qt::white).rgb()) {
+                left = std::min(left, px);
+                right = std::max(right, px);
+            }
+    EXPECT_LT(left, 20);
+    EXPECT_GT(right, w - 20);
+    r.Clear();
+    Zp5d::ShaderLibrary::destroy();
+    target->release();
 }
 
 } // namespace

@@ -23,13 +23,20 @@ using Zp5d::Journal::CJournal;
 
 namespace {
 
-// Runs first in this program, so the display modes' counter is still at 0.
+// The display modes' counter is the process's: the ids are taken from the
+// last one given before the test, whichever tests ran first.
 TEST(SceneObjectBase, UndoIdsOfAClass)
 {
     Zp5d::Settings::createAll();
     EXPECT_EQ(CDisplayMode::id(nullptr), 0u);
     EXPECT_EQ(CDisplayMode::find(0), nullptr);
-    EXPECT_EQ(CDisplayMode::find(1), nullptr);
+    const unsigned last = [] {
+        FakeDisplayModeOwner probe;
+        probe.mode = new CDisplayMode(&probe, nullptr);
+        return CDisplayMode::id(probe.mode);
+    }();
+    EXPECT_EQ(CDisplayMode::find(last), nullptr);
+    EXPECT_EQ(CDisplayMode::find(last + 1), nullptr);
 
     CJournal journal;
     CJournal quiet; // never records
@@ -37,23 +44,23 @@ TEST(SceneObjectBase, UndoIdsOfAClass)
     ownerA.mode = new CDisplayMode(&ownerA, &journal);
     ownerB.mode = new CDisplayMode(&ownerB, &journal);
     // Nothing recorded yet, so no id was given.
-    EXPECT_EQ(CDisplayMode::find(1), nullptr);
+    EXPECT_EQ(CDisplayMode::find(last + 1), nullptr);
 
     journal.startRecording();
     ownerB.mode->setDrawMode(1); // the first step gives B the first id
     ownerA.mode->setDrawMode(2);
     journal.commitTransaction("Draw");
-    EXPECT_EQ(CDisplayMode::find(1), ownerB.mode);
-    EXPECT_EQ(CDisplayMode::find(2), ownerA.mode);
-    EXPECT_EQ(CDisplayMode::find(3), nullptr);
+    EXPECT_EQ(CDisplayMode::find(last + 1), ownerB.mode);
+    EXPECT_EQ(CDisplayMode::find(last + 2), ownerA.mode);
+    EXPECT_EQ(CDisplayMode::find(last + 3), nullptr);
 
     // A copy made with assign is a new object: it starts without an id and
     // takes the next one, never its source's.
     FakeDisplayModeOwner ownerC;
     ownerC.mode = new CDisplayMode(&ownerC, &quiet);
     ownerC.mode->assign(*ownerA.mode);
-    EXPECT_EQ(CDisplayMode::find(3), nullptr);
-    EXPECT_EQ(CDisplayMode::id(ownerC.mode), 3u);
+    EXPECT_EQ(CDisplayMode::find(last + 3), nullptr);
+    EXPECT_EQ(CDisplayMode::id(ownerC.mode), last + 3);
 
     // A destroyed object is no longer found, and its id is never given again.
     {
@@ -61,10 +68,10 @@ TEST(SceneObjectBase, UndoIdsOfAClass)
         delete ownerB.mode;
     }
     EXPECT_EQ(ownerB.mode, nullptr);
-    EXPECT_EQ(CDisplayMode::find(1), nullptr);
+    EXPECT_EQ(CDisplayMode::find(last + 1), nullptr);
     FakeDisplayModeOwner ownerD;
     ownerD.mode = new CDisplayMode(&ownerD, nullptr);
-    EXPECT_EQ(CDisplayMode::id(ownerD.mode), 4u);
+    EXPECT_EQ(CDisplayMode::id(ownerD.mode), last + 4);
 
     // The step of the destroyed object finds nothing and does nothing.
     journal.undo();

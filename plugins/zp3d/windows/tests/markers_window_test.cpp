@@ -9,10 +9,14 @@
 #include <zp3d/scene/overlay_preferences.h>
 #include <zp3d/scene/scene.h>
 
+#include <framework/testsupport/toolkit_answers.h>
 #include <framework/testsupport/widget_test_start.h>
+#include <framework/views/viewrun.h>
+#include <framework/xmlsetfile/setfilelimits.h>
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QDoubleValidator>
 #include <QLabel>
@@ -91,6 +95,27 @@ TEST_F(MarkersFixture, AddNamesByCountAndIsOneStep)
     EXPECT_EQ(markers(*view)->markers().size(), 3u);
     EXPECT_EQ(w->m_pTableWidget->rowCount(), 3) << "the view's undo refreshes the window";
     EXPECT_FALSE(view->journal()->canUndo());
+}
+
+// A view keeps as many markers as a set file may give it: one saved with more
+// would not load again.
+TEST_F(MarkersFixture, AddStopsAtWhatASetFileMayGive)
+{
+    QStringList many;
+    for (int i = 1; i < Zp5d::kSceneMarkers; ++i)
+        many << QString::number(i);
+    addMarkers(many);
+    CMarkersUtilWin* w = markersWindow();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->m_pAddPushButton->isEnabled());
+    QTest::mouseClick(w->m_pAddPushButton, Qt::LeftButton);
+    EXPECT_EQ(markers(*view)->markers().size(), size_t(Zp5d::kSceneMarkers));
+    EXPECT_FALSE(w->m_pAddPushButton->isEnabled());
+    w->OnAddMarker();
+    EXPECT_EQ(markers(*view)->markers().size(), size_t(Zp5d::kSceneMarkers));
+    view->journal()->undo();
+    view->afterUndo();
+    EXPECT_TRUE(w->m_pAddPushButton->isEnabled()) << "one below the limit again";
 }
 
 TEST_F(MarkersFixture, RemoveHighestFirstOnceEachAsOneStep)
@@ -201,8 +226,17 @@ struct CountingSubscriber : Zp5d::CSubscriber {
     int calls = 0;
 };
 
+// The colour the colour chooser picks (invalid: cancelled).
 QColor g_pick;
-QColor pickColour(const QColor&, QWidget*) { return g_pick; }
+int pickColour(QDialog* dialog)
+{
+    auto* chooser = qobject_cast<QColorDialog*>(dialog);
+    if (!chooser) {
+        ADD_FAILURE() << "not the colour chooser";
+        return int(QDialog::Rejected);
+    }
+    return ZpTest::chooseColour(*chooser, g_pick);
+}
 
 TEST_F(MarkersFixture, PropertiesDialogWritesOneStepAndNotifies)
 {
@@ -212,7 +246,7 @@ TEST_F(MarkersFixture, PropertiesDialogWritesOneStepAndNotifies)
         m = marker("m");
         m->setMarkerHidden(true);
     }
-    const auto previous = MarkerPropertiesDlg::setColorChooser(&pickColour);
+    const Zp5d::DialogRunnerInPlace runner(&pickColour);
     {
         MarkerPropertiesDlg dialog(nullptr);
         CountingSubscriber subscriber;
@@ -261,7 +295,6 @@ TEST_F(MarkersFixture, PropertiesDialogWritesOneStepAndNotifies)
         EXPECT_EQ(m->textColor(), QColor(Qt::black));
         EXPECT_FALSE(view->journal()->canUndo());
     }
-    MarkerPropertiesDlg::setColorChooser(previous);
 }
 
 TEST_F(MarkersFixture, PropertiesDialogMnemonicsFocusTheColourButtons)

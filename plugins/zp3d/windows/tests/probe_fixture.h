@@ -88,7 +88,6 @@ struct ProbeFixture : ::testing::Test {
             w->hide();
         views.clear();
         ProbeViewUtilWin::setCurrentViewSource({});
-        Zp5d::setDialogRunner(nullptr);
         Zp5d::Settings::resetAll();
     }
 

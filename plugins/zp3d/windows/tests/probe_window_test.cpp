@@ -348,7 +348,7 @@ TEST_F(ProbeWindowTest, NothingOfAClosedOrReprobedViewIsKept)
 TEST_F(ProbeWindowTest, WithoutA3DViewTheWindowIsEmptyAndThePositionButtonDoesNothing)
 {
     int runs = 0;
-    Zp5d::setDialogRunner([&](QDialog*) { return ++runs, 0; });
+    const Zp5d::DialogRunnerInPlace runner([&](QDialog*) { return ++runs, 0; });
     ProbeViewUtilWin* w = open();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), "Probe View");
@@ -406,7 +406,7 @@ TEST_F(ProbePositionTest, OpensOnTheProbePointAndNamesATextThatIsNoNumber)
     m.y = 1.0;
     m.z = -3.0;
     QString seen[3];
-    Zp5d::setDialogRunner([&](QDialog* dialog) {
+    const Zp5d::DialogRunnerInPlace runner([&](QDialog* dialog) {
         auto& d = static_cast<CProbePositionDlg&>(*dialog);
         seen[0] = d.m_pXLineEdit->text();
         seen[1] = d.m_pYLineEdit->text();

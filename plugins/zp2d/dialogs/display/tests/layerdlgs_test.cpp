@@ -29,9 +29,11 @@
 #include <framework/settings/sequences.h>
 
 #include <framework/journal/journal.h>
+#include <framework/testsupport/toolkit_answers.h>
 #include <framework/views/viewrun.h>
 #include <testsupport/test_paths.h>
 
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDoubleValidator>
 #include <QListWidget>
@@ -110,12 +112,11 @@ struct LayerTest : ::testing::Test {
     // The registry as the fixture left it, put back after each test.
     Zp5d::Registry savedRegistry = Zp5d::registry();
     std::unique_ptr<QWidget> parent = std::make_unique<QWidget>();
+    Zp5d::DialogRunnerInPlace runner;
 
     void SetUp() override { Zp5d::registerResources(); }
     void TearDown() override
     {
-        Zp5d::setDialogRunner(nullptr);
-        setColourChooser(nullptr);
         Zp5d::registry() = savedRegistry;
     }
     View* meshView()
@@ -279,11 +280,13 @@ TEST_F(LayerTest, ContoursCustomColoursAndTitles)
     dialog.mpColors->setCurrentIndex(9);
     dialog.colorSetChosen(9);
     ASSERT_TRUE(dialog.mpCustomColorSet->isEnabled());
-    setColourChooser([](const QColor& initial, QWidget*) {
-        return initial == QColor(0, 255, 0) ? QColor(10, 20, 200) : QColor();
-    });
     int runs = 0;
-    Zp5d::setDialogRunner([&](QDialog* d) {
+    runner.replace([&](QDialog* d) {
+        // The colour chooser a swatch asks: the green one is changed.
+        if (auto* chooser = qobject_cast<QColorDialog*>(d)) {
+            const bool green = chooser->currentColor() == QColor(0, 255, 0);
+            return ZpTest::chooseColour(*chooser, green ? QColor(10, 20, 200) : QColor());
+        }
         ++runs;
         auto* custom = dynamic_cast<CustomColorSetDlg*>(d);
         EXPECT_TRUE(custom);

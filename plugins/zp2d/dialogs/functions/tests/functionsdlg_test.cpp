@@ -68,7 +68,6 @@ struct FunctionsDialog : ::testing::Test {
     }
     void TearDown() override
     {
-        Zp5d::setDialogRunner(nullptr);
         FunctionStore::setMessageSink(nullptr);
         for (const UserFunction& f : FunctionStore::impurityFunctions)
             ImpurityInfo::remove(f.name);
@@ -99,7 +98,7 @@ struct FunctionsDialog : ::testing::Test {
     void answerForm(const QString& name, const QString& definition, const QString& units = QString(),
                     int code = QDialog::Accepted)
     {
-        Zp5d::setDialogRunner([=](QDialog* form) {
+        runner.replace([=](QDialog* form) {
             const QList<QLineEdit*> edits = form->findChildren<QLineEdit*>();
             for (QLineEdit* e : edits) {
                 if (e->objectName() == QLatin1String("mpName"))
@@ -123,6 +122,7 @@ struct FunctionsDialog : ::testing::Test {
     }
 
     PluginFixture fixture;
+    Zp5d::DialogRunnerInPlace runner;
     MessageRecorder reports;
     QStringList boxes;
 };
@@ -501,19 +501,18 @@ TEST_F(FunctionsDialog, EveryFunctionsCommandBuildsAFreshFilledDialog)
     FakeView* view = meshView();
     std::vector<QPointer<QDialog>> seen;
     int rows = -1;
-    const Zp5d::DialogRunner previous = Zp5d::setDialogRunner([&](QDialog* d) {
-        EXPECT_NE(dynamic_cast<FunctionsDlg*>(d), nullptr);
-        seen.emplace_back(d);
-        rows = d->findChild<QTableWidget*>("mpMacroTable")->rowCount();
-        return d->result();
-    });
     {
+        const Zp5d::DialogRunnerInPlace looking([&](QDialog* d) {
+            EXPECT_NE(dynamic_cast<FunctionsDlg*>(d), nullptr);
+            seen.emplace_back(d);
+            rows = d->findChild<QTableWidget*>("mpMacroTable")->rowCount();
+            return d->result();
+        });
         ViewWindows windows(view);
         windows.runModalDialog(Zp2d::FunctionsDialog);
         EXPECT_EQ(rows, 1) << "filled before it runs";
         windows.runModalDialog(Zp2d::FunctionsDialog);
     }
-    Zp5d::setDialogRunner(previous);
     setViewDialogMaker(Zp2d::FunctionsDialog, nullptr);
     EXPECT_EQ(made, 2);
     ASSERT_EQ(seen.size(), 2u);

@@ -13,11 +13,15 @@
 
 #include <framework/views/viewrun.h>
 
+#include <framework/testsupport/toolkit_answers.h>
+
 #include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QImage>
 #include <QImageReader>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
 #include <QSlider>
@@ -42,27 +46,33 @@ struct MovieExportTest : ::testing::Test {
     QStringList boxes;
     QStringList questions;
     std::vector<bool> answers;
+    // Each question's answer: the next of `answers` (Yes when none are left).
+    // A folder chooser is cancelled.
     MessageSink previousSink;
-    QuestionSink previousQuestion;
-    DirectoryChooser previousChooser;
+    Zp5d::DialogRunnerInPlace runner;
 
     MovieExportTest()
     {
         previousSink = setMessageSink([this](const QKor::Error::Status& s) { boxes << boxLine(s); });
-        previousQuestion = setQuestionSink([this](const QString& title, const QString&) {
-            questions << title;
-            const bool yes = answers.empty() ? true : answers.front();
-            if (!answers.empty())
-                answers.erase(answers.begin());
-            return yes;
+        runner.replace([this](QDialog* dialog) {
+            if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+                questions << box->windowTitle();
+                return ZpTest::pressButton(*box, nextAnswer() ? QMessageBox::Yes : QMessageBox::No);
+            }
+            if (auto* chooser = qobject_cast<QFileDialog*>(dialog))
+                return ZpTest::chooseFiles(*chooser, {});
+            ADD_FAILURE() << "unexpected dialog " << dialog->windowTitle().toStdString();
+            dialog->reject();
+            return int(QDialog::Rejected);
         });
-        previousChooser = setDirectoryChooser([](QWidget*, const QString&, const QString&) { return QString(); });
     }
-    ~MovieExportTest() override
+    ~MovieExportTest() override { setMessageSink(previousSink); }
+    bool nextAnswer()
     {
-        setMessageSink(previousSink);
-        setQuestionSink(previousQuestion);
-        setDirectoryChooser(previousChooser);
+        const bool yes = answers.empty() ? true : answers.front();
+        if (!answers.empty())
+            answers.erase(answers.begin());
+        return yes;
     }
 
     FakeView* selectedView(const QString& title)
@@ -198,10 +208,16 @@ TEST_F(MovieExportTest, AViewClosedDuringTheOverwriteQuestionIsLeftOut)
         exporter.mpFileName->setText("run");
         exporter.mpFileFormat->setCurrentIndex(1);
         int asked = 0;
-        setQuestionSink([&](const QString&, const QString&) {
+        const Zp5d::DialogRunnerInPlace answering([&](QDialog* dialog) {
+            auto* box = qobject_cast<QMessageBox*>(dialog);
+            if (!box) {
+                ADD_FAILURE() << "unexpected dialog " << dialog->windowTitle().toStdString();
+                dialog->reject();
+                return int(QDialog::Rejected);
+            }
             if (asked++ == 0)
                 Zp5d::destroyView(views[r.closed]);
-            return true;
+            return ZpTest::pressButton(*box, QMessageBox::Yes);
         });
         EXPECT_TRUE(exporter.exportMovie());
         EXPECT_EQ(asked, 1);

@@ -133,7 +133,7 @@ TEST_F(ShiftCoordTest, TheViewKeepsTheShiftDialogAndBuildsTheOthersPerCommand)
 {
     installPlotEditDialogs();
     std::vector<QDialog*> ran;
-    const Zp5d::DialogRunner previous = Zp5d::setDialogRunner([&ran](QDialog* dialog) {
+    const Zp5d::DialogRunnerInPlace runner([&ran](QDialog* dialog) {
         ran.push_back(dialog);
         return dialog->result();
     });
@@ -152,7 +152,7 @@ TEST_F(ShiftCoordTest, TheViewKeepsTheShiftDialogAndBuildsTheOthersPerCommand)
         std::vector<Plot*> filled;
         QStringList kinds;
         int gone = 0;
-        Zp5d::setDialogRunner([&](QDialog* dialog) {
+        const Zp5d::DialogRunnerInPlace perCommand([&](QDialog* dialog) {
             QObject::connect(dialog, &QObject::destroyed, [&gone] { ++gone; });
             if (auto* a = dynamic_cast<AnnotationDlg*>(dialog)) {
                 filled.push_back(a->plot());
@@ -172,7 +172,6 @@ TEST_F(ShiftCoordTest, TheViewKeepsTheShiftDialogAndBuildsTheOthersPerCommand)
         EXPECT_EQ(filled, std::vector<Plot*>({plot, plot, plot}));
         EXPECT_EQ(kinds, QStringList({"annotation", "annotation", "levels"}));
     }
-    Zp5d::setDialogRunner(previous);
     for (int kind : {AnnotationDialog, LevelNamesDialog, ShiftCoordDialog})
         setViewDialogMaker(kind, ViewDialogMaker());
 }

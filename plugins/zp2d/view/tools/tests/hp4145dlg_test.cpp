@@ -425,10 +425,12 @@ TEST_F(Hp4145DlgTest, ReticuleStepsAndReattaching)
     EXPECT_EQ(view->plot()->flags[0], flags);
 }
 
-// The view's close drops the analysis taken on its plot (cursors, lines,
-// legend, the marker) and the read-outs show none of it; the cursor buttons
-// then have nothing to move.
-TEST_F(Hp4145DlgTest, AClosedViewTakesTheAnalysisAlong)
+// The view's close drops what the tool took from its plot (the plot, the
+// marker): the analysis reads no closed plot. Its cursors, lines and legend
+// flag, numbers of the tool's own, stay until the next attachment resets
+// them, and the read-outs keep their texts; the buttons that need a plot do
+// nothing, the others change the cursors.
+TEST_F(Hp4145DlgTest, AClosedViewTakesItsPlotAlongAndLeavesTheCursors)
 {
     dialog->mpCreate->click();
     dialog->mpLine1->click();
@@ -436,20 +438,34 @@ TEST_F(Hp4145DlgTest, AClosedViewTakesTheAnalysisAlong)
     dial(50.5);
     paint();
     ASSERT_EQ(dialog->core.cursorCount, 1);
+    const QString cursorX = dialog->mpCursorX->text();
+    const QString markerY = dialog->mpMarkerY->text();
+    const QString gradient = dialog->lineReadouts[0][2]->text();
+    const Hp4145Cursor cursor = dialog->core.cursors[0];
     Zp5d::destroyView(view);
     view = nullptr;
     EXPECT_EQ(dialog->plot(), nullptr);
     EXPECT_EQ(dialog->core.plot(), nullptr);
-    EXPECT_EQ(dialog->core.cursorCount, 0);
-    EXPECT_FALSE(dialog->core.lines[0].on);
-    EXPECT_FALSE(dialog->core.legend);
     QPointF at;
     EXPECT_FALSE(dialog->marker(&at));
-    for (QLineEdit* readout : {dialog->mpCursorX, dialog->mpMarkerY, dialog->lineReadouts[0][2]})
-        EXPECT_EQ(readout->text(), QStringLiteral("-")) << readout->objectName().toStdString();
-    for (QPushButton* button : {dialog->mpSelect, dialog->mpSize, dialog->mpUp, dialog->mpJump, dialog->mpLine2})
+    EXPECT_EQ(dialog->core.cursorCount, 1);
+    EXPECT_TRUE(dialog->core.lines[0].on);
+    EXPECT_TRUE(dialog->core.legend);
+    EXPECT_EQ(dialog->mpCursorX->text(), cursorX);
+    EXPECT_EQ(dialog->mpMarkerY->text(), markerY);
+    EXPECT_EQ(dialog->lineReadouts[0][2]->text(), gradient);
+    for (QPushButton* button : {dialog->mpUp, dialog->mpJump, dialog->mpSkip, dialog->mpCreate, dialog->mpReticule})
         button->click();
+    EXPECT_EQ(dialog->core.cursorCount, 1);
+    EXPECT_EQ(dialog->core.cursors[0].x, cursor.x);
+    EXPECT_EQ(dialog->core.cursors[0].y, cursor.y);
+    dialog->mpSize->click();
+    EXPECT_NE(dialog->core.cursors[0].style, cursor.style);
+    // The next attachment resets them.
+    view = fixture.show(xyPlot());
+    dialog->setView(view);
     EXPECT_EQ(dialog->core.cursorCount, 0);
+    EXPECT_FALSE(dialog->core.legend);
 }
 
 TEST_F(Hp4145DlgTest, PlotsItMustNotRead)

@@ -206,4 +206,29 @@ TEST_F(LabelsTest, ClosingTheViewAPressAttachedDetachesTheTool)
     EXPECT_EQ(dialog->view(), nullptr);
 }
 
+// The tool's view closed with an edit still open on its plot (a label
+// dragged, not committed): what the tool took from that plot (the plot, its
+// snapshot, the drag, the current label) goes with it, so the next press in
+// another view neither reads the closed plot nor puts its snapshot or label
+// there. The fields keep what they show.
+TEST_F(LabelsTest, AClosedViewTakesWhatTheToolTookFromItsPlotAlong)
+{
+    dialog->mpLabel->setText(QStringLiteral("on the first"));
+    dialog->mpCreate->click();
+    drag(first, {200, 150}, {240, 190});
+    ASSERT_EQ(dialog->currentLabel(), 0);
+    ASSERT_TRUE(plot().labels[0].visible); // placed, not committed
+    Zp5d::destroyView(first);
+    first = nullptr;
+    EXPECT_EQ(dialog->view(), nullptr);
+    EXPECT_EQ(dialog->currentLabel(), -1);
+    EXPECT_EQ(dialog->mpLabelsList->count(), 0);
+    EXPECT_EQ(dialog->mpLabel->text(), QStringLiteral("on the first"));
+    drag(second, {100, 100}, {150, 150});
+    EXPECT_EQ(dialog->view(), second);
+    EXPECT_TRUE(second->plot()->labels.empty());
+    dialog->hide();
+    EXPECT_TRUE(second->plot()->labels.empty());
+}
+
 } // namespace

@@ -578,17 +578,23 @@ TEST_F(PoissonDlgTest, OtherPlotsAndDetachingLeaveTheToolHarmless)
     dialog->mousePress(&e, view);
     dialog->mouseRelease(&e);
 
-    // Detached, the tool holds no layer of the cut, solves nothing and
-    // draws nothing.
+    // Detached, the tool holds no plot of the cut, solves nothing and draws
+    // nothing; the layers (positions, materials and biases of the tool's
+    // own) and their list stay until the next set-up, and a bias is still
+    // put on a layer.
     View* cut = openOn(moscap());
-    ASSERT_GT(dialog->markerCount, 0);
+    const int layers = dialog->markerCount;
+    ASSERT_GT(layers, 0);
+    const int rows = dialog->mpList->count();
     dialog->setView(nullptr);
     EXPECT_EQ(dialog->view(), nullptr);
     EXPECT_EQ(dialog->plot(), nullptr);
-    EXPECT_EQ(dialog->markerCount, 0);
-    EXPECT_FALSE(dialog->markersValid);
-    EXPECT_EQ(dialog->mpList->count(), 0);
-    EXPECT_FALSE(dialog->mpBias->isEnabled());
+    EXPECT_EQ(dialog->markerCount, layers);
+    EXPECT_EQ(dialog->mpList->count(), rows);
+    dialog->mpList->setCurrentRow(0);
+    dialog->mpBias->setText(QStringLiteral("0.5"));
+    dialog->mpUpdate->click();
+    EXPECT_EQ(dialog->mpList->count(), rows);
     dialog->mpSolve->click();
     EXPECT_LT(column(slot, kPotential), 0);
     const QImage image(10, 10, QImage::Format_ARGB32);

@@ -256,20 +256,24 @@ TEST_F(ProbeTest, ObtuseDisplayEndsWithTheNextClickAndHidingClearsTheOverlay)
 }
 
 // The view's close drops the mark, the highlight and the find mode taken on
-// its plot, and the fields show none of it.
-TEST_F(ProbeTest, AClosedViewTakesTheMarkAndTheFieldsAlong)
+// its plot; the fields keep their texts, copies of what was probed, and
+// Find then has nothing to find in.
+TEST_F(ProbeTest, AClosedViewTakesTheMarkAlongAndTheFieldsKeepTheirTexts)
 {
     findMode(ProbeDlg::FindTriangle, QStringLiteral("1"));
     ASSERT_GE(dialog->highlightedTriangle(), 0);
     dialog->probeAt({0.6, 0.6});
-    ASSERT_NE(dialog->mpTriNum->text(), QStringLiteral("-"));
+    const QString triangle = dialog->mpTriNum->text();
+    const int rows = dialog->mpTableWidget->rowCount();
+    ASSERT_NE(triangle, QStringLiteral("-"));
+    ASSERT_GT(rows, 0);
     Zp5d::destroyView(view);
     view = nullptr;
     EXPECT_EQ(dialog->marker(), QPointF(-1, -1));
     EXPECT_EQ(dialog->findMode(), -1);
     EXPECT_EQ(dialog->highlightedTriangle(), -1);
-    EXPECT_EQ(dialog->mpTriNum->text(), QStringLiteral("-"));
-    EXPECT_EQ(dialog->mpTableWidget->rowCount(), 0);
+    EXPECT_EQ(dialog->mpTriNum->text(), triangle);
+    EXPECT_EQ(dialog->mpTableWidget->rowCount(), rows);
     dialog->mpFindBtn->click();
     EXPECT_EQ(dialog->findMode(), -1);
 }

@@ -6,12 +6,14 @@
 #include <zp2d/view/tools/tests/square2.h>
 
 #include <zp2d/testsupport/fakes.h>
+#include <framework/testsupport/toolkit_answers.h>
 #include <framework/views/viewrun.h>
 #include <zp2d/graphics/plot.h>
 #include <zp2d/testsupport/slots.h>
 #include <zp2d/view/tools/tracersdlg.h>
 #include <zp2d/graphics/transform.h>
 
+#include <QColorDialog>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
@@ -68,18 +70,23 @@ TEST(TracersExt, DefaultsPrecedenceAndColour)
     EXPECT_EQ(panel.minJump(), 1.0);
 
     QColor initial;
-    TracersExt::ColorChooser previous = TracersExt::setColorChooser([&](const QColor& c, QWidget*) {
-        initial = c;
-        return QColor(); // cancelled
+    QColor chosen; // cancelled
+    const Zp5d::DialogRunnerInPlace runner([&](QDialog* dialog) {
+        auto* chooser = qobject_cast<QColorDialog*>(dialog);
+        if (!chooser) {
+            ADD_FAILURE() << "not the colour chooser";
+            return int(QDialog::Rejected);
+        }
+        initial = chooser->currentColor();
+        return ZpTest::chooseColour(*chooser, chosen);
     });
     panel.mpButton->click();
     EXPECT_EQ(initial, QColor(Qt::red));
     EXPECT_EQ(panel.currentColor(), QColor(Qt::red));
-    TracersExt::setColorChooser([](const QColor&, QWidget*) { return QColor(Qt::blue); });
+    chosen = Qt::blue;
     panel.mpButton->click();
     EXPECT_EQ(panel.currentColor(), QColor(Qt::blue));
     EXPECT_EQ(panel.mpColor->palette().brush(QPalette::Window).color(), QColor(Qt::blue));
-    TracersExt::setColorChooser(previous);
 }
 
 class TracersDlgTest : public ::testing::Test {
@@ -167,9 +174,13 @@ TEST_F(TracersDlgTest, ClicksPlaceAndShiftClicksRemove)
     EXPECT_EQ(dialog->mpPlaced->text(), "19  of  20");
 
     // A colour chosen later goes to tracers placed later only.
-    dialog->extension->setColorChooser([](const QColor&, QWidget*) { return QColor(Qt::green); });
-    dialog->extension->mpButton->click();
-    TracersExt::setColorChooser(nullptr);
+    {
+        const Zp5d::DialogRunnerInPlace runner([](QDialog* dialog) {
+            auto* chooser = qobject_cast<QColorDialog*>(dialog);
+            return chooser ? ZpTest::chooseColour(*chooser, Qt::green) : int(QDialog::Rejected);
+        });
+        dialog->extension->mpButton->click();
+    }
     click(QPointF(0.5, 0.1));
     EXPECT_EQ(dialog->core.tracers.back().colour, QColor(Qt::green));
     EXPECT_EQ(dialog->core.tracers.front().colour, QColor(Qt::red));
@@ -241,34 +252,49 @@ TEST_F(TracersDlgTest, TimerIntervalsCycleStopsAndHiding)
     dialog->mpOk->click();
     EXPECT_FALSE(dialog->timer->isActive());
     EXPECT_EQ(dialog->view(), nullptr);
-    EXPECT_EQ(dialog->tracerCount(), 0); // dropped with the view
+    EXPECT_EQ(dialog->tracerCount(), 2); // kept until the next attach
     click(QPointF(0.5, 0.25));           // no plot: nothing placed
-    EXPECT_EQ(dialog->tracerCount(), 0);
+    EXPECT_EQ(dialog->tracerCount(), 2);
     dialog->setView(view);
     EXPECT_EQ(dialog->tracerCount(), 0);
     EXPECT_EQ(dialog->xComponentId, -1);
     EXPECT_EQ(dialog->mpPlaced->text(), "0  of  20");
 }
 
-// The view's close stops the animation and drops the tracers and the
-// quantities taken from it; a click then places nothing.
-TEST_F(TracersDlgTest, AClosedViewTakesTheTracersAlong)
+// The view's close drops the plot the tool took: nothing reads it. The
+// tracers (world points of the tool's own) and the form stay until the next
+// attachment resets them, and the animation goes on with nothing to show; a
+// click or Calculate then has no plot to work on.
+TEST_F(TracersDlgTest, AClosedViewTakesItsPlotAlongAndLeavesTheTracers)
 {
     click(QPointF(0.5, 0.25));
     choose("Field", "Forwards");
     dialog->mpPlay->click();
     ASSERT_TRUE(dialog->timer->isActive());
+    ASSERT_EQ(dialog->tracerCount(), 1);
+    const std::vector<QPointF> path = dialog->core.tracers[0].points;
+    const int quantities = dialog->mpQuantity->count();
     Zp5d::destroyView(view);
     view = nullptr;
-    EXPECT_FALSE(dialog->timer->isActive());
     EXPECT_EQ(dialog->plot(), nullptr);
-    EXPECT_EQ(dialog->tracerCount(), 0);
-    EXPECT_EQ(dialog->mpQuantity->count(), 1); // "None"
-    EXPECT_EQ(dialog->mpPlaced->text(), "0  of  20");
+    EXPECT_EQ(dialog->tracerCount(), 1);
+    EXPECT_EQ(dialog->core.tracers[0].points, path);
+    EXPECT_EQ(dialog->mpQuantity->count(), quantities);
+    EXPECT_EQ(dialog->mpPlaced->text(), "1  of  20");
+    EXPECT_TRUE(dialog->timer->isActive());
+    dialog->step();
     QMouseEvent e(QEvent::MouseButtonRelease, QPointF(10, 10), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     dialog->mouseRelease(&e);
     dialog->mpCalcBtn->click();
     dialog->mpRewind->click();
+    EXPECT_EQ(dialog->tracerCount(), 1);
+    EXPECT_EQ(dialog->core.tracers[0].points, path);
+    // The next attachment resets them.
+    auto* plot = new Plot();
+    plot->setType(PlotTypeMesh);
+    plot->addLevel(ToolsTest::makeSquare2(), QStringLiteral("square2.str"));
+    view = fixture.show(plot);
+    dialog->setView(view);
     EXPECT_EQ(dialog->tracerCount(), 0);
 }
 
