@@ -11,7 +11,6 @@ namespace {
 constexpr int32_t kSiliconMaterial = 3;
 constexpr int32_t kOxideMaterial = 1;
 constexpr int32_t kArsenicQuantity = 2;
-constexpr int32_t kFirstCellMaterial = 300;
 
 // One face of a tetrahedron, its corners sorted, for pairing neighbours.
 struct Face {
@@ -39,11 +38,6 @@ double arsenic(double x, double y, double z)
 
 std::unique_ptr<KDBStructure> KDBSampleMesh::tetrahedralCube(int32_t n)
 {
-    return tetrahedralCube(n, CubeRegions::Halves);
-}
-
-std::unique_ptr<KDBStructure> KDBSampleMesh::tetrahedralCube(int32_t n, CubeRegions grouping)
-{
     std::unique_ptr<KDBStructure> s(new KDBStructure());
     if (n < 1 || n > maxCubeCells)
         return s;
@@ -58,14 +52,8 @@ std::unique_ptr<KDBStructure> KDBSampleMesh::tetrahedralCube(int32_t n, CubeRegi
             for (int32_t i = 0; i < m; ++i)
                 new KDBCoordinate(-1, double(i) / n, double(j) / n, double(k) / n, s.get());
 
-    const bool halves = grouping == CubeRegions::Halves;
-    KDBRegion* silicon = halves ? s->newRegion(-1, kSiliconMaterial) : nullptr;
-    KDBRegion* oxide = halves ? s->newRegion(-1, kOxideMaterial) : nullptr;
-    if (!halves) {
-        s->regionList.reserveAtLeast(n * n * n);
-        for (int32_t c = 0; c < n * n * n; ++c)
-            s->newRegion(-1, grouping == CubeRegions::Cells ? kSiliconMaterial : kFirstCellMaterial + c);
-    }
+    KDBRegion* silicon = s->newRegion(-1, kSiliconMaterial);
+    KDBRegion* oxide = s->newRegion(-1, kOxideMaterial);
 
     // Six tetrahedra per cell along the diagonal from its lowest to its
     // highest corner, one per order of the three axes; the odd orders are
@@ -75,7 +63,7 @@ std::unique_ptr<KDBStructure> KDBSampleMesh::tetrahedralCube(int32_t n, CubeRegi
     for (int32_t ck = 0; ck < n; ++ck)
         for (int32_t cj = 0; cj < n; ++cj)
             for (int32_t ci = 0; ci < n; ++ci) {
-                const int32_t region = halves ? (ci < half ? 0 : 1) : ci + n * (cj + n * ck);
+                const int32_t region = ci < half ? 0 : 1;
                 for (int32_t t = 0; t < 6; ++t) {
                     int32_t at[3] = {ci, cj, ck};
                     int32_t corner[4];
@@ -116,20 +104,6 @@ std::unique_ptr<KDBStructure> KDBSampleMesh::tetrahedralCube(int32_t n, CubeRegi
     const int32_t columns[] = {kArsenicQuantity};
     s->setValueColumns(1, columns);
     s->nodes.reserveAtLeast(m * m * m + m * m);
-    if (!halves) {
-        for (int32_t ck = 0; ck < n; ++ck)
-            for (int32_t cj = 0; cj < n; ++cj)
-                for (int32_t ci = 0; ci < n; ++ci) {
-                    KDBRegion* cell = s->regionList[ci + n * (cj + n * ck)];
-                    for (int32_t corner = 0; corner < 8; ++corner) {
-                        KDBCoordinate* point =
-                            s->points[index(ci + (corner & 1), cj + ((corner >> 1) & 1), ck + (corner >> 2))];
-                        const double value = arsenic(point->x, point->y, point->z);
-                        point->regionNode(cell, &value);
-                    }
-                }
-        return s;
-    }
     for (int32_t p = 0; p < s->pointCount(); ++p) {
         KDBCoordinate* point = s->points[p];
         const double value = arsenic(point->x, point->y, point->z);

@@ -18,13 +18,6 @@ namespace KDBSampleMesh {
 // n from 1 to maxCubeCells.
 std::unique_ptr<KDBStructure> tetrahedralCube(int32_t n);
 
-// How the cube's cells are grouped into regions: the two halves above, every
-// cell a silicon region of its own, or every cell a region of a material of
-// its own (numbers from 300 on); in the last two each corner of a cell has a
-// node in the cell's region.
-enum class CubeRegions { Halves, Cells, CellMaterials };
-std::unique_ptr<KDBStructure> tetrahedralCube(int32_t n, CubeRegions regions);
-
 // 6 n^3 tetrahedra must fit a 32-bit index.
 constexpr int32_t maxCubeCells = 700;
 

@@ -4,12 +4,15 @@
 // proportion to its bytes.
 #include <testsupport/open_shapes.h>
 
+#include <framework/xmlsetfile/setfilelimits.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace ZpTest {
 
@@ -43,12 +46,13 @@ private:
 int sideFor(std::size_t bytes, double perCell) { return std::max(2, int(std::sqrt(double(bytes) / perCell))); }
 
 // An n by n grid of cells in the plane: (n + 1)^2 points, two triangles a
-// cell, the k-th triangle in the region regionOf(k) (1-based).
-template <typename RegionOf> void addGridMesh(Text& t, int n, RegionOf regionOf)
+// cell, the k-th triangle in the region regionOf(k) (1-based). Descending,
+// the grid is turned half round: each point lies before the one before it.
+template <typename RegionOf> void addGridMesh(Text& t, int n, RegionOf regionOf, bool descending = false)
 {
     for (int j = 0; j <= n; ++j)
         for (int i = 0; i <= n; ++i)
-            t.add("c %d %d %d 0\n", j * (n + 1) + i + 1, i, j);
+            t.add("c %d %d %d 0\n", j * (n + 1) + i + 1, descending ? n - i : i, descending ? n - j : j);
     int k = 0;
     for (int j = 0; j < n; ++j)
         for (int i = 0; i < n; ++i) {
@@ -244,6 +248,147 @@ std::string climbingTables(std::size_t bytes)
     return endStructure(t);
 }
 
+// A grid of n by n squares given with their sides: each square two
+// triangles and a region bordered by its four sides, a named electrode
+// numbered as the region, a value of its region at each of its corners, and
+// an electrical column for each electrode whose name holds the electrode's
+// number ("... #02"), which the electrode's name replaces.
+std::string electrodes(std::size_t bytes)
+{
+    // Two triangles, two sides, a region with its electrode's records and
+    // borders, four nodes and a column: some 250 bytes a square.
+    const int n = sideFor(bytes, 250);
+    const int side = n + 1;
+    const int regions = n * n;
+    Text t(bytes);
+    t.append(kStructureHeader);
+    // The counts of nodes, points, regions and sides; nodes name their region.
+    t.add("j 5 3 4 9 10 19\nk %d %d %d %d 1\n", 4 * regions, side * side, regions, 2 * n * side);
+    for (int j = 0; j < side; ++j)
+        for (int i = 0; i < side; ++i)
+            t.add("c %d %d %d 0\n", j * side + i + 1, i, j);
+    // The sides along x first, row by row, then those along y.
+    const auto along = [n](int i, int j) { return j * n + i + 1; };
+    const auto across = [n, side](int i, int j) { return n * side + j * side + i + 1; };
+    for (int j = 0; j < side; ++j)
+        for (int i = 0; i < n; ++i)
+            t.add("e %d %d %d 0\n", along(i, j), j * side + i + 1, j * side + i + 2);
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < side; ++i)
+            t.add("e %d %d %d 0\n", across(i, j), j * side + i + 1, (j + 1) * side + i + 1);
+    int k = 0;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const int a = j * side + i + 1, c = a + side, region = j * n + i + 1;
+            t.add("t %d %d %d %d %d 0 0 0\n", ++k, region, a, a + 1, c + 1);
+            t.add("t %d %d %d %d %d 0 0 0\n", ++k, region, a, c + 1, c);
+        }
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const int region = j * n + i + 1;
+            t.add("r %d 3\nx 3 42 46 43\nw 1 %d e%d\n", region, region, region);
+            t.add("b %d\nb %d\nb %d\nb %d\n", along(i, j), across(i + 1, j), along(i, j + 1), across(i, j));
+        }
+    t.add("s 1 100\n");
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const int a = j * side + i, region = j * n + i + 1;
+            for (int p : {a, a + 1, a + side, a + side + 1})
+                t.add("n %d %d %g\n", p, region, double(p % side) / n);
+        }
+    t.add("p %d", regions);
+    for (int r = 1; r <= regions; ++r)
+        t.add(" %d", 1003000 + r);
+    t.add("\nd");
+    for (int r = 1; r <= regions; ++r)
+        t.add(" %d", r);
+    t.add("\n");
+    return endStructure(t);
+}
+
+// A grid mesh whose every point lies before the one before it: the points
+// come in descending position, each out of the order of those read.
+std::string reversedPoints(std::size_t bytes)
+{
+    const int n = sideFor(bytes, 92);
+    Text t(bytes);
+    t.append(kStructureHeader);
+    addGridMesh(t, n, [](int) { return 1; }, true);
+    addSilicon(t);
+    addGridNodes(t, (n + 1) * (n + 1));
+    return endStructure(t);
+}
+
+// A cross-section whose every point is of another material: its nodes name
+// their material, and a region is made for each change.
+std::string sectionMaterials(std::size_t bytes)
+{
+    Text t(bytes);
+    t.append(kStructureHeader);
+    t.add("j 1 19\nk 0\ns 1 100\n");
+    for (int k = 0; t.size() + 48 < bytes; ++k)
+        t.add("c %d %d 0 0\nn %d %d 1\n", k + 1, k, k, kFirstUserMaterial + k);
+    return endStructure(t);
+}
+
+// A small mesh, then tables of twelve new quantities each, without rows but
+// in the first: every column a quantity of its own to register and list.
+std::string columnTables(std::size_t bytes)
+{
+    constexpr int kColumns = 12;
+    Text t(bytes);
+    t.append(kStructureHeader);
+    addSmallMesh(t);
+    for (int k = 0; t.size() + 128 < bytes; ++k) {
+        t.add("p %d", kColumns);
+        for (int c = 1; c <= kColumns; ++c)
+            t.add(" %d", k * kColumns + c);
+        t.add("\n");
+        if (k == 0)
+            t.add("d 1 2 3 4 5 6 7 8 9 10 11 12\n");
+    }
+    return endStructure(t);
+}
+
+// An n by n by n cube of cells, six tetrahedra a cell along its diagonal,
+// every cell a region of a material of its own.
+std::string cubeMaterials(std::size_t bytes)
+{
+    // Six tetrahedra, a region and a point a cell: some 200 bytes.
+    const int n = std::max(2, int(std::cbrt(double(bytes) / 200)));
+    const int m = n + 1;
+    const auto at = [m](int i, int j, int k) { return (k * m + j) * m + i + 1; };
+    Text t(bytes);
+    t.append(kStructureHeader);
+    for (int k = 0; k < m; ++k)
+        for (int j = 0; j < m; ++j)
+            for (int i = 0; i < m; ++i)
+                t.add("c %d %d %d %d\n", at(i, j, k), i, j, k);
+    // One tetrahedron for each order of the three axes; the odd orders are
+    // turned so that every volume is positive.
+    static const int kOrders[6][3] = {{0, 1, 2}, {1, 2, 0}, {2, 0, 1}, {0, 2, 1}, {2, 1, 0}, {1, 0, 2}};
+    int id = 0;
+    for (int ck = 0; ck < n; ++ck)
+        for (int cj = 0; cj < n; ++cj)
+            for (int ci = 0; ci < n; ++ci) {
+                const int region = (ck * n + cj) * n + ci + 1;
+                for (const auto& order : kOrders) {
+                    int step[3] = {ci, cj, ck};
+                    int corner[4] = {at(ci, cj, ck), 0, 0, 0};
+                    for (int s = 0; s < 3; ++s) {
+                        ++step[order[s]];
+                        corner[s + 1] = at(step[0], step[1], step[2]);
+                    }
+                    if (&order - kOrders >= 3)
+                        std::swap(corner[2], corner[3]);
+                    t.add("T %d %d %d %d %d %d\n", ++id, region, corner[0], corner[1], corner[2], corner[3]);
+                }
+            }
+    for (int r = 1; r <= n * n * n; ++r)
+        t.add("r %d %d\n", r, kFirstUserMaterial + r);
+    return endStructure(t);
+}
+
 // Counts that the records after them leave out, each an item list of its
 // declared length: an "E" record for each of the "D" record's codes.
 std::string leftOutItems(std::size_t bytes)
@@ -268,13 +413,18 @@ std::string xmlLabels(std::size_t bytes)
     return t.take();
 }
 
-// Markers of a 3D view that give nothing but themselves.
+// Markers of a 3D view that give nothing but themselves, as many as a view
+// keeps at most; the bytes past them are blank lines (the set files' reader
+// takes no comments).
 std::string xmlMarkers(std::size_t bytes)
 {
     Text t(bytes);
     t.add("<!DOCTYPE SetFile-3D>\n<setfile version=\"1\">\n <markers>\n");
-    while (t.size() + 40 < bytes)
+    for (int k = 0; k < Zp5d::kSceneMarkers && t.size() + 40 < bytes; ++k)
         t.add("<marker/>\n");
+    static const std::string blank = std::string(79, ' ') + "\n";
+    while (t.size() + blank.size() + 40 < bytes)
+        t.append(blank);
     t.add(" </markers>\n</setfile>\n");
     return t.take();
 }
@@ -338,10 +488,21 @@ const std::vector<OpenShape> kShapes = {
      emptyTables},
     {"climbing-tables", ".str", 2, nullptr, true, false, "tables of climbing column counts that leave them out",
      climbingTables},
+    {"electrodes", ".str", 2, nullptr, false, true,
+     "a region per cell, each a named electrode with an electrical column named after it", electrodes},
+    {"reversed-points", ".str", 2, nullptr, false, true, "a mesh whose points come in descending position",
+     reversedPoints},
+    {"section-materials", ".str", 2, nullptr, false, true, "a cross-section of another material at every point",
+     sectionMaterials},
+    {"column-tables", ".str", 2, nullptr, false, true, "a small mesh, then tables of twelve new quantities each",
+     columnTables},
+    {"cube-materials", ".str", 3, nullptr, false, true, "a cube of tetrahedra, a region and a material per cell",
+     cubeMaterials},
     {"left-out-items", ".str", 2, nullptr, true, false, "a count of 1,024 codes, then records that leave out every item",
      leftOutItems},
     {"xml-labels", ".setx", 2, "diode2d.str", false, true, "XML 2D set file: labels", xmlLabels},
-    {"xml-markers", ".setx", 3, "cube3d.str", false, true, "XML 3D set file: empty markers", xmlMarkers},
+    {"xml-markers", ".setx", 3, "cube3d.str", false, true, "XML 3D set file: empty markers, as many as a view keeps",
+     xmlMarkers},
     {"line-labels", ".set", 2, "diode2d.str", false, true, "older 2D set file: label statements", lineLabels},
     {"line-no-statements", ".set", 2, "diode2d.str", false, false, "older 2D set file: lines that are no statement",
      lineNoStatements},

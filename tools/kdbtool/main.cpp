@@ -4,27 +4,21 @@
 //   kdbtool version       the structure library's version record
 //   kdbtool read FILE     reads a structure file and prints a summary
 //   kdbtool write IN OUT  reads a structure file and writes it again
-//   kdbtool cube N OUT [--cell-regions|--cell-materials]
-//                         writes a tetrahedral cube of N x N x N hexahedra (each its own region,
-//                         or its own region and material)
+//   kdbtool cube N OUT    writes a tetrahedral cube of N x N x N hexahedra
 //   kdbtool dump FILE     every point, node, element, region and value, diffable
 //   kdbtool roundtrip FILE  reads, writes, reads: "identical" or the first difference
 //   kdbtool info FILE     the summary with the reader's warnings, the checksum status and the memory kept
-//   kdbtool shape NAME BYTES OUT  a file of a shape whose open once cost more than linear time
-//   kdbtool shapes        the shapes' names
 
 #include <tools/kdbtool/inspect_commands.h>
 #include <tools/kdbtool/vocab_commands.h>
 
 #include <structuredb/kdb_nodequantity.h>
-#include <structuredb/kdb_sampleshapes.h>
 #include <structuredb/kdb_samplemesh.h>
 #include <structuredb/kdb_structure.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <memory>
 
@@ -38,10 +32,8 @@ int usage()
                  "       kdbtool version\n"
                  "       kdbtool read FILE\n"
                  "       kdbtool write IN OUT\n"
-                 "       kdbtool cube N OUT [--cell-regions|--cell-materials]\n"
+                 "       kdbtool cube N OUT\n"
                  "       kdbtool dump|roundtrip|info FILE\n"
-                 "       kdbtool shape NAME BYTES OUT\n"
-                 "       kdbtool shapes\n"
                  "       kdbtool quantity|node-quantity|material ID...\n");
     return 2;
 }
@@ -187,21 +179,14 @@ int commandWrite(const char* in, const char* out)
     return 0;
 }
 
-int commandCube(const char* count, const char* out, const char* grouping)
+int commandCube(const char* count, const char* out)
 {
     const int n = std::atoi(count);
     if (n < 1 || n > KDBSampleMesh::maxCubeCells) {
         std::fprintf(stderr, "kdbtool: cube sizes are 1 to %d\n", KDBSampleMesh::maxCubeCells);
         return 2;
     }
-    KDBSampleMesh::CubeRegions regions = KDBSampleMesh::CubeRegions::Halves;
-    if (grouping && !std::strcmp(grouping, "--cell-regions"))
-        regions = KDBSampleMesh::CubeRegions::Cells;
-    else if (grouping && !std::strcmp(grouping, "--cell-materials"))
-        regions = KDBSampleMesh::CubeRegions::CellMaterials;
-    else if (grouping)
-        return usage();
-    std::unique_ptr<KDBStructure> s = KDBSampleMesh::tetrahedralCube(n, regions);
+    std::unique_ptr<KDBStructure> s = KDBSampleMesh::tetrahedralCube(n);
     std::string error;
     if (!s->writeFile(out, &error)) {
         std::fprintf(stderr, "kdbtool: %s\n", error.c_str());
@@ -209,32 +194,6 @@ int commandCube(const char* count, const char* out, const char* grouping)
     }
     std::cout << "wrote " << out << ": " << s->pointCount() << " points, " << s->nodeCount() << " nodes, "
               << s->tetrahedronCount() << " tetrahedra\n";
-    return 0;
-}
-
-int commandShape(const char* name, const char* bytes, const char* out)
-{
-    const KDBSampleShapes::Shape* shape = KDBSampleShapes::shape(name);
-    char* end = nullptr;
-    const long long size = std::strtoll(bytes, &end, 10);
-    if (!shape || *end || size < 0) {
-        std::fprintf(stderr, "kdbtool: no shape %s of %s bytes (kdbtool shapes lists them)\n", name, bytes);
-        return 2;
-    }
-    std::ofstream file(out, std::ios::binary);
-    shape->write(file, size);
-    file.close();
-    if (!file) {
-        std::fprintf(stderr, "kdbtool: %s could not be written\n", out);
-        return 1;
-    }
-    return 0;
-}
-
-int commandShapes()
-{
-    for (const KDBSampleShapes::Shape& shape : KDBSampleShapes::shapes())
-        std::cout << shape.name << "\t" << shape.description << "\n";
     return 0;
 }
 
@@ -258,12 +217,8 @@ int main(int argc, char** argv)
         return kdbCommandRoundTrip(argv[2]);
     if (!std::strcmp(argv[1], "info") && argc == 3)
         return kdbCommandInfo(argv[2]);
-    if (!std::strcmp(argv[1], "cube") && (argc == 4 || argc == 5))
-        return commandCube(argv[2], argv[3], argc == 5 ? argv[4] : nullptr);
-    if (!std::strcmp(argv[1], "shape") && argc == 5)
-        return commandShape(argv[2], argv[3], argv[4]);
-    if (!std::strcmp(argv[1], "shapes"))
-        return commandShapes();
+    if (!std::strcmp(argv[1], "cube") && argc == 4)
+        return commandCube(argv[2], argv[3]);
     if (!std::strcmp(argv[1], "grid") && argc == 4)
         return commandGrid(std::atoi(argv[2]), std::atoi(argv[3]));
     if (const int rc = kdbVocabCommand(argc, argv); rc >= 0)

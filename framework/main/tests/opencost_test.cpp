@@ -79,7 +79,11 @@ std::size_t smallerBytes(const std::string& shape)
     static const std::map<std::string, std::size_t> kBytes = {
         {"", 50 * 1000},
         {"layered", 100 * 1000},
-        {"layered-planes", 30 * 1000},
+        // As many planes as points past the layered structures' own bound
+        // (2,000 by 2,000): refused with its reason. Within that bound a
+        // file of a few KB rightly makes up to the bound's points, a cost of
+        // the bound and not of the file's bytes.
+        {"layered-planes", 60 * 1000},
         {"grid", 100 * 1000},
         {"table-mesh", 150 * 1000},
         {"regions", 160 * 1000},

@@ -8,10 +8,10 @@
 #include <zp2d/qtzpktf/quantityinfo.h>
 #include <zp2d/qtzpktf/regions.h>
 
-#include <structuredb/kdb_sampleshapes.h>
 #include <structuredb/kdb_structure.h>
 
 #include <testsupport/cpu_growth.h>
+#include <testsupport/open_shapes.h>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -573,14 +573,12 @@ TEST_F(Convert, OutlinesOfARegionForEveryCellConvertInLinearTime)
 // once, whatever order the regions were made in (from the last point on).
 TEST_F(Convert, ACrossSectionOfAMaterialAtEveryPointConvertsInLinearTime)
 {
-    const KDBSampleShapes::Shape* shape = KDBSampleShapes::shape("section-materials");
+    const ZpTest::OpenShape* shape = ZpTest::openShape("section-materials");
     ASSERT_NE(shape, nullptr);
     constexpr int64_t kSmall = 40000, kFactor = 8;
     std::vector<std::unique_ptr<KDBStructure>> sections;
     for (int64_t bytes : {kSmall, kSmall * kFactor}) {
-        std::ostringstream text;
-        shape->write(text, bytes);
-        std::istringstream in(text.str());
+        std::istringstream in(shape->text(size_t(bytes)));
         sections.push_back(std::make_unique<KDBStructure>());
         testing::internal::CaptureStderr();
         sections.back()->readStream(in);
