@@ -58,6 +58,9 @@ void BiasSet::setValues(int id, const std::vector<double>& values, int count)
         std::fflush(stdout);
         std::abort();
     }
+    // A set that held no rows may hold no columns either: each gets its own.
+    if (columns.size() < columnIds.size())
+        columns.resize(columnIds.size());
     for (size_t c = 0; c < columnIds.size() && c < columns.size(); ++c) {
         if (columnIds[c] != id)
             continue;

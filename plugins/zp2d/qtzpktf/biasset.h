@@ -11,9 +11,11 @@
 class BiasSet {
 public:
     std::vector<int> columnIds;              // electrical quantity id of each column
-    int columnCount = 0;                     // length of columnIds and of columns
+    int columnCount = 0;                     // length of columnIds (and of columns but where empty)
     std::vector<QString> rowTags;            // one text per row of tagged user data
-    std::vector<std::vector<double>> columns; // columns[c][r]
+    // columns[c][r]; empty for a set without rows (a structure's table of
+    // no rows keeps its column ids alone), where every column is empty.
+    std::vector<std::vector<double>> columns;
     int rowCount = 0;
     std::vector<double> columnMin;           // per column as loaded; later columns get none
     std::vector<double> columnMax;

@@ -234,10 +234,10 @@ void convertLevels(KDBStructure& s, KTFStructure& t)
 
 void convertTables(KDBStructure& s, KTFStructure& t)
 {
-    // Columns by the hundred thousand mostly share their units: one text
-    // for a run of equal ones, not one each in the electricals table.
-    DW_String unitsSource;
-    QString units;
+    // Columns by the million share a few quantities: each quantity's id is
+    // mapped, and the quantity registered, at its first column; every later
+    // column of it would map and register it the same way again.
+    std::unordered_map<int32_t, int> mappedId;
     for (int k = 0; k < s.tableCount(); ++k) {
         const KDBDataTable* table = s.table(k);
         if (!table)
@@ -247,11 +247,26 @@ void convertTables(KDBStructure& s, KTFStructure& t)
         set->rowCount = table->rowCount();
         set->colour = -1;
         set->columnIds.resize(size_t(set->columnCount));
-        set->columns.resize(size_t(set->columnCount));
-        set->columnMin.assign(size_t(set->columnCount), 0.0);
-        set->columnMax.assign(size_t(set->columnCount), 0.0);
+        // A table without rows keeps its columns' ids alone: its columns are
+        // empty and their extremes 0, which the bias set's readers take for
+        // columns it does not hold.
+        const bool rows = set->rowCount > 0;
+        if (rows) {
+            set->columns.resize(size_t(set->columnCount));
+            set->columnMin.assign(size_t(set->columnCount), 0.0);
+            set->columnMax.assign(size_t(set->columnCount), 0.0);
+        }
         for (int c = 0; c < set->columnCount; ++c) {
-            set->columnIds[size_t(c)] = ktf_tablequantityid(s, k, c);
+            const int source = table->columnId(c);
+            const auto [mapped, first] = mappedId.try_emplace(source, -1);
+            if (first) {
+                mapped->second = ktf_tablequantityid(s, k, c);
+                ElectricalInfo::add(mapped->second, toQString(s.quantityName(source)),
+                                    toQString(s.quantityUnits(source)));
+            }
+            set->columnIds[size_t(c)] = mapped->second;
+            if (!rows)
+                continue;
             std::vector<double>& column = set->columns[size_t(c)];
             column.resize(size_t(set->rowCount));
             for (int r = 0; r < set->rowCount; ++r) {
@@ -262,13 +277,6 @@ void convertTables(KDBStructure& s, KTFStructure& t)
                 if (r == 0 || v > set->columnMax[size_t(c)])
                     set->columnMax[size_t(c)] = v;
             }
-            const int source = table->columnId(c);
-            const DW_String columnUnits = s.quantityUnits(source);
-            if (units.isNull() || columnUnits.compare(unitsSource) != 0) {
-                unitsSource = columnUnits;
-                units = toQString(columnUnits);
-            }
-            ElectricalInfo::add(set->columnIds[size_t(c)], toQString(s.quantityName(source)), units);
         }
         t.tables.push_back(std::move(set));
     }

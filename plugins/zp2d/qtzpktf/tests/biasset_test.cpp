@@ -101,6 +101,26 @@ TEST_F(BiasSetFixture, SetValuesReplacesInPlaceOrAppendsWithoutTouchingTheLoaded
     EXPECT_EQ(b.columns[0][0], 0.0);
 }
 
+// A structure's table without rows keeps its column ids alone: every
+// column reads as empty, and a column set on it keeps every id's place.
+TEST_F(BiasSetFixture, ASetWithoutRowsHoldsItsIdsAloneAndTakesColumnsInTheirPlaces)
+{
+    BiasSet b;
+    b.columnIds = {kGateA, kDrain, kUnknownA};
+    b.columnCount = 3;
+    EXPECT_EQ(b.value(kDrain, 0), 0.0);
+    EXPECT_TRUE(b.valuesOf(kDrain).empty());
+    b.setValues(kDrain, {}, 0); // in place, by id
+    EXPECT_EQ(b.columnCount, 3);
+    ASSERT_EQ(b.columns.size(), 3u);
+    b.setValues(kUnknownB, {}, 0); // appended after the three
+    EXPECT_EQ(b.columnIds, (std::vector<int>{kGateA, kDrain, kUnknownA, kUnknownB}));
+    EXPECT_EQ(b.columns.size(), 4u);
+    b.removeColumn(kGateA);
+    EXPECT_EQ(b.columnIds, (std::vector<int>{kDrain, kUnknownA, kUnknownB}));
+    EXPECT_EQ(b.columns.size(), 3u);
+}
+
 TEST_F(BiasSetFixture, RemoveColumnKeepsTheOrderAndTheRows)
 {
     BiasSet b = make({kGateA, kDrain, kUnknownA}, 4);

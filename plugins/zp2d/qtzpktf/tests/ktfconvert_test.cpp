@@ -374,6 +374,40 @@ TEST_F(Convert, AForeignTableQuantityNameGetsOneUserIdInEveryStructure)
     EXPECT_EQ(own.tables[0]->columnIds[0], 1000000); // the built-in name keeps the id
 }
 
+// Tables without rows by the thousand (a file may leave out every column of
+// a climbing count): each keeps its columns' ids alone, no empty column and
+// no extremes for each, and each quantity is mapped and registered at its
+// first column; a table with rows beside them is whole.
+TEST_F(Convert, TablesWithoutRowsKeepTheirColumnIdsAlone)
+{
+    std::string body = "c 1 0 0 0\nc 2 1 0 0\nc 3 0 1 0\n"
+                       "Q 1000000 1 \"Wafer Bias\" 3 V 0\np 2 1000000 1000001\nd 3 0\nd 1 5\n";
+    for (int k = 1; k <= 300; ++k)
+        body += "p " + std::to_string(k) + "\n";
+    body += "p 3 1000000 1000001 1000000\n";
+    KTFStructure& t = convert(body);
+    ASSERT_EQ(t.tables.size(), 302u);
+    const BiasSet& whole = *t.tables[0];
+    const int wafer = whole.columnIds[0];
+    EXPECT_GE(wafer, kFirstUserQuantityId); // the foreign name's own id
+    EXPECT_EQ(whole.columns, (std::vector<std::vector<double>>{{3, 1}, {0, 5}}));
+    EXPECT_EQ(whole.columnMin, (std::vector<double>{1, 0}));
+    EXPECT_EQ(whole.columnMax, (std::vector<double>{3, 5}));
+    for (size_t k = 1; k < t.tables.size(); ++k) {
+        const BiasSet& empty = *t.tables[k];
+        ASSERT_EQ(empty.rowCount, 0) << k;
+        ASSERT_EQ(empty.columnCount, k <= 300 ? int(k) : 3) << k;
+        ASSERT_EQ(empty.columnIds.size(), size_t(empty.columnCount)) << k;
+        ASSERT_TRUE(empty.columns.empty()) << k;
+        ASSERT_TRUE(empty.columnMin.empty() && empty.columnMax.empty()) << k;
+    }
+    // A column left out is one quantity in every table; a named one maps as
+    // in the table with rows.
+    EXPECT_EQ(t.tables[300]->columnIds, std::vector<int>(300, t.tables[1]->columnIds[0]));
+    EXPECT_EQ(t.tables[301]->columnIds, (std::vector<int>{wafer, whole.columnIds[1], wafer}));
+    EXPECT_EQ(electricalName(wafer), QStringLiteral("Wafer Bias"));
+}
+
 // Multilevel data through the library's own level building.
 void levelTable(KDBStructure& s, std::vector<std::vector<double>> rows)
 {
