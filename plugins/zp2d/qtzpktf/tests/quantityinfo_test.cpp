@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -107,27 +108,36 @@ TEST(ElectricalLookup, ThousandsOfColumnsAndElectrodesTakeLinearTime)
     std::vector<ElectricalInfo> before;
     for (int k = 0; k < ElectricalInfo::count(); ++k)
         before.push_back(ElectricalInfo::at(k));
-    int round = 0;
+    // The columns' names and the electrodes' names of each size are made
+    // before the timing: what is timed is the table's own work.
+    constexpr int64_t kSmall = 1000, kFactor = 8;
+    struct Given {
+        std::vector<QString> columns;
+        std::vector<std::pair<int, QString>> renamings;
+    };
+    std::map<int64_t, Given> given;
+    for (const int64_t n : {kSmall, kSmall * kFactor})
+        for (int k = 0; k < int(n); ++k) {
+            given[n].columns.push_back(QStringLiteral("Column #%1").arg(k + 1, 2, 10, QLatin1Char('0')));
+            given[n].renamings.emplace_back(k + 1, QStringLiteral("e%1").arg(k));
+        }
+    constexpr int kFirstId = 3100000;
+    const QString units = QStringLiteral("V");
     auto columnsAndElectrodes = [&](int64_t n) {
         // The columns of one file, in a table of their own.
         ElectricalInfo::clear();
-        ++round;
-        const int first = 3000000 + round * 100000;
-        std::vector<std::pair<int, QString>> renamings;
+        const Given& g = given.at(n);
+        for (int k = 0; k < int(n); ++k)
+            ElectricalInfo::add(kFirstId + k, g.columns[size_t(k)], units);
+        ElectricalInfo::renameElectrodes(g.renamings);
         for (int k = 0; k < int(n); ++k) {
-            ElectricalInfo::add(first + k, QStringLiteral("Round %1 #%2").arg(round).arg(k + 1, 2, 10, QLatin1Char('0')),
-                                QStringLiteral("V"));
-            renamings.emplace_back(k + 1, QStringLiteral("e%1").arg(k));
-        }
-        ElectricalInfo::renameElectrodes(renamings);
-        for (int k = 0; k < int(n); ++k) {
-            const QString name = electricalName(first + k);
-            ASSERT_TRUE(name.startsWith(QStringLiteral("Round %1 e").arg(round))) << name.toStdString();
+            const QString name = electricalName(kFirstId + k);
+            ASSERT_TRUE(name.startsWith(QLatin1String("Column e"))) << name.toStdString();
             // Renamed, names may meet ("#100" holds "#10"): the first of a name answers.
             ASSERT_EQ(electricalName(electricalId(name.toUpper())), name);
         }
     };
-    EXPECT_LT(ZpTest::cpuGrowth(columnsAndElectrodes, 1000, 8), 8 * ZpTest::kNearLinearMargin);
+    EXPECT_LT(ZpTest::cpuGrowth(columnsAndElectrodes, kSmall, kFactor), kFactor * ZpTest::kNearLinearMargin);
     ElectricalInfo::clear();
     for (const ElectricalInfo& e : before)
         ElectricalInfo::add(e.id, e.name, e.units);
