@@ -347,9 +347,10 @@ private:
     // the driver to compile ahead: a run of the draw pass, the overlays, or
     // the picture put on the widget.
     enum class WarmUp { MarkRun, UncoveredRun, Overlays, Present };
-    // Draws the numbered draw of what (a few primitives of it) into a tiny
-    // target; the draws what has (none for the overlays and the present).
-    long long warmUp(WarmUp what, int w, int h, long long draw);
+    // Draws count draws of what from the numbered one (a few primitives of
+    // each) into a tiny target; the draws what has (none for the overlays
+    // and the present).
+    long long warmUp(WarmUp what, int w, int h, long long draw, long long count);
     // What a start-up keeps from one turn to the next, and its steps, one a
     // turn: each says whether the start-up takes another turn, or ends with
     // the frame drawn or left to the next paint.

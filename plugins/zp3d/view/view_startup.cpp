@@ -75,7 +75,7 @@ void View::renderBackground(int w, int h)
     setDirty(false);
 }
 
-long long View::warmUp(WarmUp what, int w, int h, long long draw)
+long long View::warmUp(WarmUp what, int w, int h, long long draw, long long count)
 {
     Zp5d::CAbstractViewManager* gl = viewManager();
     const int tw = warmUpSide(w);
@@ -93,7 +93,7 @@ long long View::warmUp(WarmUp what, int w, int h, long long draw)
     DrawShare few;
     few.perDraw = kWarmUpPrimitives;
     few.firstDraw = draw;
-    few.lastDraw = draw + 1;
+    few.lastDraw = draw + count;
     const ScopedDrawShare scoped(&few);
     switch (what) {
     case WarmUp::MarkRun:
@@ -123,6 +123,8 @@ struct View::StartUpRun {
     Stage stage = Framebuffers;
     int warmUps = 0;
     long long warmUpDraw = 0;
+    // The draws the next warm-up sends.
+    long long warmUpDraws = 1;
     unsigned backgrounds = 0;
     bool clearedCanvas = false;
     long long firstRunDrawn = 0;
@@ -205,13 +207,23 @@ View::StartUpTurn View::startUpWarmUps(StartUpRun& run, int w, int h)
     // A draw after another until the turn has had its time: each new state
     // costs the driver a compile.
     const WarmUp order[] = {WarmUp::MarkRun, WarmUp::UncoveredRun, WarmUp::Overlays, WarmUp::Present};
+    // Each warm-up goes through the whole pass, whose draws (one a region)
+    // may come by the ten thousand: the draws it sends double from one
+    // warm-up of the pass to the next, so that the pass is warmed up in a
+    // few goes through it rather than one a draw (a pass for each draw took
+    // time squared in the regions). The first draws go one or two a
+    // warm-up; a state first met among the draws of a later warm-up is
+    // compiled in that warm-up's turn.
     QElapsedTimer turn;
     turn.start();
     do {
-        const long long draws = warmUp(order[run.warmUps], w, h, run.warmUpDraw);
-        if (++run.warmUpDraw < draws)
+        const long long draws = warmUp(order[run.warmUps], w, h, run.warmUpDraw, run.warmUpDraws);
+        run.warmUpDraw += run.warmUpDraws;
+        run.warmUpDraws *= 2;
+        if (run.warmUpDraw < draws)
             continue;
         run.warmUpDraw = 0;
+        run.warmUpDraws = 1;
         if (++run.warmUps == int(std::size(order))) {
             run.stage = StartUpRun::FirstRun;
             break;
