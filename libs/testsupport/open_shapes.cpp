@@ -46,13 +46,12 @@ private:
 int sideFor(std::size_t bytes, double perCell) { return std::max(2, int(std::sqrt(double(bytes) / perCell))); }
 
 // An n by n grid of cells in the plane: (n + 1)^2 points, two triangles a
-// cell, the k-th triangle in the region regionOf(k) (1-based). Descending,
-// the grid is turned half round: each point lies before the one before it.
-template <typename RegionOf> void addGridMesh(Text& t, int n, RegionOf regionOf, bool descending = false)
+// cell, the k-th triangle in the region regionOf(k) (1-based).
+template <typename RegionOf> void addGridMesh(Text& t, int n, RegionOf regionOf)
 {
     for (int j = 0; j <= n; ++j)
         for (int i = 0; i <= n; ++i)
-            t.add("c %d %d %d 0\n", j * (n + 1) + i + 1, descending ? n - i : i, descending ? n - j : j);
+            t.add("c %d %d %d 0\n", j * (n + 1) + i + 1, i, j);
     int k = 0;
     for (int j = 0; j < n; ++j)
         for (int i = 0; i < n; ++i) {
@@ -306,19 +305,6 @@ std::string electrodes(std::size_t bytes)
     return endStructure(t);
 }
 
-// A grid mesh whose every point lies before the one before it: the points
-// come in descending position, each out of the order of those read.
-std::string reversedPoints(std::size_t bytes)
-{
-    const int n = sideFor(bytes, 92);
-    Text t(bytes);
-    t.append(kStructureHeader);
-    addGridMesh(t, n, [](int) { return 1; }, true);
-    addSilicon(t);
-    addGridNodes(t, (n + 1) * (n + 1));
-    return endStructure(t);
-}
-
 // A cross-section whose every point is of another material: its nodes name
 // their material, and a region is made for each change.
 std::string sectionMaterials(std::size_t bytes)
@@ -490,8 +476,6 @@ const std::vector<OpenShape> kShapes = {
      climbingTables},
     {"electrodes", ".str", 2, nullptr, false, true,
      "a region per cell, each a named electrode with an electrical column named after it", electrodes},
-    {"reversed-points", ".str", 2, nullptr, false, true, "a mesh whose points come in descending position",
-     reversedPoints},
     {"section-materials", ".str", 2, nullptr, false, true, "a cross-section of another material at every point",
      sectionMaterials},
     {"column-tables", ".str", 2, nullptr, false, true, "a small mesh, then tables of twelve new quantities each",

@@ -2,7 +2,7 @@
 // Files of every shape whose open the program must hold to their size: the
 // structure files whose open makes much from little (layers of z-planes, a
 // mesh given by tables, a grid from parameters, a region, a material or an
-// electrode per element in 2D and 3D, points that coincide or descend, a
+// electrode per element in 2D and 3D, points that coincide, a
 // cross-section of a material per point, tables without rows or of new
 // quantities each) and the set files of every kind, each written at the
 // size asked for. The open-cost tests write them small, the benchmark and

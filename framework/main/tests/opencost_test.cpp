@@ -90,6 +90,9 @@ std::size_t smallerBytes(const std::string& shape)
         {"materials", 120 * 1000},
         {"coinciding-points", 30 * 1000},
         {"empty-tables", 40 * 1000},
+        // A region a cell of the cube: eight times 1,000 regions, where a
+        // walk of the regions for each shows.
+        {"cube-materials", 200 * 1000},
         {"xml-markers", 30 * 1000},
         {"left-out-items", 100 * 1000},
     };
