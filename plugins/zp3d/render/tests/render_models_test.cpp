@@ -10,6 +10,8 @@
 
 #include <framework/settings/settings.h>
 
+#include <testsupport/cpu_growth.h>
+
 #include <cmath>
 #include <limits>
 
@@ -120,6 +122,27 @@ struct ModelTest : GlTestContext {
         return out;
     }
 };
+
+// A view of a region for every cell has a vertex array for each region's
+// chunk: they are made and let go in time linear in their number, not with
+// a walk over the context's other arrays for each, as the toolkit's own.
+TEST_F(ModelTest, VertexArraysByTheThousandAreMadeAndLetGoInLinearTime)
+{
+    auto makeAndLetGo = [](int64_t n) {
+        std::vector<std::unique_ptr<GLVertexArray>> arrays;
+        arrays.reserve(size_t(n));
+        for (int64_t k = 0; k < n; ++k) {
+            arrays.push_back(std::make_unique<GLVertexArray>());
+            ASSERT_TRUE(arrays.back()->create());
+        }
+        // The last made first, as a list of chunks is let go from its end.
+        while (!arrays.empty())
+            arrays.pop_back();
+    };
+    // The toolkit's walk shows from some ten thousand arrays on; one run of
+    // each size, as each makes ten thousands.
+    EXPECT_LT(ZpTest::cpuGrowth(makeAndLetGo, 10000, 8, 1), 8 * ZpTest::kNearLinearMargin);
+}
 
 TEST_F(ModelTest, UploadKeepsFirstAppearanceOrder)
 {
