@@ -3,15 +3,11 @@
 // was read. Kept apart from the plot model's headers, which name the graph
 // function ids on their own.
 
+#include <zp2d/setfile/userfunctions2d.h>
+
 #include <vector>
 
 namespace Zp2d {
-
-// The data set a plot level shows: its slot and bias-set index.
-struct FunctionLevel {
-    int slot = -1;
-    int biasSet = 0;
-};
 
 // Graph functions (graphs true) or impurity functions over every level, each
 // with its macros expanded. False when the list is not empty and no

@@ -7,6 +7,7 @@
 #include <zp2d/testsupport/fakes.h>
 #include <zp2d/graphics/render/grf3d.h>
 #include <zp2d/graphics/render/meshdraw.h>
+#include <zp2d/main/qtzpapp.h>
 #include <zp2d/graphics/plot.h>
 #include <zp2d/graphics/plotservices.h>
 #include <zp2d/qtzpktf/quantityinfo.h>
