@@ -36,9 +36,10 @@ QKor::Error::Status cannotReadFileBecause(const QString& file, const QString& re
 // standard library or the in-house libraries; on the GUI thread or on any
 // thread the work hands over to, which carries it back: framework/worker)
 // is a refusal of that file with its reason, never the end of the program.
-// This is the one place that takes it. The work owns what it builds, so
-// that what a failed open built is freed as the failure leaves the work,
-// before the refusal is made (its text, its box).
+// This is the one place the program takes it (the structure reader, below
+// it, gives it as its read error in the same words). The work owns what it
+// builds, so that what a failed open built is freed as the failure leaves
+// the work, before the refusal is made (its text, its box).
 //
 // Runs the work; the reason, one sentence (DW_memoryRanOutReason), when an
 // allocation in it failed, else empty.

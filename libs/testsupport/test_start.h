@@ -22,7 +22,8 @@ namespace ZpTest {
 // the process's own (TMPDIR and GoogleTest's TempDir), removed at its end;
 // what a process that ended another way left (a crash, a sanitizer's
 // _exit, a kill at a timeout) goes at the start of the next test process
-// beside it, or with the folder of the test process that started it.
+// beside it, at the end of the ctest run (zp_sweep_test_folders), or with
+// the folder of the test process that started it.
 void prepareTestProcess();
 
 // The process's own temporary folder (TMPDIR): every file or folder a test

@@ -101,7 +101,3 @@ int64_t DW_KeptBytes::blockBytes(void* block) noexcept
         return 0;
     return int64_t(malloc_usable_size(block)) + kBlockHeader;
 }
-
-DW_KeptBytes::Aside::Aside() : m_counting(t_counting) { t_counting = nullptr; }
-
-DW_KeptBytes::Aside::~Aside() { t_counting = m_counting; }

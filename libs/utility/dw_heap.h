@@ -102,20 +102,6 @@ public:
     // What the heap spends on a block it gave (null: nothing).
     static int64_t blockBytes(void* block) noexcept;
 
-    // While it lives, the calling thread's blocks are nobody's: what is
-    // made then is held to a bound of its own (a grid made from a file's
-    // parameters), not to the count.
-    class Aside {
-    public:
-        Aside();
-        ~Aside();
-        Aside(const Aside&) = delete;
-        Aside& operator=(const Aside&) = delete;
-
-    private:
-        DW_KeptBytes* m_counting;
-    };
-
 private:
     int64_t m_bytes = 0;
     int64_t m_peak = 0;

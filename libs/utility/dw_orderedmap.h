@@ -154,14 +154,14 @@ public:
             else
                 newCapacity = newCount;
             const uint32_t n = DW_checkedSize(newCapacity, "DW_OrderedMap::insertAt");
-            Cell** slots = allocateSlots(n);
+            Cell** grown = allocateSlots(n);
             const uint32_t head = beyond ? oldCount : index;
             if (head)
-                std::memcpy(slots, cells, sizeof(Cell*) * head);
+                std::memcpy(grown, cells, sizeof(Cell*) * head);
             if (!beyond && oldCount > index)
-                std::memcpy(slots + index + 1, cells + index, sizeof(Cell*) * (oldCount - index));
+                std::memcpy(grown + index + 1, cells + index, sizeof(Cell*) * (oldCount - index));
             DW_heapFree(cells);
-            cells = slots;
+            cells = grown;
             capacity = n;
         } else if (!beyond && oldCount > index) {
             std::memmove(cells + index + 1, cells + index, sizeof(Cell*) * (oldCount - index));

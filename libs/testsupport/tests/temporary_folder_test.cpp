@@ -3,7 +3,8 @@
 // folder is the one TMPDIR and GoogleTest's TempDir give, the programs a
 // test starts write below it, and it goes with its process, however the
 // process ends: a killed one's at the start of the next test process beside
-// it, while the folder of one that still runs stays.
+// it or at the end of the ctest run, while the folder of one that still
+// runs stays.
 #include <testsupport/group_process.h>
 #include <testsupport/test_start.h>
 
@@ -126,6 +127,50 @@ TEST(TemporaryFolder, AKilledProcesssFolderGoesAtTheNextStartBesideIt)
     running->kill();
     ZpTest::removeFoldersOfEndedTestProcesses(ZpTest::temporaryFolder());
     EXPECT_FALSE(QFileInfo::exists(runningFolder)) << qPrintable(runningFolder);
+}
+
+// The command ctest runs after the last test of a run, read from the file
+// it reads it from (CTestCustom.cmake in the build tree).
+QString sweepAfterTheRun()
+{
+    QFile custom(QString(ZpTest::buildPath("CTestCustom.cmake")));
+    if (!custom.open(QIODevice::ReadOnly))
+        return QString();
+    const QString text = QString::fromUtf8(custom.readAll());
+    const int at = text.indexOf(QStringLiteral("CTEST_CUSTOM_POST_TEST \""));
+    if (at < 0)
+        return QString();
+    const int from = text.indexOf(QLatin1Char('"'), at) + 1;
+    return text.mid(from, text.indexOf(QLatin1Char('"'), from) - from);
+}
+
+// A process killed as the last of a run leaves nothing once ctest's run
+// ends: its sweep removes the folder, and leaves the folder of one that
+// still runs.
+TEST(TemporaryFolder, AKilledProcesssFolderGoesAtTheEndOfTheRun)
+{
+    const QString sweep = sweepAfterTheRun();
+    ASSERT_FALSE(sweep.isEmpty()) << "no command after the run in CTestCustom.cmake";
+    const std::unique_ptr<ZpTest::GroupProcess> running = startSecond("DISABLED_WaitsToBeKilled");
+    const std::unique_ptr<ZpTest::GroupProcess> killed = startSecond("DISABLED_WaitsToBeKilled");
+    const QString runningFolder = printedFolder(*running);
+    const QString killedFolder = printedFolder(*killed);
+    ASSERT_FALSE(runningFolder.isEmpty());
+    ASSERT_FALSE(killedFolder.isEmpty());
+    killed->kill();
+    ASSERT_EQ(killed->exitStatus(), QProcess::CrashExit);
+    ASSERT_TRUE(QFileInfo::exists(killedFolder + QStringLiteral("/locked/inside.txt"))) << qPrintable(killedFolder);
+
+    ZpTest::GroupProcess sweeper;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), ownFolder());
+    sweeper.setProcessEnvironment(env);
+    sweeper.start(sweep, QStringList());
+    ASSERT_TRUE(sweeper.finishWithin());
+    EXPECT_EQ(sweeper.exitCode(), 0);
+    EXPECT_FALSE(QFileInfo::exists(killedFolder)) << qPrintable(killedFolder);
+    EXPECT_TRUE(QFileInfo::exists(runningFolder + QStringLiteral("/left.txt"))) << qPrintable(runningFolder);
+    running->kill();
 }
 
 // A child forked from a test process (a death test's, say) runs the

@@ -68,7 +68,7 @@ TEST(KeptBytes, AResizedBlockCountsTwiceWhileItsBytesMove)
     EXPECT_EQ(kept.bytes(), 0);
 }
 
-TEST(KeptBytes, CountsOnItsOwnThreadAndNotAside)
+TEST(KeptBytes, CountsOnItsOwnThread)
 {
     DW_KeptBytes kept;
     std::vector<int, DW_HeapAllocator<int>> mine(1000);
@@ -86,11 +86,6 @@ TEST(KeptBytes, CountsOnItsOwnThreadAndNotAside)
         EXPECT_EQ(kept.bytes(), afterMine) << "another thread's blocks are its own";
         done.set_value();
         other.join();
-    }
-    {
-        DW_KeptBytes::Aside aside;
-        std::vector<int, DW_HeapAllocator<int>> grid(100000);
-        EXPECT_EQ(kept.bytes(), afterMine) << "blocks taken aside are nobody's";
     }
     {
         DW_KeptBytes inner;

@@ -30,6 +30,7 @@
 #include <framework/settings/settings.h>
 #include <framework/views/shaderlibrary.h>
 #include <framework/shell/longwork.h>
+#include <framework/views/viewrun.h>
 
 #include <zp3d/view/mouse_controller.h>
 
@@ -41,6 +42,7 @@
 #include <string>
 #include <utility>
 #include <QMouseEvent>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -289,15 +291,24 @@ TEST_F(ImageTest, PrintingIntoAPdfFile)
     ASSERT_TRUE(dir.isValid());
     QString output;
     int dialogs = 0;
-    ViewFileDialogs fake = viewFileDialogs();
-    fake.print = [&](QPrinter& printer, QWidget*) {
+    // The print dialog answered as a user would: cancelled while there is no
+    // output, else accepted on a PDF file. done(), not accept(): accept()
+    // would read the printer's settings back from the dialog's own fields.
+    const Zp5d::DialogRunnerInPlace runner([&](QDialog* dialog) {
+        auto* print = qobject_cast<QPrintDialog*>(dialog);
+        EXPECT_NE(print, nullptr) << dialog->metaObject()->className();
         ++dialogs;
+        if (!print || output.isEmpty()) {
+            dialog->reject();
+            return dialog->result();
+        }
+        QPrinter& printer = *print->printer();
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(output);
         printer.setResolution(kTestPrintDpi);
-        return !output.isEmpty();
-    };
-    const ViewFileDialogs previous = setViewFileDialogs(fake);
+        print->done(QDialog::Accepted);
+        return int(QDialog::Accepted);
+    });
 
     auto view = loadedView();
     auto* title = static_cast<Fakes::FakeTitle*>(view->scene()->title());
@@ -326,7 +337,6 @@ TEST_F(ImageTest, PrintingIntoAPdfFile)
     EXPECT_GT(QFileInfo(output).size(), 0);
     EXPECT_EQ(view->height(), 0);
     EXPECT_TRUE(reported.empty());
-    setViewFileDialogs(previous);
 }
 
 // A view taller than the page's shape prints page-high in its shape: drawn

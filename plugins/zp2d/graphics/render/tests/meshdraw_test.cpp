@@ -18,6 +18,7 @@
 #include <zp2d/testsupport/slots.h>
 #include <zp2d/graphics/transform.h>
 
+#include <QColor>
 #include <QImage>
 #include <QPainter>
 
@@ -34,6 +35,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -144,6 +146,12 @@ struct MeshDraw : ::testing::Test {
 
 TEST_F(MeshDraw, RegionsInTheirMaterialColoursAndTheContactAsAnOpenThickLine)
 {
+    // Colours of the test's own: the ones a material takes when first met
+    // depend on what the tests before this one met.
+    const std::pair<const char*, QColor> colours[] = {
+        {"Silicon", QColor(200, 40, 40)}, {"Oxide", QColor(40, 200, 40)}, {"Contact", QColor(40, 40, 200)}};
+    for (const auto& [name, colour] : colours)
+        Zp5d::Settings::CMaterials::instance().findOrAddMaterial(QLatin1String(name)).color().setValue(colour);
     makePlot({unitSquare()}, MeshShowMaterials);
     draw();
     const QRgb silicon = materialColour("Silicon");
