@@ -12,6 +12,7 @@
 // refused with its reason, or held likewise.
 #include <framework/comms/tests/fakelauncher.h>
 #include <framework/errors/unattended.h>
+#include <framework/xmlsetfile/setfilelimits.h>
 #include <testsupport/group_process.h>
 #include <testsupport/hang_bound.h>
 #include <testsupport/heap_meter.h>
@@ -67,6 +68,18 @@ constexpr double kTimeGrowth = 16.0;
 // (the z-planes of a layered structure made without a bound ask for tens of
 // gigabytes).
 constexpr int kRssLimitMb = 4096;
+
+// A drawn 3D marker keeps some 3 KB (its object, its browser row, its pin
+// and label in the GL driver): a file of bare markers is held to the count a
+// view keeps, not to its bytes, so its heap is held to that count's cost.
+constexpr int64_t kMarkerBytes = 3584;
+
+// The bound of a shape held to a bound of its own rather than to its bytes
+// (0: none).
+int64_t ownBound(const ZpTest::OpenShape& shape)
+{
+    return std::string(shape.name) == "xml-markers" ? int64_t(Zp5d::kSceneMarkers) * kMarkerBytes : 0;
+}
 
 enum Outcome : int { kDrawn = 1, kRefused = 2 };
 
@@ -205,7 +218,8 @@ protected:
                 << describe(open->outcome) << ", where the file should be "
                 << (right == kDrawn ? "drawn" : "drawn or refused with its reason") << ": " << open->said;
             if (open->heap >= 0 && empty.heap >= 0) {
-                EXPECT_LE(open->heap - empty.heap, kHeapPerByte * int64_t(open->bytes) + kHeapAllowance)
+                const int64_t bound = std::max(kHeapPerByte * int64_t(open->bytes), ownBound(GetParam()));
+                EXPECT_LE(open->heap - empty.heap, bound + kHeapAllowance)
                     << (open->heap - empty.heap) / std::max<int64_t>(1, int64_t(open->bytes))
                     << " bytes of heap a byte of the file above the sample's (" << empty.heap << " bytes)";
             }
