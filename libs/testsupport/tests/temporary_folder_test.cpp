@@ -6,6 +6,7 @@
 // it or at the end of the ctest run, while the folder of one that still
 // runs stays.
 #include <testsupport/group_process.h>
+#include <testsupport/test_paths.h>
 #include <testsupport/test_start.h>
 
 #include <QDir>
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -103,32 +105,6 @@ TEST(TemporaryFolder, IsTheProcesssOwnAndGoesWithIt)
     EXPECT_FALSE(QFileInfo::exists(theirs)) << qPrintable(theirs);
 }
 
-// A test process killed as a timeout kills it (SIGKILL: no handler of its
-// own runs) leaves its folder; the next test process started beside it
-// removes it, and leaves the folder of one that still runs.
-TEST(TemporaryFolder, AKilledProcesssFolderGoesAtTheNextStartBesideIt)
-{
-    const std::unique_ptr<ZpTest::GroupProcess> running = startSecond("DISABLED_WaitsToBeKilled");
-    const std::unique_ptr<ZpTest::GroupProcess> killed = startSecond("DISABLED_WaitsToBeKilled");
-    const QString runningFolder = printedFolder(*running);
-    const QString killedFolder = printedFolder(*killed);
-    ASSERT_FALSE(runningFolder.isEmpty());
-    ASSERT_FALSE(killedFolder.isEmpty());
-    killed->kill();
-    ASSERT_EQ(killed->exitStatus(), QProcess::CrashExit);
-    ASSERT_TRUE(QFileInfo::exists(killedFolder + QStringLiteral("/locked/inside.txt"))) << qPrintable(killedFolder);
-
-    const std::unique_ptr<ZpTest::GroupProcess> next = startSecond("DISABLED_WrittenByASecondProcess");
-    ASSERT_TRUE(next->finishWithin());
-    ASSERT_EQ(next->exitCode(), 0);
-    EXPECT_FALSE(QFileInfo::exists(killedFolder)) << qPrintable(killedFolder);
-    EXPECT_TRUE(QFileInfo::exists(runningFolder + QStringLiteral("/left.txt"))) << qPrintable(runningFolder);
-
-    running->kill();
-    ZpTest::removeFoldersOfEndedTestProcesses(ZpTest::temporaryFolder());
-    EXPECT_FALSE(QFileInfo::exists(runningFolder)) << qPrintable(runningFolder);
-}
-
 // The command ctest runs after the last test of a run, read from the file
 // it reads it from (CTestCustom.cmake in the build tree).
 QString sweepAfterTheRun()
@@ -144,33 +120,52 @@ QString sweepAfterTheRun()
     return text.mid(from, text.indexOf(QLatin1Char('"'), from) - from);
 }
 
-// A process killed as the last of a run leaves nothing once ctest's run
-// ends: its sweep removes the folder, and leaves the folder of one that
+// A test process killed as a timeout kills it (SIGKILL: no handler of its
+// own runs) leaves its folder; the next test process started beside it
+// removes it, and so does ctest's sweep after the last test of a run, if
+// the killed process was the last; each leaves the folder of one that
 // still runs.
-TEST(TemporaryFolder, AKilledProcesssFolderGoesAtTheEndOfTheRun)
+TEST(TemporaryFolder, AKilledProcesssFolderGoesAtTheNextStartOrTheEndOfTheRun)
 {
     const QString sweep = sweepAfterTheRun();
     ASSERT_FALSE(sweep.isEmpty()) << "no command after the run in CTestCustom.cmake";
-    const std::unique_ptr<ZpTest::GroupProcess> running = startSecond("DISABLED_WaitsToBeKilled");
-    const std::unique_ptr<ZpTest::GroupProcess> killed = startSecond("DISABLED_WaitsToBeKilled");
-    const QString runningFolder = printedFolder(*running);
-    const QString killedFolder = printedFolder(*killed);
-    ASSERT_FALSE(runningFolder.isEmpty());
-    ASSERT_FALSE(killedFolder.isEmpty());
-    killed->kill();
-    ASSERT_EQ(killed->exitStatus(), QProcess::CrashExit);
-    ASSERT_TRUE(QFileInfo::exists(killedFolder + QStringLiteral("/locked/inside.txt"))) << qPrintable(killedFolder);
+    const struct {
+        const char* name;
+        std::function<std::unique_ptr<ZpTest::GroupProcess>()> start;
+    } sweepers[] = {
+        {"the next start", [] { return startSecond("DISABLED_WrittenByASecondProcess"); }},
+        {"the end of the run",
+         [&] {
+             auto sweeper = std::make_unique<ZpTest::GroupProcess>();
+             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+             env.insert(QStringLiteral("TMPDIR"), ownFolder());
+             sweeper->setProcessEnvironment(env);
+             sweeper->start(sweep, QStringList());
+             return sweeper;
+         }},
+    };
+    for (const auto& sweeper : sweepers) {
+        SCOPED_TRACE(sweeper.name);
+        const std::unique_ptr<ZpTest::GroupProcess> running = startSecond("DISABLED_WaitsToBeKilled");
+        const std::unique_ptr<ZpTest::GroupProcess> killed = startSecond("DISABLED_WaitsToBeKilled");
+        const QString runningFolder = printedFolder(*running);
+        const QString killedFolder = printedFolder(*killed);
+        ASSERT_FALSE(runningFolder.isEmpty());
+        ASSERT_FALSE(killedFolder.isEmpty());
+        killed->kill();
+        ASSERT_EQ(killed->exitStatus(), QProcess::CrashExit);
+        ASSERT_TRUE(QFileInfo::exists(killedFolder + QStringLiteral("/locked/inside.txt"))) << qPrintable(killedFolder);
 
-    ZpTest::GroupProcess sweeper;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TMPDIR"), ownFolder());
-    sweeper.setProcessEnvironment(env);
-    sweeper.start(sweep, QStringList());
-    ASSERT_TRUE(sweeper.finishWithin());
-    EXPECT_EQ(sweeper.exitCode(), 0);
-    EXPECT_FALSE(QFileInfo::exists(killedFolder)) << qPrintable(killedFolder);
-    EXPECT_TRUE(QFileInfo::exists(runningFolder + QStringLiteral("/left.txt"))) << qPrintable(runningFolder);
-    running->kill();
+        const std::unique_ptr<ZpTest::GroupProcess> swept = sweeper.start();
+        ASSERT_TRUE(swept->finishWithin());
+        ASSERT_EQ(swept->exitCode(), 0);
+        EXPECT_FALSE(QFileInfo::exists(killedFolder)) << qPrintable(killedFolder);
+        EXPECT_TRUE(QFileInfo::exists(runningFolder + QStringLiteral("/left.txt"))) << qPrintable(runningFolder);
+
+        running->kill();
+        ZpTest::removeFoldersOfEndedTestProcesses(ZpTest::temporaryFolder());
+        EXPECT_FALSE(QFileInfo::exists(runningFolder)) << qPrintable(runningFolder);
+    }
 }
 
 // A child forked from a test process (a death test's, say) runs the
